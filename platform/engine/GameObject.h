@@ -1,0 +1,201 @@
+#pragma once
+// A scene object: a name, a tag, a layer, an active flag, an ordered list of
+// children and an ordered list of components, the first of which is always its
+// Transform. A scene object is owned by its parent, or by its scene when it is
+// a root; create one with GameObject::Create and keep a Handle to it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/Assert.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
+
+namespace loom {
+
+class Scene;
+class Transform;
+
+class GameObject final : public Object {
+public:
+    // Creates an empty, active scene object at the root of `scene` (the active
+    // scene when null), or as the last child of `parent`.
+    static GameObject* Create(std::string name, Scene* scene = nullptr);
+    static GameObject* Create(std::string name, GameObject* parent);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Activation runs Awake (first time) and OnEnable on the components of the
+    // objects that become active in the hierarchy; deactivation runs OnDisable
+    // and stops their routines.
+    void SetActive(bool active);
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    GameObject* parent() const { return parent_; }
+    GameObject* root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* GetChild(int index) const;
+    std::vector<GameObject*> children() const;
+    // A direct child by name, or a path of names separated by '/'.
+    GameObject* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Moves this object under `parent` (to the root of its scene when null).
+    // With worldPositionStays the world position, rotation and scale are kept.
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    bool IsChildOf(const GameObject* ancestor) const;
+    // "Root/Child/Grandchild".
+    std::string GetPath() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    // Adds a component of a registered type by its name; null (and an error
+    // line) for an unknown name.
+    Component* AddComponent(std::string_view typeName);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    // Depth first, this object first, children in order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto& child : children_) {
+            if (child->destroying_) continue;
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // This object first, then up the parents.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            if (auto* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            for (auto* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Keeps a root object (and its children) alive across single scene loads
+    // by moving it to the persistent scene.
+    static void DontDestroyOnLoad(GameObject* object);
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    friend class TemplateRegistry;
+    friend void BuildObjectTree(GameObject&, const std::function<void(GameObject&)>&);
+
+    explicit GameObject(std::string name);
+    void Attach(std::unique_ptr<Component> c);
+    void ActivateComponents(bool fromActivation);
+    void DeactivateComponents();
+    static void RunActivation(GameObject* top);
+    static void RunDeactivation(GameObject* top);
+    void SetSceneRecursive(Scene* scene);
+    std::unique_ptr<GameObject> DetachFromOwner();
+    void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (auto& child : children_) {
+            if (!child->destroying_) child->CollectInChildren<T>(out, includeInactive);
+        }
+    }
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool constructing_ = false;  // lifecycle waits while a template builds the object
+    Scene* scene_ = nullptr;
+    GameObject* parent_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentInParent<T>(includeInactive) : nullptr;
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_ ? gameObject_->GetComponents<T>() : std::vector<T*>{};
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
+}
+
+}  // namespace loom

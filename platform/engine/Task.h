@@ -1,0 +1,268 @@
+#pragma once
+// Awaitable tasks: C++ coroutines that return Task<T>, start at once when
+// called, run on the main thread, and resume on it after every co_await (the
+// waits of Wait.h, another task, WhenAll, WhenAny, a TaskCompletionSource).
+// A task may be dropped without being awaited; it runs on. An exception
+// nobody observes is logged when the task's state goes away.
+//
+//   Task<int> LoadCount() {
+//       co_await WaitForSeconds(1);
+//       int n = co_await RunOnWorker([] { return CountFiles(); });
+//       co_return n;
+//   }
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scheduler.h"
+
+namespace loom {
+
+struct TaskStateBase {
+    bool done = false;
+    bool observed = false;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> continuations;
+    std::vector<std::function<void()>> callbacks;
+
+    virtual ~TaskStateBase();
+    // Marks the task done and resumes whoever awaits it, in the order they
+    // started awaiting.
+    void Complete();
+    void OnComplete(std::function<void()> callback);
+    void Rethrow() {
+        observed = true;
+        if (error) std::rethrow_exception(error);
+    }
+};
+
+template <class T>
+struct TaskState : TaskStateBase {
+    std::optional<T> value;
+};
+template <>
+struct TaskState<void> : TaskStateBase {};
+
+namespace detail {
+// Every suspended task frame is known, so an engine that shuts down with tasks
+// still waiting destroys their frames instead of leaking them.
+void RegisterTaskFrame(std::coroutine_handle<> h);
+void UnregisterTaskFrame(std::coroutine_handle<> h);
+}  // namespace detail
+
+namespace detail {
+// A routine that awaits a task is resumed through the scheduler, so that a
+// routine stopped in the meantime is not resumed.
+template <class P>
+void AddContinuation(TaskStateBase& state, std::coroutine_handle<P> h) {
+    std::shared_ptr<RoutineControl> control;
+    if constexpr (std::is_base_of_v<PromiseBase, P>) control = h.promise().control;
+    if (!control) {
+        state.continuations.push_back(h);
+        return;
+    }
+    std::weak_ptr<RoutineControl> weak = control;
+    state.callbacks.push_back([weak, h] {
+        if (auto c = weak.lock()) Scheduler::Resume(h, c);
+    });
+}
+}  // namespace detail
+
+// Destroys every task frame that is still suspended (engine shutdown).
+void DestroyPendingTaskFrames();
+size_t PendingTaskFrameCount();
+
+template <class T>
+class Task;
+
+namespace detail {
+template <class T>
+struct TaskPromiseBase : PromiseBase {
+    std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    std::coroutine_handle<> self;
+
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            auto state = h.promise().state;
+            h.destroy();
+            state->Complete();
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() { state->error = std::current_exception(); }
+    ~TaskPromiseBase() {
+        if (self) UnregisterTaskFrame(self);
+    }
+};
+}  // namespace detail
+
+template <class T = void>
+class Task {
+public:
+    struct promise_type : detail::TaskPromiseBase<T> {
+        Task get_return_object() {
+            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->self = h;
+            detail::RegisterTaskFrame(h);
+            return Task(this->state);
+        }
+        template <class U>
+        void return_value(U&& v) {
+            this->state->value.emplace(std::forward<U>(v));
+        }
+    };
+
+    Task() = default;
+    explicit Task(std::shared_ptr<TaskState<T>> s) : state_(std::move(s)) {}
+
+    bool IsValid() const { return static_cast<bool>(state_); }
+    bool IsCompleted() const { return state_ && state_->done; }
+    bool IsFaulted() const { return state_ && state_->done && state_->error; }
+    // The result of a completed task; rethrows its exception.
+    T Result() const {
+        state_->Rethrow();
+        return *state_->value;
+    }
+    const std::shared_ptr<TaskState<T>>& state() const { return state_; }
+
+    struct Awaiter {
+        std::shared_ptr<TaskState<T>> state;
+        bool await_ready() const noexcept { return state->done; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) {
+            detail::AddContinuation(*state, h);
+        }
+        T await_resume() {
+            state->Rethrow();
+            if constexpr (std::is_copy_constructible_v<T>) {
+                return *state->value;
+            } else {
+                return std::move(*state->value);
+            }
+        }
+    };
+    Awaiter operator co_await() const { return Awaiter{state_}; }
+
+private:
+    std::shared_ptr<TaskState<T>> state_;
+};
+
+template <>
+class Task<void> {
+public:
+    struct promise_type : detail::TaskPromiseBase<void> {
+        Task get_return_object() {
+            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->self = h;
+            detail::RegisterTaskFrame(h);
+            return Task(this->state);
+        }
+        void return_void() {}
+    };
+
+    Task() = default;
+    explicit Task(std::shared_ptr<TaskState<void>> s) : state_(std::move(s)) {}
+
+    bool IsValid() const { return static_cast<bool>(state_); }
+    bool IsCompleted() const { return state_ && state_->done; }
+    bool IsFaulted() const { return state_ && state_->done && state_->error; }
+    void Result() const { state_->Rethrow(); }
+    const std::shared_ptr<TaskState<void>>& state() const { return state_; }
+
+    struct Awaiter {
+        std::shared_ptr<TaskState<void>> state;
+        bool await_ready() const noexcept { return state->done; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) {
+            detail::AddContinuation(*state, h);
+        }
+        void await_resume() { state->Rethrow(); }
+    };
+    Awaiter operator co_await() const { return Awaiter{state_}; }
+
+    static Task CompletedTask();
+
+private:
+    std::shared_ptr<TaskState<void>> state_;
+};
+
+// A task completed by hand, from callbacks of lower layers.
+template <class T = void>
+class TaskCompletionSource {
+public:
+    TaskCompletionSource() : state_(std::make_shared<TaskState<T>>()) {}
+    Task<T> GetTask() const { return Task<T>(state_); }
+    bool IsCompleted() const { return state_->done; }
+
+    template <class U = T>
+        requires(!std::is_void_v<U>)
+    bool TrySetResult(U value) {
+        if (state_->done) return false;
+        state_->value.emplace(std::move(value));
+        state_->Complete();
+        return true;
+    }
+    bool TrySetResult()
+        requires std::is_void_v<T>
+    {
+        if (state_->done) return false;
+        state_->Complete();
+        return true;
+    }
+    bool TrySetException(std::exception_ptr e) {
+        if (state_->done) return false;
+        state_->error = e;
+        state_->Complete();
+        return true;
+    }
+
+private:
+    std::shared_ptr<TaskState<T>> state_;
+};
+
+template <class T>
+Task<T> FromResult(T value) {
+    TaskCompletionSource<T> tcs;
+    tcs.TrySetResult(std::move(value));
+    return tcs.GetTask();
+}
+
+// Completes when every task has completed; rethrows the first failure.
+Task<void> WhenAll(std::vector<Task<void>> tasks);
+template <class T>
+Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
+    std::vector<T> results;
+    for (auto& t : tasks) results.push_back(co_await t);
+    co_return results;
+}
+
+// Completes with the index of the first task to complete. The others run on.
+Task<int> WhenAnyIndex(std::vector<std::shared_ptr<TaskStateBase>> states);
+template <class... Ts>
+Task<int> WhenAny(const Task<Ts>&... tasks) {
+    return WhenAnyIndex({std::static_pointer_cast<TaskStateBase>(tasks.state())...});
+}
+
+// Awaits `task` for at most `seconds` of real time; throws TimeoutError past it.
+template <class T>
+Task<T> WithTimeout(Task<T> task, float seconds);
+
+// Runs `work` on the worker pool and completes on the main thread with its
+// result (or its exception).
+template <class F>
+auto RunOnWorker(F work) -> Task<std::invoke_result_t<F>>;
+
+}  // namespace loom
+
+#include "platform/engine/TaskUtil.inl"

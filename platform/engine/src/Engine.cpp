@@ -1,0 +1,372 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/Assert.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+namespace loom {
+
+namespace {
+Engine* g_current = nullptr;
+
+template <class F>
+void Guarded(Component* c, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Log::Exception(std::current_exception(), c ? c->name() : std::string());
+    }
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : previous_(g_current),
+      clock_(options.clock ? std::move(options.clock) : std::make_unique<SteadyClock>()),
+      mainQueue_(std::make_shared<MainThreadQueue>()),
+      workers_(std::make_unique<WorkerPool>(options.workerThreads)),
+      mainThread_(std::this_thread::get_id()) {
+    time_.fixedDeltaTime = options.fixedDeltaTime;
+    time_.maximumDeltaTime = options.maximumDeltaTime;
+    lastNow_ = clock_->Now();
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Objects get their OnDisable/OnDestroy, then waiting tasks are dropped.
+    scenes_.DestroyAll([this](GameObject* root) { DestroyNow(root); });
+    scheduler_.Clear();
+    DestroyPendingTaskFrames();
+    workers_.reset();
+    mainQueue_->Drain();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    LOOM_ASSERT(g_current, "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+bool Engine::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+HookId Engine::AddHook(FramePhase phase, std::function<void()> hook, int order) {
+    HookId id = ++nextHook_;
+    Hook h{id, phase, order, std::move(hook)};
+    auto pos = std::upper_bound(hooks_.begin(), hooks_.end(), h, [](const Hook& a, const Hook& b) {
+        if (a.phase != b.phase) return a.phase < b.phase;
+        return a.order < b.order;
+    });
+    hooks_.insert(pos, std::move(h));
+    return id;
+}
+
+void Engine::RemoveHook(HookId id) {
+    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::RunHooks(FramePhase phase) {
+    std::vector<std::pair<HookId, std::function<void()>>> run;
+    for (auto& h : hooks_) {
+        if (h.phase == phase) run.emplace_back(h.id, h.fn);
+    }
+    for (auto& [id, fn] : run) {
+        bool stillThere = std::any_of(hooks_.begin(), hooks_.end(), [id = id](const Hook& h) { return h.id == id; });
+        if (!stillThere) continue;
+        try {
+            fn();
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
+    }
+}
+
+void Engine::Post(std::function<void()> action) { mainQueue_->Post(std::move(action)); }
+
+void Engine::RegisterEnabled(Component* c) {
+    c->enableSeq_ = ++enableSeq_;
+    enabled_.push_back(c);
+    enabledDirty_ = true;
+}
+
+void Engine::UnregisterEnabled(Component* c) {
+    auto it = std::find(enabled_.begin(), enabled_.end(), c);
+    if (it == enabled_.end()) return;
+    if (iterating_ > 0) {
+        *it = nullptr;
+    } else {
+        enabled_.erase(it);
+    }
+    enabledDirty_ = true;
+}
+
+size_t Engine::EnabledCount() const {
+    return static_cast<size_t>(std::count_if(enabled_.begin(), enabled_.end(), [](Component* c) { return c; }));
+}
+
+void Engine::CompactEnabled() {
+    if (iterating_ > 0 || !enabledDirty_) return;
+    std::erase(enabled_, nullptr);
+    std::stable_sort(enabled_.begin(), enabled_.end(), [](Component* a, Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        if (oa != ob) return oa < ob;
+        return a->enableSeq_ < b->enableSeq_;
+    });
+    enabledDirty_ = false;
+}
+
+void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
+
+void Engine::RunStarts() {
+    while (!startQueue_.empty()) {
+        auto batch = std::move(startQueue_);
+        startQueue_.clear();
+        for (auto& h : batch) {
+            Component* c = h.Get();
+            if (!c || c->started_ || !c->callbacksEnabled_ || c->destroying_) continue;
+            c->started_ = true;
+            Guarded(c, [c] { c->Start(); });
+        }
+    }
+}
+
+void Engine::RunPhase(void (*call)(Component*)) {
+    CompactEnabled();
+    ++iterating_;
+    size_t n = enabled_.size();  // enabled during this phase: first run in the next one
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = enabled_[i];
+        if (!c || !c->started_ || c->destroying_) continue;
+        Guarded(c, [c, call] { call(c); });
+    }
+    --iterating_;
+    CompactEnabled();
+}
+
+void Engine::RunFrame() {
+    LOOM_ASSERT(IsMainThread(), "Engine.RunFrame runs on the main thread");
+    Engine* saved = g_current;
+    g_current = this;
+
+    // 1. Time.
+    double now = clock_->Now();
+    double raw = std::max(0.0, now - lastNow_);
+    lastNow_ = now;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(raw);
+    time_.unscaledTime += raw;
+    time_.realtimeSinceStartup += raw;
+    double scaled = std::min(raw, static_cast<double>(time_.maximumDeltaTime)) * time_.timeScale;
+    time_.deltaTime = static_cast<float>(scaled);
+    double frameTime = time_.time + scaled;
+
+    // 2. Input.
+    RunHooks(FramePhase::Input);
+
+    // 3. Fixed steps: fixed time catches up with this frame's scaled time.
+    fixedAccumulator_ += scaled;
+    const double step = time_.fixedDeltaTime;
+    while (step > 0.0 && fixedAccumulator_ + 1e-6 >= step) {
+        fixedAccumulator_ -= step;
+        time_.fixedTime += step;
+        time_.time = time_.fixedTime;
+        time_.deltaTime = static_cast<float>(step);
+        time_.inFixedTimeStep = true;
+        RunStarts();
+        RunPhase([](Component* c) { c->FixedUpdate(); });
+        RunHooks(FramePhase::FixedStep);
+        scheduler_.ResumeFixedStep();
+        time_.inFixedTimeStep = false;
+    }
+    time_.time = frameTime;
+    time_.deltaTime = static_cast<float>(scaled);
+
+    // 4. Update.
+    RunStarts();
+    RunPhase([](Component* c) { c->Update(); });
+    RunHooks(FramePhase::Update);
+
+    // 5. Posted work, then routines and tasks.
+    mainQueue_->Drain();
+    scheduler_.ResumeFrame(time_.frameCount, time_.time, time_.realtimeSinceStartup);
+
+    // 6. LateUpdate.
+    RunPhase([](Component* c) { c->LateUpdate(); });
+    RunHooks(FramePhase::LateUpdate);
+
+    // 7. Render.
+    RunHooks(FramePhase::Render);
+
+    // 8. End of frame.
+    scheduler_.ResumeEndOfFrame();
+    RunHooks(FramePhase::EndOfFrame);
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (!it->object) {
+            it = delayedDestroy_.erase(it);
+        } else if (time_.time >= it->time) {
+            Object* o = it->object.Get();
+            it = delayedDestroy_.erase(it);
+            Object::Destroy(o);
+        } else {
+            ++it;
+        }
+    }
+    FlushDestroyed();
+    scenes_.CollectUnloaded();
+    FlushDestroyed();
+
+    g_current = saved;
+}
+
+void Engine::RunFrames(int count, double dt) {
+    for (int i = 0; i < count; ++i) {
+        if (auto* manual = manualClock()) manual->Advance(dt);
+        RunFrame();
+    }
+}
+
+void Engine::ScheduleDestroy(Object* object, float delaySeconds) {
+    if (!object || object->destroying_) return;
+    if (delaySeconds > 0.0f) {
+        delayedDestroy_.push_back({time_.time + delaySeconds, Handle<Object>(object)});
+        return;
+    }
+    if (auto* t = dynamic_cast<Transform*>(object)) {
+        (void)t;
+        Log::Error("Can't destroy Transform component of '" + t->name() +
+                   "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
+        return;
+    }
+    object->destroying_ = true;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        // Look-ups stop finding the whole subtree at once.
+        std::vector<GameObject*> stack{go};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->destroying_ = true;
+            for (auto& c : o->components_) c->destroying_ = true;
+            for (auto& ch : o->children_) stack.push_back(ch.get());
+        }
+    }
+    destroyQueue_.emplace_back(object);
+}
+
+void Engine::FlushDestroyed() {
+    while (!destroyQueue_.empty()) {
+        auto batch = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& h : batch) {
+            if (Object* o = h.Get()) DestroyNow(o);
+        }
+    }
+}
+
+void Engine::DestroyNow(Object* object) {
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        Handle<GameObject> handle(go);
+        // OnDisable for everything still enabled, then OnDestroy, parents first.
+        std::vector<Handle<GameObject>> order;
+        std::vector<GameObject*> stack{go};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->destroying_ = true;
+            order.emplace_back(o);
+            for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->children_[i].get());
+        }
+        for (auto& h : order) {
+            if (h) h->DeactivateComponents();
+        }
+        for (auto& h : order) {
+            if (!h) continue;
+            for (auto& c : h->components_) {
+                c->destroying_ = true;
+                c->StopRoutines(false);
+                if (c->awoken_ && !c->destroyed_) {
+                    c->destroyed_ = true;
+                    Component* raw = c.get();
+                    Guarded(raw, [raw] { raw->OnDestroy(); });
+                }
+            }
+        }
+        if (!handle) return;
+        auto owned = go->DetachFromOwner();
+        owned.reset();
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(object)) {
+        GameObject* go = c->gameObject_;
+        Handle<Component> handle(c);
+        if (c->callbacksEnabled_) {
+            c->callbacksEnabled_ = false;
+            UnregisterEnabled(c);
+            Guarded(c, [c] { c->OnDisable(); });
+        }
+        c->StopRoutines(false);
+        if (handle && c->awoken_ && !c->destroyed_) {
+            c->destroyed_ = true;
+            Guarded(c, [c] { c->OnDestroy(); });
+        }
+        if (!handle || !go) return;
+        auto it = std::find_if(go->components_.begin(), go->components_.end(),
+                               [c](auto& p) { return p.get() == c; });
+        if (it != go->components_.end()) go->components_.erase(it);
+        return;
+    }
+    Log::Error("Object.Destroy: this kind of object cannot be destroyed");
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    applicationPaused.Raise(paused);
+    auto list = enabled_;
+    for (Handle<Component> h : std::vector<Handle<Component>>(list.begin(), list.end())) {
+        if (Component* c = h.Get()) Guarded(c, [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    applicationQuitting.Raise();
+    auto list = enabled_;
+    for (Handle<Component> h : std::vector<Handle<Component>>(list.begin(), list.end())) {
+        if (Component* c = h.Get()) Guarded(c, [c] { c->OnApplicationQuit(); });
+    }
+}
+
+// Time reads the current engine.
+float Time::time() { return static_cast<float>(Engine::Current().time().time); }
+double Time::timeAsDouble() { return Engine::Current().time().time; }
+float Time::deltaTime() { return Engine::Current().time().deltaTime; }
+float Time::unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+float Time::unscaledTime() { return static_cast<float>(Engine::Current().time().unscaledTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(Engine::Current().time().realtimeSinceStartup); }
+double Time::realtimeSinceStartupAsDouble() { return Engine::Current().time().realtimeSinceStartup; }
+float Time::fixedDeltaTime() { return Engine::Current().time().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float s) {
+    if (s > 0.0f) Engine::Current().time().fixedDeltaTime = s;
+}
+float Time::fixedTime() { return static_cast<float>(Engine::Current().time().fixedTime); }
+float Time::timeScale() { return Engine::Current().time().timeScale; }
+void Time::SetTimeScale(float scale) {
+    if (scale < 0.0f) {
+        Log::Error("Time.timeScale is out of range. Needs to be between 0 and 100.");
+        return;
+    }
+    Engine::Current().time().timeScale = std::min(scale, 100.0f);
+}
+int64_t Time::frameCount() { return Engine::Current().time().frameCount; }
+bool Time::inFixedTimeStep() { return Engine::Current().time().inFixedTimeStep; }
+float Time::maximumDeltaTime() { return Engine::Current().time().maximumDeltaTime; }
+void Time::SetMaximumDeltaTime(float s) {
+    if (s > 0.0f) Engine::Current().time().maximumDeltaTime = s;
+}
+
+}  // namespace loom

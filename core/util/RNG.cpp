@@ -17,6 +17,10 @@ constexpr int32_t MSEED = 161803398;
 
 // Wrap-around conversion, defined in C++20 for every value.
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
+// 32-bit arithmetic that wraps instead of overflowing: the seeding of the most
+// negative seeds relies on it.
+int32_t Sub(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t Add(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 // Float to 32-bit integer the way the game's reference platform truncates:
 // toward zero, and the smallest integer for anything out of range or NaN.
@@ -95,14 +99,14 @@ SubtractiveRandom::SubtractiveRandom(int32_t seed) {
     for (int i = 1; i < 55; ++i) {
         int ii = (21 * i) % 55;
         seedArray_[ii] = mk;
-        mk = mj - mk;
-        if (mk < 0) mk += MBIG;
+        mk = Sub(mj, mk);
+        if (mk < 0) mk = Add(mk, MBIG);
         mj = seedArray_[ii];
     }
     for (int k = 1; k < 5; ++k) {
         for (int i = 1; i < 56; ++i) {
-            seedArray_[i] -= seedArray_[1 + (i + 30) % 55];
-            if (seedArray_[i] < 0) seedArray_[i] += MBIG;
+            seedArray_[i] = Sub(seedArray_[i], seedArray_[1 + (i + 30) % 55]);
+            if (seedArray_[i] < 0) seedArray_[i] = Add(seedArray_[i], MBIG);
         }
     }
     inext_ = 0;
@@ -112,9 +116,9 @@ SubtractiveRandom::SubtractiveRandom(int32_t seed) {
 int32_t SubtractiveRandom::InternalSample() {
     if (++inext_ >= 56) inext_ = 1;
     if (++inextp_ >= 56) inextp_ = 1;
-    int32_t r = seedArray_[inext_] - seedArray_[inextp_];
+    int32_t r = Sub(seedArray_[inext_], seedArray_[inextp_]);
     if (r == MBIG) --r;
-    if (r < 0) r += MBIG;
+    if (r < 0) r = Add(r, MBIG);
     seedArray_[inext_] = r;
     return r;
 }

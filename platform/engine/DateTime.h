@@ -33,7 +33,8 @@ public:
     // moment (month 13, 30 February, 25 o'clock).
     static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
                                              int second = 0, int millisecond = 0,
-                                             DateTimeKind kind = DateTimeKind::Unspecified, int offsetMinutes = 0);
+                                             DateTimeKind kind = DateTimeKind::Unspecified,
+                                             int offsetMinutes = 0);
     // "yyyy-MM-ddTHH:mm:ss[.fraction][Z|+hh:mm|-hh:mm]" (a space may replace
     // the T); nothing for anything else.
     static std::optional<DateTime> ParseIso8601(std::string_view text);

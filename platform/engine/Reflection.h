@@ -158,7 +158,9 @@ template <class T>
 class Fields;
 
 template <class T>
-concept Reflectable = requires(Fields<T>& f) { T::Reflect(f); };
+concept Reflectable = requires(Fields<T>& f) {
+    T::Reflect(f);
+};
 
 template <class T, class Enable = void>
 struct FieldTraits;
@@ -204,10 +206,12 @@ public:
         for (const FieldInfo& base : FieldsOf<B>().fields) {
             FieldInfo f = base;
             f.read = [r = base.read](void* object, const Json& value, FieldReadContext& ctx) {
-                return r(object ? static_cast<void*>(static_cast<B*>(static_cast<T*>(object))) : nullptr, value, ctx);
+                return r(object ? static_cast<void*>(static_cast<B*>(static_cast<T*>(object))) : nullptr,
+                         value, ctx);
             };
             f.copy = [c = base.copy](const void* source, void* copy, const CloneContext& ctx) {
-                c(static_cast<const B*>(static_cast<const T*>(source)), static_cast<B*>(static_cast<T*>(copy)), ctx);
+                c(static_cast<const B*>(static_cast<const T*>(source)),
+                  static_cast<B*>(static_cast<T*>(copy)), ctx);
             };
             out_.fields.push_back(std::move(f));
         }
@@ -244,7 +248,9 @@ struct ValueCopy {
 template <>
 struct FieldTraits<bool> : ValueCopy<bool> {
     static const char* Name() { return "bool"; }
-    static bool Read(const Json& j, bool& out, FieldReadContext& ctx) { return detail::ReadBool(j, out, ctx); }
+    static bool Read(const Json& j, bool& out, FieldReadContext& ctx) {
+        return detail::ReadBool(j, out, ctx);
+    }
 };
 
 template <class I>
@@ -255,8 +261,8 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
         constexpr long long lo = static_cast<long long>(std::numeric_limits<I>::min());
         constexpr bool wide = static_cast<unsigned long long>(std::numeric_limits<I>::max()) >
                               static_cast<unsigned long long>(std::numeric_limits<long long>::max());
-        constexpr long long hi =
-            wide ? std::numeric_limits<long long>::max() : static_cast<long long>(std::numeric_limits<I>::max());
+        constexpr long long hi = wide ? std::numeric_limits<long long>::max()
+                                      : static_cast<long long>(std::numeric_limits<I>::max());
         if (!detail::ReadInteger(j, v, lo, hi, ctx)) return false;
         out = static_cast<I>(v);
         return true;
@@ -288,7 +294,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : ValueCopy<E> {
 template <>
 struct FieldTraits<std::string> : ValueCopy<std::string> {
     static const char* Name() { return "string"; }
-    static bool Read(const Json& j, std::string& out, FieldReadContext& ctx) { return detail::ReadString(j, out, ctx); }
+    static bool Read(const Json& j, std::string& out, FieldReadContext& ctx) {
+        return detail::ReadString(j, out, ctx);
+    }
 };
 
 template <>
@@ -338,7 +346,9 @@ struct FieldTraits<Vector3Int> : ValueCopy<Vector3Int> {
 template <>
 struct FieldTraits<Color> : ValueCopy<Color> {
     static const char* Name() { return "Color"; }
-    static bool Read(const Json& j, Color& out, FieldReadContext& ctx) { return detail::ReadColor(j, out, ctx); }
+    static bool Read(const Json& j, Color& out, FieldReadContext& ctx) {
+        return detail::ReadColor(j, out, ctx);
+    }
 };
 
 template <class T>

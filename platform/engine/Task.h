@@ -293,18 +293,19 @@ Task<T> FromResult(T value) {
 
 // Completes when every task has completed; rethrows the first failure.
 Task<void> WhenAll(std::vector<Task<void>> tasks);
+namespace detail {
+template <class T>
+Task<void> Awaited(Task<T> task) {
+    co_await task;
+}
+}  // namespace detail
 template <class T>
 Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
     // Like the void form: wait for all of them, then rethrow the first failure.
-    std::exception_ptr first;
-    for (auto& t : tasks) {
-        try {
-            co_await t;
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
-    }
-    if (first) std::rethrow_exception(first);
+    std::vector<Task<void>> waits;
+    waits.reserve(tasks.size());
+    for (auto& t : tasks) waits.push_back(detail::Awaited(t));
+    co_await WhenAll(std::move(waits));
     std::vector<T> results;
     results.reserve(tasks.size());
     for (auto& t : tasks) results.push_back(t.Result());

@@ -23,7 +23,9 @@ public:
     int GetUtcOffsetMinutes(const DateTime& instant) const;
     // The wall-clock time of this zone at `instant`.
     DateTime FromUtc(const DateTime& instant) const;
-    static DateTime ConvertTime(const DateTime& instant, const TimeZoneInfo& zone) { return zone.FromUtc(instant); }
+    static DateTime ConvertTime(const DateTime& instant, const TimeZoneInfo& zone) {
+        return zone.FromUtc(instant);
+    }
 
 private:
     TimeZoneInfo(std::string id, const void* zone) : id_(std::move(id)), zone_(zone) {}

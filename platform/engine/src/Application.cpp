@@ -66,22 +66,38 @@ std::string DefaultPersistentPath() {
 
 const char* ToString(SystemLanguage language) {
     switch (language) {
-        case SystemLanguage::Unknown: return "Unknown";
-        case SystemLanguage::English: return "English";
-        case SystemLanguage::Chinese: return "Chinese";
-        case SystemLanguage::ChineseSimplified: return "ChineseSimplified";
-        case SystemLanguage::ChineseTraditional: return "ChineseTraditional";
-        case SystemLanguage::Japanese: return "Japanese";
-        case SystemLanguage::Korean: return "Korean";
-        case SystemLanguage::French: return "French";
-        case SystemLanguage::German: return "German";
-        case SystemLanguage::Spanish: return "Spanish";
-        case SystemLanguage::Portuguese: return "Portuguese";
-        case SystemLanguage::Italian: return "Italian";
-        case SystemLanguage::Russian: return "Russian";
-        case SystemLanguage::Thai: return "Thai";
-        case SystemLanguage::Vietnamese: return "Vietnamese";
-        case SystemLanguage::Indonesian: return "Indonesian";
+        case SystemLanguage::Unknown:
+            return "Unknown";
+        case SystemLanguage::English:
+            return "English";
+        case SystemLanguage::Chinese:
+            return "Chinese";
+        case SystemLanguage::ChineseSimplified:
+            return "ChineseSimplified";
+        case SystemLanguage::ChineseTraditional:
+            return "ChineseTraditional";
+        case SystemLanguage::Japanese:
+            return "Japanese";
+        case SystemLanguage::Korean:
+            return "Korean";
+        case SystemLanguage::French:
+            return "French";
+        case SystemLanguage::German:
+            return "German";
+        case SystemLanguage::Spanish:
+            return "Spanish";
+        case SystemLanguage::Portuguese:
+            return "Portuguese";
+        case SystemLanguage::Italian:
+            return "Italian";
+        case SystemLanguage::Russian:
+            return "Russian";
+        case SystemLanguage::Thai:
+            return "Thai";
+        case SystemLanguage::Vietnamese:
+            return "Vietnamese";
+        case SystemLanguage::Indonesian:
+            return "Indonesian";
     }
     return "Unknown";
 }
@@ -92,20 +108,25 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale) {
     size_t end = locale.find_first_of(".@");
     std::string_view base = locale.substr(0, end);
     size_t sep = base.find_first_of("_-");
-    for (char ch : base.substr(0, sep)) lang.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
+    for (char ch : base.substr(0, sep))
+        lang.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     if (sep != std::string_view::npos) {
-        for (char ch : base.substr(sep + 1)) region.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        for (char ch : base.substr(sep + 1))
+            region.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
     }
     if (lang == "zh") {
-        if (region == "TW" || region == "HK" || region == "MO" || region == "HANT") return SystemLanguage::ChineseTraditional;
+        if (region == "TW" || region == "HK" || region == "MO" || region == "HANT")
+            return SystemLanguage::ChineseTraditional;
         if (region == "CN" || region == "SG" || region == "HANS") return SystemLanguage::ChineseSimplified;
         return SystemLanguage::Chinese;
     }
     static const std::pair<const char*, SystemLanguage> kTable[] = {
-        {"en", SystemLanguage::English},    {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
-        {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},     {"es", SystemLanguage::Spanish},
-        {"pt", SystemLanguage::Portuguese}, {"it", SystemLanguage::Italian},    {"ru", SystemLanguage::Russian},
-        {"th", SystemLanguage::Thai},       {"vi", SystemLanguage::Vietnamese}, {"id", SystemLanguage::Indonesian},
+        {"en", SystemLanguage::English},    {"ja", SystemLanguage::Japanese},
+        {"ko", SystemLanguage::Korean},     {"fr", SystemLanguage::French},
+        {"de", SystemLanguage::German},     {"es", SystemLanguage::Spanish},
+        {"pt", SystemLanguage::Portuguese}, {"it", SystemLanguage::Italian},
+        {"ru", SystemLanguage::Russian},    {"th", SystemLanguage::Thai},
+        {"vi", SystemLanguage::Vietnamese}, {"id", SystemLanguage::Indonesian},
     };
     for (auto& [code, value] : kTable) {
         if (lang == code) return value;
@@ -158,10 +179,16 @@ void Application::SetDataPath(std::string path) {
     s.dataOverride = std::move(path);
 }
 
-std::string Application::version() { return LOOM_VERSION; }
+std::string Application::version() {
+    return LOOM_VERSION;
+}
 
-RuntimePlatform Application::platform() { return RuntimePlatform::LinuxPlayer; }
-std::string Application::platformName() { return "Linux"; }
+RuntimePlatform Application::platform() {
+    return RuntimePlatform::LinuxPlayer;
+}
+std::string Application::platformName() {
+    return "Linux";
+}
 
 int Application::systemMemorySize() {
     std::ifstream in("/proc/meminfo");
@@ -249,9 +276,13 @@ void Application::SetOpenURLHandler(std::function<void(std::string_view)> handle
     s.openUrl = std::move(handler);
 }
 
-const std::vector<std::string>& Application::commandLineArgs() { return State().args; }
+const std::vector<std::string>& Application::commandLineArgs() {
+    return State().args;
+}
 
-void Application::SetCommandLineArgs(std::vector<std::string> args) { State().args = std::move(args); }
+void Application::SetCommandLineArgs(std::vector<std::string> args) {
+    State().args = std::move(args);
+}
 
 void Application::SetCommandLineArgs(int argc, char** argv) {
     std::vector<std::string> args;
@@ -275,6 +306,8 @@ void Application::SetFocused(bool focused) {
     s.focusChanged.Raise(focused);
 }
 
-Signal<bool>& Application::focusChanged() { return State().focusChanged; }
+Signal<bool>& Application::focusChanged() {
+    return State().focusChanged;
+}
 
 }  // namespace loom

@@ -12,8 +12,12 @@ namespace {
 std::atomic<AssetResolver*> g_resolver{nullptr};
 }
 
-AssetResolver* AssetResolver::Current() { return g_resolver.load(); }
-void AssetResolver::SetCurrent(AssetResolver* resolver) { g_resolver.store(resolver); }
+AssetResolver* AssetResolver::Current() {
+    return g_resolver.load();
+}
+void AssetResolver::SetCurrent(AssetResolver* resolver) {
+    g_resolver.store(resolver);
+}
 
 void detail::ReportMissingAsset(std::type_index type, std::string_view key) {
     static std::mutex mutex;

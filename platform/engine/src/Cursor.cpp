@@ -22,12 +22,26 @@ void Cursor::SetCursor(std::string_view textureKey, Vector2 hotspot, CursorMode 
     s.hotspot = textureKey.empty() ? Vector2{} : hotspot;
     s.mode = mode;
 }
-const std::string& Cursor::textureKey() { return State().texture; }
-Vector2 Cursor::hotspot() { return State().hotspot; }
-CursorMode Cursor::mode() { return State().mode; }
-bool Cursor::visible() { return State().visible; }
-void Cursor::SetVisible(bool visible) { State().visible = visible; }
-CursorLockMode Cursor::lockState() { return State().lock; }
-void Cursor::SetLockState(CursorLockMode mode) { State().lock = mode; }
+const std::string& Cursor::textureKey() {
+    return State().texture;
+}
+Vector2 Cursor::hotspot() {
+    return State().hotspot;
+}
+CursorMode Cursor::mode() {
+    return State().mode;
+}
+bool Cursor::visible() {
+    return State().visible;
+}
+void Cursor::SetVisible(bool visible) {
+    State().visible = visible;
+}
+CursorLockMode Cursor::lockState() {
+    return State().lock;
+}
+void Cursor::SetLockState(CursorLockMode mode) {
+    State().lock = mode;
+}
 
 }  // namespace loom

@@ -1,8 +1,8 @@
 #include "platform/engine/DateTime.h"
 
+#include <date/date.h>
 #include <chrono>
 #include <cstdlib>
-#include <date/date.h>
 
 #include "platform/engine/TimeZoneInfo.h"
 
@@ -18,7 +18,9 @@ struct Fields {
     int dayOfYear;
 };
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 Fields Split(int64_t wall) {
     int64_t days = FloorDiv(wall, kMicrosPerDay);
@@ -60,23 +62,37 @@ std::string Offset(int minutes, int style) {
 std::string_view Expand(std::string_view pattern) {
     if (pattern.size() != 1) return pattern;
     switch (pattern[0]) {
-        case 'd': return "M/d/yyyy";
-        case 'D': return "dddd, MMMM d, yyyy";
-        case 't': return "h:mm tt";
-        case 'T': return "h:mm:ss tt";
-        case 'g': return "M/d/yyyy h:mm tt";
-        case 'G': return "M/d/yyyy h:mm:ss tt";
-        case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-        case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+        case 'd':
+            return "M/d/yyyy";
+        case 'D':
+            return "dddd, MMMM d, yyyy";
+        case 't':
+            return "h:mm tt";
+        case 'T':
+            return "h:mm:ss tt";
+        case 'g':
+            return "M/d/yyyy h:mm tt";
+        case 'G':
+            return "M/d/yyyy h:mm:ss tt";
+        case 's':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+        case 'u':
+            return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
         case 'o':
-        case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
-        case 'f': return "dddd, MMMM d, yyyy h:mm tt";
-        case 'F': return "dddd, MMMM d, yyyy h:mm:ss tt";
+        case 'O':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+        case 'f':
+            return "dddd, MMMM d, yyyy h:mm tt";
+        case 'F':
+            return "dddd, MMMM d, yyyy h:mm:ss tt";
         case 'M':
-        case 'm': return "MMMM d";
+        case 'm':
+            return "MMMM d";
         case 'y':
-        case 'Y': return "MMMM yyyy";
-        default: return pattern;
+        case 'Y':
+            return "MMMM yyyy";
+        default:
+            return pattern;
     }
 }
 }  // namespace
@@ -100,19 +116,24 @@ DateTime DateTime::Now() {
     return local;
 }
 
-DateTime DateTime::FromUnixSeconds(int64_t s) { return FromWall(s * 1'000'000, DateTimeKind::Utc, 0); }
-DateTime DateTime::FromUnixMilliseconds(int64_t ms) { return FromWall(ms * 1000, DateTimeKind::Utc, 0); }
+DateTime DateTime::FromUnixSeconds(int64_t s) {
+    return FromWall(s * 1'000'000, DateTimeKind::Utc, 0);
+}
+DateTime DateTime::FromUnixMilliseconds(int64_t ms) {
+    return FromWall(ms * 1000, DateTimeKind::Utc, 0);
+}
 
 std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
                                             int millisecond, DateTimeKind kind, int offsetMinutes) {
-    if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59 || millisecond < 0 || millisecond > 999 || year < 1 || year > 9999)
+    if (month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || millisecond < 0 || millisecond > 999 || year < 1 || year > 9999)
         return std::nullopt;
     date::year_month_day ymd{date::year{year}, date::month{static_cast<unsigned>(month)},
                              date::day{static_cast<unsigned>(day)}};
     if (!ymd.ok()) return std::nullopt;
     int64_t days = date::sys_days{ymd}.time_since_epoch().count();
-    int64_t wall = days * kMicrosPerDay + (static_cast<int64_t>(hour) * 3600 + minute * 60 + second) * 1'000'000 +
+    int64_t wall = days * kMicrosPerDay +
+                   (static_cast<int64_t>(hour) * 3600 + minute * 60 + second) * 1'000'000 +
                    static_cast<int64_t>(millisecond) * 1000;
     if (kind == DateTimeKind::Utc) offsetMinutes = 0;
     return FromWall(wall, kind, offsetMinutes);
@@ -165,24 +186,56 @@ std::optional<DateTime> DateTime::ParseIso8601(std::string_view t) {
     return base->AddMicroseconds(micro);
 }
 
-int64_t DateTime::UnixNowSeconds() { return UtcNow().ToUnixSeconds(); }
-int64_t DateTime::UnixNowMilliseconds() { return UtcNow().ToUnixMilliseconds(); }
-int64_t DateTime::ToUnixSeconds() const { return FloorDiv(InstantMicros(), 1'000'000); }
-int64_t DateTime::ToUnixMilliseconds() const { return FloorDiv(InstantMicros(), 1000); }
-DateTime DateTime::ToUniversalTime() const { return FromWall(InstantMicros(), DateTimeKind::Utc, 0); }
+int64_t DateTime::UnixNowSeconds() {
+    return UtcNow().ToUnixSeconds();
+}
+int64_t DateTime::UnixNowMilliseconds() {
+    return UtcNow().ToUnixMilliseconds();
+}
+int64_t DateTime::ToUnixSeconds() const {
+    return FloorDiv(InstantMicros(), 1'000'000);
+}
+int64_t DateTime::ToUnixMilliseconds() const {
+    return FloorDiv(InstantMicros(), 1000);
+}
+DateTime DateTime::ToUniversalTime() const {
+    return FromWall(InstantMicros(), DateTimeKind::Utc, 0);
+}
 
-int DateTime::year() const { return Split(wall_).year; }
-int DateTime::month() const { return Split(wall_).month; }
-int DateTime::day() const { return Split(wall_).day; }
-int DateTime::hour() const { return Split(wall_).hour; }
-int DateTime::minute() const { return Split(wall_).minute; }
-int DateTime::second() const { return Split(wall_).second; }
-int DateTime::millisecond() const { return Split(wall_).micro / 1000; }
-int DateTime::microsecond() const { return Split(wall_).micro; }
-DayOfWeek DateTime::dayOfWeek() const { return static_cast<DayOfWeek>(Split(wall_).weekday); }
-int DateTime::dayOfYear() const { return Split(wall_).dayOfYear; }
+int DateTime::year() const {
+    return Split(wall_).year;
+}
+int DateTime::month() const {
+    return Split(wall_).month;
+}
+int DateTime::day() const {
+    return Split(wall_).day;
+}
+int DateTime::hour() const {
+    return Split(wall_).hour;
+}
+int DateTime::minute() const {
+    return Split(wall_).minute;
+}
+int DateTime::second() const {
+    return Split(wall_).second;
+}
+int DateTime::millisecond() const {
+    return Split(wall_).micro / 1000;
+}
+int DateTime::microsecond() const {
+    return Split(wall_).micro;
+}
+DayOfWeek DateTime::dayOfWeek() const {
+    return static_cast<DayOfWeek>(Split(wall_).weekday);
+}
+int DateTime::dayOfYear() const {
+    return Split(wall_).dayOfYear;
+}
 
-DateTime DateTime::AddMicroseconds(int64_t us) const { return FromWall(wall_ + us, kind_, offsetMinutes_); }
+DateTime DateTime::AddMicroseconds(int64_t us) const {
+    return FromWall(wall_ + us, kind_, offsetMinutes_);
+}
 
 double DateTime::SecondsSince(const DateTime& other) const {
     return static_cast<double>(InstantMicros() - other.InstantMicros()) / 1e6;
@@ -199,28 +252,36 @@ std::string DateTime::ToString(std::string_view pattern) const {
         while (i + n < pattern.size() && pattern[i + n] == c) ++n;
         switch (c) {
             case 'y':
-                out += n == 1 ? std::to_string(f.year % 100) : n == 2 ? Pad(f.year % 100, 2) : Pad(f.year, static_cast<int>(n));
+                out += n == 1   ? std::to_string(f.year % 100)
+                       : n == 2 ? Pad(f.year % 100, 2)
+                                : Pad(f.year, static_cast<int>(n));
                 break;
             case 'M':
-                out += n == 1 ? std::to_string(f.month)
+                out += n == 1   ? std::to_string(f.month)
                        : n == 2 ? Pad(f.month, 2)
                        : n == 3 ? std::string(kMonths[f.month - 1]).substr(0, 3)
                                 : std::string(kMonths[f.month - 1]);
                 break;
             case 'd':
-                out += n == 1 ? std::to_string(f.day)
+                out += n == 1   ? std::to_string(f.day)
                        : n == 2 ? Pad(f.day, 2)
                        : n == 3 ? std::string(kDays[f.weekday]).substr(0, 3)
                                 : std::string(kDays[f.weekday]);
                 break;
-            case 'H': out += n == 1 ? std::to_string(f.hour) : Pad(f.hour, 2); break;
+            case 'H':
+                out += n == 1 ? std::to_string(f.hour) : Pad(f.hour, 2);
+                break;
             case 'h': {
                 int h12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
                 out += n == 1 ? std::to_string(h12) : Pad(h12, 2);
                 break;
             }
-            case 'm': out += n == 1 ? std::to_string(f.minute) : Pad(f.minute, 2); break;
-            case 's': out += n == 1 ? std::to_string(f.second) : Pad(f.second, 2); break;
+            case 'm':
+                out += n == 1 ? std::to_string(f.minute) : Pad(f.minute, 2);
+                break;
+            case 's':
+                out += n == 1 ? std::to_string(f.second) : Pad(f.second, 2);
+                break;
             case 'f':
             case 'F': {
                 std::string frac = Pad(f.micro, 6) + "0";  // seven digits
@@ -232,8 +293,12 @@ std::string DateTime::ToString(std::string_view pattern) const {
                 out += part;
                 break;
             }
-            case 't': out += n == 1 ? (f.hour < 12 ? "A" : "P") : (f.hour < 12 ? "AM" : "PM"); break;
-            case 'z': out += Offset(offsetMinutes_, n >= 3 ? 3 : static_cast<int>(n)); break;
+            case 't':
+                out += n == 1 ? (f.hour < 12 ? "A" : "P") : (f.hour < 12 ? "AM" : "PM");
+                break;
+            case 'z':
+                out += Offset(offsetMinutes_, n >= 3 ? 3 : static_cast<int>(n));
+                break;
             case 'K':
                 if (kind_ == DateTimeKind::Utc) {
                     out += "Z";
@@ -253,7 +318,9 @@ std::string DateTime::ToString(std::string_view pattern) const {
                 if (i + 1 < pattern.size()) out.push_back(pattern[i + 1]);
                 i += 2;
                 continue;
-            default: out.append(n, c); break;
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }

@@ -90,6 +90,14 @@ Decimal FromUnsigned(uint64_t v) {
     return d;
 }
 
+// Multiplies by 100 by moving two digits from the fraction (percent formats).
+void TimesHundred(Decimal& d) {
+    d.fraction.append(2 - std::min<size_t>(2, d.fraction.size()), '0');
+    d.integer += d.fraction.substr(0, 2);
+    d.fraction.erase(0, 2);
+    StripLeadingZeros(d.integer);
+}
+
 std::string Group(const std::string& digits) {
     std::string out;
     int n = static_cast<int>(digits.size());
@@ -152,7 +160,17 @@ std::optional<Decimal> AsDecimal(const Value& v) {
     return std::nullopt;
 }
 
-bool IsIntegral(const Value& v) { return std::holds_alternative<int64_t>(v) || std::holds_alternative<uint64_t>(v); }
+double AsDouble(const Value& v) {
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+    if (auto* u = std::get_if<uint64_t>(&v)) return static_cast<double>(*u);
+    return 0.0;
+}
+
+bool IsIntegral(const Value& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<uint64_t>(v);
+}
 
 std::string DefaultText(const Value& v) {
     if (auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
@@ -188,15 +206,13 @@ std::optional<std::string> Standard(const Value& v, char letter, int precision) 
                 digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
             return Signed(*dec, digits);
         }
-        case 'F': return FixedText(*dec, precision < 0 ? 2 : precision, false);
-        case 'N': return FixedText(*dec, precision < 0 ? 2 : precision, true);
+        case 'F':
+            return FixedText(*dec, precision < 0 ? 2 : precision, false);
+        case 'N':
+            return FixedText(*dec, precision < 0 ? 2 : precision, true);
         case 'P': {
             Decimal scaled = *dec;
-            // Multiply by 100: move two digits from the fraction.
-            scaled.fraction.append(2 - std::min<size_t>(2, scaled.fraction.size()), '0');
-            scaled.integer += scaled.fraction.substr(0, 2);
-            scaled.fraction.erase(0, 2);
-            StripLeadingZeros(scaled.integer);
+            TimesHundred(scaled);
             return FixedText(scaled, precision < 0 ? 2 : precision, true) + "%";
         }
         case 'X': {
@@ -210,18 +226,18 @@ std::optional<std::string> Standard(const Value& v, char letter, int precision) 
             if (letter == 'X') {
                 for (auto& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             }
-            if (precision > static_cast<int>(hex.size())) hex.insert(0, static_cast<size_t>(precision) - hex.size(), '0');
+            if (precision > static_cast<int>(hex.size()))
+                hex.insert(0, static_cast<size_t>(precision) - hex.size(), '0');
             return hex;
         }
         case 'G':
         case 'R':
             if (precision <= 0 || upper == 'R') return DefaultText(v);
             {
-                double d = std::holds_alternative<float>(v)    ? std::get<float>(v)
-                           : std::holds_alternative<double>(v) ? std::get<double>(v)
-                                                               : std::stod(DefaultText(v));
+                double d = AsDouble(v);
                 char buf[64];
-                auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, precision);
+                auto [end, ec] =
+                    std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, precision);
                 (void)ec;
                 std::string s(buf, end);
                 if (auto e = s.find('e'); e != std::string::npos) s[e] = 'E';
@@ -229,9 +245,7 @@ std::optional<std::string> Standard(const Value& v, char letter, int precision) 
             }
         case 'E': {
             int p = precision < 0 ? 6 : precision;
-            double d = std::holds_alternative<float>(v)    ? std::get<float>(v)
-                       : std::holds_alternative<double>(v) ? std::get<double>(v)
-                                                           : std::stod(DefaultText(v));
+            double d = AsDouble(v);
             char buf[64];
             auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, p);
             (void)ec;
@@ -242,7 +256,8 @@ std::optional<std::string> Standard(const Value& v, char letter, int precision) 
             while (ex.size() < 3) ex.insert(0, "0");
             return mant + (letter == 'E' ? "E" : "e") + sign + ex;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -320,12 +335,7 @@ std::string Custom(const Value& v, std::string_view spec) {
     int minIntDigits = intZeros < 0 ? 0 : intPlaceholders - intZeros;
 
     Decimal d = *dec;
-    if (percent) {
-        d.fraction.append(2 - std::min<size_t>(2, d.fraction.size()), '0');
-        d.integer += d.fraction.substr(0, 2);
-        d.fraction.erase(0, 2);
-        StripLeadingZeros(d.integer);
-    }
+    if (percent) TimesHundred(d);
     RoundTo(d, fracPlaceholders);
     while (static_cast<int>(d.fraction.size()) > fracZeros && !d.fraction.empty() && d.fraction.back() == '0')
         d.fraction.pop_back();
@@ -364,7 +374,8 @@ std::string Custom(const Value& v, std::string_view spec) {
         prefix = literal(section.substr(0, static_cast<size_t>(firstPlaceholder)));
         suffix = literal(section.substr(static_cast<size_t>(lastPlaceholder) + 1));
     }
-    bool negative = dec->negative && !useSectionSign && !(d.integer.empty() && d.fraction.find_first_not_of('0') == std::string::npos);
+    bool negative = dec->negative && !useSectionSign &&
+                    !(d.integer.empty() && d.fraction.find_first_not_of('0') == std::string::npos);
     return (negative ? "-" : "") + prefix + number + suffix;
 }
 
@@ -373,13 +384,24 @@ std::string Custom(const Value& v, std::string_view spec) {
 std::string FormatArg::ToString(std::string_view spec) const {
     Value value;
     switch (kind_) {
-        case Kind::Custom: return custom_ ? custom_(spec) : std::string();
-        case Kind::Text: return text_;
-        case Kind::Bool: return bool_ ? "True" : "False";
-        case Kind::Int: value = int_; break;
-        case Kind::UInt: value = uint_; break;
-        case Kind::Float: value = float_; break;
-        case Kind::Double: value = double_; break;
+        case Kind::Custom:
+            return custom_ ? custom_(spec) : std::string();
+        case Kind::Text:
+            return text_;
+        case Kind::Bool:
+            return bool_ ? "True" : "False";
+        case Kind::Int:
+            value = int_;
+            break;
+        case Kind::UInt:
+            value = uint_;
+            break;
+        case Kind::Float:
+            value = float_;
+            break;
+        case Kind::Double:
+            value = double_;
+            break;
     }
     if (spec.empty()) return DefaultText(value);
     char letter = spec[0];
@@ -390,7 +412,8 @@ std::string FormatArg::ToString(std::string_view spec) const {
         if (digits) {
             if (spec.size() > 1) precision = std::atoi(std::string(spec.substr(1)).c_str());
             if (auto s = Standard(value, letter, precision)) return *s;
-            Log::Error("Format: the format '" + std::string(spec) + "' does not apply to " + DefaultText(value));
+            Log::Error("Format: the format '" + std::string(spec) + "' does not apply to " +
+                       DefaultText(value));
             return DefaultText(value);
         }
     }
@@ -444,7 +467,8 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
         int index = -1;
         auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), index);
-        if (ec != std::errc() || p != item.data() + item.size() || index < 0) return fail("a bad argument index");
+        if (ec != std::errc() || p != item.data() + item.size() || index < 0)
+            return fail("a bad argument index");
         if (static_cast<size_t>(index) >= args.size())
             return fail("argument {" + std::to_string(index) + "} of " + std::to_string(args.size()));
         std::string text = args[static_cast<size_t>(index)].ToString(spec);

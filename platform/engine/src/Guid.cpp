@@ -11,7 +11,9 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-bool IsDashAt(size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+bool IsDashAt(size_t i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
 }  // namespace
 
 Guid Guid::NewGuid() {

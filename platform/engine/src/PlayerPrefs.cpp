@@ -28,15 +28,35 @@ void PlayerPrefs::Reload() {
     Current().reset();
 }
 
-int PlayerPrefs::GetInt(std::string_view key, int d) { return store().GetInt(key, d); }
-float PlayerPrefs::GetFloat(std::string_view key, float d) { return store().GetFloat(key, d); }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view d) { return store().GetString(key, d); }
-void PlayerPrefs::SetInt(std::string_view key, int v) { store().SetInt(key, v); }
-void PlayerPrefs::SetFloat(std::string_view key, float v) { store().SetFloat(key, v); }
-void PlayerPrefs::SetString(std::string_view key, std::string_view v) { store().SetString(key, v); }
-bool PlayerPrefs::HasKey(std::string_view key) { return store().HasKey(key); }
-void PlayerPrefs::DeleteKey(std::string_view key) { store().DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { store().DeleteAll(); }
-bool PlayerPrefs::Save() { return store().Save(); }
+int PlayerPrefs::GetInt(std::string_view key, int d) {
+    return store().GetInt(key, d);
+}
+float PlayerPrefs::GetFloat(std::string_view key, float d) {
+    return store().GetFloat(key, d);
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view d) {
+    return store().GetString(key, d);
+}
+void PlayerPrefs::SetInt(std::string_view key, int v) {
+    store().SetInt(key, v);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float v) {
+    store().SetFloat(key, v);
+}
+void PlayerPrefs::SetString(std::string_view key, std::string_view v) {
+    store().SetString(key, v);
+}
+bool PlayerPrefs::HasKey(std::string_view key) {
+    return store().HasKey(key);
+}
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    store().DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll() {
+    store().DeleteAll();
+}
+bool PlayerPrefs::Save() {
+    return store().Save();
+}
 
 }  // namespace loom

@@ -49,7 +49,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 PreferenceStore::PreferenceStore(std::string folder) : folder_(std::move(folder)) {}
 
-std::string PreferenceStore::filePath() const { return (fs::path(folder_) / kFileName).string(); }
+std::string PreferenceStore::filePath() const {
+    return (fs::path(folder_) / kFileName).string();
+}
 
 void PreferenceStore::LoadLocked() {
     if (loaded_) return;
@@ -83,7 +85,8 @@ void PreferenceStore::LoadLocked() {
             values_[key] = value.get<std::string>();
             continue;
         }
-        Log::Warning("PlayerPrefs: ignoring the value of '" + key + "' in '" + path + "'; it is not an int, float or string");
+        Log::Warning("PlayerPrefs: ignoring the value of '" + key + "' in '" + path +
+                     "'; it is not an int, float or string");
     }
 }
 

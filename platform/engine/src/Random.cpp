@@ -54,7 +54,9 @@ uint32_t Next() {
 }
 
 // [0, 1] inclusive, 23 bits.
-float Unit() { return static_cast<float>(Next() & 0x7FFFFFu) / 8388607.0f; }
+float Unit() {
+    return static_cast<float>(Next() & 0x7FFFFFu) / 8388607.0f;
+}
 }  // namespace
 
 int Random::Range(int minInclusive, int maxExclusive) {
@@ -74,7 +76,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-float Random::value() { return Unit(); }
+float Random::value() {
+    return Unit();
+}
 
 Vector2 Random::insideUnitCircle() {
     for (;;) {

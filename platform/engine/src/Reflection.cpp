@@ -8,15 +8,23 @@ namespace loom {
 namespace {
 std::string Describe(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "text";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a fraction";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "text";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_float:
+            return "a fraction";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "a whole number";
-        default: return "an unusable value";
+        case Json::value_t::number_unsigned:
+            return "a whole number";
+        default:
+            return "an unusable value";
     }
 }
 
@@ -87,12 +95,13 @@ bool ReadFloats(const Json& j, float* out, int count, int minCount, FieldReadCon
     if (j.is_array()) {
         int n = static_cast<int>(j.size());
         if (n < minCount || n > count) {
-            ctx.Error("expects " + std::to_string(minCount) + (minCount == count ? "" : " to " + std::to_string(count)) +
-                      " numbers");
+            ctx.Error("expects " + std::to_string(minCount) +
+                      (minCount == count ? "" : " to " + std::to_string(count)) + " numbers");
             return false;
         }
         for (int i = 0; i < n; ++i) {
-            if (!Expect(j[static_cast<size_t>(i)].is_number(), "numbers", j[static_cast<size_t>(i)], ctx)) return false;
+            if (!Expect(j[static_cast<size_t>(i)].is_number(), "numbers", j[static_cast<size_t>(i)], ctx))
+                return false;
             out[i] = j[static_cast<size_t>(i)].get<float>();
         }
         return true;
@@ -118,7 +127,8 @@ bool ReadFloats(const Json& j, float* out, int count, int minCount, FieldReadCon
 bool ReadInts(const Json& j, int* out, int count, FieldReadContext& ctx) {
     if (!j.is_array() && !j.is_object()) return Expect(false, "an array of whole numbers", j, ctx);
     if (j.is_array() && (static_cast<int>(j.size()) < 2 || static_cast<int>(j.size()) > count)) {
-        ctx.Error("expects 2" + (count == 2 ? std::string() : " to " + std::to_string(count)) + " whole numbers");
+        ctx.Error("expects 2" + (count == 2 ? std::string() : " to " + std::to_string(count)) +
+                  " whole numbers");
         return false;
     }
     for (auto& [key, value] : j.items()) {
@@ -135,7 +145,8 @@ bool ReadInts(const Json& j, int* out, int count, FieldReadContext& ctx) {
             return false;
         }
         long long v = 0;
-        if (!ReadInteger(value, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx)) return false;
+        if (!ReadInteger(value, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx))
+            return false;
         out[axis] = static_cast<int>(v);
     }
     return true;
@@ -195,9 +206,15 @@ bool ReadEnum(const Json& j, long long& out, const std::vector<std::pair<std::st
     return ReadInteger(j, out, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), ctx);
 }
 
-bool IsArray(const Json& j) { return j.is_array(); }
-size_t ArraySize(const Json& j) { return j.size(); }
-const Json& ArrayAt(const Json& j, size_t i) { return j[i]; }
+bool IsArray(const Json& j) {
+    return j.is_array();
+}
+size_t ArraySize(const Json& j) {
+    return j.size();
+}
+const Json& ArrayAt(const Json& j, size_t i) {
+    return j[i];
+}
 
 bool ForEachMember(const Json& j, const std::function<void(const std::string&, const Json&)>& member,
                    FieldReadContext& ctx) {

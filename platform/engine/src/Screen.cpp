@@ -20,17 +20,39 @@ ScreenState& State() {
 }
 }  // namespace
 
-int Screen::width() { return State().current.width; }
-int Screen::height() { return State().current.height; }
-float Screen::dpi() { return 96.0f; }
-Rect Screen::safeArea() { return State().safeArea; }
-void Screen::SetSafeArea(Rect area) { State().safeArea = area; }
-ScreenOrientation Screen::orientation() { return State().orientation; }
-void Screen::SetOrientation(ScreenOrientation o) { State().orientation = o; }
-std::vector<Resolution> Screen::resolutions() { return State().offered; }
-void Screen::SetResolutions(std::vector<Resolution> offered) { State().offered = std::move(offered); }
-Resolution Screen::currentResolution() { return State().current; }
-FullScreenMode Screen::fullScreenMode() { return State().mode; }
+int Screen::width() {
+    return State().current.width;
+}
+int Screen::height() {
+    return State().current.height;
+}
+float Screen::dpi() {
+    return 96.0f;
+}
+Rect Screen::safeArea() {
+    return State().safeArea;
+}
+void Screen::SetSafeArea(Rect area) {
+    State().safeArea = area;
+}
+ScreenOrientation Screen::orientation() {
+    return State().orientation;
+}
+void Screen::SetOrientation(ScreenOrientation o) {
+    State().orientation = o;
+}
+std::vector<Resolution> Screen::resolutions() {
+    return State().offered;
+}
+void Screen::SetResolutions(std::vector<Resolution> offered) {
+    State().offered = std::move(offered);
+}
+Resolution Screen::currentResolution() {
+    return State().current;
+}
+FullScreenMode Screen::fullScreenMode() {
+    return State().mode;
+}
 
 void Screen::SetResolution(int width, int height, FullScreenMode mode, int refreshRate) {
     if (width < 1 || height < 1) {
@@ -47,8 +69,14 @@ void Screen::SetResolution(int width, int height, FullScreenMode mode, int refre
     s.resolutionChanged.Raise(width, height);
 }
 
-int Screen::sleepTimeout() { return State().sleepTimeout; }
-void Screen::SetSleepTimeout(int timeout) { State().sleepTimeout = timeout; }
-Signal<int, int>& Screen::resolutionChanged() { return State().resolutionChanged; }
+int Screen::sleepTimeout() {
+    return State().sleepTimeout;
+}
+void Screen::SetSleepTimeout(int timeout) {
+    State().sleepTimeout = timeout;
+}
+Signal<int, int>& Screen::resolutionChanged() {
+    return State().resolutionChanged;
+}
 
 }  // namespace loom

@@ -33,7 +33,8 @@ struct ObjectNode {
 
 // Parses and checks one object of a template; errors go to ctx with `where`
 // naming the object.
-bool ParseObject(const Json& j, const std::string& path, ObjectNode& out, FieldReadContext& ctx, bool isRoot) {
+bool ParseObject(const Json& j, const std::string& path, ObjectNode& out, FieldReadContext& ctx,
+                 bool isRoot) {
     ctx.where = path;
     if (!j.is_object()) {
         ctx.Error("an object must be a JSON object");
@@ -100,8 +101,9 @@ bool ParseObject(const Json& j, const std::string& path, ObjectNode& out, FieldR
                 ComponentNode node;
                 node.type = ComponentRegistry::Instance().Find(typeName);
                 if (!node.type || typeName == "Transform") {
-                    ctx.Error(typeName == "Transform" ? "the Transform is there already; use position, rotation and scale"
-                                                      : "no component type named '" + typeName + "' is registered");
+                    ctx.Error(typeName == "Transform"
+                                  ? "the Transform is there already; use position, rotation and scale"
+                                  : "no component type named '" + typeName + "' is registered");
                     ok = false;
                     continue;
                 }
@@ -179,8 +181,8 @@ void Build(GameObject& object, const ObjectNode& node, bool isRoot, std::vector<
 
 }  // namespace
 
-bool TemplateDocument::Register(std::string_view json, std::string_view source, std::vector<std::string>* errors,
-                                TemplateRegistry& registry) {
+bool TemplateDocument::Register(std::string_view json, std::string_view source,
+                                std::vector<std::string>* errors, TemplateRegistry& registry) {
     auto fail = [&](const std::vector<std::string>& list) {
         for (auto& e : list) {
             Log::Error("TemplateDocument: " + std::string(source) + ": " + e);
@@ -192,7 +194,8 @@ bool TemplateDocument::Register(std::string_view json, std::string_view source, 
     if (doc.is_discarded()) return fail({"not a JSON document"});
     std::vector<const Json*> roots;
     if (doc.is_object() && doc.contains("templates")) {
-        if (!doc["templates"].is_array() || doc.size() != 1) return fail({"\"templates\" must be the only key, an array"});
+        if (!doc["templates"].is_array() || doc.size() != 1)
+            return fail({"\"templates\" must be the only key, an array"});
         for (const Json& t : doc["templates"]) roots.push_back(&t);
     } else {
         roots.push_back(&doc);
@@ -219,7 +222,8 @@ bool TemplateDocument::Register(std::string_view json, std::string_view source, 
                 const auto* type = p.node->type;
                 if (!type->fields || !type->object) continue;
                 fields.where = p.where;
-                ReadFields(*type->fields, type->name.c_str(), type->object(p.component), p.node->fields, fields);
+                ReadFields(*type->fields, type->name.c_str(), type->object(p.component), p.node->fields,
+                           fields);
             }
             for (auto& e : fields.errors()) Log::Error("Instantiate: " + e);
         });

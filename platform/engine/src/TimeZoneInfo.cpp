@@ -1,14 +1,16 @@
 #include "platform/engine/TimeZoneInfo.h"
 
-#include <chrono>
 #include <date/tz.h>
+#include <chrono>
 
 #include "platform/engine/Log.h"
 
 namespace loom {
 
 namespace {
-const date::time_zone* Zone(const void* z) { return static_cast<const date::time_zone*>(z); }
+const date::time_zone* Zone(const void* z) {
+    return static_cast<const date::time_zone*>(z);
+}
 }  // namespace
 
 std::optional<TimeZoneInfo> TimeZoneInfo::FindSystemTimeZoneById(std::string_view id) {
@@ -17,12 +19,15 @@ std::optional<TimeZoneInfo> TimeZoneInfo::FindSystemTimeZoneById(std::string_vie
         const date::time_zone* zone = date::locate_zone(std::string(id));
         return TimeZoneInfo(std::string(id), zone);
     } catch (const std::exception& e) {
-        Log::Error("TimeZoneInfo.FindSystemTimeZoneById: no time zone '" + std::string(id) + "' (" + e.what() + ")");
+        Log::Error("TimeZoneInfo.FindSystemTimeZoneById: no time zone '" + std::string(id) + "' (" +
+                   e.what() + ")");
         return std::nullopt;
     }
 }
 
-TimeZoneInfo TimeZoneInfo::Utc() { return TimeZoneInfo("UTC", nullptr); }
+TimeZoneInfo TimeZoneInfo::Utc() {
+    return TimeZoneInfo("UTC", nullptr);
+}
 
 TimeZoneInfo TimeZoneInfo::Local() {
     try {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Clipboard.h"
@@ -50,12 +50,12 @@ TEST(ApplicationInfo, PlatformAndSystemFacts) {
         const char* locale;
         SystemLanguage language;
     };
-    for (auto [locale, language] : {Case{"zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
-                                    Case{"zh_HK", SystemLanguage::ChineseTraditional},
-                                    Case{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
-                                    Case{"zh", SystemLanguage::Chinese}, Case{"en_US.UTF-8", SystemLanguage::English},
-                                    Case{"ja_JP", SystemLanguage::Japanese}, Case{"C", SystemLanguage::Unknown},
-                                    Case{"", SystemLanguage::Unknown}}) {
+    for (auto [locale, language] :
+         {Case{"zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
+          Case{"zh_HK", SystemLanguage::ChineseTraditional},
+          Case{"zh_CN.UTF-8", SystemLanguage::ChineseSimplified}, Case{"zh", SystemLanguage::Chinese},
+          Case{"en_US.UTF-8", SystemLanguage::English}, Case{"ja_JP", SystemLanguage::Japanese},
+          Case{"C", SystemLanguage::Unknown}, Case{"", SystemLanguage::Unknown}}) {
         EXPECT_EQ(SystemLanguageFromLocale(locale), language) << locale;
     }
     EXPECT_STREQ(ToString(SystemLanguage::ChineseTraditional), "ChineseTraditional");
@@ -73,7 +73,8 @@ TEST(ApplicationInfo, FrameRateQuitUrlsAndArguments) {
     {
         ScopedLogCapture log;
         Application::OpenURL("https://example.org/app?hl=zh-HK");
-        EXPECT_TRUE(log->Contains(LogLevel::Info, "https://example.org/app?hl=zh-HK")) << "logged on a headless run";
+        EXPECT_TRUE(log->Contains(LogLevel::Info, "https://example.org/app?hl=zh-HK"))
+            << "logged on a headless run";
     }
     std::string opened;
     Application::SetOpenURLHandler([&](std::string_view url) { opened = url; });
@@ -83,7 +84,8 @@ TEST(ApplicationInfo, FrameRateQuitUrlsAndArguments) {
 
     const char* argv[] = {"quillmoor", "-dedicatedServer", "-port", "27015"};
     Application::SetCommandLineArgs(4, const_cast<char**>(argv));
-    EXPECT_EQ(Application::commandLineArgs(), (std::vector<std::string>{"quillmoor", "-dedicatedServer", "-port", "27015"}));
+    EXPECT_EQ(Application::commandLineArgs(),
+              (std::vector<std::string>{"quillmoor", "-dedicatedServer", "-port", "27015"}));
 
     EngineOptions o;
     o.clock = std::make_unique<ManualClock>();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
@@ -17,9 +17,10 @@ namespace {
 
 struct Prefs : ::testing::Test {
     Prefs() {
-        folder = fs::temp_directory_path() /
-                 ("loom-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                  std::to_string(::getpid()));
+        folder =
+            fs::temp_directory_path() /
+            ("loom-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }

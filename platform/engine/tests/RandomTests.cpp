@@ -54,7 +54,8 @@ TEST(RandomSource, GuidsAreVersionFourAndUnique) {
     std::set<std::string> seen;
     // xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx, y one of 8 9 a b.
     auto shaped = [](const std::string& t) {
-        if (t.size() != 36 || t[14] != '4' || std::string("89ab").find(t[19]) == std::string::npos) return false;
+        if (t.size() != 36 || t[14] != '4' || std::string("89ab").find(t[19]) == std::string::npos)
+            return false;
         for (size_t i = 0; i < t.size(); ++i) {
             bool dash = i == 8 || i == 13 || i == 18 || i == 23;
             if (dash != (t[i] == '-')) return false;
@@ -73,7 +74,8 @@ TEST(RandomSource, GuidsAreVersionFourAndUnique) {
     std::string upper = g.ToString();
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(Guid::Parse(upper), g);
-    for (const char* bad : {"", "not-a-guid", "0123456789abcdef0123456789abcdef0123", "0123456-89ab-cdef-0123-456789abcdef0"})
+    for (const char* bad :
+         {"", "not-a-guid", "0123456789abcdef0123456789abcdef0123", "0123456-89ab-cdef-0123-456789abcdef0"})
         EXPECT_FALSE(Guid::Parse(bad)) << bad;
     EXPECT_TRUE(Guid::Empty().IsEmpty());
     std::string asText = Guid::NewGuid();

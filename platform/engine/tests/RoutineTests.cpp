@@ -35,7 +35,9 @@ struct RoutineFixture : ::testing::Test {
     Host* host = nullptr;
 };
 
-std::string At(const char* what) { return std::string(what) + "@" + std::to_string(Time::frameCount()); }
+std::string At(const char* what) {
+    return std::string(what) + "@" + std::to_string(Time::frameCount());
+}
 
 struct FrameGuard {
     bool* destroyed;
@@ -75,7 +77,8 @@ TEST_F(RoutineFixture, WaitsResumeAtTheRightFrame) {
     host->StartCoroutine(WaitFrames(log));
     host->StartCoroutine(ReuseWait(log));
     Frames(8);
-    EXPECT_EQ(log, (std::vector<std::string>{"next@1", "half@2", "plus3@4", "half@4", "until@6", "fixed@7", "end@7"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"next@1", "half@2", "plus3@4", "half@4", "until@6", "fixed@7",
+                                             "end@7"}));
     EXPECT_EQ(host->RunningCoroutineCount(), 0u);
 }
 
@@ -112,10 +115,12 @@ Routine Parent(std::vector<std::string>& log) {
 TEST_F(RoutineFixture, NestedRoutineResumesItsCallerInTheSameFrame) {
     std::vector<std::string> log;
     auto handle = host->StartCoroutine(Parent(log));
-    EXPECT_EQ(log, (std::vector<std::string>{"parent-start@0", "child-start@0"})) << "a routine starts at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"parent-start@0", "child-start@0"}))
+        << "a routine starts at once";
     Frames(4);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent-start@0", "child-start@0", "child-end@2", "parent-resumed@2",
-                                             "child-start@2", "child-end@4", "parent-end@4"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent-start@0", "child-start@0", "child-end@2", "parent-resumed@2",
+                                        "child-start@2", "child-end@4", "parent-end@4"}));
     EXPECT_FALSE(handle.IsRunning());
 }
 
@@ -146,11 +151,21 @@ TEST_F(RoutineFixture, RoutinesStopAndFreeTheirFrames) {
         EXPECT_EQ(ticks, 3);
         EXPECT_TRUE(handle.IsRunning());
         switch (how) {
-            case StopBy::StopCoroutine: c->StopCoroutine(handle); break;
-            case StopBy::StopAll: c->StopAllCoroutines(); break;
-            case StopBy::Deactivate: go->SetActive(false); break;
-            case StopBy::DestroyObject: Object::Destroy(go); break;
-            case StopBy::DestroyComponent: Object::Destroy(c); break;
+            case StopBy::StopCoroutine:
+                c->StopCoroutine(handle);
+                break;
+            case StopBy::StopAll:
+                c->StopAllCoroutines();
+                break;
+            case StopBy::Deactivate:
+                go->SetActive(false);
+                break;
+            case StopBy::DestroyObject:
+                Object::Destroy(go);
+                break;
+            case StopBy::DestroyComponent:
+                Object::Destroy(c);
+                break;
         }
         bool deferred = how == StopBy::DestroyObject || how == StopBy::DestroyComponent;
         if (deferred) {
@@ -230,7 +245,9 @@ Task<int> TaskAwaitsRoutine(std::vector<std::string>& log) {
     log.push_back(At("task-resumed"));
     co_return 5;
 }
-Task<void> TaskAwaitsThrowingRoutine() { co_await Throws(); }
+Task<void> TaskAwaitsThrowingRoutine() {
+    co_await Throws();
+}
 
 TEST_F(RoutineFixture, TaskAwaitsARoutine) {
     std::vector<std::string> log;

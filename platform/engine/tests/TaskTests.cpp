@@ -40,7 +40,9 @@ struct Tasks : ::testing::Test {
     Engine engine;
 };
 
-std::string At(const char* what) { return std::string(what) + "@" + std::to_string(Time::frameCount()); }
+std::string At(const char* what) {
+    return std::string(what) + "@" + std::to_string(Time::frameCount());
+}
 
 Task<void> Timeline(std::vector<std::string>& log) {
     co_await NextFrame();
@@ -69,7 +71,9 @@ TEST_F(Tasks, AwaitsResumeAtTheRightFrameAndHonourTimeScale) {
     EXPECT_TRUE(t.IsCompleted());
 }
 
-Task<int> Value(TaskCompletionSource<int> source) { co_return co_await source.GetTask() * 10; }
+Task<int> Value(TaskCompletionSource<int> source) {
+    co_return co_await source.GetTask() * 10;
+}
 Task<void> Fails(TaskCompletionSource<void> source) {
     co_await source.GetTask();
     throw std::runtime_error("failed part");
@@ -187,7 +191,9 @@ TEST_F(Tasks, CancellationEndsAWaitInTheNextFrame) {
     EXPECT_TRUE(t.IsCompleted());
 }
 
-Task<int> Waits(Task<int> t) { co_return co_await t; }
+Task<int> Waits(Task<int> t) {
+    co_return co_await t;
+}
 
 TEST(TaskShutdown, CompletingAfterTheEngineIsGoneResumesNothing) {
     TaskCompletionSource<int> source;

@@ -114,11 +114,12 @@ public:
 };
 
 struct Templates : ::testing::Test {
-    Templates() : engine([] {
-          EngineOptions o;
-          o.clock = std::make_unique<ManualClock>();
-          return o;
-      }()) {
+    Templates()
+        : engine([] {
+              EngineOptions o;
+              o.clock = std::make_unique<ManualClock>();
+              return o;
+          }()) {
         ComponentRegistry::Instance().Register<Body>();
         ComponentRegistry::Instance().Register<Mover>();
         ComponentRegistry::Instance().Register<FastMover>();
@@ -152,7 +153,8 @@ const char* kSlime = R"({"templates": [{
 
 TEST_F(Templates, DocumentTemplatesBuildTreesWithTheirFields) {
     std::vector<std::string> errors;
-    ASSERT_TRUE(TemplateDocument::Register(kSlime, "slime.json", &errors)) << (errors.empty() ? "" : errors[0]);
+    ASSERT_TRUE(TemplateDocument::Register(kSlime, "slime.json", &errors))
+        << (errors.empty() ? "" : errors[0]);
     GameObject* slime = Instantiate("Slime", Vector3{5, 6, 0});
     ASSERT_NE(slime, nullptr);
     EXPECT_EQ(slime->tag(), "Enemy");
@@ -205,17 +207,22 @@ TEST_F(Templates, BadDocumentsAreRefusedWithErrorsNamingTheFault) {
     };
     const Case cases[] = {
         {R"({"name": "Crate", "components": [{"type": "Wobbler"}]})", "no component type named 'Wobbler'"},
-        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"sped": 1}}]})", "Mover has no field 'sped'"},
+        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"sped": 1}}]})",
+         "Mover has no field 'sped'"},
         {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"speed": "fast"}}]})",
          "Crate: Mover.speed: expects a number, not text"},
-        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"hits": 1.5}}]})", "Mover.hits: expects a whole number"},
+        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"hits": 1.5}}]})",
+         "Mover.hits: expects a whole number"},
         {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"difficulty": "Medium"}}]})",
          "has no value named 'Medium'"},
-        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"waves": [1, "x"]}}]})", "Mover.waves[1]"},
+        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"waves": [1, "x"]}}]})",
+         "Mover.waves[1]"},
         {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"drops": [{"itme": "gem"}]}}]})",
          "object has no field 'itme'"},
-        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"tint": "red"}}]})", "expects a colour"},
-        {R"({"name": "Crate", "children": [{"name": "Lid", "colour": 1}]})", "Crate/Lid: unknown key 'colour'"},
+        {R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"tint": "red"}}]})",
+         "expects a colour"},
+        {R"({"name": "Crate", "children": [{"name": "Lid", "colour": 1}]})",
+         "Crate/Lid: unknown key 'colour'"},
         {R"({"name": "Crate", "layer": 40})", "out of range"},
         {R"({"components": []})", "needs a \"name\""},
         {R"({"name": "Crate", "components": [{"type": "Transform"}]})", "the Transform is there already"},
@@ -232,10 +239,12 @@ TEST_F(Templates, BadDocumentsAreRefusedWithErrorsNamingTheFault) {
         for (auto& e : errors) found = found || e.find(c.error) != std::string::npos;
         EXPECT_TRUE(found) << errors[0];
         EXPECT_TRUE(log->Contains(LogLevel::Error, "crate.json"));
-        EXPECT_FALSE(TemplateRegistry::Instance().Has("Crate")) << "nothing of a refused document is registered";
+        EXPECT_FALSE(TemplateRegistry::Instance().Has("Crate"))
+            << "nothing of a refused document is registered";
     }
     // A path that names no object is reported when the template is built; the handle stays null.
-    ASSERT_TRUE(TemplateDocument::Register(R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"muzzle": "Nowhere"}}]})"));
+    ASSERT_TRUE(TemplateDocument::Register(
+        R"({"name": "Crate", "components": [{"type": "Mover", "fields": {"muzzle": "Nowhere"}}]})"));
     ScopedLogCapture log;
     GameObject* crate = Instantiate("Crate");
     ASSERT_NE(crate, nullptr);
@@ -258,7 +267,8 @@ TEST_F(Templates, CloningCopiesComponentsAndRemapsInnerReferences) {
     GameObject* clone = Instantiate(original, Vector3{10, 0, 0}, Quaternion::identity());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->name(), "Slime(Clone)");
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "Unregistered")) << "an unregistered type is named and left out";
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Unregistered"))
+        << "an unregistered type is named and left out";
     EXPECT_EQ(clone->GetComponent<Unregistered>(), nullptr);
     auto* copy = clone->GetComponent<Mover>();
     ASSERT_NE(copy, nullptr);

@@ -108,7 +108,9 @@ TEST(Dates, PatternsInEnglishConventions) {
     EXPECT_EQ(t.dayOfYear(), 60);
     EXPECT_EQ(t.ToUnixSeconds(), 1709219045);
     EXPECT_EQ(t.ToUnixMilliseconds(), 1709219045123);
-    EXPECT_EQ(DateTime::FromParts(2024, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc)->AddHours(-1).ToString("yyyy-MM-dd HH"),
+    EXPECT_EQ(DateTime::FromParts(2024, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc)
+                  ->AddHours(-1)
+                  .ToString("yyyy-MM-dd HH"),
               "2023-12-31 23");
     EXPECT_EQ(DateTime::FromUnixSeconds(-1).ToString("yyyy-MM-dd HH:mm:ss"), "1969-12-31 23:59:59");
     EXPECT_FALSE(DateTime::FromParts(2023, 2, 29));
@@ -131,7 +133,8 @@ TEST(Dates, TimeZonesByNameAndIsoTexts) {
     auto ny = TimeZoneInfo::FindSystemTimeZoneById("America/New_York");
     ASSERT_TRUE(ny);
     EXPECT_EQ(ny->GetUtcOffsetMinutes(utc), -240) << "summer time";
-    EXPECT_EQ(ny->GetUtcOffsetMinutes(*DateTime::FromParts(2024, 1, 15, 12, 0, 0, 0, DateTimeKind::Utc)), -300);
+    EXPECT_EQ(ny->GetUtcOffsetMinutes(*DateTime::FromParts(2024, 1, 15, 12, 0, 0, 0, DateTimeKind::Utc)),
+              -300);
     EXPECT_EQ(TimeZoneInfo::Utc().FromUtc(utc).ToString("HH:mm K"), "20:30 Z");
     {
         ScopedLogCapture log;
@@ -145,8 +148,8 @@ TEST(Dates, TimeZonesByNameAndIsoTexts) {
     EXPECT_EQ(parsed->ToUnixSeconds(), utc.ToUnixSeconds());
     EXPECT_EQ(parsed->ToString("HH:mm:ss.ffffff zzz"), "04:30:00.123456 +08:00");
     EXPECT_EQ(DateTime::ParseIso8601("2024-06-30T20:30:00Z")->ToUnixSeconds(), utc.ToUnixSeconds());
-    for (const char* bad : {"", "2024-06-30", "2024-06-31T00:00:00", "2024-06-30T20:30:00+8", "2024-06-30T20:30:00Zjunk",
-                            "2024-06-30T20:30:00."})
+    for (const char* bad : {"", "2024-06-30", "2024-06-31T00:00:00", "2024-06-30T20:30:00+8",
+                            "2024-06-30T20:30:00Zjunk", "2024-06-30T20:30:00."})
         EXPECT_FALSE(DateTime::ParseIso8601(bad)) << bad;
 }
 

@@ -162,8 +162,11 @@ concept Reflectable = requires(Fields<T>& f) {
     T::Reflect(f);
 };
 
+// Specialised below for every supported field type.
 template <class T, class Enable = void>
-struct FieldTraits;
+struct FieldTraits {
+    static_assert(sizeof(T) == 0, "this type cannot be a reflected field (see the list in Reflection.h)");
+};
 
 // The reflected fields of T, built once from T::Reflect.
 template <Reflectable T>

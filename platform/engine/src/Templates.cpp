@@ -59,7 +59,8 @@ GameObject* TemplateRegistry::Instantiate(std::string_view name, GameObject* par
         Log::Error("Instantiate: no template named '" + std::string(name) + "'");
         return nullptr;
     }
-    GameObject* root = parent ? GameObject::Create(entry->name, parent) : GameObject::Create(entry->name, scene);
+    GameObject* root =
+        parent ? GameObject::Create(entry->name, parent) : GameObject::Create(entry->name, scene);
     root->constructing_ = true;
     root->transform()->SetPosition(position);
     root->transform()->SetRotation(rotation);
@@ -79,7 +80,10 @@ struct ClonedComponent {
     const ComponentRegistry::ComponentType* type;
 };
 
-void CopyTree(const GameObject& source, GameObject& copy, CloneContext& map, std::vector<ClonedComponent>& out) {
+// `cloneRoot` is skipped where it turns up among the source's descendants
+// (an object cloned into its own subtree).
+void CopyTree(const GameObject& source, GameObject& copy, const GameObject& cloneRoot, CloneContext& map,
+              std::vector<ClonedComponent>& out) {
     map.Map(&source, &copy);
     map.Map(source.transform(), copy.transform());
     copy.SetTag(source.tag());
@@ -89,8 +93,8 @@ void CopyTree(const GameObject& source, GameObject& copy, CloneContext& map, std
         if (c.get() == source.transform() || c->IsDestroying()) continue;
         const auto* type = ComponentRegistry::Instance().Find(c->TypeName());
         if (!type) {
-            Log::Error("Instantiate: the component type '" + std::string(c->TypeName()) + "' of '" + source.GetPath() +
-                       "' is not registered; the clone goes without it");
+            Log::Error("Instantiate: the component type '" + std::string(c->TypeName()) + "' of '" +
+                       source.GetPath() + "' is not registered; the clone goes without it");
             continue;
         }
         Component* made = copy.AddComponent(type->name);
@@ -100,11 +104,11 @@ void CopyTree(const GameObject& source, GameObject& copy, CloneContext& map, std
         out.push_back({c.get(), made, type});
     }
     for (GameObject* child : source.children()) {
-        if (child->IsDestroying()) continue;
+        if (child->IsDestroying() || child == &cloneRoot) continue;
         GameObject* made = GameObject::Create(child->name(), &copy);
         made->transform()->SetLocalPosition(child->transform()->localPosition());
         made->transform()->SetLocalRotation(child->transform()->localRotation());
-        CopyTree(*child, *made, map, out);
+        CopyTree(*child, *made, cloneRoot, map, out);
         if (!child->activeSelf()) made->SetActive(false);
     }
 }
@@ -120,7 +124,7 @@ GameObject* CloneObject(const GameObject& original, GameObject* parent, const Ve
         if (position) r.transform()->SetPosition(*position);
         if (rotation) r.transform()->SetRotation(*rotation);
         std::vector<ClonedComponent> made;
-        CopyTree(original, r, map, made);
+        CopyTree(original, r, r, map, made);
         // Every copy exists now, so references into the tree can be remapped.
         for (auto& m : made) {
             if (!m.type->fields || !m.type->object) continue;

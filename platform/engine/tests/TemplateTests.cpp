@@ -295,6 +295,12 @@ TEST_F(Templates, CloningCopiesComponentsAndRemapsInnerReferences) {
     EXPECT_FLOAT_EQ(fastCopy->boost, 7.0f);
     EXPECT_EQ(fastCopy->gameObject()->parent(), far);
 
+    // An object cloned into its own subtree is copied as it was before.
+    GameObject* nested = Instantiate(original, original->Find("Body"));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->parent(), original->Find("Body"));
+    EXPECT_EQ(nested->Find("Body")->childCount(), 1) << "the clone does not contain itself";
+
     // An inactive original gives an inactive clone, which waits for its Awake.
     original->SetActive(false);
     GameObject* sleeping = Instantiate(original);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <concepts>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -26,6 +27,15 @@
 #include <type_traits>
 
 namespace loom {
+
+template <class T>
+concept FormatsWithSpec = requires(const T& t, std::string_view spec) {
+    { t.ToString(spec) } -> std::convertible_to<std::string>;
+};
+template <class T>
+concept HasToString = requires(const T& t) {
+    { t.ToString() } -> std::convertible_to<std::string>;
+};
 
 class FormatArg {
 public:
@@ -35,7 +45,8 @@ public:
     FormatArg(bool v) : kind_(Kind::Bool), bool_(v) {}
     FormatArg(char v) : kind_(Kind::Text), text_(1, v) {}
     template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) FormatArg(T v) {
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+    FormatArg(T v) {
         if constexpr (std::is_signed_v<T>) {
             kind_ = Kind::Int;
             int_ = static_cast<int64_t>(v);
@@ -45,26 +56,22 @@ public:
         }
     }
     template <class T>
-    requires std::is_enum_v<T> FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+        requires std::is_enum_v<T>
+    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
     FormatArg(float v) : kind_(Kind::Float), float_(v) {}
     FormatArg(double v) : kind_(Kind::Double), double_(v) {}
     FormatArg(const char* v) : kind_(Kind::Text), text_(v ? v : "") {}
     FormatArg(std::string_view v) : kind_(Kind::Text), text_(v) {}
     FormatArg(const std::string& v) : kind_(Kind::Text), text_(v) {}
+    // A type that formats itself with a spec (DateTime: "{0:yyyy-MM-dd}").
     template <class T>
-    requires requires(const T& t, std::string_view spec) {
-        { t.ToString(spec) } -> std::convertible_to<std::string>;
-    }
+        requires FormatsWithSpec<T>
     FormatArg(const T& v)
-        : kind_(Kind::Custom),
-          custom_([v](std::string_view spec) { return std::string(v.ToString(spec)); }) {}
+        : kind_(Kind::Custom), custom_([v](std::string_view spec) { return std::string(v.ToString(spec)); }) {}
+    // A type with a plain ToString() (Vector3).
     template <class T>
-    requires(
-        requires(const T& t) {
-            { t.ToString() } -> std::convertible_to<std::string>;
-        } &&
-        !requires(const T& t, std::string_view spec) { t.ToString(spec); }) FormatArg(const T& v)
-        : kind_(Kind::Text), text_(v.ToString()) {}
+        requires(HasToString<T> && !FormatsWithSpec<T>)
+    FormatArg(const T& v) : kind_(Kind::Text), text_(v.ToString()) {}
 
     // The value formatted with one spec ("F2", "00", "" for the default).
     std::string ToString(std::string_view spec = {}) const;

@@ -246,7 +246,8 @@ public:
     bool IsCompleted() const { return state_->done; }
 
     template <class U = T>
-    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
+        requires(!std::is_void_v<U>)
+    bool TrySetResult(U value) {
         if (detail::IsOffMainThread()) {
             auto boxed = std::make_shared<T>(std::move(value));
             detail::PostToMainThread(
@@ -258,7 +259,9 @@ public:
         state_->Complete();
         return true;
     }
-    bool TrySetResult() requires std::is_void_v<T> {
+    bool TrySetResult()
+        requires std::is_void_v<T>
+    {
         if (detail::IsOffMainThread()) {
             detail::PostToMainThread([self = *this]() mutable { self.TrySetResult(); });
             return true;

@@ -37,6 +37,18 @@ concept HasToString = requires(const T& t) {
     { t.ToString() } -> std::convertible_to<std::string>;
 };
 
+template <class T>
+concept NamedEnum = requires(T v) {
+    { ToString(v) } -> std::convertible_to<std::string>;
+};
+namespace detail {
+// Outside FormatArg, whose own ToString would hide the enum's.
+template <class E>
+std::string EnumName(E v) {
+    return std::string(ToString(v));
+}
+}  // namespace detail
+
 class FormatArg {
 public:
     using Custom = std::function<std::string(std::string_view spec)>;
@@ -55,9 +67,14 @@ public:
             uint_ = static_cast<uint64_t>(v);
         }
     }
+    // An enum prints as its name when a ToString(value) is found for it
+    // (SystemLanguage, LogLevel), else as its number.
     template <class T>
-        requires std::is_enum_v<T>
+        requires(std::is_enum_v<T> && !NamedEnum<T>)
     FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    template <class T>
+        requires(std::is_enum_v<T> && NamedEnum<T>)
+    FormatArg(T v) : kind_(Kind::Text), text_(detail::EnumName(v)) {}
     FormatArg(float v) : kind_(Kind::Float), float_(v) {}
     FormatArg(double v) : kind_(Kind::Double), double_(v) {}
     FormatArg(const char* v) : kind_(Kind::Text), text_(v ? v : "") {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -64,6 +65,7 @@ TEST(Formatting, CompositeFormatsAsTheGameWritesThem) {
         {Format("{0}", Labelled{}), "labelled"},
         {Format("{0}", Vector2{1, 2}), Vector2{1, 2}.ToString()},
         {Format("no arguments"), "no arguments"},
+        {Format("System Language = {0}", SystemLanguage::ChineseTraditional), "System Language = ChineseTraditional"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

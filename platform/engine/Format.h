@@ -14,7 +14,7 @@
 // Values round half away from zero on their exact decimal value. Plain floats
 // print as the shortest text that reads back as the same value ("0.1",
 // "1E+20"). Any type with a ToString() method formats through it, and one
-// with ToString(spec) gets the format spec too. A malformed format string
+// with ToString(specifier) gets the format specifier too. A malformed format string
 // (which may come from a content file) is logged and returned as it is.
 
 #include <cstdint>
@@ -29,8 +29,8 @@
 namespace loom {
 
 template <class T>
-concept FormatsWithSpec = requires(const T& t, std::string_view spec) {
-    { t.ToString(spec) } -> std::convertible_to<std::string>;
+concept FormatsWithSpecifier = requires(const T& t, std::string_view specifier) {
+    { t.ToString(specifier) } -> std::convertible_to<std::string>;
 };
 template <class T>
 concept HasToString = requires(const T& t) {
@@ -51,7 +51,7 @@ std::string EnumName(E v) {
 
 class FormatArg {
 public:
-    using Custom = std::function<std::string(std::string_view spec)>;
+    using Custom = std::function<std::string(std::string_view specifier)>;
     enum class Kind { Int, UInt, Float, Double, Bool, Text, Custom };
 
     FormatArg(bool v) : kind_(Kind::Bool), bool_(v) {}
@@ -80,18 +80,18 @@ public:
     FormatArg(const char* v) : kind_(Kind::Text), text_(v ? v : "") {}
     FormatArg(std::string_view v) : kind_(Kind::Text), text_(v) {}
     FormatArg(const std::string& v) : kind_(Kind::Text), text_(v) {}
-    // A type that formats itself with a spec (DateTime: "{0:yyyy-MM-dd}").
+    // A type that formats itself with a specifier (DateTime: "{0:yyyy-MM-dd}").
     template <class T>
-        requires FormatsWithSpec<T>
+        requires FormatsWithSpecifier<T>
     FormatArg(const T& v)
-        : kind_(Kind::Custom), custom_([v](std::string_view spec) { return std::string(v.ToString(spec)); }) {}
+        : kind_(Kind::Custom), custom_([v](std::string_view specifier) { return std::string(v.ToString(specifier)); }) {}
     // A type with a plain ToString() (Vector3).
     template <class T>
-        requires(HasToString<T> && !FormatsWithSpec<T>)
+        requires(HasToString<T> && !FormatsWithSpecifier<T>)
     FormatArg(const T& v) : kind_(Kind::Text), text_(v.ToString()) {}
 
-    // The value formatted with one spec ("F2", "00", "" for the default).
-    std::string ToString(std::string_view spec = {}) const;
+    // The value formatted with one specifier ("F2", "00", "" for the default).
+    std::string ToString(std::string_view specifier = {}) const;
 
 private:
     Kind kind_ = Kind::Int;

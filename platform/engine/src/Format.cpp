@@ -264,7 +264,7 @@ std::optional<std::string> Standard(const Value& v, char letter, int precision) 
 // Custom numeric formats: 0 (digit or zero), # (digit if any), '.', ','
 // (grouping when between digit placeholders), '%' (times 100), quoted text
 // and backslash escapes; up to three sections for positive;negative;zero.
-std::string Custom(const Value& v, std::string_view spec) {
+std::string Custom(const Value& v, std::string_view specifier) {
     auto dec = AsDecimal(v);
     if (!dec) return DefaultText(v);
     // Pick the section.
@@ -272,8 +272,8 @@ std::string Custom(const Value& v, std::string_view spec) {
     {
         size_t start = 0;
         char quote = 0;
-        for (size_t i = 0; i < spec.size(); ++i) {
-            char c = spec[i];
+        for (size_t i = 0; i < specifier.size(); ++i) {
+            char c = specifier[i];
             if (quote) {
                 if (c == quote) quote = 0;
             } else if (c == '\'' || c == '"') {
@@ -281,11 +281,11 @@ std::string Custom(const Value& v, std::string_view spec) {
             } else if (c == '\\') {
                 ++i;
             } else if (c == ';') {
-                sections.push_back(spec.substr(start, i - start));
+                sections.push_back(specifier.substr(start, i - start));
                 start = i + 1;
             }
         }
-        sections.push_back(spec.substr(start));
+        sections.push_back(specifier.substr(start));
     }
     std::string_view section = sections[0];
     bool useSectionSign = false;
@@ -381,11 +381,11 @@ std::string Custom(const Value& v, std::string_view spec) {
 
 }  // namespace
 
-std::string FormatArg::ToString(std::string_view spec) const {
+std::string FormatArg::ToString(std::string_view specifier) const {
     Value value;
     switch (kind_) {
         case Kind::Custom:
-            return custom_ ? custom_(spec) : std::string();
+            return custom_ ? custom_(specifier) : std::string();
         case Kind::Text:
             return text_;
         case Kind::Bool:
@@ -403,21 +403,21 @@ std::string FormatArg::ToString(std::string_view spec) const {
             value = double_;
             break;
     }
-    if (spec.empty()) return DefaultText(value);
-    char letter = spec[0];
-    if (std::isalpha(static_cast<unsigned char>(letter)) && spec.size() <= 3) {
+    if (specifier.empty()) return DefaultText(value);
+    char letter = specifier[0];
+    if (std::isalpha(static_cast<unsigned char>(letter)) && specifier.size() <= 3) {
         int precision = -1;
         bool digits = true;
-        for (char c : spec.substr(1)) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        for (char c : specifier.substr(1)) digits = digits && std::isdigit(static_cast<unsigned char>(c));
         if (digits) {
-            if (spec.size() > 1) precision = std::atoi(std::string(spec.substr(1)).c_str());
+            if (specifier.size() > 1) precision = std::atoi(std::string(specifier.substr(1)).c_str());
             if (auto s = Standard(value, letter, precision)) return *s;
-            Log::Error("Format: the format '" + std::string(spec) + "' does not apply to " +
+            Log::Error("Format: the format '" + std::string(specifier) + "' does not apply to " +
                        DefaultText(value));
             return DefaultText(value);
         }
     }
-    return loom::Custom(value, spec);
+    return loom::Custom(value, specifier);
 }
 
 std::string FormatArgs(std::string_view format, std::span<const FormatArg> args) {
@@ -450,9 +450,9 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         if (close == std::string_view::npos) return fail("an unclosed '{'");
         std::string_view item = format.substr(i + 1, close - i - 1);
         i = close;
-        std::string_view spec;
+        std::string_view specifier;
         if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int width = 0;
@@ -471,7 +471,7 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
             return fail("a bad argument index");
         if (static_cast<size_t>(index) >= args.size())
             return fail("argument {" + std::to_string(index) + "} of " + std::to_string(args.size()));
-        std::string text = args[static_cast<size_t>(index)].ToString(spec);
+        std::string text = args[static_cast<size_t>(index)].ToString(specifier);
         size_t pad = static_cast<size_t>(std::abs(width));
         if (text.size() < pad) {
             if (width > 0) {

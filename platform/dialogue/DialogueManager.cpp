@@ -359,6 +359,16 @@ void DialogueManager::Resume(ActiveConversation* conversation) {
     if (auto c = Find(conversation)) c->paused_ = false;
 }
 
+bool DialogueManager::ShowAlert(const std::string& message, float duration) {
+    IDialogueUI* ui = running_ && running_->ui_ ? running_->ui_ : defaultUI_;
+    if (!ui) {
+        if (logsErrors()) Log::Error("Alert \"" + message + "\" not shown: there is no dialogue UI");
+        return false;
+    }
+    ui->ShowAlert(message, duration);
+    return true;
+}
+
 void DialogueManager::Tick(float deltaSeconds) {
     if (!(deltaSeconds > 0.0f)) return;
     time_ += deltaSeconds;
@@ -496,6 +506,11 @@ void DialogueManager::RegisterQuestFunctions() {
         if (running_ && running_->conversant()) sender = MessageSender(running_->conversant());
         messages_.Send(std::move(sender), std::move(message), std::move(parameter), std::move(values));
         return {};
+    });
+    scripts_.RegisterFunction("ShowAlert", [this](const std::vector<Value>& args) -> Value {
+        double seconds = args.size() > 1 ? AsNumber(args[1], 3.0) : 3.0;
+        if (!(seconds >= 0.0 && seconds <= 3600.0)) throw std::runtime_error("an alert lasts 0 to 3600 seconds");
+        return ShowAlert(Arg(args, 0, "message"), static_cast<float>(seconds));
     });
     scripts_.RegisterFunction("SetQuestIndicatorState", [this](const std::vector<Value>& args) -> Value {
         std::string giver = Arg(args, 0, "quest giver id");

@@ -13,7 +13,8 @@
 //   GetQuestNodeState(quest, node), SetQuestNodeState(quest, node, state),
 //   GetQuestCounter(quest, counter), SetQuestCounter(quest, counter, value),
 //   GiveQuest(quest), SendMessage(message, parameter, values...),
-//   SetQuestIndicatorState(giver, quest, "none" | "offer" | "talk")
+//   SetQuestIndicatorState(giver, quest, "none" | "offer" | "talk"),
+//   ShowAlert(message[, seconds])
 // The quest functions act on the player's journal.
 
 #include <cstdint>
@@ -139,6 +140,9 @@ public:
     void Pause(ActiveConversation* conversation);
     void Resume(ActiveConversation* conversation);
     SubtitleSettings& subtitleSettings() { return settings_; }
+    // On the running conversation's UI, else the default one; false when
+    // there is none. Scripts call it as ShowAlert(message[, seconds]).
+    bool ShowAlert(const std::string& message, float duration = 3.0f);
 
     Signal<ActiveConversation&> conversationStarted;
     Signal<ActiveConversation&, const Subtitle&> lineShown;

@@ -80,6 +80,12 @@ bool ToValue(lua_State* L, int index, Value* out) {
 
 void IgnoreWarning(void*, const char*, int) {}
 
+size_t SizeOfValue(const Value& v) {
+    constexpr size_t kEntry = 64;  // map node and bookkeeping, roughly
+    if (auto* s = std::get_if<std::string>(&v)) return kEntry + s->size();
+    return kEntry;
+}
+
 }  // namespace
 
 struct LuaSandbox::RunRequest {
@@ -304,13 +310,24 @@ int LuaSandbox::VariableIndex(lua_State* L) {
 int LuaSandbox::VariableNewIndex(lua_State* L) {
     auto& self = From(L);
     if (lua_type(L, 2) != LUA_TSTRING) return luaL_error(L, "a variable name must be a string");
-    Value value;
-    if (!ToValue(L, 3, &value)) return luaL_error(L, "a variable holds nil, a boolean, a number or a string");
-    size_t len = 0;
-    const char* key = lua_tolstring(L, 2, &len);
-    std::string name(key, len);
-    if (IsNil(value)) self.variables_.erase(name);
-    else self.variables_[name] = std::move(value);
+    // As in CallRegistered: no C++ object may be alive when the error is raised.
+    const char* error = nullptr;
+    {
+        Value value;
+        if (!ToValue(L, 3, &value)) {
+            error = "a variable holds nil, a boolean, a number or a string";
+        } else {
+            size_t len = 0;
+            const char* key = lua_tolstring(L, 2, &len);
+            std::string name(key, len);
+            // Variables live outside the script heap; the same cap holds for them.
+            size_t after = self.VariablesSize() - self.SizeOf(name) +
+                           (IsNil(value) ? 0 : name.size() + SizeOfValue(value));
+            if (after > self.limits_.memoryLimit) error = "the variables are full";
+            else self.SetVariable(name, std::move(value));
+        }
+    }
+    if (error) return luaL_error(L, "%s", error);
     return 0;
 }
 
@@ -448,14 +465,24 @@ bool LuaSandbox::CheckExpression(std::string_view expression, std::string_view n
     return Check(code, name, error);
 }
 
+size_t LuaSandbox::SizeOf(const std::string& name) const {
+    auto it = variables_.find(name);
+    return it == variables_.end() ? 0 : name.size() + SizeOfValue(it->second);
+}
+
 Value LuaSandbox::GetVariable(std::string_view name) const {
     auto it = variables_.find(name);
     return it == variables_.end() ? Value{} : it->second;
 }
 
 void LuaSandbox::SetVariable(const std::string& name, Value value) {
-    if (IsNil(value)) variables_.erase(name);
-    else variables_[name] = std::move(value);
+    variablesSize_ -= SizeOf(name);
+    if (IsNil(value)) {
+        variables_.erase(name);
+    } else {
+        variablesSize_ += name.size() + SizeOfValue(value);
+        variables_[name] = std::move(value);
+    }
 }
 
 }  // namespace loom::dialogue

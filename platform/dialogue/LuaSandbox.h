@@ -65,10 +65,14 @@ public:
     bool Check(std::string_view code, std::string_view name, std::string* error) const;
     bool CheckExpression(std::string_view expression, std::string_view name, std::string* error) const;
 
-    // Variables shared by scripts (as Variable["name"]) and code.
+    // Variables shared by scripts (as Variable["name"]) and code. Scripts
+    // cannot store more than the memory limit in them.
     Value GetVariable(std::string_view name) const;
     void SetVariable(const std::string& name, Value value);
-    void ClearVariables() { variables_.clear(); }
+    void ClearVariables() {
+        variables_.clear();
+        variablesSize_ = 0;
+    }
     const std::map<std::string, Value, std::less<>>& variables() const { return variables_; }
 
     const SandboxLimits& limits() const { return limits_; }
@@ -89,6 +93,8 @@ private:
     static void CountHook(lua_State* L, lua_Debug* ar);
     static LuaSandbox& From(lua_State* L);
     ScriptResult Execute(std::string_view code, std::string_view name);
+    size_t SizeOf(const std::string& name) const;
+    size_t VariablesSize() const { return variablesSize_; }
 
     SandboxLimits limits_;
     lua_State* L_ = nullptr;
@@ -100,6 +106,7 @@ private:
     std::string running_;   // name of the running script, for print
     std::map<std::string, ScriptFunction, std::less<>> functions_;
     std::map<std::string, Value, std::less<>> variables_;
+    size_t variablesSize_ = 0;  // roughly, in bytes: scripts may not grow it past the memory limit
 };
 
 }  // namespace loom::dialogue

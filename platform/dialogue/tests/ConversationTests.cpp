@@ -63,6 +63,7 @@ TEST_F(ConversationTest, RunsLinesResponsesAndScriptsThroughTheUI) {
     EXPECT_EQ(bone->state(), QuestState::Active);
     EXPECT_EQ(bone->FindNode("Find")->state, QuestNodeState::Active);
     EXPECT_EQ(ui.calls.back(), "Subtitle Warrior to Cat: Good luck.");
+    EXPECT_EQ(ui.calls[ui.calls.size() - 2], "Alert Quest accepted");
 
     manager.Tick(2.5f);
     EXPECT_FALSE(manager.isConversationActive());

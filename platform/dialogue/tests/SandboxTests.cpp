@@ -39,6 +39,7 @@ TEST(LuaSandbox, EveryEscapeRouteFailsWithTheScriptNameAndTheStateGoesOn) {
         {"local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end", "out of script memory"},
         {"local s = ('x'):rep(64 * 1024 * 1024)", "out of script memory"},
         {"error(setmetatable({}, {__tostring = function() while true do end end}))", "error object is a table"},
+        {"for i = 1, 1e6 do Variable['k' .. i] = ('x'):rep(4096) end", "variables are full"},
     };
     for (const auto& e : escapes) {
         ScriptResult r = lua.Run(e.code, "bundle/evil.lua");

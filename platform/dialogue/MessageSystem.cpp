@@ -22,10 +22,7 @@ void MessageSystem::RemoveListener(IMessageHandler* listener, std::string_view m
             dirty_ = true;
         }
     }
-    if (sending_ == 0 && dirty_) {
-        std::erase_if(registrations_, [](const Registration& r) { return r.removed; });
-        dirty_ = false;
-    }
+    Compact();
 }
 
 void MessageSystem::RemoveListener(IMessageHandler* listener) {
@@ -35,10 +32,7 @@ void MessageSystem::RemoveListener(IMessageHandler* listener) {
             dirty_ = true;
         }
     }
-    if (sending_ == 0 && dirty_) {
-        std::erase_if(registrations_, [](const Registration& r) { return r.removed; });
-        dirty_ = false;
-    }
+    Compact();
 }
 
 void MessageSystem::Send(MessageSender sender, std::string message, std::string parameter, std::vector<Value> values) {
@@ -59,10 +53,14 @@ void MessageSystem::Send(MessageSender sender, std::string message, std::string 
         listener->OnMessage(args);
     }
     --sending_;
-    if (sending_ == 0 && dirty_) {
-        std::erase_if(registrations_, [](const Registration& r) { return r.removed; });
-        dirty_ = false;
-    }
+    Compact();
+}
+
+void MessageSystem::Compact() {
+    // Entries removed during a delivery go once no delivery runs.
+    if (sending_ > 0 || !dirty_) return;
+    std::erase_if(registrations_, [](const Registration& r) { return r.removed; });
+    dirty_ = false;
 }
 
 size_t MessageSystem::ListenerCount() const {

@@ -63,6 +63,8 @@ public:
     static constexpr int kMaxNesting = 32;
 
 private:
+    void Compact();
+
     struct Registration {
         IMessageHandler* listener;
         std::string message;

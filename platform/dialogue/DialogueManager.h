@@ -126,8 +126,10 @@ public:
     // Conversations.
     void SetDefaultDialogueUI(IDialogueUI* ui) { defaultUI_ = ui; }
     IDialogueUI* defaultDialogueUI() const { return defaultUI_; }
-    // Null (logged) when the title is unknown or there is no dialogue UI.
-    // The UI must outlive the conversation (or stop it first).
+    // Null (logged) when the title is unknown or there is no dialogue UI, and
+    // null too when the conversation ended at once. The pointer is valid until
+    // conversationEnded is raised for it. The UI must outlive the
+    // conversation (or stop it first).
     ActiveConversation* StartConversation(std::string_view title, GameObject* actor, GameObject* conversant,
                                           IDialogueUI* ui = nullptr);
     std::vector<ActiveConversation*> activeConversations() const;

@@ -50,21 +50,24 @@ size_t InputAction::HeadOf(size_t index) const {
 }
 
 void InputAction::Resolve() {
-    if (enabled_ && (phase_ != InputActionPhase::Waiting || holdPending_ || value_.sqrMagnitude() > 0.0f)) {
-        // The controls change under a running action: end it cleanly first.
-        Raise(canceled, InputActionPhase::Canceled, map_->asset().system_ ? system().time() : 0.0);
-    }
-    Reset();
-    resolved_.assign(bindings_.size(), {});
+    std::vector<Resolved> fresh(bindings_.size());
     InputSystem* s = map_->asset().system_;
-    if (!s) return;
     const auto& mask = map_->asset().bindingMask();
-    for (size_t i = 0; i < bindings_.size(); ++i) {
+    for (size_t i = 0; s && i < bindings_.size(); ++i) {
         const InputBinding& b = bindings_[i];
-        if (b.isComposite) continue;
-        if (mask && !HasGroup(b, *mask)) continue;
-        resolved_[i].controls = s->FindControls(b.effectivePath());
+        if (b.isComposite || (mask && !HasGroup(b, *mask))) continue;
+        fresh[i].controls = s->FindControls(b.effectivePath());
+        if (i < resolved_.size()) fresh[i].holdStart = resolved_[i].holdStart;
     }
+    // A running action goes on while the control that drives it stays bound
+    // (a device plugged in mid-press); otherwise it ends cleanly here.
+    bool running = enabled_ && (phase_ != InputActionPhase::Waiting || holdPending_ || value_.sqrMagnitude() > 0.0f);
+    bool keep = running && activeControl_ && std::any_of(fresh.begin(), fresh.end(), [&](const Resolved& r) {
+                    return std::find(r.controls.begin(), r.controls.end(), activeControl_) != r.controls.end();
+                });
+    if (running && !keep) Raise(canceled, InputActionPhase::Canceled, s ? s->time() : 0.0);
+    if (!keep) Reset();
+    resolved_ = std::move(fresh);
 }
 
 void InputAction::BindingsChanged() {

@@ -11,6 +11,7 @@
 
 namespace loom::input {
 
+// Must not outlive its input system.
 class ScriptedDevice final : public IInputSource {
 public:
     explicit ScriptedDevice(InputSystem& system);

@@ -147,9 +147,18 @@ TEST_F(InputTest, ButtonsPerformOncePerPressAndHoldsNeedTheirTime) {
     Frame();
     Frame();
     Frame();  // held: nothing new
+    system.AddDevice("Gamepad", "second pad");  // re-resolves; the press goes on
     system.QueueValue("<Keyboard>/space", 0.0f);
     Frame();
     EXPECT_EQ(Take(), (Log_{"Dash started", "Dash performed (1.00,0.00)", "Dash canceled"}));
+    // Rebinding the control that drives a running action ends it.
+    system.QueueValue("<Keyboard>/space", 1.0f);
+    Frame();
+    action("Dash").ApplyBindingOverride(0, "<Keyboard>/k");
+    EXPECT_EQ(Take(), (Log_{"Dash started", "Dash performed (1.00,0.00)", "Dash canceled"}));
+    action("Dash").RemoveBindingOverride(0);
+    system.QueueValue("<Keyboard>/space", 0.0f);
+    Frame();
 
     // A tap shorter than the hold time starts and cancels the hold.
     system.QueueValue("<Keyboard>/2", 1.0f);

@@ -124,8 +124,8 @@ void LuaSandbox::CountHook(lua_State* L, lua_Debug*) {
 }
 
 int LuaSandbox::SetUp(lua_State* L) {
-    // Open the safe libraries into a scratch state and copy what is allowed
-    // into the base environment; the real global table stays empty.
+    // Open the libraries, copy what is allowed into the base environment, then
+    // empty the global table: scripts only ever see the base environment.
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 1);
     luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 1);

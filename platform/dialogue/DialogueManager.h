@@ -167,7 +167,8 @@ public:
     MessageSystem& messages() { return messages_; }
     LuaSandbox& scripts() { return scripts_; }
 
-    // The player's journal: the default quester of the quest functions.
+    // The player's journal: the default quester of the quest functions
+    // (QuestJournal::Register sets it and clears it when the journal goes).
     void SetPlayerJournal(QuestJournal* journal) { playerJournal_ = journal; }
     QuestJournal* playerJournal() const { return playerJournal_; }
     void RegisterQuestGiver(QuestGiver* giver);

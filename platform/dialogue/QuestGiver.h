@@ -25,6 +25,7 @@ class DialogueManager;
 class Quest;
 class QuestJournal;
 
+// Must not outlive its dialogue manager.
 class QuestGiver {
 public:
     QuestGiver(DialogueManager& manager, std::string id, GameObject* object = nullptr);

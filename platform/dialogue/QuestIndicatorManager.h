@@ -14,6 +14,7 @@ class DialogueManager;
 
 enum class QuestIndicatorState { None = 0, Offer = 1, Talk = 2 };
 
+// Must not outlive its dialogue manager.
 class QuestIndicatorManager {
 public:
     explicit QuestIndicatorManager(DialogueManager& manager);

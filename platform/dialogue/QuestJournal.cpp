@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/Log.h"
 
 namespace loom::dialogue {
@@ -84,7 +85,15 @@ QuestJournal::QuestJournal(MessageSystem& messages) : messages_(messages) {
     messages_.AddListener(this, kSetQuestCounterMessage);
 }
 
-QuestJournal::~QuestJournal() { messages_.RemoveListener(this); }
+QuestJournal::~QuestJournal() {
+    messages_.RemoveListener(this);
+    if (registeredWith_ && registeredWith_->playerJournal() == this) registeredWith_->SetPlayerJournal(nullptr);
+}
+
+void QuestJournal::Register(DialogueManager& manager) {
+    registeredWith_ = &manager;
+    manager.SetPlayerJournal(this);
+}
 
 Quest* QuestJournal::AddQuest(const QuestDefinition& definition) {
     if (Quest* existing = FindQuest(definition.id)) return existing;

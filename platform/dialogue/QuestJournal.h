@@ -17,6 +17,7 @@
 
 namespace loom::dialogue {
 
+class DialogueManager;
 class QuestJournal;
 
 class Quest {
@@ -65,11 +66,15 @@ private:
     std::vector<Counter> counters_;
 };
 
+// Must not outlive its message system.
 class QuestJournal final : public IMessageHandler {
 public:
     static constexpr const char* kSetQuestCounterMessage = "Set Quest Counter";
 
     explicit QuestJournal(MessageSystem& messages);
+    // Makes this the player's journal, the one scripts act on, until another
+    // registers or this one goes away.
+    void Register(DialogueManager& manager);
     ~QuestJournal() override;
     QuestJournal(const QuestJournal&) = delete;
     QuestJournal& operator=(const QuestJournal&) = delete;
@@ -95,6 +100,7 @@ private:
     void ListenForCounters(const Quest& quest);
 
     MessageSystem& messages_;
+    DialogueManager* registeredWith_ = nullptr;
     std::vector<std::unique_ptr<Quest>> quests_;
 };
 

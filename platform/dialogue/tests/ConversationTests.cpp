@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(manager.LoadDatabase(QUILLMOOR_TEST_DATA "/hub.json"));
         manager.SetDefaultDialogueUI(&ui);
-        manager.SetPlayerJournal(&journal);
+        journal.Register(manager);
         player = GameObject::Create("Player");
         warrior = GameObject::Create("Warrior");
         manager.conversationEnded.Connect([this](const ConversationEnd& e) { ends.push_back(e); });

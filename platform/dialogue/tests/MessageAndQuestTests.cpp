@@ -103,7 +103,7 @@ class QuestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(manager.LoadDatabase(QUILLMOOR_TEST_DATA "/hub.json"));
-        manager.SetPlayerJournal(&journal);
+        journal.Register(manager);
         journal.questStateChanged.Connect([this](Quest& q, QuestState before) {
             changes.push_back(q.id() + " " + ToString(before) + "->" + ToString(q.state()));
         });
@@ -163,6 +163,15 @@ TEST_F(QuestTest, BadQuestCallsFromScriptsFailTheScriptOnly) {
     ScopedLogCapture log;
     manager.messages().Send("x", "Set Quest Counter", "Bones");
     EXPECT_TRUE(log->Contains(LogLevel::Error, "carries no number"));
+
+    // Without a registered journal the quest functions fail, they do not crash.
+    {
+        QuestJournal gone(manager.messages());
+        gone.Register(manager);
+    }
+    EXPECT_EQ(manager.playerJournal(), nullptr);
+    ScriptResult r = manager.scripts().Run("GetQuestState('bone')", "content");
+    EXPECT_NE(r.error.find("there is no player quest journal"), std::string::npos) << r.error;
 }
 
 TEST_F(QuestTest, IndicatorShowsTheStrongestState) {

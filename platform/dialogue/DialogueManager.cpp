@@ -502,7 +502,7 @@ void DialogueManager::RegisterQuestFunctions() {
         std::string message = Arg(args, 0, "message");
         std::string parameter = args.size() > 1 ? AsString(args[1]) : std::string();
         std::vector<Value> values(args.size() > 2 ? args.begin() + 2 : args.end(), args.end());
-        MessageSender sender("DialogueSystem");
+        MessageSender sender("Dialogue");  // a script outside a conversation
         if (running_ && running_->conversant()) sender = MessageSender(running_->conversant());
         messages_.Send(std::move(sender), std::move(message), std::move(parameter), std::move(values));
         return {};

@@ -174,6 +174,20 @@ TEST_F(QuestTest, BadQuestCallsFromScriptsFailTheScriptOnly) {
     EXPECT_NE(r.error.find("there is no player quest journal"), std::string::npos) << r.error;
 }
 
+TEST_F(QuestTest, ScriptsSendMessagesWithValues) {
+    std::vector<std::string> log;
+    Listener hub("hub", log);
+    MessageArgs seen;
+    hub.then = [&](const MessageArgs& a) { seen = a; };
+    manager.messages().AddListener(&hub, "MessageHub");
+    ASSERT_TRUE(manager.scripts().Run("SendMessage('MessageHub', 'PauseEnemySpawnEvent', 1, 'x')", "s").ok);
+    EXPECT_EQ(log, (std::vector<std::string>{"hub:MessageHub/PauseEnemySpawnEvent"}));
+    EXPECT_EQ(seen.sender.text, "Dialogue");
+    EXPECT_EQ(seen.FirstValueAsInt(), 1);
+    EXPECT_EQ(seen.values.size(), 2u);
+    manager.messages().RemoveListener(&hub);
+}
+
 TEST_F(QuestTest, IndicatorShowsTheStrongestState) {
     QuestIndicatorManager indicator(manager);
     indicator.Initialize("Warrior");

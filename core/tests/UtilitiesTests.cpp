@@ -51,11 +51,16 @@ TEST(TimeHelper, RemainingTimeAndItsText) {
     EXPECT_EQ(TimeHelper::ModifiedFromSecondToMinutes(6000), "100:00");
     EXPECT_EQ(TimeHelper::GetTimePassedSinceTimeStamp(1000, 1000 + 3725), "02:05");
 
-    const DateTime t{std::chrono::milliseconds(now)};
+    const DateTime t = DateTime::FromUnixMilliseconds(now);
     EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Etc/GMT", t), t);
-    EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Asia/Hong_Kong", now), t + std::chrono::hours(8));
-    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(t + std::chrono::milliseconds(999)), now / 1000);
+    EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Asia/Hong_Kong", now), t.AddHours(8));
+    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(t.AddMilliseconds(999)), now / 1000);
     EXPECT_EQ(TimeHelper::ConvertToTimestampMiliseconds(t), now);
+    // A local reading counts as if it were UTC.
+    auto local = DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0, loom::DateTimeKind::Local, 120);
+    ASSERT_TRUE(local.has_value());
+    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(*local), DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0,
+                                                                                 loom::DateTimeKind::Utc)->ToUnixSeconds());
     // Seconds and milliseconds name the same instant.
     EXPECT_EQ(TimeHelper::UnixTimeStampToDateTime(1'700'000'000.0),
               TimeHelper::UnixTimeStampToDateTime(1'700'000'000'000.0));

@@ -8,8 +8,10 @@
 #include "core/util/DirectionHelper.h"
 #include "core/util/IListExtensions.h"
 #include "core/util/JsonUtilities.h"
+#include "core/util/MouseCursor.h"
 #include "core/util/NumberExtensions.h"
 #include "core/util/TimeHelper.h"
+#include "platform/engine/Cursor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -132,6 +134,27 @@ TEST_F(EngineTest, ParametricComponentsPlaceTheirObject) {
     spin->_reverseDirection = true;
     spin->SetParameter(0.25f);
     EXPECT_NEAR(object->transform()->localEulerAngles().y, 270.0f, 1e-3f);
+}
+
+TEST_F(EngineTest, MouseCursorSwitchesBetweenItsTextures) {
+    MouseCursor::ToHand();  // no cursor component yet: logged, nothing changes
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "MouseCursor.ToHand: instance is null!"));
+    EXPECT_EQ(loom::Cursor::textureKey(), "");
+
+    auto* cursor = loom::GameObject::Create("Cursor")->AddComponent<MouseCursor>();
+    cursor->isCrosshair = true;
+    cursor->crosshair = "UI/Crosshair";
+    cursor->hand = "UI/Hand";
+    engine.RunFrame();
+    EXPECT_EQ(loom::Cursor::textureKey(), "UI/Crosshair");
+    EXPECT_EQ(loom::Cursor::hotspot(), loom::Vector2(25, 25));
+    EXPECT_EQ(loom::Cursor::mode(), loom::CursorMode::ForceSoftware);
+    MouseCursor::ToHand();
+    EXPECT_EQ(loom::Cursor::textureKey(), "UI/Hand");
+    EXPECT_EQ(loom::Cursor::hotspot(), loom::Vector2(0, 0));
+    MouseCursor::ToNormal();
+    EXPECT_EQ(loom::Cursor::textureKey(), "");
+    EXPECT_EQ(loom::Cursor::mode(), loom::CursorMode::Auto);
 }
 
 TEST(NumberExtensions, BitsOfEightAndThirtyTwoBitFlags) {

@@ -14,14 +14,6 @@ void* EventCast(const EventType& from, void* object, const EventType& target) {
     return nullptr;
 }
 
-bool IsEventAssignable(const EventType& from, const EventType& target) {
-    if (&from == &target) return true;
-    for (int i = 0; i < from.baseCount; ++i) {
-        if (IsEventAssignable(from.bases[i].type(), target)) return true;
-    }
-    return false;
-}
-
 namespace {
 std::atomic<uint64_t> nextHubId{1};
 

@@ -37,6 +37,7 @@ public:
 
     ConnectionId Connect(std::string_view address) override {
         ConnectionId id = ++nextConnection_;
+        if (!net_) return id;
         auto it = net_->endpoints_.find(std::string(address));
         double due = net_->Now() + net_->conditions_.latency;
         if (it == net_->endpoints_.end() || net_->partitioned_[address_] || net_->partitioned_[std::string(address)]) {
@@ -56,6 +57,7 @@ public:
     }
 
     void Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) override {
+        if (!net_) return;
         Link* link = Find(connection);
         if (!link || !link->open) return;
         Endpoint* to = link->a == this ? link->b : link->a;
@@ -75,11 +77,12 @@ public:
     }
 
     void Disconnect(ConnectionId connection) override {
+        if (!net_) return;
         if (Link* link = Find(connection); link && link->open) Close(*link);
     }
 
     bool Poll(TransportEvent& out) override {
-        if (inbox_.empty()) return false;
+        if (!net_ || inbox_.empty()) return false;
         auto it = std::min_element(inbox_.begin(), inbox_.end(), [](const Pending& x, const Pending& y) {
             return x.due != y.due ? x.due < y.due : x.seq < y.seq;
         });
@@ -103,15 +106,16 @@ private:
     // The other side sees the close after everything reliable already sent.
     void Close(Link& link) {
         link.open = false;
+        // Nothing more is delivered to this side on the closed link.
+        ConnectionId idHere = link.a == this ? link.idAtA : link.idAtB;
+        std::erase_if(inbox_, [&](const Pending& p) { return p.event.connection == idHere; });
         Endpoint* other = link.a == this ? link.b : link.a;
-        if (!other) return;
+        // Across a cut link not even the close gets through.
+        if (!other || net_->partitioned_[address_] || net_->partitioned_[other->address_]) return;
         ConnectionId idThere = link.a == this ? link.idAtB : link.idAtA;
         double last = link.a == this ? link.lastReliableAtA : link.lastReliableAtB;
         double due = std::max(net_->Now() + net_->conditions_.latency, last);
         net_->Deliver(other, {TransportEvent::Kind::Disconnected, idThere, {}}, due);
-        // Nothing more is delivered to this side on the closed link.
-        ConnectionId idHere = link.a == this ? link.idAtA : link.idAtB;
-        std::erase_if(inbox_, [&](const Pending& p) { return p.event.connection == idHere; });
     }
 
     InProcessNetwork* net_;

@@ -149,6 +149,8 @@ public:
     bool simulationPaused() const { return paused_; }
     Scene* scene() const { return scene_; }
     const RunnerStats& stats() const { return stats_; }
+    // The transport address of this runner's endpoint; empty without one.
+    std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
 
     // Objects.
     NetworkObject* Spawn(const std::string& templateName, Vector3 position = {},

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/net/PlayerRef.h"
+#include "platform/net/Quantize.h"
 #include "platform/net/RpcArgs.h"
 
 namespace loom::net {

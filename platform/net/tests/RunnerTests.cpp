@@ -133,6 +133,9 @@ TEST_F(Runners, SpawnsStateAndDespawnsReachEveryPeer) {
         EXPECT_EQ(Seen(*p), (std::vector<std::string>{"spawned hp=50"}));
     }
     EXPECT_TRUE(BoxOf(c1.runner, obj->id())->HasInputAuthority());
+    Box* found = nullptr;
+    ASSERT_TRUE(c2.runner->TryFindBehaviour(NetworkBehaviourRef<Box>(obj->GetComponent<Box>()), found));
+    EXPECT_EQ(found, BoxOf(c2.runner, obj->id())) << "a behaviour reference resolves on every peer";
     EXPECT_TRUE(BoxOf(c2.runner, obj->id())->IsProxy());
     EXPECT_EQ(c1.runner->Spawn("Box"), nullptr) << "a client may not spawn";
 
@@ -159,10 +162,13 @@ TEST_F(Runners, PlayersJoinAndLeaveWithCallbacksInOrder) {
     auto& server = MakePeer("Server");
     auto& c1 = MakePeer("C1");
     auto& c2 = MakePeer("C2");
-    ASSERT_TRUE(Start(server, GameMode::Server).ok);
+    auto args = Args(server, GameMode::Server);
+    args.tickRate = 30;
+    ASSERT_TRUE(Start(server, args).ok);
     EXPECT_TRUE(server.runner->isServer());
     EXPECT_FALSE(server.runner->isPlayer());
     ASSERT_TRUE(Start(c1, GameMode::Client).ok);
+    EXPECT_EQ(c1.runner->tickRate(), 30) << "the session's tick rate holds on every peer";
     ASSERT_TRUE(Start(c2, GameMode::Client).ok);
     Frames(2);
     EXPECT_EQ(server.runner->activePlayers(), (std::vector<PlayerRef>{PlayerRef::FromIndex(0), PlayerRef::FromIndex(1)}));
@@ -258,6 +264,9 @@ TEST_F(Runners, InputsReachTheAuthorityForTheirTick) {
     for (auto& [tick, madeFor] : box->inputs) EXPECT_EQ(madeFor, tick);
     EXPECT_EQ(server.recorder->missing, missingBefore);
     EXPECT_GT(c1.runner->tick(), server.runner->tick()) << "the client runs ahead of the server";
+    double rtt = server.runner->GetPlayerRtt(c1.runner->localPlayer());
+    EXPECT_GT(rtt, 0.09);
+    EXPECT_LT(rtt, 0.17);
 
     // A short outage: the inputs are missing, and the last one stands in.
     net.SetPartitioned(c1.runner->localAddress(), true);
@@ -307,6 +316,7 @@ TEST_F(Runners, SessionListReachesTheLobbyAndPropertiesReachClients) {
     ASSERT_EQ(lobby.recorder->lists.back().size(), 1u);
     SessionInfo entry = lobby.recorder->lists.back()[0];
     EXPECT_EQ(entry.name, "Room");
+    EXPECT_EQ(entry.region, "local");
     EXPECT_EQ(entry.maxPlayers, 4);
     EXPECT_EQ(entry.playerCount, 0);
     EXPECT_EQ(std::get<int32_t>(entry.properties.at("map")), 3);
@@ -451,4 +461,55 @@ TEST_F(Runners, SharedModeGivesEachClientItsOwnObjects) {
     a.runner->Despawn(seenByA->object());
     Frames(2);
     EXPECT_NE(a.runner->FindObject(mine->id()), nullptr) << "only the state authority despawns";
+}
+
+TEST_F(Runners, TheFixedRegionDecidesWhichSessionsAreFound) {
+    SetFixedRegion("eu");
+    auto& server = MakePeer("Server");
+    ASSERT_TRUE(Start(server, GameMode::Server).ok);
+    EXPECT_EQ(server.runner->sessionInfo().region, "eu");
+    SetFixedRegion("us");
+    auto& elsewhere = MakePeer("Elsewhere");
+    EXPECT_EQ(Start(elsewhere, GameMode::Client).shutdownReason, ShutdownReason::GameNotFound);
+    SetFixedRegion("eu");
+    auto& here = MakePeer("Here");
+    EXPECT_TRUE(Start(here, GameMode::Client).ok);
+    SetFixedRegion("");
+}
+
+namespace {
+struct CountingPool : NetworkObjectProvider {
+    int acquired = 0, released = 0;
+    GameObject* AcquireInstance(NetworkRunner& runner, const AcquireInfo& info) override {
+        ++acquired;
+        return DefaultObjectProvider().AcquireInstance(runner, info);
+    }
+    void ReleaseInstance(NetworkRunner& runner, GameObject* instance, bool isSceneObject) override {
+        ++released;
+        DefaultObjectProvider().ReleaseInstance(runner, instance, isSceneObject);
+    }
+};
+}  // namespace
+
+TEST_F(Runners, ObjectsComeFromAndGoBackToTheProvider) {
+    CountingPool hostPool, clientPool;
+    auto& host = MakePeer("Host");
+    auto& c1 = MakePeer("C1");
+    auto ha = Args(host, GameMode::Host);
+    ha.objectProvider = &hostPool;
+    auto ca = Args(c1, GameMode::Client);
+    ca.objectProvider = &clientPool;
+    ASSERT_TRUE(Start(host, ha).ok);
+    ASSERT_TRUE(Start(c1, ca).ok);
+    NetworkObject* a = host.runner->Spawn("Box");
+    host.runner->Spawn("Box");
+    EXPECT_EQ(host.runner->Spawn("NoSuchTemplate"), nullptr);
+    Frames(3);
+    EXPECT_EQ(clientPool.acquired, 2);
+    host.runner->Despawn(a);
+    Frames(3);
+    EXPECT_EQ(hostPool.released, 1);
+    EXPECT_EQ(clientPool.released, 1);
+    c1.runner->Shutdown();
+    EXPECT_EQ(clientPool.released, 2) << "a shutdown gives every object back";
 }

@@ -65,6 +65,7 @@ public:
     Networked<NetworkGuid> guid{this, "guid"};
     Networked<bool> flag{this, "flag"};
     Networked<uint16_t> small{this, "small"};
+    Networked<PlayerRef> host{this, "host"};
 };
 
 int Offset(const PropertyBase& p) { return p.offset(); }
@@ -210,6 +211,7 @@ TEST_F(Spawned, StartingValuesAndScalars) {
     EXPECT_EQ(c->secondsLeft.Get(), -1);
     EXPECT_TRUE(c->guid.Get().IsEmpty());
     EXPECT_FALSE(c->timer.Get().IsSet());
+    EXPECT_TRUE(c->host.Get().IsNone()) << "a player ref starts as none, not as player 0";
     c->small = static_cast<uint16_t>(65535);
     EXPECT_EQ(c->small.Get(), 65535);
     c->flag = true;

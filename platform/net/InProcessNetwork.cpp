@@ -13,8 +13,12 @@ std::string& FixedRegionStorage() {
 }
 }  // namespace
 
-void SetFixedRegion(std::string region) { FixedRegionStorage() = std::move(region); }
-const std::string& FixedRegion() { return FixedRegionStorage(); }
+void SetFixedRegion(std::string region) {
+    FixedRegionStorage() = std::move(region);
+}
+const std::string& FixedRegion() {
+    return FixedRegionStorage();
+}
 
 class InProcessNetwork::Endpoint final : public Transport {
 public:
@@ -40,7 +44,8 @@ public:
         if (!net_) return id;
         auto it = net_->endpoints_.find(std::string(address));
         double due = net_->Now() + net_->conditions_.latency;
-        if (it == net_->endpoints_.end() || net_->partitioned_[address_] || net_->partitioned_[std::string(address)]) {
+        if (it == net_->endpoints_.end() || net_->partitioned_[address_] ||
+            net_->partitioned_[std::string(address)]) {
             net_->Deliver(this, {TransportEvent::Kind::ConnectFailed, id, {}}, due);
             return id;
         }
@@ -67,7 +72,8 @@ public:
         if (c.jitter > 0) due += std::uniform_real_distribution<double>(0.0, c.jitter)(net_->random_);
         ConnectionId idThere = link->a == this ? link->idAtB : link->idAtA;
         if (delivery == Delivery::Unreliable) {
-            if (c.loss > 0 && std::uniform_real_distribution<double>(0.0, 1.0)(net_->random_) < c.loss) return;
+            if (c.loss > 0 && std::uniform_real_distribution<double>(0.0, 1.0)(net_->random_) < c.loss)
+                return;
         } else {
             double& last = link->a == this ? link->lastReliableAtA : link->lastReliableAtB;
             due = std::max(due, last);
@@ -99,7 +105,8 @@ public:
 private:
     Link* Find(ConnectionId id) {
         for (auto& link : net_->links_) {
-            if ((link->a == this && link->idAtA == id) || (link->b == this && link->idAtB == id)) return link.get();
+            if ((link->a == this && link->idAtA == id) || (link->b == this && link->idAtB == id))
+                return link.get();
         }
         return nullptr;
     }
@@ -192,7 +199,8 @@ std::optional<SessionListing> InProcessNetwork::Find(std::string_view name) cons
 std::vector<SessionInfo> InProcessNetwork::ListFor(const std::string& region) const {
     std::vector<SessionInfo> out;
     for (auto& [name, listing] : sessions_) {
-        if (listing.info.region == region && listing.info.isVisible && !listing.shared) out.push_back(listing.info);
+        if (listing.info.region == region && listing.info.isVisible && !listing.shared)
+            out.push_back(listing.info);
     }
     return out;
 }
@@ -205,7 +213,9 @@ uint64_t InProcessNetwork::Subscribe(std::string region, ListHandler handler) {
     return id;
 }
 
-void InProcessNetwork::Unsubscribe(uint64_t subscription) { subscribers_.erase(subscription); }
+void InProcessNetwork::Unsubscribe(uint64_t subscription) {
+    subscribers_.erase(subscription);
+}
 
 void InProcessNetwork::Publish(const std::string& region) {
     auto list = ListFor(region);

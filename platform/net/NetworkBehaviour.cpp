@@ -20,11 +20,21 @@ namespace loom::net {
 // ---------------------------------------------------------------------------
 // NetworkBehaviour
 
-bool NetworkBehaviour::IsSpawned() const { return object_ && object_->IsSpawned(); }
-bool NetworkBehaviour::HasStateAuthority() const { return object_ && object_->HasStateAuthority(); }
-bool NetworkBehaviour::HasInputAuthority() const { return object_ && object_->HasInputAuthority(); }
-bool NetworkBehaviour::IsProxy() const { return object_ && object_->IsProxy(); }
-PlayerRef NetworkBehaviour::inputAuthority() const { return object_ ? object_->inputAuthority() : PlayerRef::None(); }
+bool NetworkBehaviour::IsSpawned() const {
+    return object_ && object_->IsSpawned();
+}
+bool NetworkBehaviour::HasStateAuthority() const {
+    return object_ && object_->HasStateAuthority();
+}
+bool NetworkBehaviour::HasInputAuthority() const {
+    return object_ && object_->HasInputAuthority();
+}
+bool NetworkBehaviour::IsProxy() const {
+    return object_ && object_->IsProxy();
+}
+PlayerRef NetworkBehaviour::inputAuthority() const {
+    return object_ ? object_->inputAuthority() : PlayerRef::None();
+}
 
 NetworkBehaviourId NetworkBehaviour::id() const {
     if (!object_ || !object_->IsSpawned()) return {};
@@ -36,8 +46,8 @@ std::string NetworkBehaviour::ClassName() const {
     if (registered != "NetworkBehaviour" && registered != "SimulationBehaviour" && registered != "Component")
         return registered;
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : typeid(*this).name();
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -70,8 +80,9 @@ PropertyBase::PropertyBase(NetworkBehaviour* owner, const char* name, int words)
 uint32_t* PropertyBase::Access() const {
     uint32_t* words = owner_->StateWords();
     if (!words) {
-        throw InvalidOperationError("Error when accessing " + owner_->ClassName() + "." + name_ +
-                                    ". Networked properties can only be accessed when Spawned() has been called.");
+        throw InvalidOperationError(
+            "Error when accessing " + owner_->ClassName() + "." + name_ +
+            ". Networked properties can only be accessed when Spawned() has been called.");
     }
     return words + offset_;
 }
@@ -93,7 +104,8 @@ std::map<uint32_t, RpcBase*>& StaticRpcs() {
 }
 }  // namespace
 
-RpcBase::RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets, RpcOptions options)
+RpcBase::RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets,
+                 RpcOptions options)
     : owner_(owner), name_(name), sources_(sources), targets_(targets), options_(options) {
     index_ = owner->RegisterRpc(this);
 }
@@ -123,8 +135,10 @@ NetworkRunner* RpcBase::OwnerRunner() const {
 void RpcBase::Send(NetworkRunner* runner, std::vector<uint8_t> args, PlayerRef targetPlayer,
                    const std::function<void(const RpcInfo&)>& runLocal) {
     if (!runner) {
-        if (owner_) Log::Error("RPC " + owner_->ClassName() + "." + name_ + " called before its object was spawned");
-        else Log::Error(std::string("RPC ") + name_ + ": argument error, no runner given");
+        if (owner_)
+            Log::Error("RPC " + owner_->ClassName() + "." + name_ + " called before its object was spawned");
+        else
+            Log::Error(std::string("RPC ") + name_ + ": argument error, no runner given");
         return;
     }
     runner->RouteRpc(*this, std::move(args), targetPlayer, runLocal);
@@ -145,8 +159,12 @@ TickTimer TickTimer::CreateFromTicks(const NetworkRunner& runner, int32_t ticks)
     return t;
 }
 
-bool TickTimer::Expired(const NetworkRunner& runner) const { return IsSet() && runner.tick() >= target; }
-bool TickTimer::IsRunning(const NetworkRunner& runner) const { return IsSet() && runner.tick() < target; }
+bool TickTimer::Expired(const NetworkRunner& runner) const {
+    return IsSet() && runner.tick() >= target;
+}
+bool TickTimer::IsRunning(const NetworkRunner& runner) const {
+    return IsSet() && runner.tick() < target;
+}
 std::optional<int32_t> TickTimer::TargetTick() const {
     if (!IsSet()) return std::nullopt;
     return target;

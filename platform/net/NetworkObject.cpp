@@ -7,7 +7,9 @@
 
 namespace loom::net {
 
-bool NetworkObject::IsValid() const { return spawned_ && runner_ && runner_->IsRunning() && !IsDestroying(); }
+bool NetworkObject::IsValid() const {
+    return spawned_ && runner_ && runner_->IsRunning() && !IsDestroying();
+}
 
 bool NetworkObject::HasStateAuthority() const {
     if (!runner_) return false;
@@ -37,7 +39,8 @@ void NetworkObject::Layout() {
     }
     state_.assign(static_cast<size_t>(offset), 0u);
     for (NetworkBehaviour* b : behaviours_) {
-        for (PropertyBase* p : b->properties_) p->WriteStartingValue(state_.data() + b->wordOffset_ + p->offset());
+        for (PropertyBase* p : b->properties_)
+            p->WriteStartingValue(state_.data() + b->wordOffset_ + p->offset());
     }
     presented_ = state_;
 }

@@ -25,9 +25,13 @@ constexpr NetworkId kSceneIdBase = 0xF0000000u;
 constexpr size_t kMaxPendingRpcs = 1024;
 constexpr uint8_t kRoleState = 1, kRoleInput = 2, kRoleProxy = 4;
 
-double Now() { return Engine::Current().clock().Now(); }
+double Now() {
+    return Engine::Current().clock().Now();
+}
 
-bool ValidReason(int32_t v) { return v >= 0 && v <= static_cast<int32_t>(ShutdownReason::OperationCanceled); }
+bool ValidReason(int32_t v) {
+    return v >= 0 && v <= static_cast<int32_t>(ShutdownReason::OperationCanceled);
+}
 
 void WriteProperties(WireWriter& w, const SessionProperties& props) {
     w.U32(static_cast<uint32_t>(props.size()));
@@ -49,9 +53,12 @@ bool ReadProperties(WireReader& r, SessionProperties& out) {
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
         std::string key = r.Text(256);
         uint32_t tag = r.U32();
-        if (tag == 0) out[key] = r.I32();
-        else if (tag == 1) out[key] = r.Text(4096);
-        else r.Fail();
+        if (tag == 0)
+            out[key] = r.I32();
+        else if (tag == 1)
+            out[key] = r.Text(4096);
+        else
+            r.Fail();
     }
     return r.ok();
 }
@@ -104,7 +111,9 @@ void DefaultObjectProvider::ReleaseInstance(NetworkRunner&, GameObject* instance
 
 NetworkRunner::NetworkRunner() = default;
 
-NetworkRunner::~NetworkRunner() { RemoveHooks(); }
+NetworkRunner::~NetworkRunner() {
+    RemoveHooks();
+}
 
 void NetworkRunner::OnDestroy() {
     if (state_ == State::Running || state_ == State::Starting) StopNow(ShutdownReason::Ok, true);
@@ -116,13 +125,17 @@ void NetworkRunner::AddCallbacks(RunnerCallbacks* target) {
         callbacks_.push_back(target);
 }
 
-void NetworkRunner::RemoveCallbacks(RunnerCallbacks* target) { std::erase(callbacks_, target); }
+void NetworkRunner::RemoveCallbacks(RunnerCallbacks* target) {
+    std::erase(callbacks_, target);
+}
 
 bool NetworkRunner::isServer() const {
     return mode_ == GameMode::Server || mode_ == GameMode::Host || mode_ == GameMode::Single;
 }
 
-bool NetworkRunner::isClient() const { return mode_ == GameMode::Client || mode_ == GameMode::Shared; }
+bool NetworkRunner::isClient() const {
+    return mode_ == GameMode::Client || mode_ == GameMode::Shared;
+}
 
 bool NetworkRunner::hasActiveConnections() const {
     if (state_ != State::Running) return false;
@@ -152,7 +165,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     connectTimeout_ = args.connectTimeoutSeconds;
 
     if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1) {
-        FailStart(ShutdownReason::InvalidArguments, "NetworkRunner.StartGame: invalid tick rate or player count");
+        FailStart(ShutdownReason::InvalidArguments,
+                  "NetworkRunner.StartGame: invalid tick rate or player count");
         co_return co_await task;
     }
     session_ = {};
@@ -175,7 +189,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
 
     SessionDirectory& dir = network_->directory();
     if (!dir.reachable()) {
-        FailStart(ShutdownReason::CloudTimeout, "NetworkRunner.StartGame: the session directory cannot be reached");
+        FailStart(ShutdownReason::CloudTimeout,
+                  "NetworkRunner.StartGame: the session directory cannot be reached");
         co_return co_await task;
     }
     if (!dir.AcquireUser()) {
@@ -218,7 +233,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         session_.playerCount = static_cast<int>(players_.size());
         ShutdownReason registered = dir.Register(Listing());
         if (registered != ShutdownReason::Ok) {
-            FailStart(registered, "NetworkRunner.StartGame: a session named '" + args.sessionName + "' already exists");
+            FailStart(registered,
+                      "NetworkRunner.StartGame: a session named '" + args.sessionName + "' already exists");
             co_return co_await task;
         }
         listed_ = true;
@@ -236,7 +252,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     co_return co_await task;
 }
 
-Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::string lobbyId, NetworkPlatform* network) {
+Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::string lobbyId,
+                                                      NetworkPlatform* network) {
     (void)lobby;
     (void)lobbyId;
     if (state_ != State::Idle) {
@@ -250,8 +267,9 @@ Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::s
                                   "NetworkRunner.JoinSessionLobby: the session directory cannot be reached"};
     }
     if (!dir.AcquireUser()) {
-        co_return StartGameResult{false, ShutdownReason::MaxConcurrentUsersReached,
-                                  "NetworkRunner.JoinSessionLobby: the maximum number of concurrent users is reached"};
+        co_return StartGameResult{
+            false, ShutdownReason::MaxConcurrentUsersReached,
+            "NetworkRunner.JoinSessionLobby: the maximum number of concurrent users is reached"};
     }
     userAcquired_ = true;
     state_ = State::Running;
@@ -259,9 +277,8 @@ Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::s
     std::string region = FixedRegion().empty() ? dir.defaultRegion() : FixedRegion();
     // Lists are raised from the runner's own frame hook, never from inside
     // another runner's code that changed the directory.
-    lobbySubscription_ = dir.Subscribe(region, [this](const std::vector<SessionInfo>& list) {
-        lobbyLists_.push_back(list);
-    });
+    lobbySubscription_ =
+        dir.Subscribe(region, [this](const std::vector<SessionInfo>& list) { lobbyLists_.push_back(list); });
     AddHooks();
     co_return StartGameResult{true, ShutdownReason::Ok, {}};
 }
@@ -335,11 +352,13 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     listed_ = false;
     lobbySubscription_ = 0;
     userAcquired_ = false;
-    if (inReceive_) dropTransport_ = true;
-    else transport_.reset();
+    if (inReceive_)
+        dropTransport_ = true;
+    else
+        transport_.reset();
     if (pendingStart_) {
-        pendingStart_->TrySetResult(
-            StartGameResult{false, reason, std::string("NetworkRunner: shut down (") + ToString(reason) + ")"});
+        pendingStart_->TrySetResult(StartGameResult{
+            false, reason, std::string("NetworkRunner: shut down (") + ToString(reason) + ")"});
     }
     Raise([&](RunnerCallbacks& t) { t.OnShutdown(*this, reason); });
 }
@@ -369,8 +388,11 @@ void NetworkRunner::Receive() {
                 break;
             case TransportEvent::Kind::ConnectFailed:
                 if (!hub_ && ev.connection == server_ && state_ == State::Starting) {
-                    Raise([&](RunnerCallbacks& t) { t.OnConnectFailed(*this, "", ShutdownReason::ConnectionRefused); });
-                    FailStart(ShutdownReason::ConnectionRefused, "NetworkRunner.StartGame: the server cannot be reached");
+                    Raise([&](RunnerCallbacks& t) {
+                        t.OnConnectFailed(*this, "", ShutdownReason::ConnectionRefused);
+                    });
+                    FailStart(ShutdownReason::ConnectionRefused,
+                              "NetworkRunner.StartGame: the server cannot be reached");
                 }
                 break;
             case TransportEvent::Kind::Disconnected:
@@ -379,7 +401,8 @@ void NetworkRunner::Receive() {
                 } else if (ev.connection == server_) {
                     server_ = 0;
                     if (state_ == State::Starting) {
-                        FailStart(ShutdownReason::ConnectionRefused, "NetworkRunner.StartGame: the server closed the connection");
+                        FailStart(ShutdownReason::ConnectionRefused,
+                                  "NetworkRunner.StartGame: the server closed the connection");
                     } else {
                         auto reason = ShutdownReason::DisconnectedByServerLogic;
                         Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
@@ -413,7 +436,9 @@ double NetworkRunner::ServerTickNow(double now) const {
     return serverTickEstimate_ + (now - serverTickTime_) * tickRate_;
 }
 
-double NetworkRunner::TargetLead() const { return serverRtt_ * 0.5 * tickRate_ + 2.0; }
+double NetworkRunner::TargetLead() const {
+    return serverRtt_ * 0.5 * tickRate_ + 2.0;
+}
 
 void NetworkRunner::AdvanceTicks() {
     if (state_ != State::Running || paused_ || lobbyOnly_) return;
@@ -442,22 +467,25 @@ void NetworkRunner::SimulateTick() {
     inSimulation_ = true;
     for (SimulationBehaviour* b : SimulatedBehaviours(false)) {
         Handle<SimulationBehaviour> alive(b);
-        if (!alive || !b->isActiveAndEnabled()) continue;
+        // Despawned earlier in this tick: no longer this runner's.
+        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
         Guarded("FixedUpdateNetwork", [&] { b->FixedUpdateNetwork(); });
         if (state_ != State::Running) break;
     }
     inSimulation_ = false;
     if (state_ != State::Running) return;
     DetectChanges();
-    if (hub_) SendSnapshots();
-    else SendInputs();
+    if (hub_)
+        SendSnapshots();
+    else
+        SendInputs();
 }
 
 void NetworkRunner::RenderFrame() {
     if (state_ != State::Running) return;
     for (SimulationBehaviour* b : SimulatedBehaviours(true)) {
         Handle<SimulationBehaviour> alive(b);
-        if (!alive || !b->isActiveAndEnabled()) continue;
+        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
         Guarded("Render", [&] { b->Render(); });
         if (state_ != State::Running) break;
     }
@@ -493,7 +521,8 @@ void NetworkRunner::AddSimulationBehaviour(SimulationBehaviour* behaviour) {
 }
 
 void NetworkRunner::RemoveSimulationBehaviour(SimulationBehaviour* behaviour) {
-    std::erase_if(simulationBehaviours_, [&](const Handle<SimulationBehaviour>& h) { return !h || h.Get() == behaviour; });
+    std::erase_if(simulationBehaviours_,
+                  [&](const Handle<SimulationBehaviour>& h) { return !h || h.Get() == behaviour; });
 }
 
 void NetworkRunner::CollectInputs() {
@@ -503,7 +532,8 @@ void NetworkRunner::CollectInputs() {
         localCurrent_ = in;
         if (!hub_) {
             localInputs_[tick_] = std::move(in);
-            while (localInputs_.size() > static_cast<size_t>(kRedundantInputs)) localInputs_.erase(localInputs_.begin());
+            while (localInputs_.size() > static_cast<size_t>(kRedundantInputs))
+                localInputs_.erase(localInputs_.begin());
         }
     }
     if (!hub_) return;
@@ -551,9 +581,11 @@ void NetworkRunner::DetectChanges() {
             for (PropertyBase* p : b->properties_) {
                 size_t off = static_cast<size_t>(b->wordOffset_ + p->offset());
                 size_t n = static_cast<size_t>(p->words());
-                if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n, obj->presented_.begin() + off))
+                if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n,
+                               obj->presented_.begin() + off))
                     continue;
-                std::vector<uint32_t> before(obj->presented_.begin() + off, obj->presented_.begin() + off + n);
+                std::vector<uint32_t> before(obj->presented_.begin() + off,
+                                             obj->presented_.begin() + off + n);
                 std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
                 std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
                 if (p->HasChangeCallback()) {
@@ -642,7 +674,8 @@ void NetworkRunner::SendPings(double now) {
 void NetworkRunner::CheckTimeouts(double now) {
     if (state_ == State::Starting && !hub_) {
         if (now - connectStarted_ > connectTimeout_) {
-            FailStart(ShutdownReason::ConnectionTimeout, "NetworkRunner.StartGame: no answer from the server in time");
+            FailStart(ShutdownReason::ConnectionTimeout,
+                      "NetworkRunner.StartGame: no answer from the server in time");
         }
         return;
     }
@@ -706,13 +739,14 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         Peer* p = FindPeer(from);
         if (!p) return Drop("unknown connection");
         p->lastHeard = now;
-        bool early = *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong || *kind == Kind::Disconnect;
+        bool early =
+            *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong || *kind == Kind::Disconnect;
         if (!p->accepted && !early) return Drop("message before the peer was accepted");
     } else {
         if (from != server_) return Drop("not from the server");
         serverLastHeard_ = now;
-        if (state_ == State::Starting && *kind != Kind::Accept && *kind != Kind::Refuse && *kind != Kind::Ping &&
-            *kind != Kind::Pong && *kind != Kind::Disconnect)
+        if (state_ == State::Starting && *kind != Kind::Accept && *kind != Kind::Refuse &&
+            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect)
             return Drop("message before the session was joined");
     }
     switch (*kind) {
@@ -740,7 +774,8 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
             }
             auto why = static_cast<ShutdownReason>(reason);
             server_ = 0;
-            if (state_ == State::Starting) return FailStart(why, "NetworkRunner.StartGame: disconnected by the server");
+            if (state_ == State::Starting)
+                return FailStart(why, "NetworkRunner.StartGame: disconnected by the server");
             Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, why); });
             return StopNow(why, false);
         }
@@ -762,13 +797,17 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
             }
             return;
         }
-        case Kind::Spawn: return HandleSpawn(from, r);
-        case Kind::Despawn: return HandleDespawn(from, r);
-        case Kind::Snapshot: return HandleSnapshot(from, r);
+        case Kind::Spawn:
+            return HandleSpawn(from, r);
+        case Kind::Despawn:
+            return HandleDespawn(from, r);
+        case Kind::Snapshot:
+            return HandleSnapshot(from, r);
         case Kind::Input:
             if (!hub_) return Drop("input to a client");
             return HandleInput(from, r);
-        case Kind::Rpc: return HandleRpc(from, packet, r);
+        case Kind::Rpc:
+            return HandleRpc(from, packet, r);
         case Kind::SessionUpdate:
             if (hub_) return Drop("session update from a client");
             return HandleSessionUpdate(r);
@@ -809,7 +848,8 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
     };
     if (name != session_.name) return refuse(ShutdownReason::GameNotFound, "no such session");
     if (!session_.isOpen) return refuse(ShutdownReason::GameClosed, "the session is closed");
-    if (static_cast<int>(players_.size()) >= session_.maxPlayers) return refuse(ShutdownReason::GameIsFull, "the session is full");
+    if (static_cast<int>(players_.size()) >= session_.maxPlayers)
+        return refuse(ShutdownReason::GameIsFull, "the session is full");
     ConnectRequest request;
     Raise([&](RunnerCallbacks& t) { t.OnConnectRequest(*this, request); });
     if (request.refused) return refuse(ShutdownReason::ConnectionRefused, "refused by the server");
@@ -950,7 +990,8 @@ void NetworkRunner::HandleSessionUpdate(WireReader& r) {
 
 bool NetworkRunner::UpdateSessionProperties(const SessionProperties& properties) {
     if (!hub_ || state_ != State::Running || lobbyOnly_) {
-        Log::Error("NetworkRunner.UpdateSessionProperties: only the session's server can change its properties");
+        Log::Error(
+            "NetworkRunner.UpdateSessionProperties: only the session's server can change its properties");
         return false;
     }
     for (auto& [k, v] : properties) session_.properties[k] = v;
@@ -988,8 +1029,10 @@ double NetworkRunner::GetPlayerRtt(PlayerRef player) const {
 }
 
 void NetworkRunner::SetPlayerObject(PlayerRef player, NetworkObject* object) {
-    if (object) playerObjects_[player] = object;
-    else playerObjects_.erase(player);
+    if (object)
+        playerObjects_[player] = object;
+    else
+        playerObjects_.erase(player);
 }
 
 NetworkObject* NetworkRunner::GetPlayerObject(PlayerRef player) const {
@@ -1090,8 +1133,10 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     if (!alive || state_ != State::Running) return nullptr;
     WireWriter w;
     WriteSpawn(w, *obj);
-    if (hub_) SendToClients(w, Delivery::Reliable);
-    else SendTo(server_, w, Delivery::Reliable);
+    if (hub_)
+        SendToClients(w, Delivery::Reliable);
+    else
+        SendTo(server_, w, Delivery::Reliable);
     Activate(*obj);
     return alive.Get();
 }
@@ -1137,15 +1182,18 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     if (hub_) {
         // Only a shared client spawns toward the master, and only in its range.
         Peer* p = FindPeer(from);
-        if (!sharedSession_ || stateAuth != p->player.raw || (id >> 22) != static_cast<NetworkId>(p->player.raw + 1))
+        if (!sharedSession_ || stateAuth != p->player.raw ||
+            (id >> 22) != static_cast<NetworkId>(p->player.raw + 1))
             return Drop("spawn from a peer that may not spawn it");
     }
     if (objects_.contains(id)) return Drop("spawn of an existing object");
 
-    GameObject* go = provider_->AcquireInstance(*this, {name, hash, Vector3(v[0], v[1], v[2]), Quaternion(v[3], v[4], v[5], v[6])});
+    GameObject* go = provider_->AcquireInstance(
+        *this, {name, hash, Vector3(v[0], v[1], v[2]), Quaternion(v[3], v[4], v[5], v[6])});
     if (!go) {
         ++stats_.packetsDropped;
-        Log::Error("NetworkRunner: cannot spawn object " + std::to_string(id) + " of unknown template '" + name + "'");
+        Log::Error("NetworkRunner: cannot spawn object " + std::to_string(id) + " of unknown template '" +
+                   name + "'");
         return;
     }
     auto* obj = go->GetComponent<NetworkObject>();
@@ -1196,14 +1244,17 @@ void NetworkRunner::Activate(NetworkObject& obj) {
 void NetworkRunner::Despawn(NetworkObject* obj) {
     if (!obj || !obj->spawned_ || obj->runner_ != this || resimulating_) return;
     if (!obj->HasStateAuthority()) {
-        Log::Warning("NetworkRunner.Despawn: only the state authority can despawn '" + obj->gameObject()->name() + "'");
+        Log::Warning("NetworkRunner.Despawn: only the state authority can despawn '" +
+                     obj->gameObject()->name() + "'");
         return;
     }
     WireWriter w;
     protocol::WriteHeader(w, Kind::Despawn);
     w.U32(obj->id_);
-    if (hub_) SendToClients(w, Delivery::Reliable);
-    else SendTo(server_, w, Delivery::Reliable);
+    if (hub_)
+        SendToClients(w, Delivery::Reliable);
+    else
+        SendTo(server_, w, Delivery::Reliable);
     DespawnLocal(*obj, true);
 }
 
@@ -1215,7 +1266,8 @@ void NetworkRunner::HandleDespawn(ConnectionId from, WireReader& r) {
     if (!obj) return;
     if (hub_) {
         Peer* p = FindPeer(from);
-        if (!sharedSession_ || obj->stateAuthority_ != p->player) return Drop("despawn from a peer without authority");
+        if (!sharedSession_ || obj->stateAuthority_ != p->player)
+            return Drop("despawn from a peer without authority");
         WireWriter w;
         protocol::WriteHeader(w, Kind::Despawn);
         w.U32(id);
@@ -1236,8 +1288,10 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     objects_.erase(id);
     std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();) {
-        if (!it->second || it->second.Get() == &obj) it = playerObjects_.erase(it);
-        else ++it;
+        if (!it->second || it->second.Get() == &obj)
+            it = playerObjects_.erase(it);
+        else
+            ++it;
     }
     if (!alive) return;
     obj.spawned_ = false;
@@ -1255,8 +1309,10 @@ void NetworkRunner::ForgetObject(NetworkObject* obj) {
         WireWriter w;
         protocol::WriteHeader(w, Kind::Despawn);
         w.U32(obj->id_);
-        if (hub_) SendToClients(w, Delivery::Reliable);
-        else SendTo(server_, w, Delivery::Reliable);
+        if (hub_)
+            SendToClients(w, Delivery::Reliable);
+        else
+            SendTo(server_, w, Delivery::Reliable);
     }
     DespawnLocal(*obj, false);
 }
@@ -1304,7 +1360,8 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         double now = Now();
         double sample = tick + serverRtt_ * 0.5 * tickRate_;
         double predicted = ServerTickNow(now);
-        serverTickEstimate_ = std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
+        serverTickEstimate_ =
+            std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
         serverTickTime_ = now;
     }
     for (auto& e : entries) {
@@ -1331,13 +1388,16 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
 // Remote calls
 
 uint8_t NetworkRunner::RolesOf(PlayerRef player, bool serverPeer, const NetworkObject* obj) const {
-    bool state = obj ? (obj->stateAuthority_.IsNone() ? serverPeer : player == obj->stateAuthority_) : serverPeer;
+    bool state =
+        obj ? (obj->stateAuthority_.IsNone() ? serverPeer : player == obj->stateAuthority_) : serverPeer;
     bool input = obj && player.IsRealPlayer() && player == obj->inputAuthority_;
     uint8_t roles = static_cast<uint8_t>((state ? kRoleState : 0) | (input ? kRoleInput : 0));
     return roles ? roles : kRoleProxy;
 }
 
-uint8_t NetworkRunner::LocalRoles(const NetworkObject* obj) const { return RolesOf(localPlayer_, hub_, obj); }
+uint8_t NetworkRunner::LocalRoles(const NetworkObject* obj) const {
+    return RolesOf(localPlayer_, hub_, obj);
+}
 
 void NetworkRunner::WriteRpc(WireWriter& w, const RpcBase& rpc, PlayerRef source, PlayerRef target,
                              const std::vector<uint8_t>& args) const {
@@ -1384,14 +1444,15 @@ void NetworkRunner::RouteRpc(RpcBase& rpc, std::vector<uint8_t> args, PlayerRef 
     if (hub_) {
         for (auto& p : peers_) {
             if (!p.accepted) continue;
-            bool isTarget = targeted ? p.player == targetPlayer : (RolesOf(p.player, false, obj) & targets) != 0;
+            bool isTarget =
+                targeted ? p.player == targetPlayer : (RolesOf(p.player, false, obj) & targets) != 0;
             if (isTarget) SendTo(p.connection, w, Delivery::Reliable);
         }
         return;
     }
     // A client sends through the server, unless no other peer can be a target.
-    bool onlyMine = targeted ? targetPlayer == localPlayer_
-                             : ((targets & ~kRoleInput) == 0 && (mine & kRoleInput) != 0);
+    bool onlyMine =
+        targeted ? targetPlayer == localPlayer_ : ((targets & ~kRoleInput) == 0 && (mine & kRoleInput) != 0);
     if (!onlyMine) SendTo(server_, w, Delivery::Reliable);
 }
 
@@ -1427,7 +1488,8 @@ void NetworkRunner::HandleRpc(ConnectionId from, const std::vector<uint8_t>& pac
         obj = FindObject(id);
         if (!obj) {
             if (hub_) return;  // gone on the authority: nothing to deliver to
-            if (pendingRpcs_.size() >= kMaxPendingRpcs) return Drop("too many remote calls for missing objects");
+            if (pendingRpcs_.size() >= kMaxPendingRpcs)
+                return Drop("too many remote calls for missing objects");
             pendingRpcs_.push_back({id, packet, from});
             return;
         }
@@ -1443,7 +1505,8 @@ void NetworkRunner::HandleRpc(ConnectionId from, const std::vector<uint8_t>& pac
         if (!(RolesOf(sender, false, obj) & static_cast<uint8_t>(rpc->sources()))) {
             ++stats_.rpcsRefused;
             ++stats_.packetsDropped;
-            Log::Warning(std::string("RPC ") + rpc->name() + " refused: " + sender.ToString() + " is not an allowed caller");
+            Log::Warning(std::string("RPC ") + rpc->name() + " refused: " + sender.ToString() +
+                         " is not an allowed caller");
             return;
         }
         WireWriter w;
@@ -1454,7 +1517,8 @@ void NetworkRunner::HandleRpc(ConnectionId from, const std::vector<uint8_t>& pac
                                                         : (RolesOf(p.player, false, obj) & targets) != 0;
             if (isTarget) SendTo(p.connection, w, Delivery::Reliable);
         }
-        bool here = targetPlayer.IsRealPlayer() ? targetPlayer == localPlayer_ : (LocalRoles(obj) & targets) != 0;
+        bool here =
+            targetPlayer.IsRealPlayer() ? targetPlayer == localPlayer_ : (LocalRoles(obj) & targets) != 0;
         if (here) RunRpc(*rpc, sender, args);
         return;
     }

@@ -59,7 +59,7 @@ struct StartGameArgs {
     std::string sessionName;
     NetworkObjectProvider* objectProvider = nullptr;  // the default provider when null
     NetworkSceneManager* sceneManager = nullptr;
-    int playerCount = 4;                              // the session's maximum players
+    int playerCount = 4;  // the session's maximum players
     SessionProperties sessionProperties;
     // Shared mode: create the session when it does not exist. Client mode
     // never creates one: a missing session fails with GameNotFound.
@@ -68,7 +68,7 @@ struct StartGameArgs {
     // Where spawned objects go, and whose scene-placed networked objects
     // spawn with the session; the active scene when null.
     Scene* scene = nullptr;
-    NetworkPlatform* network = nullptr;               // InProcessNetwork::Default() when null
+    NetworkPlatform* network = nullptr;  // InProcessNetwork::Default() when null
     float connectTimeoutSeconds = 10.0f;
 };
 
@@ -109,7 +109,8 @@ public:
                                            NetworkPlatform* network = nullptr);
     // Leaves the session, despawns every object on this peer, raises
     // OnShutdown with `reason` and, when asked, destroys the runner's object.
-    Task<void> Shutdown(bool destroyObject = true, ShutdownReason reason = ShutdownReason::Ok, bool forced = false);
+    Task<void> Shutdown(bool destroyObject = true, ShutdownReason reason = ShutdownReason::Ok,
+                        bool forced = false);
 
     bool IsValid() const { return !IsDestroying() && state_ != State::Stopped; }
     bool IsRunning() const { return state_ == State::Running; }
@@ -117,8 +118,8 @@ public:
 
     // Modes and queries.
     GameMode gameMode() const { return mode_; }
-    bool isServer() const;   // the state authority of the session (host, server, single)
-    bool isClient() const;   // client or shared client
+    bool isServer() const;  // the state authority of the session (host, server, single)
+    bool isClient() const;  // client or shared client
     bool isPlayer() const { return localPlayer_.IsRealPlayer(); }
     bool isSharedModeMasterClient() const { return mode_ == GameMode::Shared && hub_; }
     bool isForward() const { return !resimulating_; }
@@ -154,7 +155,8 @@ public:
 
     // Objects.
     NetworkObject* Spawn(const std::string& templateName, Vector3 position = {},
-                         Quaternion rotation = Quaternion::identity(), PlayerRef inputAuthority = PlayerRef::None(),
+                         Quaternion rotation = Quaternion::identity(),
+                         PlayerRef inputAuthority = PlayerRef::None(),
                          const BeforeSpawned& onBeforeSpawned = {});
     void Despawn(NetworkObject* object);
     NetworkObject* FindObject(NetworkId id) const;
@@ -201,7 +203,7 @@ private:
         double lastHeard = 0;
         double rtt = 0;
         std::map<int32_t, NetworkInput> inputs;  // by tick
-        NetworkInput current;                     // the record of the tick being simulated
+        NetworkInput current;                    // the record of the tick being simulated
     };
     struct PendingRpc {
         NetworkId object;
@@ -291,7 +293,7 @@ private:
     bool inReceive_ = false;
     bool dropTransport_ = false;
     PlayerRef masterPlayer_;  // shared mode: state authority of scene objects
-    bool hub_ = false;  // holds the connections of the session (server, host, shared master)
+    bool hub_ = false;        // holds the connections of the session (server, host, shared master)
     int tickRate_ = 60;
     int32_t tick_ = 0;
     double accumulator_ = 0;

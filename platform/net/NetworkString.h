@@ -40,7 +40,9 @@ struct BasicNetworkString {
     // length reads as the longest text that fits.
     int Length() const { return std::clamp<int32_t>(length, 0, N); }
     bool IsEmpty() const { return Length() == 0; }
-    std::string Value() const { return Utf32ToUtf8(std::u32string_view(units, static_cast<size_t>(Length()))); }
+    std::string Value() const {
+        return Utf32ToUtf8(std::u32string_view(units, static_cast<size_t>(Length())));
+    }
     operator std::string() const { return Value(); }
 
     bool operator==(const BasicNetworkString& o) const {
@@ -82,7 +84,9 @@ struct BasicNetworkString<N, false> {
     }
     int Length() const { return std::clamp<int32_t>(length, 0, N); }
     bool IsEmpty() const { return Length() == 0; }
-    std::string Value() const { return Utf32ToUtf8(std::u32string_view(units, static_cast<size_t>(Length()))); }
+    std::string Value() const {
+        return Utf32ToUtf8(std::u32string_view(units, static_cast<size_t>(Length())));
+    }
     operator std::string() const { return Value(); }
 
     bool operator==(const BasicNetworkString& o) const {

@@ -175,8 +175,10 @@ public:
         e[0] = used.empty() ? 0u : static_cast<uint32_t>(used.back() + 1);
         e[1] = 0;
         Codec::Write(e + 2, value);
-        if (used.empty()) w[1] = static_cast<uint32_t>(slot + 1);
-        else w[3 + used.back() * kSlotWords + 1] = static_cast<uint32_t>(slot + 1);
+        if (used.empty())
+            w[1] = static_cast<uint32_t>(slot + 1);
+        else
+            w[3 + used.back() * kSlotWords + 1] = static_cast<uint32_t>(slot + 1);
         w[2] = static_cast<uint32_t>(slot + 1);
         w[0] = static_cast<uint32_t>(used.size() + 1);
         return true;
@@ -204,7 +206,8 @@ public:
     T Get(int index) const {
         const uint32_t* w = Access();
         auto used = Slots(w);
-        LOOM_ASSERT(index >= 0 && index < static_cast<int>(used.size()), "NetworkLinkedList index out of range");
+        LOOM_ASSERT(index >= 0 && index < static_cast<int>(used.size()),
+                    "NetworkLinkedList index out of range");
         return Codec::Read(w + 3 + used[index] * kSlotWords + 2);
     }
     Values ToVector() const { return Decode(Access()); }

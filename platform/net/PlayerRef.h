@@ -18,7 +18,9 @@ struct PlayerRef {
     constexpr bool IsNone() const { return raw < 0; }
     constexpr bool IsRealPlayer() const { return raw >= 0; }
     constexpr int32_t playerId() const { return raw; }
-    std::string ToString() const { return IsNone() ? "[Player:None]" : "[Player:" + std::to_string(raw) + "]"; }
+    std::string ToString() const {
+        return IsNone() ? "[Player:None]" : "[Player:" + std::to_string(raw) + "]";
+    }
 
     constexpr bool operator==(const PlayerRef&) const = default;
     constexpr auto operator<=>(const PlayerRef&) const = default;

@@ -22,20 +22,20 @@ constexpr uint32_t kMaxInputBytes = 1024;
 constexpr uint32_t kMaxTemplateName = 256;
 
 enum class Kind : uint8_t {
-    Connect = 1,        // client -> server: session name, provides input
-    Accept = 2,         // server -> client: player, tick rate, tick, session
-    Refuse = 3,         // server -> client: shutdown reason, message
-    Disconnect = 4,     // either way: shutdown reason, then the link closes
-    PlayerJoined = 5,   // server -> clients
-    PlayerLeft = 6,     // server -> clients
-    Spawn = 7,          // object id, template, transform, authorities, words
-    Despawn = 8,        // object id
-    Snapshot = 9,       // tick, then (id, words) per object
-    Input = 10,         // client -> server: the last few (tick, record) pairs
-    Rpc = 11,           // object, behaviour, call, source, target player, args
-    SessionUpdate = 12, // server -> clients: properties, open, visible, max players
-    Ping = 13,          // either way: sender's clock
-    Pong = 14,          // the echoed clock
+    Connect = 1,         // client -> server: session name, provides input
+    Accept = 2,          // server -> client: player, tick rate, tick, session
+    Refuse = 3,          // server -> client: shutdown reason, message
+    Disconnect = 4,      // either way: shutdown reason, then the link closes
+    PlayerJoined = 5,    // server -> clients
+    PlayerLeft = 6,      // server -> clients
+    Spawn = 7,           // object id, template, transform, authorities, words
+    Despawn = 8,         // object id
+    Snapshot = 9,        // tick, then (id, words) per object
+    Input = 10,          // client -> server: the last few (tick, record) pairs
+    Rpc = 11,            // object, behaviour, call, source, target player, args
+    SessionUpdate = 12,  // server -> clients: properties, open, visible, max players
+    Ping = 13,           // either way: sender's clock
+    Pong = 14,           // the echoed clock
 };
 
 inline void WriteHeader(WireWriter& w, Kind kind) {
@@ -49,7 +49,8 @@ inline void WriteHeader(WireWriter& w, Kind kind) {
 inline std::optional<Kind> ReadHeader(WireReader& r) {
     uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
     if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
-    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Pong)) return std::nullopt;
+    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Pong))
+        return std::nullopt;
     return static_cast<Kind>(kind);
 }
 

@@ -44,8 +44,8 @@ constexpr RpcTargets operator|(RpcTargets a, RpcTargets b) {
 }
 
 struct RpcInfo {
-    PlayerRef source;      // the player that sent the call; none from a dedicated server
-    int32_t tick = 0;      // the receiver's tick when it ran
+    PlayerRef source;  // the player that sent the call; none from a dedicated server
+    int32_t tick = 0;  // the receiver's tick when it ran
     bool isInvokeLocal = false;
 };
 
@@ -56,7 +56,8 @@ struct RpcOptions {
 
 class RpcBase {
 public:
-    RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets, RpcOptions options);
+    RpcBase(NetworkBehaviour* owner, const char* name, RpcSources sources, RpcTargets targets,
+            RpcOptions options);
     // A static call (owner null): registered process-wide under its name.
     RpcBase(const char* name, RpcSources sources, RpcTargets targets, RpcOptions options);
     virtual ~RpcBase();
@@ -156,7 +157,8 @@ class StaticRpc final : public RpcBase {
 public:
     using Handler = std::function<void(NetworkRunner&, const RpcInfo&, const Args&...)>;
 
-    StaticRpc(const char* name, RpcSources sources, RpcTargets targets, Handler handler, RpcOptions options = {})
+    StaticRpc(const char* name, RpcSources sources, RpcTargets targets, Handler handler,
+              RpcOptions options = {})
         : RpcBase(name, sources, targets, options), handler_(std::move(handler)) {}
 
     // Logs an argument error and does nothing without a runner.

@@ -37,7 +37,8 @@ struct Quantized {
 
 template <class T, class = void>
 struct RpcArg {
-    static_assert(std::is_trivially_copyable_v<T>, "remote-call argument needs a trivially copyable type or a codec");
+    static_assert(std::is_trivially_copyable_v<T>,
+                  "remote-call argument needs a trivially copyable type or a codec");
     static constexpr size_t MinBytes = (sizeof(T) + 3) / 4 * 4;
     static void Write(WireWriter& w, const T& v) {
         w.Bytes(&v, sizeof(T));
@@ -51,18 +52,24 @@ struct RpcArg {
 };
 
 template <class T>
-struct RpcArg<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) <= 4>> {
+struct RpcArg<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&sizeof(T) <= 4>> {
     static constexpr size_t MinBytes = 4;
     static void Write(WireWriter& w, const T& v) {
-        if constexpr (std::is_same_v<T, bool>) w.U32(v ? 1u : 0u);
-        else if constexpr (std::is_enum_v<T>) w.U32(static_cast<uint32_t>(static_cast<int64_t>(static_cast<std::underlying_type_t<T>>(v))));
-        else w.U32(static_cast<uint32_t>(static_cast<int64_t>(v)));
+        if constexpr (std::is_same_v<T, bool>)
+            w.U32(v ? 1u : 0u);
+        else if constexpr (std::is_enum_v<T>)
+            w.U32(static_cast<uint32_t>(static_cast<int64_t>(static_cast<std::underlying_type_t<T>>(v))));
+        else
+            w.U32(static_cast<uint32_t>(static_cast<int64_t>(v)));
     }
     static bool Read(WireReader& r, T& out) {
         uint32_t u = r.U32();
-        if constexpr (std::is_same_v<T, bool>) out = u != 0;
-        else if constexpr (std::is_enum_v<T>) out = static_cast<T>(static_cast<std::underlying_type_t<T>>(u));
-        else out = static_cast<T>(u);
+        if constexpr (std::is_same_v<T, bool>)
+            out = u != 0;
+        else if constexpr (std::is_enum_v<T>)
+            out = static_cast<T>(static_cast<std::underlying_type_t<T>>(u));
+        else
+            out = static_cast<T>(u);
         return r.ok();
     }
 };

@@ -37,8 +37,12 @@ public:
     }
     virtual void OnShutdown(NetworkRunner& runner, ShutdownReason reason) { (void)runner, (void)reason; }
     virtual void OnConnectedToServer(NetworkRunner& runner) { (void)runner; }
-    virtual void OnDisconnectedFromServer(NetworkRunner& runner, ShutdownReason reason) { (void)runner, (void)reason; }
-    virtual void OnConnectRequest(NetworkRunner& runner, ConnectRequest& request) { (void)runner, (void)request; }
+    virtual void OnDisconnectedFromServer(NetworkRunner& runner, ShutdownReason reason) {
+        (void)runner, (void)reason;
+    }
+    virtual void OnConnectRequest(NetworkRunner& runner, ConnectRequest& request) {
+        (void)runner, (void)request;
+    }
     virtual void OnConnectFailed(NetworkRunner& runner, const std::string& address, ShutdownReason reason) {
         (void)runner, (void)address, (void)reason;
     }
@@ -48,7 +52,9 @@ public:
     }
     virtual void OnCustomAuthenticationResponse(NetworkRunner& runner) { (void)runner; }
     virtual void OnHostMigration(NetworkRunner& runner) { (void)runner; }
-    virtual void OnReliableDataReceived(NetworkRunner& runner, PlayerRef player) { (void)runner, (void)player; }
+    virtual void OnReliableDataReceived(NetworkRunner& runner, PlayerRef player) {
+        (void)runner, (void)player;
+    }
     virtual void OnSceneLoadDone(NetworkRunner& runner) { (void)runner; }
     virtual void OnSceneLoadStart(NetworkRunner& runner) { (void)runner; }
 };

@@ -26,7 +26,8 @@ namespace loom::net {
 
 template <class T, class = void>
 struct StateCodec {
-    static_assert(std::is_trivially_copyable_v<T>, "networked state needs a trivially copyable type or a codec");
+    static_assert(std::is_trivially_copyable_v<T>,
+                  "networked state needs a trivially copyable type or a codec");
     static constexpr int Words = static_cast<int>((sizeof(T) + 3) / 4);
     static void Write(uint32_t* words, const T& value) {
         std::memset(words, 0, Words * 4);
@@ -40,7 +41,7 @@ struct StateCodec {
 };
 
 template <class T>
-struct StateCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) <= 4>> {
+struct StateCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&sizeof(T) <= 4>> {
     static constexpr int Words = 1;
     static void Write(uint32_t* words, const T& value) {
         if constexpr (std::is_same_v<T, bool>) {
@@ -67,7 +68,9 @@ struct StateCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T
 template <class Rule>
 struct FloatCodec {
     static constexpr int Words = 1;
-    static void Write(uint32_t* words, const float& value) { words[0] = static_cast<uint32_t>(Rule::Encode(value)); }
+    static void Write(uint32_t* words, const float& value) {
+        words[0] = static_cast<uint32_t>(Rule::Encode(value));
+    }
     static float Read(const uint32_t* words) { return Rule::Decode(static_cast<int32_t>(words[0])); }
 };
 

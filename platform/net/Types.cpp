@@ -4,39 +4,66 @@ namespace loom::net {
 
 const char* ToString(GameMode mode) {
     switch (mode) {
-        case GameMode::Single: return "Single";
-        case GameMode::Shared: return "Shared";
-        case GameMode::Server: return "Server";
-        case GameMode::Host: return "Host";
-        case GameMode::Client: return "Client";
+        case GameMode::Single:
+            return "Single";
+        case GameMode::Shared:
+            return "Shared";
+        case GameMode::Server:
+            return "Server";
+        case GameMode::Host:
+            return "Host";
+        case GameMode::Client:
+            return "Client";
     }
     return "Unknown";
 }
 
 const char* ToString(ShutdownReason reason) {
     switch (reason) {
-        case ShutdownReason::Ok: return "Ok";
-        case ShutdownReason::Error: return "Error";
-        case ShutdownReason::IncompatibleConfiguration: return "IncompatibleConfiguration";
-        case ShutdownReason::ServerAlreadyInRoom: return "ServerAlreadyInRoom";
-        case ShutdownReason::DisconnectedByServerLogic: return "DisconnectedByServerLogic";
-        case ShutdownReason::GameClosed: return "GameClosed";
-        case ShutdownReason::GameNotFound: return "GameNotFound";
-        case ShutdownReason::MaxConcurrentUsersReached: return "MaxConcurrentUsersReached";
-        case ShutdownReason::InvalidRegion: return "InvalidRegion";
-        case ShutdownReason::GameIdAlreadyExists: return "GameIdAlreadyExists";
-        case ShutdownReason::GameIsFull: return "GameIsFull";
-        case ShutdownReason::InvalidAuthentication: return "InvalidAuthentication";
-        case ShutdownReason::AuthenticationFailed: return "AuthenticationFailed";
-        case ShutdownReason::AuthenticationTicketExpired: return "AuthenticationTicketExpired";
-        case ShutdownReason::CloudTimeout: return "CloudTimeout";
-        case ShutdownReason::AlreadyRunning: return "AlreadyRunning";
-        case ShutdownReason::InvalidArguments: return "InvalidArguments";
-        case ShutdownReason::HostMigration: return "HostMigration";
-        case ShutdownReason::ConnectionTimeout: return "ConnectionTimeout";
-        case ShutdownReason::ConnectionRefused: return "ConnectionRefused";
-        case ShutdownReason::OperationTimeout: return "OperationTimeout";
-        case ShutdownReason::OperationCanceled: return "OperationCanceled";
+        case ShutdownReason::Ok:
+            return "Ok";
+        case ShutdownReason::Error:
+            return "Error";
+        case ShutdownReason::IncompatibleConfiguration:
+            return "IncompatibleConfiguration";
+        case ShutdownReason::ServerAlreadyInRoom:
+            return "ServerAlreadyInRoom";
+        case ShutdownReason::DisconnectedByServerLogic:
+            return "DisconnectedByServerLogic";
+        case ShutdownReason::GameClosed:
+            return "GameClosed";
+        case ShutdownReason::GameNotFound:
+            return "GameNotFound";
+        case ShutdownReason::MaxConcurrentUsersReached:
+            return "MaxConcurrentUsersReached";
+        case ShutdownReason::InvalidRegion:
+            return "InvalidRegion";
+        case ShutdownReason::GameIdAlreadyExists:
+            return "GameIdAlreadyExists";
+        case ShutdownReason::GameIsFull:
+            return "GameIsFull";
+        case ShutdownReason::InvalidAuthentication:
+            return "InvalidAuthentication";
+        case ShutdownReason::AuthenticationFailed:
+            return "AuthenticationFailed";
+        case ShutdownReason::AuthenticationTicketExpired:
+            return "AuthenticationTicketExpired";
+        case ShutdownReason::CloudTimeout:
+            return "CloudTimeout";
+        case ShutdownReason::AlreadyRunning:
+            return "AlreadyRunning";
+        case ShutdownReason::InvalidArguments:
+            return "InvalidArguments";
+        case ShutdownReason::HostMigration:
+            return "HostMigration";
+        case ShutdownReason::ConnectionTimeout:
+            return "ConnectionTimeout";
+        case ShutdownReason::ConnectionRefused:
+            return "ConnectionRefused";
+        case ShutdownReason::OperationTimeout:
+            return "OperationTimeout";
+        case ShutdownReason::OperationCanceled:
+            return "OperationCanceled";
     }
     return "Unknown";
 }

@@ -14,11 +14,11 @@ namespace loom::net {
 using NetworkId = uint32_t;
 
 enum class GameMode : int32_t {
-    Single = 1,   // one local player, no connection
-    Shared = 2,   // every client holds authority over what it spawns
-    Server = 3,   // dedicated server: the state authority, no local player
-    Host = 4,     // server with a local player
-    Client = 5,   // joins a server or host
+    Single = 1,  // one local player, no connection
+    Shared = 2,  // every client holds authority over what it spawns
+    Server = 3,  // dedicated server: the state authority, no local player
+    Host = 4,    // server with a local player
+    Client = 5,  // joins a server or host
 };
 const char* ToString(GameMode mode);
 

@@ -1,11 +1,11 @@
 #include <random>
 
+#include "NetTestKit.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/Rpc.h"
-#include "NetTestKit.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -34,10 +34,11 @@ std::vector<uint8_t> Packet(Kind kind, const std::function<void(WireWriter&)>& b
 // Every prefix of a sound packet, and a packet of random bytes behind a
 // sound header for each kind.
 std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>>& sound, std::mt19937& rng) {
-    std::vector<std::vector<uint8_t>> out = {{}, {'L'}, {'X', 'N', 1, 1}, {'L', 'N', 9, 1}, {'L', 'N', 1, 0},
-                                             {'L', 'N', 1, 200}};
+    std::vector<std::vector<uint8_t>> out = {
+        {}, {'L'}, {'X', 'N', 1, 1}, {'L', 'N', 9, 1}, {'L', 'N', 1, 0}, {'L', 'N', 1, 200}};
     for (auto& p : sound) {
-        for (size_t n = 0; n < p.size(); ++n) out.emplace_back(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n));
+        for (size_t n = 0; n < p.size(); ++n)
+            out.emplace_back(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n));
         auto longer = p;
         longer.push_back(0);
         out.push_back(longer);

@@ -23,8 +23,12 @@ struct Recorder : RunnerCallbacks {
     ShutdownReason shutdown = ShutdownReason::Ok;
     bool shutDown = false;
     int missing = 0;
-    void OnPlayerJoined(NetworkRunner&, PlayerRef p) override { events.push_back("joined " + std::to_string(p.raw)); }
-    void OnPlayerLeft(NetworkRunner&, PlayerRef p) override { events.push_back("left " + std::to_string(p.raw)); }
+    void OnPlayerJoined(NetworkRunner&, PlayerRef p) override {
+        events.push_back("joined " + std::to_string(p.raw));
+    }
+    void OnPlayerLeft(NetworkRunner&, PlayerRef p) override {
+        events.push_back("left " + std::to_string(p.raw));
+    }
     void OnShutdown(NetworkRunner&, ShutdownReason r) override {
         shutDown = true;
         shutdown = r;
@@ -34,7 +38,9 @@ struct Recorder : RunnerCallbacks {
     void OnDisconnectedFromServer(NetworkRunner&, ShutdownReason r) override {
         events.push_back(std::string("disconnected ") + ToString(r));
     }
-    void OnSessionListUpdated(NetworkRunner&, const std::vector<SessionInfo>& l) override { lists.push_back(l); }
+    void OnSessionListUpdated(NetworkRunner&, const std::vector<SessionInfo>& l) override {
+        lists.push_back(l);
+    }
     void OnInputMissing(NetworkRunner&, PlayerRef, const NetworkInput&) override { ++missing; }
 };
 
@@ -47,10 +53,10 @@ struct Peer {
 struct NetFixture : ::testing::Test {
     NetFixture()
         : engine([] {
-          EngineOptions o;
-          o.clock = std::make_unique<ManualClock>();
-          return o;
-      }()) {
+              EngineOptions o;
+              o.clock = std::make_unique<ManualClock>();
+              return o;
+          }()) {
         Log::SetStderrEnabled(false);
     }
     ~NetFixture() override {

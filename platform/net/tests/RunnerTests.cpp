@@ -1,11 +1,11 @@
 #include <map>
 
+#include "NetTestKit.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
-#include "NetTestKit.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -26,8 +26,9 @@ public:
     Networked<int32_t> _network_hp{this, "_network_hp", 100};
     Rpc<int32_t> RPC_ToAll{this, "RPC_ToAll", RpcSources::StateAuthority, RpcTargets::All,
                            [this](const RpcInfo& i, int32_t v) { Note("ToAll", i, std::to_string(v)); }};
-    Rpc<int32_t> RPC_ToServer{this, "RPC_ToServer", RpcSources::InputAuthority, RpcTargets::StateAuthority,
-                              [this](const RpcInfo& i, int32_t v) { Note("ToServer", i, std::to_string(v)); }};
+    Rpc<int32_t> RPC_ToServer{
+        this, "RPC_ToServer", RpcSources::InputAuthority, RpcTargets::StateAuthority,
+        [this](const RpcInfo& i, int32_t v) { Note("ToServer", i, std::to_string(v)); }};
     Rpc<std::string> RPC_AnyToAll{this, "RPC_AnyToAll", RpcSources::All, RpcTargets::All,
                                   [this](const RpcInfo& i, const std::string& v) { Note("AnyToAll", i, v); }};
     Rpc<int32_t> RPC_Notify{this, "RPC_Notify", RpcSources::StateAuthority, RpcTargets::All,
@@ -51,7 +52,8 @@ protected:
     void FixedUpdateNetwork() override {
         ticks.push_back(runner()->tick());
         InputRecord in;
-        if (HasStateAuthority() && runner()->TryGetInput(inputAuthority(), in)) inputs.emplace_back(runner()->tick(), in.tick);
+        if (HasStateAuthority() && runner()->TryGetInput(inputAuthority(), in))
+            inputs.emplace_back(runner()->tick(), in.tick);
     }
 
 private:
@@ -65,8 +67,9 @@ class Countdown : public NetworkBehaviour {
 public:
     LOOM_COMPONENT(Countdown)
     Networked<int32_t> _network_count{this, "_network_count"};
-    Rpc<int32_t> RPC_Hello{this, "RPC_Hello", RpcSources::StateAuthority, RpcTargets::All,
-                           [this](const RpcInfo&, int32_t v) { g_seen[runner()].push_back("hello " + std::to_string(v)); }};
+    Rpc<int32_t> RPC_Hello{
+        this, "RPC_Hello", RpcSources::StateAuthority, RpcTargets::All,
+        [this](const RpcInfo&, int32_t v) { g_seen[runner()].push_back("hello " + std::to_string(v)); }};
     int localTicks = 0;
     bool SimulateOnProxies() const override { return true; }
 
@@ -84,10 +87,11 @@ struct InputSource : RunnerCallbacks {
     }
 };
 
-StaticRpc<int32_t> g_choice{"Tests.RPC_SelectDialogChoice", RpcSources::All, RpcTargets::All,
-                            [](NetworkRunner& r, const RpcInfo& i, int32_t v) {
-                                g_seen[&r].push_back("choice " + std::to_string(v) + " from " + std::to_string(i.source.raw));
-                            }};
+StaticRpc<int32_t> g_choice{
+    "Tests.RPC_SelectDialogChoice", RpcSources::All, RpcTargets::All,
+    [](NetworkRunner& r, const RpcInfo& i, int32_t v) {
+        g_seen[&r].push_back("choice " + std::to_string(v) + " from " + std::to_string(i.source.raw));
+    }};
 
 struct Runners : NetFixture {
     Runners() {
@@ -120,8 +124,9 @@ TEST_F(Runners, SpawnsStateAndDespawnsReachEveryPeer) {
     EXPECT_EQ(c1.runner->localPlayer(), PlayerRef::FromIndex(1));
     EXPECT_EQ(c2.runner->localPlayer(), PlayerRef::FromIndex(2));
 
-    NetworkObject* obj = host.runner->Spawn("Box", {1, 2, 0}, Quaternion::identity(), PlayerRef::FromIndex(1),
-                                            [](NetworkRunner&, NetworkObject& o) { o.GetComponent<Box>()->_network_hp = 50; });
+    NetworkObject* obj =
+        host.runner->Spawn("Box", {1, 2, 0}, Quaternion::identity(), PlayerRef::FromIndex(1),
+                           [](NetworkRunner&, NetworkObject& o) { o.GetComponent<Box>()->_network_hp = 50; });
     ASSERT_NE(obj, nullptr);
     Frames(3);
     for (Peer* p : {&c1, &c2}) {
@@ -171,14 +176,16 @@ TEST_F(Runners, PlayersJoinAndLeaveWithCallbacksInOrder) {
     EXPECT_EQ(c1.runner->tickRate(), 30) << "the session's tick rate holds on every peer";
     ASSERT_TRUE(Start(c2, GameMode::Client).ok);
     Frames(2);
-    EXPECT_EQ(server.runner->activePlayers(), (std::vector<PlayerRef>{PlayerRef::FromIndex(0), PlayerRef::FromIndex(1)}));
+    EXPECT_EQ(server.runner->activePlayers(),
+              (std::vector<PlayerRef>{PlayerRef::FromIndex(0), PlayerRef::FromIndex(1)}));
     EXPECT_EQ(c1.runner->sessionInfo().playerCount, 2);
 
     auto stop = c1.runner->Shutdown();
     EXPECT_TRUE(stop.IsCompleted());
     Frames(3);
     EXPECT_EQ(server.recorder->events, (std::vector<std::string>{"joined 0", "joined 1", "left 0"}));
-    EXPECT_EQ(c1.recorder->events, (std::vector<std::string>{"connected", "joined 0", "joined 1", "shutdown Ok"}));
+    EXPECT_EQ(c1.recorder->events,
+              (std::vector<std::string>{"connected", "joined 0", "joined 1", "shutdown Ok"}));
     EXPECT_EQ(c2.recorder->events, (std::vector<std::string>{"connected", "joined 0", "joined 1", "left 0"}));
     EXPECT_EQ(server.runner->activePlayers(), (std::vector<PlayerRef>{PlayerRef::FromIndex(1)}));
 }
@@ -198,7 +205,8 @@ TEST_F(Runners, RemoteCallsFollowTheirDeclaredCallersAndTargets) {
     Box* b2 = BoxOf(c2.runner, obj->id());
 
     hb->RPC_ToAll(5);
-    EXPECT_EQ(Seen(host), (std::vector<std::string>{"ToAll 5 from 0 local"})) << "a caller that is a target runs at once";
+    EXPECT_EQ(Seen(host), (std::vector<std::string>{"ToAll 5 from 0 local"}))
+        << "a caller that is a target runs at once";
     b1->RPC_ToServer(7);
     b2->RPC_AnyToAll("hi");
     EXPECT_EQ(Seen(c2), (std::vector<std::string>{"AnyToAll hi from 2 local"}));
@@ -211,9 +219,11 @@ TEST_F(Runners, RemoteCallsFollowTheirDeclaredCallersAndTargets) {
     }
     hb->RPC_Notify.InvokeOn(PlayerRef::FromIndex(2), 3);
     Frames(3);
-    EXPECT_EQ(Seen(host), (std::vector<std::string>{"ToAll 5 from 0 local", "ToServer 7 from 1", "AnyToAll hi from 2"}));
+    EXPECT_EQ(Seen(host),
+              (std::vector<std::string>{"ToAll 5 from 0 local", "ToServer 7 from 1", "AnyToAll hi from 2"}));
     EXPECT_EQ(Seen(c1), (std::vector<std::string>{"ToAll 5 from 0", "AnyToAll hi from 2"}));
-    EXPECT_EQ(Seen(c2), (std::vector<std::string>{"AnyToAll hi from 2 local", "ToAll 5 from 0", "Notify 3 from 0"}));
+    EXPECT_EQ(Seen(c2),
+              (std::vector<std::string>{"AnyToAll hi from 2 local", "ToAll 5 from 0", "Notify 3 from 0"}));
     EXPECT_EQ(c2.runner->stats().rpcsRefused, 1u);
 
     g_choice(c1.runner, 2);
@@ -255,7 +265,8 @@ TEST_F(Runners, InputsReachTheAuthorityForTheirTick) {
     c1.runner->SetProvideInput(true);
     ASSERT_TRUE(Start(server, GameMode::Server).ok);
     ASSERT_TRUE(Start(c1, GameMode::Client).ok);
-    Box* box = server.runner->Spawn("Box", {}, Quaternion::identity(), c1.runner->localPlayer())->GetComponent<Box>();
+    Box* box = server.runner->Spawn("Box", {}, Quaternion::identity(), c1.runner->localPlayer())
+                   ->GetComponent<Box>();
     Frames(120);
     box->inputs.clear();
     int missingBefore = server.recorder->missing;
@@ -296,7 +307,8 @@ TEST_F(Runners, EveryTickNumberIsSimulatedOnceWhileTheClockIsCorrected) {
     for (Peer* p : {&server, &c1}) {
         auto& ticks = BoxOf(p->runner, id)->ticks;
         ASSERT_FALSE(ticks.empty());
-        for (size_t i = 1; i < ticks.size(); ++i) ASSERT_EQ(ticks[i], ticks[i - 1] + 1) << p->scene->name() << " at " << i;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            ASSERT_EQ(ticks[i], ticks[i - 1] + 1) << p->scene->name() << " at " << i;
     }
     EXPECT_GT(c1.runner->tick(), server.runner->tick());
     EXPECT_LT(c1.runner->tick(), server.runner->tick() + 10);
@@ -357,7 +369,8 @@ TEST_F(Runners, StartFailuresCarryTheirShutdownReason) {
              ASSERT_TRUE(Start(MakePeer("H"), GameMode::Host).ok);
          },
          GameMode::Client, ShutdownReason::MaxConcurrentUsersReached},
-        {"directory unreachable", [&] { net.SetReachable(false); }, GameMode::Host, ShutdownReason::CloudTimeout},
+        {"directory unreachable", [&] { net.SetReachable(false); }, GameMode::Host,
+         ShutdownReason::CloudTimeout},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,7 +408,8 @@ TEST_F(Runners, LostConnectionsShutDownWithTheirReason) {
     host.runner->Disconnect(kicked.runner->localPlayer());
     Frames(3);
     EXPECT_EQ(kicked.recorder->events.back(), "shutdown DisconnectedByServerLogic");
-    EXPECT_EQ(kicked.recorder->events[kicked.recorder->events.size() - 2], "disconnected DisconnectedByServerLogic");
+    EXPECT_EQ(kicked.recorder->events[kicked.recorder->events.size() - 2],
+              "disconnected DisconnectedByServerLogic");
 
     timedOut.runner->SetConnectionTimeout(1.0);
     host.runner->SetConnectionTimeout(1.0);
@@ -422,7 +436,8 @@ TEST_F(Runners, SinglePlayerRunsWithoutConnections) {
     Box* b = p.runner->Spawn("Box", {}, Quaternion::identity(), p.runner->localPlayer())->GetComponent<Box>();
     b->RPC_ToAll(1);
     b->RPC_ToServer(2);
-    EXPECT_EQ(Seen(p), (std::vector<std::string>{"spawned hp=100", "ToAll 1 from 0 local", "ToServer 2 from 0 local"}));
+    EXPECT_EQ(Seen(p), (std::vector<std::string>{"spawned hp=100", "ToAll 1 from 0 local",
+                                                 "ToServer 2 from 0 local"}));
     Frames(10);
     int32_t t = p.runner->tick();
     EXPECT_GE(t, 9);

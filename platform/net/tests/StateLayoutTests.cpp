@@ -38,7 +38,8 @@ public:
     LOOM_COMPONENT(RoomLike)
     Networked<PlayerRef> _networked_roomHostPlayer{this, "_networked_roomHostPlayer"};
     Networked<HashedNetworkString<16>> _networked_mapSeed{this, "_networked_mapSeed"};
-    NetworkDictionary<PlayerRef, NetworkBehaviourRef<RoomLike>, 4> _network_roomPlayers{this, "_network_roomPlayers"};
+    NetworkDictionary<PlayerRef, NetworkBehaviourRef<RoomLike>, 4> _network_roomPlayers{
+        this, "_network_roomPlayers"};
 };
 
 class SocialHubPlayer : public NetworkBehaviour {
@@ -68,15 +69,18 @@ public:
     Networked<PlayerRef> host{this, "host"};
 };
 
-int Offset(const PropertyBase& p) { return p.offset(); }
+int Offset(const PropertyBase& p) {
+    return p.offset();
+}
 
 // A behaviour on an object laid out by a running single-player runner.
 struct Spawned : ::testing::Test {
-    Spawned() : engine([] {
-          EngineOptions o;
-          o.clock = std::make_unique<ManualClock>();
-          return o;
-      }()) {
+    Spawned()
+        : engine([] {
+              EngineOptions o;
+              o.clock = std::make_unique<ManualClock>();
+              return o;
+          }()) {
         Log::SetStderrEnabled(false);
         scene = engine.scenes().CreateScene("Peer");
         TemplateRegistry::Instance().Register("Collections", [](GameObject& root) {
@@ -141,7 +145,7 @@ TEST(StateLayout, BehavioursLayOutPropertiesInDeclarationOrder) {
     auto* hub = GameObject::Create("Hub")->AddComponent<SocialHubPlayer>();
     EXPECT_EQ(hub->wordCount(), 333);
     std::pair<const PropertyBase*, std::pair<int, int>> expected[] = {
-        {&hub->Username, {0, 33}}, {&hub->Name, {33, 33}},   {&hub->ImageUrl, {66, 65}},
+        {&hub->Username, {0, 33}}, {&hub->Name, {33, 33}},    {&hub->ImageUrl, {66, 65}},
         {&hub->State, {131, 57}},  {&hub->Traits, {188, 99}}, {&hub->BeanState, {287, 46}},
     };
     for (auto& [p, at] : expected) {
@@ -157,9 +161,10 @@ TEST(StateLayout, AccessBeforeSpawnFailsNamingClassAndProperty) {
         (void)hub->Username.Get();
         FAIL() << "read before spawn must throw";
     } catch (const InvalidOperationError& e) {
-        EXPECT_STREQ(e.what(),
-                     "Error when accessing SocialHubPlayer.Username. Networked properties can only be accessed when "
-                     "Spawned() has been called.");
+        EXPECT_STREQ(
+            e.what(),
+            "Error when accessing SocialHubPlayer.Username. Networked properties can only be accessed when "
+            "Spawned() has been called.");
     }
     EXPECT_THROW(hub->Name = NetworkString<32>("x"), InvalidOperationError);
 }
@@ -171,14 +176,11 @@ TEST(StateLayout, QuantisationRules) {
         float value;
         int32_t tenths, thousandths, truncated;
     } cases[] = {
-        {0.25f, 3, 250, 250},         // tenths: 2.5 rounds away from zero
-        {-0.25f, -3, -250, -250},
-        {1.0f, 10, 1000, 1000},
-        {0.0015f, 0, 2, 1},           // the single-precision factor lands just under 1.5
-        {-0.0015f, 0, -2, -1},
-        {inf, kMin, kMin, kMin},      // +infinity stores the minimum integer
-        {-inf, kMin, kMin, kMin},
-        {std::nanf(""), kMin, kMin, kMin},
+        {0.25f, 3, 250, 250},  // tenths: 2.5 rounds away from zero
+        {-0.25f, -3, -250, -250}, {1.0f, 10, 1000, 1000},
+        {0.0015f, 0, 2, 1},  // the single-precision factor lands just under 1.5
+        {-0.0015f, 0, -2, -1},    {inf, kMin, kMin, kMin},  // +infinity stores the minimum integer
+        {-inf, kMin, kMin, kMin}, {std::nanf(""), kMin, kMin, kMin},
         {3e9f, kMin, kMin, kMin},
     };
     for (auto& c : cases) {

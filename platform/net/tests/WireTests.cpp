@@ -30,7 +30,8 @@ bool Decode(const std::vector<uint8_t>& bytes, std::tuple<Args...>& out) {
 
 TEST(Wire, ArgumentsTakeTheirStatedBytes) {
     EXPECT_EQ(Encode(true), (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(Encode(std::string("abcde")), (std::vector<uint8_t>{5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0}));
+    EXPECT_EQ(Encode(std::string("abcde")),
+              (std::vector<uint8_t>{5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0}));
     EXPECT_EQ(Encode(std::string()), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(Encode(static_cast<int16_t>(-2)).size(), 4u) << "16-bit values are padded to 4";
     EXPECT_EQ(Encode(std::vector<uint8_t>{9, 8, 7}), (std::vector<uint8_t>{3, 0, 0, 0, 9, 8, 7, 0}));
@@ -39,13 +40,14 @@ TEST(Wire, ArgumentsTakeTheirStatedBytes) {
     EXPECT_EQ(Encode(PauseSource::Menu), (std::vector<uint8_t>{2, 0, 0, 0}));
     std::vector<BuffOptions> buffs = {{3, {}, 7}};
     EXPECT_EQ(Encode(buffs), (std::vector<uint8_t>{1, 0, 0, 0, 3, 0, 0, 0, 7, 0, 0, 0}));
-    EXPECT_EQ(Encode(Quantized<RoundedFloat<1000>>(1.2345f)), (std::vector<uint8_t>{0xD3, 0x04, 0, 0}));  // 1235
+    EXPECT_EQ(Encode(Quantized<RoundedFloat<1000>>(1.2345f)),
+              (std::vector<uint8_t>{0xD3, 0x04, 0, 0}));  // 1235
     EXPECT_EQ(Encode(std::vector<std::string>{"a", "bc"}).size(), 4u + 8u + 8u);
 }
 
 TEST(Wire, ArgumentsRoundTripInDeclarationOrder) {
-    auto bytes = Encode(int32_t{-7}, std::string("héllo"), std::vector<int32_t>{1, 2}, Quantized<RoundedFloat<1000>>(0.5f),
-                        static_cast<uint16_t>(513));
+    auto bytes = Encode(int32_t{-7}, std::string("héllo"), std::vector<int32_t>{1, 2},
+                        Quantized<RoundedFloat<1000>>(0.5f), static_cast<uint16_t>(513));
     std::tuple<int32_t, std::string, std::vector<int32_t>, Quantized<RoundedFloat<1000>>, uint16_t> out;
     ASSERT_TRUE(Decode(bytes, out));
     EXPECT_EQ(std::get<0>(out), -7);
@@ -74,8 +76,10 @@ TEST(Wire, DecodingRefusesTruncatedExtraAndOversizedInput) {
 }
 
 TEST(Wire, MalformedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf32("a\xFF" "b"), U"a\uFFFDb");
-    EXPECT_EQ(Utf8ToUtf32("\xC3"), U"\uFFFD");          // cut in the middle of a character
+    EXPECT_EQ(Utf8ToUtf32("a\xFF"
+                          "b"),
+              U"a\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf32("\xC3"), U"\uFFFD");            // cut in the middle of a character
     EXPECT_EQ(Utf8ToUtf32("\xC0\xAF"), U"\uFFFD\uFFFD");  // overlong form
     EXPECT_EQ(Utf32ToUtf8(U"ø🐱"), "ø🐱");
 }

@@ -599,26 +599,33 @@ void NetworkRunner::DetectChanges() {
     }
 }
 
+uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
+                                      const std::function<bool(const NetworkObject&)>& include) const {
+    protocol::WriteHeader(w, Kind::Snapshot);
+    w.I32(tick_);
+    size_t countAt = w.size();
+    w.U32(0);
+    uint32_t count = 0;
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        if (!obj || !obj->spawned_ || !include(*obj)) continue;
+        w.U32(id);
+        w.U32(static_cast<uint32_t>(obj->state_.size()));
+        w.Words(obj->state_);
+        ++count;
+    }
+    w.PatchU32(countAt, count);
+    return count;
+}
+
 void NetworkRunner::SendSnapshots() {
     if (!transport_) return;
     for (auto& p : peers_) {
         if (!p.accepted) continue;
         WireWriter w;
-        protocol::WriteHeader(w, Kind::Snapshot);
-        w.I32(tick_);
-        size_t countAt = w.size();
-        w.U32(0);
-        uint32_t count = 0;
-        for (auto& [id, h] : objects_) {
-            NetworkObject* obj = h.Get();
-            if (!obj || !obj->spawned_) continue;
-            if (sharedSession_ && obj->stateAuthority_ == p.player) continue;
-            w.U32(id);
-            w.U32(static_cast<uint32_t>(obj->state_.size()));
-            w.Words(obj->state_);
-            ++count;
-        }
-        w.PatchU32(countAt, count);
+        // A shared client is the authority of its own objects.
+        WriteSnapshot(
+            w, [&](const NetworkObject& o) { return !sharedSession_ || o.stateAuthority_ != p.player; });
         transport_->Send(p.connection, w.Take(), Delivery::Unreliable);
     }
 }
@@ -638,21 +645,8 @@ void NetworkRunner::SendInputs() {
     if (sharedSession_) {
         // A shared client sends the state of what it has authority over.
         WireWriter w;
-        protocol::WriteHeader(w, Kind::Snapshot);
-        w.I32(tick_);
-        size_t countAt = w.size();
-        w.U32(0);
-        uint32_t count = 0;
-        for (auto& [id, h] : objects_) {
-            NetworkObject* obj = h.Get();
-            if (!obj || !obj->spawned_ || obj->stateAuthority_ != localPlayer_) continue;
-            w.U32(id);
-            w.U32(static_cast<uint32_t>(obj->state_.size()));
-            w.Words(obj->state_);
-            ++count;
-        }
-        w.PatchU32(countAt, count);
-        if (count) SendTo(server_, w, Delivery::Unreliable);
+        if (WriteSnapshot(w, [&](const NetworkObject& o) { return o.stateAuthority_ == localPlayer_; }))
+            SendTo(server_, w, Delivery::Unreliable);
     }
 }
 
@@ -1248,14 +1242,18 @@ void NetworkRunner::Despawn(NetworkObject* obj) {
                      obj->gameObject()->name() + "'");
         return;
     }
+    AnnounceDespawn(obj->id_);
+    DespawnLocal(*obj, true);
+}
+
+void NetworkRunner::AnnounceDespawn(NetworkId id) {
     WireWriter w;
     protocol::WriteHeader(w, Kind::Despawn);
-    w.U32(obj->id_);
+    w.U32(id);
     if (hub_)
         SendToClients(w, Delivery::Reliable);
     else
         SendTo(server_, w, Delivery::Reliable);
-    DespawnLocal(*obj, true);
 }
 
 void NetworkRunner::HandleDespawn(ConnectionId from, WireReader& r) {
@@ -1305,15 +1303,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
 
 void NetworkRunner::ForgetObject(NetworkObject* obj) {
     // Destroyed under the runner's feet: the other peers must not keep it.
-    if (state_ == State::Running && obj->HasStateAuthority()) {
-        WireWriter w;
-        protocol::WriteHeader(w, Kind::Despawn);
-        w.U32(obj->id_);
-        if (hub_)
-            SendToClients(w, Delivery::Reliable);
-        else
-            SendTo(server_, w, Delivery::Reliable);
-    }
+    if (state_ == State::Running && obj->HasStateAuthority()) AnnounceDespawn(obj->id_);
     DespawnLocal(*obj, false);
 }
 

@@ -228,6 +228,8 @@ private:
     void CollectInputs();
     void DetectChanges();
     void SendSnapshots();
+    // The words of every spawned object `include` accepts; returns how many.
+    uint32_t WriteSnapshot(WireWriter& w, const std::function<bool(const NetworkObject&)>& include) const;
     void SendInputs();
     void SendPings(double now);
     double ServerTickNow(double now) const;
@@ -258,6 +260,7 @@ private:
     void Activate(NetworkObject& object);
     void WriteSpawn(WireWriter& w, const NetworkObject& object) const;
     void DespawnLocal(NetworkObject& object, bool release);
+    void AnnounceDespawn(NetworkId id);
     void ForgetObject(NetworkObject* object);
     void FlushPendingRpcs(NetworkId id);
     std::vector<SimulationBehaviour*> SimulatedBehaviours(bool forRender) const;

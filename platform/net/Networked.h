@@ -68,78 +68,84 @@ private:
     int words_;
 };
 
-template <class T, class Codec = StateCodec<T>>
-class Networked final : public PropertyBase {
+// A property whose change callback gets its decoded value before and after.
+template <class Value>
+class ObservedProperty : public PropertyBase {
 public:
-    using Callback = std::function<void(const T& previous, const T& current)>;
+    using Callback = std::function<void(const Value& previous, const Value& current)>;
+    using PropertyBase::PropertyBase;
+
+    bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
+    void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
+        Value b = DecodeWords(before), a = DecodeWords(after);
+        if (callback_) callback_(b, a);
+    }
+
+protected:
+    virtual Value DecodeWords(const uint32_t* words) const = 0;
+    Callback callback_;
+};
+
+template <class T, class Codec = StateCodec<T>>
+class Networked final : public ObservedProperty<T> {
+public:
+    using Callback = typename ObservedProperty<T>::Callback;
 
     Networked(NetworkBehaviour* owner, const char* name, T start = T{})
-        : PropertyBase(owner, name, Codec::Words), start_(std::move(start)) {}
+        : ObservedProperty<T>(owner, name, Codec::Words), start_(std::move(start)) {}
 
-    T Get() const { return Codec::Read(Access()); }
-    void Set(const T& value) { Codec::Write(Access(), value); }
+    T Get() const { return Codec::Read(this->Access()); }
+    void Set(const T& value) { Codec::Write(this->Access(), value); }
     operator T() const { return Get(); }
     Networked& operator=(const T& value) {
         Set(value);
         return *this;
     }
     Networked& OnChanged(Callback callback) {
-        callback_ = std::move(callback);
+        this->callback_ = std::move(callback);
         return *this;
     }
 
     void WriteStartingValue(uint32_t* words) const override { Codec::Write(words, start_); }
-    bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
-    void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
-        T b = Codec::Read(before);
-        T a = Codec::Read(after);
-        if (callback_) callback_(b, a);
-    }
 
 private:
+    T DecodeWords(const uint32_t* words) const override { return Codec::Read(words); }
     T start_;
-    Callback callback_;
 };
 
 // A fixed array of N elements: N times the element's words.
 template <class T, int N, class Codec = StateCodec<T>>
-class NetworkArray final : public PropertyBase {
+class NetworkArray final : public ObservedProperty<std::vector<T>> {
 public:
     using Values = std::vector<T>;
-    using Callback = std::function<void(const Values& previous, const Values& current)>;
+    using Callback = typename ObservedProperty<Values>::Callback;
 
-    NetworkArray(NetworkBehaviour* owner, const char* name) : PropertyBase(owner, name, N * Codec::Words) {}
+    NetworkArray(NetworkBehaviour* owner, const char* name)
+        : ObservedProperty<Values>(owner, name, N * Codec::Words) {}
 
     static constexpr int Length = N;
     T Get(int index) const {
         LOOM_ASSERT(index >= 0 && index < N, "NetworkArray index out of range");
-        return Codec::Read(Access() + index * Codec::Words);
+        return Codec::Read(this->Access() + index * Codec::Words);
     }
     void Set(int index, const T& value) {
         LOOM_ASSERT(index >= 0 && index < N, "NetworkArray index out of range");
-        Codec::Write(Access() + index * Codec::Words, value);
+        Codec::Write(this->Access() + index * Codec::Words, value);
     }
     T operator[](int index) const { return Get(index); }
-    Values ToVector() const { return Decode(Access()); }
+    Values ToVector() const { return DecodeWords(this->Access()); }
     NetworkArray& OnChanged(Callback callback) {
-        callback_ = std::move(callback);
+        this->callback_ = std::move(callback);
         return *this;
     }
 
-    bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
-    void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
-        Values b = Decode(before), a = Decode(after);
-        if (callback_) callback_(b, a);
-    }
-
 private:
-    static Values Decode(const uint32_t* words) {
+    Values DecodeWords(const uint32_t* words) const override {
         Values out;
         out.reserve(N);
         for (int i = 0; i < N; ++i) out.push_back(Codec::Read(words + i * Codec::Words));
         return out;
     }
-    Callback callback_;
 };
 
 // A linked list of at most N elements: 3 header words (count, first, last)
@@ -147,21 +153,22 @@ private:
 // slot index + 1, 0 for none, so a zeroed block is the empty list. Walks are
 // bounded by N, so words from a peer can never make them loop.
 template <class T, int N, class Codec = StateCodec<T>>
-class NetworkLinkedList final : public PropertyBase {
+class NetworkLinkedList final : public ObservedProperty<std::vector<T>> {
     static constexpr int kSlotWords = Codec::Words + 2;
 
 public:
     using Values = std::vector<T>;
-    using Callback = std::function<void(const Values& previous, const Values& current)>;
+    using Callback = typename ObservedProperty<Values>::Callback;
     static constexpr int Capacity = N;
     static constexpr int WordCount = 3 + N * kSlotWords;
 
-    NetworkLinkedList(NetworkBehaviour* owner, const char* name) : PropertyBase(owner, name, WordCount) {}
+    NetworkLinkedList(NetworkBehaviour* owner, const char* name)
+        : ObservedProperty<Values>(owner, name, WordCount) {}
 
-    int Count() const { return static_cast<int>(Slots(Access()).size()); }
+    int Count() const { return static_cast<int>(Slots(this->Access()).size()); }
     // False, with an error line, when the list is full.
     bool Add(const T& value) {
-        uint32_t* w = Access();
+        uint32_t* w = this->Access();
         auto used = Slots(w);
         if (static_cast<int>(used.size()) >= N) {
             LogFull();
@@ -185,7 +192,7 @@ public:
     }
     // Removes the first element equal to `value`.
     bool Remove(const T& value) {
-        uint32_t* w = Access();
+        uint32_t* w = this->Access();
         auto used = Slots(w);
         for (size_t i = 0; i < used.size(); ++i) {
             if (!(Codec::Read(w + 3 + used[i] * kSlotWords + 2) == value)) continue;
@@ -196,30 +203,24 @@ public:
         return false;
     }
     bool Contains(const T& value) const {
-        const uint32_t* w = Access();
+        const uint32_t* w = this->Access();
         for (int s : Slots(w)) {
             if (Codec::Read(w + 3 + s * kSlotWords + 2) == value) return true;
         }
         return false;
     }
-    void Clear() { std::fill(Access(), Access() + WordCount, 0u); }
+    void Clear() { std::fill(this->Access(), this->Access() + WordCount, 0u); }
     T Get(int index) const {
-        const uint32_t* w = Access();
+        const uint32_t* w = this->Access();
         auto used = Slots(w);
         LOOM_ASSERT(index >= 0 && index < static_cast<int>(used.size()),
                     "NetworkLinkedList index out of range");
         return Codec::Read(w + 3 + used[index] * kSlotWords + 2);
     }
-    Values ToVector() const { return Decode(Access()); }
+    Values ToVector() const { return DecodeWords(this->Access()); }
     NetworkLinkedList& OnChanged(Callback callback) {
-        callback_ = std::move(callback);
+        this->callback_ = std::move(callback);
         return *this;
-    }
-
-    bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
-    void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
-        Values b = Decode(before), a = Decode(after);
-        if (callback_) callback_(b, a);
     }
 
 private:
@@ -236,7 +237,7 @@ private:
         }
         return out;
     }
-    static Values Decode(const uint32_t* w) {
+    Values DecodeWords(const uint32_t* w) const override {
         Values out;
         for (int s : Slots(w)) out.push_back(Codec::Read(w + 3 + s * kSlotWords + 2));
         return out;
@@ -260,8 +261,6 @@ private:
         w[2] = static_cast<uint32_t>(order.size());
     }
     void LogFull() const;
-
-    Callback callback_;
 };
 
 // The number of slots a dictionary of `capacity` entries is laid out with:
@@ -286,23 +285,24 @@ constexpr int DictionarySlots(int capacity) {
 // entry of the bucket + 1), the key and the value. Entries are enumerated in
 // slot order, the same on every peer.
 template <class K, class V, int Capacity, class KeyCodec = StateCodec<K>, class ValueCodec = StateCodec<V>>
-class NetworkDictionary final : public PropertyBase {
+class NetworkDictionary final : public ObservedProperty<std::vector<std::pair<K, V>>> {
     static constexpr int S = DictionarySlots(Capacity);
     static constexpr int kEntryWords = 1 + KeyCodec::Words + ValueCodec::Words;
     static constexpr uint32_t kUsed = 0x80000000u;
 
 public:
     using Pairs = std::vector<std::pair<K, V>>;
-    using Callback = std::function<void(const Pairs& previous, const Pairs& current)>;
+    using Callback = typename ObservedProperty<Pairs>::Callback;
     static constexpr int Slots = S;
     static constexpr int WordCount = 3 + S + S * kEntryWords;
 
-    NetworkDictionary(NetworkBehaviour* owner, const char* name) : PropertyBase(owner, name, WordCount) {}
+    NetworkDictionary(NetworkBehaviour* owner, const char* name)
+        : ObservedProperty<Pairs>(owner, name, WordCount) {}
 
-    int Count() const { return static_cast<int>(Entries(Access()).size()); }
-    bool ContainsKey(const K& key) const { return Find(Access(), key) >= 0; }
+    int Count() const { return static_cast<int>(Entries(this->Access()).size()); }
+    bool ContainsKey(const K& key) const { return Find(this->Access(), key) >= 0; }
     bool TryGet(const K& key, V& out) const {
-        const uint32_t* w = Access();
+        const uint32_t* w = this->Access();
         int e = Find(w, key);
         if (e < 0) return false;
         out = ValueCodec::Read(Entry(w, e) + 1 + KeyCodec::Words);
@@ -315,13 +315,13 @@ public:
     }
     // Adds a new key; false when the key is present or the dictionary is full.
     bool Add(const K& key, const V& value) {
-        uint32_t* w = Access();
+        uint32_t* w = this->Access();
         if (Find(w, key) >= 0) return false;
         return Insert(w, key, value);
     }
     // Adds or replaces; false only when full.
     bool Set(const K& key, const V& value) {
-        uint32_t* w = Access();
+        uint32_t* w = this->Access();
         int e = Find(w, key);
         if (e >= 0) {
             ValueCodec::Write(Entry(w, e) + 1 + KeyCodec::Words, value);
@@ -330,7 +330,7 @@ public:
         return Insert(w, key, value);
     }
     bool Remove(const K& key) {
-        uint32_t* w = Access();
+        uint32_t* w = this->Access();
         int e = Find(w, key);
         if (e < 0) return false;
         // Rebuild keeps slots of the remaining entries where they were, so
@@ -346,17 +346,11 @@ public:
         w[0] = static_cast<uint32_t>(keep.size());
         return true;
     }
-    void Clear() { std::fill(Access(), Access() + WordCount, 0u); }
-    Pairs ToVector() const { return Decode(Access()); }
+    void Clear() { std::fill(this->Access(), this->Access() + WordCount, 0u); }
+    Pairs ToVector() const { return DecodeWords(this->Access()); }
     NetworkDictionary& OnChanged(Callback callback) {
-        callback_ = std::move(callback);
+        this->callback_ = std::move(callback);
         return *this;
-    }
-
-    bool HasChangeCallback() const override { return static_cast<bool>(callback_); }
-    void RaiseChanged(const uint32_t* before, const uint32_t* after) override {
-        Pairs b = Decode(before), a = Decode(after);
-        if (callback_) callback_(b, a);
     }
 
 private:
@@ -415,14 +409,12 @@ private:
         const uint32_t* en = Entry(w, e);
         return {KeyCodec::Read(en + 1), ValueCodec::Read(en + 1 + KeyCodec::Words)};
     }
-    static Pairs Decode(const uint32_t* w) {
+    Pairs DecodeWords(const uint32_t* w) const override {
         Pairs out;
         for (int e : Entries(w)) out.push_back(ReadPair(w, e));
         return out;
     }
     void LogFull() const;
-
-    Callback callback_;
 };
 
 namespace detail {

@@ -31,6 +31,39 @@ std::vector<uint8_t> Packet(Kind kind, const std::function<void(WireWriter&)>& b
     return w.Take();
 }
 
+std::vector<uint8_t> SpawnPacket(NetworkId id, const std::string& name, int32_t inputAuthority,
+                                 const std::vector<uint32_t>& words) {
+    return Packet(Kind::Spawn, [&](WireWriter& w) {
+        w.U32(id);
+        w.Text(name);
+        w.U32(Fnv1a(name));
+        for (int i = 0; i < 7; ++i) w.F32(i == 6 ? 1.0f : 0.0f);  // origin, identity rotation
+        w.I32(inputAuthority);
+        w.I32(-1);
+        w.U32(0);
+        w.U32(static_cast<uint32_t>(words.size()));
+        for (uint32_t x : words) w.U32(x);
+    });
+}
+
+// Accepts player 1 into "Room" at server tick 100.
+std::vector<uint8_t> AcceptPacket(int32_t tickRate, const std::vector<int32_t>& players) {
+    return Packet(Kind::Accept, [&](WireWriter& w) {
+        w.I32(1);
+        w.I32(tickRate);
+        w.I32(100);
+        w.I32(-1);
+        w.Text("Room");
+        w.Text("local");
+        w.U32(0);
+        w.U32(1);
+        w.U32(1);
+        w.I32(4);
+        w.U32(static_cast<uint32_t>(players.size()));
+        for (int32_t p : players) w.I32(p);
+    });
+}
+
 // Every prefix of a sound packet, and a packet of random bytes behind a
 // sound header for each kind.
 std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>>& sound, std::mt19937& rng) {
@@ -112,17 +145,7 @@ TEST_F(Hostile, ServerDropsAndCountsWhatAClientCannotSend) {
         w.I32(-1);
         w.Blob(std::vector<uint8_t>{1, 0, 0, 0});
     });
-    auto spawn = Packet(Kind::Spawn, [&](WireWriter& w) {
-        w.U32(99);
-        w.Text("Target");
-        w.U32(Fnv1a("Target"));
-        for (int i = 0; i < 7; ++i) w.F32(0);
-        w.I32(-1);
-        w.I32(-1);
-        w.U32(0);
-        w.U32(1);
-        w.U32(0);
-    });
+    auto spawn = SpawnPacket(99, "Target", -1, {0});
     auto snapshot = Packet(Kind::Snapshot, [&](WireWriter& w) {
         w.I32(1);
         w.U32(1);
@@ -178,35 +201,9 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
         if (ev.kind == TransportEvent::Kind::Connected) conn = ev.connection;
     }
     ASSERT_NE(conn, 0u);
-    auto accept = Packet(Kind::Accept, [](WireWriter& w) {
-        w.I32(1);
-        w.I32(60);
-        w.I32(100);
-        w.I32(-1);
-        w.Text("Room");
-        w.Text("local");
-        w.U32(0);
-        w.U32(1);
-        w.U32(1);
-        w.I32(4);
-        w.U32(2);
-        w.I32(0);
-        w.I32(1);
-    });
+    auto accept = AcceptPacket(60, {0, 1});
     std::mt19937 rng(11);
-    auto badAccept = Packet(Kind::Accept, [](WireWriter& w) {
-        w.I32(1);
-        w.I32(0);  // tick rate 0
-        w.I32(100);
-        w.I32(-1);
-        w.Text("Room");
-        w.Text("local");
-        w.U32(0);
-        w.U32(1);
-        w.U32(1);
-        w.I32(4);
-        w.U32(0);
-    });
+    auto badAccept = AcceptPacket(0, {});  // tick rate 0
     std::vector<std::vector<uint8_t>> junk = Mangled({accept}, rng);
     junk.push_back(badAccept);
     for (auto& p : junk) fake->Send(conn, p, Delivery::Reliable);
@@ -218,40 +215,9 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
     ASSERT_TRUE(task.Result().ok);
     EXPECT_EQ(c1.runner->localPlayer(), PlayerRef::FromIndex(1));
 
-    auto spawn = Packet(Kind::Spawn, [&](WireWriter& w) {
-        w.U32(5);
-        w.Text("Target");
-        w.U32(Fnv1a("Target"));
-        for (int i = 0; i < 7; ++i) w.F32(i == 6 ? 1.0f : 0.0f);
-        w.I32(1);
-        w.I32(-1);
-        w.U32(0);
-        w.U32(1);
-        w.U32(9);
-    });
-    auto wrongSize = Packet(Kind::Spawn, [&](WireWriter& w) {
-        w.U32(6);
-        w.Text("Target");
-        w.U32(Fnv1a("Target"));
-        for (int i = 0; i < 7; ++i) w.F32(0);
-        w.I32(1);
-        w.I32(-1);
-        w.U32(0);
-        w.U32(3);  // this build lays Target out in one word
-        w.U32(0);
-        w.U32(0);
-        w.U32(0);
-    });
-    auto unknownTemplate = Packet(Kind::Spawn, [&](WireWriter& w) {
-        w.U32(7);
-        w.Text("Nope");
-        w.U32(Fnv1a("Nope"));
-        for (int i = 0; i < 7; ++i) w.F32(0);
-        w.I32(1);
-        w.I32(-1);
-        w.U32(0);
-        w.U32(0);
-    });
+    auto spawn = SpawnPacket(5, "Target", 1, {9});
+    auto wrongSize = SpawnPacket(6, "Target", 1, {0, 0, 0});  // this build lays Target out in one word
+    auto unknownTemplate = SpawnPacket(7, "Nope", 1, {});
     auto snapshot = Packet(Kind::Snapshot, [](WireWriter& w) {
         w.I32(200);
         w.U32(2);

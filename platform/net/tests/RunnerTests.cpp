@@ -105,6 +105,15 @@ struct Runners : NetFixture {
         NetworkObject* o = r->FindObject(id);
         return o ? o->GetComponent<Box>() : nullptr;
     }
+    std::tuple<Peer*, Peer*, Peer*> HostAndTwoClients() {
+        Peer& host = MakePeer("Host");
+        Peer& c1 = MakePeer("C1");
+        Peer& c2 = MakePeer("C2");
+        EXPECT_TRUE(Start(host, GameMode::Host).ok);
+        EXPECT_TRUE(Start(c1, GameMode::Client).ok);
+        EXPECT_TRUE(Start(c2, GameMode::Client).ok);
+        return {&host, &c1, &c2};
+    }
     static std::vector<std::string>& Seen(Peer& p) { return g_seen[p.runner.Get()]; }
     static bool Has(Peer& p, const std::string& s) {
         auto& v = g_seen[p.runner.Get()];
@@ -115,12 +124,9 @@ struct Runners : NetFixture {
 }  // namespace
 
 TEST_F(Runners, SpawnsStateAndDespawnsReachEveryPeer) {
-    auto& host = MakePeer("Host");
-    auto& c1 = MakePeer("C1");
-    auto& c2 = MakePeer("C2");
-    ASSERT_TRUE(Start(host, GameMode::Host).ok);
-    ASSERT_TRUE(Start(c1, GameMode::Client).ok);
-    ASSERT_TRUE(Start(c2, GameMode::Client).ok);
+    auto [hostPtr, c1Ptr, c2Ptr] = HostAndTwoClients();
+    ASSERT_FALSE(HasFatalFailure());
+    Peer &host = *hostPtr, &c1 = *c1Ptr, &c2 = *c2Ptr;
     EXPECT_EQ(c1.runner->localPlayer(), PlayerRef::FromIndex(1));
     EXPECT_EQ(c2.runner->localPlayer(), PlayerRef::FromIndex(2));
 
@@ -191,12 +197,9 @@ TEST_F(Runners, PlayersJoinAndLeaveWithCallbacksInOrder) {
 }
 
 TEST_F(Runners, RemoteCallsFollowTheirDeclaredCallersAndTargets) {
-    auto& host = MakePeer("Host");
-    auto& c1 = MakePeer("C1");
-    auto& c2 = MakePeer("C2");
-    ASSERT_TRUE(Start(host, GameMode::Host).ok);
-    ASSERT_TRUE(Start(c1, GameMode::Client).ok);
-    ASSERT_TRUE(Start(c2, GameMode::Client).ok);
+    auto [hostPtr, c1Ptr, c2Ptr] = HostAndTwoClients();
+    ASSERT_FALSE(HasFatalFailure());
+    Peer &host = *hostPtr, &c1 = *c1Ptr, &c2 = *c2Ptr;
     NetworkObject* obj = host.runner->Spawn("Box", {}, Quaternion::identity(), PlayerRef::FromIndex(1));
     Frames(3);
     g_seen.clear();

@@ -206,7 +206,7 @@ TEST(StateLayout, TextIsCutToCapacityAndKeepsUnicode) {
     HashedNetworkString<16> a("12/25/2026 10:30:59"), b("12/25/2026 10:30:00");
     EXPECT_EQ(a.Value(), "12/25/2026 10:30");
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.hash.value, b.hash.value);
 }
 
 TEST_F(Spawned, StartingValuesAndScalars) {

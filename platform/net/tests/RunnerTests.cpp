@@ -14,6 +14,7 @@ using namespace loom::net::testing;
 namespace {
 
 std::map<const NetworkRunner*, std::vector<std::string>> g_seen;
+std::vector<int32_t> g_ticksAtDespawn;
 
 struct InputRecord {
     int32_t tick = 0;
@@ -48,6 +49,7 @@ protected:
     void Spawned() override { Seen().push_back("spawned hp=" + std::to_string(_network_hp.Get())); }
     void Despawned(NetworkRunner& r, bool hasState) override {
         g_seen[&r].push_back(std::string("despawned ") + (hasState ? "with state" : "without state"));
+        g_ticksAtDespawn = ticks;
     }
     void FixedUpdateNetwork() override {
         ticks.push_back(runner()->tick());
@@ -530,4 +532,32 @@ TEST_F(Runners, ObjectsComeFromAndGoBackToTheProvider) {
     EXPECT_EQ(clientPool.released, 1);
     c1.runner->Shutdown();
     EXPECT_EQ(clientPool.released, 2) << "a shutdown gives every object back";
+}
+
+namespace {
+// Runs before every networked behaviour and despawns its target on tick 5.
+class Reaper : public SimulationBehaviour {
+public:
+    Handle<NetworkObject> target;
+    int ExecutionOrder() const override { return -10; }
+
+protected:
+    void FixedUpdateNetwork() override {
+        if (runner()->tick() == 5 && target) runner()->Despawn(target.Get());
+    }
+};
+}  // namespace
+
+TEST_F(Runners, AnObjectDespawnedDuringATickIsNotTickedAgain) {
+    auto& p = MakePeer("Solo");
+    ASSERT_TRUE(Start(p, GameMode::Single).ok);
+    NetworkObject* obj = p.runner->Spawn("Box");
+    Handle<Box> box(obj->GetComponent<Box>());
+    auto* reaper = GameObject::Create("Reaper", p.scene)->AddComponent<Reaper>();
+    reaper->target = obj;
+    p.runner->AddSimulationBehaviour(reaper);
+    Frames(10);
+    EXPECT_FALSE(box);
+    EXPECT_EQ(g_ticksAtDespawn, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Seen(p).back(), "despawned with state");
 }

@@ -196,19 +196,19 @@ std::optional<SessionListing> InProcessNetwork::Find(std::string_view name) cons
     return it->second;
 }
 
-std::vector<SessionInfo> InProcessNetwork::ListFor(const std::string& region) const {
+std::vector<SessionInfo> InProcessNetwork::ListFor(const std::string& region, bool shared) const {
     std::vector<SessionInfo> out;
     for (auto& [name, listing] : sessions_) {
-        if (listing.info.region == region && listing.info.isVisible && !listing.shared)
+        if (listing.info.region == region && listing.info.isVisible && listing.shared == shared)
             out.push_back(listing.info);
     }
     return out;
 }
 
-uint64_t InProcessNetwork::Subscribe(std::string region, ListHandler handler) {
+uint64_t InProcessNetwork::Subscribe(std::string region, bool shared, ListHandler handler) {
     uint64_t id = ++nextSubscriber_;
-    auto list = ListFor(region);
-    subscribers_[id] = {std::move(region), handler};
+    auto list = ListFor(region, shared);
+    subscribers_[id] = {std::move(region), shared, handler};
     handler(list);
     return id;
 }
@@ -218,10 +218,9 @@ void InProcessNetwork::Unsubscribe(uint64_t subscription) {
 }
 
 void InProcessNetwork::Publish(const std::string& region) {
-    auto list = ListFor(region);
     auto subs = subscribers_;
     for (auto& [id, sub] : subs) {
-        if (sub.region == region && subscribers_.contains(id)) sub.handler(list);
+        if (sub.region == region && subscribers_.contains(id)) sub.handler(ListFor(region, sub.shared));
     }
 }
 

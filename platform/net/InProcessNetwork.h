@@ -53,7 +53,7 @@ public:
     void Update(const SessionListing& listing) override;
     void Unregister(std::string_view name) override;
     std::optional<SessionListing> Find(std::string_view name) const override;
-    uint64_t Subscribe(std::string region, ListHandler handler) override;
+    uint64_t Subscribe(std::string region, bool shared, ListHandler handler) override;
     void Unsubscribe(uint64_t subscription) override;
 
 private:
@@ -75,7 +75,7 @@ private:
     double Now() const;
     void Deliver(Endpoint* to, TransportEvent event, double due);
     void Publish(const std::string& region);
-    std::vector<SessionInfo> ListFor(const std::string& region) const;
+    std::vector<SessionInfo> ListFor(const std::string& region, bool shared) const;
 
     LinkConditions conditions_;
     std::mt19937 random_{12345};
@@ -91,6 +91,7 @@ private:
     std::map<std::string, SessionListing, std::less<>> sessions_;
     struct Subscriber {
         std::string region;
+        bool shared = false;
         ListHandler handler;
     };
     std::map<uint64_t, Subscriber> subscribers_;

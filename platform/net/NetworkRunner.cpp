@@ -254,8 +254,7 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
 
 Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::string lobbyId,
                                                       NetworkPlatform* network) {
-    (void)lobby;
-    (void)lobbyId;
+    (void)lobbyId;  // one lobby per region and kind of session
     if (state_ != State::Idle) {
         co_return StartGameResult{false, ShutdownReason::AlreadyRunning,
                                   "NetworkRunner.JoinSessionLobby: the runner has already been started"};
@@ -278,7 +277,8 @@ Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::s
     // Lists are raised from the runner's own frame hook, never from inside
     // another runner's code that changed the directory.
     lobbySubscription_ =
-        dir.Subscribe(region, [this](const std::vector<SessionInfo>& list) { lobbyLists_.push_back(list); });
+        dir.Subscribe(region, lobby == SessionLobby::Shared,
+                      [this](const std::vector<SessionInfo>& list) { lobbyLists_.push_back(list); });
     AddHooks();
     co_return StartGameResult{true, ShutdownReason::Ok, {}};
 }

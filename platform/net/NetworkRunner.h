@@ -109,6 +109,20 @@ public:
                                            NetworkPlatform* network = nullptr);
     // Leaves the session, despawns every object on this peer, raises
     // OnShutdown with `reason` and, when asked, destroys the runner's object.
+    // It completes at once: peers are told before the connections close.
+    //
+    // Reasons a runner shuts down (or fails to start) by itself:
+    //   session directory unreachable            CloudTimeout
+    //   concurrent-user limit reached            MaxConcurrentUsersReached
+    //   session name already listed              GameIdAlreadyExists
+    //   no such session (in this region)         GameNotFound
+    //   server refuses: full / closed            GameIsFull / GameClosed
+    //   server refuses through a connect-request callback, or cannot be
+    //   reached                                  ConnectionRefused
+    //   no answer to the connect in time         ConnectionTimeout
+    //   server closes the link, removes this player or shuts down
+    //                                            DisconnectedByServerLogic
+    //   nothing heard for the connection time-out  ConnectionTimeout
     Task<void> Shutdown(bool destroyObject = true, ShutdownReason reason = ShutdownReason::Ok,
                         bool forced = false);
 

@@ -40,9 +40,9 @@ public:
     virtual void Update(const SessionListing& listing) = 0;
     virtual void Unregister(std::string_view name) = 0;
     virtual std::optional<SessionListing> Find(std::string_view name) const = 0;
-    // The lobby: `handler` gets the list of visible client-server sessions of
-    // `region` now and after every change.
-    virtual uint64_t Subscribe(std::string region, ListHandler handler) = 0;
+    // The lobby: `handler` gets the list of visible sessions of `region` (of
+    // shared sessions, or of client-server ones) now and after every change.
+    virtual uint64_t Subscribe(std::string region, bool shared, ListHandler handler) = 0;
     virtual void Unsubscribe(uint64_t subscription) = 0;
 };
 

@@ -339,6 +339,11 @@ TEST_F(Runners, SessionListReachesTheLobbyAndPropertiesReachClients) {
     EXPECT_EQ(std::get<int32_t>(entry.properties.at("map")), 3);
     EXPECT_EQ(std::get<std::string>(entry.properties.at("mode")), "quick");
     EXPECT_FALSE(c1.recorder->lists.size()) << "only runners in the lobby get lists";
+    auto& sharedLobby = MakePeer("SharedLobby");
+    ASSERT_TRUE(sharedLobby.runner->JoinSessionLobby(SessionLobby::Shared, {}, &net).Result().ok);
+    Frames(1);
+    ASSERT_FALSE(sharedLobby.recorder->lists.empty());
+    EXPECT_TRUE(sharedLobby.recorder->lists.back().empty()) << "the shared lobby lists shared sessions only";
 
     ASSERT_TRUE(Start(c1, GameMode::Client).ok);
     Frames(2);

@@ -566,3 +566,28 @@ TEST_F(Runners, AnObjectDespawnedDuringATickIsNotTickedAgain) {
     EXPECT_EQ(g_ticksAtDespawn, (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(Seen(p).back(), "despawned with state");
 }
+
+TEST_F(Runners, RunnersOfDifferentModesShareTheEngineScenes) {
+    // A home-space runner beside a main-game client, both in the active scene.
+    auto& home = MakePeer("Home");
+    auto& host = MakePeer("Host");
+    auto& client = MakePeer("Client");
+    auto homeArgs = Args(home, GameMode::Single);
+    homeArgs.scene = nullptr;
+    homeArgs.sessionName = "Home";
+    auto clientArgs = Args(client, GameMode::Client);
+    clientArgs.scene = nullptr;
+    ASSERT_TRUE(Start(home, homeArgs).ok);
+    ASSERT_TRUE(Start(host, GameMode::Host).ok);
+    ASSERT_TRUE(Start(client, clientArgs).ok);
+    NetworkObject* pet = home.runner->Spawn("Box");
+    NetworkObject* room = host.runner->Spawn("Box");
+    Frames(3);
+    EXPECT_EQ(home.runner->objects().size(), 1u);
+    EXPECT_EQ(client.runner->objects().size(), 1u);
+    EXPECT_EQ(pet->id(), room->id()) << "ids are per session";
+    EXPECT_NE(client.runner->FindObject(room->id()), pet);
+    EXPECT_EQ(client.runner->FindObject(room->id())->gameObject()->scene(), engine.scenes().GetActiveScene());
+    EXPECT_GT(home.runner->tick(), 0);
+    EXPECT_GT(client.runner->tick(), 0);
+}

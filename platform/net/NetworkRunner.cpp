@@ -1417,6 +1417,11 @@ void NetworkRunner::RouteRpc(RpcBase& rpc, std::vector<uint8_t> args, PlayerRef 
     uint8_t mine = LocalRoles(obj);
     auto sources = static_cast<uint8_t>(rpc.sources());
     auto targets = static_cast<uint8_t>(rpc.targets());
+    if (args.size() > protocol::kMaxRpcArgBytes) {
+        Log::Error("RPC " + label + " not sent: its arguments take " + std::to_string(args.size()) +
+                   " bytes, more than a remote call carries");
+        return;
+    }
     if (!(mine & sources)) {
         ++stats_.rpcsRefused;
         Log::Warning("RPC " + label + " refused: this peer is not an allowed caller");
@@ -1466,7 +1471,7 @@ void NetworkRunner::HandleRpc(ConnectionId from, const std::vector<uint8_t>& pac
     }
     int32_t source = r.I32();
     int32_t target = r.I32();
-    std::vector<uint8_t> args = r.Blob(1 << 16);
+    std::vector<uint8_t> args = r.Blob(protocol::kMaxRpcArgBytes);
     if (!r.AtEnd()) return Drop("malformed remote call");
 
     RpcBase* rpc = nullptr;

@@ -20,6 +20,7 @@ constexpr size_t kMaxPacketBytes = 1 << 20;
 constexpr uint32_t kMaxObjectWords = 1 << 16;
 constexpr uint32_t kMaxInputBytes = 1024;
 constexpr uint32_t kMaxTemplateName = 256;
+constexpr size_t kMaxRpcArgBytes = 1 << 16;
 
 enum class Kind : uint8_t {
     Connect = 1,         // client -> server: session name, provides input

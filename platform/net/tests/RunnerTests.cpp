@@ -221,6 +221,8 @@ TEST_F(Runners, RemoteCallsFollowTheirDeclaredCallersAndTargets) {
         b1->RPC_ToAll(9);     // c1 is no state authority
         EXPECT_TRUE(log->Contains(LogLevel::Warning, "Box.RPC_ToServer refused"));
         EXPECT_TRUE(log->Contains(LogLevel::Warning, "Box.RPC_ToAll refused"));
+        b2->RPC_AnyToAll(std::string(70000, 'x'));
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "Box.RPC_AnyToAll not sent"));
     }
     hb->RPC_Notify.InvokeOn(PlayerRef::FromIndex(2), 3);
     Frames(3);

@@ -26,6 +26,7 @@
 // each peer, against the value that peer last presented, so one change gives
 // one callback, with the value before and after.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>

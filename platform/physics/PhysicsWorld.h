@@ -70,6 +70,9 @@ public:
     // default); the filter forms follow the filter.
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+    // The filter that the layer-mask forms use: the layers, and triggers as
+    // queriesHitTriggers says.
+    ContactFilter2D MaskFilter(LayerMask mask) const;
     int velocityIterations = 8;
     int positionIterations = 3;
 
@@ -108,7 +111,6 @@ public:
 
 private:
     explicit PhysicsWorld(Scene* scene);
-    ContactFilter2D MaskFilter(LayerMask mask) const;
 
     std::unique_ptr<WorldImpl> impl_;
     bool steppedByOwner_ = false;

@@ -102,7 +102,7 @@ Vector2 ScaleOf(const Component* c) {
 Collider2D::Collider2D() : state_(std::make_unique<ColliderState>()) {}
 
 Collider2D::~Collider2D() {
-    if (state_->world) PhysicsAccess::Detach(this);
+    if (state_->world) PhysicsAccess::Detach(this, false);
 }
 
 void Collider2D::OnEnable() { PhysicsAccess::Attach(this); }
@@ -111,10 +111,9 @@ void Collider2D::OnDisable() { PhysicsAccess::Detach(this); }
 void Collider2D::SetIsTrigger(bool trigger) {
     if (isTrigger_ == trigger) return;
     isTrigger_ = trigger;
-    for (b2Fixture* f : state_->fixtures) f->SetSensor(trigger);
-    // A sensor flag change takes effect for new contacts only; filter the
-    // present ones again so the pairs start over.
-    for (b2Fixture* f : state_->fixtures) f->Refilter();
+    // Present contacts end (with an exit of the old kind) and start again as
+    // the new kind at the next step.
+    RebuildShapes(true);
 }
 
 void Collider2D::SetOffset(Vector2 offset) {
@@ -122,14 +121,33 @@ void Collider2D::SetOffset(Vector2 offset) {
     RebuildShapes();
 }
 
+namespace {
+// Contacts mix friction and bounce when they start; present ones take in the
+// new values.
+void RemixContacts(const ColliderState* s) {
+    b2Body* body = s->body();
+    if (!body) return;
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+        for (b2Fixture* f : s->fixtures) {
+            if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) {
+                e->contact->ResetFriction();
+                e->contact->ResetRestitution();
+            }
+        }
+    }
+}
+}  // namespace
+
 void Collider2D::SetFriction(float friction) {
     friction_ = friction;
     for (b2Fixture* f : state_->fixtures) f->SetFriction(friction);
+    RemixContacts(state_.get());
 }
 
 void Collider2D::SetBounciness(float bounciness) {
     bounciness_ = bounciness;
     for (b2Fixture* f : state_->fixtures) f->SetRestitution(bounciness);
+    RemixContacts(state_.get());
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const { return state_->rigidbody; }
@@ -277,7 +295,7 @@ void PhysicsAccess::Attach(Collider2D* c) {
     w.FlushEvents();
 }
 
-void PhysicsAccess::Detach(Collider2D* c) {
+void PhysicsAccess::Detach(Collider2D* c, bool deliver) {
     ColliderState* s = c->state_.get();
     if (!s->world) return;
     WorldImpl& w = s->world->impl();
@@ -293,6 +311,13 @@ void PhysicsAccess::Detach(Collider2D* c) {
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
     s->world = nullptr;
     s->dirty = false;
+    if (!deliver) {
+        // Emptied rather than erased: a delivery may be walking the queue.
+        for (PendingEvent& e : w.events) {
+            if (e.a.Get() == c || e.b.Get() == c) e.a.Reset();
+        }
+        return;
+    }
     w.FlushEvents();
 }
 

@@ -112,7 +112,9 @@ struct PhysicsAccess {
     static BodyState* State(const Rigidbody2D* r) { return r->state_.get(); }
     static void CollectShapes(const Collider2D* c, std::vector<PhysicsShape>& out) { c->CollectShapes(out); }
     static void Attach(Collider2D* c);
-    static void Detach(Collider2D* c);
+    // `deliver` false drops the callbacks the removal causes (a collider that
+    // is being destroyed without having been disabled).
+    static void Detach(Collider2D* c, bool deliver = true);
     static void BuildFixtures(Collider2D* c);
     static void DestroyFixtures(Collider2D* c);
     static void ApplyMass(Rigidbody2D* r);

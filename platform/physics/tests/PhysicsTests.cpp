@@ -145,6 +145,14 @@ TEST_F(PhysicsFixture, TriggersReportEnterAndExitOncePerColliderPair) {
     zoneRec->calls.clear();
     rb->GetComponent<CircleCollider2D>()->SetEnabled(false);
     EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"exit:Cat"}));
+
+    // A trigger turned solid ends the trigger pair and starts a collision.
+    rb->GetComponent<CircleCollider2D>()->SetEnabled(true);
+    world->Step(1.0f / 60.0f);
+    zoneRec->calls.clear();
+    zone->SetIsTrigger(false);
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"exit:Cat", "hit:Cat"}));
 }
 
 TEST_F(PhysicsFixture, SolidContactsCallBackAndFollowTheCollisionMatrix) {

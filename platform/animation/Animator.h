@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/animation/AnimatorController.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Signal.h"
-#include "platform/animation/AnimatorController.h"
 
 namespace loom::animation {
 

@@ -86,10 +86,13 @@ public:
     // The first collider found, or null.
     Collider2D* OverlapPoint(Vector2 point, LayerMask mask = LayerMask::All()) const;
     Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask mask = LayerMask::All()) const;
-    Collider2D* OverlapBox(Vector2 center, Vector2 size, float angleDeg, LayerMask mask = LayerMask::All()) const;
+    Collider2D* OverlapBox(Vector2 center, Vector2 size, float angleDeg,
+                           LayerMask mask = LayerMask::All()) const;
     std::vector<Collider2D*> OverlapPointAll(Vector2 point, LayerMask mask = LayerMask::All()) const;
-    std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, LayerMask mask = LayerMask::All()) const;
-    std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, const ContactFilter2D& filter) const;
+    std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius,
+                                              LayerMask mask = LayerMask::All()) const;
+    std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius,
+                                              const ContactFilter2D& filter) const;
     std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg,
                                            LayerMask mask = LayerMask::All()) const;
     std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg,
@@ -97,7 +100,8 @@ public:
 
     // The nearest hit along `direction` (normalised here) within `distance`.
     // A cast that starts inside a collider does not hit that collider.
-    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, const ContactFilter2D& filter) const;
+    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance,
+                         const ContactFilter2D& filter) const;
     RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = Mathf::Infinity,
                          LayerMask mask = LayerMask::All()) const;
     // Every collider hit, nearest first, each once.

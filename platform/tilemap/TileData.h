@@ -23,8 +23,12 @@ inline TileFlags operator|(TileFlags a, TileFlags b) {
 inline TileFlags operator&(TileFlags a, TileFlags b) {
     return static_cast<TileFlags>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
-inline TileFlags operator~(TileFlags a) { return static_cast<TileFlags>(~static_cast<uint32_t>(a) & 3u); }
-inline bool HasFlag(TileFlags set, TileFlags flag) { return (set & flag) == flag; }
+inline TileFlags operator~(TileFlags a) {
+    return static_cast<TileFlags>(~static_cast<uint32_t>(a) & 3u);
+}
+inline bool HasFlag(TileFlags set, TileFlags flag) {
+    return (set & flag) == flag;
+}
 
 // The collision shape a tile gives its cell: none, or the whole cell. Solid
 // cells are merged into larger pieces by the tilemap collider.

@@ -25,7 +25,8 @@ void Animator::Rebind() {
     time_ = 0.0f;
     if (!controller_) return;
     for (const AnimatorParameter& p : controller_->parameters()) {
-        values_.push_back({p.defaultFloat, p.defaultInt, p.type == AnimatorParameterType::Trigger ? false : p.defaultBool});
+        values_.push_back(
+            {p.defaultFloat, p.defaultInt, p.type == AnimatorParameterType::Trigger ? false : p.defaultBool});
     }
     if (!controller_->states().empty()) Enter(controller_->defaultState(), 0.0f);
 }
@@ -40,13 +41,17 @@ int Animator::ParameterIndex(int nameHash, const char* call) const {
     return i;
 }
 
-bool Animator::HasParameter(int nameHash) const { return controller_ && controller_->FindParameter(nameHash) >= 0; }
+bool Animator::HasParameter(int nameHash) const {
+    return controller_ && controller_->FindParameter(nameHash) >= 0;
+}
 
 std::vector<AnimatorParameter> Animator::parameters() const {
     return controller_ ? controller_->parameters() : std::vector<AnimatorParameter>{};
 }
 
-int Animator::parameterCount() const { return controller_ ? static_cast<int>(controller_->parameters().size()) : 0; }
+int Animator::parameterCount() const {
+    return controller_ ? static_cast<int>(controller_->parameters().size()) : 0;
+}
 
 void Animator::SetBool(int h, bool v) {
     if (int i = ParameterIndex(h, "SetBool"); i >= 0) values_[static_cast<size_t>(i)].b = v;
@@ -120,7 +125,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
 }
 
 std::string Animator::currentStateName() const {
-    return controller_ && state_ >= 0 ? controller_->states()[static_cast<size_t>(state_)].name : std::string();
+    return controller_ && state_ >= 0 ? controller_->states()[static_cast<size_t>(state_)].name
+                                      : std::string();
 }
 
 void Animator::Enter(int state, float normalizedTime) {
@@ -142,12 +148,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t, float normalizedTime)
                                                          : (v.b ? 1.0f : 0.0f);
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If: ok = v.b; break;
-            case ConditionMode::IfNot: ok = !v.b; break;
-            case ConditionMode::Greater: ok = x > c.threshold; break;
-            case ConditionMode::Less: ok = x < c.threshold; break;
-            case ConditionMode::Equals: ok = x == c.threshold; break;
-            case ConditionMode::NotEqual: ok = x != c.threshold; break;
+            case ConditionMode::If:
+                ok = v.b;
+                break;
+            case ConditionMode::IfNot:
+                ok = !v.b;
+                break;
+            case ConditionMode::Greater:
+                ok = x > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = x < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = x == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = x != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -157,7 +175,8 @@ bool Animator::ConditionsHold(const AnimatorTransition& t, float normalizedTime)
 void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions) {
         int i = controller_->FindParameter(StringToHash(c.parameter));
-        if (i >= 0 && controller_->parameters()[static_cast<size_t>(i)].type == AnimatorParameterType::Trigger) {
+        if (i >= 0 &&
+            controller_->parameters()[static_cast<size_t>(i)].type == AnimatorParameterType::Trigger) {
             values_[static_cast<size_t>(i)].b = false;
         }
     }
@@ -233,6 +252,8 @@ void Animator::Update(float deltaTime) {
     TryTransition();
 }
 
-void Animator::Update() { Update(Time::deltaTime()); }
+void Animator::Update() {
+    Update(Time::deltaTime());
+}
 
 }  // namespace loom::animation

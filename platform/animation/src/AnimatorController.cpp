@@ -54,7 +54,9 @@ void AnimatorController::SetDefaultState(std::string_view name) {
     defaultState_ = i;
 }
 
-int AnimatorController::FindState(std::string_view name) const { return FindState(StringToHash(name)); }
+int AnimatorController::FindState(std::string_view name) const {
+    return FindState(StringToHash(name));
+}
 
 int AnimatorController::FindState(int nameHash) const {
     for (size_t i = 0; i < states_.size(); ++i) {

@@ -13,7 +13,9 @@ IKChain2D& LimbSolver2D::GetChain(int index) {
 }
 
 namespace {
-float ZAngle(Vector3 from, Vector3 to) { return std::atan2(to.y - from.y, to.x - from.x) * Mathf::Rad2Deg; }
+float ZAngle(Vector3 from, Vector3 to) {
+    return std::atan2(to.y - from.y, to.x - from.x) * Mathf::Rad2Deg;
+}
 
 // Turns `bone` about z (keeping its x and y rotation) by `deltaDeg`.
 void TurnBy(Transform* bone, float deltaDeg) {

@@ -21,7 +21,9 @@ class EventLog : public Component, public AnimationEventReceiver {
 public:
     LOOM_COMPONENT(EventLog)
     std::vector<std::string> events;
-    void OnAnimationEvent(const AnimationEvent& e) override { events.push_back(e.functionName + ":" + e.stringParameter); }
+    void OnAnimationEvent(const AnimationEvent& e) override {
+        events.push_back(e.functionName + ":" + e.stringParameter);
+    }
 };
 
 // Idle (looping, 1 s, a step event at 0.5) → Attack on the trigger "ActionTrigger"
@@ -146,7 +148,8 @@ TEST(AnimationCurve, EvaluatesBetweenAndBeyondItsKeys) {
     struct Case {
         float t, value;
     };
-    for (const Case& c : {Case{-1.0f, 0.0f}, Case{0.5f, 2.5f}, Case{1.0f, 5.0f}, Case{2.0f, 10.0f}, Case{3.0f, 10.0f}}) {
+    for (const Case& c :
+         {Case{-1.0f, 0.0f}, Case{0.5f, 2.5f}, Case{1.0f, 5.0f}, Case{2.0f, 10.0f}, Case{3.0f, 10.0f}}) {
         EXPECT_NEAR(linear.Evaluate(c.t), c.value, 1e-5f) << c.t;
     }
     AnimationCurve ease = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);

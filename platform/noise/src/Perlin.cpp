@@ -29,20 +29,32 @@ constexpr std::array<uint8_t, 512> MakePermutation() {
 
 constexpr std::array<uint8_t, 512> kPerm = MakePermutation();
 
-inline float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-inline float Lerp(float a, float b, float t) { return a + t * (b - a); }
+inline float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + t * (b - a);
+}
 
 // Eight gradient directions: the four axes and the four diagonals.
 inline float Grad(uint8_t hash, float x, float y) {
     switch (hash & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
+        case 0:
+            return x + y;
+        case 1:
+            return -x + y;
+        case 2:
+            return x - y;
+        case 3:
+            return -x - y;
+        case 4:
+            return x;
+        case 5:
+            return -x;
+        case 6:
+            return y;
+        default:
+            return -y;
     }
 }
 
@@ -63,6 +75,8 @@ float Perlin::Signed(float x, float y) {
     return Lerp(Lerp(n00, n10, u), Lerp(n01, n11, u), v);
 }
 
-float Perlin::Noise(float x, float y) { return Signed(x, y) * 0.5f + 0.5f; }
+float Perlin::Noise(float x, float y) {
+    return Signed(x, y) * 0.5f + 0.5f;
+}
 
 }  // namespace loom::noise

@@ -67,7 +67,8 @@ struct Arena {
             wall[static_cast<size_t>(k * kSide)] = wall[static_cast<size_t>(k * kSide + kSide - 1)] = true;
         }
         for (int b = 0; b < 400; ++b) {
-            int ci = 2 + static_cast<int>(rng.Next() % (kSide - 8)), cj = 2 + static_cast<int>(rng.Next() % (kSide - 8));
+            int ci = 2 + static_cast<int>(rng.Next() % (kSide - 8)),
+                cj = 2 + static_cast<int>(rng.Next() % (kSide - 8));
             int w = 1 + static_cast<int>(rng.Next() % 5), h = 1 + static_cast<int>(rng.Next() % 5);
             for (int j = cj; j < cj + h; ++j) {
                 for (int i = ci; i < ci + w; ++i) wall[static_cast<size_t>(j * kSide + i)] = true;
@@ -88,7 +89,8 @@ struct Arena {
 
         auto* grid = gridObject->GetComponent<tilemap::Grid>();
         while (static_cast<int>(bodies.size()) < kBodies) {
-            int i = 1 + static_cast<int>(rng.Next() % (kSide - 2)), j = 1 + static_cast<int>(rng.Next() % (kSide - 2));
+            int i = 1 + static_cast<int>(rng.Next() % (kSide - 2)),
+                j = 1 + static_cast<int>(rng.Next() % (kSide - 2));
             if (IsWall(i, j)) continue;
             auto* cat = GameObject::Create("Cat", scene);
             cat->transform()->SetPosition(grid->CellToWorld({i, j, 0}));
@@ -96,7 +98,8 @@ struct Arena {
             auto* rb = cat->AddComponent<physics::Rigidbody2D>();
             rb->SetFreezeRotation(true);
             bodies.push_back(rb);
-            goals.push_back(Vector2(grid->CellToWorld({static_cast<int>(rng.Next() % kSide), static_cast<int>(rng.Next() % kSide), 0})));
+            goals.push_back(Vector2(grid->CellToWorld(
+                {static_cast<int>(rng.Next() % kSide), static_cast<int>(rng.Next() % kSide), 0})));
         }
         world->Step(1.0f / 60.0f);  // takes in the colliders
     }

@@ -105,8 +105,12 @@ Collider2D::~Collider2D() {
     if (state_->world) PhysicsAccess::Detach(this, false);
 }
 
-void Collider2D::OnEnable() { PhysicsAccess::Attach(this); }
-void Collider2D::OnDisable() { PhysicsAccess::Detach(this); }
+void Collider2D::OnEnable() {
+    PhysicsAccess::Attach(this);
+}
+void Collider2D::OnDisable() {
+    PhysicsAccess::Detach(this);
+}
 
 void Collider2D::SetIsTrigger(bool trigger) {
     if (isTrigger_ == trigger) return;
@@ -150,9 +154,15 @@ void Collider2D::SetBounciness(float bounciness) {
     RemixContacts(state_.get());
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return state_->rigidbody; }
-PhysicsWorld* Collider2D::world() const { return state_->world; }
-int Collider2D::shapeCount() const { return static_cast<int>(state_->fixtures.size()); }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return state_->rigidbody;
+}
+PhysicsWorld* Collider2D::world() const {
+    return state_->world;
+}
+int Collider2D::shapeCount() const {
+    return static_cast<int>(state_->fixtures.size());
+}
 
 Bounds Collider2D::bounds() const {
     Bounds b;
@@ -161,7 +171,8 @@ Bounds Collider2D::bounds() const {
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
             b2AABB box;
             f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-            Vector3 mn(box.lowerBound.x, box.lowerBound.y, 0.0f), mx(box.upperBound.x, box.upperBound.y, 0.0f);
+            Vector3 mn(box.lowerBound.x, box.lowerBound.y, 0.0f),
+                mx(box.upperBound.x, box.upperBound.y, 0.0f);
             if (!any) {
                 b.SetMinMax(mn, mx);
                 any = true;
@@ -198,12 +209,16 @@ void ForEachTouching(const Collider2D* self, const ColliderState* s, Visit&& vis
         if (!c->IsTouching() || !c->IsEnabled()) continue;
         Collider2D* a = ColliderOf(c->GetFixtureA());
         Collider2D* b = ColliderOf(c->GetFixtureB());
-        if (a == self) visit(c, b, true);
-        else if (b == self) visit(c, a, false);
+        if (a == self)
+            visit(c, b, true);
+        else if (b == self)
+            visit(c, a, false);
     }
 }
 
-float NormalAngleDeg(Vector2 n) { return std::atan2(n.y, n.x) * Mathf::Rad2Deg; }
+float NormalAngleDeg(Vector2 n) {
+    return std::atan2(n.y, n.x) * Mathf::Rad2Deg;
+}
 
 }  // namespace
 
@@ -250,7 +265,8 @@ int Collider2D::GetContacts(const ContactFilter2D& filter, std::vector<ContactPo
 
 bool Collider2D::IsTouching(const Collider2D* other) const {
     bool found = false;
-    ForEachTouching(this, state_.get(), [&](b2Contact*, Collider2D* o, bool) { found = found || o == other; });
+    ForEachTouching(this, state_.get(),
+                    [&](b2Contact*, Collider2D* o, bool) { found = found || o == other; });
     return found;
 }
 
@@ -423,7 +439,8 @@ PhysicsShape PhysicsShape::Box(Vector2 center, Vector2 size, float angleDeg) {
     Vector2 h = size * 0.5f;
     const Vector2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
     float a = angleDeg * Mathf::Deg2Rad;
-    for (int i = 0; i < 4; ++i) s.points[i] = center + (angleDeg == 0.0f ? corners[i] : Rotate(corners[i], a));
+    for (int i = 0; i < 4; ++i)
+        s.points[i] = center + (angleDeg == 0.0f ? corners[i] : Rotate(corners[i], a));
     return s;
 }
 
@@ -457,7 +474,9 @@ std::vector<std::array<Vector2, 3>> Triangulate(const std::vector<Vector2>& outl
     }
     if (std::fabs(area2) < 1e-9f) return out;
     if (area2 < 0.0f) std::reverse(v.begin(), v.end());  // counter-clockwise from here on
-    auto cross = [](Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    auto cross = [](Vector2 o, Vector2 a, Vector2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
     size_t guard = v.size() * v.size();
     while (v.size() > 3 && guard-- > 0) {
         bool clipped = false;
@@ -493,7 +512,8 @@ void BoxCollider2D::SetEdgeRadius(float radius) {
 }
 
 void BoxCollider2D::CollectShapes(std::vector<PhysicsShape>& out) const {
-    Vector2 inner(Mathf::Max(size_.x - 2.0f * edgeRadius_, 0.0f), Mathf::Max(size_.y - 2.0f * edgeRadius_, 0.0f));
+    Vector2 inner(Mathf::Max(size_.x - 2.0f * edgeRadius_, 0.0f),
+                  Mathf::Max(size_.y - 2.0f * edgeRadius_, 0.0f));
     PhysicsShape s = PhysicsShape::Box({}, inner);
     s.radius = edgeRadius_;
     out.push_back(s);
@@ -591,7 +611,8 @@ void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
 }
 
 void EdgeCollider2D::CollectShapes(std::vector<PhysicsShape>& out) const {
-    for (size_t i = 0; i + 1 < points_.size(); ++i) out.push_back(PhysicsShape::Edge(points_[i], points_[i + 1]));
+    for (size_t i = 0; i + 1 < points_.size(); ++i)
+        out.push_back(PhysicsShape::Edge(points_[i], points_[i + 1]));
 }
 
 }  // namespace loom::physics

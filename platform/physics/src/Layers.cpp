@@ -12,7 +12,8 @@ namespace loom::physics {
 namespace {
 
 struct LayerSettings {
-    std::array<std::string, kLayerCount> names{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    std::array<std::string, kLayerCount> names{"Default", "TransparentFX", "Ignore Raycast",
+                                               "",        "Water",         "UI"};
     std::array<uint32_t, kLayerCount> collides;
     uint64_t revision = 1;
     LayerSettings() { collides.fill(0xFFFFFFFFu); }
@@ -23,7 +24,9 @@ LayerSettings& Settings() {
     return s;
 }
 
-bool InRange(int layer) { return layer >= 0 && layer < kLayerCount; }
+bool InRange(int layer) {
+    return layer >= 0 && layer < kLayerCount;
+}
 
 }  // namespace
 
@@ -83,7 +86,8 @@ LayerMask CollisionMatrix::GetLayerCollisionMask(int layer) {
 
 void CollisionMatrix::SetLayerCollisionMask(int layer, LayerMask mask) {
     if (!InRange(layer)) return;
-    for (int other = 0; other < kLayerCount; ++other) IgnoreLayerCollision(layer, other, !mask.Contains(other));
+    for (int other = 0; other < kLayerCount; ++other)
+        IgnoreLayerCollision(layer, other, !mask.Contains(other));
 }
 
 void CollisionMatrix::Reset() {
@@ -91,7 +95,9 @@ void CollisionMatrix::Reset() {
     ++Settings().revision;
 }
 
-uint64_t CollisionMatrix::revision() { return Settings().revision; }
+uint64_t CollisionMatrix::revision() {
+    return Settings().revision;
+}
 
 bool ContactFilter2D::IsFilteringDepth(float depth) const {
     if (!useDepth) return false;

@@ -18,21 +18,27 @@
 
 namespace loom::physics {
 
-inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 // The world pose of a scene object as the physics sees it: x, y and the
 // rotation about z in radians.
 struct Pose2D {
     Vector2 position;
     float angle = 0.0f;
-    bool operator==(const Pose2D& o) const { return position.x == o.position.x && position.y == o.position.y && angle == o.angle; }
+    bool operator==(const Pose2D& o) const {
+        return position.x == o.position.x && position.y == o.position.y && angle == o.angle;
+    }
 };
 
 struct BodyState {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
-    Pose2D written;          // the pose last written to or read from the transform
+    Pose2D written;  // the pose last written to or read from the transform
     bool hasMoveTarget = false;
     Vector2 moveTarget;
     std::vector<Collider2D*> colliders;

@@ -31,8 +31,9 @@ struct Registry {
     void Prune() {
         // A world outlives its scene by as long as it takes to notice; by then
         // every component of the scene has left it.
-        worlds.erase(std::remove_if(worlds.begin(), worlds.end(), [](const WorldEntry& e) { return !e.scene; }),
-                     worlds.end());
+        worlds.erase(
+            std::remove_if(worlds.begin(), worlds.end(), [](const WorldEntry& e) { return !e.scene; }),
+            worlds.end());
     }
 };
 
@@ -61,10 +62,13 @@ void EnsureHook() {
     engine->AddHook(FramePhase::FixedStep, [token] { StepFixed(); });
 }
 
-b2Transform MakeTransform(Vector2 p, float angleDeg) { return b2Transform(ToB2(p), b2Rot(angleDeg * Mathf::Deg2Rad)); }
+b2Transform MakeTransform(Vector2 p, float angleDeg) {
+    return b2Transform(ToB2(p), b2Rot(angleDeg * Mathf::Deg2Rad));
+}
 
 template <class Emit>
-void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf, const ContactFilter2D& filter, Emit&& emit) {
+void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
+                const ContactFilter2D& filter, Emit&& emit) {
     struct Callback final : b2QueryCallback {
         const b2Shape* shape;
         b2Transform xf;
@@ -200,9 +204,15 @@ WorldImpl::WorldImpl(PhysicsWorld* o, Scene* s) : owner(o), scene(s) {
     matrixRevision = CollisionMatrix::revision();
 }
 
-Scene* PhysicsWorld::scene() const { return impl_->scene.Get(); }
-Vector2 PhysicsWorld::gravity() const { return FromB2(impl_->world.GetGravity()); }
-void PhysicsWorld::SetGravity(Vector2 g) { impl_->world.SetGravity(ToB2(g)); }
+Scene* PhysicsWorld::scene() const {
+    return impl_->scene.Get();
+}
+Vector2 PhysicsWorld::gravity() const {
+    return FromB2(impl_->world.GetGravity());
+}
+void PhysicsWorld::SetGravity(Vector2 g) {
+    impl_->world.SetGravity(ToB2(g));
+}
 
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f)) return;
@@ -293,8 +303,12 @@ bool ContactRelay::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     return !CollisionMatrix::GetIgnoreLayerCollision(a->gameObject()->layer(), b->gameObject()->layer());
 }
 
-void ContactRelay::BeginContact(b2Contact* contact) { w_->Touch(contact, true); }
-void ContactRelay::EndContact(b2Contact* contact) { w_->Touch(contact, false); }
+void ContactRelay::BeginContact(b2Contact* contact) {
+    w_->Touch(contact, true);
+}
+void ContactRelay::EndContact(b2Contact* contact) {
+    w_->Touch(contact, false);
+}
 
 void WorldImpl::Touch(b2Contact* contact, bool begin) {
     Collider2D* a = ColliderOf(contact->GetFixtureA());
@@ -380,12 +394,16 @@ void Deliver(const PendingEvent& ev) {
         Collider2D* other = side == 0 ? b : a;
         for (CollisionReceiver2D* r : ReceiversOf(self)) {
             if (ev.trigger) {
-                if (ev.kind == PendingEvent::Kind::Enter) r->OnTriggerEnter2D(other);
-                else r->OnTriggerExit2D(other);
+                if (ev.kind == PendingEvent::Kind::Enter)
+                    r->OnTriggerEnter2D(other);
+                else
+                    r->OnTriggerExit2D(other);
             } else {
                 Collision2D col = MakeCollision(self, other, ev.points, ev.relativeVelocity, side == 0);
-                if (ev.kind == PendingEvent::Kind::Enter) r->OnCollisionEnter2D(col);
-                else r->OnCollisionExit2D(col);
+                if (ev.kind == PendingEvent::Kind::Enter)
+                    r->OnCollisionEnter2D(col);
+                else
+                    r->OnCollisionExit2D(col);
             }
         }
     }
@@ -430,9 +448,10 @@ void WorldImpl::DeliverStays() {
                     } else {
                         std::vector<ContactPoint2D> pts;
                         self->GetContacts(ContactFilter2D::NoFilter(), pts);
-                        pts.erase(std::remove_if(pts.begin(), pts.end(),
-                                                 [&](const ContactPoint2D& p) { return p.otherCollider != other; }),
-                                  pts.end());
+                        pts.erase(
+                            std::remove_if(pts.begin(), pts.end(),
+                                           [&](const ContactPoint2D& p) { return p.otherCollider != other; }),
+                            pts.end());
                         Collision2D col;
                         col.collider = self;
                         col.otherCollider = other;
@@ -463,7 +482,8 @@ ContactFilter2D PhysicsWorld::MaskFilter(LayerMask mask) const {
     return f;
 }
 
-int PhysicsWorld::OverlapPoint(Vector2 point, const ContactFilter2D& filter, std::span<Collider2D*> results) const {
+int PhysicsWorld::OverlapPoint(Vector2 point, const ContactFilter2D& filter,
+                               std::span<Collider2D*> results) const {
     b2CircleShape s = PointShape();
     return Collect(*impl_, s, MakeTransform(point, 0.0f), filter, results);
 }
@@ -534,7 +554,8 @@ std::vector<RaycastHit2D> CastAll(const WorldImpl& w, Vector2 origin, Vector2 di
         std::vector<RaycastHit2D>* hits;
         float length;
         bool nearestOnly;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider2D* c = ColliderOf(f);
             if (!c || !f->GetBody()->IsEnabled() || !PassesFilter(*filter, c)) return -1.0f;
             Vector2 n = FromB2(normal);
@@ -561,7 +582,8 @@ std::vector<RaycastHit2D> CastAll(const WorldImpl& w, Vector2 origin, Vector2 di
     // One hit per collider, its nearest.
     std::vector<RaycastHit2D> unique;
     for (const RaycastHit2D& h : hits) {
-        if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit2D& u) { return u.collider == h.collider; })) {
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const RaycastHit2D& u) { return u.collider == h.collider; })) {
             unique.push_back(h);
         }
     }
@@ -593,6 +615,8 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
     return CastAll(*impl_, origin, direction, distance, MaskFilter(mask), false);
 }
 
-Rigidbody2D* RaycastHit2D::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody2D* RaycastHit2D::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 }  // namespace loom::physics

@@ -13,9 +13,12 @@ namespace loom::physics {
 namespace {
 b2BodyType ToB2(RigidbodyType2D t) {
     switch (t) {
-        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
@@ -192,23 +195,31 @@ void Rigidbody2D::MovePosition(Vector2 p) {
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     if (!state_->body) return;
-    if (mode == ForceMode2D::Force) state_->body->ApplyForceToCenter(physics::ToB2(force), true);
-    else state_->body->ApplyLinearImpulseToCenter(physics::ToB2(force), true);
+    if (mode == ForceMode2D::Force)
+        state_->body->ApplyForceToCenter(physics::ToB2(force), true);
+    else
+        state_->body->ApplyLinearImpulseToCenter(physics::ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 worldPoint, ForceMode2D mode) {
     if (!state_->body) return;
-    if (mode == ForceMode2D::Force) state_->body->ApplyForce(physics::ToB2(force), physics::ToB2(worldPoint), true);
-    else state_->body->ApplyLinearImpulse(physics::ToB2(force), physics::ToB2(worldPoint), true);
+    if (mode == ForceMode2D::Force)
+        state_->body->ApplyForce(physics::ToB2(force), physics::ToB2(worldPoint), true);
+    else
+        state_->body->ApplyLinearImpulse(physics::ToB2(force), physics::ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (!state_->body) return;
-    if (mode == ForceMode2D::Force) state_->body->ApplyTorque(torque, true);
-    else state_->body->ApplyAngularImpulse(torque, true);
+    if (mode == ForceMode2D::Force)
+        state_->body->ApplyTorque(torque, true);
+    else
+        state_->body->ApplyAngularImpulse(torque, true);
 }
 
-bool Rigidbody2D::IsAwake() const { return state_->body && state_->body->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+    return state_->body && state_->body->IsAwake();
+}
 void Rigidbody2D::WakeUp() {
     if (state_->body) state_->body->SetAwake(true);
 }
@@ -232,7 +243,11 @@ bool Rigidbody2D::IsTouching(const Collider2D* other) const {
                        [&](Collider2D* c) { return c->IsTouching(other); });
 }
 
-int Rigidbody2D::attachedColliderCount() const { return static_cast<int>(state_->colliders.size()); }
-PhysicsWorld* Rigidbody2D::world() const { return state_->world; }
+int Rigidbody2D::attachedColliderCount() const {
+    return static_cast<int>(state_->colliders.size());
+}
+PhysicsWorld* Rigidbody2D::world() const {
+    return state_->world;
+}
 
 }  // namespace loom::physics

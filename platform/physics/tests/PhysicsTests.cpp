@@ -29,8 +29,12 @@ public:
     void OnTriggerEnter2D(Collider2D* other) override { calls.push_back("enter:" + other->name()); }
     void OnTriggerExit2D(Collider2D* other) override { calls.push_back("exit:" + other->name()); }
     void OnTriggerStay2D(Collider2D*) override { ++stays; }
-    void OnCollisionEnter2D(const Collision2D& c) override { calls.push_back("hit:" + c.otherCollider->name()); }
-    void OnCollisionExit2D(const Collision2D& c) override { calls.push_back("unhit:" + c.otherCollider->name()); }
+    void OnCollisionEnter2D(const Collision2D& c) override {
+        calls.push_back("hit:" + c.otherCollider->name());
+    }
+    void OnCollisionExit2D(const Collision2D& c) override {
+        calls.push_back("unhit:" + c.otherCollider->name());
+    }
     int stays = 0;
 };
 
@@ -226,12 +230,14 @@ TEST_F(PhysicsFixture, OverlapQueriesFilterByLayerTriggerAndDepth) {
     EXPECT_EQ(world->OverlapCircle({0, 0}, 2.0f, ContactFilter2D::NoFilter(), two), 2);
 
     // A thin box reaches the enemy at (1, 0) lying flat, not when turned upright.
-    EXPECT_EQ(Names(world->OverlapBoxAll({0.3f, 0.5f}, {2.0f, 0.2f}, 0.0f, enemies)), (std::vector<std::string>{"Enemy"}));
+    EXPECT_EQ(Names(world->OverlapBoxAll({0.3f, 0.5f}, {2.0f, 0.2f}, 0.0f, enemies)),
+              (std::vector<std::string>{"Enemy"}));
     EXPECT_TRUE(world->OverlapBoxAll({0.3f, 0.5f}, {2.0f, 0.2f}, 90.0f, enemies).empty());
     EXPECT_EQ(world->OverlapPoint({-1.2f, 0.3f}, LayerMask::Of(resource))->name(), "Rock");
     EXPECT_EQ(world->OverlapPoint({-1.2f, 0.3f}, LayerMask::Of(enemy)), nullptr);
     // The layer-mask forms report triggers while the world says so.
-    EXPECT_EQ(Names(world->OverlapCircleAll({0, 1}, 0.1f, LayerMask::Of(enemy))), (std::vector<std::string>{"Zone"}));
+    EXPECT_EQ(Names(world->OverlapCircleAll({0, 1}, 0.1f, LayerMask::Of(enemy))),
+              (std::vector<std::string>{"Zone"}));
     world->SetQueriesHitTriggers(false);
     EXPECT_TRUE(world->OverlapCircleAll({0, 1}, 0.1f, LayerMask::Of(enemy)).empty());
     // A disabled collider is not found.

@@ -4,7 +4,8 @@
 
 namespace loom::render {
 
-Texture::Texture(std::string name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
+Texture::Texture(std::string name, int width, int height)
+    : name_(std::move(name)), width_(width), height_(height) {}
 
 std::shared_ptr<Texture2D> Texture2D::Create(std::string name, int width, int height) {
     return std::make_shared<Texture2D>(std::move(name), width, height);

@@ -27,7 +27,9 @@ std::vector<Impulse>& Impulses() {
     static std::vector<Impulse> impulses;
     return impulses;
 }
-double Now() { return Engine::CurrentOrNull() ? Time::timeAsDouble() : 0.0; }
+double Now() {
+    return Engine::CurrentOrNull() ? Time::timeAsDouble() : 0.0;
+}
 }  // namespace
 
 Camera* Camera::main() {
@@ -51,12 +53,17 @@ void Camera::SetScreenSize(int width, int height) {
     g_screenHeight = height;
 }
 
-int Camera::screenWidth() { return g_screenWidth; }
-int Camera::screenHeight() { return g_screenHeight; }
+int Camera::screenWidth() {
+    return g_screenWidth;
+}
+int Camera::screenHeight() {
+    return g_screenHeight;
+}
 
 void Camera::SetOrthographicSize(float size) {
     if (!(size > 0.0f)) {
-        Log::Error("Camera.SetOrthographicSize: the size must be above 0, got " + std::to_string(size), name());
+        Log::Error("Camera.SetOrthographicSize: the size must be above 0, got " + std::to_string(size),
+                   name());
         return;
     }
     orthographicSize_ = size;
@@ -68,8 +75,12 @@ Rect Camera::pixelRect() const {
     return {rect_.x * w, rect_.y * h, rect_.width * w, rect_.height * h};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width); }
-int Camera::pixelHeight() const { return static_cast<int>(pixelRect().height); }
+int Camera::pixelWidth() const {
+    return static_cast<int>(pixelRect().width);
+}
+int Camera::pixelHeight() const {
+    return static_cast<int>(pixelRect().height);
+}
 
 float Camera::aspect() const {
     Rect r = pixelRect();
@@ -109,9 +120,10 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 void CameraImpulse::Generate(Vector3 velocity, float duration) {
     double now = Now();
     auto& list = Impulses();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Impulse& i) { return now - i.start >= static_cast<double>(i.duration); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [&](const Impulse& i) { return now - i.start >= static_cast<double>(i.duration); }),
+        list.end());
     if (duration > 0.0f) list.push_back({now, velocity, duration});
 }
 
@@ -129,14 +141,17 @@ Vector2 CameraImpulse::OffsetAt(double time) {
     return sum;
 }
 
-void CameraImpulse::Clear() { Impulses().clear(); }
+void CameraImpulse::Clear() {
+    Impulses().clear();
+}
 
 Camera* VirtualCamera::liveCamera() const {
     if (Camera* c = camera.Get()) return c;
     // Rigs that share the main camera: the one of highest priority drives it.
     if (scene()) {
         for (VirtualCamera* other : scene()->FindObjectsOfType<VirtualCamera>()) {
-            if (other != this && !other->camera && other->isActiveAndEnabled() && other->priority > priority) {
+            if (other != this && !other->camera && other->isActiveAndEnabled() &&
+                other->priority > priority) {
                 return nullptr;
             }
         }
@@ -144,7 +159,9 @@ Camera* VirtualCamera::liveCamera() const {
     return Camera::main();
 }
 
-void VirtualCamera::LateUpdate() { Apply(Time::deltaTime()); }
+void VirtualCamera::LateUpdate() {
+    Apply(Time::deltaTime());
+}
 
 void VirtualCamera::Apply(float deltaTime) {
     Camera* cam = liveCamera();
@@ -153,9 +170,12 @@ void VirtualCamera::Apply(float deltaTime) {
     Transform* l = lookAt.Get();
     if (f || l) {
         Vector2 target;
-        if (f && l) target = (Vector2(f->position()) + followOffset + Vector2(l->position())) * 0.5f;
-        else if (f) target = Vector2(f->position()) + followOffset;
-        else target = Vector2(l->position());
+        if (f && l)
+            target = (Vector2(f->position()) + followOffset + Vector2(l->position())) * 0.5f;
+        else if (f)
+            target = Vector2(f->position()) + followOffset;
+        else
+            target = Vector2(l->position());
         if (!placed_ || damping <= 0.0f) {
             center_ = target;
         } else {

@@ -29,7 +29,9 @@ void ParticleSystem::Start() {
     if (main.playOnAwake && isStopped() && !hasParticles_) Play(false);
 }
 
-void ParticleSystem::Update() { Advance(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Advance(Time::deltaTime());
+}
 
 void ParticleSystem::Play(bool withChildren) {
     ForEach(withChildren, [](ParticleSystem& p) {
@@ -63,13 +65,16 @@ void ParticleSystem::Clear(bool withChildren) {
     ForEach(withChildren, [](ParticleSystem& p) { p.hasParticles_ = false; });
 }
 
-bool ParticleSystem::isEmitting() const { return state_ == State::Playing && emittedUntil_ < 0.0f; }
+bool ParticleSystem::isEmitting() const {
+    return state_ == State::Playing && emittedUntil_ < 0.0f;
+}
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
     bool alive = false;
     ForEach(withChildren, [&](const ParticleSystem& p) {
         bool emitting = (p.state_ == State::Playing || p.state_ == State::Paused) && p.emittedUntil_ < 0.0f;
-        bool lingering = p.hasParticles_ && p.emittedUntil_ >= 0.0f && p.time_ < p.emittedUntil_ + p.main.startLifetime;
+        bool lingering =
+            p.hasParticles_ && p.emittedUntil_ >= 0.0f && p.time_ < p.emittedUntil_ + p.main.startLifetime;
         alive = alive || emitting || lingering;
     });
     return alive;
@@ -92,7 +97,8 @@ void ParticleSystem::Advance(float seconds) {
     time_ += seconds * main.simulationSpeed;
     if (state_ == State::Playing && emittedUntil_ < 0.0f) {
         if (time_ > main.startDelay) hasParticles_ = true;
-        if (!main.loop && time_ >= main.startDelay + main.duration) emittedUntil_ = main.startDelay + main.duration;
+        if (!main.loop && time_ >= main.startDelay + main.duration)
+            emittedUntil_ = main.startDelay + main.duration;
     }
     if (emittedUntil_ >= 0.0f && time_ >= emittedUntil_ + main.startLifetime) {
         hasParticles_ = false;

@@ -20,14 +20,18 @@ const std::shared_ptr<Material>& Renderer::material() {
     return instance_;
 }
 
-void Renderer::SetMaterial(std::shared_ptr<Material> material) { instance_ = std::move(material); }
+void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+    instance_ = std::move(material);
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     shared_ = std::move(material);
     instance_.reset();
 }
 
-Bounds Renderer::bounds() const { return Bounds(transform()->position(), Vector3::zero()); }
+Bounds Renderer::bounds() const {
+    return Bounds(transform()->position(), Vector3::zero());
+}
 
 bool Renderer::isVisible() const {
     if (!isActiveAndEnabled() || !scene()) return false;
@@ -35,7 +39,8 @@ bool Renderer::isVisible() const {
     Rect box = Rect::MinMaxRect(b.min().x, b.min().y, b.max().x, b.max().y);
     int layer = gameObject()->layer();
     for (Camera* cam : scene()->FindObjectsOfType<Camera>()) {
-        if (!cam->isActiveAndEnabled() || layer < 0 || layer > 31 || (cam->cullingMask & (1u << layer)) == 0) continue;
+        if (!cam->isActiveAndEnabled() || layer < 0 || layer > 31 || (cam->cullingMask & (1u << layer)) == 0)
+            continue;
         Rect view = cam->ViewRect();
         // Touching edges count: a zero-size box on the border is seen.
         if (box.xMax() >= view.xMin() && box.xMin() <= view.xMax() && box.yMax() >= view.yMin() &&
@@ -55,7 +60,8 @@ Vector2 SpriteRenderer::size() const {
 Bounds SpriteRenderer::bounds() const {
     Transform* t = transform();
     if (!sprite_ && drawMode_ == SpriteDrawMode::Simple) return Bounds(t->position(), Vector3::zero());
-    Bounds local = drawMode_ == SpriteDrawMode::Simple ? sprite_->bounds() : Bounds(Vector3::zero(), Vector3(size_));
+    Bounds local =
+        drawMode_ == SpriteDrawMode::Simple ? sprite_->bounds() : Bounds(Vector3::zero(), Vector3(size_));
     if (flipX_) local.center.x = -local.center.x;
     if (flipY_) local.center.y = -local.center.y;
     Vector3 mn = local.min(), mx = local.max();
@@ -74,7 +80,9 @@ void TrailRenderer::LateUpdate() {
                   points_.end());
 }
 
-void LineRenderer::SetPositionCount(int count) { positions_.resize(static_cast<size_t>(std::max(count, 0))); }
+void LineRenderer::SetPositionCount(int count) {
+    positions_.resize(static_cast<size_t>(std::max(count, 0)));
+}
 
 Vector3 LineRenderer::GetPosition(int index) const {
     if (index < 0 || index >= positionCount()) {

@@ -5,11 +5,13 @@
 
 namespace loom::render {
 
-void SpriteLibraryAsset::AddCategoryLabel(std::shared_ptr<Sprite> sprite, std::string category, std::string label) {
+void SpriteLibraryAsset::AddCategoryLabel(std::shared_ptr<Sprite> sprite, std::string category,
+                                          std::string label) {
     entries_[std::move(category)][std::move(label)] = std::move(sprite);
 }
 
-std::shared_ptr<Sprite> SpriteLibraryAsset::GetSprite(std::string_view category, std::string_view label) const {
+std::shared_ptr<Sprite> SpriteLibraryAsset::GetSprite(std::string_view category,
+                                                      std::string_view label) const {
     auto c = entries_.find(category);
     if (c == entries_.end()) return nullptr;
     auto l = c->second.find(label);
@@ -32,7 +34,8 @@ std::vector<std::string> SpriteLibraryAsset::GetCategoryLabelNames(std::string_v
 
 void SpriteLibrary::SetSpriteLibraryAsset(std::shared_ptr<SpriteLibraryAsset> asset) {
     asset_ = std::move(asset);
-    for (SpriteResolver* r : GetComponentsInChildren<SpriteResolver>(true)) r->ResolveSpriteToSpriteRenderer();
+    for (SpriteResolver* r : GetComponentsInChildren<SpriteResolver>(true))
+        r->ResolveSpriteToSpriteRenderer();
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::GetSprite(std::string_view category, std::string_view label) const {
@@ -50,7 +53,8 @@ bool SpriteResolver::ResolveSpriteToSpriteRenderer() {
     if (!renderer) return false;
     std::shared_ptr<Sprite> sprite;
     if (!category_.empty() && !label_.empty()) {
-        if (auto* library = GetComponentInParent<SpriteLibrary>(true)) sprite = library->GetSprite(category_, label_);
+        if (auto* library = GetComponentInParent<SpriteLibrary>(true))
+            sprite = library->GetSprite(category_, label_);
     }
     renderer->SetSprite(sprite);
     return sprite != nullptr;

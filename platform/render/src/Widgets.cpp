@@ -41,9 +41,13 @@ Camera* Canvas::drawingCamera() const {
     return Camera::main();
 }
 
-Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
+Canvas* Graphic::canvas() const {
+    return GetComponentInParent<Canvas>(true);
+}
 
-void Image::SetFillAmount(float amount) { fillAmount_ = Mathf::Clamp01(amount); }
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = Mathf::Clamp01(amount);
+}
 
 void Slider::SetRange(float minValue, float maxValue) {
     if (maxValue < minValue) std::swap(minValue, maxValue);
@@ -76,7 +80,9 @@ void Slider::SetValueWithoutNotify(float value) {
     Show();
 }
 
-float Slider::normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
+float Slider::normalizedValue() const {
+    return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f;
+}
 
 void Slider::Show() {
     if (Image* fill = fillImage.Get()) fill->SetFillAmount(normalizedValue());

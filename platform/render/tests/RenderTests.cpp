@@ -36,7 +36,8 @@ struct RenderFixture : ::testing::Test {
         return o;
     }
     static std::shared_ptr<Sprite> MakeSprite(const char* name, float pixels = 100) {
-        return Sprite::Create(Texture2D::Create(name, 256, 256), Rect(0, 0, pixels, pixels), {0.5f, 0.5f}, 100);
+        return Sprite::Create(Texture2D::Create(name, 256, 256), Rect(0, 0, pixels, pixels), {0.5f, 0.5f},
+                              100);
     }
     Engine engine;
     Camera* camera = nullptr;

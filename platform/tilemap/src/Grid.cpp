@@ -32,7 +32,9 @@ Vector3 Grid::LocalToCellInterpolated(Vector3 p) const {
     return {p.x / s.x, p.y / s.y, z};
 }
 
-Vector3 Grid::CellToLocal(Vector3Int cell) const { return CellToLocalInterpolated(Vector3(cell)); }
+Vector3 Grid::CellToLocal(Vector3Int cell) const {
+    return CellToLocalInterpolated(Vector3(cell));
+}
 
 Vector3Int Grid::LocalToCell(Vector3 local) const {
     Vector3 c = LocalToCellInterpolated(local);
@@ -44,16 +46,22 @@ Vector3Int Grid::LocalToCell(Vector3 local) const {
     return {Mathf::FloorToInt(c.x), Mathf::FloorToInt(c.y), z};
 }
 
-Vector3 Grid::CellToWorld(Vector3Int cell) const { return transform()->TransformPoint(CellToLocal(cell)); }
+Vector3 Grid::CellToWorld(Vector3Int cell) const {
+    return transform()->TransformPoint(CellToLocal(cell));
+}
 
-Vector3Int Grid::WorldToCell(Vector3 world) const { return LocalToCell(transform()->InverseTransformPoint(world)); }
+Vector3Int Grid::WorldToCell(Vector3 world) const {
+    return LocalToCell(transform()->InverseTransformPoint(world));
+}
 
 Vector3 Grid::GetCellCenterLocal(Vector3Int cell) const {
     float o = cellOrigin() + 0.5f;
     return CellToLocalInterpolated({cell.x + o, cell.y + o, static_cast<float>(cell.z)});
 }
 
-Vector3 Grid::GetCellCenterWorld(Vector3Int cell) const { return transform()->TransformPoint(GetCellCenterLocal(cell)); }
+Vector3 Grid::GetCellCenterWorld(Vector3Int cell) const {
+    return transform()->TransformPoint(GetCellCenterLocal(cell));
+}
 
 Bounds Grid::GetBoundsLocal(Vector3Int cell) const {
     float o = cellOrigin();

@@ -9,14 +9,24 @@
 
 namespace loom::tilemap {
 
-TileBase* ITilemap::GetTile(Vector3Int cell) const { return tilemap_.GetTile(cell); }
-void ITilemap::RefreshTile(Vector3Int cell) const { tilemap_.QueueRefresh(cell); }
-BoundsInt ITilemap::cellBounds() const { return tilemap_.cellBounds(); }
+TileBase* ITilemap::GetTile(Vector3Int cell) const {
+    return tilemap_.GetTile(cell);
+}
+void ITilemap::RefreshTile(Vector3Int cell) const {
+    tilemap_.QueueRefresh(cell);
+}
+BoundsInt ITilemap::cellBounds() const {
+    return tilemap_.cellBounds();
+}
 
 void TileBase::GetTileData(Vector3Int, const ITilemap&, TileData&) const {}
-void TileBase::RefreshTile(Vector3Int cell, const ITilemap& tilemap) const { tilemap.RefreshTile(cell); }
+void TileBase::RefreshTile(Vector3Int cell, const ITilemap& tilemap) const {
+    tilemap.RefreshTile(cell);
+}
 
-Grid* Tilemap::layoutGrid() const { return GetComponentInParent<Grid>(true); }
+Grid* Tilemap::layoutGrid() const {
+    return GetComponentInParent<Grid>(true);
+}
 
 void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
     ITilemap view(*this);
@@ -42,14 +52,17 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
             if (dx == 0 && dy == 0) continue;
             Vector3Int n = cell + Vector3Int(dx, dy, 0);
             auto nt = cells_.find(n);
-            if (nt != cells_.end() && nt->second.tile->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) {
+            if (nt != cells_.end() &&
+                nt->second.tile->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) {
                 QueueRefresh(n);
             }
         }
     }
 }
 
-void Tilemap::QueueRefresh(Vector3Int cell) { pendingRefresh_.push_back(cell); }
+void Tilemap::QueueRefresh(Vector3Int cell) {
+    pendingRefresh_.push_back(cell);
+}
 
 void Tilemap::Commit() {
     if (batching_ > 0) return;
@@ -221,8 +234,12 @@ void Tilemap::SetTileFlags(Vector3Int cell, TileFlags flags) {
     if (it != cells_.end()) it->second.data.flags = flags;
 }
 
-void Tilemap::AddTileFlags(Vector3Int cell, TileFlags flags) { SetTileFlags(cell, GetTileFlags(cell) | flags); }
-void Tilemap::RemoveTileFlags(Vector3Int cell, TileFlags flags) { SetTileFlags(cell, GetTileFlags(cell) & ~flags); }
+void Tilemap::AddTileFlags(Vector3Int cell, TileFlags flags) {
+    SetTileFlags(cell, GetTileFlags(cell) | flags);
+}
+void Tilemap::RemoveTileFlags(Vector3Int cell, TileFlags flags) {
+    SetTileFlags(cell, GetTileFlags(cell) & ~flags);
+}
 
 ColliderType Tilemap::GetColliderType(Vector3Int cell) const {
     auto it = cells_.find(cell);

@@ -14,7 +14,8 @@ void TilemapCollider2D::OnEnable() {
     if (!tilemap_) {
         Log::Error("TilemapCollider2D.OnEnable: no Tilemap on the object; the collider stays empty", name());
     } else {
-        connection_ = tilemap_->tilesChanged.Connect([this](std::span<const Vector3Int>) { RebuildShapes(); });
+        connection_ =
+            tilemap_->tilesChanged.Connect([this](std::span<const Vector3Int>) { RebuildShapes(); });
     }
     Collider2D::OnEnable();
 }

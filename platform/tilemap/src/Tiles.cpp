@@ -8,7 +8,8 @@
 
 namespace loom::tilemap {
 
-std::shared_ptr<Tile> Tile::Create(std::string name, std::shared_ptr<render::Sprite> sprite, ColliderType collider) {
+std::shared_ptr<Tile> Tile::Create(std::string name, std::shared_ptr<render::Sprite> sprite,
+                                   ColliderType collider) {
     auto t = std::make_shared<Tile>(std::move(name));
     t->sprite = std::move(sprite);
     t->colliderType = collider;
@@ -45,9 +46,12 @@ void RandomTile::GetTileData(Vector3Int cell, const ITilemap& tilemap, TileData&
 
 bool RuleTile::RuleMatch(int neighbor, const TileBase* other) const {
     switch (neighbor) {
-        case Neighbor::This: return other == this;
-        case Neighbor::NotThis: return other != this;
-        default: return true;
+        case Neighbor::This:
+            return other == this;
+        case Neighbor::NotThis:
+            return other != this;
+        default:
+            return true;
     }
 }
 

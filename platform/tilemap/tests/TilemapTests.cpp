@@ -23,7 +23,8 @@ using namespace loom::tilemap;
 namespace {
 
 std::shared_ptr<render::Sprite> MakeSprite(const char* name) {
-    return render::Sprite::Create(render::Texture2D::Create(name, 32, 32), Rect(0, 0, 32, 32), {0.5f, 0.5f}, 32, name);
+    return render::Sprite::Create(render::Texture2D::Create(name, 32, 32), Rect(0, 0, 32, 32), {0.5f, 0.5f},
+                                  32, name);
 }
 
 struct TilemapFixture : ::testing::Test {
@@ -54,14 +55,12 @@ TEST_F(TilemapFixture, IsometricCellsMapToDiamondCentresAndBackWithHalvesToEven)
     };
     // i = x + 2y and j = 2y − x, rounded half to even.
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, {0, 0, 0}},
-        {{0.5f, 0.25f, 0.0f}, {1, 0, 0}},      // the centre of (1, 0)
-        {{-0.5f, 0.25f, 0.0f}, {0, 1, 0}},
-        {{0.25f, 0.125f, 0.0f}, {0, 0, 0}},    // i = 0.5 → 0
-        {{0.75f, 0.375f, 0.0f}, {2, 0, 0}},    // i = 1.5 → 2
-        {{1.25f, 0.625f, 0.0f}, {2, 0, 0}},    // i = 2.5 → 2
-        {{-0.25f, -0.125f, 0.0f}, {0, 0, 0}},  // i = −0.5 → 0
-        {{0.0f, 0.0f, 4.0f}, {0, 0, 4}},       // z = 2 × layer 2
+        {{0.0f, 0.0f, 0.0f}, {0, 0, 0}},      {{0.5f, 0.25f, 0.0f}, {1, 0, 0}},    // the centre of (1, 0)
+        {{-0.5f, 0.25f, 0.0f}, {0, 1, 0}},    {{0.25f, 0.125f, 0.0f}, {0, 0, 0}},  // i = 0.5 → 0
+        {{0.75f, 0.375f, 0.0f}, {2, 0, 0}},                                        // i = 1.5 → 2
+        {{1.25f, 0.625f, 0.0f}, {2, 0, 0}},                                        // i = 2.5 → 2
+        {{-0.25f, -0.125f, 0.0f}, {0, 0, 0}},                                      // i = −0.5 → 0
+        {{0.0f, 0.0f, 4.0f}, {0, 0, 4}},                                           // z = 2 × layer 2
     };
     for (const Case& c : cases) {
         EXPECT_EQ(grid->WorldToCell(c.world), c.cell) << c.world.ToString();
@@ -196,7 +195,8 @@ TEST_F(TilemapFixture, RandomTilesPickTheSameSpritePerCell) {
         EXPECT_EQ(tilemap->GetSprite({x, 0, 0}), random->sprites[i]);
         seen.push_back(i);
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u) > 0 && std::count(seen.begin(), seen.end(), 2u) > 0, true);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u) > 0 && std::count(seen.begin(), seen.end(), 2u) > 0,
+              true);
     // Fixed values: every peer and build computes these alike.
     EXPECT_EQ(RandomTile::HashCell({0, 0, 0}), RandomTile::HashCell({0, 0, 0}));
     EXPECT_NE(RandomTile::HashCell({1, 0, 0}), RandomTile::HashCell({0, 1, 0}));

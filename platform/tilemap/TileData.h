@@ -30,8 +30,9 @@ inline bool HasFlag(TileFlags set, TileFlags flag) {
     return (set & flag) == flag;
 }
 
-// The collision shape a tile gives its cell: none, or the whole cell. Solid
-// cells are merged into larger pieces by the tilemap collider.
+// The collision shape a tile gives its cell: none, or the whole cell (Sprite
+// too, since sprites carry no outline of their own here). Solid cells are
+// merged into larger pieces by the tilemap collider.
 enum class ColliderType { None = 0, Sprite = 1, Grid = 2 };
 
 // A per-cell transform: translation, rotation about z and scale, as flips use

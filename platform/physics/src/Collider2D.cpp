@@ -71,7 +71,9 @@ bool ToPolygon(const Vector2* pts, int n, float radius, b2PolygonShape& out) {
     }
     if (!hullable) return false;
     out.Set(v, m);
-    out.m_radius = radius;
+    // Keep the physics engine's thin skin around polygons, which its contact
+    // tuning expects; rounded boxes grow it to their corner radius.
+    out.m_radius = radius > b2_polygonRadius ? radius : b2_polygonRadius;
     return true;
 }
 

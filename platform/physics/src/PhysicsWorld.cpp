@@ -123,6 +123,7 @@ std::vector<Collider2D*> CollectAll(const WorldImpl& w, const b2Shape& shape, co
 b2PolygonShape BoxShape(Vector2 size) {
     b2PolygonShape box;
     box.SetAsBox(Mathf::Max(std::fabs(size.x) * 0.5f, 1e-4f), Mathf::Max(std::fabs(size.y) * 0.5f, 1e-4f));
+    box.m_radius = 0.0f;  // a query box is exactly its size
     return box;
 }
 
@@ -283,11 +284,9 @@ void PhysicsWorld::Step(float dt) {
             Vector3 e = t->eulerAngles();
             t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
         }
+        // What the transform now reads, so that only a later move by game
+        // code teleports the body (the round trip may differ in the last bit).
         s->written = PoseOf(r);
-        // Keep the body on the exact simulated pose: the transform round trip
-        // may differ in the last bit.
-        s->written.position = p;
-        s->written.angle = angle;
     }
 
     w.FlushEvents();
@@ -356,7 +355,7 @@ std::vector<CollisionReceiver2D*> ReceiversOf(Collider2D* c) {
     std::vector<CollisionReceiver2D*> out;
     auto add = [&](GameObject* o) {
         for (auto& comp : o->components()) {
-            if (!comp->isActiveAndEnabled() && comp.get() != c) continue;
+            if (!comp->isActiveAndEnabled()) continue;
             if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get())) out.push_back(r);
         }
     };

@@ -326,3 +326,24 @@ TEST_F(PhysicsFixture, ClonesCarryTheirBodiesAndColliders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsFixture, BodiesKeptAcrossSceneLoadsGoOnSimulating) {
+    engine.scenes().RegisterScene("Home", [](Scene&) {});
+    engine.scenes().RegisterScene("Game", [](Scene&) {});
+    Scene* home = engine.scenes().LoadScene("Home");
+    Rigidbody2D* keeper = Body("Keeper", {0, 0}, 0.5f, home);
+    keeper->SetVelocity({1, 0});
+    GameObject::DontDestroyOnLoad(keeper->gameObject());
+    engine.scenes().LoadScene("Game");
+    engine.RunFrames(60, 1.0 / 60.0);
+    Scene* persistent = engine.scenes().persistentScene();
+    EXPECT_EQ(keeper->world(), PhysicsWorld::Find(persistent));
+    EXPECT_EQ(keeper->GetComponent<CircleCollider2D>()->world(), keeper->world());
+    EXPECT_EQ(keeper->GetComponent<CircleCollider2D>()->attachedRigidbody(), keeper);
+    EXPECT_NEAR(keeper->transform()->position().x, 1.0f, 0.05f);
+    EXPECT_FLOAT_EQ(keeper->velocity().x, 1.0f) << "the move keeps the body's velocity";
+}
+
+}  // namespace

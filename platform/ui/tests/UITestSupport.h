@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
+
+namespace loom::ui::test {
+
+inline EngineOptions ManualOptions() {
+    EngineOptions o;
+    o.clock = std::make_unique<ManualClock>();
+    return o;
+}
+
+// An engine on a hand-stepped clock with the sample package added.
+struct UIFixtureBase {
+    Engine engine{ManualOptions()};
+    UIRoot* root = nullptr;
+    UIFixtureBase() {
+        UIPackage::SetContentRoot(QUILLMOOR_TEST_DATA);
+        root = UIRoot::inst();
+    }
+    void Run(int frames, double dt = 0.1) { engine.RunFrames(frames, dt); }
+};
+
+}  // namespace loom::ui::test

@@ -302,22 +302,35 @@ void UIRoot::PointerMove(Vector2 position) {
 }
 
 void UIRoot::UpdateRollOver(Vector2 position) {
+    // Like a pointer entering and leaving nested boxes: every object whose
+    // subtree the pointer leaves rolls out, every one it enters rolls over.
     UIObject* target = HitTest(position);
     auto old = rollOver_.lock();
     if (old.get() == target) return;
     rollOver_ = target ? target->weak_from_this() : std::weak_ptr<UIObject>();
-    if (old) {
+    auto chainOf = [this](UIObject* o) {
+        std::vector<std::shared_ptr<UIObject>> chain;
+        for (; o && o != this; o = o->parent()) chain.push_back(o->shared_from_this());
+        return chain;
+    };
+    auto before = chainOf(old && !old->isDisposed() ? old.get() : nullptr);
+    auto after = chainOf(target);
+    auto contains = [](const auto& chain, const std::shared_ptr<UIObject>& o) {
+        return std::find(chain.begin(), chain.end(), o) != chain.end();
+    };
+    for (auto& o : before) {
+        if (contains(after, o)) continue;
         EventContext c;
-        c.sender = c.initiator = old.get();
+        c.sender = c.initiator = o.get();
         c.inputEvent.position = position;
-        old->onRollOut.Call(c);
+        o->onRollOut.Call(c);
     }
-    if (target) {
-        auto hold = target->shared_from_this();
+    for (auto it = after.rbegin(); it != after.rend(); ++it) {
+        if (contains(before, *it)) continue;
         EventContext c;
-        c.sender = c.initiator = target;
+        c.sender = c.initiator = it->get();
         c.inputEvent.position = position;
-        target->onRollOver.Call(c);
+        (*it)->onRollOver.Call(c);
     }
 }
 

@@ -22,7 +22,7 @@ struct UIFixtureBase {
         UIPackage::SetContentRoot(QUILLMOOR_TEST_DATA);
         root = UIRoot::inst();
     }
-    void Run(int frames, double dt = 0.1) { engine.RunFrames(frames, dt); }
+    void Frames(int frames, double dt = 0.1) { engine.RunFrames(frames, dt); }
 };
 
 }  // namespace loom::ui::test

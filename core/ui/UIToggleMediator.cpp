@@ -99,6 +99,12 @@ void UIToggleMediator::ToggleOn(EUIToggle t, const std::string& id, std::optiona
     if (_messageHub) _messageHub->Publish(ResponseUIToggleEvent{t, true, id, ViewTypeOf(t), std::move(viewInfo)});
 }
 
+void UIToggleMediator::ToggleOn(EUIToggle t) { ToggleOn(t, std::string(), std::nullopt); }
+
+void UIToggleMediator::ToggleOn(EUIToggle t, ViewInfo viewInfo) {
+    ToggleOn(t, std::string(), std::optional<ViewInfo>(std::move(viewInfo)));
+}
+
 void UIToggleMediator::ToggleOff(EUIToggle t, const std::string& id) {
     if (!IsAllowedToToggle(t)) return;
     auto& data = _registeredUIToggles[t];

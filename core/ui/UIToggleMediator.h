@@ -74,9 +74,8 @@ public:
     static void SetIsAllowedToToggleForAllToggles(bool isAllowedToToggle);
     static void AutoToggle(EUIToggle uiToggle) { AutoToggle(uiToggle, {}); }
     static void AutoToggle(EUIToggle uiToggle, const std::string& id);
-    static void ToggleOn(EUIToggle uiToggle, std::optional<ViewInfo> viewInfo = std::nullopt) {
-        ToggleOn(uiToggle, {}, std::move(viewInfo));
-    }
+    static void ToggleOn(EUIToggle uiToggle);
+    static void ToggleOn(EUIToggle uiToggle, ViewInfo viewInfo);
     static void ToggleOn(EUIToggle uiToggle, const std::string& id, std::optional<ViewInfo> viewInfo);
     static void ToggleOff(EUIToggle uiToggle) { ToggleOff(uiToggle, std::string()); }
     static void ToggleOff(EUIToggle uiToggle, const std::string& id);

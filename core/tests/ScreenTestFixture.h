@@ -18,6 +18,7 @@
 #include "core/ui/ViewHelper.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIDriver.h"
@@ -26,11 +27,6 @@
 
 namespace Quillmoor::test {
 
-inline loom::EngineOptions ManualOptions() {
-    loom::EngineOptions o;
-    o.clock = std::make_unique<loom::ManualClock>();
-    return o;
-}
 
 // Reads the shipped package documents in place of the content bundles.
 inline std::optional<std::string> ReadShippedPackage(const std::string& name, const std::string& extension) {
@@ -45,7 +41,7 @@ inline std::optional<std::string> ReadShippedPackage(const std::string& name, co
 
 class ScreenTest : public ::testing::Test {
 protected:
-    loom::Engine engine{ManualOptions()};
+    loom::Engine engine{loom::ManualClockOptions()};
     MessageHubSingleton* hubOwner = nullptr;
     IMessageHub* hub = nullptr;
     loom::ui::UIDriver driver;

@@ -7,6 +7,18 @@ namespace {
 
 Tween Targeted(Tween t, Transform* transform) { return t.SetTarget(Target::Of(transform)); }
 
+// One axis of the local position (0 x, 1 y).
+Tween MoveAxis(Transform* t, int axis, float to, float duration) {
+    return Targeted(To([t, axis] { return t->localPosition()[axis]; },
+                       [t, axis](float v) {
+                           auto p = t->localPosition();
+                           p[axis] = v;
+                           t->SetLocalPosition(p);
+                       },
+                       to, duration),
+                    t);
+}
+
 Tween Rotate(Transform* t, Vector3 toEuler, float duration, RotateMode mode, bool local) {
     auto core = std::make_shared<Tweener<Vector3>>();
     core->getter = [t, local] { return local ? t->localEulerAngles() : t->eulerAngles(); };
@@ -42,27 +54,9 @@ Tween DoLocalMove(Transform* t, Vector3 to, float duration, bool snapping) {
         .SetSnapping(snapping);
 }
 
-Tween DoLocalMoveX(Transform* t, float to, float duration) {
-    return Targeted(To([t] { return t->localPosition().x; },
-                       [t](float x) {
-                           auto p = t->localPosition();
-                           p.x = x;
-                           t->SetLocalPosition(p);
-                       },
-                       to, duration),
-                    t);
-}
+Tween DoLocalMoveX(Transform* t, float to, float duration) { return MoveAxis(t, 0, to, duration); }
 
-Tween DoLocalMoveY(Transform* t, float to, float duration) {
-    return Targeted(To([t] { return t->localPosition().y; },
-                       [t](float y) {
-                           auto p = t->localPosition();
-                           p.y = y;
-                           t->SetLocalPosition(p);
-                       },
-                       to, duration),
-                    t);
-}
+Tween DoLocalMoveY(Transform* t, float to, float duration) { return MoveAxis(t, 1, to, duration); }
 
 Tween DoScale(Transform* t, Vector3 to, float duration) {
     return Targeted(

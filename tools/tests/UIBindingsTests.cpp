@@ -6,24 +6,18 @@
 #include "generated/ui/GenericPopUp.h"
 #include "generated/ui/UIBindings.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIPackage.h"
 
 using namespace loom;
 using namespace loom::ui;
 
-namespace {
-EngineOptions ManualOptions() {
-    EngineOptions o;
-    o.clock = std::make_unique<ManualClock>();
-    return o;
-}
-}  // namespace
 
 // Every shipped package document builds every component with its generated
 // class, so a document and the code that binds it never drift apart.
 TEST(UIBindings, EveryShippedComponentBindsToItsGeneratedClass) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     UIPackage::SetContentRoot(QUILLMOOR_SOURCE_DIR "/content");
     Quillmoor::BindAllUIPackages();
     std::set<std::string> added;
@@ -44,7 +38,7 @@ TEST(UIBindings, EveryShippedComponentBindsToItsGeneratedClass) {
 }
 
 TEST(UIBindings, ADownloadedDocumentWithoutAnExpectedChildFailsWithItsNames) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     Quillmoor::BindAllUIPackages();
     // The popup as a download might bring it: its yes button is gone.
     auto text = R"({"name": "GenericPopUp", "id": ")" + std::string(Quillmoor::GenericPopUp::UI_GenericPopUpView::URL)

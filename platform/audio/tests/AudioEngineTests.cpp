@@ -4,20 +4,14 @@
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 
 using namespace loom;
 using namespace loom::audio;
 
-namespace {
-EngineOptions ManualOptions() {
-    EngineOptions o;
-    o.clock = std::make_unique<ManualClock>();
-    return o;
-}
-}  // namespace
 
 TEST(AudioEngine, PostsOnEmittersAndIgnoresEmptyNames) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     auto* stage = GameObject::Create("Stage");
     auto* cat = GameObject::Create("Cat");
     EXPECT_EQ(AudioEngine::PostEvent("Play_MusicSwitch"), 0u) << "no default emitter yet";
@@ -38,7 +32,7 @@ TEST(AudioEngine, PostsOnEmittersAndIgnoresEmptyNames) {
 }
 
 TEST(AudioEngine, KeepsStatesSwitchesParametersAndVolume) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     auto* cat = GameObject::Create("Cat");
     AudioEngine::SetState("ChooseBGM", "SpaceStation");
     AudioEngine::SetSwitch("Surface", "Grass", cat);
@@ -55,10 +49,10 @@ TEST(AudioEngine, KeepsStatesSwitchesParametersAndVolume) {
 
 TEST(AudioEngine, EachEngineStartsClean) {
     {
-        Engine engine(ManualOptions());
+        Engine engine(loom::ManualClockOptions());
         AudioEngine::SetState("ChooseBGM", "MainLoop");
     }
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     EXPECT_FALSE(AudioEngine::GetState("ChooseBGM").has_value());
     EXPECT_TRUE(AudioEngine::Calls().empty());
 }

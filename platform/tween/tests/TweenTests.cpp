@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
@@ -17,15 +18,9 @@ using namespace loom::tween;
 
 namespace {
 
-EngineOptions ManualOptions() {
-    EngineOptions o;
-    o.clock = std::make_unique<ManualClock>();
-    return o;
-}
-
 class TweenTest : public ::testing::Test {
 protected:
-    Engine engine{ManualOptions()};
+    Engine engine{loom::ManualClockOptions()};
     // Frames of 0.1 s.
     void Run(int frames) { engine.RunFrames(frames, 0.1); }
 };

@@ -3,20 +3,16 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
 
 namespace loom::ui::test {
 
-inline EngineOptions ManualOptions() {
-    EngineOptions o;
-    o.clock = std::make_unique<ManualClock>();
-    return o;
-}
 
 // An engine on a hand-stepped clock with the sample package added.
 struct UIFixtureBase {
-    Engine engine{ManualOptions()};
+    Engine engine{loom::ManualClockOptions()};
     UIRoot* root = nullptr;
     UIFixtureBase() {
         UIPackage::SetContentRoot(QUILLMOOR_TEST_DATA);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/video/VideoPlayer.h"
@@ -10,16 +11,9 @@
 using namespace loom;
 using namespace loom::video;
 
-namespace {
-EngineOptions ManualOptions() {
-    EngineOptions o;
-    o.clock = std::make_unique<ManualClock>();
-    return o;
-}
-}  // namespace
 
 TEST(VideoPlayer, PreparesPlaysAndReachesTheEndAfterTheClipLength) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     auto* player = GameObject::Create("Stage")->AddComponent<VideoPlayer>();
     int ends = 0;
     player->loopPointReached.Connect([&](VideoPlayer*) { ++ends; });
@@ -45,7 +39,7 @@ TEST(VideoPlayer, PreparesPlaysAndReachesTheEndAfterTheClipLength) {
 }
 
 TEST(VideoPlayer, LoopingRaisesTheLoopPointEveryPassAndStopForgetsThePreparation) {
-    Engine engine(ManualOptions());
+    Engine engine(loom::ManualClockOptions());
     auto* player = GameObject::Create("Stage")->AddComponent<VideoPlayer>();
     int ends = 0;
     player->loopPointReached.Connect([&](VideoPlayer*) { ++ends; });

@@ -24,13 +24,11 @@ void ObjectPool::InitPool(const std::string& prefab) {
 
 void ObjectPool::Fill() {
     for (int32_t i = 0; i < InitAmount; ++i) {
-        auto* copy = loom::Instantiate(pooledPrefab);
+        // Templates are built at the position they are placed at, so the
+        // template's own position is the origin it is built at.
+        _offset = {0.0f, 0.0f};
+        auto* copy = loom::Instantiate(pooledPrefab, {0, 0, 0}, loom::Quaternion::identity());
         if (!copy) return;  // the registry logged the unknown template
-        // The template's own position, as the copy carries it before it moves.
-        auto p = copy->transform()->position();
-        _offset = {p.x, p.y};
-        copy->transform()->SetPosition({0, 0, 0});
-        copy->transform()->SetRotation(loom::Quaternion::identity());
         copy->AddComponent<PooledObject>()->SetParentPool(this);
         copy->SetParent(gameObject(), true);
         copy->SetActive(false);

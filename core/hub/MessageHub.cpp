@@ -43,7 +43,7 @@ SubscriptionToken MessageHub::SubscribeRaw(const EventType& type, RawHandler han
     auto sub = std::make_shared<Subscription>();
     sub->type = &type;
     sub->handler = std::move(handler);
-    sub->token = Guid::NewGuid();
+    sub->token = loom::Guid::NewGuid();
     std::lock_guard lock(mutex_);
     subscriptions_.push_back(sub);
     version_.fetch_add(1, std::memory_order_release);

@@ -33,24 +33,29 @@ struct DashEvent {
     float cooldownTime = 0.0f;
     PlayerRef playerRef;
 };
-// Built in a chain; receivers update only the values that are present.
-struct UpdateDashStackUIEvent {
+// The stack values of a stack display, set in a chain so that a publisher
+// sends only what changed; receivers update only the values that are present.
+template <class Self>
+struct StackUIFields {
+    std::optional<int32_t> StackCount;
+    std::optional<float> CooldownDuration;
+
+    Self& WithStackCount(int32_t stackCount) {
+        StackCount = stackCount;
+        return static_cast<Self&>(*this);
+    }
+    Self& WithCooldownDuration(float duration) {
+        CooldownDuration = duration;
+        return static_cast<Self&>(*this);
+    }
+};
+
+struct UpdateDashStackUIEvent : StackUIFields<UpdateDashStackUIEvent> {
     QM_EVENT(UpdateDashStackUIEvent);
     UpdateDashStackUIEvent() = default;
     explicit UpdateDashStackUIEvent(bool hasStack) : HasStack(hasStack) {}
 
     bool HasStack = false;
-    std::optional<int32_t> StackCount;
-    std::optional<float> CooldownDuration;
-
-    UpdateDashStackUIEvent& WithStackCount(int32_t stackCount) {
-        StackCount = stackCount;
-        return *this;
-    }
-    UpdateDashStackUIEvent& WithCooldownDuration(float duration) {
-        CooldownDuration = duration;
-        return *this;
-    }
 };
 struct ShootServerEvent {
     QM_EVENT(ShootServerEvent);
@@ -165,25 +170,13 @@ struct StartSkillCooldownUIEvent {
     ESkillType SkillType{};
     float CooldownDuration = 0.0f;
 };
-// Built in a chain; receivers update only the values that are present.
-struct UpdateSkillStackUIEvent {
+struct UpdateSkillStackUIEvent : StackUIFields<UpdateSkillStackUIEvent> {
     QM_EVENT(UpdateSkillStackUIEvent);
     UpdateSkillStackUIEvent() = default;
     UpdateSkillStackUIEvent(ESkillType skillType, bool hasStack) : SkillType(skillType), HasStack(hasStack) {}
 
     ESkillType SkillType{};
     bool HasStack = false;
-    std::optional<int32_t> StackCount;
-    std::optional<float> CooldownDuration;
-
-    UpdateSkillStackUIEvent& WithStackCount(int32_t stackCount) {
-        StackCount = stackCount;
-        return *this;
-    }
-    UpdateSkillStackUIEvent& WithCooldownDuration(float duration) {
-        CooldownDuration = duration;
-        return *this;
-    }
 };
 }  // namespace MessageHubEvents
 

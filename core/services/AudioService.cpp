@@ -1,38 +1,11 @@
 #include "core/services/AudioService.h"
 
-#include <map>
 
 #include "platform/audio/AudioEngine.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/ui/UIRoot.h"
 
 namespace Quillmoor {
-namespace {
-
-AudioService::Preferences MemoryPreferences() {
-    auto ints = std::make_shared<std::map<std::string, int>>();
-    auto floats = std::make_shared<std::map<std::string, float>>();
-    AudioService::Preferences p;
-    p.SetInt = [ints](const std::string& k, int v) { (*ints)[k] = v; };
-    p.GetInt = [ints](const std::string& k, int d) {
-        auto it = ints->find(k);
-        return it == ints->end() ? d : it->second;
-    };
-    p.GetFloat = [floats](const std::string& k, float d) {
-        auto it = floats->find(k);
-        return it == floats->end() ? d : it->second;
-    };
-    return p;
-}
-
-}  // namespace
-
-AudioService::Preferences& AudioService::preferences() {
-    static Preferences p = MemoryPreferences();
-    return p;
-}
-
-void AudioService::SetPreferences(Preferences p) { preferences() = std::move(p); }
-
 void AudioService::RegisterGameObj(loom::GameObject* o) { loom::audio::AudioEngine::RegisterGameObj(o); }
 
 void AudioService::UnregisterGameObj(loom::GameObject* o) { loom::audio::AudioEngine::UnregisterGameObj(o); }
@@ -55,13 +28,13 @@ void AudioService::SetRTPCValue(std::string_view channel, float value) {
 }
 
 void AudioService::MuteAudio(std::string_view channel) {
-    preferences().SetInt("Mute_" + std::string(channel), 1);
+    loom::PlayerPrefs::SetInt("Mute_" + std::string(channel), 1);
     SetRTPCValue(channel, 0.0f);
 }
 
 void AudioService::UnmuteAudio(std::string_view channel) {
-    preferences().SetInt("Mute_" + std::string(channel), 0);
-    SetRTPCValue(channel, preferences().GetFloat(std::string(channel), 100.0f));
+    loom::PlayerPrefs::SetInt("Mute_" + std::string(channel), 0);
+    SetRTPCValue(channel, loom::PlayerPrefs::GetFloat(channel, 100.0f));
 }
 
 }  // namespace Quillmoor

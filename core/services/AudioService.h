@@ -2,7 +2,6 @@
 // The game's front to the audio middleware: a default emitter (the UI stage),
 // the per-channel mute preference and the standard UI sounds.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,15 +31,6 @@ public:
     static void PostButtonErrorEvent() { PostEvent("Play_03003_UI_Error01"); }
     static void PostNotificationEvent() { PostEvent("Play_03004_UI_Notification01"); }
 
-    // The stored preferences the service reads and writes; an in-memory store
-    // until the engine's stored preferences are wired in.
-    struct Preferences {
-        std::function<void(const std::string&, int)> SetInt;
-        std::function<float(const std::string&, float)> GetFloat;
-        std::function<int(const std::string&, int)> GetInt;
-    };
-    static void SetPreferences(Preferences preferences);
-    static Preferences& preferences();
 };
 
 }  // namespace Quillmoor

@@ -8,6 +8,8 @@
 #include "core/ui/FairySpriteAnimationManager.h"
 #include "core/ui/GTextFieldExtension.h"
 #include "core/ui/QuillmoorFairyGUIUtility.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
 #include "platform/ui/UIWidgets.h"
 
@@ -20,8 +22,9 @@ class UtilityTest : public test::ScreenTest {
 protected:
     ~UtilityTest() override {
         Util::SafeArea::ClearSafeAreaGObjects();
-        Util::SafeArea::screenSafeArea = nullptr;
-        FairyGUISafeArea::screen = nullptr;
+        loom::Screen::SetSafeArea({0, 0, static_cast<float>(loom::Screen::width()),
+                                   static_cast<float>(loom::Screen::height())});
+        loom::Screen::SetOrientation(loom::ScreenOrientation::LandscapeLeft);
         Settings::ApplicationSettings::EnableSafeArea = false;
         VideoService::isDedicatedServer = nullptr;
     }
@@ -36,7 +39,7 @@ std::shared_ptr<loom::ui::UIGraph> Box(float x, float y, float w, float h) {
 
 TEST_F(UtilityTest, SafeAreaFitsEachObjectOnceFromWhereItWasRegistered) {
     loom::Rect safe{40, 10, 1000, 600};
-    Util::SafeArea::screenSafeArea = [&] { return safe; };
+    loom::Screen::SetSafeArea(safe);
     auto bar = Box(0, 0, 1136, 80);
     Util::SafeArea::RegisterSafeAreaGObject(bar.get());
     EXPECT_EQ(bar->xy(), loom::Vector2(40, 10));
@@ -44,15 +47,14 @@ TEST_F(UtilityTest, SafeAreaFitsEachObjectOnceFromWhereItWasRegistered) {
     // Each change of the screen fits again; the object must not drift and
     // shrink by the inset each time.
     Settings::ApplicationSettings::EnableSafeArea = true;
-    FairyGUISafeArea::ScreenState state{safe, 1136, 640, ScreenOrientation::LandscapeLeft};
-    FairyGUISafeArea::screen = [&] { return state; };
     loom::GameObject::Create("SafeArea")->AddComponent<FairyGUISafeArea>();
     Frames(3);
-    state.orientation = ScreenOrientation::LandscapeRight;
+    loom::Screen::SetOrientation(loom::ScreenOrientation::LandscapeRight);
     Frames(1);
     EXPECT_EQ(bar->xy(), loom::Vector2(40, 10));
     EXPECT_EQ(bar->width(), 1096.0f);
-    safe = state.safeArea = {0, 0, 1136, 640};
+    safe = {0, 0, 1136, 640};
+    loom::Screen::SetSafeArea(safe);
     Frames(1);
     EXPECT_EQ(bar->xy(), loom::Vector2(0, 0));
     EXPECT_EQ(bar->width(), 1136.0f);
@@ -144,18 +146,14 @@ TEST_F(UtilityTest, LineBreakingMovesPunctuationAndWordsOffTheWrongLineEnds) {
 }
 
 TEST_F(UtilityTest, MuteAndUnmuteStoreThePreferenceAndRestoreTheVolume) {
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    AudioService::SetPreferences({[&](const std::string& k, int v) { ints[k] = v; },
-                                  [&](const std::string& k, float d) { return floats.count(k) ? floats[k] : d; },
-                                  [&](const std::string& k, int d) { return ints.count(k) ? ints[k] : d; }});
+    loom::PlayerPrefs::DeleteKey("BGMVolume");
+    loom::PlayerPrefs::SetFloat("SFXVolume", 35.0f);
     AudioService::MuteAudio("BGMVolume");
-    EXPECT_EQ(ints["Mute_BGMVolume"], 1);
+    EXPECT_EQ(loom::PlayerPrefs::GetInt("Mute_BGMVolume"), 1);
     EXPECT_EQ(AudioEngine::GetRTPCValue("BGMVolume"), 0.0f);
     AudioService::UnmuteAudio("BGMVolume");
-    EXPECT_EQ(ints["Mute_BGMVolume"], 0);
+    EXPECT_EQ(loom::PlayerPrefs::GetInt("Mute_BGMVolume", -1), 0);
     EXPECT_EQ(AudioEngine::GetRTPCValue("BGMVolume"), 100.0f) << "100 when no volume was stored";
-    floats["SFXVolume"] = 35.0f;
     AudioService::MuteAudio("SFXVolume");
     AudioService::UnmuteAudio("SFXVolume");
     EXPECT_EQ(AudioEngine::GetRTPCValue("SFXVolume"), 35.0f);
@@ -167,9 +165,6 @@ TEST_F(UtilityTest, MuteAndUnmuteStoreThePreferenceAndRestoreTheVolume) {
     AudioService::PostButtonClickEvent();
     EXPECT_EQ(AudioEngine::PostedEvents(), (std::vector<std::string>{"Play_Dash", "Play_03000_UI_Click01"}));
     EXPECT_EQ(AudioEngine::Calls().back().emitterName, "Stage");
-    AudioService::SetPreferences(AudioService::Preferences{
-        [](const std::string&, int) {}, [](const std::string&, float d) { return d; },
-        [](const std::string&, int d) { return d; }});
 }
 
 TEST_F(UtilityTest, VideoServicePreparesPlaysAndForgetsTheClipOnStop) {

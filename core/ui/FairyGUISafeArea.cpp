@@ -2,29 +2,22 @@
 
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/FairyGUIUtility.h"
-#include "platform/ui/UIRoot.h"
 
 namespace Quillmoor {
 
 void FairyGUISafeArea::Update() {
     if (!Settings::ApplicationSettings::EnableSafeArea) return;
-    ScreenState s;
-    if (screen) {
-        s = screen();
-    } else {
-        auto* root = loom::ui::UIRoot::inst();
-        s.width = static_cast<int>(root->width());
-        s.height = static_cast<int>(root->height());
-        s.safeArea = {0, 0, root->width(), root->height()};
-    }
-    if (s.safeArea == _lastSafeArea && s.width == _lastScreenWidth && s.height == _lastScreenHeight &&
-        s.orientation == _lastOrientation)
+    loom::Rect safeArea = loom::Screen::safeArea();
+    int width = loom::Screen::width(), height = loom::Screen::height();
+    auto orientation = loom::Screen::orientation();
+    if (safeArea == _lastSafeArea && width == _lastScreenWidth && height == _lastScreenHeight &&
+        orientation == _lastOrientation)
         return;
-    _lastScreenWidth = s.width;
-    _lastScreenHeight = s.height;
-    _lastOrientation = s.orientation;
-    _lastSafeArea = s.safeArea;
-    FairyGUIUtility::SafeArea::RefreshSafeAreaGObject(s.safeArea);
+    _lastScreenWidth = width;
+    _lastScreenHeight = height;
+    _lastOrientation = orientation;
+    _lastSafeArea = safeArea;
+    FairyGUIUtility::SafeArea::RefreshSafeAreaGObject(safeArea);
 }
 
 }  // namespace Quillmoor

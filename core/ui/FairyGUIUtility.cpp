@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/Screen.h"
 #include "platform/ui/UIRoot.h"
 
 namespace Quillmoor::FairyGUIUtility {
@@ -29,11 +30,7 @@ void Fit(const Registered& r, loom::Rect safe) {
 
 }  // namespace
 
-loom::Rect SafeArea::CurrentSafeArea() {
-    if (screenSafeArea) return screenSafeArea();
-    auto* root = loom::ui::UIRoot::inst();
-    return {0, 0, root->width(), root->height()};
-}
+loom::Rect SafeArea::CurrentSafeArea() { return loom::Screen::safeArea(); }
 
 void SafeArea::RegisterSafeAreaGObject(loom::ui::UIObject* gObject) {
     if (!gObject) return;

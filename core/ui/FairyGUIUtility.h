@@ -2,7 +2,6 @@
 // Small helpers around the UI layer that many screens share: the safe-area
 // registry, full-screen children, the rectangle overlap test and the blur.
 
-#include <functional>
 #include <memory>
 
 #include "platform/engine/Rect.h"
@@ -12,9 +11,7 @@ namespace Quillmoor::FairyGUIUtility {
 
 class SafeArea {
 public:
-    // The screen's current safe area, in screen pixels; the whole root until
-    // the engine reports a real one.
-    static inline std::function<loom::Rect()> screenSafeArea;
+    // The screen's current safe area, in screen pixels.
     static loom::Rect CurrentSafeArea();
 
     // Adds the object (shared by every screen) and fits it at once.

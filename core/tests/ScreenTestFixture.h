@@ -16,6 +16,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
+#include "core/util/CoroutineHelper.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ManualClockOptions.h"
@@ -50,6 +51,7 @@ protected:
     ScreenTest() {
         hubOwner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
         hub = &hubOwner->GetMessageHub();
+        hubOwner->gameObject()->AddComponent<CoroutineHelper>();
         loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
         PackageManager::SetBundleLoadFunc(ReadShippedPackage);
         loom::ui::UIRoot::inst();

@@ -5,12 +5,13 @@
 #include "core/services/AudioService.h"
 #include "generated/ui/GenericAnnouncementTicker.h"
 #include "platform/engine/Log.h"
+#include "core/util/CoroutineHelper.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor {
 
 GenericAnnouncementTickerViewLogic::~GenericAnnouncementTickerViewLogic() {
-    if (_tickerCoroutine) _tickerCoroutine->Cancel();
+    if (CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_tickerCoroutine);
     if (_instance == this) _instance = nullptr;
 }
 
@@ -24,38 +25,39 @@ void GenericAnnouncementTickerViewLogic::CreatePopup(const ViewInfo* info) {
         return;
     }
     if (auto message = Info<std::string>("TickerMessage")) {
-        if (_instance->_tickerCoroutine) _instance->_tickerCoroutine->Cancel();
-        _tickerCoroutine = std::make_unique<loom::CancellationTokenSource>();
-        TickerRoutine(*message, _tickerCoroutine->Token());
+        if (!CoroutineHelper::Instance()) {
+            loom::Log::Error("GenericAnnouncementTickerViewLogic.CreatePopup: no routine runner; the ticker stays open");
+        } else {
+            CoroutineHelper::HelpStopCoroutine(_instance->_tickerCoroutine);
+            _tickerCoroutine = CoroutineHelper::HelpStartCoroutine(TickerRoutine(*message));
+        }
     }
     if (auto* root = view->GetUI()) root->SetSortingOrder(999);
 }
 
-loom::Task<> GenericAnnouncementTickerViewLogic::TickerRoutine(std::string message, loom::CancellationToken token) {
+loom::Routine GenericAnnouncementTickerViewLogic::TickerRoutine(std::string message) {
     auto view = _view;
-    try {
-        co_await loom::NextFrame(token);
-        if (!view || view->isDisposed()) co_return;
-        auto* title = view->m_TickerText->m_Title;
-        title->SetText(message);
-        float start = std::floor(view->m_TickerText->width()) + 10.0f;
-        title->SetX(start);
-        float target = -title->width();
-        title->SetVisible(true);
-        for (int pass = 0; pass < kPasses; ++pass) {
-            bool done = false;
-            title->TweenMoveX(target, kPassSeconds).SetEase(loom::tween::Ease::Linear).OnComplete([&done, title, start] {
-                title->SetX(start);
-                done = true;
-            });
-            co_await loom::WaitUntil([&done] { return done; }, token);
-        }
-        view->m_FadeOut->Play();
-        co_await loom::WaitForSeconds(kFadeSeconds, token);
-        CallRemoveSelf();
-    } catch (const loom::OperationCanceled&) {
-        // A newer ticker took over.
+    co_await loom::NextFrame();
+    if (!view || view->isDisposed()) co_return;
+    auto* title = view->m_TickerText->m_Title;
+    title->SetText(message);
+    float start = std::floor(view->m_TickerText->width()) + 10.0f;
+    title->SetX(start);
+    float target = -title->width();
+    title->SetVisible(true);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        // Shared with the tween, which may outlive a stopped routine.
+        auto done = std::make_shared<bool>(false);
+        bool* passOver = done.get();
+        title->TweenMoveX(target, kPassSeconds).SetEase(loom::tween::Ease::Linear).OnComplete([done, title, start] {
+            title->SetX(start);
+            *done = true;
+        });
+        co_await loom::WaitUntil([passOver] { return *passOver; });
     }
+    view->m_FadeOut->Play();
+    co_await loom::WaitForSeconds(kFadeSeconds);
+    CallRemoveSelf();
 }
 
 }  // namespace Quillmoor

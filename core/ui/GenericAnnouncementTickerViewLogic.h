@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/ui/ViewLogic.h"
-#include "platform/engine/Cancellation.h"
-#include "platform/engine/Task.h"
+#include "platform/engine/Routine.h"
 
 namespace Quillmoor {
 namespace GenericAnnouncementTicker {
@@ -26,9 +25,9 @@ public:
     static constexpr float kFadeSeconds = 2.0f;
 
 private:
-    loom::Task<> TickerRoutine(std::string message, loom::CancellationToken token);
+    loom::Routine TickerRoutine(std::string message);
     std::shared_ptr<GenericAnnouncementTicker::UI_GenericAnnouncementTickerView> _view;
-    std::unique_ptr<loom::CancellationTokenSource> _tickerCoroutine;
+    loom::RoutineHandle _tickerCoroutine;
 };
 
 }  // namespace Quillmoor

@@ -2,6 +2,8 @@
 
 #include "core/ui/GenericPopupData.h"
 #include "generated/ui/GenericToast.h"
+#include "core/util/CoroutineHelper.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor {
@@ -11,7 +13,7 @@ GenericToastViewLogic::GenericToastViewLogic(std::shared_ptr<SystemLogic> logic,
     : ViewLogic(std::move(logic), hub, std::move(packageName), std::move(viewName), id), _toastDuration(3.0f) {}
 
 GenericToastViewLogic::~GenericToastViewLogic() {
-    if (_toastCoroutine) _toastCoroutine->Cancel();
+    if (CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_toastCoroutine);
     if (_instance == this) _instance = nullptr;
 }
 
@@ -22,30 +24,28 @@ void GenericToastViewLogic::CreatePopup(const ViewInfo* info) {
     auto message = Info<std::string>("ToastMessage");
     auto position = Info<ToastPosition>("ToastPosition");
     if (!message || !position) return;
+    if (!CoroutineHelper::Instance()) {
+        loom::Log::Error("GenericToastViewLogic.CreatePopup: no routine runner; the toast stays open");
+        return;
+    }
     // The routine of an earlier opening must not close this one.
-    if (_instance->_toastCoroutine) _instance->_toastCoroutine->Cancel();
-    _toastCoroutine = std::make_unique<loom::CancellationTokenSource>();
-    ToastRoutine(*message, ToString(*position), _toastCoroutine->Token());
+    CoroutineHelper::HelpStopCoroutine(_instance->_toastCoroutine);
+    _toastCoroutine = CoroutineHelper::HelpStartCoroutine(ToastRoutine(*message, ToString(*position)));
 }
 
-loom::Task<> GenericToastViewLogic::ToastRoutine(std::string message, std::string position,
-                                                 loom::CancellationToken token) {
+loom::Routine GenericToastViewLogic::ToastRoutine(std::string message, std::string position) {
     auto view = _view;
-    try {
-        co_await loom::NextFrame(token);
-        if (position == "Top" && view) {
-            view->m_style->SetSelectedIndex(0);
-            if (view->m_TopToast) {
-                view->m_TopToast->SetVisible(true);
-                view->m_TopToast->m_title->SetText(message);
-                co_await loom::WaitForSecondsRealtime(_toastDuration, token);
-                view->m_TopToast->SetVisible(false);
-            }
+    co_await loom::NextFrame();
+    if (position == "Top" && view) {
+        view->m_style->SetSelectedIndex(0);
+        if (view->m_TopToast) {
+            view->m_TopToast->SetVisible(true);
+            view->m_TopToast->m_title->SetText(message);
+            co_await loom::WaitForSecondsRealtime(_toastDuration);
+            view->m_TopToast->SetVisible(false);
         }
-        CallRemoveSelf();
-    } catch (const loom::OperationCanceled&) {
-        // A newer toast took over.
     }
+    CallRemoveSelf();
 }
 
 }  // namespace Quillmoor

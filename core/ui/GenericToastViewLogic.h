@@ -6,8 +6,7 @@
 #include <string>
 
 #include "core/ui/ViewLogic.h"
-#include "platform/engine/Cancellation.h"
-#include "platform/engine/Task.h"
+#include "platform/engine/Routine.h"
 
 namespace Quillmoor {
 namespace GenericToast {
@@ -25,9 +24,9 @@ public:
     float _toastDuration;  // seconds of real time
 
 private:
-    loom::Task<> ToastRoutine(std::string message, std::string position, loom::CancellationToken token);
+    loom::Routine ToastRoutine(std::string message, std::string position);
     std::shared_ptr<GenericToast::UI_GenericToastView> _view;
-    std::unique_ptr<loom::CancellationTokenSource> _toastCoroutine;
+    loom::RoutineHandle _toastCoroutine;
 };
 
 }  // namespace Quillmoor

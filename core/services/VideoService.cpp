@@ -102,7 +102,8 @@ loom::Task<> VideoService::PrepareVideoCoroutine(std::shared_ptr<const loom::vid
     if (IsServer()) co_return;
     auto* driver = _videoLoadAndPlay.Get();
     if (!driver) co_return;
-    co_await driver->PrepareVideoCoroutine(videoClip, true);
+    auto preparation = driver->PrepareVideoCoroutine(videoClip, true);
+    co_await preparation;
     _currentVideoClip = videoClip;
 }
 

@@ -53,7 +53,9 @@ loom::Routine GenericAnnouncementTickerViewLogic::TickerRoutine(std::string mess
             title->SetX(start);
             *done = true;
         });
-        co_await loom::WaitUntil([passOver] { return *passOver; });
+        // A named wait: g++ 12 may destroy a temporary awaited object twice.
+        loom::WaitUntil passed([passOver] { return *passOver; });
+        co_await passed;
     }
     view->m_FadeOut->Play();
     co_await loom::WaitForSeconds(kFadeSeconds);

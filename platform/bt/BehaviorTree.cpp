@@ -20,10 +20,9 @@ const char* ToString(TaskStatus status) {
 }
 
 BehaviorTree::BehaviorTree() = default;
-BehaviorTree::~BehaviorTree() {
-    if (instance_) instance_->Abort();
-    Unregister();
-}
+// Tasks are not ended here: at engine shutdown the owner's other components
+// may already be gone. OnDestroy ends them in an orderly destruction.
+BehaviorTree::~BehaviorTree() { Unregister(); }
 
 const TreeAsset* BehaviorTree::activeAsset() const { return external_ ? external_.get() : own_.get(); }
 

@@ -34,8 +34,9 @@ const char* ToString(TaskStatus status);
 // Which conditionals of a composite are re-evaluated while the tree runs:
 // Self while the composite runs one of its later children, LowerPriority
 // while a branch to the composite's right runs, Both for either. A
-// re-evaluated conditional whose status changes aborts what runs and resumes
-// execution from that conditional.
+// re-evaluated conditional (a direct child of the composite) whose status
+// changes aborts what runs and resumes execution from that conditional.
+// Re-evaluation calls the conditional's OnUpdate only.
 enum class AbortType { None = 0, Self = 1, LowerPriority = 2, Both = 3 };
 
 struct Contact2D {

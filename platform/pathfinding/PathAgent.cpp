@@ -60,6 +60,11 @@ void PathAgent::ClearPath() {
 void PathAgent::SearchPath() {
     PathfindingSystem* system = System();
     if (!system || !hasDestination()) return;
+    if (!system_ && isActiveAndEnabled()) {
+        // Enabled before the system was: join it now.
+        system_ = system;
+        system->Register(this);
+    }
     CancelRequest();
     lastRepath_ = system->simulationTime();
     Handle<PathAgent> self(this);

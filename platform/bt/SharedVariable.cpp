@@ -19,8 +19,9 @@ bool VariableTraits<int>::FromJson(const Json& j, int& out, std::string& error) 
         error = "expected a whole number";
         return false;
     }
-    auto v = j.get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+    const bool tooBig = j.is_number_unsigned() && j.get<unsigned long long>() > std::numeric_limits<int>::max();
+    const long long v = tooBig ? 0 : j.get<long long>();
+    if (tooBig || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         error = "the number does not fit in 32 bits";
         return false;
     }
@@ -32,7 +33,7 @@ namespace {
 bool ReadFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;
     double v = j.get<double>();
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
     out = static_cast<float>(v);
     return true;
 }

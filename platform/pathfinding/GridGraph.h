@@ -74,8 +74,10 @@ private:
 
 struct NearestNodeConstraint {
     bool walkable = false;
-    // Only nodes of this area (0: any).
+    // Only nodes of this area (0: any). Areas are numbered per graph, so an
+    // area query over several graphs names the graph too.
     uint32_t area = 0;
+    const GridGraph* graph = nullptr;
     // Search no further than this many world units (walkable or area queries).
     float maxDistance = std::numeric_limits<float>::infinity();
 };
@@ -119,6 +121,10 @@ public:
     void RecalculateAllConnections();
 
     int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    // The dimensions of the nodes as last scanned (width() and depth() may
+    // already hold new settings).
+    int scannedWidth() const { return layoutWidth_; }
+    int scannedDepth() const { return layoutDepth_; }
     GridNode* GetNode(int x, int z);
     const GridNode* GetNode(int x, int z) const;
     GridNode& node(int index) { return nodes_[static_cast<size_t>(index)]; }

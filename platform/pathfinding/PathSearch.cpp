@@ -66,19 +66,22 @@ PathSearch::State PathSearch::Step(int maxExpansions) {
             break;
         }
         const GridNode& n = graph_->node(top.node);
+        const int width = graph_->scannedWidth();
         for (int d = 0; d < 8; ++d) {
+            // A connection only ever points inside the grid.
             if (!(n.connections() & (1u << d))) continue;
-            const GridNode* nb = graph_->Neighbour(n, d);
-            if (!nb || !nb->walkable()) continue;
-            const size_t ni = static_cast<size_t>(nb->index());
+            const int next = top.node + GridGraph::kDz[d] * width + GridGraph::kDx[d];
+            const GridNode* nb = &graph_->node(next);
+            if (!nb->walkable()) continue;  // closed since the last reconnection
+            const size_t ni = static_cast<size_t>(next);
             if (closed_[ni] == generation_) continue;
             const float g = g_[cur] + graph_->StepCost(d);
             if (opened_[ni] == generation_ && g >= g_[ni]) continue;
             opened_[ni] = generation_;
             g_[ni] = g;
             parent_[ni] = top.node;
-            const float h = Estimate(nb->index());
-            heap_.push_back({g + h, h, nb->index()});
+            const float h = Estimate(next);
+            heap_.push_back({g + h, h, next});
             std::push_heap(heap_.begin(), heap_.end(), cmp);
         }
     }

@@ -77,6 +77,7 @@ GridNode* PathfindingSystem::GetNearest(Vector3 position, NearestNodeConstraint 
     GridNode* best = nullptr;
     float bestDist = INFINITY;
     for (auto& g : graphs_) {
+        if (constraint.graph && constraint.graph != g.get()) continue;
         GridNode* n = g->GetNearest(position, constraint);
         if (!n) continue;
         float d = Distance2D(n->position(), position);

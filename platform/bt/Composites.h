@@ -8,34 +8,36 @@
 
 namespace loom::bt {
 
-// Runs its children in order until one fails.
-class Sequence : public Composite {
+// Runs its children in order until one finishes with `stopOn`, and then
+// finishes with that child's status.
+class OrderedComposite : public Composite {
 public:
     void OnStart() override;
     int CurrentChildIndex() const override { return index_; }
     bool CanExecute() const override;
     void OnChildExecuted(int childIndex, TaskStatus status) override;
     void OnConditionalAbort(int childIndex) override;
-    void OnEnd() override;
+    void OnEnd() override { OnStart(); }
+
+protected:
+    explicit OrderedComposite(TaskStatus stopOn) : stopOn_(stopOn) {}
 
 private:
+    TaskStatus stopOn_;
     int index_ = 0;
     TaskStatus last_ = TaskStatus::Inactive;
 };
 
-// Runs its children in order until one succeeds.
-class Selector : public Composite {
+// Runs its children in order until one fails.
+class Sequence : public OrderedComposite {
 public:
-    void OnStart() override;
-    int CurrentChildIndex() const override { return index_; }
-    bool CanExecute() const override;
-    void OnChildExecuted(int childIndex, TaskStatus status) override;
-    void OnConditionalAbort(int childIndex) override;
-    void OnEnd() override;
+    Sequence() : OrderedComposite(TaskStatus::Failure) {}
+};
 
-private:
-    int index_ = 0;
-    TaskStatus last_ = TaskStatus::Inactive;
+// Runs its children in order until one succeeds.
+class Selector : public OrderedComposite {
+public:
+    Selector() : OrderedComposite(TaskStatus::Success) {}
 };
 
 // Runs all children at once; fails as soon as one fails (the others are

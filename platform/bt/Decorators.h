@@ -36,27 +36,30 @@ private:
     TaskStatus last_ = TaskStatus::Inactive;
 };
 
-// Runs its child until it succeeds, then succeeds.
-class UntilSuccess : public Decorator {
+// Runs its child until it finishes with `until`, then succeeds.
+class UntilStatus : public Decorator {
 public:
     void OnStart() override { last_ = TaskStatus::Inactive; }
-    bool CanExecute() const override { return last_ != TaskStatus::Success; }
-    void OnChildExecuted(int, TaskStatus status) override { last_ = status; }
-
-private:
-    TaskStatus last_ = TaskStatus::Inactive;
-};
-
-// Runs its child until it fails, then succeeds.
-class UntilFailure : public Decorator {
-public:
-    void OnStart() override { last_ = TaskStatus::Inactive; }
-    bool CanExecute() const override { return last_ != TaskStatus::Failure; }
+    bool CanExecute() const override { return last_ != until_; }
     void OnChildExecuted(int, TaskStatus status) override { last_ = status; }
     TaskStatus OverrideStatus(TaskStatus) override { return TaskStatus::Success; }
 
+protected:
+    explicit UntilStatus(TaskStatus until) : until_(until) {}
+
 private:
+    TaskStatus until_;
     TaskStatus last_ = TaskStatus::Inactive;
+};
+
+class UntilSuccess : public UntilStatus {
+public:
+    UntilSuccess() : UntilStatus(TaskStatus::Success) {}
+};
+
+class UntilFailure : public UntilStatus {
+public:
+    UntilFailure() : UntilStatus(TaskStatus::Failure) {}
 };
 
 }  // namespace loom::bt

@@ -95,30 +95,6 @@ VariableKinds::VariableKinds() {
     add(static_cast<Handle<GameObject>*>(nullptr));
 }
 
-void VariableKinds::Register(std::string kindName, Factory factory) {
-    for (auto& k : kinds_) {
-        if (k.first == kindName) {
-            k.second = std::move(factory);
-            return;
-        }
-    }
-    kinds_.emplace_back(std::move(kindName), std::move(factory));
-}
-
-std::shared_ptr<VariableBase> VariableKinds::Create(std::string_view kindName, std::string name) const {
-    for (auto& k : kinds_) {
-        if (k.first == kindName) return k.second(std::move(name));
-    }
-    return nullptr;
-}
-
-bool VariableKinds::Has(std::string_view kindName) const {
-    for (auto& k : kinds_) {
-        if (k.first == kindName) return true;
-    }
-    return false;
-}
-
 VariableBase* VariableSet::Find(std::string_view name) const { return FindShared(name).get(); }
 
 std::shared_ptr<VariableBase> VariableSet::FindShared(std::string_view name) const {

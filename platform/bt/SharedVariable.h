@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/bt/NamedFactories.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
@@ -148,14 +149,16 @@ public:
     using Factory = std::function<std::shared_ptr<VariableBase>(std::string name)>;
     static VariableKinds& Instance();
 
-    void Register(std::string kindName, Factory factory);
+    void Register(std::string kindName, Factory factory) { kinds_.Register(std::move(kindName), std::move(factory)); }
     // Null for an unknown kind.
-    std::shared_ptr<VariableBase> Create(std::string_view kindName, std::string name) const;
-    bool Has(std::string_view kindName) const;
+    std::shared_ptr<VariableBase> Create(std::string_view kindName, std::string name) const {
+        return kinds_.Create(kindName, std::move(name));
+    }
+    bool Has(std::string_view kindName) const { return kinds_.Has(kindName); }
 
 private:
     VariableKinds();
-    std::vector<std::pair<std::string, Factory>> kinds_;
+    NamedFactories<std::shared_ptr<VariableBase>, std::string> kinds_;
 };
 
 template <class T>

@@ -5,39 +5,17 @@
 
 namespace loom::bt {
 
-void Sequence::OnStart() {
+void OrderedComposite::OnStart() {
     index_ = 0;
     last_ = TaskStatus::Inactive;
 }
-bool Sequence::CanExecute() const { return index_ < childCount() && last_ != TaskStatus::Failure; }
-void Sequence::OnChildExecuted(int, TaskStatus status) {
+bool OrderedComposite::CanExecute() const { return index_ < childCount() && last_ != stopOn_; }
+void OrderedComposite::OnChildExecuted(int, TaskStatus status) {
     ++index_;
     last_ = status;
 }
-void Sequence::OnConditionalAbort(int childIndex) {
+void OrderedComposite::OnConditionalAbort(int childIndex) {
     index_ = childIndex;
-    last_ = TaskStatus::Inactive;
-}
-void Sequence::OnEnd() {
-    index_ = 0;
-    last_ = TaskStatus::Inactive;
-}
-
-void Selector::OnStart() {
-    index_ = 0;
-    last_ = TaskStatus::Inactive;
-}
-bool Selector::CanExecute() const { return index_ < childCount() && last_ != TaskStatus::Success; }
-void Selector::OnChildExecuted(int, TaskStatus status) {
-    ++index_;
-    last_ = status;
-}
-void Selector::OnConditionalAbort(int childIndex) {
-    index_ = childIndex;
-    last_ = TaskStatus::Inactive;
-}
-void Selector::OnEnd() {
-    index_ = 0;
     last_ = TaskStatus::Inactive;
 }
 

@@ -23,28 +23,4 @@ TaskRegistry::TaskRegistry() {
     Register<Idle>("Idle");
 }
 
-void TaskRegistry::Register(std::string name, Factory factory) {
-    for (auto& f : factories_) {
-        if (f.first == name) {
-            f.second = std::move(factory);
-            return;
-        }
-    }
-    factories_.emplace_back(std::move(name), std::move(factory));
-}
-
-bool TaskRegistry::Has(std::string_view name) const {
-    for (auto& f : factories_) {
-        if (f.first == name) return true;
-    }
-    return false;
-}
-
-std::unique_ptr<Task> TaskRegistry::Create(std::string_view name) const {
-    for (auto& f : factories_) {
-        if (f.first == name) return f.second();
-    }
-    return nullptr;
-}
-
 }  // namespace loom::bt

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bt/NamedFactories.h"
 #include "platform/bt/Task.h"
 
 namespace loom::bt {
@@ -22,14 +23,14 @@ public:
     void Register(std::string name) {
         Register(std::move(name), [] { return std::make_unique<T>(); });
     }
-    void Register(std::string name, Factory factory);
-    bool Has(std::string_view name) const;
+    void Register(std::string name, Factory factory) { factories_.Register(std::move(name), std::move(factory)); }
+    bool Has(std::string_view name) const { return factories_.Has(name); }
     // Null for an unknown name.
-    std::unique_ptr<Task> Create(std::string_view name) const;
+    std::unique_ptr<Task> Create(std::string_view name) const { return factories_.Create(name); }
 
 private:
     TaskRegistry();
-    std::vector<std::pair<std::string, Factory>> factories_;
+    NamedFactories<std::unique_ptr<Task>> factories_;
 };
 
 }  // namespace loom::bt

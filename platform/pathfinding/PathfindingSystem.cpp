@@ -28,6 +28,22 @@ double SteadySeconds() {
 }
 
 float Distance2D(Vector3 a, Vector3 b) { return Vector2{a.x - b.x, a.y - b.y}.magnitude(); }
+
+template <class T>
+void AddOnce(std::vector<Handle<T>>& list, T* item) {
+    for (auto& h : list) {
+        if (h.Get() == item) return;
+    }
+    list.emplace_back(item);
+}
+
+// Removal during a tick only clears the slot; the tick compacts the list.
+template <class T>
+void ResetIn(std::vector<Handle<T>>& list, T* item) {
+    for (auto& h : list) {
+        if (h.Get() == item) h.Reset();
+    }
+}
 }  // namespace
 
 PathfindingSystem::PathfindingSystem() : clock_(SteadySeconds) {}
@@ -254,31 +270,10 @@ Path PathfindingSystem::FindPathNow(Vector3 start, Vector3 end) {
     return path;
 }
 
-void PathfindingSystem::Register(PathAgent* agent) {
-    for (auto& a : agents_) {
-        if (a.Get() == agent) return;
-    }
-    agents_.emplace_back(agent);
-}
-
-void PathfindingSystem::Unregister(PathAgent* agent) {
-    for (auto& a : agents_) {
-        if (a.Get() == agent) a.Reset();
-    }
-}
-
-void PathfindingSystem::Register(GridObstacle* obstacle) {
-    for (auto& o : obstacleObjects_) {
-        if (o.Get() == obstacle) return;
-    }
-    obstacleObjects_.emplace_back(obstacle);
-}
-
-void PathfindingSystem::Unregister(GridObstacle* obstacle) {
-    for (auto& o : obstacleObjects_) {
-        if (o.Get() == obstacle) o.Reset();
-    }
-}
+void PathfindingSystem::Register(PathAgent* agent) { AddOnce(agents_, agent); }
+void PathfindingSystem::Unregister(PathAgent* agent) { ResetIn(agents_, agent); }
+void PathfindingSystem::Register(GridObstacle* obstacle) { AddOnce(obstacleObjects_, obstacle); }
+void PathfindingSystem::Unregister(GridObstacle* obstacle) { ResetIn(obstacleObjects_, obstacle); }
 
 void PathfindingSystem::Tick() {
     if (!isActiveAndEnabled()) return;

@@ -67,14 +67,17 @@ TEST_F(Execution, HooksRunInOrderAndAbortedTasksEnd) {
     EXPECT_FALSE(tree->isRunning());
 }
 
+// Selector [ Sequence(abortType) [ Alert?, chase ], patrol ].
+std::string ChaseOrPatrol(const char* abortType, bool alert) {
+    return std::string(R"({"variables": [{"name": "Alert", "type": "Bool", "value": )") + (alert ? "true" : "false") +
+           R"(}], "root": {"task": "Selector", "children": [
+               {"task": "Sequence", "abortType": ")" + abortType + R"(", "children": [
+                   {"task": "IsFlagSet", "properties": {"flag": {"variable": "Alert"}}}, )" +
+           Leaf("chase", "R") + "]}, " + Leaf("patrol", "R") + "]}}";
+}
+
 TEST_F(Execution, LowerPriorityAbortInterruptsTheRunningBranch) {
-    auto* tree = MakeTree(R"({
-        "variables": [{"name": "Alert", "type": "Bool"}],
-        "root": {"task": "Selector", "children": [
-            {"task": "Sequence", "abortType": "LowerPriority", "children": [
-                {"task": "IsFlagSet", "properties": {"flag": {"variable": "Alert"}}},
-                )" + Leaf("chase", "R") + R"(]},
-            )" + Leaf("patrol", "R") + "]}}");
+    auto* tree = MakeTree(ChaseOrPatrol("LowerPriority", false));
     tree->EnableBehavior();
     EXPECT_EQ(TickJournal(), (Steps{"patrol.start", "patrol.update"}));
     EXPECT_EQ(TickJournal(), (Steps{"patrol.update"}));
@@ -84,28 +87,19 @@ TEST_F(Execution, LowerPriorityAbortInterruptsTheRunningBranch) {
 }
 
 TEST_F(Execution, SelfAbortEndsTheCompositeWhenItsConditionTurns) {
-    auto* tree = MakeTree(R"({
-        "variables": [{"name": "Alert", "type": "Bool", "value": true}],
-        "root": {"task": "Selector", "children": [
-            {"task": "Sequence", "abortType": "Self", "children": [
-                {"task": "IsFlagSet", "properties": {"flag": {"variable": "Alert"}}},
-                )" + Leaf("chase", "R") + R"(]},
-            )" + Leaf("patrol", "R") + "]}}");
+    auto* tree = MakeTree(ChaseOrPatrol("Self", true));
     tree->EnableBehavior();
     EXPECT_EQ(TickJournal(), (Steps{"chase.start", "chase.update"}));
     tree->SetVariableValue("Alert", false);
     // The sequence fails at its conditional, so the selector falls through.
     EXPECT_EQ(TickJournal(), (Steps{"chase.end", "patrol.start", "patrol.update"}));
-    // Without an abort type nothing is re-evaluated.
-    auto* plain = MakeTree(R"({
-        "variables": [{"name": "Alert", "type": "Bool", "value": true}],
-        "root": {"task": "Sequence", "children": [
-            {"task": "IsFlagSet", "properties": {"flag": {"variable": "Alert"}}}, )" + Leaf("x", "R") + "]}}");
     tree->DisableBehavior();
+    // Without an abort type nothing is re-evaluated.
+    auto* plain = MakeTree(ChaseOrPatrol("None", true));
     plain->EnableBehavior();
     TickJournal();
     plain->SetVariableValue("Alert", false);
-    EXPECT_EQ(TickJournal(), (Steps{"x.update"}));
+    EXPECT_EQ(TickJournal(), (Steps{"chase.update"}));
 }
 
 TEST_F(Execution, PausedTreeResumesWhereItStopped) {

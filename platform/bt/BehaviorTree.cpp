@@ -7,24 +7,36 @@
 
 namespace loom::bt {
 
-Transform* Task::transform() const { return owner_ ? owner_->transform() : nullptr; }
-GameObject* Task::gameObject() const { return owner_ ? owner_->gameObject() : nullptr; }
+Transform* Task::transform() const {
+    return owner_ ? owner_->transform() : nullptr;
+}
+GameObject* Task::gameObject() const {
+    return owner_ ? owner_->gameObject() : nullptr;
+}
 
 const char* ToString(TaskStatus status) {
     switch (status) {
-        case TaskStatus::Failure: return "Failure";
-        case TaskStatus::Success: return "Success";
-        case TaskStatus::Running: return "Running";
-        default: return "Inactive";
+        case TaskStatus::Failure:
+            return "Failure";
+        case TaskStatus::Success:
+            return "Success";
+        case TaskStatus::Running:
+            return "Running";
+        default:
+            return "Inactive";
     }
 }
 
 BehaviorTree::BehaviorTree() = default;
 // Tasks are not ended here: at engine shutdown the owner's other components
 // may already be gone. OnDestroy ends them in an orderly destruction.
-BehaviorTree::~BehaviorTree() { Unregister(); }
+BehaviorTree::~BehaviorTree() {
+    Unregister();
+}
 
-const TreeAsset* BehaviorTree::activeAsset() const { return external_ ? external_.get() : own_.get(); }
+const TreeAsset* BehaviorTree::activeAsset() const {
+    return external_ ? external_.get() : own_.get();
+}
 
 const std::string& BehaviorTree::behaviorName() const {
     static const std::string empty;
@@ -45,8 +57,9 @@ void BehaviorTree::SetExternalBehavior(std::shared_ptr<const TreeAsset> asset) {
 bool BehaviorTree::SetExternalBehavior(std::string_view name, const TreeAssetLibrary& library) {
     auto asset = library.Find(name);
     if (!asset) {
-        Log::Error("BehaviorTree.SetExternalBehavior: there is no tree asset named '" + std::string(name) + "'",
-                   ContextName());
+        Log::Error(
+            "BehaviorTree.SetExternalBehavior: there is no tree asset named '" + std::string(name) + "'",
+            ContextName());
         return false;
     }
     SetExternalBehavior(std::move(asset));
@@ -153,18 +166,18 @@ std::vector<VariableBase*> BehaviorTree::GetAllVariables() const {
     return out;
 }
 
-VariableBase* BehaviorTree::CheckedVariable(std::string_view name, const std::type_info& type, const char* kind,
-                                            const char* method) const {
+VariableBase* BehaviorTree::CheckedVariable(std::string_view name, const std::type_info& type,
+                                            const char* kind, const char* method) const {
     VariableBase* v = variables_.Find(name);
     if (!v) {
-        Log::Error(std::string("BehaviorTree.") + method + ": tree '" + behaviorName() + "' has no variable '" +
-                       std::string(name) + "'",
+        Log::Error(std::string("BehaviorTree.") + method + ": tree '" + behaviorName() +
+                       "' has no variable '" + std::string(name) + "'",
                    ContextName());
         return nullptr;
     }
     if (v->valueType() != type) {
-        Log::Error(std::string("BehaviorTree.") + method + ": variable '" + std::string(name) + "' of tree '" +
-                       behaviorName() + "' is of type " + v->kindName() + ", not " + kind,
+        Log::Error(std::string("BehaviorTree.") + method + ": variable '" + std::string(name) +
+                       "' of tree '" + behaviorName() + "' is of type " + v->kindName() + ", not " + kind,
                    ContextName());
         return nullptr;
     }

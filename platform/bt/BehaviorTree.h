@@ -53,7 +53,8 @@ public:
     // behaviour restarts with the new tree.
     void SetExternalBehavior(std::shared_ptr<const TreeAsset> asset);
     // From the library by name; an unknown name is logged and changes nothing.
-    bool SetExternalBehavior(std::string_view name, const TreeAssetLibrary& library = TreeAssetLibrary::Instance());
+    bool SetExternalBehavior(std::string_view name,
+                             const TreeAssetLibrary& library = TreeAssetLibrary::Instance());
     const TreeAsset* externalBehavior() const { return external_.get(); }
     // The asset in use: the external one when set, else the own one.
     const TreeAsset* activeAsset() const;
@@ -74,7 +75,8 @@ public:
     // such variable or it is of another kind.
     template <class T>
     bool SetVariableValue(std::string_view name, T value) {
-        auto* v = dynamic_cast<Variable<T>*>(CheckedVariable(name, typeid(T), VariableTraits<T>::kName, "SetVariableValue"));
+        auto* v = dynamic_cast<Variable<T>*>(
+            CheckedVariable(name, typeid(T), VariableTraits<T>::kName, "SetVariableValue"));
         if (!v) return false;
         v->SetValue(std::move(value));
         return true;
@@ -91,7 +93,8 @@ public:
     // The value, or null with an error line (unknown name, other kind).
     template <class T>
     const T* GetVariableValue(std::string_view name) const {
-        auto* v = dynamic_cast<Variable<T>*>(CheckedVariable(name, typeid(T), VariableTraits<T>::kName, "GetVariableValue"));
+        auto* v = dynamic_cast<Variable<T>*>(
+            CheckedVariable(name, typeid(T), VariableTraits<T>::kName, "GetVariableValue"));
         return v ? &v->value() : nullptr;
     }
     // Name → kind, none flag and value, for debugging.

@@ -19,7 +19,8 @@ bool VariableTraits<int>::FromJson(const Json& j, int& out, std::string& error) 
         error = "expected a whole number";
         return false;
     }
-    const bool tooBig = j.is_number_unsigned() && j.get<unsigned long long>() > std::numeric_limits<int>::max();
+    const bool tooBig =
+        j.is_number_unsigned() && j.get<unsigned long long>() > std::numeric_limits<int>::max();
     const long long v = tooBig ? 0 : j.get<long long>();
     if (tooBig || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         error = "the number does not fit in 32 bits";
@@ -68,7 +69,8 @@ bool VariableTraits<Vector2>::FromJson(const Json& j, Vector2& out, std::string&
 
 bool VariableTraits<Vector3>::FromJson(const Json& j, Vector3& out, std::string& error) {
     Vector3 v;
-    if (!j.is_array() || j.size() != 3 || !ReadFloat(j[0], v.x) || !ReadFloat(j[1], v.y) || !ReadFloat(j[2], v.z)) {
+    if (!j.is_array() || j.size() != 3 || !ReadFloat(j[0], v.x) || !ReadFloat(j[1], v.y) ||
+        !ReadFloat(j[2], v.z)) {
         error = "expected [x, y, z]";
         return false;
     }
@@ -83,7 +85,8 @@ VariableKinds& VariableKinds::Instance() {
 
 VariableKinds::VariableKinds() {
     auto add = [this]<class T>(T*) {
-        Register(VariableTraits<T>::kName, [](std::string name) { return std::make_shared<Variable<T>>(std::move(name)); });
+        Register(VariableTraits<T>::kName,
+                 [](std::string name) { return std::make_shared<Variable<T>>(std::move(name)); });
     };
     add(static_cast<bool*>(nullptr));
     add(static_cast<int*>(nullptr));
@@ -95,7 +98,9 @@ VariableKinds::VariableKinds() {
     add(static_cast<Handle<GameObject>*>(nullptr));
 }
 
-VariableBase* VariableSet::Find(std::string_view name) const { return FindShared(name).get(); }
+VariableBase* VariableSet::Find(std::string_view name) const {
+    return FindShared(name).get();
+}
 
 std::shared_ptr<VariableBase> VariableSet::FindShared(std::string_view name) const {
     for (auto& v : variables_) {

@@ -122,7 +122,8 @@ private:
 template <class T>
 class Variable final : public VariableBase {
 public:
-    explicit Variable(std::string name, T value = T{}) : VariableBase(std::move(name)), value_(std::move(value)) {}
+    explicit Variable(std::string name, T value = T{})
+        : VariableBase(std::move(name)), value_(std::move(value)) {}
 
     const T& value() const { return value_; }
     void SetValue(T value) { value_ = std::move(value); }
@@ -149,7 +150,9 @@ public:
     using Factory = std::function<std::shared_ptr<VariableBase>(std::string name)>;
     static VariableKinds& Instance();
 
-    void Register(std::string kindName, Factory factory) { kinds_.Register(std::move(kindName), std::move(factory)); }
+    void Register(std::string kindName, Factory factory) {
+        kinds_.Register(std::move(kindName), std::move(factory));
+    }
     // Null for an unknown kind.
     std::shared_ptr<VariableBase> Create(std::string_view kindName, std::string name) const {
         return kinds_.Create(kindName, std::move(name));
@@ -163,8 +166,9 @@ private:
 
 template <class T>
 void RegisterVariableKind() {
-    VariableKinds::Instance().Register(VariableTraits<T>::kName,
-                                       [](std::string name) { return std::make_shared<Variable<T>>(std::move(name)); });
+    VariableKinds::Instance().Register(VariableTraits<T>::kName, [](std::string name) {
+        return std::make_shared<Variable<T>>(std::move(name));
+    });
 }
 
 // The parts of a Shared<T> that loading and binding need without knowing T.

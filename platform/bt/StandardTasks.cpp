@@ -9,7 +9,9 @@ void OrderedComposite::OnStart() {
     index_ = 0;
     last_ = TaskStatus::Inactive;
 }
-bool OrderedComposite::CanExecute() const { return index_ < childCount() && last_ != stopOn_; }
+bool OrderedComposite::CanExecute() const {
+    return index_ < childCount() && last_ != stopOn_;
+}
 void OrderedComposite::OnChildExecuted(int, TaskStatus status) {
     ++index_;
     last_ = status;
@@ -19,7 +21,9 @@ void OrderedComposite::OnConditionalAbort(int childIndex) {
     last_ = TaskStatus::Inactive;
 }
 
-void Parallel::OnStart() { statuses_.assign(static_cast<size_t>(childCount()), TaskStatus::Inactive); }
+void Parallel::OnStart() {
+    statuses_.assign(static_cast<size_t>(childCount()), TaskStatus::Inactive);
+}
 bool Parallel::CanExecute() const {
     bool allDone = true;
     for (TaskStatus s : statuses_) {
@@ -37,7 +41,9 @@ TaskStatus Parallel::OverrideStatus(TaskStatus) {
     }
     return TaskStatus::Success;
 }
-void Parallel::OnConditionalAbort(int) { OnStart(); }
+void Parallel::OnConditionalAbort(int) {
+    OnStart();
+}
 
 TaskStatus Inverter::OverrideStatus(TaskStatus s) {
     if (s == TaskStatus::Success) return TaskStatus::Failure;

@@ -23,7 +23,9 @@ public:
     void Register(std::string name) {
         Register(std::move(name), [] { return std::make_unique<T>(); });
     }
-    void Register(std::string name, Factory factory) { factories_.Register(std::move(name), std::move(factory)); }
+    void Register(std::string name, Factory factory) {
+        factories_.Register(std::move(name), std::move(factory));
+    }
     bool Has(std::string_view name) const { return factories_.Has(name); }
     // Null for an unknown name.
     std::unique_ptr<Task> Create(std::string_view name) const { return factories_.Create(name); }

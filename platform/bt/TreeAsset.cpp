@@ -26,10 +26,14 @@ std::optional<AbortType> ParseAbortType(const Json& j) {
 
 const char* AbortTypeName(AbortType t) {
     switch (t) {
-        case AbortType::Self: return "Self";
-        case AbortType::LowerPriority: return "LowerPriority";
-        case AbortType::Both: return "Both";
-        default: return "None";
+        case AbortType::Self:
+            return "Self";
+        case AbortType::LowerPriority:
+            return "LowerPriority";
+        case AbortType::Both:
+            return "Both";
+        default:
+            return "None";
     }
 }
 
@@ -38,16 +42,19 @@ struct Builder {
     std::string error;
 
     std::unique_ptr<Task> Build(const Json& node, const std::string& path, int depth) {
-        if (depth > kMaxDepth) return Fail(path, "the tree is nested deeper than " + std::to_string(kMaxDepth));
+        if (depth > kMaxDepth)
+            return Fail(path, "the tree is nested deeper than " + std::to_string(kMaxDepth));
         if (!node.is_object()) return Fail(path, "a task must be an object");
         for (auto it = node.begin(); it != node.end(); ++it) {
             const auto& key = it.key();
-            if (key != "task" && key != "name" && key != "abortType" && key != "properties" && key != "children") {
+            if (key != "task" && key != "name" && key != "abortType" && key != "properties" &&
+                key != "children") {
                 return Fail(path, "unknown key '" + key + "'");
             }
         }
         auto typeIt = node.find("task");
-        if (typeIt == node.end() || !typeIt->is_string()) return Fail(path, "a task needs a \"task\" type name");
+        if (typeIt == node.end() || !typeIt->is_string())
+            return Fail(path, "a task needs a \"task\" type name");
         const std::string type = typeIt->get<std::string>();
         std::unique_ptr<Task> task = TaskRegistry::Instance().Create(type);
         if (!task) return Fail(path, "unknown task '" + type + "'");
@@ -149,7 +156,8 @@ TreeAssetLoad TreeAsset::FromJson(const Json& document, std::string_view fallbac
     asset->name_ = std::string(fallbackName);
     if (!document.is_object()) return fail("the document must be a JSON object");
     if (auto n = document.find("name"); n != document.end()) {
-        if (!n->is_string() || n->get_ref<const std::string&>().empty()) return fail("\"name\" must be a text");
+        if (!n->is_string() || n->get_ref<const std::string&>().empty())
+            return fail("\"name\" must be a text");
         asset->name_ = n->get<std::string>();
     }
     if (asset->name_.empty()) return fail("the tree has no name");
@@ -171,7 +179,8 @@ TreeAssetLoad TreeAsset::FromJson(const Json& document, std::string_view fallbac
                 std::string why;
                 if (!variable->ValueFromJson(*value, why)) return fail("variable '" + name + "': " + why);
             }
-            if (!asset->variables_.Add(std::move(variable))) return fail("variable '" + name + "' is declared twice");
+            if (!asset->variables_.Add(std::move(variable)))
+                return fail("variable '" + name + "' is declared twice");
         }
     }
 

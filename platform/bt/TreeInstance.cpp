@@ -15,8 +15,12 @@ void Collect(Task& task, BehaviorTree* owner, std::vector<Task*>& out) {
         for (int i = 0; i < p->childCount(); ++i) Collect(*p->child(i), owner, out);
     }
 }
-bool HasSelf(AbortType t) { return t == AbortType::Self || t == AbortType::Both; }
-bool HasLower(AbortType t) { return t == AbortType::LowerPriority || t == AbortType::Both; }
+bool HasSelf(AbortType t) {
+    return t == AbortType::Self || t == AbortType::Both;
+}
+bool HasLower(AbortType t) {
+    return t == AbortType::LowerPriority || t == AbortType::Both;
+}
 }  // namespace
 
 TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
@@ -70,7 +74,7 @@ TaskStatus TreeInstance::Run(Task& task) {
     if (!parent) {
         TaskStatus s = task.OnUpdate();
         if (task.status_ != TaskStatus::Running) return task.status_;  // aborted while it ran
-        if (s == TaskStatus::Inactive) s = TaskStatus::Failure;  // a leaf must decide
+        if (s == TaskStatus::Inactive) s = TaskStatus::Failure;        // a leaf must decide
         if (s != TaskStatus::Running) Finish(task, s);
         return s;
     }
@@ -166,8 +170,9 @@ void TreeInstance::Record(Task& conditional, TaskStatus status) {
                                   [&](const Reevaluation& r) { return r.conditional == &conditional; }),
                    records_.end());
     records_.push_back({&conditional, composite, status});
-    std::sort(records_.begin(), records_.end(),
-              [](const Reevaluation& a, const Reevaluation& b) { return a.conditional->order_ < b.conditional->order_; });
+    std::sort(records_.begin(), records_.end(), [](const Reevaluation& a, const Reevaluation& b) {
+        return a.conditional->order_ < b.conditional->order_;
+    });
 }
 
 void TreeInstance::DropRecordsAfter(int order) {

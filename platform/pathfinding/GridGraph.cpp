@@ -40,7 +40,8 @@ void GridGraph::Layout() {
     squash_ = Mathf::Clamp(squash_, 1e-3f, 1.0f);
     const Vector3 origin = NodeToWorld(0.0f, 0.0f);
     for (int d = 0; d < 8; ++d) {
-        stepCost_[d] = (NodeToWorld(static_cast<float>(kDx[d]), static_cast<float>(kDz[d])) - origin).magnitude();
+        stepCost_[d] =
+            (NodeToWorld(static_cast<float>(kDx[d]), static_cast<float>(kDz[d])) - origin).magnitude();
     }
 }
 
@@ -107,9 +108,13 @@ GridNode* GridGraph::GetNode(int x, int z) {
     return &nodes_[static_cast<size_t>(z * layoutWidth_ + x)];
 }
 
-const GridNode* GridGraph::GetNode(int x, int z) const { return const_cast<GridGraph*>(this)->GetNode(x, z); }
+const GridNode* GridGraph::GetNode(int x, int z) const {
+    return const_cast<GridGraph*>(this)->GetNode(x, z);
+}
 
-const GridNode* GridGraph::Neighbour(const GridNode& n, int d) const { return GetNode(n.x_ + kDx[d], n.z_ + kDz[d]); }
+const GridNode* GridGraph::Neighbour(const GridNode& n, int d) const {
+    return GetNode(n.x_ + kDx[d], n.z_ + kDz[d]);
+}
 
 void GridGraph::Connect(GridNode& n) {
     n.connections_ = 0;
@@ -168,7 +173,8 @@ void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacle
     const Vector3 mn = bounds.min() - Vector3{margin, margin, 0.0f};
     const Vector3 mx = bounds.max() + Vector3{margin, margin, 0.0f};
     float gx0 = INFINITY, gz0 = INFINITY, gx1 = -INFINITY, gz1 = -INFINITY;
-    for (Vector3 corner : {Vector3{mn.x, mn.y, 0}, Vector3{mx.x, mn.y, 0}, Vector3{mn.x, mx.y, 0}, Vector3{mx.x, mx.y, 0}}) {
+    for (Vector3 corner :
+         {Vector3{mn.x, mn.y, 0}, Vector3{mx.x, mn.y, 0}, Vector3{mn.x, mx.y, 0}, Vector3{mx.x, mx.y, 0}}) {
         Vector2 g = WorldToGraph(corner);
         gx0 = std::min(gx0, g.x);
         gz0 = std::min(gz0, g.y);
@@ -183,7 +189,8 @@ void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacle
         for (int x = x0; x <= x1; ++x) TestNode(*GetNode(x, z), obstacles);
     }
     for (int z = std::max(0, z0 - 1); z <= std::min(layoutDepth_ - 1, z1 + 1); ++z) {
-        for (int x = std::max(0, x0 - 1); x <= std::min(layoutWidth_ - 1, x1 + 1); ++x) Connect(*GetNode(x, z));
+        for (int x = std::max(0, x0 - 1); x <= std::min(layoutWidth_ - 1, x1 + 1); ++x)
+            Connect(*GetNode(x, z));
     }
     FloodAreas();
 }

@@ -65,8 +65,8 @@ private:
     int z_ = 0;
     int index_ = 0;
     Vector3 position_;
-    bool blocked_ = false;        // by the last obstacle test
-    bool userWalkable_ = true;    // by SetWalkable
+    bool blocked_ = false;      // by the last obstacle test
+    bool userWalkable_ = true;  // by SetWalkable
     bool walkable_ = true;
     uint8_t connections_ = 0;
     uint32_t area_ = 0;

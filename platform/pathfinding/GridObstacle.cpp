@@ -33,7 +33,8 @@ void GridObstacle::OnDisable() {
 void GridObstacle::CheckMoved(PathfindingSystem& system) {
     if (!isActiveAndEnabled()) return;
     Bounds now = bounds();
-    if (hasLast_ && (now.center - lastBounds_.center).magnitude() < updateDistance_ && now.size() == lastBounds_.size()) {
+    if (hasLast_ && (now.center - lastBounds_.center).magnitude() < updateDistance_ &&
+        now.size() == lastBounds_.size()) {
         return;
     }
     if (hasLast_) system.UpdateGraphs(lastBounds_);

@@ -8,7 +8,9 @@
 namespace loom::pathfinding {
 
 namespace {
-float Distance2D(Vector3 a, Vector3 b) { return Vector2{a.x - b.x, a.y - b.y}.magnitude(); }
+float Distance2D(Vector3 a, Vector3 b) {
+    return Vector2{a.x - b.x, a.y - b.y}.magnitude();
+}
 
 // Whether an agent may stand at `p`: on a walkable node of some graph.
 bool IsOpen(PathfindingSystem& system, Vector3 p) {
@@ -23,9 +25,13 @@ bool IsOpen(PathfindingSystem& system, Vector3 p) {
 }
 }  // namespace
 
-PathAgent::~PathAgent() { CancelRequest(); }
+PathAgent::~PathAgent() {
+    CancelRequest();
+}
 
-PathfindingSystem* PathAgent::System() const { return system_ ? system_.Get() : PathfindingSystem::active(); }
+PathfindingSystem* PathAgent::System() const {
+    return system_ ? system_.Get() : PathfindingSystem::active();
+}
 
 void PathAgent::OnEnable() {
     system_ = PathfindingSystem::active();
@@ -106,7 +112,8 @@ void PathAgent::Steer(float) {
     if (!hasPath()) return;
     const auto& vp = path_.vectorPath;
     const Vector3 pos = transform()->position();
-    while (waypoint_ + 1 < vp.size() && Distance2D(pos, vp[waypoint_]) <= pickNextWaypointDistance_) ++waypoint_;
+    while (waypoint_ + 1 < vp.size() && Distance2D(pos, vp[waypoint_]) <= pickNextWaypointDistance_)
+        ++waypoint_;
     reachedEnd_ = waypoint_ + 1 == vp.size() && Distance2D(pos, vp.back()) <= endReachedDistance_;
     if (reachedEnd_ || !canMove_) return;
     const Vector3 target = vp[waypoint_];

@@ -16,7 +16,9 @@ void PathMovementTask::DeclareFields(bt::Fields& f) {
 void PathMovementTask::OnAwake() {
     GameObject* go = gameObject();
     agent_ = go ? go->GetComponent<PathAgent>() : nullptr;
-    if (!agent_) Log::Error(typeName() + ".OnAwake: " + (go ? go->name() : "?") + " has no PathAgent", go ? go->name() : "");
+    if (!agent_)
+        Log::Error(typeName() + ".OnAwake: " + (go ? go->name() : "?") + " has no PathAgent",
+                   go ? go->name() : "");
 }
 
 void PathMovementTask::OnStart() {
@@ -42,7 +44,9 @@ bool PathMovementTask::SetDestination(Vector3 position) {
     return true;
 }
 
-bool PathMovementTask::HasPath() const { return agent_ && (agent_->pathPending() || agent_->hasPath()); }
+bool PathMovementTask::HasPath() const {
+    return agent_ && (agent_->pathPending() || agent_->hasPath());
+}
 
 bool PathMovementTask::HasArrived() const {
     return agent_ && !agent_->pathPending() && (agent_->reachedEndOfPath() || !agent_->hasPath());
@@ -62,6 +66,8 @@ void PathMovementTask::LookAtPosition(Vector3 position) {
     }
 }
 
-Vector3 PathMovementTask::Velocity() const { return agent_ ? agent_->velocity() : Vector3{}; }
+Vector3 PathMovementTask::Velocity() const {
+    return agent_ ? agent_->velocity() : Vector3{};
+}
 
 }  // namespace loom::pathfinding

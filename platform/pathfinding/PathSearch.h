@@ -22,7 +22,10 @@ public:
     std::vector<int> Result() const;
     GridGraph* graph() const { return graph_; }
     int expanded() const { return expanded_; }
-    void Reset() { state_ = State::Idle; graph_ = nullptr; }
+    void Reset() {
+        state_ = State::Idle;
+        graph_ = nullptr;
+    }
 
 private:
     struct Open {

@@ -27,7 +27,9 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-float Distance2D(Vector3 a, Vector3 b) { return Vector2{a.x - b.x, a.y - b.y}.magnitude(); }
+float Distance2D(Vector3 a, Vector3 b) {
+    return Vector2{a.x - b.x, a.y - b.y}.magnitude();
+}
 
 template <class T>
 void AddOnce(std::vector<Handle<T>>& list, T* item) {
@@ -69,7 +71,9 @@ void PathfindingSystem::OnDisable() {
     std::erase_if(e, [this](const Handle<PathfindingSystem>& h) { return !h || h.Get() == this; });
 }
 
-void PathfindingSystem::LateUpdate() { FlushWorkItems(); }
+void PathfindingSystem::LateUpdate() {
+    FlushWorkItems();
+}
 
 GridGraph* PathfindingSystem::AddGridGraph() {
     graphs_.push_back(std::make_unique<GridGraph>());
@@ -132,8 +136,10 @@ void PathfindingSystem::FlushWorkItems() {
     InterruptSearch();
     for (int done = 0; !work_.empty(); ++done) {
         if (done == kMaxWorkItemsPerFlush) {
-            Log::Error("PathfindingSystem.FlushWorkItems: work items keep queuing more; the rest waits for the next tick",
-                       name());
+            Log::Error(
+                "PathfindingSystem.FlushWorkItems: work items keep queuing more; the rest waits for the next "
+                "tick",
+                name());
             break;
         }
         auto work = std::move(work_.front());
@@ -162,7 +168,9 @@ void PathfindingSystem::CancelPath(PathRequestId id) {
     }
 }
 
-size_t PathfindingSystem::pendingPathCount() const { return requests_.size(); }
+size_t PathfindingSystem::pendingPathCount() const {
+    return requests_.size();
+}
 
 bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
     immediate = Path{};
@@ -179,7 +187,8 @@ bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
     };
     if (!from) return fail("no walkable node near the start " + r.start.ToString());
     if (!to) return fail("no walkable node near the end " + r.end.ToString());
-    if (!IsPathPossible(from, to)) return fail("the end " + r.end.ToString() + " cannot be reached from the start");
+    if (!IsPathPossible(from, to))
+        return fail("the end " + r.end.ToString() + " cannot be reached from the start");
     search_.Begin(*from->graph(), from->index(), to->index());
     searching_ = true;
     return true;
@@ -197,7 +206,8 @@ Path PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& node
     GridNode* last = p.nodes.back();
     GridNode* under = g.GetNearest(r.end);
     p.vectorPath.push_back(under == last ? r.end : last->position());
-    for (size_t i = 1; i < p.vectorPath.size(); ++i) p.length += Distance2D(p.vectorPath[i - 1], p.vectorPath[i]);
+    for (size_t i = 1; i < p.vectorPath.size(); ++i)
+        p.length += Distance2D(p.vectorPath[i - 1], p.vectorPath[i]);
     return p;
 }
 
@@ -270,10 +280,18 @@ Path PathfindingSystem::FindPathNow(Vector3 start, Vector3 end) {
     return path;
 }
 
-void PathfindingSystem::Register(PathAgent* agent) { AddOnce(agents_, agent); }
-void PathfindingSystem::Unregister(PathAgent* agent) { ResetIn(agents_, agent); }
-void PathfindingSystem::Register(GridObstacle* obstacle) { AddOnce(obstacleObjects_, obstacle); }
-void PathfindingSystem::Unregister(GridObstacle* obstacle) { ResetIn(obstacleObjects_, obstacle); }
+void PathfindingSystem::Register(PathAgent* agent) {
+    AddOnce(agents_, agent);
+}
+void PathfindingSystem::Unregister(PathAgent* agent) {
+    ResetIn(agents_, agent);
+}
+void PathfindingSystem::Register(GridObstacle* obstacle) {
+    AddOnce(obstacleObjects_, obstacle);
+}
+void PathfindingSystem::Unregister(GridObstacle* obstacle) {
+    ResetIn(obstacleObjects_, obstacle);
+}
 
 void PathfindingSystem::Tick() {
     if (!isActiveAndEnabled()) return;
@@ -337,8 +355,9 @@ void PathfindingSystem::StepAgents(float dt) {
             Vector2 closest = rel - relVel * t;  // b relative to a at the closest approach
             float miss = closest.magnitude();
             if (miss >= reach) continue;
-            Vector2 side = miss > 1e-4f ? closest * (-1.0f / miss)
-                                        : Vector2::Perpendicular(relVel.normalized()) * (i < j ? 1.0f : -1.0f);
+            Vector2 side = miss > 1e-4f
+                               ? closest * (-1.0f / miss)
+                               : Vector2::Perpendicular(relVel.normalized()) * (i < j ? 1.0f : -1.0f);
             steer += side * ((reach - miss) / t * 0.5f);
         }
         Vector2 v = Vector2{desired[i].x, desired[i].y} + steer;

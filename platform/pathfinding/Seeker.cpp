@@ -2,7 +2,9 @@
 
 namespace loom::pathfinding {
 
-Seeker::~Seeker() { CancelCurrentPath(); }
+Seeker::~Seeker() {
+    CancelCurrentPath();
+}
 
 bool Seeker::StartPath(Vector3 from, Vector3 to, PathCallback onComplete) {
     CancelCurrentPath();

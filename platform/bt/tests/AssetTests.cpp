@@ -47,12 +47,15 @@ TEST_F(Assets, BadAssetsAreRefusedWithAnErrorThatNamesTheCulprit) {
     };
     const Case cases[] = {
         {R"({"root": {"task": "Jump"}})", "unknown task 'Jump'"},
-        {R"({"root": {"task": "Sequence", "children": [{"task": "Fly"}]}})", "unknown task 'Fly' at root.children[0]"},
-        {R"({"root": {"task": "Wait", "properties": {"duration": {"variable": "Delay"}}}})", "unknown variable 'Delay'"},
+        {R"({"root": {"task": "Sequence", "children": [{"task": "Fly"}]}})",
+         "unknown task 'Fly' at root.children[0]"},
+        {R"({"root": {"task": "Wait", "properties": {"duration": {"variable": "Delay"}}}})",
+         "unknown variable 'Delay'"},
         {R"({"variables": [{"name": "D", "type": "Int"}],
              "root": {"task": "Wait", "properties": {"duration": {"variable": "D"}}}})",
          "variable 'D' is of type Int, not Float"},
-        {R"({"variables": [{"name": "D", "type": "Quaternion"}], "root": {"task": "Idle"}})", "unknown type 'Quaternion'"},
+        {R"({"variables": [{"name": "D", "type": "Quaternion"}], "root": {"task": "Idle"}})",
+         "unknown type 'Quaternion'"},
         {R"({"root": {"task": "Wait", "properties": {"length": 2}}})", "has no property 'length'"},
         {R"({"root": {"task": "Wait", "properties": {"duration": "long"}}})", "expected a number"},
         {R"({"root": {"task": "Wait", "properties": {"duration": 1e300}}})", "expected a number"},
@@ -102,7 +105,8 @@ TEST_F(Assets, VariablesAreTypedAndErrorsNameTheVariable) {
     auto* other = GameObject::Create("Player");
     EXPECT_TRUE(tree->SetVariableValue("Player", other->transform()));
     EXPECT_EQ(tree->GetVariableValue<Handle<Transform>>("Player")->Get(), other->transform());
-    EXPECT_TRUE(tree->SetVariableValue("Player", static_cast<Transform*>(nullptr))) << "objects can be set to none";
+    EXPECT_TRUE(tree->SetVariableValue("Player", static_cast<Transform*>(nullptr)))
+        << "objects can be set to none";
     EXPECT_FALSE(*tree->GetVariableValue<Handle<Transform>>("Player"));
     EXPECT_TRUE(tree->SetVariableValue("TargetAgents", std::vector<AgentRef>{{4}, {5}}));
     EXPECT_EQ(tree->GetVariableValue<std::vector<AgentRef>>("TargetAgents")->size(), 2u);

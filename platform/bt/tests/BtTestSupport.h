@@ -24,7 +24,9 @@ inline std::vector<std::string>& Journal() {
     return j;
 }
 
-inline std::string Label(const loom::bt::Task& t) { return t.friendlyName().empty() ? t.typeName() : t.friendlyName(); }
+inline std::string Label(const loom::bt::Task& t) {
+    return t.friendlyName().empty() ? t.typeName() : t.friendlyName();
+}
 
 // Plays a script of statuses, one letter per update (R running, S success,
 // F failure); the last letter repeats. Every hook is written to the journal.
@@ -44,7 +46,9 @@ public:
         return c == 'R' ? TaskStatus::Running : (c == 'F' ? TaskStatus::Failure : TaskStatus::Success);
     }
     void OnEnd() override { Journal().push_back(Label(*this) + ".end"); }
-    void OnPause(bool paused) override { Journal().push_back(Label(*this) + (paused ? ".pause" : ".resume")); }
+    void OnPause(bool paused) override {
+        Journal().push_back(Label(*this) + (paused ? ".pause" : ".resume"));
+    }
     void OnCollisionEnter2D(const Contact2D&) override { Journal().push_back(Label(*this) + ".collision"); }
 
     SharedString script{"S"};
@@ -76,8 +80,9 @@ struct BtFixture : ::testing::Test {
     BtFixture() : engine(Options()) {
         RegisterTestTasks();
         Journal().clear();
-        manager = BehaviorManager::ForScene(engine.scenes().GetActiveScene() ? engine.scenes().GetActiveScene()
-                                                                             : engine.scenes().CreateScene("Test"));
+        manager =
+            BehaviorManager::ForScene(engine.scenes().GetActiveScene() ? engine.scenes().GetActiveScene()
+                                                                       : engine.scenes().CreateScene("Test"));
         manager->SetUpdateMode(UpdateMode::Manual);
     }
     static EngineOptions Options() {

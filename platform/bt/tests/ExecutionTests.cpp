@@ -10,7 +10,8 @@ namespace {
 using Execution = BtFixture;
 
 std::string Leaf(const std::string& name, const std::string& script) {
-    return R"({"task": "Scripted", "name": ")" + name + R"(", "properties": {"script": ")" + script + R"("}})";
+    return R"({"task": "Scripted", "name": ")" + name + R"(", "properties": {"script": ")" + script +
+           R"("}})";
 }
 
 struct StatusCase {
@@ -23,20 +24,27 @@ TEST_F(Execution, CompositesAndDecoratorsFinishWithTheRightStatusOverTicks) {
     const auto R = TaskStatus::Inactive, S = TaskStatus::Success, F = TaskStatus::Failure;
     std::vector<StatusCase> cases = {
         {"sequence runs on while children succeed",
-         R"({"task": "Sequence", "children": [)" + Leaf("a", "RS") + "," + Leaf("b", "S") + "]}", {R, S}},
+         R"({"task": "Sequence", "children": [)" + Leaf("a", "RS") + "," + Leaf("b", "S") + "]}",
+         {R, S}},
         {"sequence stops at the first failure",
-         R"({"task": "Sequence", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "S") + "]}", {F}},
+         R"({"task": "Sequence", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "S") + "]}",
+         {F}},
         {"selector stops at the first success",
-         R"({"task": "Selector", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "RRS") + "]}", {R, R, S}},
+         R"({"task": "Selector", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "RRS") + "]}",
+         {R, R, S}},
         {"selector fails when every child fails",
-         R"({"task": "Selector", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "F") + "]}", {F}},
+         R"({"task": "Selector", "children": [)" + Leaf("a", "F") + "," + Leaf("b", "F") + "]}",
+         {F}},
         {"parallel succeeds when all have succeeded",
-         R"({"task": "Parallel", "children": [)" + Leaf("a", "RS") + "," + Leaf("b", "RRS") + "]}", {R, R, S}},
+         R"({"task": "Parallel", "children": [)" + Leaf("a", "RS") + "," + Leaf("b", "RRS") + "]}",
+         {R, R, S}},
         {"parallel fails at the first failure",
-         R"({"task": "Parallel", "children": [)" + Leaf("a", "RF") + "," + Leaf("b", "R") + "]}", {R, F}},
+         R"({"task": "Parallel", "children": [)" + Leaf("a", "RF") + "," + Leaf("b", "R") + "]}",
+         {R, F}},
         {"inverter", R"({"task": "Inverter", "children": [)" + Leaf("a", "RS") + "]}", {R, F}},
         {"repeater runs an instant child once per tick",
-         R"({"task": "Repeater", "properties": {"count": 3}, "children": [)" + Leaf("a", "S") + "]}", {R, R, S}},
+         R"({"task": "Repeater", "properties": {"count": 3}, "children": [)" + Leaf("a", "S") + "]}",
+         {R, R, S}},
         {"repeater ends on failure",
          R"({"task": "Repeater", "properties": {"repeatForever": true, "endOnFailure": true}, "children": [)" +
              Leaf("a", "F") + "]}",
@@ -58,8 +66,8 @@ TEST_F(Execution, CompositesAndDecoratorsFinishWithTheRightStatusOverTicks) {
 }
 
 TEST_F(Execution, HooksRunInOrderAndAbortedTasksEnd) {
-    auto* tree = MakeTree(R"({"root": {"task": "Parallel", "children": [)" + Leaf("a", "RF") + "," + Leaf("b", "R") +
-                          "]}}");
+    auto* tree = MakeTree(R"({"root": {"task": "Parallel", "children": [)" + Leaf("a", "RF") + "," +
+                          Leaf("b", "R") + "]}}");
     tree->EnableBehavior();
     EXPECT_EQ(TickJournal(), (Steps{"a.start", "a.update", "b.start", "b.update"}));
     // a fails: the parallel aborts b, whose end hook runs.
@@ -69,9 +77,11 @@ TEST_F(Execution, HooksRunInOrderAndAbortedTasksEnd) {
 
 // Selector [ Sequence(abortType) [ Alert?, chase ], patrol ].
 std::string ChaseOrPatrol(const char* abortType, bool alert) {
-    return std::string(R"({"variables": [{"name": "Alert", "type": "Bool", "value": )") + (alert ? "true" : "false") +
+    return std::string(R"({"variables": [{"name": "Alert", "type": "Bool", "value": )") +
+           (alert ? "true" : "false") +
            R"(}], "root": {"task": "Selector", "children": [
-               {"task": "Sequence", "abortType": ")" + abortType + R"(", "children": [
+               {"task": "Sequence", "abortType": ")" +
+           abortType + R"(", "children": [
                    {"task": "IsFlagSet", "properties": {"flag": {"variable": "Alert"}}}, )" +
            Leaf("chase", "R") + "]}, " + Leaf("patrol", "R") + "]}}";
 }
@@ -104,7 +114,8 @@ TEST_F(Execution, SelfAbortEndsTheCompositeWhenItsConditionTurns) {
 
 TEST_F(Execution, PausedTreeResumesWhereItStopped) {
     auto* tree = MakeTree(R"({"root": {"task": "Sequence", "children": [
-        {"task": "Wait", "properties": {"duration": 1.0}}, )" + Leaf("after", "S") + "]}}");
+        {"task": "Wait", "properties": {"duration": 1.0}}, )" +
+                          Leaf("after", "S") + "]}}");
     tree->EnableBehavior();
     manager->Tick();           // the wait starts
     engine.RunFrames(5, 0.1);  // manual mode: frames do not tick the tree
@@ -124,7 +135,8 @@ TEST_F(Execution, PausedTreeResumesWhereItStopped) {
 
 TEST_F(Execution, ComponentOptionsDecideStartPauseAndRestart) {
     const std::string json = R"({"variables": [{"name": "N", "type": "Int", "value": 7}],
-                                 "root": )" + Leaf("a", "RS") + "}";
+                                 "root": )" +
+                             Leaf("a", "RS") + "}";
     // startWhenEnabled starts at Start; disabling stops, re-enabling restarts.
     auto* tree = GameObject::Create("E", manager->scene())->AddComponent<BehaviorTree>();
     tree->SetBehavior(Load(json));

@@ -61,7 +61,8 @@ struct World {
         while (pairs.size() < 256) {
             GridNode& a = graph->node(static_cast<int>(rng() % static_cast<unsigned>(graph->nodeCount())));
             GridNode& b = graph->node(static_cast<int>(rng() % static_cast<unsigned>(graph->nodeCount())));
-            if (PathfindingSystem::IsPathPossible(&a, &b) && Vector3::Distance(a.position(), b.position()) > size * 0.3f) {
+            if (PathfindingSystem::IsPathPossible(&a, &b) &&
+                Vector3::Distance(a.position(), b.position()) > size * 0.3f) {
                 pairs.emplace_back(a.position(), b.position());
             }
         }

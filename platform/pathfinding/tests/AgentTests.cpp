@@ -8,7 +8,9 @@ namespace {
 
 using Agents = PathFixture;
 
-float Dist2D(Vector3 a, Vector3 b) { return Vector2(a - b).magnitude(); }
+float Dist2D(Vector3 a, Vector3 b) {
+    return Vector2(a - b).magnitude();
+}
 
 TEST_F(Agents, AgentArrivesAndStopsWithinItsLimits) {
     obstacles->Add({5.0f, 0.0f}, {6.0f, 9.0f});
@@ -31,7 +33,8 @@ TEST_F(Agents, AgentArrivesAndStopsWithinItsLimits) {
         EXPECT_LE(speed - lastSpeed, 8.0f * 0.1f + 1e-4f) << "never accelerates harder than maxAcceleration";
         lastSpeed = speed;
         last = now;
-        ASSERT_TRUE(system->gridGraph()->GetNearest(now)->walkable()) << "walked into the wall at tick " << ticks;
+        ASSERT_TRUE(system->gridGraph()->GetNearest(now)->walkable())
+            << "walked into the wall at tick " << ticks;
     }
     EXPECT_TRUE(a->reachedDestination());
     EXPECT_TRUE(a->reachedEndOfPath());

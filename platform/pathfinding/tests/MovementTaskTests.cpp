@@ -55,7 +55,8 @@ TEST_F(MovementTask, TreeWalksThePathAgentAndSucceedsOnArrival) {
     EXPECT_LE(Vector2(agent->transform()->position() - Vector3{1.5f, 8.5f, 0.0f}).magnitude(), 0.2f);
     EXPECT_FALSE(agent->canMove()) << "stopped when the task ended";
     EXPECT_NEAR(agent->maxSpeed(), 3.0f, 1e-6f);
-    EXPECT_NEAR((agent->transform()->rotation() * Vector3::up()).y, 1.0f, 1e-4f) << "faces the goal, Y forward";
+    EXPECT_NEAR((agent->transform()->rotation() * Vector3::up()).y, 1.0f, 1e-4f)
+        << "faces the goal, Y forward";
 
     // Without a path agent the task logs once at awake and fails.
     auto* lonely = GameObject::Create("Lonely")->AddComponent<bt::BehaviorTree>();

@@ -38,7 +38,8 @@ std::vector<float> Dijkstra(const GridGraph& g, int from) {
 
 float NodeLength(const Path& p) {
     float len = 0.0f;
-    for (size_t i = 1; i < p.nodes.size(); ++i) len += Vector3::Distance(p.nodes[i - 1]->position(), p.nodes[i]->position());
+    for (size_t i = 1; i < p.nodes.size(); ++i)
+        len += Vector3::Distance(p.nodes[i - 1]->position(), p.nodes[i]->position());
     return len;
 }
 
@@ -53,16 +54,19 @@ TEST_F(Search, AStarFindsShortestPathsAndReportsImpossibleOnes) {
     obstacles->Add({21.0f, 25.0f}, {26.0f, 26.0f});
     obstacles->Add({21.0f, 21.0f}, {22.0f, 26.0f});
     obstacles->Add({25.0f, 21.0f}, {26.0f, 26.0f});
-    obstacles->boxes.erase(std::remove_if(obstacles->boxes.begin(), obstacles->boxes.end(),
-                                          [](auto& b) { return b.min.x >= 22 && b.min.x < 25 && b.min.y >= 22 && b.min.y < 25; }),
-                           obstacles->boxes.end());
+    obstacles->boxes.erase(
+        std::remove_if(
+            obstacles->boxes.begin(), obstacles->boxes.end(),
+            [](auto& b) { return b.min.x >= 22 && b.min.x < 25 && b.min.y >= 22 && b.min.y < 25; }),
+        obstacles->boxes.end());
     GridGraph& g = SquareGrid(30, 30);
     int found = 0, impossible = 0;
     for (int i = 0; i < 80; ++i) {
         const GridNode* a = &g.node(static_cast<int>(rng() % 900));
         // Every fourth end lies inside the room.
-        const GridNode* b = i % 4 == 0 ? g.GetNode(22 + static_cast<int>(rng() % 3), 22 + static_cast<int>(rng() % 3))
-                                       : &g.node(static_cast<int>(rng() % 900));
+        const GridNode* b =
+            i % 4 == 0 ? g.GetNode(22 + static_cast<int>(rng() % 3), 22 + static_cast<int>(rng() % 3))
+                       : &g.node(static_cast<int>(rng() % 900));
         if (!a->walkable() || !b->walkable()) continue;
         Path p = system->FindPathNow(a->position(), b->position());
         float best = Dijkstra(g, a->index())[static_cast<size_t>(b->index())];
@@ -129,20 +133,24 @@ TEST_F(Search, ManyRequestsAtOnceAreServedOverSeveralTicksWithinTheBudget) {
     }
     EXPECT_GT(tick, 5) << "served over several ticks";
     EXPECT_LT(tick, 1000);
-    for (size_t i = 1; i < servedAtTick.size(); ++i) EXPECT_LE(servedAtTick[i - 1], servedAtTick[i]) << "in order";
+    for (size_t i = 1; i < servedAtTick.size(); ++i)
+        EXPECT_LE(servedAtTick[i - 1], servedAtTick[i]) << "in order";
 }
 
 TEST_F(Search, SeekerDeliversItsLatestPathOnly) {
     SquareGrid(10, 10);
     auto* seeker = GameObject::Create("Cat")->AddComponent<Seeker>();
     std::vector<Vector3> ends;
-    EXPECT_TRUE(seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
-    EXPECT_TRUE(seeker->StartPath({0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
+    EXPECT_TRUE(
+        seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
+    EXPECT_TRUE(
+        seeker->StartPath({0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
     EXPECT_FALSE(seeker->IsDone());
     system->Tick();
     EXPECT_EQ(ends, (std::vector<Vector3>{{5.5f, 0.5f, 0}}));
     EXPECT_TRUE(seeker->IsDone());
-    seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0}, [&](const Path&) { ADD_FAILURE() << "destroyed seeker"; });
+    seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0},
+                      [&](const Path&) { ADD_FAILURE() << "destroyed seeker"; });
     Object::Destroy(seeker->gameObject());
     engine.FlushDestroyed();
     system->Tick();

@@ -193,7 +193,7 @@ void BehaviorTree::OnTriggerEnter2D(GameObject* other) {
 }
 
 void BehaviorTree::Start() {
-    started_ = true;
+    startedOnce_ = true;
     if (startWhenEnabled_) EnableBehavior();
 }
 
@@ -204,7 +204,7 @@ void BehaviorTree::OnEnable() {
     }
     // The first start waits for Start(), so that whoever added the component
     // can give it its tree first.
-    if (started_ && startWhenEnabled_) EnableBehavior();
+    if (startedOnce_ && startWhenEnabled_) EnableBehavior();
 }
 
 void BehaviorTree::OnDisable() {

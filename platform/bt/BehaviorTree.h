@@ -131,7 +131,7 @@ private:
     bool pauseWhenDisabled_ = false;
     bool restartWhenComplete_ = false;
     bool resetValuesOnRestart_ = false;
-    bool started_ = false;
+    bool startedOnce_ = false;
     bool pausedByDisable_ = false;
     bool restartPending_ = false;
 

@@ -15,6 +15,7 @@ struct Path {
     // requested end when it lies on a walkable node, else the nearest
     // walkable node's centre).
     std::vector<Vector3> vectorPath;
+    // Valid until their graph is scanned again.
     std::vector<GridNode*> nodes;
     bool error = false;
     std::string errorLog;

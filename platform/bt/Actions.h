@@ -9,7 +9,7 @@ namespace loom::bt {
 // the tree is paused does not count.
 class Wait : public Action {
 public:
-    void DeclareFields(Fields& f) override { f.Add("duration", duration); }
+    void DeclareFields(TaskFields& f) override { f.Add("duration", duration); }
     void OnStart() override;
     TaskStatus OnUpdate() override;
     void OnPause(bool paused) override;

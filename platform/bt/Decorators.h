@@ -21,7 +21,7 @@ private:
 // endOnFailure it stops at the first failure. Finishes with the last status.
 class Repeater : public Decorator {
 public:
-    void DeclareFields(Fields& f) override;
+    void DeclareFields(TaskFields& f) override;
     void OnStart() override;
     bool CanExecute() const override;
     void OnChildExecuted(int, TaskStatus status) override;

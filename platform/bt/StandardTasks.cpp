@@ -51,7 +51,7 @@ TaskStatus Inverter::OverrideStatus(TaskStatus s) {
     return s;
 }
 
-void Repeater::DeclareFields(Fields& f) {
+void Repeater::DeclareFields(TaskFields& f) {
     f.Add("count", count);
     f.Add("repeatForever", repeatForever);
     f.Add("endOnFailure", endOnFailure);

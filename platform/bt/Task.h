@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bt/Fields.h"
+#include "platform/bt/TaskFields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
@@ -63,7 +63,7 @@ public:
     virtual void OnCollisionEnter2D(const Contact2D& /*contact*/) {}
     virtual void OnTriggerEnter2D(GameObject* /*other*/) {}
     // The parameters a tree asset may set.
-    virtual void DeclareFields(Fields& /*fields*/) {}
+    virtual void DeclareFields(TaskFields& /*fields*/) {}
 
     virtual bool IsConditional() const { return false; }
     virtual ParentTask* AsParent() { return nullptr; }

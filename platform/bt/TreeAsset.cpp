@@ -68,10 +68,10 @@ struct Builder {
 
         if (auto p = node.find("properties"); p != node.end()) {
             if (!p->is_object()) return Fail(where, "\"properties\" must be an object");
-            Fields fields;
+            TaskFields fields;
             task->DeclareFields(fields);
             for (auto it = p->begin(); it != p->end(); ++it) {
-                const Fields::Field* field = fields.Find(it.key());
+                const TaskFields::Field* field = fields.Find(it.key());
                 if (!field) return Fail(where, "task '" + type + "' has no property '" + it.key() + "'");
                 std::string why;
                 if (!field->apply(it.value(), ctx, why)) {
@@ -132,7 +132,7 @@ Json TreeBuilder::Write(Task& task) {
     Json node;
     node["task"] = task.typeName();
     if (!task.friendlyName().empty()) node["name"] = task.friendlyName();
-    Fields fields;
+    TaskFields fields;
     task.DeclareFields(fields);
     if (!fields.all().empty()) {
         Json props = Json::object();

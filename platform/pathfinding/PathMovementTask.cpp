@@ -7,7 +7,7 @@
 
 namespace loom::pathfinding {
 
-void PathMovementTask::DeclareFields(bt::Fields& f) {
+void PathMovementTask::DeclareFields(bt::TaskFields& f) {
     f.Add("speed", speed);
     f.Add("stopOnTaskEnd", stopOnTaskEnd);
     f.Add("use2DMovement", use2DMovement);

@@ -11,7 +11,7 @@ namespace loom::pathfinding {
 
 class PathMovementTask : public bt::Action {
 public:
-    void DeclareFields(bt::Fields& f) override;
+    void DeclareFields(bt::TaskFields& f) override;
     void OnAwake() override;
     void OnStart() override;
     void OnEnd() override;

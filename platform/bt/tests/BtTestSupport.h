@@ -32,7 +32,7 @@ inline std::string Label(const loom::bt::Task& t) {
 // F failure); the last letter repeats. Every hook is written to the journal.
 class Scripted : public Action {
 public:
-    void DeclareFields(Fields& f) override { f.Add("script", script); }
+    void DeclareFields(TaskFields& f) override { f.Add("script", script); }
     void OnAwake() override { Journal().push_back(Label(*this) + ".awake"); }
     void OnStart() override {
         step_ = 0;
@@ -59,7 +59,7 @@ private:
 
 class IsFlagSet : public Conditional {
 public:
-    void DeclareFields(Fields& f) override { f.Add("flag", flag); }
+    void DeclareFields(TaskFields& f) override { f.Add("flag", flag); }
     TaskStatus OnUpdate() override { return flag.value() ? TaskStatus::Success : TaskStatus::Failure; }
     SharedBool flag{false};
 };

@@ -13,7 +13,7 @@ namespace {
 
 class WalkTo : public PathMovementTask {
 public:
-    void DeclareFields(bt::Fields& f) override {
+    void DeclareFields(bt::TaskFields& f) override {
         PathMovementTask::DeclareFields(f);
         f.Add("target", target);
     }

@@ -1,4 +1,4 @@
-#include "platform/bt/Fields.h"
+#include "platform/bt/TaskFields.h"
 
 namespace loom::bt::detail {
 
@@ -65,7 +65,7 @@ Json WriteShared(const SharedFieldBase& field) {
 
 namespace loom::bt {
 
-const Fields::Field* Fields::Find(std::string_view name) const {
+const TaskFields::Field* TaskFields::Find(std::string_view name) const {
     for (auto& f : fields_) {
         if (f.name == name) return &f;
     }

@@ -3,7 +3,7 @@
 // them by name and write them back. A plain parameter holds a value; a shared
 // one (Shared<T>) is a literal, a tree or global variable, or none.
 //
-//   void DeclareFields(Fields& f) override {
+//   void DeclareFields(TaskFields& f) override {
 //       f.Add("duration", duration_);     // SharedFloat
 //       f.Add("weights", weights_);       // std::vector<SharedFloat>
 //       f.Add("keepRunning", keepRunning_);  // bool
@@ -33,7 +33,7 @@ bool ApplyShared(SharedFieldBase& field, const Json& j, const BindContext& ctx, 
 Json WriteShared(const SharedFieldBase& field);
 }  // namespace detail
 
-class Fields {
+class TaskFields {
 public:
     struct Field {
         std::string name;

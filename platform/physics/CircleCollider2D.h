@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/physics/Collider2D.h"
+
+namespace loom::physics {
+
+class CircleCollider2D final : public Collider2D {
+public:
+    LOOM_COMPONENT(CircleCollider2D)
+
+    float radius() const { return radius_; }
+    void SetRadius(float radius);
+
+protected:
+    void CollectShapes(std::vector<PhysicsShape>& out) const override;
+
+private:
+    float radius_ = 0.5f;
+};
+
+}  // namespace loom::physics

@@ -1,0 +1,129 @@
+#pragma once
+// Physics-engine glue shared by the .cpp files of this layer only; no public
+// header includes it.
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Scene.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace loom::physics {
+
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
+
+// The world pose of a scene object as the physics sees it: x, y and the
+// rotation about z in radians.
+struct Pose2D {
+    Vector2 position;
+    float angle = 0.0f;
+    bool operator==(const Pose2D& o) const {
+        return position.x == o.position.x && position.y == o.position.y && angle == o.angle;
+    }
+};
+
+struct BodyState {
+    PhysicsWorld* world = nullptr;
+    b2Body* body = nullptr;
+    Pose2D written;  // the pose last written to or read from the transform
+    bool hasMoveTarget = false;
+    Vector2 moveTarget;
+    std::vector<Collider2D*> colliders;
+};
+
+struct ColliderState {
+    PhysicsWorld* world = nullptr;
+    b2Body* ownBody = nullptr;  // static body of an unattached collider
+    Rigidbody2D* rigidbody = nullptr;
+    std::vector<b2Fixture*> fixtures;
+    int layer = 0;
+    Vector2 scale = Vector2::one();
+    Pose2D relative;  // pose relative to the body it is attached to
+    Pose2D written;   // own static body: last pose taken from the transform
+    bool dirty = false;
+    b2Body* body() const;
+};
+
+struct PairKey {
+    int64_t a = 0, b = 0;  // instance ids, a < b
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct PairRecord {
+    Handle<Collider2D> a, b;
+    int touching = 0;  // touching piece pairs
+    bool trigger = false;
+    int64_t enteredStep = -1;
+};
+
+struct PendingEvent {
+    enum class Kind { Enter, Exit } kind;
+    bool trigger = false;
+    Handle<Collider2D> a, b;
+    std::vector<ContactPoint2D> points;  // in terms of a
+    Vector2 relativeVelocity;            // of b relative to a
+};
+
+class ContactRelay final : public b2ContactListener, public b2ContactFilter {
+public:
+    explicit ContactRelay(WorldImpl* w) : w_(w) {}
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+private:
+    WorldImpl* w_;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld* owner, Scene* scene);
+    PhysicsWorld* owner;
+    Handle<Scene> scene;
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    ContactRelay relay{this};
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> colliders;
+    std::map<PairKey, PairRecord> pairs;
+    std::vector<PendingEvent> events;
+    int dispatching = 0;
+    uint64_t matrixRevision = 0;
+
+    void Touch(b2Contact* contact, bool begin);
+    // Delivers queued events unless a step or a delivery is under way.
+    void FlushEvents();
+    void DeliverStays();
+};
+
+Collider2D* ColliderOf(const b2Fixture* f);
+Pose2D PoseOf(const Component* c);
+Vector2 ScaleOf(const Component* c);
+bool PassesFilter(const ContactFilter2D& filter, const Collider2D* c);
+
+// Access to the private state of the components.
+struct PhysicsAccess {
+    static ColliderState* State(const Collider2D* c) { return c->state_.get(); }
+    static BodyState* State(const Rigidbody2D* r) { return r->state_.get(); }
+    static void CollectShapes(const Collider2D* c, std::vector<PhysicsShape>& out) { c->CollectShapes(out); }
+    static void Attach(Collider2D* c);
+    // `deliver` false drops the callbacks the removal causes (a collider that
+    // is being destroyed without having been disabled).
+    static void Detach(Collider2D* c, bool deliver = true);
+    static void BuildFixtures(Collider2D* c);
+    static void DestroyFixtures(Collider2D* c);
+    static void ApplyMass(Rigidbody2D* r);
+};
+
+}  // namespace loom::physics

@@ -1,0 +1,621 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/CollisionMatrix.h"
+#include "platform/physics/src/PhysicsInternal.h"
+
+namespace loom::physics {
+
+namespace {
+
+struct WorldEntry {
+    Handle<Scene> scene;
+    std::unique_ptr<PhysicsWorld> world;
+};
+
+// Alive as long as the engine keeps the hook; tells when a new engine needs
+// the hook again.
+struct HookToken {};
+
+struct Registry {
+    std::vector<WorldEntry> worlds;
+    std::weak_ptr<HookToken> hook;
+
+    void Prune() {
+        // A world outlives its scene by as long as it takes to notice; by then
+        // every component of the scene has left it.
+        worlds.erase(
+            std::remove_if(worlds.begin(), worlds.end(), [](const WorldEntry& e) { return !e.scene; }),
+            worlds.end());
+    }
+};
+
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+
+void StepFixed() {
+    Registry& r = TheRegistry();
+    r.Prune();
+    float dt = Time::fixedDeltaTime();
+    // Steps may create worlds (a collider added in a callback), so walk by index.
+    for (size_t i = 0; i < r.worlds.size(); ++i) {
+        PhysicsWorld* w = r.worlds[i].world.get();
+        if (!w->steppedByOwner() && r.worlds[i].scene) w->Step(dt);
+    }
+}
+
+void EnsureHook() {
+    Registry& r = TheRegistry();
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine || !r.hook.expired()) return;
+    auto token = std::make_shared<HookToken>();
+    r.hook = token;
+    engine->AddHook(FramePhase::FixedStep, [token] { StepFixed(); });
+}
+
+b2Transform MakeTransform(Vector2 p, float angleDeg) {
+    return b2Transform(ToB2(p), b2Rot(angleDeg * Mathf::Deg2Rad));
+}
+
+template <class Emit>
+void QueryShape(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
+                const ContactFilter2D& filter, Emit&& emit) {
+    struct Callback final : b2QueryCallback {
+        const b2Shape* shape;
+        b2Transform xf;
+        const ContactFilter2D* filter;
+        Emit* emit;
+        std::vector<Collider2D*> seen;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !f->GetBody()->IsEnabled()) return true;
+            if (std::find(seen.begin(), seen.end(), c) != seen.end()) return true;
+            if (!PassesFilter(*filter, c)) return true;
+            const b2Shape* other = f->GetShape();
+            for (int i = 0; i < other->GetChildCount(); ++i) {
+                if (b2TestOverlap(shape, 0, other, i, xf, f->GetBody()->GetTransform())) {
+                    seen.push_back(c);
+                    return (*emit)(c);
+                }
+            }
+            return true;
+        }
+    } cb;
+    cb.shape = &shape;
+    cb.xf = xf;
+    cb.filter = &filter;
+    cb.emit = &emit;
+    b2AABB box;
+    shape.ComputeAABB(&box, xf, 0);
+    w.world.QueryAABB(&cb, box);
+}
+
+int Collect(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf, const ContactFilter2D& filter,
+            std::span<Collider2D*> results) {
+    int count = 0;
+    if (results.empty()) return 0;
+    QueryShape(w, shape, xf, filter, [&](Collider2D* c) {
+        results[count++] = c;
+        return count < static_cast<int>(results.size());
+    });
+    return count;
+}
+
+std::vector<Collider2D*> CollectAll(const WorldImpl& w, const b2Shape& shape, const b2Transform& xf,
+                                    const ContactFilter2D& filter) {
+    std::vector<Collider2D*> out;
+    QueryShape(w, shape, xf, filter, [&](Collider2D* c) {
+        out.push_back(c);
+        return true;
+    });
+    return out;
+}
+
+b2PolygonShape BoxShape(Vector2 size) {
+    b2PolygonShape box;
+    box.SetAsBox(Mathf::Max(std::fabs(size.x) * 0.5f, 1e-4f), Mathf::Max(std::fabs(size.y) * 0.5f, 1e-4f));
+    box.m_radius = 0.0f;  // a query box is exactly its size
+    return box;
+}
+
+b2CircleShape CircleShape(float radius) {
+    b2CircleShape c;
+    c.m_radius = Mathf::Max(radius, 1e-4f);
+    return c;
+}
+
+b2CircleShape PointShape() {
+    b2CircleShape c;
+    c.m_radius = 0.0f;
+    return c;
+}
+
+constexpr float kLongestRay = 1.0e5f;
+
+}  // namespace
+
+bool PassesFilter(const ContactFilter2D& filter, const Collider2D* c) {
+    if (!c || !c->gameObject()) return false;
+    if (filter.IsFilteringTrigger(c->isTrigger())) return false;
+    if (filter.IsFilteringLayerMask(c->gameObject()->layer())) return false;
+    if (filter.useDepth && filter.IsFilteringDepth(c->transform()->position().z)) return false;
+    return true;
+}
+
+// Registry and stepping.
+
+PhysicsWorld* PhysicsWorld::ForScene(Scene* scene) {
+    if (!scene) return nullptr;
+    if (PhysicsWorld* w = Find(scene)) {
+        EnsureHook();
+        return w;
+    }
+    Registry& r = TheRegistry();
+    r.Prune();
+    r.worlds.push_back({Handle<Scene>(scene), std::unique_ptr<PhysicsWorld>(new PhysicsWorld(scene))});
+    EnsureHook();
+    return r.worlds.back().world.get();
+}
+
+PhysicsWorld* PhysicsWorld::Find(const Scene* scene) {
+    if (!scene) return nullptr;
+    for (auto& e : TheRegistry().worlds) {
+        if (e.scene.Get() == scene) return e.world.get();
+    }
+    return nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::ForActiveScene() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? ForScene(engine->scenes().GetActiveScene()) : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Scene* scene) : impl_(std::make_unique<WorldImpl>(this, scene)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that are still in the world forget it; their pieces go with it.
+    for (Collider2D* c : impl_->colliders) {
+        ColliderState* s = PhysicsAccess::State(c);
+        s->world = nullptr;
+        s->ownBody = nullptr;
+        s->rigidbody = nullptr;
+        s->fixtures.clear();
+    }
+    for (Rigidbody2D* r : impl_->bodies) {
+        BodyState* s = PhysicsAccess::State(r);
+        s->world = nullptr;
+        s->body = nullptr;
+        s->colliders.clear();
+    }
+    impl_->world.SetContactListener(nullptr);
+}
+
+WorldImpl::WorldImpl(PhysicsWorld* o, Scene* s) : owner(o), scene(s) {
+    world.SetContactListener(&relay);
+    world.SetContactFilter(&relay);
+    matrixRevision = CollisionMatrix::revision();
+}
+
+Scene* PhysicsWorld::scene() const {
+    return impl_->scene.Get();
+}
+Vector2 PhysicsWorld::gravity() const {
+    return FromB2(impl_->world.GetGravity());
+}
+void PhysicsWorld::SetGravity(Vector2 g) {
+    impl_->world.SetGravity(ToB2(g));
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    WorldImpl& w = *impl_;
+    LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.Step called from inside a step");
+
+    // Take in what game code changed since the last step.
+    bool refilterAll = w.matrixRevision != CollisionMatrix::revision();
+    w.matrixRevision = CollisionMatrix::revision();
+    for (Rigidbody2D* r : w.bodies) {
+        BodyState* s = PhysicsAccess::State(r);
+        Pose2D now = PoseOf(r);
+        if (!(now == s->written)) {
+            s->body->SetTransform(ToB2(now.position), now.angle);
+            s->written = now;
+        }
+        if (s->hasMoveTarget) {
+            s->body->SetLinearVelocity(ToB2((s->moveTarget - FromB2(s->body->GetPosition())) / dt));
+        }
+    }
+    std::vector<Collider2D*> colliders = w.colliders;
+    for (Collider2D* c : colliders) {
+        ColliderState* s = PhysicsAccess::State(c);
+        if (!s->world) continue;
+        if (s->ownBody) {
+            Pose2D now = PoseOf(c);
+            if (!(now == s->written)) {
+                s->ownBody->SetTransform(ToB2(now.position), now.angle);
+                s->written = now;
+            }
+        }
+        bool rebuild = s->dirty || !(ScaleOf(c) == s->scale);
+        if (!rebuild && s->rigidbody && s->rigidbody->gameObject() != c->gameObject()) {
+            Pose2D bp = PoseOf(s->rigidbody), cp = PoseOf(c);
+            Vector2 d = cp.position - bp.position;
+            float cs = std::cos(-bp.angle), sn = std::sin(-bp.angle);
+            Pose2D rel{{d.x * cs - d.y * sn, d.x * sn + d.y * cs}, cp.angle - bp.angle};
+            rebuild = (rel.position - s->relative.position).sqrMagnitude() > 1e-10f ||
+                      std::fabs(rel.angle - s->relative.angle) > 1e-6f;
+        }
+        if (rebuild) {
+            PhysicsAccess::DestroyFixtures(c);
+            PhysicsAccess::BuildFixtures(c);
+            if (s->rigidbody) PhysicsAccess::ApplyMass(s->rigidbody);
+        } else if (refilterAll || s->layer != c->gameObject()->layer()) {
+            s->layer = c->gameObject()->layer();
+            for (b2Fixture* f : s->fixtures) f->Refilter();
+        }
+    }
+
+    w.world.Step(dt, velocityIterations, positionIterations);
+    ++stepCount_;
+
+    for (Rigidbody2D* r : w.bodies) {
+        BodyState* s = PhysicsAccess::State(r);
+        if (s->hasMoveTarget) {
+            s->hasMoveTarget = false;
+            s->body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        }
+        if (s->body->GetType() == b2_staticBody || !s->body->IsEnabled()) continue;
+        Transform* t = r->transform();
+        Vector2 p = FromB2(s->body->GetPosition());
+        float angle = s->body->GetAngle();
+        if (p.x != s->written.position.x || p.y != s->written.position.y) {
+            t->SetPosition({p.x, p.y, t->position().z});
+        }
+        if (angle != s->written.angle) {
+            Vector3 e = t->eulerAngles();
+            t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
+        }
+        // What the transform now reads, so that only a later move by game
+        // code teleports the body (the round trip may differ in the last bit).
+        s->written = PoseOf(r);
+    }
+
+    w.FlushEvents();
+    w.DeliverStays();
+}
+
+// Contacts and their callbacks.
+
+bool ContactRelay::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b || a == b) return false;
+    return !CollisionMatrix::GetIgnoreLayerCollision(a->gameObject()->layer(), b->gameObject()->layer());
+}
+
+void ContactRelay::BeginContact(b2Contact* contact) {
+    w_->Touch(contact, true);
+}
+void ContactRelay::EndContact(b2Contact* contact) {
+    w_->Touch(contact, false);
+}
+
+void WorldImpl::Touch(b2Contact* contact, bool begin) {
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b) return;
+    if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+    PairKey key{a->GetInstanceID(), b->GetInstanceID()};
+    bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    if (begin) {
+        PairRecord& rec = pairs[key];
+        if (rec.touching++ > 0) return;
+        rec.a = a;
+        rec.b = b;
+        rec.trigger = trigger;
+        rec.enteredStep = owner->stepCount();
+        PendingEvent ev{PendingEvent::Kind::Enter, trigger, a, b, {}, {}};
+        if (!trigger) {
+            b2WorldManifold wm;
+            contact->GetWorldManifold(&wm);
+            bool aIsA = ColliderOf(contact->GetFixtureA()) == a;
+            Vector2 n = FromB2(wm.normal);
+            if (aIsA) n = -n;  // towards a
+            for (int i = 0; i < contact->GetManifold()->pointCount; ++i) {
+                ev.points.push_back({FromB2(wm.points[i]), n, wm.separations[i], a, b});
+            }
+            b2Body* ba = aIsA ? contact->GetFixtureA()->GetBody() : contact->GetFixtureB()->GetBody();
+            b2Body* bb = aIsA ? contact->GetFixtureB()->GetBody() : contact->GetFixtureA()->GetBody();
+            ev.relativeVelocity = FromB2(bb->GetLinearVelocity() - ba->GetLinearVelocity());
+        }
+        events.push_back(std::move(ev));
+    } else {
+        auto it = pairs.find(key);
+        if (it == pairs.end()) return;
+        if (--it->second.touching > 0) return;
+        events.push_back({PendingEvent::Kind::Exit, it->second.trigger, it->second.a, it->second.b, {}, {}});
+        pairs.erase(it);
+    }
+}
+
+namespace {
+
+// The receivers of a collider's callbacks: enabled components of its object
+// and, when the body sits elsewhere, of the body's object.
+std::vector<CollisionReceiver2D*> ReceiversOf(Collider2D* c) {
+    std::vector<CollisionReceiver2D*> out;
+    auto add = [&](GameObject* o) {
+        for (auto& comp : o->components()) {
+            if (!comp->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get())) out.push_back(r);
+        }
+    };
+    if (!c->gameObject()) return out;
+    add(c->gameObject());
+    Rigidbody2D* body = c->attachedRigidbody();
+    if (body && body->gameObject() != c->gameObject()) add(body->gameObject());
+    return out;
+}
+
+Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
+                          Vector2 relativeVelocity, bool selfIsA) {
+    Collision2D col;
+    col.collider = self;
+    col.otherCollider = other;
+    col.rigidbody = self->attachedRigidbody();
+    col.otherRigidbody = other->attachedRigidbody();
+    col.relativeVelocity = selfIsA ? relativeVelocity : -relativeVelocity;
+    for (ContactPoint2D p : points) {
+        if (!selfIsA) {
+            p.normal = -p.normal;
+            std::swap(p.collider, p.otherCollider);
+        }
+        col.contacts.push_back(p);
+    }
+    return col;
+}
+
+void Deliver(const PendingEvent& ev) {
+    Collider2D* a = ev.a.Get();
+    Collider2D* b = ev.b.Get();
+    if (!a || !b) return;
+    for (int side = 0; side < 2; ++side) {
+        Collider2D* self = side == 0 ? a : b;
+        Collider2D* other = side == 0 ? b : a;
+        for (CollisionReceiver2D* r : ReceiversOf(self)) {
+            if (ev.trigger) {
+                if (ev.kind == PendingEvent::Kind::Enter)
+                    r->OnTriggerEnter2D(other);
+                else
+                    r->OnTriggerExit2D(other);
+            } else {
+                Collision2D col = MakeCollision(self, other, ev.points, ev.relativeVelocity, side == 0);
+                if (ev.kind == PendingEvent::Kind::Enter)
+                    r->OnCollisionEnter2D(col);
+                else
+                    r->OnCollisionExit2D(col);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void WorldImpl::FlushEvents() {
+    if (dispatching > 0 || world.IsLocked()) return;
+    ++dispatching;
+    // Callbacks may end or start contacts; their events join the queue.
+    for (size_t i = 0; i < events.size(); ++i) {
+        PendingEvent ev = events[i];
+        try {
+            Deliver(ev);
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
+    }
+    events.clear();
+    --dispatching;
+}
+
+void WorldImpl::DeliverStays() {
+    std::vector<std::pair<Handle<Collider2D>, Handle<Collider2D>>> staying;
+    std::vector<bool> triggers;
+    for (auto& [key, rec] : pairs) {
+        if (rec.enteredStep == owner->stepCount() - 1 || rec.enteredStep == owner->stepCount()) continue;
+        staying.emplace_back(rec.a, rec.b);
+        triggers.push_back(rec.trigger);
+    }
+    ++dispatching;
+    for (size_t i = 0; i < staying.size(); ++i) {
+        for (int side = 0; side < 2; ++side) {
+            Collider2D* self = side == 0 ? staying[i].first.Get() : staying[i].second.Get();
+            Collider2D* other = side == 0 ? staying[i].second.Get() : staying[i].first.Get();
+            if (!self || !other) continue;
+            for (CollisionReceiver2D* r : ReceiversOf(self)) {
+                try {
+                    if (triggers[i]) {
+                        r->OnTriggerStay2D(other);
+                    } else {
+                        std::vector<ContactPoint2D> pts;
+                        self->GetContacts(ContactFilter2D::NoFilter(), pts);
+                        pts.erase(
+                            std::remove_if(pts.begin(), pts.end(),
+                                           [&](const ContactPoint2D& p) { return p.otherCollider != other; }),
+                            pts.end());
+                        Collision2D col;
+                        col.collider = self;
+                        col.otherCollider = other;
+                        col.rigidbody = self->attachedRigidbody();
+                        col.otherRigidbody = other->attachedRigidbody();
+                        Vector2 vs = col.rigidbody ? col.rigidbody->velocity() : Vector2{};
+                        Vector2 vo = col.otherRigidbody ? col.otherRigidbody->velocity() : Vector2{};
+                        col.relativeVelocity = vo - vs;
+                        col.contacts = std::move(pts);
+                        r->OnCollisionStay2D(col);
+                    }
+                } catch (...) {
+                    Log::Exception(std::current_exception());
+                }
+            }
+        }
+    }
+    --dispatching;
+    FlushEvents();
+}
+
+// Queries.
+
+ContactFilter2D PhysicsWorld::MaskFilter(LayerMask mask) const {
+    ContactFilter2D f;
+    f.useTriggers = queriesHitTriggers_;
+    f.SetLayerMask(mask);
+    return f;
+}
+
+int PhysicsWorld::OverlapPoint(Vector2 point, const ContactFilter2D& filter,
+                               std::span<Collider2D*> results) const {
+    b2CircleShape s = PointShape();
+    return Collect(*impl_, s, MakeTransform(point, 0.0f), filter, results);
+}
+
+int PhysicsWorld::OverlapCircle(Vector2 center, float radius, const ContactFilter2D& filter,
+                                std::span<Collider2D*> results) const {
+    b2CircleShape s = CircleShape(radius);
+    return Collect(*impl_, s, MakeTransform(center, 0.0f), filter, results);
+}
+
+int PhysicsWorld::OverlapBox(Vector2 center, Vector2 size, float angleDeg, const ContactFilter2D& filter,
+                             std::span<Collider2D*> results) const {
+    b2PolygonShape s = BoxShape(size);
+    return Collect(*impl_, s, MakeTransform(center, angleDeg), filter, results);
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vector2 point, LayerMask mask) const {
+    Collider2D* out[1];
+    return OverlapPoint(point, MaskFilter(mask), out) > 0 ? out[0] : nullptr;
+}
+
+Collider2D* PhysicsWorld::OverlapCircle(Vector2 center, float radius, LayerMask mask) const {
+    Collider2D* out[1];
+    return OverlapCircle(center, radius, MaskFilter(mask), out) > 0 ? out[0] : nullptr;
+}
+
+Collider2D* PhysicsWorld::OverlapBox(Vector2 center, Vector2 size, float angleDeg, LayerMask mask) const {
+    Collider2D* out[1];
+    return OverlapBox(center, size, angleDeg, MaskFilter(mask), out) > 0 ? out[0] : nullptr;
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vector2 point, LayerMask mask) const {
+    b2CircleShape s = PointShape();
+    return CollectAll(*impl_, s, MakeTransform(point, 0.0f), MaskFilter(mask));
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vector2 center, float radius, LayerMask mask) const {
+    return OverlapCircleAll(center, radius, MaskFilter(mask));
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vector2 center, float radius,
+                                                        const ContactFilter2D& filter) const {
+    b2CircleShape s = CircleShape(radius);
+    return CollectAll(*impl_, s, MakeTransform(center, 0.0f), filter);
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg,
+                                                     LayerMask mask) const {
+    return OverlapBoxAll(center, size, angleDeg, MaskFilter(mask));
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapBoxAll(Vector2 center, Vector2 size, float angleDeg,
+                                                     const ContactFilter2D& filter) const {
+    b2PolygonShape s = BoxShape(size);
+    return CollectAll(*impl_, s, MakeTransform(center, angleDeg), filter);
+}
+
+namespace {
+
+std::vector<RaycastHit2D> CastAll(const WorldImpl& w, Vector2 origin, Vector2 direction, float distance,
+                                  const ContactFilter2D& filter, bool nearestOnly) {
+    std::vector<RaycastHit2D> hits;
+    Vector2 dir = direction.normalized();
+    float length = Mathf::Min(distance, kLongestRay);
+    if (dir == Vector2::zero() || !(length > 0.0f)) return hits;
+    struct Callback final : b2RayCastCallback {
+        const ContactFilter2D* filter;
+        std::vector<RaycastHit2D>* hits;
+        float length;
+        bool nearestOnly;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
+            Collider2D* c = ColliderOf(f);
+            if (!c || !f->GetBody()->IsEnabled() || !PassesFilter(*filter, c)) return -1.0f;
+            Vector2 n = FromB2(normal);
+            if (filter->useNormalAngle &&
+                filter->IsFilteringNormalAngle(std::atan2(n.y, n.x) * Mathf::Rad2Deg)) {
+                return -1.0f;
+            }
+            RaycastHit2D hit{c, FromB2(point), n, fraction * length, fraction};
+            if (nearestOnly) {
+                hits->assign(1, hit);
+                return fraction;
+            }
+            hits->push_back(hit);
+            return 1.0f;
+        }
+    } cb;
+    cb.filter = &filter;
+    cb.hits = &hits;
+    cb.length = length;
+    cb.nearestOnly = nearestOnly;
+    w.world.RayCast(&cb, ToB2(origin), ToB2(origin + dir * length));
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+    // One hit per collider, its nearest.
+    std::vector<RaycastHit2D> unique;
+    for (const RaycastHit2D& h : hits) {
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const RaycastHit2D& u) { return u.collider == h.collider; })) {
+            unique.push_back(h);
+        }
+    }
+    return unique;
+}
+
+}  // namespace
+
+RaycastHit2D PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance,
+                                   const ContactFilter2D& filter) const {
+    auto hits = CastAll(*impl_, origin, direction, distance, filter, true);
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+RaycastHit2D PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, LayerMask mask) const {
+    return Raycast(origin, direction, distance, MaskFilter(mask));
+}
+
+int PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance, const ContactFilter2D& filter,
+                             std::span<RaycastHit2D> results) const {
+    auto hits = CastAll(*impl_, origin, direction, distance, filter, false);
+    int n = static_cast<int>(std::min(hits.size(), results.size()));
+    std::copy(hits.begin(), hits.begin() + n, results.begin());
+    return n;
+}
+
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                   LayerMask mask) const {
+    return CastAll(*impl_, origin, direction, distance, MaskFilter(mask), false);
+}
+
+Rigidbody2D* RaycastHit2D::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+
+}  // namespace loom::physics

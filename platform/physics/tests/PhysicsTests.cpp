@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CapsuleCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/CollisionMatrix.h"
+#include "platform/physics/EdgeCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace loom;
+using namespace loom::physics;
+
+namespace {
+
+class Recorder : public Component, public CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(Recorder)
+    std::vector<std::string> calls;
+    void OnTriggerEnter2D(Collider2D* other) override { calls.push_back("enter:" + other->name()); }
+    void OnTriggerExit2D(Collider2D* other) override { calls.push_back("exit:" + other->name()); }
+    void OnTriggerStay2D(Collider2D*) override { ++stays; }
+    void OnCollisionEnter2D(const Collision2D& c) override {
+        calls.push_back("hit:" + c.otherCollider->name());
+    }
+    void OnCollisionExit2D(const Collision2D& c) override {
+        calls.push_back("unhit:" + c.otherCollider->name());
+    }
+    int stays = 0;
+};
+
+struct PhysicsFixture : ::testing::Test {
+    PhysicsFixture() : engine(Options()) {
+        CollisionMatrix::Reset();
+        scene = engine.scenes().CreateScene("Physics");
+        engine.scenes().SetActiveScene(scene);
+        world = PhysicsWorld::ForScene(scene);
+    }
+    ~PhysicsFixture() override { CollisionMatrix::Reset(); }
+    static EngineOptions Options() {
+        EngineOptions o;
+        o.clock = std::make_unique<ManualClock>();
+        o.fixedDeltaTime = 1.0f / 60.0f;
+        return o;
+    }
+    template <class C>
+    C* Make(const std::string& name, Vector2 at, int layer = 0, Scene* in = nullptr) {
+        auto* go = GameObject::Create(name, in ? in : scene);
+        go->SetLayer(layer);
+        go->transform()->SetPosition(at);
+        return go->AddComponent<C>();
+    }
+    Rigidbody2D* Body(const std::string& name, Vector2 at, float radius = 0.5f, Scene* in = nullptr) {
+        auto* c = Make<CircleCollider2D>(name, at, 0, in);
+        c->SetRadius(radius);
+        auto* rb = c->gameObject()->AddComponent<Rigidbody2D>();
+        rb->SetFreezeRotation(true);
+        return rb;
+    }
+    static std::vector<std::string> Names(const std::vector<Collider2D*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->name());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    Engine engine;
+    Scene* scene = nullptr;
+    PhysicsWorld* world = nullptr;
+};
+
+TEST_F(PhysicsFixture, WorldIsPerSceneAndStepsInTheFixedStepUnlessOwned) {
+    EXPECT_EQ(PhysicsWorld::ForScene(scene), world);
+    Scene* other = engine.scenes().CreateScene("Other");
+    PhysicsWorld* otherWorld = PhysicsWorld::ForScene(other);
+    ASSERT_NE(otherWorld, world);
+    EXPECT_EQ(PhysicsWorld::Find(other), otherWorld);
+
+    // The same body in both scenes; only the owner-stepped one waits for Step.
+    Rigidbody2D* a = Body("A", {0, 0});
+    Rigidbody2D* b = Body("B", {0, 0}, 0.5f, other);
+    EXPECT_EQ(b->world(), otherWorld);
+    otherWorld->SetSteppedByOwner(true);
+    a->SetVelocity({1, 0});
+    b->SetVelocity({1, 0});
+    engine.RunFrames(60, 1.0 / 60.0);
+    EXPECT_NEAR(a->transform()->position().x, 1.0f, 0.02f);
+    EXPECT_FLOAT_EQ(b->transform()->position().x, 0.0f);
+    for (int i = 0; i < 30; ++i) otherWorld->Step(1.0f / 60.0f);
+    EXPECT_NEAR(b->transform()->position().x, 0.5f, 0.02f);
+
+    // A collider in one scene is invisible to the other's queries and contacts.
+    EXPECT_EQ(Names(world->OverlapCircleAll({0.5f, 0}, 3.0f)), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(Names(otherWorld->OverlapCircleAll({0.5f, 0}, 3.0f)), (std::vector<std::string>{"B"}));
+}
+
+TEST_F(PhysicsFixture, ForcePushesBodyUntilAWallStopsIt) {
+    auto* wall = Make<BoxCollider2D>("Wall", {3, 0});
+    wall->SetSize({1, 10});
+    Rigidbody2D* rb = Body("Ball", {0, 0});
+    for (int i = 0; i < 240; ++i) {
+        rb->AddForce({20, 0});
+        world->Step(1.0f / 60.0f);
+    }
+    // The wall's face is at x = 2.5, the ball's radius 0.5.
+    EXPECT_NEAR(rb->transform()->position().x, 2.0f, 0.03f);
+    EXPECT_TRUE(rb->IsTouching(wall));
+    // An impulse changes the velocity at once, by impulse / mass.
+    rb->SetMass(2.0f);
+    rb->SetVelocity({});
+    rb->AddForce({0, 4}, ForceMode2D::Impulse);
+    EXPECT_NEAR(rb->velocity().y, 2.0f, 1e-5f);
+}
+
+TEST_F(PhysicsFixture, TriggersReportEnterAndExitOncePerColliderPair) {
+    // A capsule is made of three pieces: still one enter and one exit.
+    auto* zone = Make<CapsuleCollider2D>("Zone", {0, 0});
+    zone->SetSize({1, 4});
+    zone->SetIsTrigger(true);
+    auto* zoneRec = zone->gameObject()->AddComponent<Recorder>();
+    EXPECT_EQ(zone->shapeCount(), 3);
+
+    Rigidbody2D* rb = Body("Cat", {-3, 0}, 0.4f);
+    auto* catRec = rb->gameObject()->AddComponent<Recorder>();
+    rb->SetVelocity({0, 0});
+    for (int i = 0; i < 10; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_TRUE(zoneRec->calls.empty());
+
+    rb->transform()->SetPosition({0, 1.5f});  // a teleport is taken in at the next step
+    world->Step(1.0f / 60.0f);
+    rb->SetVelocity({0, -2});  // slides along all three pieces and out below
+    for (int i = 0; i < 150; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"enter:Cat", "exit:Cat"}));
+    EXPECT_EQ(catRec->calls, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
+    EXPECT_GT(zoneRec->stays, 10);
+
+    // Disabling a collider ends its pairs with an exit, at once.
+    rb->SetVelocity({});
+    rb->SetPosition({0, 0});
+    world->Step(1.0f / 60.0f);
+    zoneRec->calls.clear();
+    rb->GetComponent<CircleCollider2D>()->SetEnabled(false);
+    EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"exit:Cat"}));
+
+    // A trigger turned solid ends the trigger pair and starts a collision.
+    rb->GetComponent<CircleCollider2D>()->SetEnabled(true);
+    world->Step(1.0f / 60.0f);
+    zoneRec->calls.clear();
+    zone->SetIsTrigger(false);
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(zoneRec->calls, (std::vector<std::string>{"exit:Cat", "hit:Cat"}));
+}
+
+TEST_F(PhysicsFixture, SolidContactsCallBackAndFollowTheCollisionMatrix) {
+    const int player = 8, ghost = 9;
+    CollisionMatrix::IgnoreLayerCollision(ghost, 0);
+    auto* wall = Make<BoxCollider2D>("Wall", {1.2f, 0});
+    Rigidbody2D* rb = Body("Cat", {0, 0});
+    rb->gameObject()->SetLayer(player);
+    auto* rec = rb->gameObject()->AddComponent<Recorder>();
+    rb->SetVelocity({2, 0});
+    for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"hit:Wall"}));
+    EXPECT_LT(rb->position().x, 0.75f);
+
+    // Contacts with a filter: the wall is at angle 180 as seen from the cat.
+    Collider2D* found[4];
+    ContactFilter2D facing;
+    facing.SetNormalAngle(170, 190);
+    EXPECT_EQ(rb->GetComponent<Collider2D>()->GetContacts(facing, found), 1);
+    facing.SetNormalAngle(-10, 10);
+    EXPECT_EQ(rb->GetComponent<Collider2D>()->GetContacts(facing, found), 0);
+    EXPECT_TRUE(rb->GetComponent<Collider2D>()->IsTouchingLayers(LayerMask::Of(0)));
+
+    // On the ghost layer the same cat walks through.
+    rb->gameObject()->SetLayer(ghost);
+    rb->SetVelocity({2, 0});
+    for (int i = 0; i < 60; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_GT(rb->position().x, 2.0f);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"hit:Wall", "unhit:Wall"}));
+    (void)wall;
+}
+
+TEST_F(PhysicsFixture, OverlapQueriesFilterByLayerTriggerAndDepth) {
+    const int enemy = 10, resource = 11;
+    Make<CircleCollider2D>("Enemy", {1, 0}, enemy);
+    Make<BoxCollider2D>("Rock", {-1, 0}, resource);
+    auto* zone = Make<CircleCollider2D>("Zone", {0, 1}, enemy);
+    zone->SetIsTrigger(true);
+    auto* far = Make<CircleCollider2D>("Far", {6, 0}, enemy);
+    far->transform()->SetPosition({6, 0, 5});
+    auto* deep = Make<CircleCollider2D>("Deep", {0, -1}, enemy);
+    deep->transform()->SetPosition({0, -1, 5});
+
+    struct Case {
+        const char* what;
+        ContactFilter2D filter;
+        std::vector<std::string> expected;
+    };
+    ContactFilter2D enemies;
+    enemies.SetLayerMask(LayerMask::Of(enemy));
+    ContactFilter2D enemiesAndTriggers = enemies;
+    enemiesAndTriggers.useTriggers = true;
+    ContactFilter2D shallow = ContactFilter2D::NoFilter();
+    shallow.SetDepth(-1, 1);
+    ContactFilter2D notShallow = shallow;
+    notShallow.useOutsideDepth = true;
+    const Case cases[] = {
+        {"solid, any layer", ContactFilter2D{}, {"Deep", "Enemy", "Rock"}},
+        {"everything", ContactFilter2D::NoFilter(), {"Deep", "Enemy", "Rock", "Zone"}},
+        {"enemy layer, solid", enemies, {"Deep", "Enemy"}},
+        {"enemy layer with triggers", enemiesAndTriggers, {"Deep", "Enemy", "Zone"}},
+        {"depth inside", shallow, {"Enemy", "Rock", "Zone"}},
+        {"depth outside", notShallow, {"Deep"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Names(world->OverlapCircleAll({0, 0}, 2.0f, c.filter)), c.expected) << c.what;
+    }
+
+    // A fixed-size buffer keeps what fits and says how many it stored.
+    Collider2D* two[2] = {};
+    EXPECT_EQ(world->OverlapCircle({0, 0}, 2.0f, ContactFilter2D::NoFilter(), two), 2);
+
+    // A thin box reaches the enemy at (1, 0) lying flat, not when turned upright.
+    EXPECT_EQ(Names(world->OverlapBoxAll({0.3f, 0.5f}, {2.0f, 0.2f}, 0.0f, enemies)),
+              (std::vector<std::string>{"Enemy"}));
+    EXPECT_TRUE(world->OverlapBoxAll({0.3f, 0.5f}, {2.0f, 0.2f}, 90.0f, enemies).empty());
+    EXPECT_EQ(world->OverlapPoint({-1.2f, 0.3f}, LayerMask::Of(resource))->name(), "Rock");
+    EXPECT_EQ(world->OverlapPoint({-1.2f, 0.3f}, LayerMask::Of(enemy)), nullptr);
+    // The layer-mask forms report triggers while the world says so.
+    EXPECT_EQ(Names(world->OverlapCircleAll({0, 1}, 0.1f, LayerMask::Of(enemy))),
+              (std::vector<std::string>{"Zone"}));
+    world->SetQueriesHitTriggers(false);
+    EXPECT_TRUE(world->OverlapCircleAll({0, 1}, 0.1f, LayerMask::Of(enemy)).empty());
+    // A disabled collider is not found.
+    far->SetEnabled(false);
+    EXPECT_TRUE(world->OverlapCircleAll({6, 0}, 1.0f).empty());
+}
+
+TEST_F(PhysicsFixture, RaycastsFindTheNearestAndAllInOrder) {
+    Make<BoxCollider2D>("Near", {2, 0});
+    Make<CircleCollider2D>("Mid", {4, 0});
+    auto* poly = Make<PolygonCollider2D>("Far", {7, 0});
+    // Concave: an L-shape, split into pieces but hit once.
+    poly->SetPoints({{-1, -1}, {1, -1}, {1, 0}, {0, 0}, {0, 1}, {-1, 1}});
+    auto hit = world->Raycast({0, 0}, {1, 0}, 20.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->name(), "Near");
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+    auto all = world->RaycastAll({0, 0}, {1, 0}, 20.0f);
+    std::vector<std::string> names;
+    for (auto& h : all) names.push_back(h.collider->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Near", "Mid", "Far"}));
+    EXPECT_FALSE(world->Raycast({0, 0}, {1, 0}, 1.0f));
+    EXPECT_FALSE(world->Raycast({0, 0}, {0, 0}, 10.0f)) << "no direction, no hit";
+}
+
+TEST_F(PhysicsFixture, CollidersJoinTheBodyAboveAndLeaveWithIt) {
+    auto* root = GameObject::Create("Agent", scene);
+    auto* feet = GameObject::Create("Feet", root);
+    feet->transform()->SetLocalPosition({0, -0.5f, 0});
+    auto* feetCollider = feet->AddComponent<BoxCollider2D>();
+    EXPECT_EQ(feetCollider->attachedRigidbody(), nullptr) << "static until a body exists";
+    auto* rb = root->AddComponent<Rigidbody2D>();
+    EXPECT_EQ(feetCollider->attachedRigidbody(), rb);
+    EXPECT_EQ(rb->attachedColliderCount(), 1);
+    // A collider added at run time joins at once.
+    auto* body = root->AddComponent<CircleCollider2D>();
+    EXPECT_EQ(body->attachedRigidbody(), rb);
+    rb->SetVelocity({0, 3});
+    for (int i = 0; i < 10; ++i) world->Step(0.1f);
+    EXPECT_NEAR(feet->transform()->position().y, 2.5f, 1e-3f);
+    EXPECT_NEAR(feetCollider->bounds().center.y, 2.5f, 1e-3f);
+    rb->SetEnabled(false);
+    EXPECT_EQ(feetCollider->attachedRigidbody(), nullptr);
+    EXPECT_EQ(feetCollider->shapeCount(), 1) << "stands alone as a static collider";
+    // An edge chain is solid from both sides.
+    auto* edge = Make<EdgeCollider2D>("Edge", {0, 10});
+    edge->SetPoints({{-1, 0}, {0, 0.5f}, {1, 0}});
+    world->Step(0.1f);  // a shape change is taken in before the step
+    EXPECT_EQ(edge->shapeCount(), 2);
+}
+
+}  // namespace

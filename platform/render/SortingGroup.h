@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+
+namespace loom::render {
+
+// Sorts the renderers below it as one: by the group's layer and order.
+class SortingGroup final : public Component {
+public:
+    LOOM_COMPONENT(SortingGroup)
+    std::string sortingLayerName = "Default";
+    int sortingOrder = 0;
+};
+
+}  // namespace loom::render

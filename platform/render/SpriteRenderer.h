@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/Color.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Sprite.h"
+
+namespace loom::render {
+
+enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
+
+class SpriteRenderer final : public Renderer {
+public:
+    LOOM_COMPONENT(SpriteRenderer)
+
+    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    bool flipX() const { return flipX_; }
+    void SetFlipX(bool flip) { flipX_ = flip; }
+    bool flipY() const { return flipY_; }
+    void SetFlipY(bool flip) { flipY_ = flip; }
+    SpriteDrawMode drawMode() const { return drawMode_; }
+    void SetDrawMode(SpriteDrawMode mode) { drawMode_ = mode; }
+    // The drawn size in world units for sliced and tiled modes; the sprite's
+    // own size in simple mode.
+    Vector2 size() const;
+    void SetSize(Vector2 size) { size_ = size; }
+
+    Bounds bounds() const override;
+
+private:
+    std::shared_ptr<Sprite> sprite_;
+    Color color_ = Color::white();
+    bool flipX_ = false;
+    bool flipY_ = false;
+    SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;
+    Vector2 size_ = Vector2::one();
+};
+
+}  // namespace loom::render

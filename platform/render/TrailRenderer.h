@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/Vector3.h"
+#include "platform/render/Renderer.h"
+
+namespace loom::render {
+
+// A trail behind a moving object: while emitting, the positions it passed in
+// the last `time` seconds.
+class TrailRenderer final : public Renderer {
+public:
+    LOOM_COMPONENT(TrailRenderer)
+
+    float time() const { return time_; }
+    void SetTime(float seconds) { time_ = seconds; }
+    bool emitting() const { return emitting_; }
+    void SetEmitting(bool emitting) { emitting_ = emitting; }
+    int positionCount() const { return static_cast<int>(points_.size()); }
+    void Clear() { points_.clear(); }
+
+protected:
+    void LateUpdate() override;
+
+private:
+    struct Point {
+        Vector3 position;
+        double time;
+    };
+    float time_ = 5.0f;
+    bool emitting_ = true;
+    std::vector<Point> points_;
+};
+
+}  // namespace loom::render

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Signal.h"
+
+namespace loom::render {
+
+class Button final : public Component {
+public:
+    LOOM_COMPONENT(Button)
+
+    bool interactable = true;
+    Signal<> onClick;
+    // A press: raises onClick when the button is interactable and active and
+    // enabled. Returns whether it did.
+    bool Click();
+};
+
+}  // namespace loom::render

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/render/Sprite.h"
+#include "platform/render/widgets/Graphic.h"
+
+namespace loom::render {
+
+enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+
+class Image final : public Graphic {
+public:
+    LOOM_COMPONENT(Image)
+
+    std::shared_ptr<Sprite> sprite;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    // The shown part of a filled image, 0 to 1.
+    float fillAmount() const { return fillAmount_; }
+    // Clamped into 0..1.
+    void SetFillAmount(float amount);
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+}  // namespace loom::render

@@ -1,0 +1,107 @@
+#pragma once
+// A tilemap: tiles at integer cells (x, y, z) laid out by the Grid of its
+// object or a parent. Each cell holds a tile asset and what that tile computed
+// for it (TileData), over which the cell's own colour and transform may be
+// set unless the tile's flags lock them.
+//
+// Block operations take and give tiles in this memory order: x fastest, then
+// y, then z; the entry of cell (x, y, z) of a block at p of size s is at index
+// (x − p.x) + (y − p.y)·s.x + (z − p.z)·s.x·s.y.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Signal.h"
+#include "platform/tilemap/Grid.h"
+#include "platform/tilemap/TileBase.h"
+
+namespace loom::tilemap {
+
+class Tilemap final : public Component {
+public:
+    LOOM_COMPONENT(Tilemap)
+
+    // The grid of this object or of a parent; null when there is none.
+    Grid* layoutGrid() const;
+
+    void SetTile(Vector3Int cell, std::shared_ptr<TileBase> tile);
+    // Null for an empty cell.
+    TileBase* GetTile(Vector3Int cell) const;
+    template <class T>
+    T* GetTile(Vector3Int cell) const {
+        return dynamic_cast<T*>(GetTile(cell));
+    }
+    std::shared_ptr<TileBase> GetTileShared(Vector3Int cell) const;
+    bool HasTile(Vector3Int cell) const { return cells_.count(cell) != 0; }
+
+    // Sets every cell of `bounds` from `tiles` (a null entry empties the cell)
+    // in one change. A count other than the block's volume is refused with an
+    // error line and changes nothing.
+    bool SetTilesBlock(const BoundsInt& bounds, std::span<const std::shared_ptr<TileBase>> tiles);
+    std::vector<std::shared_ptr<TileBase>> GetTilesBlock(const BoundsInt& bounds) const;
+    // Puts `replacement` (null empties) in every cell that holds `original`.
+    void SwapTile(const TileBase* original, std::shared_ptr<TileBase> replacement);
+    void ClearAllTiles();
+    // Computes the cell's data again from its tile.
+    void RefreshTile(Vector3Int cell);
+    void RefreshAllTiles();
+
+    // The smallest box holding every tile; empty (size 0) without tiles.
+    BoundsInt cellBounds() const;
+    int tileCount() const { return static_cast<int>(cells_.size()); }
+    // Every cell that holds a tile, in no particular order.
+    std::vector<Vector3Int> UsedCells() const;
+
+    // What the cell shows. An empty cell reads as null, white, identity and
+    // no flags.
+    std::shared_ptr<render::Sprite> GetSprite(Vector3Int cell) const;
+    Color GetColor(Vector3Int cell) const;
+    void SetColor(Vector3Int cell, Color color);
+    CellTransform GetTransformMatrix(Vector3Int cell) const;
+    void SetTransformMatrix(Vector3Int cell, const CellTransform& transform);
+    TileFlags GetTileFlags(Vector3Int cell) const;
+    void SetTileFlags(Vector3Int cell, TileFlags flags);
+    void AddTileFlags(Vector3Int cell, TileFlags flags);
+    void RemoveTileFlags(Vector3Int cell, TileFlags flags);
+    ColliderType GetColliderType(Vector3Int cell) const;
+
+    // A tint over every cell.
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+
+    // Conversions through the layout grid (an identity grid when there is
+    // none, so a misplaced tilemap still answers).
+    Vector3 CellToWorld(Vector3Int cell) const;
+    Vector3Int WorldToCell(Vector3 world) const;
+    Vector3 GetCellCenterWorld(Vector3Int cell) const;
+
+    // Raised after a change with the cells whose tile or data changed.
+    Signal<std::span<const Vector3Int>> tilesChanged;
+
+private:
+    friend class ITilemap;
+    struct Cell {
+        std::shared_ptr<TileBase> tile;
+        TileData data;
+    };
+
+    void Put(Vector3Int cell, std::shared_ptr<TileBase> tile);
+    void QueueRefresh(Vector3Int cell);
+    void Commit();
+
+    std::unordered_map<Vector3Int, Cell> cells_;
+    std::vector<Vector3Int> pendingRefresh_;
+    std::vector<Vector3Int> changed_;
+    int batching_ = 0;
+    int reach_ = 0;  // the farthest any tile set here looks
+    Color color_ = Color::white();
+    mutable bool boundsDirty_ = true;
+    mutable BoundsInt bounds_;
+};
+
+}  // namespace loom::tilemap

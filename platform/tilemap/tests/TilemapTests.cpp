@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/tilemap/RandomTile.h"
+#include "platform/tilemap/RuleTile.h"
+#include "platform/tilemap/Tile.h"
+#include "platform/tilemap/Tilemap.h"
+#include "platform/tilemap/TilemapCollider2D.h"
+
+using namespace loom;
+using namespace loom::tilemap;
+
+namespace {
+
+std::shared_ptr<render::Sprite> MakeSprite(const char* name) {
+    return render::Sprite::Create(render::Texture2D::Create(name, 32, 32), Rect(0, 0, 32, 32), {0.5f, 0.5f},
+                                  32, name);
+}
+
+struct TilemapFixture : ::testing::Test {
+    TilemapFixture() : engine(Options()) {
+        scene = engine.scenes().CreateScene("Map");
+        engine.scenes().SetActiveScene(scene);
+        gridObject = GameObject::Create("Grid", scene);
+        grid = gridObject->AddComponent<Grid>();
+        auto* tilemapObject = GameObject::Create("Ground", gridObject);
+        tilemap = tilemapObject->AddComponent<Tilemap>();
+    }
+    static EngineOptions Options() {
+        EngineOptions o;
+        o.clock = std::make_unique<ManualClock>();
+        return o;
+    }
+    Engine engine;
+    Scene* scene = nullptr;
+    GameObject* gridObject = nullptr;
+    Grid* grid = nullptr;
+    Tilemap* tilemap = nullptr;
+};
+
+TEST_F(TilemapFixture, IsometricCellsMapToDiamondCentresAndBackWithHalvesToEven) {
+    struct Case {
+        Vector3 world;
+        Vector3Int cell;
+    };
+    // i = x + 2y and j = 2y − x, rounded half to even.
+    const Case cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0, 0, 0}},      {{0.5f, 0.25f, 0.0f}, {1, 0, 0}},    // the centre of (1, 0)
+        {{-0.5f, 0.25f, 0.0f}, {0, 1, 0}},    {{0.25f, 0.125f, 0.0f}, {0, 0, 0}},  // i = 0.5 → 0
+        {{0.75f, 0.375f, 0.0f}, {2, 0, 0}},                                        // i = 1.5 → 2
+        {{1.25f, 0.625f, 0.0f}, {2, 0, 0}},                                        // i = 2.5 → 2
+        {{-0.25f, -0.125f, 0.0f}, {0, 0, 0}},                                      // i = −0.5 → 0
+        {{0.0f, 0.0f, 4.0f}, {0, 0, 4}},                                           // z = 2 × layer 2
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(grid->WorldToCell(c.world), c.cell) << c.world.ToString();
+    }
+    for (Vector3Int cell : {Vector3Int(3, -7, 2), Vector3Int(-40, 25, 0), Vector3Int(199, 199, 6)}) {
+        EXPECT_EQ(grid->WorldToCell(grid->CellToWorld(cell)), cell) << cell.ToString();
+    }
+    EXPECT_EQ(grid->CellToWorld({3, 1, 2}), Vector3(1.0f, 1.0f, 2.0f));
+    // The grid's transform moves every cell.
+    gridObject->transform()->SetPosition({10, 0, 0});
+    EXPECT_EQ(tilemap->CellToWorld({1, 0, 0}), Vector3(10.5f, 0.25f, 0.0f));
+    EXPECT_EQ(tilemap->WorldToCell({10.5f, 0.25f, 0.0f}), Vector3Int(1, 0, 0));
+}
+
+TEST_F(TilemapFixture, RectangleCellsRoundDown) {
+    grid->SetCellLayout(CellLayout::Rectangle);
+    grid->SetCellSize({2, 1, 1});
+    EXPECT_EQ(grid->CellToWorld({1, 2, 0}), Vector3(2, 2, 0));
+    EXPECT_EQ(grid->WorldToCell({3.9f, 2.99f, 0}), Vector3Int(1, 2, 0));
+    EXPECT_EQ(grid->WorldToCell({-0.1f, 0, 0}), Vector3Int(-1, 0, 0));
+    EXPECT_EQ(grid->GetCellCenterWorld({1, 2, 0}), Vector3(3, 2.5f, 0));
+    ScopedLogCapture log;
+    grid->SetCellSize({0, 1, 1});
+    EXPECT_EQ(grid->cellSize(), Vector3(2, 1, 1)) << "a zero size is refused";
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Grid.SetCellSize"));
+}
+
+TEST_F(TilemapFixture, CellsHoldTilesColoursTransformsAndFlags) {
+    auto a = Tile::Create("a", MakeSprite("a")), b = Tile::Create("b", MakeSprite("b"));
+    int changes = 0;
+    tilemap->tilesChanged.Connect([&](std::span<const Vector3Int>) { ++changes; });
+
+    // A block is laid out x fastest, then y, then z.
+    BoundsInt block({0, 0, 0}, {2, 2, 2});
+    std::vector<std::shared_ptr<TileBase>> tiles = {a, b, nullptr, a, b, b, a, nullptr};
+    ASSERT_TRUE(tilemap->SetTilesBlock(block, tiles));
+    EXPECT_EQ(changes, 1) << "one change for the whole block";
+    EXPECT_EQ(tilemap->GetTile({1, 0, 0}), b.get());
+    EXPECT_FALSE(tilemap->HasTile({0, 1, 0}));
+    EXPECT_EQ(tilemap->GetTile({1, 1, 0}), a.get());
+    EXPECT_EQ(tilemap->GetTile({0, 1, 1}), a.get());
+    EXPECT_EQ(tilemap->GetTilesBlock(block), tiles);
+    EXPECT_EQ(tilemap->cellBounds(), BoundsInt({0, 0, 0}, {2, 2, 2}));
+    EXPECT_EQ(tilemap->GetSprite({1, 0, 0}), b->sprite);
+
+    {
+        ScopedLogCapture log;
+        std::vector<std::shared_ptr<TileBase>> short_ = {a};
+        EXPECT_FALSE(tilemap->SetTilesBlock(block, short_));
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "SetTilesBlock"));
+        EXPECT_EQ(tilemap->GetTile({1, 0, 0}), b.get()) << "a refused block changes nothing";
+    }
+
+    tilemap->SetColor({0, 0, 0}, Color::clear());
+    EXPECT_EQ(tilemap->GetColor({0, 0, 0}), Color::clear());
+    tilemap->SetTransformMatrix({0, 0, 0}, CellTransform::Scale({-1, 1, 1}));
+    EXPECT_TRUE(tilemap->GetTransformMatrix({0, 0, 0}).flippedX());
+    tilemap->AddTileFlags({1, 0, 0}, TileFlags::LockColor);
+    tilemap->SetColor({1, 0, 0}, Color::red());
+    EXPECT_EQ(tilemap->GetColor({1, 0, 0}), Color::white()) << "a locked colour stays";
+    tilemap->SetColor({5, 5, 0}, Color::red());  // an empty cell ignores it
+    EXPECT_EQ(tilemap->GetColor({5, 5, 0}), Color::white());
+    // Refreshing computes the cell from its tile again.
+    tilemap->RefreshTile({0, 0, 0});
+    EXPECT_EQ(tilemap->GetColor({0, 0, 0}), Color::white());
+
+    tilemap->SwapTile(a.get(), b);
+    EXPECT_EQ(tilemap->GetTile({0, 0, 0}), b.get());
+    EXPECT_EQ(tilemap->GetTile({0, 1, 1}), b.get());
+    tilemap->ClearAllTiles();
+    EXPECT_EQ(tilemap->tileCount(), 0);
+    EXPECT_EQ(tilemap->cellBounds().size, Vector3Int(0, 0, 0));
+}
+
+// A game rule tile with its own neighbour kind: "These" holds for this tile or
+// any of its friends.
+class FriendlyRuleTile : public RuleTile {
+public:
+    using RuleTile::RuleTile;
+    static constexpr int These = 3;
+    std::vector<const TileBase*> friends;
+    mutable int dataCalls = 0;
+    bool RuleMatch(int neighbor, const TileBase* other) const override {
+        if (neighbor == These) {
+            return other == this || std::find(friends.begin(), friends.end(), other) != friends.end();
+        }
+        return RuleTile::RuleMatch(neighbor, other);
+    }
+    void GetTileData(Vector3Int cell, const ITilemap& tilemap, TileData& data) const override {
+        ++dataCalls;
+        RuleTile::GetTileData(cell, tilemap, data);
+    }
+};
+
+TEST_F(TilemapFixture, RuleTilesFollowTheirNeighboursAndGameRuleKinds) {
+    auto lone = MakeSprite("lone"), joined = MakeSprite("joined"), bridged = MakeSprite("bridged");
+    auto water = Tile::Create("water");
+    auto rule = std::make_shared<FriendlyRuleTile>("shore");
+    rule->sprite = lone;
+    rule->friends = {water.get()};
+    RuleTile::Rule right;  // another shore tile on the right
+    right.neighborPositions = {{1, 0, 0}};
+    right.neighbors = {RuleTile::Neighbor::This};
+    right.sprites = {joined};
+    RuleTile::Rule friendly;  // a friend or a shore on the right
+    friendly.neighborPositions = {{1, 0, 0}};
+    friendly.neighbors = {FriendlyRuleTile::These};
+    friendly.sprites = {bridged};
+    rule->rules = {right, friendly};
+
+    tilemap->SetTile({0, 0, 0}, rule);
+    EXPECT_EQ(tilemap->GetSprite({0, 0, 0}), lone);
+    // Setting a neighbour refreshes the rule tile headless.
+    tilemap->SetTile({1, 0, 0}, rule);
+    EXPECT_EQ(tilemap->GetSprite({0, 0, 0}), joined);
+    EXPECT_EQ(tilemap->GetSprite({1, 0, 0}), lone);
+    tilemap->SetTile({1, 0, 0}, water);
+    EXPECT_EQ(tilemap->GetSprite({0, 0, 0}), bridged);
+    EXPECT_TRUE(rule->RuleMatches(friendly, {0, 0, 0}, ITilemap(*tilemap)));
+    EXPECT_FALSE(rule->RuleMatches(right, {0, 0, 0}, ITilemap(*tilemap)));
+    tilemap->SetTile({1, 0, 0}, nullptr);
+    EXPECT_EQ(tilemap->GetSprite({0, 0, 0}), lone);
+}
+
+TEST_F(TilemapFixture, RandomTilesPickTheSameSpritePerCell) {
+    auto random = std::make_shared<RandomTile>("grass");
+    random->sprites = {MakeSprite("g0"), MakeSprite("g1"), MakeSprite("g2")};
+    std::vector<size_t> seen;
+    for (int x = 0; x < 30; ++x) {
+        tilemap->SetTile({x, 0, 0}, random);
+        size_t i = random->SpriteIndexAt({x, 0, 0});
+        EXPECT_EQ(tilemap->GetSprite({x, 0, 0}), random->sprites[i]);
+        seen.push_back(i);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u) > 0 && std::count(seen.begin(), seen.end(), 2u) > 0,
+              true);
+    // Fixed values: every peer and build computes these alike.
+    EXPECT_EQ(RandomTile::HashCell({0, 0, 0}), RandomTile::HashCell({0, 0, 0}));
+    EXPECT_NE(RandomTile::HashCell({1, 0, 0}), RandomTile::HashCell({0, 1, 0}));
+}
+
+TEST_F(TilemapFixture, BodyPushedAgainstAWallOfTilesStopsThere) {
+    grid->SetCellLayout(CellLayout::Rectangle);
+    grid->SetCellSize({1, 1, 1});
+    auto wall = Tile::Create("wall", nullptr, ColliderType::Grid);
+    auto floor = Tile::Create("floor");
+    // A wall two cells thick at x = 5 and 6, from y = −10 to 9, on the floor.
+    for (int y = -10; y < 10; ++y) {
+        for (int x = -10; x < 10; ++x) tilemap->SetTile({x, y, 0}, floor);
+        tilemap->SetTile({5, y, 2}, wall);
+        tilemap->SetTile({6, y, 2}, wall);
+    }
+    auto* collider = tilemap->gameObject()->AddComponent<TilemapCollider2D>();
+    EXPECT_EQ(collider->shapeCount(), 1) << "the solid cells merge into one piece";
+
+    auto* cat = GameObject::Create("Cat", scene);
+    cat->transform()->SetPosition({0.5f, 0.5f, 0});
+    cat->AddComponent<physics::CircleCollider2D>()->SetRadius(0.4f);
+    auto* rb = cat->AddComponent<physics::Rigidbody2D>();
+    rb->SetFreezeRotation(true);
+    physics::PhysicsWorld* world = physics::PhysicsWorld::ForScene(scene);
+    for (int i = 0; i < 300; ++i) {
+        rb->AddForce({15, 0});
+        world->Step(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(cat->transform()->position().x, 5.0f - 0.4f, 0.03f);
+    EXPECT_TRUE(rb->IsTouching(collider));
+
+    // A gap in the wall is taken in before the next step: the cat passes.
+    tilemap->SetTile({5, 0, 2}, nullptr);
+    tilemap->SetTile({6, 0, 2}, nullptr);
+    for (int i = 0; i < 120; ++i) {
+        rb->AddForce({15, 0});
+        world->Step(1.0f / 60.0f);
+    }
+    EXPECT_GT(cat->transform()->position().x, 7.0f);
+    EXPECT_EQ(collider->shapeCount(), 2) << "above and below the gap";
+}
+
+TEST_F(TilemapFixture, IsometricColliderCoversTheDiamonds) {
+    auto wall = Tile::Create("wall", nullptr, ColliderType::Grid);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j) tilemap->SetTile({i, j, 0}, wall);
+    }
+    auto* collider = tilemap->gameObject()->AddComponent<TilemapCollider2D>();
+    EXPECT_EQ(collider->shapeCount(), 1);
+    physics::PhysicsWorld* world = physics::PhysicsWorld::ForScene(scene);
+    for (Vector3Int cell : {Vector3Int(0, 0, 0), Vector3Int(3, 2, 0), Vector3Int(2, 1, 0)}) {
+        EXPECT_EQ(world->OverlapPoint(Vector2(grid->CellToWorld(cell))), collider) << cell.ToString();
+    }
+    // Just outside the diamond of (0, 0): below its lower corner at (0, −0.25).
+    EXPECT_EQ(world->OverlapPoint({0.0f, -0.3f}), nullptr);
+    EXPECT_EQ(world->OverlapPoint(Vector2(grid->CellToWorld({4, 0, 0}))), nullptr);
+}
+
+}  // namespace

@@ -184,11 +184,11 @@ VariableBase* BehaviorTree::CheckedVariable(std::string_view name, const std::ty
     return v;
 }
 
-void BehaviorTree::OnCollisionEnter2D(const Contact2D& contact) {
-    if (state_ == BehaviorState::Running && instance_) instance_->ForwardCollision(contact);
+void BehaviorTree::OnCollisionEnter2D(const physics::Collision2D& collision) {
+    if (state_ == BehaviorState::Running && instance_) instance_->ForwardCollision(collision);
 }
 
-void BehaviorTree::OnTriggerEnter2D(GameObject* other) {
+void BehaviorTree::OnTriggerEnter2D(physics::Collider2D* other) {
     if (state_ == BehaviorState::Running && instance_) instance_->ForwardTrigger(other);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/bt/TreeAsset.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/Collision2D.h"
 
 namespace loom::bt {
 
@@ -27,7 +28,7 @@ class TreeInstance;
 
 enum class BehaviorState { Stopped, Running, Paused };
 
-class BehaviorTree : public Component {
+class BehaviorTree : public Component, public physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(BehaviorTree)
     BehaviorTree();
@@ -100,10 +101,10 @@ public:
     // Name → kind, none flag and value, for debugging.
     Json VariablesToJson() const { return variables_.ToJson(); }
 
-    // Contacts of the owner object, forwarded by the physics layer to the
-    // running tasks.
-    void OnCollisionEnter2D(const Contact2D& contact);
-    void OnTriggerEnter2D(GameObject* other);
+    // Contacts of the owner object, which the physics layer delivers to an
+    // enabled tree component, go on to the running tasks.
+    void OnCollisionEnter2D(const physics::Collision2D& collision) override;
+    void OnTriggerEnter2D(physics::Collider2D* other) override;
 
     // One tick of the behaviour (the manager calls it).
     void Tick();

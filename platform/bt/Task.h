@@ -22,6 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
+#include "platform/physics/Collision2D.h"
 
 namespace loom::bt {
 
@@ -39,13 +40,6 @@ const char* ToString(TaskStatus status);
 // Re-evaluation calls the conditional's OnUpdate only.
 enum class AbortType { None = 0, Self = 1, LowerPriority = 2, Both = 3 };
 
-struct Contact2D {
-    Handle<GameObject> other;
-    Vector2 point;
-    Vector2 normal;
-    Vector2 relativeVelocity;
-};
-
 class Task {
 public:
     Task() = default;
@@ -60,8 +54,8 @@ public:
     virtual void OnPause(bool /*paused*/) {}
     virtual void OnReset() {}
     virtual void OnBehaviorComplete() {}
-    virtual void OnCollisionEnter2D(const Contact2D& /*contact*/) {}
-    virtual void OnTriggerEnter2D(GameObject* /*other*/) {}
+    virtual void OnCollisionEnter2D(const physics::Collision2D& /*collision*/) {}
+    virtual void OnTriggerEnter2D(physics::Collider2D* /*other*/) {}
     // The parameters a tree asset may set.
     virtual void DeclareFields(TaskFields& /*fields*/) {}
 

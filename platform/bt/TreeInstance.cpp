@@ -151,13 +151,13 @@ void TreeInstance::NotifyBehaviorComplete() {
     for (Task* t : tasks_) t->OnBehaviorComplete();
 }
 
-void TreeInstance::ForwardCollision(const Contact2D& contact) {
+void TreeInstance::ForwardCollision(const physics::Collision2D& collision) {
     for (Task* t : tasks_) {
-        if (t->status_ == TaskStatus::Running) t->OnCollisionEnter2D(contact);
+        if (t->status_ == TaskStatus::Running) t->OnCollisionEnter2D(collision);
     }
 }
 
-void TreeInstance::ForwardTrigger(GameObject* other) {
+void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
     for (Task* t : tasks_) {
         if (t->status_ == TaskStatus::Running) t->OnTriggerEnter2D(other);
     }

@@ -26,8 +26,8 @@ public:
     void Abort();
     void Pause(bool paused);
     void NotifyBehaviorComplete();
-    void ForwardCollision(const Contact2D& contact);
-    void ForwardTrigger(GameObject* other);
+    void ForwardCollision(const physics::Collision2D& collision);
+    void ForwardTrigger(physics::Collider2D* other);
     // Every task in tree order (tests, debugging).
     const std::vector<Task*>& tasks() const { return tasks_; }
 

@@ -1,20 +1,23 @@
 #include "platform/pathfinding/GridObstacle.h"
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/pathfinding/PathfindingSystem.h"
+#include "platform/physics/Collider2D.h"
 
 namespace loom::pathfinding {
 
-GridObstacle::~GridObstacle() {
-    if (PathfindingSystem* s = PathfindingSystem::active()) s->Unregister(this);
-}
-
 Bounds GridObstacle::bounds() const {
+    if (size_ == Vector2::zero()) {
+        if (auto* collider = GetComponent<physics::Collider2D>(); collider && collider->world()) {
+            return collider->bounds();
+        }
+    }
     return Bounds(transform()->position(), Vector3{size_.x, size_.y, 0.0f});
 }
 
 void GridObstacle::OnEnable() {
-    PathfindingSystem* s = PathfindingSystem::active();
+    PathfindingSystem* s = PathfindingSystem::For(scene());
     if (!s) return;
     s->Register(this);
     lastBounds_ = bounds();
@@ -23,7 +26,7 @@ void GridObstacle::OnEnable() {
 }
 
 void GridObstacle::OnDisable() {
-    PathfindingSystem* s = PathfindingSystem::active();
+    PathfindingSystem* s = PathfindingSystem::For(scene());
     if (!s) return;
     s->Unregister(this);
     s->UpdateGraphs(hasLast_ ? lastBounds_ : bounds());

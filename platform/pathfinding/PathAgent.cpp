@@ -30,11 +30,11 @@ PathAgent::~PathAgent() {
 }
 
 PathfindingSystem* PathAgent::System() const {
-    return system_ ? system_.Get() : PathfindingSystem::active();
+    return system_ ? system_.Get() : PathfindingSystem::For(scene());
 }
 
 void PathAgent::OnEnable() {
-    system_ = PathfindingSystem::active();
+    system_ = PathfindingSystem::For(scene());
     if (system_) system_->Register(this);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/pathfinding/GridObstacle.h"
 #include "platform/pathfinding/LocalAvoidance.h"
 #include "platform/pathfinding/PathAgent.h"
+#include "platform/pathfinding/PhysicsObstacleSource.h"
 
 namespace loom::pathfinding {
 
@@ -58,6 +59,17 @@ PathfindingSystem* PathfindingSystem::active() {
     auto& e = Enabled();
     std::erase_if(e, [](const Handle<PathfindingSystem>& h) { return !h; });
     return e.empty() ? nullptr : e.back().Get();
+}
+
+PathfindingSystem* PathfindingSystem::For(Scene* scene) {
+    for (auto& h : Enabled()) {
+        if (h && h->scene() == scene) return h.Get();
+    }
+    return active();
+}
+
+void PathfindingSystem::Awake() {
+    if (!obstacles_) obstacles_ = std::make_shared<PhysicsObstacleSource>(scene());
 }
 
 void PathfindingSystem::OnEnable() {

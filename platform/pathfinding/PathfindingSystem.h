@@ -1,5 +1,6 @@
 #pragma once
-// The path-finding system of a scene: its grid graphs, the queue of path
+// The path-finding system of a scene: its grid graphs (scanned against the
+// scene's 2D physics world unless another obstacle source is set), the queue of path
 // requests, deferred graph edits, and the batched per-tick stepping of its
 // path agents. Its scene object is also where spawned characters may be
 // parented.
@@ -43,6 +44,9 @@ public:
 
     // The system most recently enabled that still is; null when none.
     static PathfindingSystem* active();
+    // The enabled system of `scene`, else the active one: what agents, seekers
+    // and obstacles of that scene use.
+    static PathfindingSystem* For(Scene* scene);
 
     GridGraph* AddGridGraph();
     // The first grid graph, or null.
@@ -101,6 +105,7 @@ public:
     void Unregister(GridObstacle* obstacle);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;

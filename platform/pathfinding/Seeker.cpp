@@ -8,7 +8,7 @@ Seeker::~Seeker() {
 
 bool Seeker::StartPath(Vector3 from, Vector3 to, PathCallback onComplete) {
     CancelCurrentPath();
-    PathfindingSystem* system = PathfindingSystem::active();
+    PathfindingSystem* system = PathfindingSystem::For(scene());
     if (!system) return false;
     system_ = system;
     Handle<Seeker> self(this);

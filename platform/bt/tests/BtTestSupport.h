@@ -11,6 +11,7 @@
 #include "platform/bt/TaskRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/physics/Collider2D.h"
 
 namespace bttest {
 
@@ -49,7 +50,12 @@ public:
     void OnPause(bool paused) override {
         Journal().push_back(Label(*this) + (paused ? ".pause" : ".resume"));
     }
-    void OnCollisionEnter2D(const Contact2D&) override { Journal().push_back(Label(*this) + ".collision"); }
+    void OnCollisionEnter2D(const physics::Collision2D& c) override {
+        Journal().push_back(Label(*this) + ".hit:" + c.otherCollider->name());
+    }
+    void OnTriggerEnter2D(physics::Collider2D* other) override {
+        Journal().push_back(Label(*this) + ".enter:" + other->name());
+    }
 
     SharedString script{"S"};
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include "BtTestSupport.h"
+
 #include "platform/engine/Log.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 
 using namespace bttest;
 
@@ -186,14 +192,23 @@ TEST_F(Execution, ManagerTicksOnlyWhenToldInManualModeAndEveryFrameOtherwise) {
     EXPECT_EQ(Journal(), (Steps{"a.update", "a.update"}));
 }
 
-TEST_F(Execution, ContactsReachOnlyRunningTasks) {
+TEST_F(Execution, PhysicsContactsReachOnlyRunningTasks) {
     auto* tree = MakeTree(R"({"root": {"task": "Sequence", "children": [)" + Leaf("a", "S") + "," +
                           Leaf("b", "R") + "]}}");
+    auto* body = tree->gameObject()->AddComponent<physics::Rigidbody2D>();
+    tree->gameObject()->AddComponent<physics::CircleCollider2D>()->SetRadius(0.5f);
+    auto* rock = GameObject::Create("Rock", manager->scene());
+    rock->transform()->SetPosition({0.8f, 0.0f, 0.0f});
+    rock->AddComponent<physics::BoxCollider2D>()->SetSize({1.0f, 1.0f});
+    auto* zone = GameObject::Create("Zone", manager->scene());
+    zone->AddComponent<physics::CircleCollider2D>()->SetIsTrigger(true);
     tree->EnableBehavior();
     manager->Tick();
     Journal().clear();
-    tree->OnCollisionEnter2D(Contact2D{});
-    EXPECT_EQ(Journal(), (Steps{"b.collision"}));
+    body->SetVelocity({0.0f, 0.0f});
+    physics::PhysicsWorld::ForScene(manager->scene())->Step(1.0f / 60.0f);
+    std::sort(Journal().begin(), Journal().end());
+    EXPECT_EQ(Journal(), (Steps{"b.enter:Zone", "b.hit:Rock"}));
 }
 
 }  // namespace

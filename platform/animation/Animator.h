@@ -24,6 +24,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Signal.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::animation {
 
 class AnimationEventReceiver {
@@ -44,6 +49,8 @@ struct AnimatorStateInfo {
 class Animator final : public Component {
 public:
     LOOM_COMPONENT(Animator)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Animator>& f);
 
     int ExecutionOrder() const override { return 10000; }
 

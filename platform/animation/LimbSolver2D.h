@@ -9,16 +9,24 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::animation {
 
 struct IKChain2D {
     Handle<Transform> effector;
     Handle<Transform> target;
+    static void Reflect(loom::Fields<IKChain2D>& f);
 };
 
 class LimbSolver2D final : public Component {
 public:
     LOOM_COMPONENT(LimbSolver2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<LimbSolver2D>& f);
 
     int chainCount() const { return 1; }
     // The solver has one chain; any other index is out of range (asserted).

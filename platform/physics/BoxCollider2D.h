@@ -2,12 +2,19 @@
 
 #include "platform/physics/Collider2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 // An axis-aligned box in collider space, optionally with rounded corners.
 class BoxCollider2D final : public Collider2D {
 public:
     LOOM_COMPONENT(BoxCollider2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<BoxCollider2D>& f);
 
     Vector2 size() const { return size_; }
     void SetSize(Vector2 size);

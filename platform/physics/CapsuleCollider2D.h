@@ -2,6 +2,11 @@
 
 #include "platform/physics/Collider2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
@@ -12,6 +17,8 @@ enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
 class CapsuleCollider2D final : public Collider2D {
 public:
     LOOM_COMPONENT(CapsuleCollider2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<CapsuleCollider2D>& f);
 
     Vector2 size() const { return size_; }
     void SetSize(Vector2 size);

@@ -2,11 +2,18 @@
 
 #include "platform/physics/Collider2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 class CircleCollider2D final : public Collider2D {
 public:
     LOOM_COMPONENT(CircleCollider2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<CircleCollider2D>& f);
 
     float radius() const { return radius_; }
     void SetRadius(float radius);

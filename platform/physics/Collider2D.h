@@ -16,6 +16,11 @@
 #include "platform/physics/ContactFilter2D.h"
 #include "platform/physics/PhysicsShape.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 class PhysicsWorld;
@@ -24,6 +29,8 @@ struct ColliderState;
 
 class Collider2D : public Component {
 public:
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Collider2D>& f);
     Collider2D();
     ~Collider2D() override;
 

@@ -2,6 +2,11 @@
 
 #include "platform/physics/Collider2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 // One or more closed outlines (paths) in collider space; concave outlines are
@@ -9,6 +14,8 @@ namespace loom::physics {
 class PolygonCollider2D final : public Collider2D {
 public:
     LOOM_COMPONENT(PolygonCollider2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<PolygonCollider2D>& f);
 
     int pathCount() const { return static_cast<int>(paths_.size()); }
     void SetPathCount(int count);

@@ -12,6 +12,11 @@
 #include "platform/engine/Vector2.h"
 #include "platform/physics/ContactFilter2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::physics {
 
 class Collider2D;
@@ -24,6 +29,8 @@ enum class ForceMode2D { Force = 0, Impulse = 1 };
 class Rigidbody2D final : public Component {
 public:
     LOOM_COMPONENT(Rigidbody2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Rigidbody2D>& f);
     Rigidbody2D();
     ~Rigidbody2D() override;
 

@@ -2,7 +2,7 @@
 // An orthographic camera. It looks along +z at the world around its position:
 // the view is 2 × orthographicSize high and aspect times that wide. Screen
 // points are in pixels from the lower left corner of the camera's viewport
-// (its normalized rect of the screen or of its target texture).
+// (its normalized rect of the Screen or of its target texture).
 
 #include <memory>
 
@@ -11,6 +11,11 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector3.h"
 #include "platform/render/Texture.h"
+
+namespace loom {
+template <class T>
+class Fields;
+}
 
 namespace loom {
 class Scene;
@@ -23,13 +28,11 @@ enum class TransparencySortMode { Default = 0, Perspective = 1, Orthographic = 2
 class Camera final : public Component {
 public:
     LOOM_COMPONENT(Camera)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Camera>& f);
 
     // The first enabled camera tagged "MainCamera" in the loaded scenes.
     static Camera* main();
-    // The size of the screen in pixels, shared by cameras without a target.
-    static void SetScreenSize(int width, int height);
-    static int screenWidth();
-    static int screenHeight();
 
     float orthographicSize() const { return orthographicSize_; }
     void SetOrthographicSize(float size);

@@ -4,6 +4,11 @@
 #include "platform/engine/Component.h"
 
 namespace loom {
+template <class T>
+class Fields;
+}
+
+namespace loom {
 class Scene;
 }
 
@@ -16,6 +21,8 @@ enum class Light2DType { Freeform = 0, Sprite = 1, Point = 3, Global = 4 };
 class Light2D final : public Component {
 public:
     LOOM_COMPONENT(Light2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Light2D>& f);
 
     Light2DType lightType = Light2DType::Point;
     float intensity = 1.0f;

@@ -6,11 +6,18 @@
 #include "platform/engine/Vector3.h"
 #include "platform/render/Renderer.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class LineRenderer final : public Renderer {
 public:
     LOOM_COMPONENT(LineRenderer)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<LineRenderer>& f);
 
     int positionCount() const { return static_cast<int>(positions_.size()); }
     // Grows with zero positions or drops the last ones.

@@ -11,6 +11,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
@@ -18,6 +23,8 @@ enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting =
 class ParticleSystem final : public Component {
 public:
     LOOM_COMPONENT(ParticleSystem)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<ParticleSystem>& f);
 
     struct MainModule {
         float duration = 5.0f;  // seconds of one cycle
@@ -26,6 +33,7 @@ public:
         float startLifetime = 5.0f;
         float simulationSpeed = 1.0f;
         bool playOnAwake = true;
+        static void Reflect(loom::Fields<MainModule>& f);
     };
     struct ShapeModule {
         Vector3 scale = Vector3::one();
@@ -33,6 +41,7 @@ public:
     struct RendererModule {
         std::string sortingLayerName = "Default";
         int sortingOrder = 0;
+        static void Reflect(loom::Fields<RendererModule>& f);
     };
 
     MainModule main;

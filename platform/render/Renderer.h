@@ -10,10 +10,17 @@
 #include "platform/engine/Component.h"
 #include "platform/render/Material.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class Renderer : public Component {
 public:
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Renderer>& f);
     // The renderer's own material, copied from the shared one on first use.
     const std::shared_ptr<Material>& material();
     void SetMaterial(std::shared_ptr<Material> material);

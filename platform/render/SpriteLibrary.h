@@ -13,6 +13,11 @@
 #include "platform/engine/Component.h"
 #include "platform/render/Sprite.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class SpriteLibraryAsset {
@@ -30,6 +35,8 @@ private:
 class SpriteLibrary final : public Component {
 public:
     LOOM_COMPONENT(SpriteLibrary)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<SpriteLibrary>& f);
 
     const std::shared_ptr<SpriteLibraryAsset>& spriteLibraryAsset() const { return asset_; }
     // Resolvers below take the new asset's sprites at once.
@@ -43,6 +50,8 @@ private:
 class SpriteResolver final : public Component {
 public:
     LOOM_COMPONENT(SpriteResolver)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<SpriteResolver>& f);
 
     // Sets the category and label and resolves at once.
     bool SetCategoryAndLabel(std::string category, std::string label);

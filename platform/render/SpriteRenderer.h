@@ -6,6 +6,11 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
@@ -13,6 +18,8 @@ enum class SpriteDrawMode { Simple = 0, Sliced = 1, Tiled = 2 };
 class SpriteRenderer final : public Renderer {
 public:
     LOOM_COMPONENT(SpriteRenderer)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<SpriteRenderer>& f);
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }

@@ -5,6 +5,11 @@
 #include "platform/engine/Vector3.h"
 #include "platform/render/Renderer.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 // A trail behind a moving object: while emitting, the positions it passed in
@@ -12,6 +17,8 @@ namespace loom::render {
 class TrailRenderer final : public Renderer {
 public:
     LOOM_COMPONENT(TrailRenderer)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<TrailRenderer>& f);
 
     float time() const { return time_; }
     void SetTime(float seconds) { time_ = seconds; }

@@ -14,6 +14,11 @@
 #include "platform/engine/Vector2.h"
 #include "platform/render/Camera.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class CameraImpulse {
@@ -29,10 +34,13 @@ public:
 class VirtualCamera final : public Component {
 public:
     LOOM_COMPONENT(VirtualCamera)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<VirtualCamera>& f);
     int ExecutionOrder() const override { return 20000; }
 
     struct Lens {
         float orthographicSize = 5.0f;
+        static void Reflect(loom::Fields<Lens>& f);
     };
 
     Handle<Transform> follow;

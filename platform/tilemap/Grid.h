@@ -20,6 +20,11 @@
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::tilemap {
 
 enum class CellLayout { Rectangle = 0, Isometric = 2 };
@@ -27,11 +32,13 @@ enum class CellLayout { Rectangle = 0, Isometric = 2 };
 class Grid final : public Component {
 public:
     LOOM_COMPONENT(Grid)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Grid>& f);
 
     CellLayout cellLayout() const { return layout_; }
     void SetCellLayout(CellLayout layout) { layout_ = layout; }
     Vector3 cellSize() const { return cellSize_; }
-    // A zero x or y is refused with an error line.
+    // A zero x or y, or a size that is not finite, is refused with an error line.
     void SetCellSize(Vector3 size);
 
     Vector3 CellToWorld(Vector3Int cell) const;
@@ -48,6 +55,10 @@ public:
     float cellOrigin() const { return layout_ == CellLayout::Isometric ? -0.5f : 0.0f; }
     // The world box around one cell.
     Bounds GetBoundsLocal(Vector3Int cell) const;
+
+protected:
+    // A cell size from a document is checked like SetCellSize's.
+    void Awake() override;
 
 private:
     CellLayout layout_ = CellLayout::Isometric;

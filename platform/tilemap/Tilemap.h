@@ -20,11 +20,18 @@
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/TileBase.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::tilemap {
 
 class Tilemap final : public Component {
 public:
     LOOM_COMPONENT(Tilemap)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Tilemap>& f);
 
     // The grid of this object or of a parent; null when there is none.
     Grid* layoutGrid() const;

@@ -10,6 +10,11 @@
 #include "platform/engine/Signal.h"
 #include "platform/physics/Collider2D.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::tilemap {
 
 class Tilemap;
@@ -17,6 +22,8 @@ class Tilemap;
 class TilemapCollider2D final : public physics::Collider2D {
 public:
     LOOM_COMPONENT(TilemapCollider2D)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<TilemapCollider2D>& f);
 
 protected:
     void CollectShapes(std::vector<physics::PhysicsShape>& out) const override;

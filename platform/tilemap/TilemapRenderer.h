@@ -4,6 +4,11 @@
 
 #include "platform/engine/Component.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::tilemap {
 
 // How a tilemap is drawn: sorting only, since nothing is drawn yet. Disabling
@@ -11,6 +16,8 @@ namespace loom::tilemap {
 class TilemapRenderer final : public Component {
 public:
     LOOM_COMPONENT(TilemapRenderer)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<TilemapRenderer>& f);
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
 };

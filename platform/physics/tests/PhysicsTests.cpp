@@ -7,12 +7,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CapsuleCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/CollisionMatrix.h"
 #include "platform/physics/EdgeCollider2D.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -288,6 +290,39 @@ TEST_F(PhysicsFixture, CollidersJoinTheBodyAboveAndLeaveWithIt) {
     edge->SetPoints({{-1, 0}, {0, 0.5f}, {1, 0}});
     world->Step(0.1f);  // a shape change is taken in before the step
     EXPECT_EQ(edge->shapeCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsFixture, ClonesCarryTheirBodiesAndColliders) {
+    RegisterComponents();
+    auto* root = GameObject::Create("Agent", scene);
+    root->transform()->SetPosition({0, 0});
+    auto* rb = root->AddComponent<Rigidbody2D>();
+    rb->SetMass(3.0f);
+    rb->SetIsKinematic(true);
+    auto* feet = GameObject::Create("Feet", root);
+    auto* box = feet->AddComponent<BoxCollider2D>();
+    box->SetSize({2, 0.5f});
+    box->SetIsTrigger(true);
+    box->SetOffset({0, -1});
+
+    GameObject* copy = Instantiate(root, Vector3(5, 0, 0), Quaternion::identity());
+    ASSERT_NE(copy, nullptr);
+    auto* copyBody = copy->GetComponent<Rigidbody2D>();
+    auto* copyBox = copy->GetComponentInChildren<BoxCollider2D>();
+    ASSERT_TRUE(copyBody && copyBox);
+    EXPECT_FLOAT_EQ(copyBody->mass(), 3.0f);
+    EXPECT_TRUE(copyBody->isKinematic());
+    EXPECT_EQ(copyBox->size(), Vector2(2, 0.5f));
+    EXPECT_TRUE(copyBox->isTrigger());
+    EXPECT_EQ(copyBox->attachedRigidbody(), copyBody) << "the copy's collider joins the copy's body";
+    world->Step(1.0f / 60.0f);
+    // Found where the copy stands, as a trigger, offset below it.
+    EXPECT_EQ(world->OverlapPoint({5, -1}, LayerMask::All()), copyBox);
+    EXPECT_EQ(world->OverlapPoint({0, -1}, LayerMask::All()), box);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/VirtualCamera.h"
@@ -15,8 +16,6 @@
 namespace loom::render {
 
 namespace {
-int g_screenWidth = 1920;
-int g_screenHeight = 1080;
 
 struct Impulse {
     double start;
@@ -43,23 +42,6 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-void Camera::SetScreenSize(int width, int height) {
-    if (width <= 0 || height <= 0) {
-        Log::Error("Camera.SetScreenSize: the size must be positive, got " + std::to_string(width) + " x " +
-                   std::to_string(height));
-        return;
-    }
-    g_screenWidth = width;
-    g_screenHeight = height;
-}
-
-int Camera::screenWidth() {
-    return g_screenWidth;
-}
-int Camera::screenHeight() {
-    return g_screenHeight;
-}
-
 void Camera::SetOrthographicSize(float size) {
     if (!(size > 0.0f)) {
         Log::Error("Camera.SetOrthographicSize: the size must be above 0, got " + std::to_string(size),
@@ -70,8 +52,8 @@ void Camera::SetOrthographicSize(float size) {
 }
 
 Rect Camera::pixelRect() const {
-    float w = static_cast<float>(target_ ? target_->width() : g_screenWidth);
-    float h = static_cast<float>(target_ ? target_->height() : g_screenHeight);
+    float w = static_cast<float>(target_ ? target_->width() : Screen::width());
+    float h = static_cast<float>(target_ ? target_->height() : Screen::height());
     return {rect_.x * w, rect_.y * h, rect_.width * w, rect_.height * h};
 }
 

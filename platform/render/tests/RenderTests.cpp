@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
@@ -21,14 +22,17 @@ namespace {
 
 struct RenderFixture : ::testing::Test {
     RenderFixture() : engine(Options()) {
-        Camera::SetScreenSize(1600, 900);
+        Screen::SetResolution(1600, 900, FullScreenMode::Windowed);
         auto* go = GameObject::Create("Main Camera");
         go->SetTag("MainCamera");
         go->transform()->SetPosition({10, 5, -10});
         camera = go->AddComponent<Camera>();
         CameraImpulse::Clear();
     }
-    ~RenderFixture() override { CameraImpulse::Clear(); }
+    ~RenderFixture() override {
+        CameraImpulse::Clear();
+        Screen::SetResolution(1920, 1080, FullScreenMode::FullScreenWindow);
+    }
     static EngineOptions Options() {
         EngineOptions o;
         o.clock = std::make_unique<ManualClock>();

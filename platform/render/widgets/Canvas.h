@@ -4,6 +4,11 @@
 #include "platform/engine/Handle.h"
 #include "platform/render/Camera.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
@@ -13,6 +18,8 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpac
 class Canvas final : public Component {
 public:
     LOOM_COMPONENT(Canvas)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Canvas>& f);
 
     RenderMode renderMode = RenderMode::WorldSpace;
     Handle<Camera> worldCamera;

@@ -3,6 +3,11 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class Canvas;
@@ -11,6 +16,8 @@ class Canvas;
 // input hits it.
 class Graphic : public Component {
 public:
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Graphic>& f);
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
     bool raycastTarget = true;

@@ -5,6 +5,11 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/widgets/Graphic.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 enum class ImageType { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
@@ -13,6 +18,8 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 
 class Image final : public Graphic {
 public:
     LOOM_COMPONENT(Image)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Image>& f);
 
     std::shared_ptr<Sprite> sprite;
     ImageType type = ImageType::Simple;

@@ -8,11 +8,18 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 class RectTransform final : public Component {
 public:
     LOOM_COMPONENT(RectTransform)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<RectTransform>& f);
 
     Vector2 anchorMin = {0.5f, 0.5f};
     Vector2 anchorMax = {0.5f, 0.5f};

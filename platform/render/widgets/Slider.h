@@ -4,6 +4,11 @@
 #include "platform/engine/Signal.h"
 #include "platform/render/widgets/Image.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace loom::render {
 
 // A bar with a value between a minimum and a maximum; its fill image (if set)
@@ -11,6 +16,8 @@ namespace loom::render {
 class Slider final : public Component {
 public:
     LOOM_COMPONENT(Slider)
+    // Fields for templates and clones (see RegisterComponents).
+    static void Reflect(loom::Fields<Slider>& f);
 
     float minValue() const { return min_; }
     float maxValue() const { return max_; }

@@ -1,5 +1,7 @@
 #include "platform/tilemap/Grid.h"
 
+#include <cmath>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Transform.h"
@@ -7,11 +9,21 @@
 namespace loom::tilemap {
 
 void Grid::SetCellSize(Vector3 size) {
-    if (size.x == 0.0f || size.y == 0.0f) {
+    if (size.x == 0.0f || size.y == 0.0f || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+        !std::isfinite(size.z)) {
         Log::Error("Grid.SetCellSize: x and y must not be 0, got " + size.ToString(), name());
         return;
     }
     cellSize_ = size;
+}
+
+void Grid::Awake() {
+    if (cellSize_.x == 0.0f || cellSize_.y == 0.0f || !std::isfinite(cellSize_.x) ||
+        !std::isfinite(cellSize_.y) || !std::isfinite(cellSize_.z)) {
+        Log::Error("Grid.Awake: the cell size " + cellSize_.ToString() + " is unusable; using (1, 0.5, 1)",
+                   name());
+        cellSize_ = {1.0f, 0.5f, 1.0f};
+    }
 }
 
 Vector3 Grid::CellToLocalInterpolated(Vector3 c) const {

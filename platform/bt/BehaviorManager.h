@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 
 namespace loom {
 class Scene;
@@ -21,6 +22,7 @@ enum class UpdateMode { EveryFrame, Manual };
 class BehaviorManager : public Component {
 public:
     LOOM_COMPONENT(BehaviorManager)
+    static void Reflect(loom::Fields<BehaviorManager>& f);
 
     // The scene's manager; created on a new root object when it has none.
     static BehaviorManager* ForScene(Scene* scene);

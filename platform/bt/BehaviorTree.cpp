@@ -71,6 +71,7 @@ void BehaviorTree::UseAsset(std::shared_ptr<const TreeAsset> asset) {
     StopInstance();
     instance_.reset();
     variables_ = asset ? asset->CreateVariables() : VariableSet{};
+    variablesOf_ = asset.get();
     if (was != BehaviorState::Stopped) EnableBehavior();
 }
 
@@ -134,7 +135,10 @@ void BehaviorTree::Tick() {
         if (resetValuesOnRestart_) {
             instance_->Abort();
             instance_.reset();
-            if (const TreeAsset* a = activeAsset()) variables_ = a->CreateVariables();
+            if (const TreeAsset* a = activeAsset()) {
+                variables_ = a->CreateVariables();
+                variablesOf_ = a;
+            }
             if (!BuildInstance()) {
                 StopInstance();
                 return;
@@ -190,6 +194,14 @@ void BehaviorTree::OnCollisionEnter2D(const physics::Collision2D& collision) {
 
 void BehaviorTree::OnTriggerEnter2D(physics::Collider2D* other) {
     if (state_ == BehaviorState::Running && instance_) instance_->ForwardTrigger(other);
+}
+
+void BehaviorTree::Awake() {
+    // A template or a clone sets the assets as fields, past SetBehavior.
+    if (activeAsset() != variablesOf_) {
+        variables_ = activeAsset() ? activeAsset()->CreateVariables() : VariableSet{};
+        variablesOf_ = activeAsset();
+    }
 }
 
 void BehaviorTree::Start() {

@@ -19,6 +19,7 @@
 #include "platform/bt/TreeAsset.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
 #include "platform/physics/Collision2D.h"
 
 namespace loom::bt {
@@ -31,6 +32,7 @@ enum class BehaviorState { Stopped, Running, Paused };
 class BehaviorTree : public Component, public physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(BehaviorTree)
+    static void Reflect(loom::Fields<BehaviorTree>& f);
     BehaviorTree();
     ~BehaviorTree() override;
 
@@ -112,6 +114,7 @@ public:
     std::vector<Task*> tasks() const;
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -139,6 +142,7 @@ private:
     std::shared_ptr<const TreeAsset> own_;
     std::shared_ptr<const TreeAsset> external_;
     VariableSet variables_;
+    const TreeAsset* variablesOf_ = nullptr;  // the asset variables_ came from
     std::shared_ptr<TreeInstance> instance_;
     BehaviorState state_ = BehaviorState::Stopped;
     TaskStatus executionStatus_ = TaskStatus::Inactive;

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 
 namespace loom::pathfinding {
@@ -16,6 +17,7 @@ class PathfindingSystem;
 class GridObstacle : public Component {
 public:
     LOOM_COMPONENT(GridObstacle)
+    static void Reflect(loom::Fields<GridObstacle>& f);
 
     // Zero: the bounds of the object's collider.
     Vector2 size() const { return size_; }

@@ -5,12 +5,14 @@
 // the avoiding, so two agents meeting head-on pass side by side.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 
 namespace loom::pathfinding {
 
 class LocalAvoidance : public Component {
 public:
     LOOM_COMPONENT(LocalAvoidance)
+    static void Reflect(loom::Fields<LocalAvoidance>& f);
 
     // Agents further than this (world units, centre to centre) are ignored.
     float neighbourDistance() const { return neighbourDistance_; }

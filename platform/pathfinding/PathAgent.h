@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/pathfinding/Path.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 
@@ -18,6 +19,7 @@ namespace loom::pathfinding {
 class PathAgent : public Component {
 public:
     LOOM_COMPONENT(PathAgent)
+    static void Reflect(loom::Fields<PathAgent>& f);
     ~PathAgent() override;
 
     float maxSpeed() const { return maxSpeed_; }

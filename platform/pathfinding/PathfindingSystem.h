@@ -23,6 +23,7 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/ObstacleSource.h"
 #include "platform/pathfinding/Path.h"
@@ -39,6 +40,7 @@ using PathRequestId = uint64_t;
 class PathfindingSystem : public Component {
 public:
     LOOM_COMPONENT(PathfindingSystem)
+    static void Reflect(loom::Fields<PathfindingSystem>& f);
     PathfindingSystem();
     ~PathfindingSystem() override;
 

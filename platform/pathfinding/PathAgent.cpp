@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/Rigidbody2D.h"
 
 namespace loom::pathfinding {
 
@@ -152,7 +153,14 @@ void PathAgent::Move(Vector3 desired, float dt) {
             }
         }
     }
-    transform()->SetPosition(next);
+    // A kinematic body is moved through the physics step, so it pushes what
+    // stands in its way; anything else is placed directly.
+    auto* body = GetComponent<physics::Rigidbody2D>();
+    if (body && body->isKinematic()) {
+        body->MovePosition({next.x, next.y});
+    } else {
+        transform()->SetPosition(next);
+    }
 }
 
 }  // namespace loom::pathfinding

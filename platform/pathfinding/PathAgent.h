@@ -4,7 +4,8 @@
 // it may search), steers along it at up to maxSpeed, changes its velocity by
 // at most maxAcceleration per second, slows down towards the end and stops
 // within endReachedDistance. It moves its scene object on the 2D plane, never
-// onto an unwalkable node, and only when the system steps it (Tick).
+// onto an unwalkable node, and only when the system steps it (Tick); an object
+// with a kinematic body moves through the next physics step.
 
 #include <cmath>
 #include <limits>

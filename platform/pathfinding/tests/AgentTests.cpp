@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PathTestSupport.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 
 using namespace pftest;
 
@@ -45,6 +48,26 @@ TEST_F(Agents, AgentArrivesAndStopsWithinItsLimits) {
     Vector3 rest = a->transform()->position();
     Ticks(20);
     EXPECT_EQ(a->transform()->position(), rest);
+}
+
+TEST_F(Agents, KinematicBodyIsDrivenThroughThePhysicsStep) {
+    SquareGrid(10, 10);
+    PathAgent* a = MakeAgent({1.5f, 1.5f, 0.0f});
+    auto* body = a->gameObject()->AddComponent<physics::Rigidbody2D>();
+    body->SetIsKinematic(true);
+    a->gameObject()->AddComponent<physics::CircleCollider2D>()->SetRadius(0.3f);
+    auto* world = physics::PhysicsWorld::ForScene(a->scene());
+    a->SetDestination({6.5f, 1.5f, 0.0f});
+    a->SearchPath();
+    system->Tick();
+    system->Tick();
+    EXPECT_EQ(a->transform()->position(), (Vector3{1.5f, 1.5f, 0.0f})) << "nothing moves before the step";
+    for (int i = 0; i < 200 && !a->reachedDestination(); ++i) {
+        system->Tick();
+        world->Step(0.1f);
+    }
+    EXPECT_TRUE(a->reachedDestination());
+    EXPECT_NEAR(body->position().x, 6.5f, 0.2f);
 }
 
 TEST_F(Agents, UnreachableDestinationLeavesTheAgentWithoutAPath) {

@@ -230,6 +230,7 @@ bool TreeInstance::Reevaluate() {
             Task* next = k + 1 < chain.size() ? static_cast<Task*>(chain[k + 1]) : r.conditional;
             if (p->status_ != TaskStatus::Running) {
                 p->status_ = TaskStatus::Running;
+                p->lastStartTick_ = tick_;
                 p->OnStart();
             }
             p->OnConditionalAbort(next->indexInParent_);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/Log.h"
+
 namespace loom::bt {
 
 bool VariableTraits<bool>::FromJson(const Json& j, bool& out, std::string& error) {
@@ -121,6 +123,11 @@ Json VariableSet::ToJson() const {
         out[v->name()] = {{"type", v->kindName()}, {"isNone", v->isNone()}, {"value", v->ValueToJson()}};
     }
     return out;
+}
+
+void GlobalVariables::ReportKindMismatch(std::string_view name, const char* has, const char* wanted) {
+    Log::Error("GlobalVariables.SetValue: global variable '" + std::string(name) + "' is of type " + has +
+               ", not " + wanted);
 }
 
 VariableSet& GlobalVariables::Instance() {

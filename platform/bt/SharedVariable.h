@@ -260,6 +260,24 @@ private:
 class GlobalVariables {
 public:
     static VariableSet& Instance();
+    // Declares the global on first use. False, with an error line, when it
+    // exists with another kind.
+    template <class T>
+    static bool SetValue(std::string_view name, T value) {
+        VariableSet& globals = Instance();
+        VariableBase* existing = globals.Find(name);
+        if (!existing) return globals.Add(std::make_shared<Variable<T>>(std::string(name), std::move(value)));
+        auto* typed = dynamic_cast<Variable<T>*>(existing);
+        if (!typed) {
+            ReportKindMismatch(name, existing->kindName(), VariableTraits<T>::kName);
+            return false;
+        }
+        typed->SetValue(std::move(value));
+        return true;
+    }
+
+private:
+    static void ReportKindMismatch(std::string_view name, const char* has, const char* wanted);
 };
 
 }  // namespace loom::bt

@@ -167,11 +167,18 @@ TEST_F(Assets, GlobalVariablesAreBoundWhenTheTreeIsBuilt) {
         EXPECT_FALSE(tree->isRunning());
         EXPECT_TRUE(log->Contains(LogLevel::Error, "unknown global variable 'BossAwake'"));
     }
-    auto flag = std::make_shared<Variable<bool>>("BossAwake", true);
-    GlobalVariables::Instance().Add(flag);
+    ASSERT_TRUE(GlobalVariables::SetValue("BossAwake", true));
     tree->EnableBehavior();
     manager->Tick();
     EXPECT_EQ(tree->executionStatus(), TaskStatus::Success);
+    // The tree reads the global itself, not a copy.
+    GlobalVariables::SetValue("BossAwake", false);
+    tree->EnableBehavior();
+    manager->Tick();
+    EXPECT_EQ(tree->executionStatus(), TaskStatus::Failure);
+    ScopedLogCapture log;
+    EXPECT_FALSE(GlobalVariables::SetValue("BossAwake", 3));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "global variable 'BossAwake' is of type Bool, not Int"));
     GlobalVariables::Instance().Clear();
 }
 

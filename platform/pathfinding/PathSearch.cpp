@@ -49,6 +49,9 @@ void PathSearch::Begin(GridGraph& graph, int startIndex, int endIndex) {
 
 PathSearch::State PathSearch::Step(int maxExpansions) {
     auto cmp = [](const Open& a, const Open& b) { return Later(a.f, a.h, a.node, b.f, b.h, b.node); };
+    // A graph scanned again under a search has other nodes: give up rather
+    // than read past the search's arrays.
+    if (state_ == State::Running && static_cast<size_t>(graph_->nodeCount()) != g_.size()) state_ = State::Failed;
     while (state_ == State::Running && maxExpansions-- > 0) {
         if (heap_.empty()) {
             state_ = State::Failed;

@@ -16,7 +16,7 @@
 
 namespace loom::animation {
 
-enum class AnimatorParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+enum class AnimatorParameterType { Float = 0, Int = 1, Bool = 2, Trigger = 3 };
 
 struct AnimatorParameter {
     std::string name;
@@ -43,7 +43,7 @@ struct AnimationClip {
     std::vector<AnimationEvent> events;
 };
 
-enum class ConditionMode { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
+enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
 
 struct AnimatorCondition {
     ConditionMode mode = ConditionMode::If;
@@ -75,7 +75,8 @@ public:
     AnimatorController& AddParameter(std::string name, AnimatorParameterType type, float defaultValue = 0.0f);
     // Returns the clip's index.
     int AddClip(AnimationClip clip);
-    // The first state added is the default one unless SetDefaultState says otherwise.
+    // The first state added is the default one unless SetDefaultState says
+    // otherwise. The reference holds until the next AddState.
     AnimatorState& AddState(std::string name, int clip = -1);
     AnimatorController& AddAnyStateTransition(AnimatorTransition transition);
     void SetDefaultState(std::string_view name);

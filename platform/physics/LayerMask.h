@@ -1,7 +1,7 @@
 #pragma once
 // The 32 physics layers of a scene object (GameObject::layer()) and masks of
 // them. Layer names are project settings, shared by every scene of the
-// process; the first layers carry the engine's usual names.
+// process; only layer 0 ("Default") is named from the start.
 
 #include <cstdint>
 #include <initializer_list>

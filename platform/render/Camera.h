@@ -46,7 +46,7 @@ public:
     const std::shared_ptr<RenderTexture>& targetTexture() const { return target_; }
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { target_ = std::move(texture); }
 
-    Color backgroundColor = {0.19f, 0.3f, 0.47f, 0.0f};
+    Color backgroundColor = Color::black();
     float depth = 0.0f;
     uint32_t cullingMask = 0xFFFFFFFFu;
     TransparencySortMode transparencySortMode = TransparencySortMode::Default;

@@ -14,7 +14,7 @@ class Scene;
 
 namespace loom::render {
 
-enum class Light2DType { Freeform = 0, Sprite = 1, Point = 3, Global = 4 };
+enum class Light2DType { Global = 0, Point = 1, Sprite = 2, Freeform = 3 };
 
 // A 2D light: the scene's global light sets the overall brightness, the others
 // light around an object.

@@ -15,7 +15,7 @@ namespace loom::render {
 
 class Material {
 public:
-    explicit Material(std::string name = "Material", std::string shader = "Sprites/Default")
+    explicit Material(std::string name = "Material", std::string shader = "Sprite")
         : name_(std::move(name)), shader_(std::move(shader)) {}
     // A copy with the same properties, named "<name> (Instance)".
     std::shared_ptr<Material> Instantiate() const;

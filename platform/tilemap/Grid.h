@@ -27,7 +27,7 @@ class Fields;
 
 namespace loom::tilemap {
 
-enum class CellLayout { Rectangle = 0, Isometric = 2 };
+enum class CellLayout { Rectangle = 0, Isometric = 1 };
 
 class Grid final : public Component {
 public:

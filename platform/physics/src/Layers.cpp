@@ -12,8 +12,7 @@ namespace loom::physics {
 namespace {
 
 struct LayerSettings {
-    std::array<std::string, kLayerCount> names{"Default", "TransparentFX", "Ignore Raycast",
-                                               "",        "Water",         "UI"};
+    std::array<std::string, kLayerCount> names{"Default"};
     std::array<uint32_t, kLayerCount> collides;
     uint64_t revision = 1;
     LayerSettings() { collides.fill(0xFFFFFFFFu); }

@@ -124,6 +124,9 @@ struct PhysicsAccess {
     static void BuildFixtures(Collider2D* c);
     static void DestroyFixtures(Collider2D* c);
     static void ApplyMass(Rigidbody2D* r);
+    // Leaves its world (if any) and joins the world of its scene with the
+    // given motion.
+    static void Rejoin(Rigidbody2D* r, Vector2 velocity, float angularVelocity);
 };
 
 }  // namespace loom::physics

@@ -30,10 +30,18 @@ struct Registry {
 
     void Prune() {
         // A world outlives its scene by as long as it takes to notice; by then
-        // every component of the scene has left it.
-        worlds.erase(
-            std::remove_if(worlds.begin(), worlds.end(), [](const WorldEntry& e) { return !e.scene; }),
-            worlds.end());
+        // the components of the scene have left it. The worlds go after the
+        // list is settled, since what they still hold moves to other worlds.
+        std::vector<std::unique_ptr<PhysicsWorld>> dead;
+        for (auto it = worlds.begin(); it != worlds.end();) {
+            if (!it->scene) {
+                dead.push_back(std::move(it->world));
+                it = worlds.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        dead.clear();
     }
 };
 
@@ -182,21 +190,31 @@ PhysicsWorld* PhysicsWorld::ForActiveScene() {
 PhysicsWorld::PhysicsWorld(Scene* scene) : impl_(std::make_unique<WorldImpl>(this, scene)) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    // Components that are still in the world forget it; their pieces go with it.
-    for (Collider2D* c : impl_->colliders) {
+    // What is still here moved to another scene (DontDestroyOnLoad): it
+    // forgets this world and joins the world of its scene.
+    std::vector<Rigidbody2D*> bodies = impl_->bodies;
+    std::vector<Collider2D*> colliders = impl_->colliders;
+    std::vector<std::pair<Vector2, float>> motion;
+    for (Rigidbody2D* r : bodies) motion.emplace_back(r->velocity(), r->angularVelocity());
+    for (Collider2D* c : colliders) {
         ColliderState* s = PhysicsAccess::State(c);
         s->world = nullptr;
         s->ownBody = nullptr;
         s->rigidbody = nullptr;
         s->fixtures.clear();
     }
-    for (Rigidbody2D* r : impl_->bodies) {
+    for (Rigidbody2D* r : bodies) {
         BodyState* s = PhysicsAccess::State(r);
         s->world = nullptr;
         s->body = nullptr;
         s->colliders.clear();
     }
     impl_->world.SetContactListener(nullptr);
+    impl_->bodies.clear();
+    impl_->colliders.clear();
+    for (size_t i = 0; i < bodies.size(); ++i)
+        PhysicsAccess::Rejoin(bodies[i], motion[i].first, motion[i].second);
+    for (Collider2D* c : colliders) PhysicsAccess::Attach(c);
 }
 
 WorldImpl::WorldImpl(PhysicsWorld* o, Scene* s) : owner(o), scene(s) {
@@ -219,6 +237,17 @@ void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f)) return;
     WorldImpl& w = *impl_;
     LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.Step called from inside a step");
+
+    // Objects moved to another scene join that scene's world.
+    for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
+        if (r->scene() != w.scene.Get()) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
+    }
+    for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
+        if (PhysicsAccess::State(c)->world == this && c->scene() != w.scene.Get()) {
+            PhysicsAccess::Detach(c);
+            PhysicsAccess::Attach(c);
+        }
+    }
 
     // Take in what game code changed since the last step.
     bool refilterAll = w.matrixRevision != CollisionMatrix::revision();

@@ -82,6 +82,14 @@ void Rigidbody2D::OnDisable() {
     w.FlushEvents();
 }
 
+void PhysicsAccess::Rejoin(Rigidbody2D* r, Vector2 velocity, float angularVelocity) {
+    r->OnDisable();
+    if (!r->isActiveAndEnabled()) return;
+    r->OnEnable();
+    r->SetVelocity(velocity);
+    r->SetAngularVelocity(angularVelocity);
+}
+
 void PhysicsAccess::ApplyMass(Rigidbody2D* r) {
     b2Body* b = r->state_->body;
     if (!b || b->GetType() != b2_dynamicBody) return;

@@ -326,3 +326,62 @@ TEST_F(PhysicsFixture, ClonesCarryTheirBodiesAndColliders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsFixture, BodiesKeptAcrossSceneLoadsGoOnSimulating) {
+    engine.scenes().RegisterScene("Home", [](Scene&) {});
+    engine.scenes().RegisterScene("Game", [](Scene&) {});
+    Scene* home = engine.scenes().LoadScene("Home");
+    Rigidbody2D* keeper = Body("Keeper", {0, 0}, 0.5f, home);
+    keeper->SetVelocity({1, 0});
+    GameObject::DontDestroyOnLoad(keeper->gameObject());
+    engine.scenes().LoadScene("Game");
+    engine.RunFrames(60, 1.0 / 60.0);
+    Scene* persistent = engine.scenes().persistentScene();
+    EXPECT_EQ(keeper->world(), PhysicsWorld::Find(persistent));
+    EXPECT_EQ(keeper->GetComponent<CircleCollider2D>()->world(), keeper->world());
+    EXPECT_EQ(keeper->GetComponent<CircleCollider2D>()->attachedRigidbody(), keeper);
+    EXPECT_NEAR(keeper->transform()->position().x, 1.0f, 0.05f);
+    EXPECT_FLOAT_EQ(keeper->velocity().x, 1.0f) << "the move keeps the body's velocity";
+}
+
+}  // namespace
+
+namespace {
+
+// A pickup that takes itself out of the world when something enters it.
+class Pickup : public Component, public CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(Pickup)
+    std::vector<std::string>* log = nullptr;  // outlives the pickup
+    void OnTriggerEnter2D(Collider2D* other) override {
+        log->push_back(name() + " enter:" + other->name());
+        GetComponent<Collider2D>()->SetEnabled(false);
+        Object::Destroy(gameObject());
+    }
+    void OnTriggerExit2D(Collider2D* other) override { log->push_back(name() + " exit:" + other->name()); }
+};
+
+TEST_F(PhysicsFixture, CallbacksMayDisableAndDestroyColliders) {
+    std::vector<std::string> log;
+    for (int i = 0; i < 3; ++i) {
+        auto* c = Make<CircleCollider2D>("Coin" + std::to_string(i), {0.2f * static_cast<float>(i), 0});
+        c->SetIsTrigger(true);
+        c->gameObject()->AddComponent<Pickup>()->log = &log;
+    }
+    Rigidbody2D* cat = Body("Cat", {0, 0});
+    auto* catRec = cat->gameObject()->AddComponent<Recorder>();
+    engine.RunFrames(3, 1.0 / 60.0);
+    std::sort(log.begin(), log.end());
+    // A coin that destroyed itself hears nothing more; the cat hears each coin
+    // come and go once.
+    EXPECT_EQ(log, (std::vector<std::string>{"Coin0 enter:Cat", "Coin1 enter:Cat", "Coin2 enter:Cat"}));
+    std::sort(catRec->calls.begin(), catRec->calls.end());
+    EXPECT_EQ(catRec->calls, (std::vector<std::string>{"enter:Coin0", "enter:Coin1", "enter:Coin2",
+                                                       "exit:Coin0", "exit:Coin1", "exit:Coin2"}));
+    EXPECT_EQ(Names(world->OverlapCircleAll({0, 0}, 2.0f, ContactFilter2D::NoFilter())),
+              (std::vector<std::string>{"Cat"}));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// The networked identity of a scene object tree: its id, its authorities,
+// and the block of 32-bit words holding the state of its behaviours. Put it
+// on the root of a template; the runner spawns, replicates and despawns it.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/net/PlayerRef.h"
+#include "platform/net/Types.h"
+
+namespace loom::net {
+
+class NetworkBehaviour;
+class NetworkRunner;
+
+class NetworkObject final : public Component {
+public:
+    LOOM_COMPONENT(NetworkObject)
+
+    NetworkId id() const { return id_; }
+    // Spawned on a runner that is still running.
+    bool IsValid() const;
+    bool IsSpawned() const { return spawned_; }
+    NetworkRunner* runner() const { return runner_; }
+
+    PlayerRef inputAuthority() const { return inputAuthority_; }
+    // None means the server (or the single-player peer); in shared mode the
+    // player that spawned the object.
+    PlayerRef stateAuthority() const { return stateAuthority_; }
+    bool HasStateAuthority() const;
+    bool HasInputAuthority() const;
+    bool IsProxy() const { return !HasStateAuthority() && !HasInputAuthority(); }
+
+    bool isSceneObject() const { return sceneObject_; }
+    const std::string& templateName() const { return templateName_; }
+    // A stable hash of the template name, the same on every peer.
+    uint32_t templateHash() const { return templateHash_; }
+
+    // Predicted objects are ticked forward by clients too; set it on the
+    // template, before the object spawns.
+    bool predicted() const { return predicted_; }
+    void SetPredicted(bool predicted) { predicted_ = predicted; }
+
+    const std::vector<NetworkBehaviour*>& behaviours() const { return behaviours_; }
+    NetworkBehaviour* behaviour(int index) const;
+    int wordCount() const { return static_cast<int>(state_.size()); }
+    std::span<const uint32_t> stateWords() const { return state_; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    friend class NetworkRunner;
+    friend class NetworkBehaviour;
+    // Collects the behaviours of the tree and allocates the block with the
+    // properties' starting values.
+    void Layout();
+
+    NetworkId id_ = 0;
+    NetworkRunner* runner_ = nullptr;
+    PlayerRef inputAuthority_;
+    PlayerRef stateAuthority_;
+    bool sceneObject_ = false;
+    bool spawned_ = false;
+    bool predicted_ = false;
+    std::string templateName_;
+    uint32_t templateHash_ = 0;
+    std::vector<NetworkBehaviour*> behaviours_;
+    std::vector<uint32_t> state_;
+    std::vector<uint32_t> presented_;  // what this peer last raised change callbacks against
+};
+
+}  // namespace loom::net

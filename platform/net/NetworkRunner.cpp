@@ -1,0 +1,1542 @@
+#include "platform/net/NetworkRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/Rpc.h"
+
+namespace loom::net {
+
+using protocol::Kind;
+
+namespace {
+
+constexpr int kMaxTicksPerFrame = 10;
+constexpr int kRedundantInputs = 4;
+constexpr double kPingInterval = 0.25;
+constexpr NetworkId kSceneIdBase = 0xF0000000u;
+constexpr size_t kMaxPendingRpcs = 1024;
+constexpr uint8_t kRoleState = 1, kRoleInput = 2, kRoleProxy = 4;
+
+double Now() {
+    return Engine::Current().clock().Now();
+}
+
+bool ValidReason(int32_t v) {
+    return v >= 0 && v <= static_cast<int32_t>(ShutdownReason::OperationCanceled);
+}
+
+void WriteProperties(WireWriter& w, const SessionProperties& props) {
+    w.U32(static_cast<uint32_t>(props.size()));
+    for (auto& [key, value] : props) {
+        w.Text(key);
+        if (auto* i = std::get_if<int32_t>(&value)) {
+            w.U32(0);
+            w.I32(*i);
+        } else {
+            w.U32(1);
+            w.Text(std::get<std::string>(value));
+        }
+    }
+}
+
+bool ReadProperties(WireReader& r, SessionProperties& out) {
+    out.clear();
+    uint32_t n = r.Count(12, 1024);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        std::string key = r.Text(256);
+        uint32_t tag = r.U32();
+        if (tag == 0)
+            out[key] = r.I32();
+        else if (tag == 1)
+            out[key] = r.Text(4096);
+        else
+            r.Fail();
+    }
+    return r.ok();
+}
+
+void WriteSession(WireWriter& w, const SessionInfo& s) {
+    w.Text(s.name);
+    w.Text(s.region);
+    WriteProperties(w, s.properties);
+    w.U32(s.isOpen ? 1 : 0);
+    w.U32(s.isVisible ? 1 : 0);
+    w.I32(s.maxPlayers);
+}
+
+bool ReadSession(WireReader& r, SessionInfo& s) {
+    s.name = r.Text(256);
+    s.region = r.Text(256);
+    if (!ReadProperties(r, s.properties)) return false;
+    s.isOpen = r.U32() != 0;
+    s.isVisible = r.U32() != 0;
+    s.maxPlayers = r.I32();
+    s.isValid = true;
+    return r.ok() && s.maxPlayers >= 0;
+}
+
+template <class F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Object provider
+
+GameObject* DefaultObjectProvider::AcquireInstance(NetworkRunner& runner, const AcquireInfo& info) {
+    return TemplateRegistry::Instance().Instantiate(info.templateName, nullptr, info.position, info.rotation,
+                                                    runner.scene());
+}
+
+void DefaultObjectProvider::ReleaseInstance(NetworkRunner&, GameObject* instance, bool isSceneObject) {
+    if (!isSceneObject) Object::Destroy(instance);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+NetworkRunner::NetworkRunner() = default;
+
+NetworkRunner::~NetworkRunner() {
+    RemoveHooks();
+}
+
+void NetworkRunner::OnDestroy() {
+    if (state_ == State::Running || state_ == State::Starting) StopNow(ShutdownReason::Ok, true);
+    RemoveHooks();
+}
+
+void NetworkRunner::AddCallbacks(RunnerCallbacks* target) {
+    if (target && std::find(callbacks_.begin(), callbacks_.end(), target) == callbacks_.end())
+        callbacks_.push_back(target);
+}
+
+void NetworkRunner::RemoveCallbacks(RunnerCallbacks* target) {
+    std::erase(callbacks_, target);
+}
+
+bool NetworkRunner::isServer() const {
+    return mode_ == GameMode::Server || mode_ == GameMode::Host || mode_ == GameMode::Single;
+}
+
+bool NetworkRunner::isClient() const {
+    return mode_ == GameMode::Client || mode_ == GameMode::Shared;
+}
+
+bool NetworkRunner::hasActiveConnections() const {
+    if (state_ != State::Running) return false;
+    if (hub_) return std::any_of(peers_.begin(), peers_.end(), [](const Peer& p) { return p.accepted; });
+    return server_ != 0;
+}
+
+std::vector<PlayerRef> NetworkRunner::activePlayers() const {
+    auto out = players_;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
+    if (state_ != State::Idle) {
+        co_return StartGameResult{false, ShutdownReason::AlreadyRunning,
+                                  "NetworkRunner.StartGame: the runner has already been started"};
+    }
+    pendingStart_.emplace();
+    auto task = pendingStart_->GetTask();
+    state_ = State::Starting;
+    mode_ = args.gameMode;
+    tickRate_ = args.tickRate;
+    scene_ = args.scene ? args.scene : Engine::Current().scenes().GetActiveScene();
+    provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
+    network_ = args.network ? args.network : &InProcessNetwork::Default();
+    connectTimeout_ = args.connectTimeoutSeconds;
+
+    if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1) {
+        FailStart(ShutdownReason::InvalidArguments,
+                  "NetworkRunner.StartGame: invalid tick rate or player count");
+        co_return co_await task;
+    }
+    session_ = {};
+    session_.isValid = true;
+    session_.name = args.sessionName;
+    session_.properties = args.sessionProperties;
+    session_.maxPlayers = args.playerCount;
+
+    if (mode_ == GameMode::Single) {
+        session_.region = FixedRegion();
+        hub_ = true;
+        localPlayer_ = PlayerRef::FromIndex(nextPlayer_++);
+        players_ = {localPlayer_};
+        session_.playerCount = 1;
+        BeginRunning();
+        pendingStart_->TrySetResult(StartGameResult{true, ShutdownReason::Ok, {}});
+        RaisePlayerJoined(localPlayer_);
+        co_return co_await task;
+    }
+
+    SessionDirectory& dir = network_->directory();
+    if (!dir.reachable()) {
+        FailStart(ShutdownReason::CloudTimeout,
+                  "NetworkRunner.StartGame: the session directory cannot be reached");
+        co_return co_await task;
+    }
+    if (!dir.AcquireUser()) {
+        FailStart(ShutdownReason::MaxConcurrentUsersReached,
+                  "NetworkRunner.StartGame: the maximum number of concurrent users is reached");
+        co_return co_await task;
+    }
+    userAcquired_ = true;
+    session_.region = FixedRegion().empty() ? dir.defaultRegion() : FixedRegion();
+
+    bool serve = mode_ == GameMode::Server || mode_ == GameMode::Host;
+    std::optional<SessionListing> listing;
+    if (!serve) {
+        listing = dir.Find(args.sessionName);
+        if (listing && listing->info.region != session_.region) listing.reset();
+        if (!listing) {
+            if (mode_ == GameMode::Shared && args.enableClientSessionCreation) {
+                serve = true;
+            } else {
+                FailStart(ShutdownReason::GameNotFound,
+                          "NetworkRunner.StartGame: no session named '" + args.sessionName + "'");
+                co_return co_await task;
+            }
+        } else if (listing->shared != (mode_ == GameMode::Shared)) {
+            FailStart(ShutdownReason::IncompatibleConfiguration,
+                      "NetworkRunner.StartGame: the session runs in another mode");
+            co_return co_await task;
+        }
+    }
+
+    transport_ = network_->CreateTransport();
+    if (serve) {
+        hub_ = true;
+        sharedSession_ = mode_ == GameMode::Shared;
+        if (mode_ != GameMode::Server) {
+            localPlayer_ = PlayerRef::FromIndex(nextPlayer_++);
+            players_ = {localPlayer_};
+        }
+        masterPlayer_ = localPlayer_;
+        session_.playerCount = static_cast<int>(players_.size());
+        ShutdownReason registered = dir.Register(Listing());
+        if (registered != ShutdownReason::Ok) {
+            FailStart(registered,
+                      "NetworkRunner.StartGame: a session named '" + args.sessionName + "' already exists");
+            co_return co_await task;
+        }
+        listed_ = true;
+        BeginRunning();
+        pendingStart_->TrySetResult(StartGameResult{true, ShutdownReason::Ok, {}});
+        if (localPlayer_.IsRealPlayer()) RaisePlayerJoined(localPlayer_);
+        co_return co_await task;
+    }
+
+    // Client: connect, then wait for the server's answer (Receive).
+    sharedSession_ = mode_ == GameMode::Shared;
+    connectStarted_ = Now();
+    server_ = transport_->Connect(listing->address);
+    AddHooks();
+    co_return co_await task;
+}
+
+Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby lobby, std::string lobbyId,
+                                                      NetworkPlatform* network) {
+    (void)lobbyId;  // one lobby per region and kind of session
+    if (state_ != State::Idle) {
+        co_return StartGameResult{false, ShutdownReason::AlreadyRunning,
+                                  "NetworkRunner.JoinSessionLobby: the runner has already been started"};
+    }
+    network_ = network ? network : &InProcessNetwork::Default();
+    SessionDirectory& dir = network_->directory();
+    if (!dir.reachable()) {
+        co_return StartGameResult{false, ShutdownReason::CloudTimeout,
+                                  "NetworkRunner.JoinSessionLobby: the session directory cannot be reached"};
+    }
+    if (!dir.AcquireUser()) {
+        co_return StartGameResult{
+            false, ShutdownReason::MaxConcurrentUsersReached,
+            "NetworkRunner.JoinSessionLobby: the maximum number of concurrent users is reached"};
+    }
+    userAcquired_ = true;
+    state_ = State::Running;
+    lobbyOnly_ = true;
+    std::string region = FixedRegion().empty() ? dir.defaultRegion() : FixedRegion();
+    // Lists are raised from the runner's own frame hook, never from inside
+    // another runner's code that changed the directory.
+    lobbySubscription_ =
+        dir.Subscribe(region, lobby == SessionLobby::Shared,
+                      [this](const std::vector<SessionInfo>& list) { lobbyLists_.push_back(list); });
+    AddHooks();
+    co_return StartGameResult{true, ShutdownReason::Ok, {}};
+}
+
+Task<void> NetworkRunner::Shutdown(bool destroyObject, ShutdownReason reason, bool forced) {
+    (void)forced;
+    if (state_ == State::Running || state_ == State::Starting) StopNow(reason, true);
+    if (destroyObject && gameObject()) Object::Destroy(gameObject());
+    co_return;
+}
+
+void NetworkRunner::FailStart(ShutdownReason reason, std::string message) {
+    Log::Warning(message);
+    if (pendingStart_) pendingStart_->TrySetResult(StartGameResult{false, reason, std::move(message)});
+    StopNow(reason, true);
+}
+
+void NetworkRunner::BeginRunning() {
+    state_ = State::Running;
+    accumulator_ = 0;
+    AddHooks();
+    RegisterSceneObjects(scene_);
+}
+
+void NetworkRunner::AddHooks() {
+    if (!hooks_.empty()) return;
+    Engine& e = Engine::Current();
+    hooks_.push_back(e.AddHook(FramePhase::Input, [this] { Receive(); }));
+    hooks_.push_back(e.AddHook(FramePhase::Update, [this] { AdvanceTicks(); }));
+    hooks_.push_back(e.AddHook(FramePhase::Render, [this] { RenderFrame(); }));
+}
+
+void NetworkRunner::RemoveHooks() {
+    if (Engine* e = Engine::CurrentOrNull()) {
+        for (HookId id : hooks_) e->RemoveHook(id);
+    }
+    hooks_.clear();
+}
+
+void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
+    if (state_ == State::Stopped) return;
+    state_ = State::Stopped;
+    if (notifyPeers && transport_) {
+        WireWriter w;
+        protocol::WriteHeader(w, Kind::Disconnect);
+        if (hub_) {
+            w.I32(static_cast<int32_t>(ShutdownReason::DisconnectedByServerLogic));
+            for (auto& p : peers_) {
+                transport_->Send(p.connection, w.bytes(), Delivery::Reliable);
+                transport_->Disconnect(p.connection);
+            }
+        } else if (server_) {
+            w.I32(static_cast<int32_t>(ShutdownReason::Ok));
+            transport_->Send(server_, w.bytes(), Delivery::Reliable);
+            transport_->Disconnect(server_);
+        }
+    }
+    peers_.clear();
+    server_ = 0;
+    auto objs = objects();
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) DespawnLocal(**it, true);
+    objects_.clear();
+    pendingRpcs_.clear();
+    RemoveHooks();
+    if (network_) {
+        SessionDirectory& dir = network_->directory();
+        if (listed_) dir.Unregister(session_.name);
+        if (lobbySubscription_) dir.Unsubscribe(lobbySubscription_);
+        if (userAcquired_) dir.ReleaseUser();
+    }
+    listed_ = false;
+    lobbySubscription_ = 0;
+    userAcquired_ = false;
+    if (inReceive_)
+        dropTransport_ = true;
+    else
+        transport_.reset();
+    if (pendingStart_) {
+        pendingStart_->TrySetResult(StartGameResult{
+            false, reason, std::string("NetworkRunner: shut down (") + ToString(reason) + ")"});
+    }
+    Raise([&](RunnerCallbacks& t) { t.OnShutdown(*this, reason); });
+}
+
+// ---------------------------------------------------------------------------
+// Frame hooks
+
+void NetworkRunner::Receive() {
+    double now = Now();
+    inReceive_ = true;
+    TransportEvent ev;
+    while (transport_ && state_ != State::Stopped && !dropTransport_ && transport_->Poll(ev)) {
+        switch (ev.kind) {
+            case TransportEvent::Kind::Connected:
+                if (hub_) {
+                    Peer p;
+                    p.connection = ev.connection;
+                    p.lastHeard = now;
+                    peers_.push_back(std::move(p));
+                } else if (ev.connection == server_) {
+                    WireWriter w;
+                    protocol::WriteHeader(w, Kind::Connect);
+                    w.Text(session_.name);
+                    w.U32(provideInput_ ? 1u : 0u);
+                    SendTo(server_, w, Delivery::Reliable);
+                }
+                break;
+            case TransportEvent::Kind::ConnectFailed:
+                if (!hub_ && ev.connection == server_ && state_ == State::Starting) {
+                    Raise([&](RunnerCallbacks& t) {
+                        t.OnConnectFailed(*this, "", ShutdownReason::ConnectionRefused);
+                    });
+                    FailStart(ShutdownReason::ConnectionRefused,
+                              "NetworkRunner.StartGame: the server cannot be reached");
+                }
+                break;
+            case TransportEvent::Kind::Disconnected:
+                if (hub_) {
+                    OnPeerGone(ev.connection, ShutdownReason::Ok);
+                } else if (ev.connection == server_) {
+                    server_ = 0;
+                    if (state_ == State::Starting) {
+                        FailStart(ShutdownReason::ConnectionRefused,
+                                  "NetworkRunner.StartGame: the server closed the connection");
+                    } else {
+                        auto reason = ShutdownReason::DisconnectedByServerLogic;
+                        Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
+                        StopNow(reason, false);
+                    }
+                }
+                break;
+            case TransportEvent::Kind::Received:
+                ++stats_.packetsReceived;
+                HandlePacket(ev.connection, ev.packet);
+                break;
+        }
+    }
+    if (state_ == State::Running && !lobbyLists_.empty()) {
+        auto lists = std::move(lobbyLists_);
+        lobbyLists_.clear();
+        for (auto& list : lists) Raise([&](RunnerCallbacks& t) { t.OnSessionListUpdated(*this, list); });
+    }
+    if (state_ != State::Stopped && transport_) {
+        CheckTimeouts(now);
+        if (state_ != State::Stopped) SendPings(now);
+    }
+    inReceive_ = false;
+    if (dropTransport_) {
+        transport_.reset();
+        dropTransport_ = false;
+    }
+}
+
+double NetworkRunner::ServerTickNow(double now) const {
+    return serverTickEstimate_ + (now - serverTickTime_) * tickRate_;
+}
+
+double NetworkRunner::TargetLead() const {
+    return serverRtt_ * 0.5 * tickRate_ + 2.0;
+}
+
+void NetworkRunner::AdvanceTicks() {
+    if (state_ != State::Running || paused_ || lobbyOnly_) return;
+    const double dt = 1.0 / tickRate_;
+    double frame = Engine::Current().time().unscaledDeltaTime;
+    if (!hub_) {
+        // Run slightly faster or slower until this peer's clock leads the
+        // server's by its lead; never skip or repeat a tick.
+        double error = ServerTickNow(Now()) + TargetLead() - (tick_ + accumulator_ / dt);
+        timeScale_ = error < -tickRate_ ? 0.0 : 1.0 + std::clamp(error * 0.1, -0.5, 1.0);
+    }
+    accumulator_ += frame * timeScale_;
+    int n = 0;
+    while (accumulator_ + 1e-9 >= dt && n < kMaxTicksPerFrame && state_ == State::Running) {
+        accumulator_ -= dt;
+        ++tick_;
+        SimulateTick();
+        ++n;
+    }
+    // After a stall the backlog of time is given up rather than ticks skipped.
+    if (n == kMaxTicksPerFrame) accumulator_ = std::min(accumulator_, dt);
+}
+
+void NetworkRunner::SimulateTick() {
+    CollectInputs();
+    inSimulation_ = true;
+    for (SimulationBehaviour* b : SimulatedBehaviours(false)) {
+        Handle<SimulationBehaviour> alive(b);
+        // Despawned earlier in this tick: no longer this runner's.
+        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+        Guarded("FixedUpdateNetwork", [&] { b->FixedUpdateNetwork(); });
+        if (state_ != State::Running) break;
+    }
+    inSimulation_ = false;
+    if (state_ != State::Running) return;
+    DetectChanges();
+    if (hub_)
+        SendSnapshots();
+    else
+        SendInputs();
+}
+
+void NetworkRunner::RenderFrame() {
+    if (state_ != State::Running) return;
+    for (SimulationBehaviour* b : SimulatedBehaviours(true)) {
+        Handle<SimulationBehaviour> alive(b);
+        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+        Guarded("Render", [&] { b->Render(); });
+        if (state_ != State::Running) break;
+    }
+}
+
+bool NetworkRunner::Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const {
+    return object.HasStateAuthority() || object.HasInputAuthority() || object.predicted() ||
+           behaviour.SimulateOnProxies();
+}
+
+std::vector<SimulationBehaviour*> NetworkRunner::SimulatedBehaviours(bool forRender) const {
+    std::vector<SimulationBehaviour*> out;
+    for (auto& [id, handle] : objects_) {
+        NetworkObject* obj = handle.Get();
+        if (!obj || !obj->spawned_) continue;
+        for (NetworkBehaviour* b : obj->behaviours_) {
+            if (forRender || Simulates(*obj, *b)) out.push_back(b);
+        }
+    }
+    for (auto& h : simulationBehaviours_) {
+        if (h) out.push_back(h.Get());
+    }
+    std::stable_sort(out.begin(), out.end(), [](SimulationBehaviour* a, SimulationBehaviour* b) {
+        return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+    return out;
+}
+
+void NetworkRunner::AddSimulationBehaviour(SimulationBehaviour* behaviour) {
+    if (!behaviour) return;
+    behaviour->runner_ = this;
+    simulationBehaviours_.emplace_back(behaviour);
+}
+
+void NetworkRunner::RemoveSimulationBehaviour(SimulationBehaviour* behaviour) {
+    std::erase_if(simulationBehaviours_,
+                  [&](const Handle<SimulationBehaviour>& h) { return !h || h.Get() == behaviour; });
+}
+
+void NetworkRunner::CollectInputs() {
+    if (provideInput_ && localPlayer_.IsRealPlayer()) {
+        NetworkInput in;
+        Raise([&](RunnerCallbacks& t) { t.OnInput(*this, in); });
+        localCurrent_ = in;
+        if (!hub_) {
+            localInputs_[tick_] = std::move(in);
+            while (localInputs_.size() > static_cast<size_t>(kRedundantInputs))
+                localInputs_.erase(localInputs_.begin());
+        }
+    }
+    if (!hub_) return;
+    std::vector<PlayerRef> players;
+    for (auto& p : peers_) {
+        if (p.accepted && p.providesInput) players.push_back(p.player);
+    }
+    for (PlayerRef player : players) {
+        Peer* p = FindPeer(player);
+        if (!p) continue;
+        auto it = p->inputs.find(tick_);
+        if (it != p->inputs.end()) {
+            p->current = it->second;
+        } else {
+            ++stats_.inputsMissing;
+            NetworkInput last = p->current;
+            Raise([&](RunnerCallbacks& t) { t.OnInputMissing(*this, player, last); });
+            p = FindPeer(player);
+            if (!p) continue;
+        }
+        p->inputs.erase(p->inputs.begin(), p->inputs.upper_bound(tick_));
+    }
+}
+
+const NetworkInput* NetworkRunner::GetInput(PlayerRef player) const {
+    if (player.IsNone()) return nullptr;
+    if (player == localPlayer_) return localCurrent_.IsSet() ? &localCurrent_ : nullptr;
+    if (!hub_) return nullptr;
+    for (auto& p : peers_) {
+        if (p.accepted && p.player == player) return p.current.IsSet() ? &p.current : nullptr;
+    }
+    return nullptr;
+}
+
+void NetworkRunner::DetectChanges() {
+    std::vector<NetworkId> ids;
+    for (auto& [id, h] : objects_) ids.push_back(id);
+    for (NetworkId id : ids) {
+        auto it = objects_.find(id);
+        if (it == objects_.end() || !it->second || !it->second->spawned_) continue;
+        NetworkObject* obj = it->second.Get();
+        Handle<NetworkObject> alive(obj);
+        auto behaviours = obj->behaviours_;
+        for (NetworkBehaviour* b : behaviours) {
+            for (PropertyBase* p : b->properties_) {
+                size_t off = static_cast<size_t>(b->wordOffset_ + p->offset());
+                size_t n = static_cast<size_t>(p->words());
+                if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n,
+                               obj->presented_.begin() + off))
+                    continue;
+                std::vector<uint32_t> before(obj->presented_.begin() + off,
+                                             obj->presented_.begin() + off + n);
+                std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
+                std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
+                if (p->HasChangeCallback()) {
+                    Guarded("change callback", [&] { p->RaiseChanged(before.data(), after.data()); });
+                }
+                if (!alive || !obj->spawned_ || state_ != State::Running) break;
+            }
+            if (!alive || !obj->spawned_ || state_ != State::Running) break;
+        }
+        if (state_ != State::Running) return;
+    }
+}
+
+uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
+                                      const std::function<bool(const NetworkObject&)>& include) const {
+    protocol::WriteHeader(w, Kind::Snapshot);
+    w.I32(tick_);
+    size_t countAt = w.size();
+    w.U32(0);
+    uint32_t count = 0;
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        if (!obj || !obj->spawned_ || !include(*obj)) continue;
+        w.U32(id);
+        w.U32(static_cast<uint32_t>(obj->state_.size()));
+        w.Words(obj->state_);
+        ++count;
+    }
+    w.PatchU32(countAt, count);
+    return count;
+}
+
+void NetworkRunner::SendSnapshots() {
+    if (!transport_) return;
+    for (auto& p : peers_) {
+        if (!p.accepted) continue;
+        WireWriter w;
+        // A shared client is the authority of its own objects.
+        WriteSnapshot(
+            w, [&](const NetworkObject& o) { return !sharedSession_ || o.stateAuthority_ != p.player; });
+        transport_->Send(p.connection, w.Take(), Delivery::Unreliable);
+    }
+}
+
+void NetworkRunner::SendInputs() {
+    if (!transport_ || !server_) return;
+    if (provideInput_ && localPlayer_.IsRealPlayer()) {
+        WireWriter w;
+        protocol::WriteHeader(w, Kind::Input);
+        w.U32(static_cast<uint32_t>(localInputs_.size()));
+        for (auto& [tick, in] : localInputs_) {
+            w.I32(tick);
+            w.Blob(in.bytes());
+        }
+        SendTo(server_, w, Delivery::Unreliable);
+    }
+    if (sharedSession_) {
+        // A shared client sends the state of what it has authority over.
+        WireWriter w;
+        if (WriteSnapshot(w, [&](const NetworkObject& o) { return o.stateAuthority_ == localPlayer_; }))
+            SendTo(server_, w, Delivery::Unreliable);
+    }
+}
+
+void NetworkRunner::SendPings(double now) {
+    if (now - lastPing_ < kPingInterval) return;
+    lastPing_ = now;
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Ping);
+    w.F64(now);
+    if (hub_) {
+        for (auto& p : peers_) {
+            if (p.accepted) transport_->Send(p.connection, w.bytes(), Delivery::Unreliable);
+        }
+    } else if (server_) {
+        SendTo(server_, w, Delivery::Unreliable);
+    }
+}
+
+void NetworkRunner::CheckTimeouts(double now) {
+    if (state_ == State::Starting && !hub_) {
+        if (now - connectStarted_ > connectTimeout_) {
+            FailStart(ShutdownReason::ConnectionTimeout,
+                      "NetworkRunner.StartGame: no answer from the server in time");
+        }
+        return;
+    }
+    if (state_ != State::Running) return;
+    if (hub_) {
+        std::vector<ConnectionId> gone;
+        for (auto& p : peers_) {
+            if (now - p.lastHeard > connectionTimeout_) gone.push_back(p.connection);
+        }
+        for (ConnectionId c : gone) {
+            transport_->Disconnect(c);
+            OnPeerGone(c, ShutdownReason::ConnectionTimeout);
+        }
+    } else if (server_ && now - serverLastHeard_ > connectionTimeout_) {
+        auto reason = ShutdownReason::ConnectionTimeout;
+        Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
+        StopNow(reason, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Packets
+
+void NetworkRunner::Drop(const char* why) {
+    ++stats_.packetsDropped;
+    Log::Warning(std::string("NetworkRunner: dropped a packet: ") + why);
+}
+
+void NetworkRunner::SendTo(ConnectionId to, const WireWriter& w, Delivery delivery) {
+    if (transport_ && to) transport_->Send(to, w.bytes(), delivery);
+}
+
+void NetworkRunner::SendToClients(const WireWriter& w, Delivery delivery, ConnectionId except) {
+    if (!transport_) return;
+    for (auto& p : peers_) {
+        if (p.accepted && p.connection != except) transport_->Send(p.connection, w.bytes(), delivery);
+    }
+}
+
+NetworkRunner::Peer* NetworkRunner::FindPeer(ConnectionId connection) {
+    for (auto& p : peers_) {
+        if (p.connection == connection) return &p;
+    }
+    return nullptr;
+}
+
+NetworkRunner::Peer* NetworkRunner::FindPeer(PlayerRef player) {
+    for (auto& p : peers_) {
+        if (p.accepted && p.player == player) return &p;
+    }
+    return nullptr;
+}
+
+void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& packet) {
+    if (packet.size() > protocol::kMaxPacketBytes) return Drop("too large");
+    WireReader r(packet);
+    auto kind = protocol::ReadHeader(r);
+    if (!kind) return Drop("bad header");
+    double now = Now();
+    if (hub_) {
+        Peer* p = FindPeer(from);
+        if (!p) return Drop("unknown connection");
+        p->lastHeard = now;
+        bool early =
+            *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong || *kind == Kind::Disconnect;
+        if (!p->accepted && !early) return Drop("message before the peer was accepted");
+    } else {
+        if (from != server_) return Drop("not from the server");
+        serverLastHeard_ = now;
+        if (state_ == State::Starting && *kind != Kind::Accept && *kind != Kind::Refuse &&
+            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect)
+            return Drop("message before the session was joined");
+    }
+    switch (*kind) {
+        case Kind::Connect:
+            if (!hub_) return Drop("connect to a client");
+            return HandleConnect(from, r);
+        case Kind::Accept:
+            if (hub_ || state_ != State::Starting) return Drop("unexpected accept");
+            return HandleAccept(r);
+        case Kind::Refuse: {
+            if (hub_ || state_ != State::Starting) return Drop("unexpected refusal");
+            int32_t reason = r.I32();
+            std::string message = r.Text(1024);
+            if (!r.AtEnd() || !ValidReason(reason)) return Drop("malformed refusal");
+            auto why = static_cast<ShutdownReason>(reason);
+            Raise([&](RunnerCallbacks& t) { t.OnConnectFailed(*this, "", why); });
+            return FailStart(why, "NetworkRunner.StartGame: refused by the server: " + message);
+        }
+        case Kind::Disconnect: {
+            int32_t reason = r.I32();
+            if (!r.AtEnd() || !ValidReason(reason)) return Drop("malformed disconnect");
+            if (hub_) {
+                transport_->Disconnect(from);
+                return OnPeerGone(from, static_cast<ShutdownReason>(reason));
+            }
+            auto why = static_cast<ShutdownReason>(reason);
+            server_ = 0;
+            if (state_ == State::Starting)
+                return FailStart(why, "NetworkRunner.StartGame: disconnected by the server");
+            Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, why); });
+            return StopNow(why, false);
+        }
+        case Kind::PlayerJoined:
+        case Kind::PlayerLeft: {
+            if (hub_) return Drop("player list from a client");
+            int32_t id = r.I32();
+            if (!r.AtEnd() || id < 0) return Drop("malformed player message");
+            PlayerRef player = PlayerRef::FromIndex(id);
+            bool known = std::find(players_.begin(), players_.end(), player) != players_.end();
+            if (*kind == Kind::PlayerJoined && !known) {
+                players_.push_back(player);
+                session_.playerCount = static_cast<int>(players_.size());
+                RaisePlayerJoined(player);
+            } else if (*kind == Kind::PlayerLeft && known) {
+                std::erase(players_, player);
+                session_.playerCount = static_cast<int>(players_.size());
+                RaisePlayerLeft(player);
+            }
+            return;
+        }
+        case Kind::Spawn:
+            return HandleSpawn(from, r);
+        case Kind::Despawn:
+            return HandleDespawn(from, r);
+        case Kind::Snapshot:
+            return HandleSnapshot(from, r);
+        case Kind::Input:
+            if (!hub_) return Drop("input to a client");
+            return HandleInput(from, r);
+        case Kind::Rpc:
+            return HandleRpc(from, packet, r);
+        case Kind::SessionUpdate:
+            if (hub_) return Drop("session update from a client");
+            return HandleSessionUpdate(r);
+        case Kind::Ping: {
+            double t = r.F64();
+            if (!r.AtEnd()) return Drop("malformed ping");
+            WireWriter w;
+            protocol::WriteHeader(w, Kind::Pong);
+            w.F64(t);
+            return SendTo(from, w, Delivery::Unreliable);
+        }
+        case Kind::Pong: {
+            double t = r.F64();
+            if (!r.AtEnd() || !std::isfinite(t)) return Drop("malformed pong");
+            double sample = now - t;
+            if (sample < 0 || sample > 60) return;
+            double& rtt = hub_ ? FindPeer(from)->rtt : serverRtt_;
+            rtt = rtt == 0 ? sample : rtt * 0.8 + sample * 0.2;
+            return;
+        }
+    }
+}
+
+void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
+    std::string name = r.Text(256);
+    uint32_t flags = r.U32();
+    if (!r.AtEnd()) return Drop("malformed connect");
+    Peer* peer = FindPeer(from);
+    if (peer->accepted) return Drop("second connect");
+    auto refuse = [&](ShutdownReason reason, const std::string& message) {
+        WireWriter w;
+        protocol::WriteHeader(w, Kind::Refuse);
+        w.I32(static_cast<int32_t>(reason));
+        w.Text(message);
+        SendTo(from, w, Delivery::Reliable);
+        transport_->Disconnect(from);
+        std::erase_if(peers_, [&](const Peer& p) { return p.connection == from; });
+    };
+    if (name != session_.name) return refuse(ShutdownReason::GameNotFound, "no such session");
+    if (!session_.isOpen) return refuse(ShutdownReason::GameClosed, "the session is closed");
+    if (static_cast<int>(players_.size()) >= session_.maxPlayers)
+        return refuse(ShutdownReason::GameIsFull, "the session is full");
+    ConnectRequest request;
+    Raise([&](RunnerCallbacks& t) { t.OnConnectRequest(*this, request); });
+    if (request.refused) return refuse(ShutdownReason::ConnectionRefused, "refused by the server");
+
+    peer = FindPeer(from);
+    if (!peer) return;
+    PlayerRef player = PlayerRef::FromIndex(nextPlayer_++);
+    peer->accepted = true;
+    peer->providesInput = (flags & 1u) != 0;
+    peer->player = player;
+    players_.push_back(player);
+    session_.playerCount = static_cast<int>(players_.size());
+
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Accept);
+    w.I32(player.raw);
+    w.I32(tickRate_);
+    w.I32(tick_);
+    w.I32(masterPlayer_.raw);
+    WriteSession(w, session_);
+    auto all = activePlayers();
+    w.U32(static_cast<uint32_t>(all.size()));
+    for (PlayerRef p : all) w.I32(p.raw);
+    SendTo(from, w, Delivery::Reliable);
+
+    WireWriter joined;
+    protocol::WriteHeader(joined, Kind::PlayerJoined);
+    joined.I32(player.raw);
+    SendToClients(joined, Delivery::Reliable, from);
+
+    for (NetworkObject* obj : objects()) {
+        if (obj->sceneObject_) continue;
+        WireWriter s;
+        WriteSpawn(s, *obj);
+        SendTo(from, s, Delivery::Reliable);
+    }
+    RaisePlayerJoined(player);
+    PublishListing();
+}
+
+void NetworkRunner::HandleAccept(WireReader& r) {
+    int32_t player = r.I32();
+    int32_t rate = r.I32();
+    int32_t serverTick = r.I32();
+    int32_t master = r.I32();
+    SessionInfo info;
+    bool sessionOk = ReadSession(r, info);
+    uint32_t n = r.Count(4, 4096);
+    std::vector<PlayerRef> players;
+    for (uint32_t i = 0; i < n && r.ok(); ++i) players.push_back(PlayerRef::FromIndex(r.I32()));
+    if (!sessionOk || !r.AtEnd() || player < 0 || rate < 1 || rate > 1000 || serverTick < 0)
+        return Drop("malformed accept");
+    double now = Now();
+    localPlayer_ = PlayerRef::FromIndex(player);
+    masterPlayer_ = PlayerRef{master};
+    tickRate_ = rate;
+    info.playerCount = static_cast<int>(players.size());
+    session_ = info;
+    players_ = players;
+    serverRtt_ = std::max(0.0, now - connectStarted_);
+    serverTickEstimate_ = serverTick + serverRtt_ * 0.5 * rate;
+    serverTickTime_ = now;
+    serverLastHeard_ = now;
+    // The first tick this peer simulates is the first it has never seen.
+    tick_ = static_cast<int32_t>(std::floor(serverTickEstimate_ + TargetLead()));
+    BeginRunning();
+    Raise([&](RunnerCallbacks& t) { t.OnConnectedToServer(*this); });
+    for (PlayerRef p : activePlayers()) RaisePlayerJoined(p);
+    if (pendingStart_) pendingStart_->TrySetResult(StartGameResult{true, ShutdownReason::Ok, {}});
+}
+
+void NetworkRunner::OnPeerGone(ConnectionId connection, ShutdownReason reason) {
+    (void)reason;
+    Peer* p = FindPeer(connection);
+    if (!p) return;
+    bool accepted = p->accepted;
+    PlayerRef player = p->player;
+    std::erase_if(peers_, [&](const Peer& x) { return x.connection == connection; });
+    if (!accepted) return;
+    std::erase(players_, player);
+    session_.playerCount = static_cast<int>(players_.size());
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::PlayerLeft);
+    w.I32(player.raw);
+    SendToClients(w, Delivery::Reliable);
+    RaisePlayerLeft(player);
+    PublishListing();
+}
+
+void NetworkRunner::Disconnect(PlayerRef player) {
+    if (!hub_ || state_ != State::Running) {
+        Log::Error("NetworkRunner.Disconnect: only the server can disconnect a player");
+        return;
+    }
+    Peer* p = FindPeer(player);
+    if (!p) return;
+    ConnectionId c = p->connection;
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Disconnect);
+    w.I32(static_cast<int32_t>(ShutdownReason::DisconnectedByServerLogic));
+    SendTo(c, w, Delivery::Reliable);
+    transport_->Disconnect(c);
+    OnPeerGone(c, ShutdownReason::DisconnectedByServerLogic);
+}
+
+void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
+    uint32_t n = r.Count(8, 64);
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        int32_t t = r.I32();
+        auto bytes = r.Blob(protocol::kMaxInputBytes);
+        entries.emplace_back(t, std::move(bytes));
+    }
+    if (!r.AtEnd()) return Drop("malformed input");
+    Peer* p = FindPeer(from);
+    if (!p->providesInput) return;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto& [t, bytes] = entries[i];
+        if (t <= tick_) {
+            // Older entries are the redundant copies; only a late newest one counts.
+            if (i + 1 == entries.size()) ++stats_.inputsLate;
+            continue;
+        }
+        if (t > tick_ + 4 * tickRate_ || p->inputs.size() >= 256) continue;
+        if (!p->inputs.contains(t)) p->inputs[t].SetBytes(std::move(bytes));
+    }
+}
+
+void NetworkRunner::HandleSessionUpdate(WireReader& r) {
+    SessionInfo info = session_;
+    if (!ReadProperties(r, info.properties)) return Drop("malformed session update");
+    info.isOpen = r.U32() != 0;
+    info.isVisible = r.U32() != 0;
+    info.maxPlayers = r.I32();
+    if (!r.AtEnd()) return Drop("malformed session update");
+    session_ = info;
+}
+
+bool NetworkRunner::UpdateSessionProperties(const SessionProperties& properties) {
+    if (!hub_ || state_ != State::Running || lobbyOnly_) {
+        Log::Error(
+            "NetworkRunner.UpdateSessionProperties: only the session's server can change its properties");
+        return false;
+    }
+    for (auto& [k, v] : properties) session_.properties[k] = v;
+    PublishListing();
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::SessionUpdate);
+    WriteProperties(w, session_.properties);
+    w.U32(session_.isOpen ? 1 : 0);
+    w.U32(session_.isVisible ? 1 : 0);
+    w.I32(session_.maxPlayers);
+    SendToClients(w, Delivery::Reliable);
+    return true;
+}
+
+SessionListing NetworkRunner::Listing() const {
+    SessionListing l;
+    l.info = session_;
+    l.info.playerCount = static_cast<int>(players_.size());
+    l.address = transport_ ? transport_->address() : std::string();
+    l.shared = sharedSession_;
+    return l;
+}
+
+void NetworkRunner::PublishListing() {
+    if (listed_ && network_) network_->directory().Update(Listing());
+}
+
+double NetworkRunner::GetPlayerRtt(PlayerRef player) const {
+    if (player.IsNone()) return 0;
+    if (!hub_) return player == localPlayer_ ? serverRtt_ : 0;
+    for (auto& p : peers_) {
+        if (p.accepted && p.player == player) return p.rtt;
+    }
+    return 0;
+}
+
+void NetworkRunner::SetPlayerObject(PlayerRef player, NetworkObject* object) {
+    if (object)
+        playerObjects_[player] = object;
+    else
+        playerObjects_.erase(player);
+}
+
+NetworkObject* NetworkRunner::GetPlayerObject(PlayerRef player) const {
+    auto it = playerObjects_.find(player);
+    return it == playerObjects_.end() ? nullptr : it->second.Get();
+}
+
+bool NetworkRunner::TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const {
+    out = GetPlayerObject(player);
+    return out != nullptr;
+}
+
+void NetworkRunner::SetSimulationPaused(bool paused) {
+    if (mode_ != GameMode::Single) {
+        Log::Warning("NetworkRunner.SetSimulationPaused: only a single-player runner can pause");
+        return;
+    }
+    paused_ = paused;
+}
+
+void NetworkRunner::RaisePlayerJoined(PlayerRef player) {
+    Raise([&](RunnerCallbacks& t) { t.OnPlayerJoined(*this, player); });
+}
+
+void NetworkRunner::RaisePlayerLeft(PlayerRef player) {
+    Raise([&](RunnerCallbacks& t) { t.OnPlayerLeft(*this, player); });
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+std::vector<NetworkObject*> NetworkRunner::objects() const {
+    std::vector<NetworkObject*> out;
+    for (auto& [id, h] : objects_) {
+        if (h && h->spawned_) out.push_back(h.Get());
+    }
+    return out;
+}
+
+NetworkObject* NetworkRunner::FindObject(NetworkId id) const {
+    auto it = objects_.find(id);
+    if (it == objects_.end() || !it->second || !it->second->spawned_) return nullptr;
+    return it->second.Get();
+}
+
+bool NetworkRunner::TryFindObject(NetworkId id, NetworkObject*& out) const {
+    out = FindObject(id);
+    return out != nullptr;
+}
+
+NetworkBehaviour* NetworkRunner::FindBehaviour(NetworkBehaviourId id) const {
+    NetworkObject* obj = FindObject(id.object);
+    return obj ? obj->behaviour(id.behaviour) : nullptr;
+}
+
+NetworkId NetworkRunner::NextId() {
+    if (sharedSession_) {
+        // Each shared client numbers its own objects in its own range.
+        return (static_cast<NetworkId>(localPlayer_.raw + 1) << 22) | (++nextId_ & 0x3FFFFFu);
+    }
+    return ++nextId_;
+}
+
+NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
+                                    PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned) {
+    if (state_ != State::Running || lobbyOnly_) {
+        Log::Error("NetworkRunner.Spawn: the runner is not running a session ('" + templateName + "')");
+        return nullptr;
+    }
+    if (resimulating_) return nullptr;
+    if (!hub_ && !sharedSession_) {
+        Log::Error("NetworkRunner.Spawn: only the state authority can spawn ('" + templateName + "')");
+        return nullptr;
+    }
+    AcquireInfo info{templateName, Fnv1a(templateName), position, rotation};
+    GameObject* go = provider_->AcquireInstance(*this, info);
+    if (!go) {
+        Log::Error("NetworkRunner.Spawn: no instance of template '" + templateName + "'");
+        return nullptr;
+    }
+    auto* obj = go->GetComponent<NetworkObject>();
+    if (!obj) {
+        Log::Error("NetworkRunner.Spawn: template '" + templateName + "' has no NetworkObject on its root");
+        provider_->ReleaseInstance(*this, go, false);
+        return nullptr;
+    }
+    obj->id_ = NextId();
+    obj->runner_ = this;
+    obj->inputAuthority_ = inputAuthority;
+    obj->stateAuthority_ = sharedSession_ ? localPlayer_ : PlayerRef::None();
+    obj->sceneObject_ = false;
+    obj->templateName_ = templateName;
+    obj->templateHash_ = info.templateHash;
+    obj->Layout();
+    objects_[obj->id_] = obj;
+    Handle<NetworkObject> alive(obj);
+    if (onBeforeSpawned) Guarded("onBeforeSpawned", [&] { onBeforeSpawned(*this, *obj); });
+    if (!alive || state_ != State::Running) return nullptr;
+    WireWriter w;
+    WriteSpawn(w, *obj);
+    if (hub_)
+        SendToClients(w, Delivery::Reliable);
+    else
+        SendTo(server_, w, Delivery::Reliable);
+    Activate(*obj);
+    return alive.Get();
+}
+
+void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
+    protocol::WriteHeader(w, Kind::Spawn);
+    w.U32(obj.id_);
+    w.Text(obj.templateName_);
+    w.U32(obj.templateHash_);
+    Vector3 p = obj.transform()->position();
+    Quaternion q = obj.transform()->rotation();
+    w.F32(p.x);
+    w.F32(p.y);
+    w.F32(p.z);
+    w.F32(q.x);
+    w.F32(q.y);
+    w.F32(q.z);
+    w.F32(q.w);
+    w.I32(obj.inputAuthority_.raw);
+    w.I32(obj.stateAuthority_.raw);
+    w.U32(obj.predicted_ ? 1u : 0u);
+    w.U32(static_cast<uint32_t>(obj.state_.size()));
+    w.Words(obj.state_);
+}
+
+void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
+    NetworkId id = r.U32();
+    std::string name = r.Text(protocol::kMaxTemplateName);
+    uint32_t hash = r.U32();
+    float v[7];
+    for (float& f : v) f = r.F32();
+    int32_t input = r.I32();
+    int32_t stateAuth = r.I32();
+    uint32_t flags = r.U32();
+    uint32_t n = r.Count(4, protocol::kMaxObjectWords);
+    std::vector<uint32_t> words(n);
+    for (auto& x : words) x = r.U32();
+    if (!r.AtEnd()) return Drop("malformed spawn");
+    for (float f : v) {
+        if (!std::isfinite(f)) return Drop("spawn with a broken transform");
+    }
+    if (id == 0 || id >= kSceneIdBase || hash != Fnv1a(name)) return Drop("spawn with a bad id or template");
+    if (hub_) {
+        // Only a shared client spawns toward the master, and only in its range.
+        Peer* p = FindPeer(from);
+        if (!sharedSession_ || stateAuth != p->player.raw ||
+            (id >> 22) != static_cast<NetworkId>(p->player.raw + 1))
+            return Drop("spawn from a peer that may not spawn it");
+    }
+    if (objects_.contains(id)) return Drop("spawn of an existing object");
+
+    GameObject* go = provider_->AcquireInstance(
+        *this, {name, hash, Vector3(v[0], v[1], v[2]), Quaternion(v[3], v[4], v[5], v[6])});
+    if (!go) {
+        ++stats_.packetsDropped;
+        Log::Error("NetworkRunner: cannot spawn object " + std::to_string(id) + " of unknown template '" +
+                   name + "'");
+        return;
+    }
+    auto* obj = go->GetComponent<NetworkObject>();
+    if (!obj) {
+        provider_->ReleaseInstance(*this, go, false);
+        return Drop("template without a NetworkObject");
+    }
+    obj->id_ = id;
+    obj->runner_ = this;
+    obj->inputAuthority_ = PlayerRef{input < 0 ? -1 : input};
+    obj->stateAuthority_ = PlayerRef{stateAuth < 0 ? -1 : stateAuth};
+    obj->sceneObject_ = false;
+    obj->predicted_ = (flags & 1u) != 0;
+    obj->templateName_ = name;
+    obj->templateHash_ = hash;
+    obj->Layout();
+    if (obj->state_.size() != words.size()) {
+        Log::Error("NetworkRunner: object " + std::to_string(id) + " of '" + name + "' arrived with " +
+                   std::to_string(words.size()) + " words of state; this build lays it out in " +
+                   std::to_string(obj->state_.size()));
+        obj->runner_ = nullptr;
+        provider_->ReleaseInstance(*this, go, false);
+        ++stats_.packetsDropped;
+        return;
+    }
+    obj->state_ = std::move(words);
+    objects_[id] = obj;
+    if (hub_) {
+        WireWriter w;
+        WriteSpawn(w, *obj);
+        SendToClients(w, Delivery::Reliable, from);
+    }
+    Activate(*obj);
+}
+
+void NetworkRunner::Activate(NetworkObject& obj) {
+    obj.spawned_ = true;
+    obj.presented_ = obj.state_;
+    Handle<NetworkObject> alive(&obj);
+    auto behaviours = obj.behaviours_;
+    for (NetworkBehaviour* b : behaviours) {
+        Guarded("Spawned", [&] { b->Spawned(); });
+        if (!alive || !obj.spawned_) return;
+    }
+    FlushPendingRpcs(obj.id_);
+}
+
+void NetworkRunner::Despawn(NetworkObject* obj) {
+    if (!obj || !obj->spawned_ || obj->runner_ != this || resimulating_) return;
+    if (!obj->HasStateAuthority()) {
+        Log::Warning("NetworkRunner.Despawn: only the state authority can despawn '" +
+                     obj->gameObject()->name() + "'");
+        return;
+    }
+    AnnounceDespawn(obj->id_);
+    DespawnLocal(*obj, true);
+}
+
+void NetworkRunner::AnnounceDespawn(NetworkId id) {
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Despawn);
+    w.U32(id);
+    if (hub_)
+        SendToClients(w, Delivery::Reliable);
+    else
+        SendTo(server_, w, Delivery::Reliable);
+}
+
+void NetworkRunner::HandleDespawn(ConnectionId from, WireReader& r) {
+    NetworkId id = r.U32();
+    if (!r.AtEnd()) return Drop("malformed despawn");
+    std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
+    NetworkObject* obj = FindObject(id);
+    if (!obj) return;
+    if (hub_) {
+        Peer* p = FindPeer(from);
+        if (!sharedSession_ || obj->stateAuthority_ != p->player)
+            return Drop("despawn from a peer without authority");
+        WireWriter w;
+        protocol::WriteHeader(w, Kind::Despawn);
+        w.U32(id);
+        SendToClients(w, Delivery::Reliable, from);
+    }
+    DespawnLocal(*obj, true);
+}
+
+void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
+    if (!obj.spawned_) return;
+    Handle<NetworkObject> alive(&obj);
+    auto behaviours = obj.behaviours_;
+    for (NetworkBehaviour* b : behaviours) {
+        Guarded("Despawned", [&] { b->Despawned(*this, true); });
+        if (!alive) break;
+    }
+    NetworkId id = obj.id_;
+    objects_.erase(id);
+    std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
+    for (auto it = playerObjects_.begin(); it != playerObjects_.end();) {
+        if (!it->second || it->second.Get() == &obj)
+            it = playerObjects_.erase(it);
+        else
+            ++it;
+    }
+    if (!alive) return;
+    obj.spawned_ = false;
+    obj.state_.clear();
+    obj.presented_.clear();
+    bool scene = obj.sceneObject_;
+    obj.runner_ = nullptr;
+    for (NetworkBehaviour* b : obj.behaviours_) b->runner_ = nullptr;
+    if (release) provider_->ReleaseInstance(*this, obj.gameObject(), scene);
+}
+
+void NetworkRunner::ForgetObject(NetworkObject* obj) {
+    // Destroyed under the runner's feet: the other peers must not keep it.
+    if (state_ == State::Running && obj->HasStateAuthority()) AnnounceDespawn(obj->id_);
+    DespawnLocal(*obj, false);
+}
+
+void NetworkRunner::RegisterSceneObjects(Scene* scene) {
+    if (!scene || state_ != State::Running) return;
+    for (NetworkObject* obj : scene->FindObjectsOfType<NetworkObject>(true)) {
+        if (obj->spawned_ || obj->runner_) continue;
+        obj->id_ = kSceneIdBase + ++nextSceneId_;
+        obj->runner_ = this;
+        obj->sceneObject_ = true;
+        obj->inputAuthority_ = PlayerRef::None();
+        obj->stateAuthority_ = sharedSession_ ? masterPlayer_ : PlayerRef::None();
+        obj->templateName_ = obj->gameObject()->name();
+        obj->templateHash_ = Fnv1a(obj->templateName_);
+        obj->Layout();
+        objects_[obj->id_] = obj;
+        Activate(*obj);
+    }
+}
+
+void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
+    int32_t tick = r.I32();
+    uint32_t n = r.Count(8, 1u << 16);
+    struct Entry {
+        NetworkId id;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(n);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        Entry e;
+        e.id = r.U32();
+        uint32_t count = r.Count(4, protocol::kMaxObjectWords);
+        e.words.resize(count);
+        for (auto& w : e.words) w = r.U32();
+        entries.push_back(std::move(e));
+    }
+    if (!r.AtEnd()) return Drop("malformed snapshot");
+    Peer* peer = hub_ ? FindPeer(from) : nullptr;
+    if (hub_ && !sharedSession_) return Drop("snapshot from a client");
+    if (!hub_) {
+        if (tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
+        lastSnapshotTick_ = tick;
+        double now = Now();
+        double sample = tick + serverRtt_ * 0.5 * tickRate_;
+        double predicted = ServerTickNow(now);
+        serverTickEstimate_ =
+            std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
+        serverTickTime_ = now;
+    }
+    for (auto& e : entries) {
+        NetworkObject* obj = FindObject(e.id);
+        if (!obj) continue;
+        if (hub_) {
+            if (obj->stateAuthority_ != peer->player) {
+                ++stats_.packetsDropped;
+                continue;
+            }
+        } else if (obj->HasStateAuthority()) {
+            continue;
+        }
+        if (e.words.size() != obj->state_.size()) {
+            ++stats_.packetsDropped;
+            continue;
+        }
+        obj->state_ = std::move(e.words);
+    }
+    DetectChanges();
+}
+
+// ---------------------------------------------------------------------------
+// Remote calls
+
+uint8_t NetworkRunner::RolesOf(PlayerRef player, bool serverPeer, const NetworkObject* obj) const {
+    bool state =
+        obj ? (obj->stateAuthority_.IsNone() ? serverPeer : player == obj->stateAuthority_) : serverPeer;
+    bool input = obj && player.IsRealPlayer() && player == obj->inputAuthority_;
+    uint8_t roles = static_cast<uint8_t>((state ? kRoleState : 0) | (input ? kRoleInput : 0));
+    return roles ? roles : kRoleProxy;
+}
+
+uint8_t NetworkRunner::LocalRoles(const NetworkObject* obj) const {
+    return RolesOf(localPlayer_, hub_, obj);
+}
+
+void NetworkRunner::WriteRpc(WireWriter& w, const RpcBase& rpc, PlayerRef source, PlayerRef target,
+                             const std::vector<uint8_t>& args) const {
+    protocol::WriteHeader(w, Kind::Rpc);
+    if (rpc.owner()) {
+        w.U32(rpc.owner()->object()->id_);
+        w.U16(static_cast<uint16_t>(rpc.owner()->index_));
+        w.U16(static_cast<uint16_t>(rpc.index()));
+    } else {
+        w.U32(0);
+        w.U32(rpc.staticKey());
+    }
+    w.I32(source.raw);
+    w.I32(target.raw);
+    w.Blob(args);
+}
+
+void NetworkRunner::RouteRpc(RpcBase& rpc, std::vector<uint8_t> args, PlayerRef targetPlayer,
+                             const std::function<void(const RpcInfo&)>& runLocal) {
+    std::string label = (rpc.owner() ? rpc.owner()->ClassName() + "." : std::string()) + rpc.name();
+    if (state_ != State::Running || lobbyOnly_) {
+        Log::Warning("RPC " + label + " dropped: the runner is not running a session");
+        return;
+    }
+    if (resimulating_) return;
+    NetworkObject* obj = rpc.owner() ? rpc.owner()->object() : nullptr;
+    uint8_t mine = LocalRoles(obj);
+    auto sources = static_cast<uint8_t>(rpc.sources());
+    auto targets = static_cast<uint8_t>(rpc.targets());
+    if (args.size() > protocol::kMaxRpcArgBytes) {
+        Log::Error("RPC " + label + " not sent: its arguments take " + std::to_string(args.size()) +
+                   " bytes, more than a remote call carries");
+        return;
+    }
+    if (!(mine & sources)) {
+        ++stats_.rpcsRefused;
+        Log::Warning("RPC " + label + " refused: this peer is not an allowed caller");
+        return;
+    }
+    bool targeted = targetPlayer.IsRealPlayer();
+    bool localTarget = targeted ? targetPlayer == localPlayer_ : (mine & targets) != 0;
+    if (localTarget && rpc.invokeLocal()) {
+        RpcInfo info{localPlayer_, tick_, true};
+        Guarded(label.c_str(), [&] { runLocal(info); });
+    }
+    if (!transport_ || state_ != State::Running) return;
+    WireWriter w;
+    WriteRpc(w, rpc, localPlayer_, targetPlayer, args);
+    if (hub_) {
+        for (auto& p : peers_) {
+            if (!p.accepted) continue;
+            bool isTarget =
+                targeted ? p.player == targetPlayer : (RolesOf(p.player, false, obj) & targets) != 0;
+            if (isTarget) SendTo(p.connection, w, Delivery::Reliable);
+        }
+        return;
+    }
+    // A client sends through the server, unless no other peer can be a target.
+    bool onlyMine =
+        targeted ? targetPlayer == localPlayer_ : ((targets & ~kRoleInput) == 0 && (mine & kRoleInput) != 0);
+    if (!onlyMine) SendTo(server_, w, Delivery::Reliable);
+}
+
+void NetworkRunner::RunRpc(RpcBase& rpc, PlayerRef source, std::span<const uint8_t> args) {
+    WireReader r(args);
+    RpcInfo info{source, tick_, false};
+    bool ok = true;
+    Guarded(rpc.name(), [&] { ok = rpc.Dispatch(*this, info, r); });
+    if (!ok) Drop("malformed remote-call arguments");
+}
+
+void NetworkRunner::HandleRpc(ConnectionId from, const std::vector<uint8_t>& packet, WireReader& r) {
+    NetworkId id = r.U32();
+    uint16_t behaviourIndex = 0, rpcIndex = 0;
+    uint32_t key = 0;
+    if (id) {
+        behaviourIndex = r.U16();
+        rpcIndex = r.U16();
+    } else {
+        key = r.U32();
+    }
+    int32_t source = r.I32();
+    int32_t target = r.I32();
+    std::vector<uint8_t> args = r.Blob(protocol::kMaxRpcArgBytes);
+    if (!r.AtEnd()) return Drop("malformed remote call");
+
+    RpcBase* rpc = nullptr;
+    NetworkObject* obj = nullptr;
+    if (id == 0) {
+        rpc = RpcBase::FindStatic(key);
+        if (!rpc) return Drop("unknown static remote call");
+    } else {
+        obj = FindObject(id);
+        if (!obj) {
+            if (hub_) return;  // gone on the authority: nothing to deliver to
+            if (pendingRpcs_.size() >= kMaxPendingRpcs)
+                return Drop("too many remote calls for missing objects");
+            pendingRpcs_.push_back({id, packet, from});
+            return;
+        }
+        NetworkBehaviour* b = obj->behaviour(behaviourIndex);
+        if (!b || rpcIndex >= b->rpcs_.size()) return Drop("remote call that this build does not declare");
+        rpc = b->rpcs_[rpcIndex];
+    }
+    PlayerRef targetPlayer = target >= 0 ? PlayerRef::FromIndex(target) : PlayerRef::None();
+    auto targets = static_cast<uint8_t>(rpc->targets());
+    if (hub_) {
+        // The hub knows who sent it; whatever the packet claims is ignored.
+        PlayerRef sender = FindPeer(from)->player;
+        if (!(RolesOf(sender, false, obj) & static_cast<uint8_t>(rpc->sources()))) {
+            ++stats_.rpcsRefused;
+            ++stats_.packetsDropped;
+            Log::Warning(std::string("RPC ") + rpc->name() + " refused: " + sender.ToString() +
+                         " is not an allowed caller");
+            return;
+        }
+        WireWriter w;
+        WriteRpc(w, *rpc, sender, targetPlayer, args);
+        for (auto& p : peers_) {
+            if (!p.accepted || p.connection == from) continue;
+            bool isTarget = targetPlayer.IsRealPlayer() ? p.player == targetPlayer
+                                                        : (RolesOf(p.player, false, obj) & targets) != 0;
+            if (isTarget) SendTo(p.connection, w, Delivery::Reliable);
+        }
+        bool here =
+            targetPlayer.IsRealPlayer() ? targetPlayer == localPlayer_ : (LocalRoles(obj) & targets) != 0;
+        if (here) RunRpc(*rpc, sender, args);
+        return;
+    }
+    bool here = targetPlayer.IsRealPlayer() ? targetPlayer == localPlayer_ : (LocalRoles(obj) & targets) != 0;
+    if (here) RunRpc(*rpc, source >= 0 ? PlayerRef::FromIndex(source) : PlayerRef::None(), args);
+}
+
+void NetworkRunner::FlushPendingRpcs(NetworkId id) {
+    std::vector<PendingRpc> ready;
+    for (auto it = pendingRpcs_.begin(); it != pendingRpcs_.end();) {
+        if (it->object == id) {
+            ready.push_back(std::move(*it));
+            it = pendingRpcs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : ready) {
+        if (state_ != State::Running) return;
+        WireReader r(p.packet);
+        protocol::ReadHeader(r);
+        HandleRpc(p.from, p.packet, r);
+    }
+}
+
+}  // namespace loom::net

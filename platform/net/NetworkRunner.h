@@ -1,0 +1,365 @@
+#pragma once
+// The runner of one networked session on this peer. It is a component of a
+// scene object (made from a template, usually under the object that hosts
+// the runners); a process may run several at once in different modes.
+//
+// The tick loop. Once started, the runner joins the engine frame with three
+// hooks: Input (receive and handle packets), Update (simulate as many ticks
+// as real time asks for, at the session's tick rate), Render (Render of every
+// behaviour). Ticks are numbered from 1; tick() is 0 before the first. Each
+// tick number is simulated forward exactly once on every peer: a client
+// corrects its clock against the server by running slightly faster or slower,
+// never by skipping or repeating a tick.
+//
+// Who ticks what: the state authority ticks every object; a client ticks the
+// objects it has input authority over, objects marked predicted, and the
+// behaviours that SimulateOnProxies(). The state authority may also spawn,
+// despawn and write state outside ticks (remote-call handlers, routines).
+//
+// What is sent when: spawns, despawns, remote calls, player joins and leaves
+// and session updates go reliably and in order, as they happen; after every
+// tick the server sends each client a snapshot of every object's words
+// (unreliable: a lost one is replaced by the next); a client sends after
+// every tick its input of the last few ticks (unreliable, redundant).
+//
+// Change callbacks run after every forward tick and after every snapshot, on
+// each peer, against the value that peer last presented, so one change gives
+// one callback, with the value before and after.
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkInput.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkObjectProvider.h"
+#include "platform/net/NetworkPlatform.h"
+#include "platform/net/PlayerRef.h"
+#include "platform/net/Rpc.h"
+#include "platform/net/RunnerCallbacks.h"
+#include "platform/net/SessionInfo.h"
+#include "platform/net/Types.h"
+#include "platform/net/Wire.h"
+
+namespace loom::net {
+
+struct StartGameArgs {
+    GameMode gameMode = GameMode::Single;
+    std::string sessionName;
+    NetworkObjectProvider* objectProvider = nullptr;  // the default provider when null
+    NetworkSceneManager* sceneManager = nullptr;
+    int playerCount = 4;  // the session's maximum players
+    SessionProperties sessionProperties;
+    // Shared mode: create the session when it does not exist. Client mode
+    // never creates one: a missing session fails with GameNotFound.
+    bool enableClientSessionCreation = true;
+    int tickRate = 60;
+    // Where spawned objects go, and whose scene-placed networked objects
+    // spawn with the session; the active scene when null.
+    Scene* scene = nullptr;
+    NetworkPlatform* network = nullptr;  // InProcessNetwork::Default() when null
+    float connectTimeoutSeconds = 10.0f;
+};
+
+struct StartGameResult {
+    bool ok = false;
+    ShutdownReason shutdownReason = ShutdownReason::Ok;
+    std::string errorMessage;
+};
+
+enum class SessionLobby { ClientServer = 0, Shared = 1 };
+
+struct RunnerStats {
+    uint64_t packetsReceived = 0;
+    uint64_t packetsDropped = 0;  // malformed, hostile or out of place
+    uint64_t rpcsRefused = 0;
+    uint64_t inputsMissing = 0;
+    uint64_t inputsLate = 0;
+};
+
+class NetworkRunner final : public Component {
+public:
+    LOOM_COMPONENT(NetworkRunner)
+    NetworkRunner();
+    ~NetworkRunner() override;
+
+    using BeforeSpawned = std::function<void(NetworkRunner&, NetworkObject&)>;
+
+    // Callback targets, raised in the order they were added.
+    void AddCallbacks(RunnerCallbacks* target);
+    void RemoveCallbacks(RunnerCallbacks* target);
+    bool provideInput() const { return provideInput_; }
+    void SetProvideInput(bool provide) { provideInput_ = provide; }
+
+    Task<StartGameResult> StartGame(StartGameArgs args);
+    // Joins the session list of client-server sessions of this process's
+    // region; the list then arrives through OnSessionListUpdated.
+    Task<StartGameResult> JoinSessionLobby(SessionLobby lobby, std::string lobbyId = {},
+                                           NetworkPlatform* network = nullptr);
+    // Leaves the session, despawns every object on this peer, raises
+    // OnShutdown with `reason` and, when asked, destroys the runner's object.
+    // It completes at once: peers are told before the connections close.
+    //
+    // Reasons a runner shuts down (or fails to start) by itself:
+    //   session directory unreachable            CloudTimeout
+    //   concurrent-user limit reached            MaxConcurrentUsersReached
+    //   session name already listed              GameIdAlreadyExists
+    //   no such session (in this region)         GameNotFound
+    //   server refuses: full / closed            GameIsFull / GameClosed
+    //   server refuses through a connect-request callback, or cannot be
+    //   reached                                  ConnectionRefused
+    //   no answer to the connect in time         ConnectionTimeout
+    //   server closes the link, removes this player or shuts down
+    //                                            DisconnectedByServerLogic
+    //   nothing heard for the connection time-out  ConnectionTimeout
+    Task<void> Shutdown(bool destroyObject = true, ShutdownReason reason = ShutdownReason::Ok,
+                        bool forced = false);
+
+    bool IsValid() const { return !IsDestroying() && state_ != State::Stopped; }
+    bool IsRunning() const { return state_ == State::Running; }
+    bool isInSessionLobby() const { return lobbySubscription_ != 0; }
+
+    // Modes and queries.
+    GameMode gameMode() const { return mode_; }
+    bool isServer() const;  // the state authority of the session (host, server, single)
+    bool isClient() const;  // client or shared client
+    bool isPlayer() const { return localPlayer_.IsRealPlayer(); }
+    bool isSharedModeMasterClient() const { return mode_ == GameMode::Shared && hub_; }
+    bool isForward() const { return !resimulating_; }
+    bool isResimulation() const { return resimulating_; }
+    bool isInSimulation() const { return inSimulation_; }
+    bool hasActiveConnections() const;
+    PlayerRef localPlayer() const { return localPlayer_; }
+    // Every player of the session, by player id.
+    std::vector<PlayerRef> activePlayers() const;
+    int32_t tick() const { return tick_; }
+    int tickRate() const { return tickRate_; }
+    float deltaTime() const { return 1.0f / static_cast<float>(tickRate_); }
+    // Seconds of simulation: the tick times the tick duration.
+    double simulationTime() const { return static_cast<double>(tick_) / tickRate_; }
+    const SessionInfo& sessionInfo() const { return session_; }
+    // State authority only: sets (adds or replaces) session properties,
+    // pushed to the session list and to every client.
+    bool UpdateSessionProperties(const SessionProperties& properties);
+    // Seconds; 0 for an unknown player and the local one.
+    double GetPlayerRtt(PlayerRef player) const;
+    // State authority only: removes a client from the session.
+    void Disconnect(PlayerRef player);
+    void SetPlayerObject(PlayerRef player, NetworkObject* object);
+    NetworkObject* GetPlayerObject(PlayerRef player) const;
+    bool TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const;
+    // Single-player only: the simulation stops advancing while paused.
+    void SetSimulationPaused(bool paused);
+    bool simulationPaused() const { return paused_; }
+    Scene* scene() const { return scene_; }
+    const RunnerStats& stats() const { return stats_; }
+    // The transport address of this runner's endpoint; empty without one.
+    std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
+
+    // Objects.
+    NetworkObject* Spawn(const std::string& templateName, Vector3 position = {},
+                         Quaternion rotation = Quaternion::identity(),
+                         PlayerRef inputAuthority = PlayerRef::None(),
+                         const BeforeSpawned& onBeforeSpawned = {});
+    void Despawn(NetworkObject* object);
+    NetworkObject* FindObject(NetworkId id) const;
+    bool TryFindObject(NetworkId id, NetworkObject*& out) const;
+    NetworkBehaviour* FindBehaviour(NetworkBehaviourId id) const;
+    template <class T>
+    bool TryFindBehaviour(const NetworkBehaviourRef<T>& ref, T*& out) const {
+        out = dynamic_cast<T*>(FindBehaviour(ref.id));
+        return out != nullptr;
+    }
+    std::vector<NetworkObject*> objects() const;
+    // Spawns the scene-placed networked objects of `scene` not yet spawned
+    // (done for the runner's scene at start; call again after loading more
+    // into it). Every peer numbers them alike, in hierarchy order.
+    void RegisterSceneObjects(Scene* scene);
+    void AddSimulationBehaviour(SimulationBehaviour* behaviour);
+    void RemoveSimulationBehaviour(SimulationBehaviour* behaviour);
+
+    // Input: the record of `player` for the current tick (the last known one
+    // when it is missing); on a client only its own player's.
+    const NetworkInput* GetInput(PlayerRef player) const;
+    template <class T>
+    bool TryGetInput(PlayerRef player, T& out) const {
+        const NetworkInput* in = GetInput(player);
+        return in && in->TryGet(out);
+    }
+
+    // Clock settings (tests may tighten them).
+    void SetConnectionTimeout(double seconds) { connectionTimeout_ = seconds; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    friend class RpcBase;
+    friend class NetworkObject;
+
+    enum class State { Idle, Starting, Running, Stopped };
+    struct Peer {
+        ConnectionId connection = 0;
+        PlayerRef player;
+        bool accepted = false;
+        bool providesInput = false;
+        double lastHeard = 0;
+        double rtt = 0;
+        std::map<int32_t, NetworkInput> inputs;  // by tick
+        NetworkInput current;                    // the record of the tick being simulated
+    };
+    struct PendingRpc {
+        NetworkId object;
+        std::vector<uint8_t> packet;
+        ConnectionId from;
+    };
+
+    // Start and stop.
+    Task<StartGameResult> StartServer(StartGameArgs args);
+    Task<StartGameResult> StartClient(StartGameArgs args, SessionListing listing);
+    void BeginRunning();
+    void AddHooks();
+    void RemoveHooks();
+    void StopNow(ShutdownReason reason, bool notifyPeers);
+    void FailStart(ShutdownReason reason, std::string message);
+
+    // Frame hooks.
+    void Receive();
+    void AdvanceTicks();
+    void RenderFrame();
+    void SimulateTick();
+    void CollectInputs();
+    void DetectChanges();
+    void SendSnapshots();
+    // The words of every spawned object `include` accepts; returns how many.
+    uint32_t WriteSnapshot(WireWriter& w, const std::function<bool(const NetworkObject&)>& include) const;
+    void SendInputs();
+    void SendPings(double now);
+    double ServerTickNow(double now) const;
+    // Ticks this client runs ahead of the server: half the round trip plus
+    // a margin, so its input for a tick arrives before the tick is simulated.
+    double TargetLead() const;
+    void CheckTimeouts(double now);
+
+    // Packets.
+    void HandlePacket(ConnectionId from, const std::vector<uint8_t>& packet);
+    void Drop(const char* why);
+    void SendTo(ConnectionId to, const WireWriter& w, Delivery delivery);
+    void SendToClients(const WireWriter& w, Delivery delivery, ConnectionId except = 0);
+    void HandleConnect(ConnectionId from, WireReader& r);
+    void HandleAccept(WireReader& r);
+    void HandleSpawn(ConnectionId from, WireReader& r);
+    void HandleDespawn(ConnectionId from, WireReader& r);
+    void HandleSnapshot(ConnectionId from, WireReader& r);
+    void HandleInput(ConnectionId from, WireReader& r);
+    void HandleRpc(ConnectionId from, const std::vector<uint8_t>& packet, WireReader& r);
+    void HandleSessionUpdate(WireReader& r);
+    void OnPeerGone(ConnectionId connection, ShutdownReason reason);
+    Peer* FindPeer(ConnectionId connection);
+    Peer* FindPeer(PlayerRef player);
+
+    // Objects.
+    NetworkId NextId();
+    void Activate(NetworkObject& object);
+    void WriteSpawn(WireWriter& w, const NetworkObject& object) const;
+    void DespawnLocal(NetworkObject& object, bool release);
+    void AnnounceDespawn(NetworkId id);
+    void ForgetObject(NetworkObject* object);
+    void FlushPendingRpcs(NetworkId id);
+    std::vector<SimulationBehaviour*> SimulatedBehaviours(bool forRender) const;
+    bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
+
+    // Remote calls.
+    uint8_t RolesOf(PlayerRef player, bool serverPeer, const NetworkObject* object) const;
+    uint8_t LocalRoles(const NetworkObject* object) const;
+    void RouteRpc(RpcBase& rpc, std::vector<uint8_t> args, PlayerRef targetPlayer,
+                  const std::function<void(const RpcInfo&)>& runLocal);
+    void WriteRpc(WireWriter& w, const RpcBase& rpc, PlayerRef source, PlayerRef target,
+                  const std::vector<uint8_t>& args) const;
+    void RunRpc(RpcBase& rpc, PlayerRef source, std::span<const uint8_t> args);
+
+    // Callbacks.
+    template <class F>
+    void Raise(F&& f) {
+        auto targets = callbacks_;
+        for (RunnerCallbacks* t : targets) {
+            if (std::find(callbacks_.begin(), callbacks_.end(), t) != callbacks_.end()) f(*t);
+        }
+    }
+    void RaisePlayerJoined(PlayerRef player);
+    void RaisePlayerLeft(PlayerRef player);
+    void PublishListing();
+    SessionListing Listing() const;
+
+    std::vector<RunnerCallbacks*> callbacks_;
+    bool provideInput_ = false;
+    State state_ = State::Idle;
+    GameMode mode_ = GameMode::Single;
+    bool lobbyOnly_ = false;
+    bool inReceive_ = false;
+    bool dropTransport_ = false;
+    PlayerRef masterPlayer_;  // shared mode: state authority of scene objects
+    bool hub_ = false;        // holds the connections of the session (server, host, shared master)
+    int tickRate_ = 60;
+    int32_t tick_ = 0;
+    double accumulator_ = 0;
+    double timeScale_ = 1.0;
+    bool inSimulation_ = false;
+    bool resimulating_ = false;
+    bool paused_ = false;
+    PlayerRef localPlayer_;
+    int32_t nextPlayer_ = 0;
+    std::vector<PlayerRef> players_;
+    SessionInfo session_;
+    bool sharedSession_ = false;
+    Scene* scene_ = nullptr;
+    NetworkObjectProvider* provider_ = nullptr;
+    DefaultObjectProvider defaultProvider_;
+    NetworkPlatform* network_ = nullptr;
+    std::unique_ptr<Transport> transport_;
+    bool userAcquired_ = false;
+    bool listed_ = false;
+    uint64_t lobbySubscription_ = 0;
+    std::vector<std::vector<SessionInfo>> lobbyLists_;
+    std::vector<HookId> hooks_;
+
+    // Server side.
+    std::vector<Peer> peers_;
+    NetworkId nextId_ = 0;
+    NetworkId nextSceneId_ = 0;
+
+    // Client side.
+    ConnectionId server_ = 0;
+    double serverLastHeard_ = 0;
+    double serverRtt_ = 0;
+    double connectStarted_ = 0;
+    double connectTimeout_ = 10;
+    int32_t lastSnapshotTick_ = 0;
+    double serverTickEstimate_ = 0;  // server tick at serverTickTime_
+    double serverTickTime_ = 0;
+    std::optional<TaskCompletionSource<StartGameResult>> pendingStart_;
+    std::map<int32_t, NetworkInput> localInputs_;
+    NetworkInput localCurrent_;
+
+    double lastPing_ = 0;
+    double connectionTimeout_ = 10;
+    std::map<NetworkId, Handle<NetworkObject>> objects_;
+    std::map<PlayerRef, Handle<NetworkObject>> playerObjects_;
+    std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
+    std::deque<PendingRpc> pendingRpcs_;
+    RunnerStats stats_;
+};
+
+}  // namespace loom::net

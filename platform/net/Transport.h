@@ -1,0 +1,47 @@
+#pragma once
+// What the runner needs of a network: connections that carry packets either
+// reliably and in order, or unreliably (may be lost or reordered). The
+// in-process implementation serves tests and the embedded default; a UDP
+// implementation plugs in behind the same interface. Timeouts and the
+// reasons for refusing or closing a connection are the runner's business
+// (its own messages), not the transport's.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loom::net {
+
+using ConnectionId = uint32_t;
+
+enum class Delivery { Reliable, Unreliable };
+
+struct TransportEvent {
+    enum class Kind {
+        Connected,      // an outgoing connection is up, or a peer connected to us
+        ConnectFailed,  // an outgoing connection could not be made
+        Disconnected,   // the other side closed the connection
+        Received,       // a packet arrived
+    };
+    Kind kind = Kind::Received;
+    ConnectionId connection = 0;
+    std::vector<uint8_t> packet;
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Where other peers reach this endpoint.
+    virtual std::string address() const = 0;
+    // Starts an outgoing connection; its outcome arrives as an event.
+    virtual ConnectionId Connect(std::string_view address) = 0;
+    virtual void Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) = 0;
+    // Closes a connection; the other side sees Disconnected.
+    virtual void Disconnect(ConnectionId connection) = 0;
+    // The next event that is due, if any.
+    virtual bool Poll(TransportEvent& out) = 0;
+};
+
+}  // namespace loom::net

@@ -1,0 +1,293 @@
+#include "platform/bt/BehaviorTree.h"
+
+#include "platform/bt/BehaviorManager.h"
+#include "platform/bt/TreeInstance.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+
+namespace loom::bt {
+
+Transform* Task::transform() const {
+    return owner_ ? owner_->transform() : nullptr;
+}
+GameObject* Task::gameObject() const {
+    return owner_ ? owner_->gameObject() : nullptr;
+}
+
+const char* ToString(TaskStatus status) {
+    switch (status) {
+        case TaskStatus::Failure:
+            return "Failure";
+        case TaskStatus::Success:
+            return "Success";
+        case TaskStatus::Running:
+            return "Running";
+        default:
+            return "Inactive";
+    }
+}
+
+BehaviorTree::BehaviorTree() = default;
+// Tasks are not ended here: at engine shutdown the owner's other components
+// may already be gone. OnDestroy ends them in an orderly destruction.
+BehaviorTree::~BehaviorTree() {
+    Unregister();
+}
+
+const TreeAsset* BehaviorTree::activeAsset() const {
+    return external_ ? external_.get() : own_.get();
+}
+
+const std::string& BehaviorTree::behaviorName() const {
+    static const std::string empty;
+    const TreeAsset* a = activeAsset();
+    return a ? a->name() : empty;
+}
+
+void BehaviorTree::SetBehavior(std::shared_ptr<const TreeAsset> asset) {
+    own_ = std::move(asset);
+    if (!external_) UseAsset(own_);
+}
+
+void BehaviorTree::SetExternalBehavior(std::shared_ptr<const TreeAsset> asset) {
+    external_ = std::move(asset);
+    UseAsset(external_ ? external_ : own_);
+}
+
+bool BehaviorTree::SetExternalBehavior(std::string_view name, const TreeAssetLibrary& library) {
+    auto asset = library.Find(name);
+    if (!asset) {
+        Log::Error(
+            "BehaviorTree.SetExternalBehavior: there is no tree asset named '" + std::string(name) + "'",
+            ContextName());
+        return false;
+    }
+    SetExternalBehavior(std::move(asset));
+    return true;
+}
+
+void BehaviorTree::UseAsset(std::shared_ptr<const TreeAsset> asset) {
+    const BehaviorState was = state_;
+    StopInstance();
+    instance_.reset();
+    variables_ = asset ? asset->CreateVariables() : VariableSet{};
+    variablesOf_ = asset.get();
+    if (was != BehaviorState::Stopped) EnableBehavior();
+}
+
+bool BehaviorTree::BuildInstance() {
+    const TreeAsset* asset = activeAsset();
+    if (!asset) {
+        Log::Error("BehaviorTree.EnableBehavior: the tree component has no tree", ContextName());
+        return false;
+    }
+    std::string error;
+    auto root = asset->BuildTasks(variables_, error);
+    if (!root) {
+        Log::Error("BehaviorTree.EnableBehavior: " + error, ContextName());
+        return false;
+    }
+    instance_ = std::make_shared<TreeInstance>(std::move(root), this);
+    instance_->Awake();
+    return true;
+}
+
+void BehaviorTree::EnableBehavior() {
+    if (state_ == BehaviorState::Running) return;
+    if (state_ == BehaviorState::Paused) {
+        state_ = BehaviorState::Running;
+        pausedByDisable_ = false;
+        Register();
+        instance_->Pause(false);
+        return;
+    }
+    if (!instance_ && !BuildInstance()) return;
+    state_ = BehaviorState::Running;
+    executionStatus_ = TaskStatus::Inactive;
+    Register();
+}
+
+void BehaviorTree::DisableBehavior(bool pause) {
+    if (state_ == BehaviorState::Stopped) return;
+    if (pause) {
+        if (state_ == BehaviorState::Paused) return;
+        state_ = BehaviorState::Paused;
+        Unregister();
+        instance_->Pause(true);
+        return;
+    }
+    StopInstance();
+}
+
+void BehaviorTree::StopInstance() {
+    if (state_ == BehaviorState::Stopped) return;
+    state_ = BehaviorState::Stopped;
+    pausedByDisable_ = false;
+    restartPending_ = false;
+    Unregister();
+    if (instance_) instance_->Abort();
+}
+
+void BehaviorTree::Tick() {
+    if (state_ != BehaviorState::Running || !instance_) return;
+    if (restartPending_) {
+        restartPending_ = false;
+        if (resetValuesOnRestart_) {
+            instance_->Abort();
+            instance_.reset();
+            if (const TreeAsset* a = activeAsset()) {
+                variables_ = a->CreateVariables();
+                variablesOf_ = a;
+            }
+            if (!BuildInstance()) {
+                StopInstance();
+                return;
+            }
+        }
+    }
+    // Keeps the instance alive if a task replaces the tree while it runs.
+    std::shared_ptr<TreeInstance> running = instance_;
+    TaskStatus s = running->Tick();
+    if (running != instance_ || state_ != BehaviorState::Running) return;
+    if (s == TaskStatus::Running || s == TaskStatus::Inactive) return;
+    executionStatus_ = s;
+    running->NotifyBehaviorComplete();
+    if (restartWhenComplete_) {
+        restartPending_ = true;
+    } else {
+        state_ = BehaviorState::Stopped;
+        Unregister();
+    }
+}
+
+std::vector<Task*> BehaviorTree::tasks() const {
+    return instance_ ? instance_->tasks() : std::vector<Task*>{};
+}
+
+std::vector<VariableBase*> BehaviorTree::GetAllVariables() const {
+    std::vector<VariableBase*> out;
+    for (auto& v : variables_.all()) out.push_back(v.get());
+    return out;
+}
+
+VariableBase* BehaviorTree::CheckedVariable(std::string_view name, const std::type_info& type,
+                                            const char* kind, const char* method) const {
+    VariableBase* v = variables_.Find(name);
+    if (!v) {
+        Log::Error(std::string("BehaviorTree.") + method + ": tree '" + behaviorName() +
+                       "' has no variable '" + std::string(name) + "'",
+                   ContextName());
+        return nullptr;
+    }
+    if (v->valueType() != type) {
+        Log::Error(std::string("BehaviorTree.") + method + ": variable '" + std::string(name) +
+                       "' of tree '" + behaviorName() + "' is of type " + v->kindName() + ", not " + kind,
+                   ContextName());
+        return nullptr;
+    }
+    return v;
+}
+
+void BehaviorTree::OnCollisionEnter2D(const physics::Collision2D& collision) {
+    if (state_ == BehaviorState::Running && instance_) instance_->ForwardCollision(collision);
+}
+
+void BehaviorTree::OnTriggerEnter2D(physics::Collider2D* other) {
+    if (state_ == BehaviorState::Running && instance_) instance_->ForwardTrigger(other);
+}
+
+void BehaviorTree::Awake() {
+    // A template or a clone sets the assets as fields, past SetBehavior.
+    if (activeAsset() != variablesOf_) {
+        variables_ = activeAsset() ? activeAsset()->CreateVariables() : VariableSet{};
+        variablesOf_ = activeAsset();
+    }
+}
+
+void BehaviorTree::Start() {
+    startedOnce_ = true;
+    if (startWhenEnabled_) EnableBehavior();
+}
+
+void BehaviorTree::OnEnable() {
+    if (pausedByDisable_ && state_ == BehaviorState::Paused) {
+        EnableBehavior();
+        return;
+    }
+    // The first start waits for Start(), so that whoever added the component
+    // can give it its tree first.
+    if (startedOnce_ && startWhenEnabled_) EnableBehavior();
+}
+
+void BehaviorTree::OnDisable() {
+    if (state_ == BehaviorState::Stopped) return;
+    if (pauseWhenDisabled_) {
+        if (state_ == BehaviorState::Running) {
+            DisableBehavior(true);
+            pausedByDisable_ = true;
+        }
+    } else {
+        DisableBehavior(false);
+    }
+}
+
+void BehaviorTree::OnDestroy() {
+    StopInstance();
+}
+
+void BehaviorTree::Register() {
+    if (manager_) {
+        manager_->Add(this);
+        return;
+    }
+    if (BehaviorManager* m = BehaviorManager::ForScene(scene())) {
+        manager_ = m;
+        m->Add(this);
+    }
+}
+
+void BehaviorTree::Unregister() {
+    if (manager_) manager_->Remove(this);
+}
+
+BehaviorManager* BehaviorManager::ForScene(Scene* scene) {
+    if (!scene) return nullptr;
+    if (auto* m = scene->FindFirstObjectOfType<BehaviorManager>(true)) return m;
+    return GameObject::Create("BehaviorManager", scene)->AddComponent<BehaviorManager>();
+}
+
+void BehaviorManager::Add(BehaviorTree* tree) {
+    for (auto& t : trees_) {
+        if (t.Get() == tree) return;
+    }
+    trees_.emplace_back(tree);
+}
+
+void BehaviorManager::Remove(BehaviorTree* tree) {
+    for (auto& t : trees_) {
+        if (t.Get() == tree) t.Reset();
+    }
+}
+
+int BehaviorManager::runningCount() const {
+    int n = 0;
+    for (auto& t : trees_) n += t ? 1 : 0;
+    return n;
+}
+
+void BehaviorManager::Tick() {
+    // Trees added during the tick run from the next one; removed ones are
+    // reset in place and compacted afterwards.
+    const size_t count = trees_.size();
+    for (size_t i = 0; i < count && i < trees_.size(); ++i) {
+        Handle<BehaviorTree> t = trees_[i];
+        if (t) t->Tick();
+    }
+    std::erase_if(trees_, [](const Handle<BehaviorTree>& t) { return !t; });
+}
+
+void BehaviorManager::Update() {
+    if (mode_ == UpdateMode::EveryFrame) Tick();
+}
+
+}  // namespace loom::bt

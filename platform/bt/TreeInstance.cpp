@@ -1,0 +1,244 @@
+#include "platform/bt/TreeInstance.h"
+
+#include <algorithm>
+
+#include "platform/bt/BehaviorTree.h"
+#include "platform/engine/Assert.h"
+#include "platform/engine/Log.h"
+
+namespace loom::bt {
+
+namespace {
+void Collect(Task& task, BehaviorTree* owner, std::vector<Task*>& out) {
+    out.push_back(&task);
+    if (ParentTask* p = task.AsParent()) {
+        for (int i = 0; i < p->childCount(); ++i) Collect(*p->child(i), owner, out);
+    }
+}
+bool HasSelf(AbortType t) {
+    return t == AbortType::Self || t == AbortType::Both;
+}
+bool HasLower(AbortType t) {
+    return t == AbortType::LowerPriority || t == AbortType::Both;
+}
+}  // namespace
+
+TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
+    LOOM_ASSERT(root_ != nullptr, "a tree instance needs a root task");
+    Collect(*root_, owner, tasks_);
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        tasks_[i]->owner_ = owner;
+        tasks_[i]->order_ = static_cast<int>(i);
+    }
+}
+
+TreeInstance::~TreeInstance() = default;
+
+void TreeInstance::Awake() {
+    for (Task* t : tasks_) t->OnAwake();
+}
+
+TaskStatus TreeInstance::Tick() {
+    ++tick_;
+    Reevaluate();
+    TaskStatus s = Run(*root_);
+    if (s != TaskStatus::Running) records_.clear();
+    return s;
+}
+
+void TreeInstance::Start(Task& task) {
+    task.status_ = TaskStatus::Running;
+    task.lastStartTick_ = tick_;
+    if (ParentTask* p = task.AsParent()) {
+        p->activeChild_ = -1;
+        DropRecordsOf(*p);
+    }
+    task.OnStart();
+}
+
+void TreeInstance::Finish(Task& task, TaskStatus status) {
+    task.status_ = status;
+    if (ParentTask* p = task.AsParent()) p->activeChild_ = -1;
+    task.OnEnd();
+    if (task.IsConditional()) Record(task, status);
+}
+
+TaskStatus TreeInstance::Run(Task& task) {
+    if (task.status_ != TaskStatus::Running) {
+        // Starting the same task twice in one tick would let a repeater of an
+        // instant task spin forever; it waits for the next tick instead.
+        if (task.lastStartTick_ == tick_) return TaskStatus::Running;
+        Start(task);
+    }
+    ParentTask* parent = task.AsParent();
+    if (!parent) {
+        TaskStatus s = task.OnUpdate();
+        if (task.status_ != TaskStatus::Running) return task.status_;  // aborted while it ran
+        if (s == TaskStatus::Inactive) s = TaskStatus::Failure;        // a leaf must decide
+        if (s != TaskStatus::Running) Finish(task, s);
+        return s;
+    }
+    TaskStatus s = parent->CanRunParallelChildren() ? RunParallel(*parent) : RunChildren(*parent);
+    if (task.status_ != TaskStatus::Running) return task.status_;
+    if (s != TaskStatus::Running) Finish(task, s);
+    return s;
+}
+
+TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
+    TaskStatus last = TaskStatus::Inactive;
+    while (true) {
+        if (parent.activeChild_ < 0) {
+            if (!parent.CanExecute()) break;
+            int index = parent.CurrentChildIndex();
+            if (index < 0 || index >= parent.childCount()) {
+                Log::Error("BehaviorTree: task '" + parent.typeName() + "' asked to run child " +
+                               std::to_string(index) + " of " + std::to_string(parent.childCount()),
+                           parent.gameObject() ? parent.gameObject()->name() : std::string{});
+                return parent.OverrideStatus(TaskStatus::Failure);
+            }
+            parent.activeChild_ = index;
+            parent.OnChildStarted(index);
+        }
+        const int index = parent.activeChild_;
+        Task& child = *parent.child(index);
+        TaskStatus s = Run(child);
+        if (s == TaskStatus::Running) return TaskStatus::Running;
+        // The child may have been aborted away from under us by a nested abort.
+        if (parent.status_ != TaskStatus::Running) return parent.status_;
+        parent.activeChild_ = -1;
+        last = s;
+        parent.OnChildExecuted(index, s);
+    }
+    return parent.OverrideStatus(last);
+}
+
+TaskStatus TreeInstance::RunParallel(ParentTask& parent) {
+    for (int i = 0; i < parent.childCount(); ++i) {
+        Task& child = *parent.child(i);
+        bool fresh = child.lastStartTick_ < parent.lastStartTick_;
+        if (child.status_ != TaskStatus::Running && !fresh) continue;  // already finished this execution
+        TaskStatus s = Run(child);
+        if (parent.status_ != TaskStatus::Running) return parent.status_;
+        if (s != TaskStatus::Running) parent.OnChildExecuted(i, s);
+        if (!parent.CanExecute()) break;
+    }
+    if (parent.CanExecute()) return TaskStatus::Running;
+    for (int i = 0; i < parent.childCount(); ++i) AbortSubtree(*parent.child(i));
+    return parent.OverrideStatus(TaskStatus::Inactive);
+}
+
+void TreeInstance::AbortSubtree(Task& task) {
+    if (ParentTask* p = task.AsParent()) {
+        for (int i = 0; i < p->childCount(); ++i) AbortSubtree(*p->child(i));
+        p->activeChild_ = -1;
+    }
+    if (task.status_ == TaskStatus::Running) {
+        task.OnEnd();
+        task.status_ = TaskStatus::Inactive;
+    }
+}
+
+void TreeInstance::Abort() {
+    AbortSubtree(*root_);
+    records_.clear();
+}
+
+void TreeInstance::Pause(bool paused) {
+    for (Task* t : tasks_) t->OnPause(paused);
+}
+
+void TreeInstance::NotifyBehaviorComplete() {
+    for (Task* t : tasks_) t->OnBehaviorComplete();
+}
+
+void TreeInstance::ForwardCollision(const physics::Collision2D& collision) {
+    for (Task* t : tasks_) {
+        if (t->status_ == TaskStatus::Running) t->OnCollisionEnter2D(collision);
+    }
+}
+
+void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
+    for (Task* t : tasks_) {
+        if (t->status_ == TaskStatus::Running) t->OnTriggerEnter2D(other);
+    }
+}
+
+void TreeInstance::Record(Task& conditional, TaskStatus status) {
+    auto* composite = dynamic_cast<Composite*>(conditional.parent());
+    if (!composite || composite->abortType() == AbortType::None) return;
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [&](const Reevaluation& r) { return r.conditional == &conditional; }),
+                   records_.end());
+    records_.push_back({&conditional, composite, status});
+    std::sort(records_.begin(), records_.end(), [](const Reevaluation& a, const Reevaluation& b) {
+        return a.conditional->order_ < b.conditional->order_;
+    });
+}
+
+void TreeInstance::DropRecordsAfter(int order) {
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [&](const Reevaluation& r) { return r.conditional->order_ > order; }),
+                   records_.end());
+}
+
+void TreeInstance::DropRecordsOf(const ParentTask& composite) {
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [&](const Reevaluation& r) { return r.composite == &composite; }),
+                   records_.end());
+}
+
+bool TreeInstance::StillApplies(const Reevaluation& r, ParentTask*& abortFrom) const {
+    ParentTask* c = r.composite;
+    if (c->status_ == TaskStatus::Running) {
+        // Self: the composite runs a child after the conditional.
+        if (!HasSelf(c->abortType()) || c->activeChild_ <= r.conditional->indexInParent_) return false;
+        abortFrom = c;
+        return true;
+    }
+    if (!HasLower(c->abortType())) return false;
+    // LowerPriority: a running ancestor executes a branch to the right of the
+    // one that holds the composite.
+    Task* branch = c;
+    for (ParentTask* a = c->parent(); a; branch = a, a = a->parent()) {
+        if (a->status_ != TaskStatus::Running) continue;
+        if (a->CanRunParallelChildren()) return false;
+        if (a->activeChild_ <= branch->indexInParent_) return false;
+        abortFrom = a;
+        return true;
+    }
+    return false;
+}
+
+bool TreeInstance::Reevaluate() {
+    for (size_t i = 0; i < records_.size(); ++i) {
+        Reevaluation r = records_[i];
+        ParentTask* abortFrom = nullptr;
+        if (!StillApplies(r, abortFrom)) continue;
+        TaskStatus now = r.conditional->OnUpdate();
+        if (now == TaskStatus::Running || now == r.status) continue;
+
+        // Abort what runs below `abortFrom`, then point every parent between
+        // it and the composite at the branch that holds the conditional.
+        if (abortFrom->activeChild_ >= 0) AbortSubtree(*abortFrom->child(abortFrom->activeChild_));
+        DropRecordsAfter(r.conditional->order_ - 1);
+        std::vector<ParentTask*> chain;
+        for (ParentTask* p = r.composite; p != abortFrom; p = p->parent()) chain.push_back(p);
+        chain.push_back(abortFrom);
+        std::reverse(chain.begin(), chain.end());
+        for (size_t k = 0; k < chain.size(); ++k) {
+            ParentTask* p = chain[k];
+            Task* next = k + 1 < chain.size() ? static_cast<Task*>(chain[k + 1]) : r.conditional;
+            if (p->status_ != TaskStatus::Running) {
+                p->status_ = TaskStatus::Running;
+                p->lastStartTick_ = tick_;
+                p->OnStart();
+            }
+            p->OnConditionalAbort(next->indexInParent_);
+            p->activeChild_ = (p == r.composite) ? -1 : next->indexInParent_;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace loom::bt

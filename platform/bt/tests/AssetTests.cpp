@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "BtTestSupport.h"
+#include "platform/engine/Log.h"
+
+using namespace bttest;
+
+namespace {
+
+struct AgentRef {
+    int id = 0;
+};
+
+}  // namespace
+
+template <>
+struct loom::bt::VariableTraits<std::vector<AgentRef>> : ReferenceVariableTraits<std::vector<AgentRef>> {
+    static constexpr const char* kName = "AgentList";
+};
+
+namespace {
+
+using Assets = BtFixture;
+
+TEST_F(Assets, TreeAssetRoundTripsThroughJson) {
+    auto load = TreeAsset::FromFile(QUILLMOOR_TEST_DATA "/guard.json");
+    ASSERT_TRUE(load) << load.error;
+    EXPECT_EQ(load.asset->name(), "Guard");
+    Json written = load.asset->ToJson();
+    auto again = TreeAsset::FromJson(written);
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_EQ(again.asset->ToJson(), written);
+    // Parameters the file left out are written with their defaults; bound
+    // ones keep their binding.
+    const Json& repeater = written["root"]["children"][1];
+    EXPECT_EQ(repeater["properties"]["count"], 1);
+    EXPECT_EQ(repeater["children"][0]["properties"]["duration"], Json({{"variable", "Speed"}}));
+    EXPECT_EQ(written["root"]["children"][0]["abortType"], "LowerPriority");
+}
+
+TEST_F(Assets, BadAssetsAreRefusedWithAnErrorThatNamesTheCulprit) {
+    struct Case {
+        const char* json;
+        const char* mustName;
+    };
+    const Case cases[] = {
+        {R"({"root": {"task": "Jump"}})", "unknown task 'Jump'"},
+        {R"({"root": {"task": "Sequence", "children": [{"task": "Fly"}]}})",
+         "unknown task 'Fly' at root.children[0]"},
+        {R"({"root": {"task": "Wait", "properties": {"duration": {"variable": "Delay"}}}})",
+         "unknown variable 'Delay'"},
+        {R"({"variables": [{"name": "D", "type": "Int"}],
+             "root": {"task": "Wait", "properties": {"duration": {"variable": "D"}}}})",
+         "variable 'D' is of type Int, not Float"},
+        {R"({"variables": [{"name": "D", "type": "Quaternion"}], "root": {"task": "Idle"}})",
+         "unknown type 'Quaternion'"},
+        {R"({"root": {"task": "Wait", "properties": {"length": 2}}})", "has no property 'length'"},
+        {R"({"root": {"task": "Wait", "properties": {"duration": "long"}}})", "expected a number"},
+        {R"({"root": {"task": "Wait", "properties": {"duration": 1e300}}})", "expected a number"},
+        {R"({"root": {"task": "Repeater", "properties": {"count": 18446744073709551615}, "children": [{"task": "Idle"}]}})",
+         "does not fit in 32 bits"},
+        {R"({"root": {"task": "Inverter", "children": [{"task": "Idle"}, {"task": "Idle"}]}})", "at most 1"},
+        {R"({"root": {"task": "Sequence"}})", "needs at least one child"},
+        {R"({"root": {"task": "Idle", "children": [{"task": "Idle"}]}})", "takes no children"},
+        {R"({"root": {"task": "Idle", "abortType": "Self"}})", "only composites"},
+        {R"({"root": {"task": "Idle", "colour": "red"}})", "unknown key 'colour'"},
+        {R"({"root": {"task": 5}})", "\"task\" type name"},
+        {R"({"variables": [{"name": "A", "type": "Bool"}, {"name": "A", "type": "Int"}], "root": {"task": "Idle"}})",
+         "declared twice"},
+        {R"({"name": "T"})", "no \"root\""},
+        {R"([1, 2])", "JSON object"},
+        {R"({"root": {"task": "Sequence", "children": [)", "not valid JSON"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto load = TreeAsset::FromString(c.json, "Bad");
+        EXPECT_FALSE(load);
+        EXPECT_NE(load.error.find(c.mustName), std::string::npos) << load.error;
+    }
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += R"({"task": "Inverter", "children": [)";
+    deep += R"({"task": "Idle"})";
+    for (int i = 0; i < 200; ++i) deep += "]}";
+    auto load = TreeAsset::FromString(R"({"root": )" + deep + "}", "Deep");
+    EXPECT_FALSE(load);
+    EXPECT_NE(load.error.find("deeper"), std::string::npos);
+}
+
+TEST_F(Assets, VariablesAreTypedAndErrorsNameTheVariable) {
+    RegisterVariableKind<std::vector<AgentRef>>();
+    auto* tree = MakeTree(R"({"name": "Cat", "variables": [
+        {"name": "IsHostile", "type": "Bool"}, {"name": "HP", "type": "Int", "value": 3},
+        {"name": "Name", "type": "String", "value": "tom"}, {"name": "Dest", "type": "Vector2", "value": [1, 2]},
+        {"name": "Player", "type": "Transform"}, {"name": "Target", "type": "GameObject"},
+        {"name": "TargetAgents", "type": "AgentList"}],
+        "root": {"task": "Idle"}})");
+    auto all = tree->GetAllVariables();
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[3]->name(), "Dest");
+    EXPECT_STREQ(all[3]->kindName(), "Vector2");
+    EXPECT_FALSE(all[6]->isNone());
+
+    auto* other = GameObject::Create("Player");
+    EXPECT_TRUE(tree->SetVariableValue("Player", other->transform()));
+    EXPECT_EQ(tree->GetVariableValue<Handle<Transform>>("Player")->Get(), other->transform());
+    EXPECT_TRUE(tree->SetVariableValue("Player", static_cast<Transform*>(nullptr)))
+        << "objects can be set to none";
+    EXPECT_FALSE(*tree->GetVariableValue<Handle<Transform>>("Player"));
+    EXPECT_TRUE(tree->SetVariableValue("TargetAgents", std::vector<AgentRef>{{4}, {5}}));
+    EXPECT_EQ(tree->GetVariableValue<std::vector<AgentRef>>("TargetAgents")->size(), 2u);
+    EXPECT_TRUE(tree->SetVariableValue("Name", "jerry"));
+    EXPECT_EQ(tree->VariablesToJson()["Name"]["value"], "jerry");
+
+    ScopedLogCapture log;
+    EXPECT_FALSE(tree->SetVariableValue("HP", 2.5f));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "variable 'HP' of tree 'Cat' is of type Int, not Float"));
+    EXPECT_FALSE(tree->SetVariableValue("Speed", 1.0f));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "tree 'Cat' has no variable 'Speed'"));
+    EXPECT_EQ(tree->GetVariableValue<bool>("Missing"), nullptr);
+    EXPECT_EQ(*tree->GetVariableValue<int>("HP"), 3) << "a refused write changes nothing";
+}
+
+TEST_F(Assets, ExternalTreesAreChosenByNameOrAssetAndReplaceTheOwnTree) {
+    TreeAssetLibrary library;
+    auto dir = std::filesystem::path(::testing::TempDir()) / "bt-library";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Boss.json") << R"({"variables": [{"name": "Stage", "type": "Int"}],
+                                            "root": {"task": "Scripted", "name": "boss", "properties": {"script": "R"}}})";
+    std::ofstream(dir / "Broken.json") << R"({"root": {"task": "NoSuchTask"}})";
+    {
+        ScopedLogCapture log;
+        EXPECT_EQ(library.LoadDirectory(dir), 1);
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "unknown task 'NoSuchTask'"));
+    }
+    auto* tree = MakeTree(R"({"name": "Own", "variables": [{"name": "IsHostile", "type": "Bool"}],
+                              "root": {"task": "Scripted", "name": "own", "properties": {"script": "R"}}})");
+    tree->EnableBehavior();
+    EXPECT_EQ(TickJournal(), (Steps{"own.start", "own.update"}));
+
+    ScopedLogCapture log;
+    EXPECT_FALSE(tree->SetExternalBehavior("../../etc/passwd", library));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "no tree asset named '../../etc/passwd'"));
+    EXPECT_EQ(tree->behaviorName(), "Own");
+
+    Journal().clear();
+    ASSERT_TRUE(tree->SetExternalBehavior("Boss", library));
+    EXPECT_EQ(Journal(), (Steps{"own.end", "boss.awake"})) << "a running tree restarts with the external one";
+    EXPECT_EQ(tree->behaviorName(), "Boss");
+    ASSERT_EQ(tree->GetAllVariables().size(), 1u);
+    EXPECT_EQ(tree->GetAllVariables()[0]->name(), "Stage");
+    EXPECT_EQ(TickJournal(), (Steps{"boss.start", "boss.update"}));
+
+    tree->SetExternalBehavior(std::shared_ptr<const TreeAsset>{});
+    EXPECT_EQ(tree->behaviorName(), "Own");
+}
+
+TEST_F(Assets, GlobalVariablesAreBoundWhenTheTreeIsBuilt) {
+    auto asset = Load(R"({"root": {"task": "IsFlagSet", "properties": {"flag": {"global": "BossAwake"}}}})");
+    auto* tree = GameObject::Create("E")->AddComponent<BehaviorTree>();
+    tree->SetStartWhenEnabled(false);
+    tree->SetBehavior(asset);
+    {
+        ScopedLogCapture log;
+        tree->EnableBehavior();
+        EXPECT_FALSE(tree->isRunning());
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "unknown global variable 'BossAwake'"));
+    }
+    ASSERT_TRUE(GlobalVariables::SetValue("BossAwake", true));
+    tree->EnableBehavior();
+    manager->Tick();
+    EXPECT_EQ(tree->executionStatus(), TaskStatus::Success);
+    // The tree reads the global itself, not a copy.
+    GlobalVariables::SetValue("BossAwake", false);
+    tree->EnableBehavior();
+    manager->Tick();
+    EXPECT_EQ(tree->executionStatus(), TaskStatus::Failure);
+    ScopedLogCapture log;
+    EXPECT_FALSE(GlobalVariables::SetValue("BossAwake", 3));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "global variable 'BossAwake' is of type Bool, not Int"));
+    GlobalVariables::Instance().Clear();
+}
+
+}  // namespace

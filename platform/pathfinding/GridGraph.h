@@ -1,0 +1,173 @@
+#pragma once
+// A grid graph: width × depth nodes of one size, laid in the world by a
+// centre and a rotation, square or isometric. A node is walkable when the scan
+// found no obstacle under it and nobody made it unwalkable; it connects to its
+// walkable neighbours (eight, never cutting a corner). Connected nodes share
+// an area number, so two nodes can be joined by a path exactly when their
+// areas are equal.
+//
+// Layout: node (x, z) sits at graph-plane point ((x + 0.5 - width/2) ·
+// nodeSize, (z + 0.5 - depth/2) · nodeSize). Isometric cells squash that plane
+// along its x = z diagonal by cos(isometricAngle); the rotation (Euler degrees)
+// then turns the plane into the world, and the centre moves it. The default
+// rotation lays graph x along world x and graph z along world y. With
+// rotation (-45, 270, 90) and an isometric angle of 60°, neighbours along x
+// and z lie (0.25, 0.125) and (-0.25, 0.125) apart for node size √2/4: four
+// nodes per 1 × 0.5 diamond tile.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
+#include "platform/pathfinding/ObstacleSource.h"
+
+namespace loom::pathfinding {
+
+class GridGraph;
+
+enum class GridShape { Square, Isometric };
+enum class CollisionShape { Circle, Box };
+
+struct CollisionSettings {
+    CollisionShape shape = CollisionShape::Circle;
+    // Relative to the node size: 1 covers the node's width.
+    float diameter = 1.0f;
+    LayerMask mask = 0;
+};
+
+class GridNode {
+public:
+    int x() const { return x_; }
+    int z() const { return z_; }
+    int index() const { return index_; }
+    bool walkable() const { return walkable_; }
+    // Makes the node walkable or not on top of the scan: a node the scan found
+    // blocked stays unwalkable. Connections follow at the next
+    // RecalculateAllConnections (or graph update).
+    void SetWalkable(bool walkable);
+    // Connected area; 0 for an unwalkable node.
+    uint32_t area() const { return area_; }
+    Vector3 position() const { return position_; }
+    // The world position in thousandths of a unit, rounded.
+    Vector3Int positionInt() const;
+    GridGraph* graph() const { return graph_; }
+    // Bit d set when the neighbour in direction d (see GridGraph) is connected.
+    uint8_t connections() const { return connections_; }
+
+private:
+    friend class GridGraph;
+    GridGraph* graph_ = nullptr;
+    int x_ = 0;
+    int z_ = 0;
+    int index_ = 0;
+    Vector3 position_;
+    bool blocked_ = false;      // by the last obstacle test
+    bool userWalkable_ = true;  // by SetWalkable
+    bool walkable_ = true;
+    uint8_t connections_ = 0;
+    uint32_t area_ = 0;
+};
+
+struct NearestNodeConstraint {
+    bool walkable = false;
+    // Only nodes of this area (0: any). Areas are numbered per graph, so an
+    // area query over several graphs names the graph too.
+    uint32_t area = 0;
+    const GridGraph* graph = nullptr;
+    // Search no further than this many world units (walkable or area queries).
+    float maxDistance = std::numeric_limits<float>::infinity();
+};
+
+class GridGraph {
+public:
+    // Neighbour directions: 0 +x, 1 +z, 2 -x, 3 -z, then the diagonals
+    // 4 (+x,+z), 5 (-x,+z), 6 (-x,-z), 7 (+x,-z).
+    static constexpr int kDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
+    static constexpr int kDz[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+
+    GridGraph() = default;
+    GridGraph(const GridGraph&) = delete;
+    GridGraph& operator=(const GridGraph&) = delete;
+
+    void SetDimensions(int width, int depth, float nodeSize);
+    int width() const { return width_; }
+    int depth() const { return depth_; }
+    float nodeSize() const { return nodeSize_; }
+    void SetCenter(Vector3 center) { center_ = center; }
+    Vector3 center() const { return center_; }
+    void SetRotation(Vector3 eulerDegrees) { rotation_ = eulerDegrees; }
+    Vector3 rotation() const { return rotation_; }
+    void SetShape(GridShape shape) { shape_ = shape; }
+    GridShape shape() const { return shape_; }
+    void SetIsometricAngle(float degrees) { isometricAngle_ = degrees; }
+    float isometricAngle() const { return isometricAngle_; }
+    CollisionSettings& collision() { return collision_; }
+    const CollisionSettings& collision() const { return collision_; }
+
+    // Builds the nodes for the current settings, tests every node for
+    // obstacles (none without a source), connects them and numbers the areas.
+    // Earlier SetWalkable calls are forgotten. Node pointers of an earlier scan
+    // become invalid.
+    void Scan(const IObstacleSource* obstacles);
+    bool scanned() const { return !nodes_.empty(); }
+    // Tests the nodes whose obstacle shape may touch `bounds` again, then
+    // reconnects them and renumbers the areas.
+    void UpdateArea(const Bounds& bounds, const IObstacleSource* obstacles);
+    // Reconnects every node from the walkable flags and renumbers the areas.
+    void RecalculateAllConnections();
+
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    // The dimensions of the nodes as last scanned (width() and depth() may
+    // already hold new settings).
+    int scannedWidth() const { return layoutWidth_; }
+    int scannedDepth() const { return layoutDepth_; }
+    GridNode* GetNode(int x, int z);
+    const GridNode* GetNode(int x, int z) const;
+    GridNode& node(int index) { return nodes_[static_cast<size_t>(index)]; }
+    const GridNode& node(int index) const { return nodes_[static_cast<size_t>(index)]; }
+    std::vector<GridNode>& nodes() { return nodes_; }
+    // The neighbour in direction d, or null past the edge.
+    const GridNode* Neighbour(const GridNode& n, int d) const;
+    // World length of one step in direction d.
+    float StepCost(int d) const { return stepCost_[d]; }
+
+    Vector3 NodeToWorld(float gx, float gz) const;
+    // Graph coordinates (node units, node (x, z) spans [x, x+1)) of a world
+    // point projected onto the graph plane.
+    Vector2 WorldToGraph(Vector3 world) const;
+    // The nearest node matching the constraint, or null.
+    GridNode* GetNearest(Vector3 position, const NearestNodeConstraint& constraint = {});
+    uint32_t areaCount() const { return areaCount_; }
+
+private:
+    void Layout();
+    void Recompute();
+    void TestNode(GridNode& n, const IObstacleSource* obstacles) const;
+    void Connect(GridNode& n);
+    void FloodAreas();
+
+    int width_ = 0;
+    int depth_ = 0;
+    float nodeSize_ = 1.0f;
+    Vector3 center_;
+    Vector3 rotation_{-90.0f, 270.0f, 90.0f};
+    GridShape shape_ = GridShape::Square;
+    float isometricAngle_ = 0.0f;
+    CollisionSettings collision_;
+    // The layout of the last scan; later setting changes wait for a scan.
+    int layoutWidth_ = 0;
+    int layoutDepth_ = 0;
+    float layoutNodeSize_ = 1.0f;
+    Vector3 layoutCenter_;
+    Quaternion worldRotation_;
+    float squash_ = 1.0f;
+    float stepCost_[8] = {};
+    std::vector<GridNode> nodes_;
+    uint32_t areaCount_ = 0;
+};
+
+}  // namespace loom::pathfinding

@@ -1,0 +1,382 @@
+#include "platform/pathfinding/PathfindingSystem.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
+#include "platform/pathfinding/GridObstacle.h"
+#include "platform/pathfinding/LocalAvoidance.h"
+#include "platform/pathfinding/PathAgent.h"
+#include "platform/pathfinding/PhysicsObstacleSource.h"
+
+namespace loom::pathfinding {
+
+namespace {
+// Expansions between two looks at the clock.
+constexpr int kSlice = 256;
+// A work item that keeps queuing more would otherwise never let a tick end.
+constexpr int kMaxWorkItemsPerFlush = 10000;
+
+std::vector<Handle<PathfindingSystem>>& Enabled() {
+    static std::vector<Handle<PathfindingSystem>> systems;
+    return systems;
+}
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+float Distance2D(Vector3 a, Vector3 b) {
+    return Vector2{a.x - b.x, a.y - b.y}.magnitude();
+}
+
+template <class T>
+void AddOnce(std::vector<Handle<T>>& list, T* item) {
+    for (auto& h : list) {
+        if (h.Get() == item) return;
+    }
+    list.emplace_back(item);
+}
+
+// Removal during a tick only clears the slot; the tick compacts the list.
+template <class T>
+void ResetIn(std::vector<Handle<T>>& list, T* item) {
+    for (auto& h : list) {
+        if (h.Get() == item) h.Reset();
+    }
+}
+}  // namespace
+
+PathfindingSystem::PathfindingSystem() : clock_(SteadySeconds) {}
+PathfindingSystem::~PathfindingSystem() {
+    auto& e = Enabled();
+    std::erase_if(e, [this](const Handle<PathfindingSystem>& h) { return !h || h.Get() == this; });
+}
+
+PathfindingSystem* PathfindingSystem::active() {
+    auto& e = Enabled();
+    std::erase_if(e, [](const Handle<PathfindingSystem>& h) { return !h; });
+    return e.empty() ? nullptr : e.back().Get();
+}
+
+PathfindingSystem* PathfindingSystem::For(Scene* scene) {
+    for (auto& h : Enabled()) {
+        if (h && h->scene() == scene) return h.Get();
+    }
+    return active();
+}
+
+void PathfindingSystem::Awake() {
+    if (!obstacles_) obstacles_ = std::make_shared<PhysicsObstacleSource>(scene());
+}
+
+void PathfindingSystem::OnEnable() {
+    auto& e = Enabled();
+    std::erase_if(e, [this](const Handle<PathfindingSystem>& h) { return !h || h.Get() == this; });
+    e.emplace_back(this);
+}
+
+void PathfindingSystem::OnDisable() {
+    auto& e = Enabled();
+    std::erase_if(e, [this](const Handle<PathfindingSystem>& h) { return !h || h.Get() == this; });
+}
+
+void PathfindingSystem::LateUpdate() {
+    FlushWorkItems();
+}
+
+GridGraph* PathfindingSystem::AddGridGraph() {
+    graphs_.push_back(std::make_unique<GridGraph>());
+    return graphs_.back().get();
+}
+
+void PathfindingSystem::Scan() {
+    InterruptSearch();
+    for (auto& g : graphs_) g->Scan(obstacles_.get());
+}
+
+void PathfindingSystem::Scan(GridGraph& graph) {
+    InterruptSearch();
+    graph.Scan(obstacles_.get());
+}
+
+GridNode* PathfindingSystem::GetNearest(Vector3 position, NearestNodeConstraint constraint) {
+    if (constraint.walkable || constraint.area != 0) {
+        constraint.maxDistance = std::min(constraint.maxDistance, maxNearestNodeDistance_);
+    }
+    GridNode* best = nullptr;
+    float bestDist = INFINITY;
+    for (auto& g : graphs_) {
+        if (constraint.graph && constraint.graph != g.get()) continue;
+        GridNode* n = g->GetNearest(position, constraint);
+        if (!n) continue;
+        float d = Distance2D(n->position(), position);
+        if (d < bestDist) {
+            bestDist = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+bool PathfindingSystem::IsPathPossible(const GridNode* a, const GridNode* b) {
+    return a && b && a->graph() == b->graph() && a->walkable() && b->walkable() && a->area() == b->area();
+}
+
+void PathfindingSystem::AddWorkItem(std::function<void()> work) {
+    if (work) work_.push_back(std::move(work));
+}
+
+void PathfindingSystem::UpdateGraphs(const Bounds& bounds) {
+    AddWorkItem([this, bounds] {
+        for (auto& g : graphs_) g->UpdateArea(bounds, obstacles_.get());
+    });
+}
+
+void PathfindingSystem::InterruptSearch() {
+    // The search keeps indices into the graph; a changed graph starts it over.
+    if (searching_) {
+        searching_ = false;
+        search_.Reset();
+    }
+}
+
+void PathfindingSystem::FlushWorkItems() {
+    if (work_.empty()) return;
+    InterruptSearch();
+    for (int done = 0; !work_.empty(); ++done) {
+        if (done == kMaxWorkItemsPerFlush) {
+            Log::Error(
+                "PathfindingSystem.FlushWorkItems: work items keep queuing more; the rest waits for the next "
+                "tick",
+                name());
+            break;
+        }
+        auto work = std::move(work_.front());
+        work_.pop_front();
+        try {
+            work();
+        } catch (...) {
+            Log::Exception(std::current_exception(), name());
+        }
+    }
+}
+
+PathRequestId PathfindingSystem::RequestPath(Vector3 start, Vector3 end, PathCallback onComplete) {
+    Request r{++nextId_, start, end, std::move(onComplete)};
+    requests_.push_back(std::move(r));
+    return nextId_;
+}
+
+void PathfindingSystem::CancelPath(PathRequestId id) {
+    if (id == 0) return;
+    for (size_t i = 0; i < requests_.size(); ++i) {
+        if (requests_[i].id != id) continue;
+        if (i == 0 && searching_) InterruptSearch();
+        requests_.erase(requests_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+size_t PathfindingSystem::pendingPathCount() const {
+    return requests_.size();
+}
+
+bool PathfindingSystem::BeginRequest(Request& r, Path& immediate) {
+    immediate = Path{};
+    immediate.start = r.start;
+    immediate.end = r.end;
+    NearestNodeConstraint walkable;
+    walkable.walkable = true;
+    GridNode* from = GetNearest(r.start, walkable);
+    GridNode* to = GetNearest(r.end, walkable);
+    auto fail = [&](std::string why) {
+        immediate.error = true;
+        immediate.errorLog = std::move(why);
+        return false;
+    };
+    if (!from) return fail("no walkable node near the start " + r.start.ToString());
+    if (!to) return fail("no walkable node near the end " + r.end.ToString());
+    if (!IsPathPossible(from, to))
+        return fail("the end " + r.end.ToString() + " cannot be reached from the start");
+    search_.Begin(*from->graph(), from->index(), to->index());
+    searching_ = true;
+    return true;
+}
+
+Path PathfindingSystem::BuildPath(const Request& r, const std::vector<int>& nodes) const {
+    Path p;
+    p.start = r.start;
+    p.end = r.end;
+    GridGraph& g = *search_.graph();
+    for (int i : nodes) p.nodes.push_back(&g.node(i));
+    p.vectorPath.push_back(r.start);
+    for (size_t i = 1; i + 1 < p.nodes.size(); ++i) p.vectorPath.push_back(p.nodes[i]->position());
+    // The exact end when it lies on the end node, else that node's centre.
+    GridNode* last = p.nodes.back();
+    GridNode* under = g.GetNearest(r.end);
+    p.vectorPath.push_back(under == last ? r.end : last->position());
+    for (size_t i = 1; i < p.vectorPath.size(); ++i)
+        p.length += Distance2D(p.vectorPath[i - 1], p.vectorPath[i]);
+    return p;
+}
+
+void PathfindingSystem::Complete(Request r, const Path& path) {
+    if (!r.onComplete) return;
+    try {
+        r.onComplete(path);
+    } catch (...) {
+        Log::Exception(std::current_exception(), name());
+    }
+}
+
+void PathfindingSystem::ServeRequests(bool unlimited) {
+    const double started = clock_();
+    bool sliced = false;
+    while (!requests_.empty()) {
+        if (sliced && !unlimited && clock_() - started >= timeBudget_) break;
+        if (!searching_) {
+            Path immediate;
+            if (!BeginRequest(requests_.front(), immediate)) {
+                Request r = std::move(requests_.front());
+                requests_.pop_front();
+                Complete(std::move(r), immediate);
+                sliced = true;
+                continue;
+            }
+        }
+        PathSearch::State s = search_.Step(kSlice);
+        sliced = true;
+        if (s == PathSearch::State::Running) continue;
+        Request r = std::move(requests_.front());
+        requests_.pop_front();
+        searching_ = false;
+        Path path;
+        if (s == PathSearch::State::Found) {
+            path = BuildPath(r, search_.Result());
+        } else {
+            path.start = r.start;
+            path.end = r.end;
+            path.error = true;
+            path.errorLog = "no path between the start and the end";
+        }
+        search_.Reset();
+        Complete(std::move(r), path);
+    }
+}
+
+void PathfindingSystem::FlushPaths() {
+    FlushWorkItems();
+    ServeRequests(true);
+}
+
+Path PathfindingSystem::FindPathNow(Vector3 start, Vector3 end) {
+    FlushWorkItems();
+    // Leaves a search under way for the queue alone by starting it over later.
+    InterruptSearch();
+    Request r{0, start, end, nullptr};
+    Path path;
+    if (!BeginRequest(r, path)) return path;
+    while (search_.Step(1 << 30) == PathSearch::State::Running) {
+    }
+    if (search_.state() == PathSearch::State::Found) {
+        path = BuildPath(r, search_.Result());
+    } else {
+        path.error = true;
+        path.errorLog = "no path between the start and the end";
+    }
+    search_.Reset();
+    searching_ = false;
+    return path;
+}
+
+void PathfindingSystem::Register(PathAgent* agent) {
+    AddOnce(agents_, agent);
+}
+void PathfindingSystem::Unregister(PathAgent* agent) {
+    ResetIn(agents_, agent);
+}
+void PathfindingSystem::Register(GridObstacle* obstacle) {
+    AddOnce(obstacleObjects_, obstacle);
+}
+void PathfindingSystem::Unregister(GridObstacle* obstacle) {
+    ResetIn(obstacleObjects_, obstacle);
+}
+
+void PathfindingSystem::Tick() {
+    if (!isActiveAndEnabled()) return;
+    for (size_t i = 0; i < obstacleObjects_.size(); ++i) {
+        Handle<GridObstacle> o = obstacleObjects_[i];
+        if (o) o->CheckMoved(*this);
+    }
+    std::erase_if(obstacleObjects_, [](const Handle<GridObstacle>& o) { return !o; });
+    FlushWorkItems();
+
+    const float dt = timeStep_ > 0.0f ? timeStep_ : 0.0f;
+    simTime_ += dt;
+    std::erase_if(agents_, [](const Handle<PathAgent>& a) { return !a; });
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        Handle<PathAgent> a = agents_[i];
+        if (!a || !a->canSearch_ || !a->hasDestination() || a->repathRate_ <= 0.0f) continue;
+        if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->SearchPath();
+    }
+    ServeRequests(false);
+    StepAgents(dt);
+}
+
+void PathfindingSystem::StepAgents(float dt) {
+    std::vector<PathAgent*> agents;
+    for (auto& h : agents_) {
+        if (h && h->isActiveAndEnabled()) agents.push_back(h.Get());
+    }
+    for (PathAgent* a : agents) a->Steer(dt);
+
+    // Every agent avoids from the velocities of the step before, so the result
+    // does not depend on the order of the agents.
+    std::vector<Vector3> desired(agents.size());
+    for (size_t i = 0; i < agents.size(); ++i) {
+        PathAgent* a = agents[i];
+        desired[i] = a->desired_;
+        auto* avoid = a->GetComponent<LocalAvoidance>();
+        if (!localAvoidance_ || !avoid || !avoid->isActiveAndEnabled() || !a->canMove_) continue;
+        const Vector3 pa = a->transform()->position();
+        Vector2 steer;
+        for (size_t j = 0; j < agents.size(); ++j) {
+            PathAgent* b = agents[j];
+            if (i == j) continue;
+            auto* bAvoid = b->GetComponent<LocalAvoidance>();
+            if (!bAvoid || !bAvoid->isActiveAndEnabled()) continue;
+            const Vector3 pb = b->transform()->position();
+            Vector2 rel{pb.x - pa.x, pb.y - pa.y};
+            const float dist = rel.magnitude();
+            if (dist > avoid->neighbourDistance()) continue;
+            const float reach = a->radius_ + b->radius_;
+            if (dist < reach) {
+                // Already overlapping: move apart, half each.
+                Vector2 away = dist > 1e-4f ? rel * (-1.0f / dist) : Vector2{i < j ? -1.0f : 1.0f, 0.0f};
+                steer += away * ((reach - dist) / std::max(dt, 1e-3f) * 0.5f);
+                continue;
+            }
+            Vector2 relVel{a->desired_.x - b->velocity_.x, a->desired_.y - b->velocity_.y};
+            const float speed2 = relVel.sqrMagnitude();
+            if (speed2 < 1e-8f) continue;
+            float t = Vector2::Dot(rel, relVel) / speed2;
+            if (t <= 0.0f || t > avoid->timeHorizon()) continue;
+            Vector2 closest = rel - relVel * t;  // b relative to a at the closest approach
+            float miss = closest.magnitude();
+            if (miss >= reach) continue;
+            Vector2 side = miss > 1e-4f
+                               ? closest * (-1.0f / miss)
+                               : Vector2::Perpendicular(relVel.normalized()) * (i < j ? 1.0f : -1.0f);
+            steer += side * ((reach - miss) / t * 0.5f);
+        }
+        Vector2 v = Vector2{desired[i].x, desired[i].y} + steer;
+        v = Vector2::ClampMagnitude(v, a->maxSpeed_);
+        desired[i] = {v.x, v.y, 0.0f};
+    }
+    for (size_t i = 0; i < agents.size(); ++i) agents[i]->Move(desired[i], dt);
+}
+
+}  // namespace loom::pathfinding

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+
+#include "PathTestSupport.h"
+
+using namespace pftest;
+
+namespace {
+
+using Search = PathFixture;
+
+// Shortest distances from one node by plain Dijkstra over the connections.
+std::vector<float> Dijkstra(const GridGraph& g, int from) {
+    std::vector<float> dist(static_cast<size_t>(g.nodeCount()), INFINITY);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    dist[static_cast<size_t>(from)] = 0.0f;
+    open.push({0.0f, from});
+    while (!open.empty()) {
+        auto [d, n] = open.top();
+        open.pop();
+        if (d > dist[static_cast<size_t>(n)]) continue;
+        const GridNode& node = g.node(n);
+        for (int k = 0; k < 8; ++k) {
+            if (!(node.connections() & (1u << k))) continue;
+            const GridNode* nb = g.Neighbour(node, k);
+            float nd = d + g.StepCost(k);
+            if (nd < dist[static_cast<size_t>(nb->index())]) {
+                dist[static_cast<size_t>(nb->index())] = nd;
+                open.push({nd, nb->index()});
+            }
+        }
+    }
+    return dist;
+}
+
+float NodeLength(const Path& p) {
+    float len = 0.0f;
+    for (size_t i = 1; i < p.nodes.size(); ++i)
+        len += Vector3::Distance(p.nodes[i - 1]->position(), p.nodes[i]->position());
+    return len;
+}
+
+TEST_F(Search, AStarFindsShortestPathsAndReportsImpossibleOnes) {
+    std::mt19937 rng(11);
+    for (int i = 0; i < 120; ++i) {
+        float x = static_cast<float>(rng() % 30), y = static_cast<float>(rng() % 30);
+        obstacles->Add({x, y}, {x + 1.0f, y + 1.0f});
+    }
+    // A closed room whose inside (22..24, 22..24) nothing outside can reach.
+    obstacles->Add({21.0f, 21.0f}, {26.0f, 22.0f});
+    obstacles->Add({21.0f, 25.0f}, {26.0f, 26.0f});
+    obstacles->Add({21.0f, 21.0f}, {22.0f, 26.0f});
+    obstacles->Add({25.0f, 21.0f}, {26.0f, 26.0f});
+    obstacles->boxes.erase(
+        std::remove_if(
+            obstacles->boxes.begin(), obstacles->boxes.end(),
+            [](auto& b) { return b.min.x >= 22 && b.min.x < 25 && b.min.y >= 22 && b.min.y < 25; }),
+        obstacles->boxes.end());
+    GridGraph& g = SquareGrid(30, 30);
+    int found = 0, impossible = 0;
+    for (int i = 0; i < 80; ++i) {
+        const GridNode* a = &g.node(static_cast<int>(rng() % 900));
+        // Every fourth end lies inside the room.
+        const GridNode* b =
+            i % 4 == 0 ? g.GetNode(22 + static_cast<int>(rng() % 3), 22 + static_cast<int>(rng() % 3))
+                       : &g.node(static_cast<int>(rng() % 900));
+        if (!a->walkable() || !b->walkable()) continue;
+        Path p = system->FindPathNow(a->position(), b->position());
+        float best = Dijkstra(g, a->index())[static_cast<size_t>(b->index())];
+        if (std::isinf(best)) {
+            ++impossible;
+            EXPECT_TRUE(p.error);
+            EXPECT_NE(p.errorLog.find("cannot be reached"), std::string::npos);
+            EXPECT_TRUE(p.vectorPath.empty());
+            continue;
+        }
+        ++found;
+        ASSERT_FALSE(p.error) << p.errorLog;
+        EXPECT_NEAR(NodeLength(p), best, 1e-3f);
+        EXPECT_EQ(p.nodes.front(), a);
+        EXPECT_EQ(p.nodes.back(), b);
+        for (auto* n : p.nodes) EXPECT_TRUE(n->walkable());
+    }
+    EXPECT_GT(found, 20);
+    EXPECT_GT(impossible, 0) << "the fixture should wall some nodes in";
+}
+
+TEST_F(Search, PathRunsFromTheStartPointToTheExactEndOrTheNearestWalkableNode) {
+    obstacles->Add({5.0f, 0.0f}, {6.0f, 9.0f});  // a wall with a gap at the top
+    SquareGrid(10, 10);
+    Path p = system->FindPathNow({1.2f, 1.3f, 0.0f}, {8.7f, 1.1f, 0.0f});
+    ASSERT_FALSE(p.error);
+    EXPECT_EQ(p.vectorPath.front(), (Vector3{1.2f, 1.3f, 0.0f}));
+    EXPECT_EQ(p.vectorPath.back(), (Vector3{8.7f, 1.1f, 0.0f}));
+    bool throughGap = false;
+    for (auto* n : p.nodes) throughGap |= n->x() == 5 && n->z() == 9;
+    EXPECT_TRUE(throughGap);
+    // An end inside the wall is moved to the nearest walkable node.
+    Path q = system->FindPathNow({1.5f, 1.5f, 0.0f}, {5.5f, 4.5f, 0.0f});
+    ASSERT_FALSE(q.error);
+    EXPECT_TRUE(q.nodes.back()->walkable());
+    EXPECT_NEAR(Vector3::Distance(q.vectorPath.back(), {4.5f, 4.5f, 0.0f}), 0.0f, 1e-5f);
+    // Nothing walkable near the start at all.
+    system->SetMaxNearestNodeDistance(1.0f);
+    Path r = system->FindPathNow({-20.0f, 0.0f, 0.0f}, {1.5f, 1.5f, 0.0f});
+    EXPECT_TRUE(r.error);
+    EXPECT_NE(r.errorLog.find("near the start"), std::string::npos);
+}
+
+TEST_F(Search, ManyRequestsAtOnceAreServedOverSeveralTicksWithinTheBudget) {
+    SquareGrid(60, 60);
+    // Every look at the clock costs 0.1 ms, so a 1 ms budget fits ten slices.
+    double now = 0.0;
+    system->SetClock([&] { return now += 0.0001; });
+    system->SetTimeBudget(0.001);
+    std::vector<int> servedAtTick(100, -1);
+    int tick = 0;
+    for (int i = 0; i < 100; ++i) {
+        system->RequestPath({0.5f, 0.5f + (i % 60), 0.0f}, {59.5f, 59.5f - (i % 60), 0.0f},
+                            [&, i](const Path& p) {
+                                EXPECT_FALSE(p.error);
+                                servedAtTick[static_cast<size_t>(i)] = tick;
+                            });
+    }
+    while (system->pendingPathCount() > 0 && tick < 1000) {
+        ++tick;
+        double before = now;
+        system->Tick();
+        EXPECT_LE(now - before, 0.001 + 0.0003) << "one tick stays within its budget";
+    }
+    EXPECT_GT(tick, 5) << "served over several ticks";
+    EXPECT_LT(tick, 1000);
+    for (size_t i = 1; i < servedAtTick.size(); ++i)
+        EXPECT_LE(servedAtTick[i - 1], servedAtTick[i]) << "in order";
+}
+
+TEST_F(Search, SeekerDeliversItsLatestPathOnly) {
+    SquareGrid(10, 10);
+    auto* seeker = GameObject::Create("Cat")->AddComponent<Seeker>();
+    std::vector<Vector3> ends;
+    EXPECT_TRUE(
+        seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
+    EXPECT_TRUE(
+        seeker->StartPath({0.5f, 0.5f, 0}, {5.5f, 0.5f, 0}, [&](const Path& p) { ends.push_back(p.end); }));
+    EXPECT_FALSE(seeker->IsDone());
+    system->Tick();
+    EXPECT_EQ(ends, (std::vector<Vector3>{{5.5f, 0.5f, 0}}));
+    EXPECT_TRUE(seeker->IsDone());
+    seeker->StartPath({0.5f, 0.5f, 0}, {9.5f, 9.5f, 0},
+                      [&](const Path&) { ADD_FAILURE() << "destroyed seeker"; });
+    Object::Destroy(seeker->gameObject());
+    engine.FlushDestroyed();
+    system->Tick();
+}
+
+}  // namespace

@@ -204,8 +204,13 @@ void LogFetchFailure(const std::exception_ptr& failure, const std::string& url, 
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        BackendLink::LogException(e, LogCategory::API);
-        message = e.what();
+        // A failure's text may quote the answer, which is as secret as the body.
+        if (options.credentials) {
+            message = "(not logged: carries credentials)";
+        } else {
+            BackendLink::LogException(e, LogCategory::API);
+            message = e.what();
+        }
     } catch (...) {
         message = "unknown exception";
     }
@@ -250,7 +255,8 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
     loom::http::Result result;
     std::exception_ptr sendFailure;
     try {
-        result = co_await loom::http::Client::Shared().SendAsync(std::move(request));
+        auto sending = loom::http::Client::Shared().SendAsync(std::move(request));
+        result = co_await sending;
     } catch (...) {
         sendFailure = std::current_exception();
     }
@@ -291,7 +297,11 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
                                           "RequestMessage=" + detail::ForLog(body, options) +
                                           ", responseText=" + detail::ForLog(text, options));
     auto error = std::make_exception_ptr(APIException(text));
-    span.Finish(error);
+    if (options.credentials) {
+        span.Finish(loom::tracing::SpanStatus::InternalError);
+    } else {
+        span.Finish(error);
+    }
     std::rethrow_exception(error);
 }
 
@@ -304,7 +314,8 @@ loom::Task<void> API::Fetch(std::string url, std::string method, std::string bod
     }
     std::exception_ptr failure;
     try {
-        co_await GetHttpResponseMessageAsync(url, method, body, traceUrlId, accessToken, options);
+        auto request = GetHttpResponseMessageAsync(url, method, body, traceUrlId, accessToken, options);
+        co_await request;
     } catch (...) {
         failure = std::current_exception();
     }

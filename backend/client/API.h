@@ -315,8 +315,8 @@ loom::Task<Nullable<T>> API::Fetch(std::string url, std::string method, std::str
     }
     std::exception_ptr failure;
     try {
-        GetHttpResponseMessageAsyncResult result =
-            co_await GetHttpResponseMessageAsync(url, method, body, traceUrlId, accessToken, options);
+        auto request = GetHttpResponseMessageAsync(url, method, body, traceUrlId, accessToken, options);
+        GetHttpResponseMessageAsyncResult result = co_await request;
         std::string text = std::move(result.responseText);
         if (validateResponseText) text = validateResponseText(std::move(text));
         co_return FromJson<Nullable<T>>(text);

@@ -27,8 +27,9 @@ loom::Task<void> API::FetchAuth(std::string username, std::string password) {
     Json body = Json::object();
     body["username"] = username;
     body["password"] = loom::crypto::Keccak256Hex(password);
-    Nullable<FetchAuthResponse> answer = co_await Fetch<FetchAuthResponse>(
+    auto request = Fetch<FetchAuthResponse>(
         "/profile/auth_pw", "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
+    Nullable<FetchAuthResponse> answer = co_await request;
     // A sign-in that answers without a credential has not signed anybody in.
     if (!answer || !answer->jwt || answer->jwt->empty()) throw InvalidOperationException("auth response null!");
     AcceptCredential(*answer->jwt);
@@ -42,8 +43,8 @@ loom::Task<void> API::FetchOAuth(OAuthAction action, OAuthProvider provider, std
     if (action == OAuthAction::link && (!AccessToken || AccessToken->empty())) {
         throw InvalidOperationException("Cannot link without being logged in.");
     }
-    Nullable<FetchAuthResponse> answer =
-        co_await Fetch<FetchAuthResponse>(path, "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
+    auto request = Fetch<FetchAuthResponse>(path, "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
+    Nullable<FetchAuthResponse> answer = co_await request;
     if (!answer || !answer->jwt || answer->jwt->empty()) throw InvalidOperationException("oauth response null!");
     AcceptCredential(*answer->jwt);
 }
@@ -55,26 +56,30 @@ loom::Task<Nullable<API::NewGuestResponse>> API::FetchNewGuest() {
         builder.AddClaim("new_guest", "true");
         body = JWTHelper::ToJWTJSON(builder);
     }
-    co_return co_await Fetch<NewGuestResponse>("/profile/guest", "POST", body, nullptr, nullptr, "", "", kCredentials);
+    auto request = Fetch<NewGuestResponse>("/profile/guest", "POST", body, nullptr, nullptr, "", "", kCredentials);
+    co_return co_await request;
 }
 
 loom::Task<void> API::UpdateProfile(DataForUpdateProfile data) {
     RequireLogin();
-    co_await Fetch("/profile", "POST", ToJson(data), nullptr, "", "");
+    auto request = Fetch("/profile", "POST", ToJson(data), nullptr, "", "");
+    co_await request;
 }
 
 loom::Task<void> API::DeleteAcBinding(std::string address) {
     RequireLogin();
-    co_await Fetch("/admin/profile", "DELETE", Json(address).dump(), nullptr, "", "");
+    auto request = Fetch("/admin/profile", "DELETE", Json(address).dump(), nullptr, "", "");
+    co_await request;
 }
 
 loom::Task<Nullable<APIProfile>> API::FetchGameProfile() {
     RequireLogin();
     auto& neighbours = Neighbours();
     if (neighbours.onboardingHasInstance()) co_return neighbours.loadLocalProfile();
-    Nullable<APIProfile> profile = co_await Fetch<APIProfile>(
+    auto request = Fetch<APIProfile>(
         "/profile/game", "GET", "", nullptr, [] { return Nullable<APIProfile>(APIProfile::CreatePlaceholder()); },
         "", "");
+    Nullable<APIProfile> profile = co_await request;
     if (profile && profile->nfts) {
         for (auto& nft : *profile->nfts) nft.ProcessAttributes();
     }
@@ -92,7 +97,8 @@ loom::Task<void> API::UpdateTutorialSave(TutorialSave save) {
         }
         Neighbours().setPreference("LocalProfileSave", ToJson(*profile));
     };
-    co_await Fetch("/profile/updateSkipTutorial", "POST", ToJson(TutorialSaveRequest(save)), storeLocally, "", "");
+    auto request = Fetch("/profile/updateSkipTutorial", "POST", ToJson(TutorialSaveRequest(save)), storeLocally, "", "");
+    co_await request;
 }
 
 }  // namespace Quillmoor::APIs

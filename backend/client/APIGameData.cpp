@@ -9,40 +9,46 @@ namespace Quillmoor::APIs {
 using loom::http::EncodePathSegment;
 
 loom::Task<Nullable<APIGameConfigResponse>> API::FetchGameConfig() {
-    co_return co_await Fetch<APIGameConfigResponse>(
+    auto request = Fetch<APIGameConfigResponse>(
         "/game/config", "GET", "", nullptr,
         [] { return Nullable<APIGameConfigResponse>(APIGameConfigResponse::CreateDefault()); }, "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<APIGameDataLastUpdateResponse>> API::FetchGameDataLastUpdate() {
     RequireLogin();
-    co_return co_await Fetch<APIGameDataLastUpdateResponse>(
+    auto request = Fetch<APIGameDataLastUpdateResponse>(
         "/game/data/last-update", "GET", "", nullptr,
         [] { return Nullable<APIGameDataLastUpdateResponse>(APIGameDataLastUpdateResponse{}); }, "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<std::vector<API::GameVersionData>>> API::FetchGameVersions() {
     RequireLogin();
-    co_return co_await Fetch<std::vector<GameVersionData>>("/game/versions", "GET", "", nullptr, nullptr, "", "");
+    auto request = Fetch<std::vector<GameVersionData>>("/game/versions", "GET", "", nullptr, nullptr, "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<APISimpleOffChainSablePhotonResponse>> API::FetchSimpleOffChainSablePhoton() {
     RequireLogin();
-    co_return co_await Fetch<APISimpleOffChainSablePhotonResponse>(
+    auto request = Fetch<APISimpleOffChainSablePhotonResponse>(
         "/sablephoton/simple", "GET", "", nullptr,
         [] { return Nullable<APISimpleOffChainSablePhotonResponse>(APISimpleOffChainSablePhotonResponse{}); }, "",
         "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<API::UpdateEnergyResponse>> API::UpdateEnergy() {
     RequireLogin();
-    co_return co_await Fetch<UpdateEnergyResponse>(
+    auto request = Fetch<UpdateEnergyResponse>(
         "/game/update-energy", "POST", "", nullptr,
         [] { return Nullable<UpdateEnergyResponse>(UpdateEnergyResponse{120, 0}); }, "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<std::vector<NewsData>>> API::FetchNewsList() {
-    co_return co_await Fetch<std::vector<NewsData>>("/news", "GET", "", nullptr, nullptr, "", "");
+    auto request = Fetch<std::vector<NewsData>>("/news", "GET", "", nullptr, nullptr, "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<RedeemCodeData>> API::FetchRedeemCode(std::string RedeemCodeText) {
@@ -52,7 +58,8 @@ loom::Task<Nullable<RedeemCodeData>> API::FetchRedeemCode(std::string RedeemCode
     if (APIProfile* profile = Neighbours().currentProfile()) body.address = profile->address;
     std::string message;
     try {
-        co_return co_await Fetch<RedeemCodeData>("/redeem/game", "POST", ToJson(body), nullptr, nullptr, "", "");
+        auto request = Fetch<RedeemCodeData>("/redeem/game", "POST", ToJson(body), nullptr, nullptr, "", "");
+        co_return co_await request;
     } catch (const std::exception& e) {
         message = e.what();
     }
@@ -62,16 +69,18 @@ loom::Task<Nullable<RedeemCodeData>> API::FetchRedeemCode(std::string RedeemCode
 
 loom::Task<Nullable<DailyBonusData>> API::FetchDailyBonus(std::string id) {
     RequireLogin();
-    co_return co_await Fetch<DailyBonusData>("/check-in-reward/" + EncodePathSegment(id), "GET", "", nullptr, nullptr,
+    auto request = Fetch<DailyBonusData>("/check-in-reward/" + EncodePathSegment(id), "GET", "", nullptr, nullptr,
                                              "/check-in-reward/{id}", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<APIProfile::APIProfileCheckInProgress>> API::FetchCheckInReward(std::string id) {
     RequireLogin();
     Nullable<CheckInRewardResponse> answer;
     try {
-        answer = co_await Fetch<CheckInRewardResponse>("/check-in-reward/check-in/" + EncodePathSegment(id), "POST",
+        auto request = Fetch<CheckInRewardResponse>("/check-in-reward/check-in/" + EncodePathSegment(id), "POST",
                                                        "{}", nullptr, nullptr, "/check-in-reward/check-in/{id}", "");
+        answer = co_await request;
     } catch (const std::exception&) {
         // the caller learns of a failed check-in from the missing answer
     }

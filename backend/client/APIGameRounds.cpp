@@ -32,9 +32,10 @@ loom::Task<Nullable<APIGameRound>> API::FetchGameStart(APIGameRound::GameRoundDe
         builder.AddClaim("details", ToJson(details));
         body = JWTHelper::ToJWTJSON(builder);
     }
-    Nullable<APIGameRound> round = co_await Fetch<APIGameRound>(
+    auto request = Fetch<APIGameRound>(
         "/game/start", "POST", body, nullptr,
         [details] { return Nullable<APIGameRound>(APIGameRound::CreateIgnoreBackendGameRound(details)); }, "", "");
+    Nullable<APIGameRound> round = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.FetchGameStart: Success!");
     co_return round;
 }
@@ -48,7 +49,7 @@ loom::Task<Nullable<APIGameRoundEndResponse>> API::FetchGameEnd(APIGameRound rou
         builder.AddClaim("details", ToJson(round.details));
         body = JWTHelper::ToJWTJSON(builder);
     }
-    co_return co_await Fetch<APIGameRoundEndResponse>(
+    auto request = Fetch<APIGameRoundEndResponse>(
         "/game/end", "POST", body, nullptr,
         [round] {
             APIGameRoundEndResponse answer;
@@ -56,6 +57,7 @@ loom::Task<Nullable<APIGameRoundEndResponse>> API::FetchGameEnd(APIGameRound rou
             return Nullable<APIGameRoundEndResponse>(answer);
         },
         "", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<std::map<std::string, APIGameRound>>> API::ServerlessGameStart(
@@ -68,8 +70,9 @@ loom::Task<Nullable<std::map<std::string, APIGameRound>>> API::ServerlessGameSta
         if (!IgnoreBackend()) throw InvalidOperationException("API.ServerlessGameStart: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRound>;
-    Nullable<Answer> answer = co_await Fetch<Answer>("/game/s_start/" + GID(), "POST", ToJson(details), nullptr,
+    auto request = Fetch<Answer>("/game/s_start/" + GID(), "POST", ToJson(details), nullptr,
                                                      nullptr, "/game/s_start/{GID}", SK.value_or(""));
+    Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameStart: Success. Result: " + ToJson(answer));
     APIData::serverlessGameStartResult = answer;
     co_return answer;
@@ -84,8 +87,9 @@ loom::Task<Nullable<std::map<std::string, APIGameRoundEndResponse>>> API::Server
         if (!IgnoreBackend()) throw InvalidOperationException("API.ServerlessGameEnd: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRoundEndResponse>;
-    Nullable<Answer> answer = co_await Fetch<Answer>("/game/s_end/" + GID(), "POST", ToJson(details), nullptr,
+    auto request = Fetch<Answer>("/game/s_end/" + GID(), "POST", ToJson(details), nullptr,
                                                      nullptr, "/game/s_end/{GID}", SK.value_or(""));
+    Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameEnd: Success. Result: " + ToJson(answer));
     co_return answer;
 }
@@ -100,12 +104,14 @@ loom::Task<void> API::FetchRequestStartServer(std::string roomName, std::string 
     body["mainMapIndex"] = std::to_string(mainMapIndex);
     body["difficulty"] = std::to_string(difficulty);
     body["shareResources"] = shareResources ? "True" : "False";
-    co_await Fetch("/game/start_headless", "POST", body.dump(), nullptr, "", "");
+    auto request = Fetch("/game/start_headless", "POST", body.dump(), nullptr, "", "");
+    co_await request;
 }
 
 loom::Task<void> API::FetchHealthCheck() {
     if (!AccessToken) co_return;
-    co_await Fetch("/health_check", "GET", "", nullptr, "", "");
+    auto request = Fetch("/health_check", "GET", "", nullptr, "", "");
+    co_await request;
 }
 
 }  // namespace Quillmoor::APIs

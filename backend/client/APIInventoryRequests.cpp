@@ -16,9 +16,10 @@ loom::Task<Nullable<APIInventorySchemaV2>> API::FetchInventoryWithType(
     std::string path = "/game/inventory/" + APIInventorySchemaV2::PathWords(types);
     auto& neighbours = Neighbours();
     if (neighbours.onboardingHasInstance()) co_return neighbours.loadLocalInventory();
-    co_return co_await Fetch<APIInventorySchemaV2>(
+    auto request = Fetch<APIInventorySchemaV2>(
         path, "GET", "", std::move(validateInventoryResponseText),
         [] { return Nullable<APIInventorySchemaV2>(APIInventorySchemaV2::CreateOfflineDocument()); }, "", "");
+    co_return co_await request;
 }
 
 loom::Task<void> API::FetchUpdateInventoryWithType(APIInventorySchemaV2 inventory) {
@@ -26,16 +27,18 @@ loom::Task<void> API::FetchUpdateInventoryWithType(APIInventorySchemaV2 inventor
     if (IgnoreBackend()) co_return;
     auto builder = JWTHelper::GetJwtBuilder();
     builder.AddClaim("details", ToJson(inventory));
-    co_await Fetch<APIInventorySchemaV2>("/game/inventory", "POST", JWTHelper::ToJWTJSON(builder), nullptr, nullptr,
+    auto request = Fetch<APIInventorySchemaV2>("/game/inventory", "POST", JWTHelper::ToJWTJSON(builder), nullptr, nullptr,
                                          "", "");
+    co_await request;
 }
 
 loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> API::FetchGearLevelUpRequirements(std::string gearID) {
     RequireLogin();
-    co_return co_await Fetch<std::vector<GearLevelUpRequirement>>(
+    auto request = Fetch<std::vector<GearLevelUpRequirement>>(
         "/gear/upgrade/level/" + EncodePathSegment(gearID), "GET", "", nullptr,
         [gearID] { return Nullable<std::vector<GearLevelUpRequirement>>(Neighbours().localUpgradeRequirements(gearID)); },
         "/gear/upgrade/level/{gearID}", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<API::GearUpgradeResponse>> API::UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0) {
@@ -54,9 +57,10 @@ loom::Task<Nullable<API::GearUpgradeResponse>> API::UpgradeWeaponLevel(std::stri
         if (auto* resources = neighbours.playerResourceInventories()) answer.resourceInventory = *resources;
         return answer;
     };
-    co_return co_await Fetch<GearUpgradeResponse>("/gear/upgrade/level/" + EncodePathSegment(gearID), "POST",
+    auto request = Fetch<GearUpgradeResponse>("/gear/upgrade/level/" + EncodePathSegment(gearID), "POST",
                                                   body.dump(), nullptr, upgradeLocally,
                                                   "/gear/upgrade/level/{gearID}", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<API::CharacterUpgradeResponse>> API::UpgradeCharacterLevel(std::string characterID,
@@ -78,15 +82,17 @@ loom::Task<Nullable<API::CharacterUpgradeResponse>> API::UpgradeCharacterLevel(s
     Json body = Json::object();
     body["character_id"] = characterID;
     body["items"] = std::move(list);
-    co_return co_await Fetch<CharacterUpgradeResponse>("/character/exp_candy", "POST", body.dump(), nullptr, nullptr,
+    auto request = Fetch<CharacterUpgradeResponse>("/character/exp_candy", "POST", body.dump(), nullptr, nullptr,
                                                        "/character/exp_candy", "");
+    co_return co_await request;
 }
 
 loom::Task<Nullable<FeedSableBeanResponse>> API::FeedSableBean(std::string nBeanTokenID, int32_t bunCount) {
     RequireLogin();
-    co_return co_await Fetch<FeedSableBeanResponse>("/game/feed_sablebean_test", "POST",
+    auto request = Fetch<FeedSableBeanResponse>("/game/feed_sablebean_test", "POST",
                                                     ToJson(FeedSableBeanInput(nBeanTokenID, bunCount)), nullptr,
                                                     nullptr, "", "");
+    co_return co_await request;
 }
 
 }  // namespace Quillmoor::APIs

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/settings/ApplicationEnvironment.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -46,6 +47,7 @@ bool ParseOptions(int argc, char** argv, Options& out) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
+    Quillmoor::Settings::ApplicationEnvironment::SetCommandLineArguments(argc, argv);
 
     loom::Engine engine;
     loom::Log::Info(std::string("Quillmoor: booting") + (options.headless ? " headless" : ""));

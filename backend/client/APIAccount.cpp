@@ -14,6 +14,7 @@ constexpr RequestOptions kCredentials{.credentials = true};
 
 // Keeps the new credential for this run and, in secure storage, for the next.
 void AcceptCredential(const std::string& jwt) {
+    BackendLink::RegisterSecret(jwt);
     API::AccessToken = jwt;
     if (!loom::securestore::SecureStore::Default().Set("AccessToken", jwt)) {
         BackendLink::Log(BackendLink::LogLevel::Error,

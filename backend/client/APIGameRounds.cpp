@@ -17,6 +17,7 @@ Nullable<std::string> ReadServerKey() {
     Nullable<std::string> key = Neighbours().readStreamingAssetsText("/SK.key");
     if (key) {
         while (!key->empty() && (key->back() == '\n' || key->back() == '\r')) key->pop_back();
+        BackendLink::RegisterSecret(*key);
     }
     return key;
 }

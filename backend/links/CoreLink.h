@@ -1,8 +1,7 @@
 #pragma once
-// The few services of the core kernel the backend code calls: the logging
-// front with its API category, and the hub events it publishes. Kept behind
-// these functions so the backend's callers read the same whatever the kernel
-// looks like underneath.
+// The services of the core kernel the backend code calls: the logging front
+// (which writes only errors, with the category's tag, and masks secrets) and
+// the hub events it publishes (delivered only while a hub exists).
 
 #include <exception>
 #include <string>
@@ -15,6 +14,8 @@ enum class LogCategory { NoCategory, API };
 
 void Log(LogLevel level, std::string_view message, LogCategory category = LogCategory::API);
 void LogException(const std::exception& e, LogCategory category = LogCategory::API);
+// A credential held at run time: the logging front masks it in every later line.
+void RegisterSecret(std::string_view secret);
 
 void PublishAPICallStart(const std::string& path);
 void PublishAPICallLoading(const std::string& path);

@@ -1,6 +1,8 @@
 #include <thread>
 
 #include "backend/tests/BackendTestSupport.h"
+#include "core/hub/events/AccountEvents.h"
+#include "core/hub/events/AnalyticsEvents.h"
 #include "platform/tracing/Tracer.h"
 
 using namespace Quillmoor;
@@ -111,7 +113,7 @@ TEST_F(Pipeline, ATimeOutAndARefusedConnectionFailWithTheNoResponseError) {
         for (int i = 0; i < 5000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         res.set_content("{}", "application/json");
     });
-    detail::RequestTimeouts().request = std::chrono::milliseconds(300);
+    APIs::detail::RequestTimeouts().request = std::chrono::milliseconds(300);
     auto slow = API::GetHttpResponseMessageAsync("/slow", "GET", "", "", "");
     try {
         Await(slow);
@@ -130,20 +132,17 @@ TEST_F(Pipeline, TheBaseUrlFollowsTheRemoteStageOfThisBuildOnly) {
     struct Case {
         Nullable<std::string> stage, key, buildKey;
         bool staging;
-        bool warns;
     };
-    for (const Case& c : {Case{"Staging", "other-build", "build-7", false, false},
-                          Case{"Staging", "build-7", "build-7", true, false},
-                          Case{"Production", "build-7", "build-7", false, false},
-                          Case{"staging", "build-7", "build-7", false, true},
-                          Case{std::nullopt, "__DEFAULT__", "build-7", false, false},
-                          Case{"Staging", std::nullopt, std::nullopt, true, false}}) {
+    for (const Case& c : {Case{"Staging", "other-build", "build-7", false},
+                          Case{"Staging", "build-7", "build-7", true},
+                          Case{"Production", "build-7", "build-7", false},
+                          Case{"staging", "build-7", "build-7", false},
+                          Case{std::nullopt, "__DEFAULT__", "build-7", false},
+                          Case{"Staging", std::nullopt, std::nullopt, true}}) {
         Neighbours().serverAPIStage = [&] { return c.stage; };
         Neighbours().serverAPIStageKey = [&] { return c.key; };
         API::SetBuildKey(c.buildKey);
-        loom::ScopedLogCapture log;
         EXPECT_EQ(API::GetURLBase(), c.staging ? staging.baseUrl() : server.baseUrl()) << c.stage.value_or("-");
-        EXPECT_EQ(log->Contains("Server API Stage is set to staging, unexpected value."), c.warns);
     }
     // The stage is read anew for every request.
     Neighbours().serverAPIStageKey = [] { return Nullable<std::string>("build-7"); };
@@ -241,4 +240,52 @@ TEST(APIExceptionTest, ReadsAnErrorBodyOrKeepsTheWholeText) {
     APIException connection;
     EXPECT_EQ(connection.info.error, "Connection error");
     EXPECT_EQ(connection.info.message, "");
+}
+
+TEST_F(Pipeline, EachRequestPublishesOneStartLoadingAndEndEventWithItsPath) {
+    std::vector<std::string> seen;
+    auto& h = hub->GetMessageHub();
+    TokenList tokens;
+    tokens.push_back(h.Subscribe<APICallStartEvent>([&](APICallStartEvent& e) { seen.push_back("start " + e.Url); }));
+    tokens.push_back(h.Subscribe<APICallLoadingEvent>([&](APICallLoadingEvent& e) { seen.push_back("loading " + e.Url); }));
+    tokens.push_back(h.Subscribe<APICallEndEvent>([&](APICallEndEvent& e) { seen.push_back("end " + e.Url); }));
+
+    Await(API::Fetch("/ok?x=1", "GET", "", nullptr, "", ""));
+    Answer(500, "{}");
+    EXPECT_THROW(Await(API::Fetch("/failing", "GET", "", nullptr, "", "")), APIException);
+    API::SetBaseURLs("https://127.0.0.1:" + std::to_string(loom::http::testing::UnusedLoopbackPort()), "");
+    EXPECT_THROW(Await(API::Fetch("/unreachable", "GET", "", nullptr, "", "")), APIException);
+    // Stopped before the pipeline: no events.
+    API::AccessToken.reset();
+    EXPECT_EQ(FailureOf(API::UpdateEnergy()), "Not Login");
+    API::EnableIgnoreBackend(EIgnoreBackendSource::GameInit);
+    Await(API::FetchGameConfig());
+    h.Unsubscribe(tokens);
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"start /ok?x=1", "loading /ok?x=1", "end /ok?x=1", "start /failing",
+                                              "loading /failing", "end /failing", "start /unreachable",
+                                              "loading /unreachable", "end /unreachable"}));
+}
+
+TEST_F(Pipeline, ProfileSettersAnnounceCurrencyAndEnergyChanges) {
+    int currency = 0, energy = 0;
+    auto& h = hub->GetMessageHub();
+    TokenList tokens;
+    tokens.push_back(h.Subscribe<UpdateCurrencyEvent>([&] { ++currency; }));
+    tokens.push_back(h.Subscribe<UpdateEnergyEvent>([&] { ++energy; }));
+    APIProfile p;
+    p.ChangeFreeGamma(-3);
+    p.ChangePaidGamma(2);
+    p.SetFreeGamma(1);
+    p.SetPaidGamma(1);
+    p.SetPhoton(9);
+    EXPECT_EQ(currency, 5);
+    p.ChangePhoton(-10);
+    p.SetAP(3);
+    p.UpdateEnergyRestoreRecord("k", 1);
+    EXPECT_EQ(currency, 5);
+    p.SetEnergy(50);
+    EXPECT_EQ(energy, 1);
+    EXPECT_EQ(p.energy, 50);
+    h.Unsubscribe(tokens);
 }

@@ -12,6 +12,9 @@
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "backend/links/Neighbours.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/services/Logger.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/http/testing/LoopbackServer.h"
@@ -31,6 +34,8 @@ protected:
 
     void SetUp() override {
         loom::Log::SetStderrEnabled(false);
+        loom::GameObject::Create("Logger")->AddComponent<Logger>();
+        hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
         char pattern[] = "/tmp/quillmoor-backend-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -93,6 +98,7 @@ protected:
     }
 
     loom::Engine engine{ManualOptions()};
+    MessageHubSingleton* hub = nullptr;
     loom::http::testing::LoopbackServer server;
     loom::http::testing::LoopbackServer staging;
     std::string folder_;

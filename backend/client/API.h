@@ -145,15 +145,7 @@ public:
         }
     };
     struct CharacterUpgradeResponse {
-        struct Item {
-            Nullable<std::string> itemID;
-            int32_t quantity = 0;
-            template <class V>
-            void Visit(V& v) {
-                v("itemID", itemID);
-                v("quantity", quantity);
-            }
-        };
+        using Item = ItemQuantity;
         struct Update {
             Nullable<std::vector<APIInventorySchemaV2::InvCharacter>> characters;
             Nullable<std::vector<Item>> resource_items;

@@ -109,24 +109,8 @@ struct APIGameRound {
     }
 };
 
-struct LvlUpObj {
-    int32_t strength = 0;
-    int32_t tech = 0;
-    int32_t occult = 0;
-    int32_t agility = 0;
-    int32_t vitality = 0;
-    int32_t resilience = 0;
-
-    template <class V>
-    void Visit(V& v) {
-        v("strength", strength);
-        v("tech", tech);
-        v("occult", occult);
-        v("agility", agility);
-        v("vitality", vitality);
-        v("resilience", resilience);
-    }
-};
+// The gain of each attribute: the shape of a character's stats.
+using LvlUpObj = APIInventorySchemaV2::InvCharacterStats;
 
 struct RewardItems {
     Nullable<std::vector<ResourceInventoryItem>> COMMON;

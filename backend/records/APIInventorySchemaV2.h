@@ -26,6 +26,9 @@ struct ResourceInventoryItem {
     }
 };
 
+// An item id with an amount: the shape of several answers' item lists.
+using ItemQuantity = ResourceInventoryItem;
+
 struct ResourceInventoryItemQuantity {
     int32_t quantity = 0;
 

@@ -11,6 +11,7 @@
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
 #include "backend/records/Json.h"
+#include "backend/records/RewardRecords.h"
 
 namespace Quillmoor {
 
@@ -25,18 +26,7 @@ struct APIAchievementData {
             v("quntity", quntity);
         }
     };
-    struct Reward {
-        Nullable<std::vector<Item>> items;
-        Nullable<std::vector<std::string>> characters;
-        Nullable<std::vector<std::string>> gears;
-
-        template <class V>
-        void Visit(V& v) {
-            v("items", items);
-            v("characters", characters);
-            v("gears", gears);
-        }
-    };
+    using Reward = RewardLists<Item>;
 
     Nullable<std::string> id;
     int32_t stage = 0;
@@ -97,18 +87,6 @@ struct IdQuantity {
     }
 };
 
-// An item id with an amount.
-struct ItemQuantity {
-    Nullable<std::string> itemID;
-    int32_t quantity = 0;
-
-    template <class V>
-    void Visit(V& v) {
-        v("itemID", itemID);
-        v("quantity", quantity);
-    }
-};
-
 struct APIPlayerClaimAchievement {
     using Essence = IdQuantity;
     using Fragment = IdQuantity;
@@ -148,19 +126,7 @@ struct APIPlayerClaimAchievement {
 };
 
 struct APRewardDetail {
-    struct Reward {
-        using Item = ItemQuantity;
-        Nullable<std::vector<Item>> items;
-        Nullable<std::vector<std::string>> characters;
-        Nullable<std::vector<std::string>> gears;
-
-        template <class V>
-        void Visit(V& v) {
-            v("items", items);
-            v("characters", characters);
-            v("gears", gears);
-        }
-    };
+    using Reward = RewardLists<ItemQuantity>;
 
     int32_t ap = 0;
     Nullable<Reward> rewards;

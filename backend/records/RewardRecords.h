@@ -6,9 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/Json.h"
 
 namespace Quillmoor {
+
+// What a code, an achievement or an achievement-point reward grants: items,
+// and hero and gear ids.
+template <class Item>
+struct RewardLists {
+    Nullable<std::vector<Item>> items;
+    Nullable<std::vector<std::string>> characters;
+    Nullable<std::vector<std::string>> gears;
+
+    template <class V>
+    void Visit(V& v) {
+        v("items", items);
+        v("characters", characters);
+        v("gears", gears);
+    }
+};
 
 struct DailyBonusData {
     struct Reward {
@@ -58,28 +75,8 @@ struct APIRedeemCode {
 };
 
 struct RedeemCodeData {
-    struct Item {
-        Nullable<std::string> itemID;
-        int32_t quantity = 0;
-
-        template <class V>
-        void Visit(V& v) {
-            v("itemID", itemID);
-            v("quantity", quantity);
-        }
-    };
-    struct Rewards {
-        Nullable<std::vector<Item>> items;
-        Nullable<std::vector<std::string>> characters;
-        Nullable<std::vector<std::string>> gears;
-
-        template <class V>
-        void Visit(V& v) {
-            v("items", items);
-            v("characters", characters);
-            v("gears", gears);
-        }
-    };
+    using Item = ItemQuantity;
+    using Rewards = RewardLists<Item>;
     // Carried without content.
     struct Details {
         template <class V>

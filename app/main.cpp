@@ -2,22 +2,23 @@
 // binary. "--headless" runs without a window; "--frames N" stops after N frames.
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "core/settings/ApplicationEnvironment.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
     long long frames = -1;  // run until quit
-    int targetFrameRate = 60;
 };
 
 bool ParseOptions(int argc, char** argv, Options& out) {
@@ -33,7 +34,8 @@ bool ParseOptions(int argc, char** argv, Options& out) {
             std::string_view v = argv[++i];
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out.frames);
             if (ec != std::errc() || p != v.data() + v.size() || out.frames < 0) {
-                loom::Log::Error("quillmoor: --frames needs a whole number of at least 0, not '" + std::string(v) + "'");
+                loom::Log::Error("quillmoor: --frames needs a whole number of at least 0, not '" +
+                                 std::string(v) + "'");
                 return false;
             }
         }
@@ -45,21 +47,31 @@ bool ParseOptions(int argc, char** argv, Options& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    loom::Application::SetCommandLineArgs(argc, argv);
     Options options;
     if (!ParseOptions(argc, argv, options)) return 2;
-    Quillmoor::Settings::ApplicationEnvironment::SetCommandLineArguments(argc, argv);
 
     loom::Engine engine;
-    loom::Log::Info(std::string("Quillmoor: booting") + (options.headless ? " headless" : ""));
+    loom::Log::Info("Quillmoor " + loom::Application::version() + ": booting" +
+                    (options.headless ? " headless" : ""));
+    loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
+                    "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
+    loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
+                    " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
+                    " MB of memory");
 
-    const auto frameTime = std::chrono::duration<double>(1.0 / options.targetFrameRate);
+    // The frame rate is read every frame: the game may change it while it runs.
     auto next = std::chrono::steady_clock::now();
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         engine.RunFrame();
         if (engine.quitRequested()) break;
+        const auto frameTime = std::chrono::duration<double>(1.0 / loom::Application::EffectiveFrameRate());
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+        auto now = std::chrono::steady_clock::now();
+        if (next < now) next = now;  // a slow frame does not make the next ones rush
         std::this_thread::sleep_until(next);
     }
+    loom::PlayerPrefs::Save();
     loom::Log::Info("Quillmoor: ran " + std::to_string(engine.time().frameCount) + " frames, exiting");
-    return 0;
+    return loom::Application::exitCode();
 }

@@ -38,8 +38,9 @@ struct EventType {
 
 // Returns `object` (an instance of `from`) as a pointer to its `target`
 // sub-object, or null when `from` is neither `target` nor derives from it.
+// A class is identified by the address of its descriptor, which the linker
+// keeps unique across the static libraries of the one executable.
 void* EventCast(const EventType& from, void* object, const EventType& target);
-bool IsEventAssignable(const EventType& from, const EventType& target);
 
 namespace detail {
 template <class From, class To>

@@ -14,14 +14,6 @@ void* EventCast(const EventType& from, void* object, const EventType& target) {
     return nullptr;
 }
 
-bool IsEventAssignable(const EventType& from, const EventType& target) {
-    if (&from == &target) return true;
-    for (int i = 0; i < from.baseCount; ++i) {
-        if (IsEventAssignable(from.bases[i].type(), target)) return true;
-    }
-    return false;
-}
-
 namespace {
 std::atomic<uint64_t> nextHubId{1};
 
@@ -43,7 +35,7 @@ SubscriptionToken MessageHub::SubscribeRaw(const EventType& type, RawHandler han
     auto sub = std::make_shared<Subscription>();
     sub->type = &type;
     sub->handler = std::move(handler);
-    sub->token = Guid::NewGuid();
+    sub->token = loom::Guid::NewGuid();
     std::lock_guard lock(mutex_);
     subscriptions_.push_back(sub);
     version_.fetch_add(1, std::memory_order_release);

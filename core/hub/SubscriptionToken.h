@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "core/util/Guid.h"
+#include "platform/engine/Guid.h"
 
 namespace Quillmoor {
 
-using SubscriptionToken = Guid;
+using SubscriptionToken = loom::Guid;
 // The tokens an object keeps so that it can drop all its subscriptions at once.
 using TokenList = std::vector<SubscriptionToken>;
 

@@ -1,11 +1,11 @@
 #include "core/settings/ApplicationSettings.h"
 
-#include <ctime>
 #include <filesystem>
 
-#include "core/settings/ApplicationEnvironment.h"
 #include "core/settings/Const.h"
 #include "core/util/NumberParsing.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DateTime.h"
 
 namespace Quillmoor::Settings {
 
@@ -17,18 +17,20 @@ bool ApplicationSettings::IsDedicatedServer() {
 std::string ApplicationUtility::DataPath() {
     std::string path;
     if (GetCommandLineArgument("-dataPath", path)) return path;
-    if (Const::IsEditor || !Const::IsMobile) return ApplicationEnvironment::ApplicationDataPath() + "/..";
-    return ApplicationEnvironment::PersistentDataPath();
+    if (loom::Application::isEditor() || !loom::Application::isMobilePlatform()) {
+        return loom::Application::dataPath() + "/..";
+    }
+    return loom::Application::persistentDataPath();
 }
 
 bool ApplicationUtility::HasCommandLineArgument(std::string_view name) {
-    for (const auto& a : ApplicationEnvironment::CommandLineArguments())
+    for (const auto& a : loom::Application::commandLineArgs())
         if (a == name) return true;
     return false;
 }
 
 bool ApplicationUtility::GetCommandLineArgument(std::string_view name, std::string& argument) {
-    const auto& args = ApplicationEnvironment::CommandLineArguments();
+    const auto& args = loom::Application::commandLineArgs();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == name) {
             argument = args[i + 1];
@@ -40,7 +42,7 @@ bool ApplicationUtility::GetCommandLineArgument(std::string_view name, std::stri
 }
 
 bool ApplicationUtility::GetCommandLineArgument(std::string_view name, int32_t& number) {
-    const auto& args = ApplicationEnvironment::CommandLineArguments();
+    const auto& args = loom::Application::commandLineArgs();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == name && TryParseInt32(args[i + 1], number)) return true;
     }
@@ -53,10 +55,8 @@ std::string ApplicationUtility::GetFilePath(std::string_view fileName) {
 }
 
 int32_t ApplicationUtility::GetTimeID(int32_t splitHours, int32_t splitMinutes, int32_t splitSeconds) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    int32_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const loom::DateTime now = loom::DateTime::Now();
+    const int32_t seconds = now.hour() * 3600 + now.minute() * 60 + now.second();
     return GetTimeID(seconds, splitHours, splitMinutes, splitSeconds);
 }
 

@@ -56,15 +56,15 @@ TEST_F(RNGTest, SeededSequencesFromText) {
     EXPECT_EQ(RNG::NextDouble(), 0.49988931f);
 
     RNG::Set("abc");
-    Guid g = RNG::NextGuid();
-    const std::array<uint8_t, 16> bytes = {0xa7, 0x34, 0x9c, 0x8b, 0xc2, 0xab, 0xe8, 0x22,
+    loom::Guid g = RNG::NextGuid();
+    const std::array<uint8_t, 16> drawn = {0xa7, 0x34, 0x9c, 0x8b, 0xc2, 0xab, 0xe8, 0x22,
                                            0xac, 0x76, 0x4c, 0x03, 0xfe, 0x7e, 0x95, 0x6c};
-    EXPECT_EQ(g.bytes, bytes);
+    EXPECT_EQ(g, RNG::GuidFromDrawnBytes(drawn));
     EXPECT_EQ(g.ToString(), "8b9c34a7-abc2-22e8-ac76-4c03fe7e956c");
     EXPECT_EQ(RNG::CheckCount(), 1);
 
     // A private generator: the shared one, the seed and the counter are untouched.
-    Guid again = RNG::SeedToGuid("abc");
+    loom::Guid again = RNG::SeedToGuid("abc");
     EXPECT_EQ(again, g);
     EXPECT_EQ(RNG::CheckCount(), 1);
     EXPECT_NE(RNG::NextGuid(), g);

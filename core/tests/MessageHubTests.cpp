@@ -154,7 +154,7 @@ TEST(MessageHub, TokensAndTokenLists) {
     EXPECT_TRUE(tokens.empty());
     hub.Unsubscribe(kept);
     hub.Unsubscribe(kept);                          // twice: nothing
-    hub.Unsubscribe(Guid::NewGuid());  // unknown: nothing
+    hub.Unsubscribe(loom::Guid::NewGuid());  // unknown: nothing
     hub.Publish<OtherEvent>();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(hub.SubscriptionCount(), 0u);

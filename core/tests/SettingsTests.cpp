@@ -1,31 +1,30 @@
 #include <gtest/gtest.h>
 
-#include "core/settings/ApplicationEnvironment.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/settings/Const.h"
 #include "core/settings/LocaleConst.h"
 #include "core/settings/PackageConst.h"
 #include "core/util/NumberParsing.h"
+#include "platform/engine/Application.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::Settings;
-namespace Env = Quillmoor::Settings::ApplicationEnvironment;
 
 namespace {
 
 struct CommandLine : ::testing::Test {
-    void TearDown() override { Env::SetCommandLineArguments({}); }
+    void TearDown() override { loom::Application::SetCommandLineArgs(std::vector<std::string>{}); }
 };
 
 TEST_F(CommandLine, FlagsAndValues) {
-    Env::SetCommandLineArguments({"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four",
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four",
                                   "-dedicatedServer"});
     // ApplicationSettings decides once, at its first use in the process.
     EXPECT_TRUE(ApplicationSettings::IsDedicatedServer());
-    Env::SetCommandLineArguments({});
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{});
     EXPECT_TRUE(ApplicationSettings::IsDedicatedServer());
 
-    Env::SetCommandLineArguments({"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four", "-dataPath"});
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four", "-dataPath"});
     EXPECT_TRUE(ApplicationUtility::HasCommandLineArgument("-dataPath"));
     EXPECT_FALSE(ApplicationUtility::HasCommandLineArgument("-datapath"));
 
@@ -48,11 +47,11 @@ TEST_F(CommandLine, FlagsAndValues) {
 }
 
 TEST_F(CommandLine, DataPathFromTheCommandLine) {
-    Env::SetCommandLineArguments({"-dataPath", "/srv/quillmoor"});
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{"-dataPath", "/srv/quillmoor"});
     EXPECT_EQ(ApplicationUtility::DataPath(), "/srv/quillmoor");
     EXPECT_EQ(ApplicationUtility::GetFilePath("SK.key"), "/srv/quillmoor/SK.key");
-    Env::SetCommandLineArguments({});
-    EXPECT_EQ(ApplicationUtility::DataPath(), Env::ApplicationDataPath() + "/..");
+    loom::Application::SetCommandLineArgs(std::vector<std::string>{});
+    EXPECT_EQ(ApplicationUtility::DataPath(), loom::Application::dataPath() + "/..");
 }
 
 TEST(NumberParsing, Int32AndSingle) {

@@ -8,8 +8,10 @@
 #include "core/util/DirectionHelper.h"
 #include "core/util/IListExtensions.h"
 #include "core/util/JsonUtilities.h"
+#include "core/util/MouseCursor.h"
 #include "core/util/NumberExtensions.h"
 #include "core/util/TimeHelper.h"
+#include "platform/engine/Cursor.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -51,11 +53,16 @@ TEST(TimeHelper, RemainingTimeAndItsText) {
     EXPECT_EQ(TimeHelper::ModifiedFromSecondToMinutes(6000), "100:00");
     EXPECT_EQ(TimeHelper::GetTimePassedSinceTimeStamp(1000, 1000 + 3725), "02:05");
 
-    const DateTime t{std::chrono::milliseconds(now)};
+    const DateTime t = DateTime::FromUnixMilliseconds(now);
     EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Etc/GMT", t), t);
-    EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Asia/Hong_Kong", now), t + std::chrono::hours(8));
-    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(t + std::chrono::milliseconds(999)), now / 1000);
+    EXPECT_EQ(TimeHelper::ConvertTimeZoneTimestamp("Asia/Hong_Kong", now), t.AddHours(8));
+    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(t.AddMilliseconds(999)), now / 1000);
     EXPECT_EQ(TimeHelper::ConvertToTimestampMiliseconds(t), now);
+    // A local reading counts as if it were UTC.
+    auto local = DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0, loom::DateTimeKind::Local, 120);
+    ASSERT_TRUE(local.has_value());
+    EXPECT_EQ(TimeHelper::ConvertToTimestampSeconds(*local), DateTime::FromParts(2024, 1, 2, 3, 4, 5, 0,
+                                                                                 loom::DateTimeKind::Utc)->ToUnixSeconds());
     // Seconds and milliseconds name the same instant.
     EXPECT_EQ(TimeHelper::UnixTimeStampToDateTime(1'700'000'000.0),
               TimeHelper::UnixTimeStampToDateTime(1'700'000'000'000.0));
@@ -127,6 +134,27 @@ TEST_F(EngineTest, ParametricComponentsPlaceTheirObject) {
     spin->_reverseDirection = true;
     spin->SetParameter(0.25f);
     EXPECT_NEAR(object->transform()->localEulerAngles().y, 270.0f, 1e-3f);
+}
+
+TEST_F(EngineTest, MouseCursorSwitchesBetweenItsTextures) {
+    MouseCursor::ToHand();  // no cursor component yet: logged, nothing changes
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "MouseCursor.ToHand: instance is null!"));
+    EXPECT_EQ(loom::Cursor::textureKey(), "");
+
+    auto* cursor = loom::GameObject::Create("Cursor")->AddComponent<MouseCursor>();
+    cursor->isCrosshair = true;
+    cursor->crosshair = "UI/Crosshair";
+    cursor->hand = "UI/Hand";
+    engine.RunFrame();
+    EXPECT_EQ(loom::Cursor::textureKey(), "UI/Crosshair");
+    EXPECT_EQ(loom::Cursor::hotspot(), loom::Vector2(25, 25));
+    EXPECT_EQ(loom::Cursor::mode(), loom::CursorMode::ForceSoftware);
+    MouseCursor::ToHand();
+    EXPECT_EQ(loom::Cursor::textureKey(), "UI/Hand");
+    EXPECT_EQ(loom::Cursor::hotspot(), loom::Vector2(0, 0));
+    MouseCursor::ToNormal();
+    EXPECT_EQ(loom::Cursor::textureKey(), "");
+    EXPECT_EQ(loom::Cursor::mode(), loom::CursorMode::Auto);
 }
 
 TEST(NumberExtensions, BitsOfEightAndThirtyTwoBitFlags) {

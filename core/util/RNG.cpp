@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/util/UnseededRandom.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 
 static_assert(FLT_EVAL_METHOD == 0, "peers must evaluate floating point in the declared precision");
 
@@ -167,7 +167,7 @@ void RNG::Reset() {
 
 int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
     if (minInclusive > maxExclusive) throw std::out_of_range("RNG.Next: minInclusive is greater than maxExclusive");
-    return UnseededRandom::Range(minInclusive, maxExclusive);
+    return loom::Random::Range(minInclusive, maxExclusive);
 }
 
 int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
@@ -178,7 +178,7 @@ int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
     ++m_checkCount;
-    if (!psuedo_) return UnseededRandom::Range(minInclusive, maxInclusive);
+    if (!psuedo_) return loom::Random::Range(minInclusive, maxInclusive);
     int32_t m = 1;
     if (decimalPlaces >= 1) {
         // Repeated products instead of a library power: exact up to 10^22 and
@@ -196,23 +196,29 @@ float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
 
 float RNG::NextDouble() {
     ++m_checkCount;
-    if (!psuedo_) return UnseededRandom::Value();
+    if (!psuedo_) return loom::Random::value();
     return static_cast<float>(psuedo_->Sample());
 }
 
-Guid RNG::NextGuid() {
-    ++m_checkCount;
-    if (!psuedo_) return Guid::NewGuid();
-    Guid g;
-    psuedo_->NextBytes(g.bytes.data(), g.bytes.size());
+loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
+    loom::Guid g;
+    g.bytes = {d[3], d[2], d[1], d[0], d[5], d[4], d[7], d[6], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]};
     return g;
 }
 
-Guid RNG::SeedToGuid(std::string_view seed) {
+loom::Guid RNG::NextGuid() {
+    ++m_checkCount;
+    if (!psuedo_) return loom::Guid::NewGuid();
+    std::array<uint8_t, 16> drawn{};
+    psuedo_->NextBytes(drawn.data(), drawn.size());
+    return GuidFromDrawnBytes(drawn);
+}
+
+loom::Guid RNG::SeedToGuid(std::string_view seed) {
     SubtractiveRandom generator(SeedHash(seed));
-    Guid g;
-    generator.NextBytes(g.bytes.data(), g.bytes.size());
-    return g;
+    std::array<uint8_t, 16> drawn{};
+    generator.NextBytes(drawn.data(), drawn.size());
+    return GuidFromDrawnBytes(drawn);
 }
 
 }  // namespace Common::Services

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/util/Guid.h"
+#include "platform/engine/Guid.h"
 
 namespace Quillmoor {
 
@@ -59,8 +59,12 @@ public:
     static float Next(float minInclusive, float maxInclusive, int32_t decimalPlaces);
     static float NextDouble();
     static float value() { return NextDouble(); }
-    static Guid NextGuid();
-    static Guid SeedToGuid(std::string_view seed);
+    // 16 drawn bytes in draw order as the identifier's little-endian fields,
+    // so its text shows bytes 3, 2, 1, 0, then 5, 4, then 7, 6, then 8 to 15.
+    static loom::Guid NextGuid();
+    static loom::Guid SeedToGuid(std::string_view seed);
+    // The identifier whose fields are `drawn` read as little-endian numbers.
+    static loom::Guid GuidFromDrawnBytes(const std::array<uint8_t, 16>& drawn);
 
     template <class T>
     static void Shuffle(std::vector<T>& list) {

@@ -1,13 +1,11 @@
 #include "core/util/TimeHelper.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "core/settings/Const.h"
+#include "platform/engine/TimeZoneInfo.h"
 
 namespace Quillmoor {
-
-using namespace std::chrono;
 
 namespace {
 std::string TwoDigits(int64_t v) {
@@ -36,11 +34,11 @@ const loom::WaitForSeconds& TimeHelper::WaitForOneSecond() {
 }
 
 DateTime TimeHelper::ConvertTimeZoneTimestamp(std::string_view timeZone, int64_t utcTimestamp) {
-    return ConvertTimeZoneTimestamp(timeZone, DateTime(milliseconds(utcTimestamp)));
+    return ConvertTimeZoneTimestamp(timeZone, DateTime::FromUnixMilliseconds(utcTimestamp));
 }
 
 DateTime TimeHelper::ConvertTimeZoneTimestamp(std::string_view timeZone, DateTime utcTime) {
-    if (timeZone == Settings::Const::WorldTime::HKT) return utcTime + hours(8);
+    if (timeZone == Settings::Const::WorldTime::HKT) return utcTime.AddHours(8);
     return utcTime;
 }
 
@@ -53,13 +51,9 @@ TimeResult TimeHelper::CalculateTimeDifference(int64_t currentTimestamp, int64_t
                       static_cast<int32_t>(totalSeconds / 60 % 60), static_cast<int32_t>(totalSeconds % 60), false};
 }
 
-LocalDateTime TimeHelper::UnixTimeStampToDateTime(double unixTimeStamp) {
+DateTime TimeHelper::UnixTimeStampToDateTime(double unixTimeStamp) {
     const double ms = unixTimeStamp <= 253402300799.0 ? unixTimeStamp * 1000.0 : unixTimeStamp;
-    const DateTime utc{milliseconds(static_cast<int64_t>(ms))};
-    const std::time_t t = static_cast<std::time_t>(floor<seconds>(utc).time_since_epoch().count());
-    std::tm local{};
-    localtime_r(&t, &local);
-    return LocalDateTime(utc.time_since_epoch() + seconds(local.tm_gmtoff));
+    return loom::TimeZoneInfo::Local().FromUtc(DateTime::FromUnixMilliseconds(static_cast<int64_t>(ms)));
 }
 
 std::string TimeHelper::GetTimePassedSinceTimeStamp(int64_t unixTimeStamp) {
@@ -72,19 +66,15 @@ std::string TimeHelper::GetTimePassedSinceTimeStamp(int64_t unixTimeStamp, int64
     return TwoDigits(passed / 60 % 60) + ":" + TwoDigits(passed % 60);
 }
 
-int64_t TimeHelper::GetCurrentUnixTimeStampSeconds() {
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+int64_t TimeHelper::GetCurrentUnixTimeStampSeconds() { return DateTime::UnixNowSeconds(); }
+
+int64_t TimeHelper::GetCurrentUnixTimeStampMiliseconds() { return DateTime::UnixNowMilliseconds(); }
+
+int64_t TimeHelper::ConvertToTimestampMiliseconds(DateTime value) {
+    return value.ToUnixMilliseconds() + static_cast<int64_t>(value.offsetMinutes()) * 60000;
 }
 
-int64_t TimeHelper::GetCurrentUnixTimeStampMiliseconds() {
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-int64_t TimeHelper::ConvertToTimestampSeconds(DateTime value) {
-    return duration_cast<seconds>(value - Epoch).count();
-}
-
-int64_t TimeHelper::ConvertToTimestampMiliseconds(DateTime value) { return (value - Epoch).count(); }
+int64_t TimeHelper::ConvertToTimestampSeconds(DateTime value) { return ConvertToTimestampMiliseconds(value) / 1000; }
 
 std::string TimeHelper::ModifiedFromSecondToMinutes(int32_t totalTime) {
     return TwoDigits(totalTime / 60) + ":" + TwoDigits(totalTime % 60);

@@ -4,17 +4,16 @@
 // milliseconds; a value below 253402300800 (the first second of the year
 // 10000) is taken as seconds, anything larger as milliseconds.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/DateTime.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor {
 
-using DateTime = std::chrono::sys_time<std::chrono::milliseconds>;            // UTC
-using LocalDateTime = std::chrono::local_time<std::chrono::milliseconds>;     // the machine's zone
+using loom::DateTime;
 
 struct TimeResult {
     int32_t Days = 0;
@@ -30,7 +29,7 @@ struct TimeResult {
 class TimeHelper {
 public:
     static constexpr int64_t kFirstMillisecondTimestamp = 253402300800;
-    static constexpr DateTime Epoch{};
+    static DateTime Epoch() { return DateTime{}; }  // 1 January 1970, 00:00:00 UTC
 
     // One shared wait for routines that tick once a second.
     static const loom::WaitForSeconds& WaitForOneSecond();
@@ -44,7 +43,8 @@ public:
     // (seconds or milliseconds).
     static TimeResult CalculateTimeDifference(int64_t currentTimestamp, int64_t targetTimestamp);
 
-    static LocalDateTime UnixTimeStampToDateTime(double unixTimeStamp);
+    // The local date-time of a timestamp in seconds or milliseconds.
+    static DateTime UnixTimeStampToDateTime(double unixTimeStamp);
 
     // "mm:ss" of the time from `unixTimeStamp` (Unix seconds) to now; whole
     // hours are not shown.
@@ -53,6 +53,8 @@ public:
 
     static int64_t GetCurrentUnixTimeStampSeconds();
     static int64_t GetCurrentUnixTimeStampMiliseconds();
+    // `value` minus the epoch, fractions dropped; its wall-clock reading is
+    // taken as UTC whatever its kind.
     static int64_t ConvertToTimestampSeconds(DateTime value);
     static int64_t ConvertToTimestampMiliseconds(DateTime value);
 

@@ -47,6 +47,9 @@ class Routine {
 public:
     struct promise_type : PromiseBase {
         std::coroutine_handle<> continuation;
+        // A routine awaited by a task (no owning component) hands its
+        // exception to the awaiting task instead of logging it.
+        std::exception_ptr error;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -88,7 +91,9 @@ public:
             child.promise().control = parent.promise().control;
             return child;
         }
-        void await_resume() const noexcept {}
+        void await_resume() const {
+            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+        }
     };
     Awaiter operator co_await() & { return Awaiter{handle_}; }
     Awaiter operator co_await() && { return Awaiter{handle_}; }

@@ -75,6 +75,35 @@ void AddContinuation(TaskStateBase& state, std::coroutine_handle<P> h) {
 }
 }  // namespace detail
 
+namespace detail {
+// Lives in the awaiting frame while it is suspended on a task. When that frame
+// is destroyed without being resumed (engine shutdown), the guard takes its
+// continuation back, so a later completion never resumes a destroyed frame.
+class ContinuationGuard {
+public:
+    ContinuationGuard() = default;
+    ContinuationGuard(ContinuationGuard&&) noexcept {}
+    ContinuationGuard& operator=(ContinuationGuard&&) noexcept { return *this; }
+    ~ContinuationGuard() {
+        if (state_ && !state_->done) std::erase(state_->continuations, handle_);
+    }
+    void Arm(TaskStateBase* state, std::coroutine_handle<> h) {
+        state_ = state;
+        handle_ = h;
+    }
+    void Disarm() { state_ = nullptr; }
+
+private:
+    TaskStateBase* state_ = nullptr;
+    std::coroutine_handle<> handle_;
+};
+
+// True on a thread other than the current engine's main thread.
+bool IsOffMainThread();
+// Runs `action` on the current engine's main thread in its next frame.
+void PostToMainThread(std::function<void()> action);
+}  // namespace detail
+
 // Destroys every task frame that is still suspended (engine shutdown).
 void DestroyPendingTaskFrames();
 size_t PendingTaskFrameCount();
@@ -138,12 +167,15 @@ public:
 
     struct Awaiter {
         std::shared_ptr<TaskState<T>> state;
+        detail::ContinuationGuard guard;
         bool await_ready() const noexcept { return state->done; }
         template <class P>
         void await_suspend(std::coroutine_handle<P> h) {
             detail::AddContinuation(*state, h);
+            guard.Arm(state.get(), h);
         }
         T await_resume() {
+            guard.Disarm();
             state->Rethrow();
             if constexpr (std::is_copy_constructible_v<T>) {
                 return *state->value;
@@ -152,7 +184,7 @@ public:
             }
         }
     };
-    Awaiter operator co_await() const { return Awaiter{state_}; }
+    Awaiter operator co_await() const { return Awaiter{state_, {}}; }
 
 private:
     std::shared_ptr<TaskState<T>> state_;
@@ -182,14 +214,19 @@ public:
 
     struct Awaiter {
         std::shared_ptr<TaskState<void>> state;
+        detail::ContinuationGuard guard;
         bool await_ready() const noexcept { return state->done; }
         template <class P>
         void await_suspend(std::coroutine_handle<P> h) {
             detail::AddContinuation(*state, h);
+            guard.Arm(state.get(), h);
         }
-        void await_resume() { state->Rethrow(); }
+        void await_resume() {
+            guard.Disarm();
+            state->Rethrow();
+        }
     };
-    Awaiter operator co_await() const { return Awaiter{state_}; }
+    Awaiter operator co_await() const { return Awaiter{state_, {}}; }
 
     static Task CompletedTask();
 
@@ -197,7 +234,10 @@ private:
     std::shared_ptr<TaskState<void>> state_;
 };
 
-// A task completed by hand, from callbacks of lower layers.
+// A task completed by hand, from callbacks of lower layers. The TrySet calls
+// may come from any thread: off the main thread they post the completion to
+// the main thread and return true (whether it wins is decided there), so
+// awaiting code always resumes on the main thread.
 template <class T = void>
 class TaskCompletionSource {
 public:
@@ -208,6 +248,12 @@ public:
     template <class U = T>
         requires(!std::is_void_v<U>)
     bool TrySetResult(U value) {
+        if (detail::IsOffMainThread()) {
+            auto boxed = std::make_shared<T>(std::move(value));
+            detail::PostToMainThread(
+                [self = *this, boxed]() mutable { self.TrySetResult(std::move(*boxed)); });
+            return true;
+        }
         if (state_->done) return false;
         state_->value.emplace(std::move(value));
         state_->Complete();
@@ -216,11 +262,19 @@ public:
     bool TrySetResult()
         requires std::is_void_v<T>
     {
+        if (detail::IsOffMainThread()) {
+            detail::PostToMainThread([self = *this]() mutable { self.TrySetResult(); });
+            return true;
+        }
         if (state_->done) return false;
         state_->Complete();
         return true;
     }
     bool TrySetException(std::exception_ptr e) {
+        if (detail::IsOffMainThread()) {
+            detail::PostToMainThread([self = *this, e]() mutable { self.TrySetException(e); });
+            return true;
+        }
         if (state_->done) return false;
         state_->error = e;
         state_->Complete();
@@ -240,10 +294,22 @@ Task<T> FromResult(T value) {
 
 // Completes when every task has completed; rethrows the first failure.
 Task<void> WhenAll(std::vector<Task<void>> tasks);
+namespace detail {
+template <class T>
+Task<void> Awaited(Task<T> task) {
+    co_await task;
+}
+}  // namespace detail
 template <class T>
 Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
+    // Like the void form: wait for all of them, then rethrow the first failure.
+    std::vector<Task<void>> waits;
+    waits.reserve(tasks.size());
+    for (auto& t : tasks) waits.push_back(detail::Awaited(t));
+    co_await WhenAll(std::move(waits));
     std::vector<T> results;
-    for (auto& t : tasks) results.push_back(co_await t);
+    results.reserve(tasks.size());
+    for (auto& t : tasks) results.push_back(t.Result());
     co_return results;
 }
 

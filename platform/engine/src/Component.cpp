@@ -120,12 +120,24 @@ size_t Component::RunningCoroutineCount() const {
 }
 
 namespace {
+// Waits until scaled time reaches `time`.
+detail::WaitAwaiterBase WaitForScaledTime(double time) {
+    detail::WaitAwaiterBase a;
+    a.entry.kind = WaitKind::ScaledTime;
+    a.entry.time = time;
+    return a;
+}
+
+// Repeats run on a fixed grid (start + delay + k * rate), so the period does
+// not drift by the frame rounding of every wait.
 Routine InvokeRoutine(std::function<void()> action, float delay, float rate) {
-    co_await WaitForSeconds(delay);
+    double due = detail::CurrentScaledTime() + delay;
+    co_await WaitForScaledTime(due);
     for (;;) {
         action();
         if (rate <= 0.0f) co_return;
-        co_await WaitForSeconds(rate);
+        due += rate;
+        co_await WaitForScaledTime(due);
     }
 }
 }  // namespace

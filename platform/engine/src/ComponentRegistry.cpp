@@ -13,10 +13,28 @@ void ComponentRegistry::Register(std::string name, Factory factory) {
     for (auto& e : entries_) {
         if (e.name == name) {
             e.factory = std::move(factory);
+            e.fields = nullptr;
+            e.object = nullptr;
             return;
         }
     }
-    entries_.push_back({std::move(name), std::move(factory)});
+    entries_.push_back({std::move(name), std::move(factory), nullptr, nullptr});
+}
+
+void ComponentRegistry::SetFields(std::string_view name, const TypeFields* fields, void* (*object)(Component*)) {
+    for (auto& e : entries_) {
+        if (e.name == name) {
+            e.fields = fields;
+            e.object = object;
+        }
+    }
+}
+
+const ComponentRegistry::ComponentType* ComponentRegistry::Find(std::string_view name) const {
+    for (auto& e : entries_) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
 }
 
 bool ComponentRegistry::Has(std::string_view name) const {

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/Assert.h"
 #include "platform/engine/Component.h"
@@ -13,7 +14,8 @@
 namespace loom {
 
 namespace {
-Engine* g_current = nullptr;
+// Read from worker threads too (completions posted back to the main thread).
+std::atomic<Engine*> g_current{nullptr};
 
 template <class F>
 void Guarded(Component* c, F&& f) {
@@ -48,8 +50,9 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    LOOM_ASSERT(g_current, "no engine is running");
-    return *g_current;
+    Engine* engine = g_current.load();
+    LOOM_ASSERT(engine, "no engine is running");
+    return *engine;
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
@@ -151,8 +154,7 @@ void Engine::RunPhase(void (*call)(Component*)) {
 
 void Engine::RunFrame() {
     LOOM_ASSERT(IsMainThread(), "Engine.RunFrame runs on the main thread");
-    Engine* saved = g_current;
-    g_current = this;
+    Engine* saved = g_current.exchange(this);
 
     // 1. Time.
     double now = clock_->Now();

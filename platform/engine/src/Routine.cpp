@@ -20,9 +20,13 @@ void RoutineControl::DestroyFrame() {
 }
 
 void Routine::promise_type::unhandled_exception() {
+    if (!control) {
+        error = std::current_exception();
+        return;
+    }
     // As the engine does for any callback: log it, and end the whole routine.
-    Log::Exception(std::current_exception(), control ? control->name : std::string());
-    if (control) control->stopped = true;
+    Log::Exception(std::current_exception(), control->name);
+    control->stopped = true;
 }
 
 }  // namespace loom

@@ -6,6 +6,10 @@
 
 namespace loom {
 
+namespace {
+constexpr double kTimeTolerance = 1e-6;
+}
+
 void Scheduler::Park(WaitEntry entry) {
     switch (entry.kind) {
         case WaitKind::FixedStep: fixed_.push_back(std::move(entry)); break;
@@ -66,8 +70,10 @@ void Scheduler::ResumeFrame(int64_t frameCount, double scaledTime, double realTi
     ResumeList(parked_, [&](const WaitEntry& e) {
         switch (e.kind) {
             case WaitKind::Frames: return frameCount >= e.frame;
-            case WaitKind::ScaledTime: return scaledTime >= e.time;
-            case WaitKind::RealTime: return realTime >= e.time;
+            // The tolerance keeps a wait of whole frames from slipping by one
+            // frame through the rounding of summed frame times.
+            case WaitKind::ScaledTime: return scaledTime + kTimeTolerance >= e.time;
+            case WaitKind::RealTime: return realTime + kTimeTolerance >= e.time;
             case WaitKind::Condition: return e.condition();
             default: return true;
         }

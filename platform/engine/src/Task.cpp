@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace loom {
@@ -42,6 +43,13 @@ void TaskStateBase::OnComplete(std::function<void()> callback) {
 namespace detail {
 void RegisterTaskFrame(std::coroutine_handle<> h) { Frames().insert(h.address()); }
 void UnregisterTaskFrame(std::coroutine_handle<> h) { Frames().erase(h.address()); }
+
+bool IsOffMainThread() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine && !engine->IsMainThread();
+}
+
+void PostToMainThread(std::function<void()> action) { Engine::Current().Post(std::move(action)); }
 }  // namespace detail
 
 void DestroyPendingTaskFrames() {

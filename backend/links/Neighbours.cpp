@@ -1,10 +1,11 @@
 #include "backend/links/Neighbours.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
 
 namespace Quillmoor::APIs {
 
@@ -20,9 +21,7 @@ APINeighbours::APINeighbours() {
     playerResourceInventories = [] { return static_cast<ResourceInventories*>(nullptr); };
     localUpgradeRequirements = [](const std::string&) { return std::vector<GearLevelUpRequirement>{}; };
     readStreamingAssetsText = &ReadStreamingAssetsFile;
-    setPreference = [](const std::string& key, const std::string&) {
-        loom::Log::Warning("APINeighbours: no preference store linked; " + key + " was not stored");
-    };
+    setPreference = [](const std::string& key, const std::string& value) { loom::PlayerPrefs::SetString(key, value); };
 }
 
 APINeighbours& Neighbours() {
@@ -31,8 +30,7 @@ APINeighbours& Neighbours() {
 }
 
 Nullable<std::string> ReadStreamingAssetsFile(const std::string& filePath) {
-    const char* env = std::getenv("QUILLMOOR_STREAMING_ASSETS");
-    std::string path = std::string(env && *env ? env : "StreamingAssets") + filePath;
+    std::string path = loom::Application::streamingAssetsPath() + filePath;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         loom::Log::Info("cannot read streaming asset, URL:" + path);

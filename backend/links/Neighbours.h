@@ -1,10 +1,10 @@
 #pragma once
 // What the backend client uses of subsystems built above it (analytics, the
 // guest onboarding) and of pieces that aren't linked to it directly (the
-// player data, the local upgrade tables, the streaming-assets folder, the
-// stored preferences). Each is a function the owning code installs at boot;
-// the defaults answer as a game without that part would: no remote stage,
-// no onboarding, no player data.
+// player data, the local upgrade tables). Each is a function the owning code
+// installs at boot; the defaults answer as a game without that part would: no
+// remote stage, no onboarding, no player data. Streaming assets and stored
+// preferences default to the engine's.
 //
 // Main thread only.
 
@@ -44,7 +44,7 @@ struct APINeighbours {
     // when it can't be read.
     std::function<Nullable<std::string>(const std::string& filePath)> readStreamingAssetsText;
 
-    // Writes a plain stored preference.
+    // Writes a plain stored preference (the engine's stored preferences).
     std::function<void(const std::string& key, const std::string& value)> setPreference;
 
     APINeighbours();
@@ -52,9 +52,8 @@ struct APINeighbours {
 
 APINeighbours& Neighbours();
 
-// The default reader of streaming assets: the folder in
-// $QUILLMOOR_STREAMING_ASSETS, else "StreamingAssets" in the working folder,
-// followed directly by `filePath`.
+// The default reader of streaming assets: the application's streaming-assets
+// folder followed directly by `filePath` (which therefore begins with "/").
 Nullable<std::string> ReadStreamingAssetsFile(const std::string& filePath);
 
 }  // namespace Quillmoor::APIs

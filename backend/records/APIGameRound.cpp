@@ -1,23 +1,10 @@
 #include "backend/records/APIGameRound.h"
 
-#include <mutex>
+#include "platform/engine/Application.h"
 
 namespace Quillmoor {
 
-namespace {
-std::mutex versionMutex;
-std::string applicationVersion;
-}  // namespace
-
-void SetApplicationVersionForRounds(std::string version) {
-    std::lock_guard lock(versionMutex);
-    applicationVersion = std::move(version);
-}
-
-APIGameRound::GameRoundDetails::GameRoundDetails() {
-    std::lock_guard lock(versionMutex);
-    gameVersion = applicationVersion;
-}
+APIGameRound::GameRoundDetails::GameRoundDetails() : gameVersion(loom::Application::version()) {}
 
 APIGameRound APIGameRound::CreateIgnoreBackendGameRound(GameRoundDetails details) {
     APIGameRound round;

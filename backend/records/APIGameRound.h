@@ -188,8 +188,4 @@ struct APIGameEndAdRewardsMultiplierResponse {
     }
 };
 
-// The version text that new round reports carry; set at start-up from the
-// application's version.
-void SetApplicationVersionForRounds(std::string version);
-
 }  // namespace Quillmoor

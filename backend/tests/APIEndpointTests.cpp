@@ -1,6 +1,8 @@
 
 #include "backend/tests/BackendTestSupport.h"
 #include "platform/crypto/Keccak256.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/PlayerPrefs.h"
 #include "platform/tracing/Tracer.h"
 
 using namespace Quillmoor;
@@ -495,4 +497,22 @@ TEST_F(Endpoints, AnswersAreReadIntoTheirRecords) {
 
     Answer(503, "down");
     EXPECT_FALSE(Await(API::FetchCheckInReward("c1")));
+}
+
+TEST_F(BackendTest, TheDeployedKeyAndTheLocalProfileUseTheEnginesFoldersAndPreferences) {
+    loom::Application::SetStreamingAssetsPath(folder_);
+    std::ofstream(folder_ + "/SK.key") << "deployed-key\n";
+    API::AccessToken.reset();
+    Await(API::ServerlessGameStart({}));
+    EXPECT_EQ(LastRequest().Header("Authorization"), "deployed-key");
+    loom::Application::SetStreamingAssetsPath("");
+
+    APIProfile profile;
+    profile.username = "local-guest";
+    Neighbours().currentProfile = [&] { return &profile; };
+    API::AccessToken = API::PlaceholderGrant;
+    API::EnableIgnoreBackend(EIgnoreBackendSource::Onboarding);
+    Await(API::UpdateTutorialSave(TutorialSave()));
+    EXPECT_EQ(loom::PlayerPrefs::GetString("LocalProfileSave"), ToJson(profile));
+    loom::PlayerPrefs::DeleteKey("LocalProfileSave");
 }

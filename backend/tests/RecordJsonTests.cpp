@@ -8,6 +8,7 @@
 #include "backend/records/APIProfile.h"
 #include "backend/records/EnergyRestoreRecords.h"
 #include "backend/records/RewardRecords.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 
 using namespace Quillmoor;
@@ -332,9 +333,8 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
 }
 
 TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
-    SetApplicationVersionForRounds("2.0.1");
     APIGameRound::GameRoundDetails details;
-    EXPECT_EQ(details.gameVersion, "2.0.1");
+    EXPECT_EQ(details.gameVersion, loom::Application::version());
     EXPECT_EQ(Keys(ToJson(details)),
               (std::vector<std::string>{"isWin", "collectedResources", "killedEnemies", "numKilledEnemies",
                                         "missionCompletedTime", "gameRoundCompletedTime", "tokenId", "characterId",
@@ -349,7 +349,6 @@ TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
     EXPECT_EQ(written["collectedResources"], Json::object());
     EXPECT_TRUE(written["fruit"].is_null());
     EXPECT_TRUE(written["tokenId"].is_null());
-    SetApplicationVersionForRounds("");
 
     auto round = APIGameRound::CreateIgnoreBackendGameRound(details);
     EXPECT_TRUE(round.hasSpentEnergy);

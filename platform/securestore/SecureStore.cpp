@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,18 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 
 namespace loom::securestore {
 
 namespace {
-
-std::string DefaultFolderFromEnvironment() {
-    if (const char* dir = std::getenv("QUILLMOOR_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmoor";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmoor";
-    return ".";
-}
 
 std::mutex defaultMutex;
 std::string defaultFolder;
@@ -50,7 +43,7 @@ SecureStore::SecureStore(std::string filePath) : path_(std::move(filePath)) {}
 SecureStore& SecureStore::Default() {
     std::lock_guard lock(defaultMutex);
     if (!defaultStore) {
-        std::string folder = defaultFolder.empty() ? DefaultFolderFromEnvironment() : defaultFolder;
+        std::string folder = defaultFolder.empty() ? Application::persistentDataPath() : defaultFolder;
         defaultStore = std::make_unique<SecureStore>(folder + "/" + kFileName);
     }
     return *defaultStore;

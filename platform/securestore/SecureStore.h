@@ -19,9 +19,7 @@ public:
     explicit SecureStore(std::string filePath);
 
     // The store the game uses. Its file lives in the folder set with
-    // SetDefaultFolder (the persistent data folder, set at boot); until then
-    // in $QUILLMOOR_DATA_DIR, else $XDG_DATA_HOME/quillmoor, else
-    // ~/.local/share/quillmoor.
+    // SetDefaultFolder, else in the application's persistent data folder.
     static SecureStore& Default();
     static void SetDefaultFolder(const std::string& folder);
     static constexpr const char* kFileName = "secure-store.json";

@@ -324,7 +324,7 @@ loom::Task<void> API::Fetch(std::string url, std::string method, std::string bod
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            message = e.what();
+            message = options.credentials ? "(not logged: carries credentials)" : e.what();
         } catch (...) {
         }
         BackendLink::Log(LogLevel::Error, "Error during HTTP request: " + message);

@@ -17,7 +17,7 @@
 // half-filled record. Like the backend's own serializer the reader converts
 // where nothing is lost: a number into a text member, a text holding a number
 // into a number member, an enumeration by its name or its number. A null entry
-// of a list or dictionary is left out.
+// of a list or dictionary is left out, unless its entries are any JSON value.
 
 #include <cmath>
 #include <concepts>
@@ -189,7 +189,7 @@ void Read(const Json& in, T& value, const std::string& path) {
         value.clear();
         for (size_t i = 0; i < in.size(); ++i) {
             std::string at = path + "[" + std::to_string(i) + "]";
-            if (in[i].is_null()) {
+            if (in[i].is_null() && !std::is_same_v<typename T::value_type, Json>) {
                 WarnNullEntry(at);
                 continue;
             }
@@ -202,7 +202,7 @@ void Read(const Json& in, T& value, const std::string& path) {
         value.clear();
         for (const auto& [k, v] : in.items()) {
             std::string at = path + "[\"" + k + "\"]";
-            if (v.is_null()) {
+            if (v.is_null() && !std::is_same_v<typename T::mapped_type, Json>) {
                 WarnNullEntry(at);
                 continue;
             }

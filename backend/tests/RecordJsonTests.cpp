@@ -77,7 +77,7 @@ TEST(InventoryDocument, ReadsDefaultsAndEveryKindOfPart) {
 
     auto full = FromJson<Inv>(R"({
         "inventories": {"Toolbar": [{"itemID": "I_1", "count": 2, "slotIndex": 4, "itemType": 2}]},
-        "building": [{"prefabId": "p", "x": 1, "y": -2, "z": 3, "states": {"on": true, "n": [1]}}],
+        "building": [{"prefabId": "p", "x": 1, "y": -2, "z": 3, "states": {"on": true, "n": [1], "none": null}}],
         "gear": {"G_3": {"itemID": "G_3", "gearLevel": 2}, "G_4": null},
         "resource_inventories": {"Orb": {"O_1": {"itemID": "O_1", "quantity": 7}}},
         "player_state": {"currentWeaponSetIndex": 1, "weaponSets": [{"missionWeaponIDs": [3, 0]}]},
@@ -87,6 +87,7 @@ TEST(InventoryDocument, ReadsDefaultsAndEveryKindOfPart) {
     EXPECT_EQ(slot.slotIndex, 4);
     EXPECT_EQ(slot.itemType, Inv::Item::ItemType::buildingOutput);
     EXPECT_EQ(full.building->at(0).states->at("n"), Json::array({1}));
+    EXPECT_TRUE(full.building->at(0).states->at("none").is_null());  // any value, null too
     EXPECT_EQ(full.gear->count("G_4"), 0u);  // a null entry is left out
     EXPECT_EQ(full.resource_inventories->at("Orb").at("O_1").quantity, 7);
     EXPECT_EQ(full.inventories_updated_at, 1700000000);

@@ -15,7 +15,7 @@ namespace loom::content {
 
 class Resources {
 public:
-    // Null for a path that names no file or leaves the folder (logged).
+    // Null for a path that names no file, or (logged) one that leaves the folder.
     static TextAsset* Load(std::string_view path);
     static Operation<TextAsset*> LoadAsync(std::string_view path);
     // Forgets the loaded files (tests; a change of the streaming folder).

@@ -1,0 +1,125 @@
+#include "core/content/FairyGUIAddressablesManager.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "core/content/AddressablesManager.h"
+#include "core/services/Logger.h"
+#include "core/settings/PackageConst.h"
+#include "core/ui/PackageManager.h"
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor::MyAddressables {
+
+using loom::content::ContentSystem;
+using loom::content::LoadingPriority;
+using loom::content::OperationStatus;
+
+namespace {
+constexpr ELogCategory kCategory = ELogCategory::Addressable;
+}
+
+std::string FairyGUIAddressablesManager::UIPackageFolder() { return std::string(PackageManager::LocalPackageFolder); }
+
+loom::Task<bool> FairyGUIAddressablesManager::TryLoadFairyResources(std::vector<std::string> labels) {
+    bool ok = false;
+    std::string failure;
+    try {
+        auto assigning = AssignFairyResourceList(std::move(labels));
+        co_await assigning;
+        auto loading = LoadFairyAssets();
+        ok = co_await loading;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty() || !ok) {
+        Logger::LogError("FairyGUIAddressablesManager.TryLoadFairyResources: loading the UI resources failed" +
+                             (failure.empty() ? std::string() : " (" + failure + ")"),
+                         kCategory);
+        co_return false;
+    }
+    co_await loom::NextFrame();
+    co_return true;
+}
+
+loom::Task<void> FairyGUIAddressablesManager::AssignFairyResourceList(std::vector<std::string> labels) {
+    try {
+        ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::High);
+        auto query = AddressablesManager::Content().LoadResourceLocationsAsync(labels, loom::content::MergeMode::Union);
+        co_await query;
+        ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::Normal);
+        if (query.Status() != OperationStatus::Succeeded) throw std::runtime_error(query.ErrorMessage());
+        std::map<std::string, std::vector<std::string>> keys;
+        for (auto& location : query.Result()) {
+            const std::string& address = location.ToString();
+            std::string key = address.size() > 6 ? address.substr(6) : std::string();
+            if (auto underscore = key.find('_'); underscore != std::string::npos && underscore != 0) {
+                key = key.substr(0, underscore);
+            }
+            auto& list = keys[key];
+            if (std::find(list.begin(), list.end(), address) == list.end()) list.push_back(address);
+        }
+        KeyList = std::move(keys);
+        AddressablesManager::Content().Release(query);
+    } catch (const std::exception& e) {
+        ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::Normal);
+        Logger::LogError(std::string("FairyGUIAddressablesManager.AssignFairyResourceList: ") + e.what(), kCategory);
+    }
+}
+
+loom::Task<bool> FairyGUIAddressablesManager::LoadFairyAssets() {
+    ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::High);
+    std::vector<loom::Task<void>> waits;
+    for (auto& [group, addresses] : KeyList) {
+        for (auto& address : addresses) {
+            if (AssetsList.count(address)) continue;
+            auto op = AddressablesManager::Content().LoadAssetAsync<loom::content::TextAsset>(address);
+            op.OnCompleted([op, address] {
+                if (op.Status() != OperationStatus::Succeeded) {
+                    Logger::LogError("FairyGUIAddressablesManager.LoadFairyAssets: " + address + " failed to load: " +
+                                         op.ErrorMessage(),
+                                     kCategory);
+                    return;
+                }
+                if (AssetsList.count(address)) {
+                    Logger::LogWarning("FairyGUIAddressablesManager.LoadFairyAssets: " + address +
+                                           " was loaded in the meantime",
+                                       kCategory);
+                    AddressablesManager::Content().Release(op);
+                    return;
+                }
+                AssetsList[address] = op;
+            });
+            waits.push_back(op.Wait());
+        }
+    }
+    auto all = loom::WhenAll(std::move(waits));
+    co_await all;
+    ContentSystem::SetBackgroundLoadingPriority(LoadingPriority::Normal);
+    Logger::Log("FairyGUIAddressablesManager.LoadFairyAssets: the UI assets are loaded", kCategory);
+    co_return true;
+}
+
+std::optional<std::string> FairyGUIAddressablesManager::LoadFunc(const std::string& name, const std::string& extension) {
+    auto it = AssetsList.find(UIPackageFolder() + "/" + name + extension);
+    if (it == AssetsList.end()) return std::nullopt;
+    auto* text = dynamic_cast<loom::content::TextAsset*>(it->second.AssetResult());
+    if (!text) return std::nullopt;
+    return text->text;
+}
+
+void FairyGUIAddressablesManager::UnloadFairyAssets() {
+    if (AssetsList.empty()) return;
+    static const std::regex packageSegment("/([^/]+)(?=/[^/]+$)");
+    std::vector<std::string> drops;
+    for (auto& [address, handle] : AssetsList) {
+        std::smatch m;
+        if (!std::regex_search(address, m, packageSegment)) continue;
+        if (Settings::PackageConst::IsCommonPackage(m[1].str())) continue;
+        if (handle.IsValid()) AddressablesManager::Content().Release(handle);
+        drops.push_back(address);
+    }
+    for (auto& a : drops) AssetsList.erase(a);
+}
+
+}  // namespace Quillmoor::MyAddressables

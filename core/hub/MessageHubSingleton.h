@@ -1,0 +1,52 @@
+#pragma once
+// The scene component that owns the process-wide hub. The first one created
+// keeps the single-instance slot and survives scene changes; a later copy
+// destroys its own scene object when it is created.
+
+#include "core/hub/MessageHub.h"
+#include "platform/engine/Component.h"
+
+namespace Quillmoor {
+
+class MessageHubSingleton : public loom::Component {
+public:
+    LOOM_COMPONENT(MessageHubSingleton)
+
+    MessageHubSingleton();
+    ~MessageHubSingleton() override;
+
+    // The kept instance; null before one is created.
+    static MessageHubSingleton* Instance() { return _instance; }
+    IMessageHub& GetMessageHub() { return *messageHub; }
+
+    template <HubEvent T, class F>
+    SubscriptionToken Subscribe(F&& handler) {
+        return messageHub->Subscribe<T>(std::forward<F>(handler));
+    }
+    template <class T>
+    void Publish(T& message) {
+        messageHub->Publish<T>(message);
+    }
+    template <class T>
+        requires(!std::is_lvalue_reference_v<T>)
+    void Publish(T&& message) {
+        messageHub->Publish<T>(static_cast<T&>(message));
+    }
+    template <HubEvent T>
+    void Publish() {
+        messageHub->Publish<T>();
+    }
+    void Unsubscribe(const SubscriptionToken& token) { messageHub->Unsubscribe(token); }
+    void Unsubscribe(TokenList& tokens) { messageHub->Unsubscribe(tokens); }
+    void Unsubscribe(TokenList* tokens) { messageHub->Unsubscribe(tokens); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static MessageHubSingleton* _instance;
+    std::unique_ptr<MessageHub> messageHub;
+};
+
+}  // namespace Quillmoor

@@ -1,0 +1,144 @@
+#pragma once
+// Hub events of mission rounds, quests and waves.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/hub/EventType.h"
+#include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/Vector3.h"
+
+namespace Quillmoor {
+
+struct PlayerLootPageDataStruct {
+    Quillmoor::PlayerRef PlayerRef;
+    int32_t DeathCount = 0;
+    int32_t ReviveOtherCount = 0;
+    int32_t KillEnemyCount = 0;
+};
+
+// What GameCompleteEvent reads of the current game context. The session layer
+// installs the answers; until it does, the round is neither a mission map nor
+// a quick match.
+struct GameContextView {
+    std::function<bool()> IsMissionMap;
+    std::function<std::string()> CurrentMissionId;
+    std::function<bool()> IsQuickMatch;
+    // The quest id of the current session's properties.
+    std::function<std::string()> CurrentQuestId;
+
+    static GameContextView& Current();
+};
+
+struct LoadGameCompleteEvent {
+    QM_EVENT(LoadGameCompleteEvent);
+};
+struct PostBuildStepEvent {
+    QM_EVENT(PostBuildStepEvent);
+};
+struct RestartQuestEvent {
+    QM_EVENT(RestartQuestEvent);
+};
+struct ShowRevivePanelEvent {
+    QM_EVENT(ShowRevivePanelEvent);
+    Callback OnWatchedAdCallback;
+    Callback OnExitRevivePanelCallback;
+};
+struct ServerPauseEnemySpawnEvent {
+    QM_EVENT(ServerPauseEnemySpawnEvent);
+};
+struct ServerResumeEnemySpawnEvent {
+    QM_EVENT(ServerResumeEnemySpawnEvent);
+};
+struct ServerRestartEnemySpawnEvent {
+    QM_EVENT(ServerRestartEnemySpawnEvent);
+};
+struct ServerEnemyGeneratorStartedEvent {
+    QM_EVENT(ServerEnemyGeneratorStartedEvent);
+};
+struct ServerPauseGameEvent {
+    QM_EVENT(ServerPauseGameEvent);
+    bool IsPause = false;
+    EPauseSource PauseSource{};
+};
+struct LocalPauseGameEvent {
+    QM_EVENT(LocalPauseGameEvent);
+    bool IsPause = false;
+    EPauseSource PauseSource{};
+};
+struct LocalGamePausedEvent {
+    QM_EVENT(LocalGamePausedEvent);
+    bool isPause = false;
+};
+struct CreateExitPortalServerEvent {
+    QM_EVENT(CreateExitPortalServerEvent);
+};
+struct CreateExitPortalAtPositionEvent {
+    QM_EVENT(CreateExitPortalAtPositionEvent);
+    loom::Vector3 WorldPosition;
+};
+// Published without an event object.
+struct ExtractionPortalCountdownEndEvent {
+    QM_EVENT(ExtractionPortalCountdownEndEvent);
+};
+struct ActivateExtractionDroneEvent {
+    QM_EVENT(ActivateExtractionDroneEvent);
+};
+struct TeleportPlayerInServerEvent {
+    QM_EVENT(TeleportPlayerInServerEvent);
+    std::vector<PlayerRef> PlayerRefs;
+    bool IsFinished = false;
+};
+struct RemoveNPCEvent {
+    QM_EVENT(RemoveNPCEvent);
+    std::string npcId;
+};
+struct GiveQuestToQuestGiverEvent {
+    QM_EVENT(GiveQuestToQuestGiverEvent);
+    std::string npcId;
+    std::vector<std::string> questIds;
+};
+struct ServerGainExpEvent {
+    QM_EVENT(ServerGainExpEvent);
+    int32_t Exp = 0;
+};
+
+namespace MessageHubEvents {
+struct GameManagerCompletedLoadingEvent {
+    QM_EVENT(GameManagerCompletedLoadingEvent);
+};
+// Its analytics key is derived from the game context when it is constructed:
+// "mission_<id>_success" or "mission_<id>_failed" for a mission map (the
+// mission's id) or a quick match (the session's quest id); none otherwise.
+struct GameCompleteEvent {
+    QM_EVENT(GameCompleteEvent);
+    GameCompleteEvent() = default;
+    explicit GameCompleteEvent(bool isWin);
+
+    bool IsWin = false;
+    std::optional<std::string> EventKey;
+};
+struct MissionCompletedEvent {
+    QM_EVENT(MissionCompletedEvent);
+    MissionCompletedEvent() = default;
+    MissionCompletedEvent(PlayerLootPageDataStruct lootPage, float roundTime, bool win)
+        : playerLootPageData(lootPage), networkGameRoundTime(roundTime), isWin(win) {}
+
+    PlayerLootPageDataStruct playerLootPageData;
+    float networkGameRoundTime = 0.0f;
+    bool isWin = false;
+    float secondaryObjectiveCompletionTime = -1.0f;  // set after construction
+};
+// The in-game screen calls the callback when its failure display ends.
+struct DisplayMissionFailedInGameViewEvent {
+    QM_EVENT(DisplayMissionFailedInGameViewEvent);
+    Callback OnDisplayMissionFailedFinished;
+};
+struct PlayerManager_PlayerLeftEvent {
+    QM_EVENT(PlayerManager_PlayerLeftEvent);
+};
+}  // namespace MessageHubEvents
+
+}  // namespace Quillmoor

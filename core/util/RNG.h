@@ -1,0 +1,108 @@
+#pragma once
+// The shared seeded random source. The map build seeds it with the session's
+// map seed text and every peer then makes the same draws in the same order, so
+// all peers build the same map. Everything here is bit-exact on every
+// compiler and optimisation level: integer arithmetic is done on fixed-width
+// types with defined wrap-around, and the few floating-point steps are single
+// IEEE operations in a fixed order.
+//
+// Main thread only: the state is process-wide and unsynchronised, and a draw
+// made by other code between Set and the end of a build changes the sequence
+// the build sees.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Guid.h"
+
+namespace Quillmoor {
+
+// The seed hash of a text: two interleaved multiply-by-33 hashes over its
+// UTF-16 code units, stopping at the first unit 0. `text` is UTF-8.
+int32_t SeedHash(std::string_view text);
+
+// The subtractive generator of Knuth (the ran3 form), seeded from a 32-bit
+// integer.
+class SubtractiveRandom {
+public:
+    explicit SubtractiveRandom(int32_t seed);
+
+    // In [0, 2147483646].
+    int32_t InternalSample();
+    // In [0, 1).
+    double Sample();
+    // In [minValue, maxValue); throws std::out_of_range when minValue > maxValue.
+    int32_t Next(int32_t minValue, int32_t maxValue);
+    void NextBytes(uint8_t* out, size_t count);
+
+private:
+    std::array<int32_t, 56> seedArray_{};
+    int inext_ = 0;
+    int inextp_ = 21;
+};
+
+namespace Common::Services {
+
+class RNG {
+public:
+    static void Set(std::string_view seed);
+    // A null text logs the line and then fails; the state stays as it was.
+    static void Set(const char* seed);
+
+    static int32_t Next(int32_t minInclusive, int32_t maxExlusive);
+    static float Next(float minInclusive, float maxInclusive, int32_t decimalPlaces);
+    static float NextDouble();
+    static float value() { return NextDouble(); }
+    // 16 drawn bytes in draw order as the identifier's little-endian fields,
+    // so its text shows bytes 3, 2, 1, 0, then 5, 4, then 7, 6, then 8 to 15.
+    static loom::Guid NextGuid();
+    static loom::Guid SeedToGuid(std::string_view seed);
+    // The identifier whose fields are `drawn` read as little-endian numbers.
+    static loom::Guid GuidFromDrawnBytes(const std::array<uint8_t, 16>& drawn);
+
+    template <class T>
+    static void Shuffle(std::vector<T>& list) {
+        ++m_checkCount;
+        const int32_t n = static_cast<int32_t>(list.size());
+        for (int32_t i = 0; i < n - 1; ++i) {
+            int32_t j = Next(i, n);
+            std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
+        }
+    }
+    // The same walk with the engine's unseeded source: leaves the seeded
+    // sequence untouched and counts one draw in all.
+    template <class T>
+    static void ENGINE_RANDOM_Shuffle(std::vector<T>& list) {
+        ++m_checkCount;
+        const int32_t n = static_cast<int32_t>(list.size());
+        for (int32_t i = 0; i < n - 1; ++i) {
+            int32_t j = UnseededRange(i, n);
+            std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
+        }
+    }
+
+    static const std::optional<std::string>& Seed() { return seed_; }
+    static int32_t CheckCount() { return m_checkCount; }
+    static int32_t _checkCount() { return m_checkCount; }
+    static void Set_checkCount(int32_t value) { m_checkCount = value; }
+    static const SubtractiveRandom* Psuedo() { return psuedo_ ? &*psuedo_ : nullptr; }
+
+    // Forgets the generator, the seed and the counter (tests and a new run).
+    static void Reset();
+
+private:
+    static int32_t UnseededRange(int32_t minInclusive, int32_t maxExclusive);
+
+    static inline std::optional<std::string> seed_;
+    static inline std::optional<SubtractiveRandom> psuedo_;
+    static inline int32_t m_checkCount = 0;
+};
+
+}  // namespace Common::Services
+}  // namespace Quillmoor

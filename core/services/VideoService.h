@@ -1,0 +1,67 @@
+#pragma once
+// Short videos on the UI stage: three services are made at boot and shared
+// by the screens that play videos. On a dedicated server every operation
+// does nothing.
+
+#include <functional>
+#include <memory>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Task.h"
+#include "platform/video/VideoPlayer.h"
+
+namespace Quillmoor {
+
+// Drives one video player and the audio source of its sound.
+class VideoLoadAndPlay : public loom::Component {
+public:
+    LOOM_COMPONENT(VideoLoadAndPlay)
+
+    loom::Handle<loom::audio::AudioSource> _audioSource;
+    loom::Handle<loom::audio::AudioListener> _audioListener;
+    loom::Handle<loom::video::VideoPlayer> _videoPlayer;
+    std::function<void()> _onVideoEndCallback;
+
+    void SetVideoPlayer(loom::video::VideoPlayer* videoPlayer);
+    // Runs until the player is prepared.
+    loom::Task<> PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoToPlay, bool withSound);
+    void PlayVideo(std::function<void()> onVideoEnd, bool isLoop);
+    void StopVideo();
+    void PauseVideo();
+    void ResetVideo();
+
+private:
+    void OnLoopPointReached();
+};
+
+class VideoService {
+public:
+    // Whether this process is the dedicated server; read at every call.
+    static inline std::function<bool()> isDedicatedServer;
+
+    static inline std::shared_ptr<VideoService> MainVideoService;
+    static inline std::shared_ptr<VideoService> VideoService1;
+    static inline std::shared_ptr<VideoService> VideoService2;
+
+    static std::shared_ptr<VideoService> InitializeStatic(VideoLoadAndPlay* videoLoadAndPlay);
+    void Initialize(VideoLoadAndPlay* videoLoadAndPlay, std::function<void()> onInitialized);
+    // Null on a dedicated server.
+    loom::video::RenderTexture* GetVideoPlayerTexture();
+    loom::Task<> PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoClip);
+    bool IsVideoPrepared(const std::shared_ptr<const loom::video::VideoClip>& videoClip) const {
+        return _currentVideoClip && _currentVideoClip == videoClip;
+    }
+    void PlayVideo(std::function<void()> onVideoEnd, bool isLoop);
+    void PauseVideo();
+    void ResetVideo();
+    void StopVideo();
+
+private:
+    loom::Handle<loom::video::VideoPlayer> _videoPlayerComponent;
+    loom::Handle<VideoLoadAndPlay> _videoLoadAndPlay;
+    std::shared_ptr<const loom::video::VideoClip> _currentVideoClip;
+};
+
+}  // namespace Quillmoor

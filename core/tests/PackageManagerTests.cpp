@@ -1,0 +1,48 @@
+#include "ScreenTestFixture.h"
+
+using namespace Quillmoor;
+using E = EViewLogicID;
+
+namespace {
+class PackageManagerTest : public test::ScreenTest {
+protected:
+    PackageManagerTest() { StartScreens(); }
+};
+}  // namespace
+
+TEST_F(PackageManagerTest, HomeSpaceBringsItsCompanionsAndTakesThemAway) {
+    const char* companions[] = {"EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
+    for (auto* p : companions) EXPECT_FALSE(Loaded(p)) << p;
+    ViewHelper::ChangeView(E::HomeSpace);
+    for (auto* p : companions) EXPECT_TRUE(Loaded(p)) << p;
+    ViewHelper::AddPopup(E::Shop);  // its package came with the home space
+    EXPECT_TRUE(UIService::viewManager()->GetViewLogic(E::Shop)->IsCreated());
+    hub->Publish(RemoveAllViewsEvent{false});
+    for (auto* p : companions) EXPECT_FALSE(Loaded(p)) << p << " (MailBox too: the list names it)";
+    EXPECT_TRUE(Loaded("GenericPopUp"));
+}
+
+TEST_F(PackageManagerTest, CommonAndSubPackagesAreLeftAloneAndOthersComeAndGo) {
+    loom::ui::UIPackage::RemovePackage("GenericPopUp");
+    PackageManager::AddPackage("GenericPopUp");
+    EXPECT_FALSE(Loaded("GenericPopUp")) << "a common package comes only from the start list";
+    PackageManager::AddPackage("Shop");
+    EXPECT_FALSE(Loaded("Shop"));
+    PackageManager::AddPackage("GameSettingsV2");
+    for (auto* p : {"Tutorial", "GameSettings", "GameSettingsV2", "Control"}) EXPECT_TRUE(Loaded(p)) << p;
+    PackageManager::RemovePackage("GameSettingsV2");
+    for (auto* p : {"Tutorial", "GameSettings", "GameSettingsV2", "Control"}) EXPECT_FALSE(Loaded(p)) << p;
+    PackageManager::LateInitCommonFairyPackages();
+    for (auto* p : {"Chat", "FriendList", "HomeSideMenu"}) EXPECT_TRUE(Loaded(p)) << p;
+}
+
+TEST_F(PackageManagerTest, AFailedRemovalStopsTheListAndIsLogged) {
+    PackageManager::AddPackage("Game");
+    loom::ui::UIPackage::RemovePackage("Campaign");  // the second of the list is gone already
+    loom::ScopedLogCapture log;
+    PackageManager::RemovePackage("Game");
+    EXPECT_FALSE(Loaded("GameSettings"));
+    EXPECT_TRUE(Loaded("Game")) << "the packages after the failure stay";
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "RemovePackage error: Game. See following exception log for more info"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Exception, "Campaign"));
+}

@@ -1,0 +1,85 @@
+#include "core/ui/PackageManager.h"
+
+#include <exception>
+#include <vector>
+
+#include "core/settings/Const.h"
+#include "core/settings/PackageConst.h"
+#include "generated/ui/UIBindings.h"
+#include "platform/engine/Log.h"
+
+namespace Quillmoor {
+
+namespace PackageConst = Settings::PackageConst;
+namespace Const = Settings::Const;
+
+namespace {
+
+loom::ui::UIPackage::LoadFunc& BundleLoad() {
+    static loom::ui::UIPackage::LoadFunc load;
+    return load;
+}
+
+std::vector<std::string> AddList(const std::string& name) {
+    if (name == "Init") return {"LoadingDefault", "Init"};
+    if (name == "GameSettingsV2") {
+        std::vector<std::string> list{"Tutorial", "GameSettings", "GameSettingsV2"};
+        if (!Const::IsMobile) list.push_back("Control");
+        return list;
+    }
+    if (name == "HomeSpace") return {"EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
+    if (name == "Game") return {"GameSettings", "Campaign", "Game"};
+    return {name};
+}
+
+std::vector<std::string> RemoveList(const std::string& name) {
+    if (name == "HomeSpace") return {"HomeSpace", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory"};
+    return AddList(name);
+}
+
+}  // namespace
+
+void PackageManager::SetBundleLoadFunc(loom::ui::UIPackage::LoadFunc load) { BundleLoad() = std::move(load); }
+
+void PackageManager::UIBinding() {
+    static const char* kStart[] = {"Common",      "CommonResource", "Campaign",   "Init",
+                                   "GenericPopUp", "GenericAnnouncementTicker", "UseItemPopup",
+                                   "GenericToast", "News",           "Loading",    "Backpack",
+                                   "MissionStart", "ResultPanel",    "Dialog",     "GameTutorial",
+                                   "TutorialRewardClaim", "TeleportTransition", "Achievement", "EnquiryForm"};
+    for (auto* name : kStart) AddUIPackage(name);
+    BindAllUIPackages();
+}
+
+void PackageManager::AddUIPackage(const std::string& name) {
+    if (PackageConst::IsLocalPackage(name)) {
+        loom::ui::UIPackage::AddPackage(std::string(LocalPackageFolder) + "/" + name + "/" + name);
+        return;
+    }
+    if (!BundleLoad()) {
+        loom::Log::Error("PackageManager.AddUIPackage: no content-bundle loader for " + name);
+        return;
+    }
+    loom::ui::UIPackage::AddPackage(name + "/" + name, BundleLoad());
+}
+
+void PackageManager::AddPackage(const std::string& name) {
+    if (PackageConst::IsCommonPackage(name) || PackageConst::IsSubPackage(name)) return;
+    for (auto& p : AddList(name)) AddUIPackage(p);
+}
+
+void PackageManager::RemovePackage(const std::string& name) {
+    if (PackageConst::IsCommonPackage(name) || PackageConst::IsSubPackage(name)) return;
+    try {
+        for (auto& p : RemoveList(name)) loom::ui::UIPackage::RemovePackage(p);
+    } catch (const std::exception& e) {
+        loom::Log::Error("RemovePackage error: " + name + ". See following exception log for more info");
+        loom::Log::Exception(e);
+    }
+}
+
+void PackageManager::LateInitCommonFairyPackages() {
+    for (auto* name : {"Chat", "FriendList", "HomeSideMenu"}) AddUIPackage(name);
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,114 @@
+#pragma once
+// The screen registry: built once at boot, it loads the start packages,
+// creates the view manager, hands the hub to ViewHelper, creates one logic
+// object per screen family and one view logic per screen, and registers each
+// under its id. Afterwards it forwards the per-frame update.
+//
+// Screens whose subsystems are not built yet are registered as placeholders
+// (a plain view logic and logic object under the screen's names). A later
+// subsystem puts its own classes in with SetViewLogicFactory and
+// SetLogicFactory before Initialize, so this layer never includes it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/hub/IMessageHub.h"
+#include "core/ui/ViewLogic.h"
+#include "core/ui/ViewManager.h"
+
+namespace Quillmoor {
+
+class AddressablesManager;
+class LocalizationManager;
+class InventoryManager;
+class UserRuntimeData;
+
+// The shared inventory drag-and-drop binder; its screens come later.
+class InventorySystemUI {
+public:
+    virtual ~InventorySystemUI() = default;
+};
+
+struct ScreenInputs {
+    std::shared_ptr<SystemLogic> logic;  // none for screens without one
+    IMessageHub* hub = nullptr;
+    std::string packageName;
+    std::string viewName;
+    EViewLogicID id{};
+    InventoryManager* inventoryManager = nullptr;
+    AddressablesManager* addressablesManager = nullptr;
+};
+
+struct ScreenEntry {
+    EViewLogicID id;
+    const char* viewName;
+    const char* viewLogicClass;
+    const char* logicClass;  // empty: no logic object
+    bool popup;              // opened with AddPopup rather than ChangeView
+};
+
+class UIService {
+public:
+    using ViewLogicFactory = std::function<std::shared_ptr<IViewLogic>(const ScreenInputs&)>;
+    using LogicFactory = std::function<std::shared_ptr<SystemLogic>(UserRuntimeData*, IMessageHub*, InventoryManager*)>;
+
+    static void Initialize(AddressablesManager* addressablesManager, LocalizationManager* localizationManager);
+    static void OnUpdate();
+    // Drops the registry and the view manager's subscriptions (end of a run).
+    static void Shutdown();
+
+    static InventorySystemUI* inventorySystemUI() { return _inventorySystemUI.get(); }
+    static ViewManager* viewManager() { return _viewManager.get(); }
+    // The logic object made for a class name ("LoginLogic"), or null.
+    static std::shared_ptr<SystemLogic> GetLogic(const std::string& logicClass);
+
+    static void SetViewLogicFactory(EViewLogicID id, ViewLogicFactory factory);
+    static void SetLogicFactory(const std::string& logicClass, LogicFactory factory);
+    static void SetUserRuntimeData(UserRuntimeData* data) { _userRuntimeData = data; }
+    static void SetInventoryManager(InventoryManager* manager) { _inventoryManager = manager; }
+
+    // The registry in its order of registration.
+    static const std::vector<ScreenEntry>& Registry();
+    // The logic classes in their order of creation.
+    static const std::vector<std::string>& LogicOrder();
+
+private:
+    static inline IMessageHub* _messageHub = nullptr;
+    static inline UserRuntimeData* _userRuntimeData = nullptr;
+    static inline InventoryManager* _inventoryManager = nullptr;
+    static inline AddressablesManager* _addressablesManager = nullptr;
+    static inline LocalizationManager* _localizationManager = nullptr;
+    static inline std::unique_ptr<ViewManager> _viewManager;
+    static inline std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>> _logics;
+    static inline std::unique_ptr<InventorySystemUI> _inventorySystemUI;
+};
+
+// A screen whose own class comes with a later subsystem: it shows its root
+// and nothing more.
+class PlaceholderViewLogic final : public ViewLogic {
+public:
+    PlaceholderViewLogic(const ScreenInputs& in, std::string className)
+        : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+          className_(std::move(className)),
+          logic_(in.logic) {}
+    const std::string& className() const { return className_; }
+    const std::shared_ptr<SystemLogic>& logic() const { return logic_; }
+
+private:
+    std::string className_;
+    std::shared_ptr<SystemLogic> logic_;
+};
+
+class PlaceholderLogic final : public SystemLogic {
+public:
+    PlaceholderLogic(std::string className, UserRuntimeData* data, IMessageHub* hub)
+        : SystemLogic(data, hub), className_(std::move(className)) {}
+    const std::string& className() const { return className_; }
+
+private:
+    std::string className_;
+};
+
+}  // namespace Quillmoor

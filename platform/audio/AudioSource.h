@@ -1,0 +1,41 @@
+#pragma once
+// A sound player on a scene object (a video's sound track plays through one)
+// and the listener that hears it. Headless, they only keep their state.
+
+#include "platform/engine/Component.h"
+
+namespace loom::audio {
+
+class AudioSource final : public Component {
+public:
+    LOOM_COMPONENT(AudioSource)
+    bool playOnAwake = false;
+    bool loop = false;
+
+    void Play() {
+        playing_ = true;
+        paused_ = false;
+    }
+    void Pause() { paused_ = true; }
+    void UnPause() { paused_ = false; }
+    void Stop() {
+        playing_ = false;
+        paused_ = false;
+        time_ = 0.0f;
+    }
+    bool isPlaying() const { return playing_ && !paused_; }
+    float time() const { return time_; }
+    void SetTime(float seconds) { time_ = seconds; }
+
+private:
+    bool playing_ = false;
+    bool paused_ = false;
+    float time_ = 0.0f;
+};
+
+class AudioListener final : public Component {
+public:
+    LOOM_COMPONENT(AudioListener)
+};
+
+}  // namespace loom::audio

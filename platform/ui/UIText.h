@@ -1,0 +1,152 @@
+#pragma once
+// Text widgets: a text field laid out from real glyph metrics, rich text with
+// colour tags and inline images, and a text input.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIObject.h"
+
+namespace loom::ui {
+
+enum class AlignType { Left, Center, Right };
+enum class AutoSizeType { None, Both, Height, Shrink };
+
+struct TextFormat {
+    std::string font;  // empty: the default font
+    int size = 24;
+    Color color = Color::black();
+    float lineSpacing = 3.0f;
+    float letterSpacing = 0.0f;
+    AlignType align = AlignType::Left;
+    bool bold = false;
+    // Four corner colours (top left, top right, bottom left, bottom right).
+    std::optional<std::array<Color, 4>> gradient;
+};
+
+class UITextField : public UIObject {
+public:
+    const char* typeName() const override { return "text"; }
+
+    const std::string& text() const { return text_; }
+    virtual void SetText(std::string text);
+    // The text as laid out: tags taken out.
+    std::string parsedText() const { return EncodeUtf8(parsed_); }
+    const std::u32string& parsedText32() const { return parsed_; }
+    const std::vector<LaidOutLine>& lines() const { return layout_.lines; }
+    float textWidth() const { return layout_.width; }
+    float textHeight() const { return layout_.height; }
+
+    const TextFormat& textFormat() const { return format_; }
+    void SetTextFormat(TextFormat f) {
+        format_ = std::move(f);
+        Relayout();
+    }
+    // Lays the text out again after the format was changed in place.
+    void ApplyFormat() { Relayout(); }
+    Color color() const { return format_.color; }
+    void SetColor(Color c) { format_.color = c; }
+    void SetFont(std::string font) {
+        format_.font = std::move(font);
+        Relayout();
+    }
+    void SetFontSize(int size) {
+        format_.size = size;
+        Relayout();
+    }
+    AutoSizeType autoSize() const { return autoSize_; }
+    void SetAutoSize(AutoSizeType a) {
+        autoSize_ = a;
+        Relayout();
+    }
+    bool singleLine() const { return singleLine_; }
+    void SetSingleLine(bool s) {
+        singleLine_ = s;
+        Relayout();
+    }
+    bool ubbEnabled() const { return ubb_; }
+    void SetUBBEnabled(bool u) {
+        ubb_ = u;
+        SetText(text_);
+    }
+
+    struct ColorSpan {
+        int start = 0, end = 0;  // code points of the parsed text
+        Color color;
+    };
+    const std::vector<ColorSpan>& colorSpans() const { return spans_; }
+    // The colour of one character of the parsed text.
+    Color ColorAt(int charIndex) const;
+
+    struct InlineImage {
+        std::string url;
+        int charIndex = 0;
+    };
+    const std::vector<InlineImage>& inlineImages() const { return images_; }
+
+protected:
+    friend class UIPackage;
+    void OnSizeChanged() override;
+    void Parse();
+    void Relayout();
+
+    std::string text_;
+    std::u32string parsed_;
+    TextFormat format_;
+    AutoSizeType autoSize_ = AutoSizeType::Both;
+    bool singleLine_ = false;
+    bool ubb_ = false;
+    bool laying_ = false;
+    TextLayoutResult layout_;
+    std::vector<ColorSpan> spans_;
+    std::vector<InlineImage> images_;
+};
+
+// Rich text: "[color=#RRGGBB]…[/color]", "[b]", "[i]", "[u]", "[size=N]",
+// "[url=…]…[/url]" and "[img]ui://…[/img]" (one character wide in layout).
+class UIRichText final : public UITextField {
+public:
+    UIRichText() {
+        ubb_ = true;
+        autoSize_ = AutoSizeType::Height;
+    }
+    const char* typeName() const override { return "richtext"; }
+};
+
+class UIInput final : public UITextField {
+public:
+    UIInput() { autoSize_ = AutoSizeType::None; }
+    const char* typeName() const override { return "input"; }
+
+    const std::string& promptText() const { return prompt_; }
+    void SetPromptText(std::string p) { prompt_ = std::move(p); }
+    int maxLength() const { return maxLength_; }
+    void SetMaxLength(int n) { maxLength_ = n; }
+    bool displayAsPassword = false;
+    bool editable = true;
+    bool focused() const { return focused_; }
+
+    // As the player types: a non-editable input ignores it, the text is cut to
+    // the maximum length, and onChanged runs when the text changed.
+    void Type(std::string text);
+    void RequestFocus();
+    void LoseFocus();
+    // The player pressed the submit key.
+    void Submit();
+
+    EventListener onChanged;
+    EventListener onFocusIn;
+    EventListener onFocusOut;
+    EventListener onSubmit;
+
+private:
+    void Fire(EventListener& l);
+    std::string prompt_;
+    int maxLength_ = 0;
+    bool focused_ = false;
+};
+
+}  // namespace loom::ui

@@ -1,0 +1,233 @@
+#include "platform/ui/UIWidgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIText.h"
+
+namespace loom::ui {
+
+void UIGraph::DrawRect(float size, Color line, Color fill) {
+    shape = ShapeType::Rect;
+    lineSize = size;
+    lineColor = line;
+    fillColor = fill;
+}
+
+void UIGraph::DrawPolygon(std::vector<Vector2> pts, Color fill, float size, Color line) {
+    shape = ShapeType::Polygon;
+    points = std::move(pts);
+    fillColor = fill;
+    lineSize = size;
+    lineColor = line;
+}
+
+bool UIGraph::HitTestSelf(Vector2 p) const {
+    if (shape == ShapeType::Empty && !nativeObject() && !renderTexture) return false;
+    if (shape != ShapeType::Polygon) return UIObject::HitTestSelf(p);
+    // Even-odd rule over the polygon's edges, in local coordinates.
+    Vector2 q = GlobalToLocal(p);
+    bool inside = false;
+    for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const Vector2 &a = points[i], &b = points[j];
+        if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+void UILoader::SetURL(std::string url) {
+    if (url == url_) return;
+    url_ = std::move(url);
+    if (component_) {
+        component_->Dispose();
+        component_.reset();
+    }
+    texture_.reset();
+    if (url_.empty()) return;
+    auto* item = UIPackage::GetItemByURL(url_);
+    if (!item) return;
+    if (item->type == PackageItemType::Component) {
+        auto obj = UIPackage::CreateObjectFromURL(url_);
+        component_ = std::dynamic_pointer_cast<UIComponent>(obj);
+        if (component_ && autoSize) SetSize(component_->width(), component_->height());
+    } else {
+        texture_ = std::make_shared<Texture>(Texture{item->name, static_cast<int>(item->width),
+                                                     static_cast<int>(item->height)});
+        if (autoSize) SetSize(item->width, item->height);
+    }
+}
+
+void UILoader::SetTexture(std::shared_ptr<Texture> t) {
+    if (component_) {
+        component_->Dispose();
+        component_.reset();
+    }
+    url_.clear();
+    texture_ = std::move(t);
+}
+
+bool UILoader::HitTestSelf(Vector2 p) const { return UIObject::HitTestSelf(p); }
+
+void UILoader::OnDispose() {
+    if (component_) component_->Dispose();
+}
+
+void UIProgressBar::OnConstruct() {
+    if (auto* bar = GetChild("bar")) barMaxWidth_ = bar->width();
+    Update();
+}
+
+void UIProgressBar::SetValue(double v) {
+    value_ = v;
+    Update();
+}
+
+void UIProgressBar::Update() {
+    double range = max_ - min_;
+    double p = range > 0 ? std::clamp((value_ - min_) / range, 0.0, 1.0) : 0.0;
+    if (auto* bar = GetChild("bar"); bar && barMaxWidth_ >= 0)
+        bar->SetWidth(static_cast<float>(barMaxWidth_ * p));
+    if (auto* t = GetChild<UITextField>("title")) t->SetText(std::to_string(static_cast<int>(std::round(p * 100))) + "%");
+}
+
+tween::Tween UIProgressBar::TweenValue(double to, float duration) {
+    return tween::To([this] { return static_cast<float>(value_); }, [this](float v) { SetValue(v); },
+                     static_cast<float>(to), duration)
+        .SetTarget(tweenTarget())
+        .SetUpdate(tween::UpdateType::Unscaled)
+        .SetEase(tween::Ease::Linear);
+}
+
+void UISlider::SlideTo(double v) {
+    v = std::clamp(v, min_, max_);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value_) return;
+    SetValue(v);
+    EventContext c;
+    c.sender = c.initiator = this;
+    onChanged.Call(c);
+}
+
+UIObject* UIList::AddItemFromPool(const std::string& url) {
+    std::string want = url.empty() ? defaultItem : url;
+    auto* wantItem = UIPackage::GetItemByURL(want);
+    for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+        if ((*it)->packageItem() == wantItem) {
+            auto obj = *it;
+            pool_.erase(it);
+            AddChild(obj);
+            Relayout();
+            return obj.get();
+        }
+    }
+    auto obj = UIPackage::CreateObjectFromURL(want);
+    if (!obj) return nullptr;
+    auto* raw = AddChild(obj);
+    Relayout();
+    return raw;
+}
+
+void UIList::ReturnToPool(std::shared_ptr<UIObject> item) {
+    if (!item || item->isDisposed()) return;
+    SetItemSelected(item.get(), false);
+    pool_.push_back(std::move(item));
+}
+
+void UIList::RemoveChildToPool(UIObject* child) {
+    auto obj = RemoveChild(child);
+    ReturnToPool(obj);
+    Relayout();
+}
+
+void UIList::RemoveChildToPoolAt(int index) { RemoveChildToPool(GetChildAt(index)); }
+
+void UIList::RemoveChildrenToPool() {
+    while (numChildren() > 0) ReturnToPool(RemoveChildAt(numChildren() - 1));
+}
+
+void UIList::SetNumItems(int n) {
+    n = std::max(n, 0);
+    while (numChildren() > n) ReturnToPool(RemoveChildAt(numChildren() - 1));
+    while (numChildren() < n) {
+        if (!AddItemFromPool()) break;
+    }
+    Relayout();
+    if (itemRenderer) {
+        for (int i = 0; i < numChildren(); ++i) itemRenderer(i, GetChildAt(i));
+    }
+}
+
+void UIList::Relayout() {
+    float y = 0;
+    for (auto& c : children_) {
+        c->SetXY(c->x(), y);
+        y += c->height() + lineGap;
+    }
+}
+
+bool UIList::IsItemSelected(const UIObject* item) const {
+    return std::find(selection_.begin(), selection_.end(), item) != selection_.end();
+}
+
+void UIList::SetItemSelected(UIObject* item, bool selected) {
+    if (!item) return;
+    if (selected && !IsItemSelected(item)) selection_.push_back(item);
+    if (!selected) std::erase(selection_, item);
+    if (auto* b = dynamic_cast<UIButton*>(item)) b->SetSelected(selected);
+}
+
+int UIList::selectedIndex() const {
+    for (int i = 0; i < numChildren(); ++i) {
+        if (IsItemSelected(GetChildAt(i))) return i;
+    }
+    return -1;
+}
+
+void UIList::SetSelectedIndex(int index) {
+    ClearSelection();
+    if (index >= 0) AddSelection(index);
+}
+
+std::vector<int> UIList::GetSelection() const {
+    std::vector<int> out;
+    for (int i = 0; i < numChildren(); ++i) {
+        if (IsItemSelected(GetChildAt(i))) out.push_back(i);
+    }
+    return out;
+}
+
+void UIList::ClearSelection() {
+    auto sel = selection_;
+    for (auto* s : sel) SetItemSelected(const_cast<UIObject*>(s), false);
+    selection_.clear();
+}
+
+void UIList::AddSelection(int index, bool scrollItToView) {
+    auto* item = GetChildAt(index);
+    if (!item || selectionMode == ListSelectionMode::None) return;
+    if (selectionMode == ListSelectionMode::Single) ClearSelection();
+    SetItemSelected(item, true);
+    if (scrollItToView) ScrollToView(index);
+}
+
+void UIList::OnClickSelf(EventContext& context) {
+    UIObject* item = context.initiator;
+    while (item && item->parent() != this) item = item->parent();
+    if (!item) return;
+    int index = GetChildIndex(item);
+    switch (selectionMode) {
+        case ListSelectionMode::Single: SetSelectedIndex(index); break;
+        case ListSelectionMode::Multiple:
+        case ListSelectionMode::MultipleSingleClick: SetItemSelected(item, !IsItemSelected(item)); break;
+        case ListSelectionMode::None: break;
+    }
+    EventContext c;
+    c.sender = this;
+    c.initiator = context.initiator;
+    c.inputEvent = context.inputEvent;
+    c.data = item;
+    onClickItem.Call(c);
+}
+
+}  // namespace loom::ui

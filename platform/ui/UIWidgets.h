@@ -1,0 +1,176 @@
+#pragma once
+// The smaller widgets: images and graphs, loaders of package items and
+// textures, progress bars, sliders, and lists with an item pool.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIComponent.h"
+
+namespace loom::ui {
+
+// A texture as the UI sees it; a drawing backend would hold its pixels.
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+class UIImage final : public UIObject {
+public:
+    const char* typeName() const override { return "image"; }
+    Color color = Color::white();
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1.0f;
+    std::shared_ptr<Texture> texture;
+};
+
+enum class ShapeType { Empty, Rect, Ellipse, Polygon };
+
+// A shape, or a holder that shows a scene object or a render texture.
+class UIGraph final : public UIObject {
+public:
+    const char* typeName() const override { return "graph"; }
+    ShapeType shape = ShapeType::Empty;
+    Color fillColor = Color::white();
+    Color lineColor = Color::black();
+    float lineSize = 1.0f;
+    std::vector<Vector2> points;  // polygon, in local coordinates
+
+    void DrawRect(float lineSize, Color lineColor, Color fillColor);
+    void DrawPolygon(std::vector<Vector2> points, Color fillColor, float lineSize = 0, Color lineColor = {});
+    // Shows a scene object (particles, a character) inside this holder.
+    void SetNativeObject(GameObject* object) { native_ = object; }
+    GameObject* nativeObject() const { return native_.Get(); }
+    std::shared_ptr<Texture> renderTexture;
+
+    bool HitTestSelf(Vector2 stagePoint) const override;
+
+private:
+    Handle<GameObject> native_;
+};
+
+enum class LoaderFill { None, Scale, ScaleMatchHeight, ScaleMatchWidth, ScaleFree, ScaleNoBorder };
+
+// Shows a package item given by its address ("ui://Package/Item" or
+// "ui://<package id><item id>") or a texture. A component item is created,
+// with its registered class, as the loader's component.
+class UILoader final : public UIObject {
+public:
+    const char* typeName() const override { return "loader"; }
+    const std::string& url() const { return url_; }
+    void SetURL(std::string url);
+    UIComponent* component() const { return component_.get(); }
+    template <class T>
+    T* componentAs() const {
+        return dynamic_cast<T*>(component_.get());
+    }
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    void SetTexture(std::shared_ptr<Texture> t);
+    LoaderFill fill = LoaderFill::None;
+    bool autoSize = false;
+    Color color = Color::white();
+    float fillAmount = 1.0f;
+    bool HitTestSelf(Vector2 stagePoint) const override;
+
+protected:
+    void OnDispose() override;
+
+private:
+    std::string url_;
+    std::shared_ptr<UIComponent> component_;
+    std::shared_ptr<Texture> texture_;
+};
+
+class UIProgressBar : public UIComponent {
+public:
+    const char* typeName() const override { return "progressBar"; }
+    double min() const { return min_; }
+    double max() const { return max_; }
+    double value() const { return value_; }
+    void SetMin(double v) { min_ = v; Update(); }
+    void SetMax(double v) { max_ = v; Update(); }
+    void SetValue(double v);
+    // Moves the value to `to` over `duration` seconds of real time.
+    tween::Tween TweenValue(double to, float duration);
+    void OnConstruct() override;
+
+protected:
+    void Update();
+    double min_ = 0, max_ = 100, value_ = 0;
+    float barMaxWidth_ = -1;
+};
+
+class UISlider final : public UIProgressBar {
+public:
+    const char* typeName() const override { return "slider"; }
+    bool wholeNumbers = false;
+    // Sets the value as the player drags, and runs onChanged.
+    void SlideTo(double value);
+    EventListener onChanged;
+};
+
+enum class ListSelectionMode { Single = 0, Multiple = 1, MultipleSingleClick = 2, None = 3 };
+
+// A list of items stacked top to bottom, with a pool of removed items for
+// reuse and, when an item renderer is set, a virtual count.
+class UIList final : public UIComponent {
+public:
+    UIList() { opaque_ = true; }
+    const char* typeName() const override { return "list"; }
+
+    std::string defaultItem;  // address of the item made by AddItemFromPool()
+    float lineGap = 0.0f;
+    ListSelectionMode selectionMode = ListSelectionMode::Single;
+
+    // An item from the pool, or a new one made from `url` (the default item
+    // when empty); null when the address names nothing.
+    UIObject* AddItemFromPool(const std::string& url = {});
+    void ReturnToPool(std::shared_ptr<UIObject> item);
+    void RemoveChildToPool(UIObject* child);
+    void RemoveChildToPoolAt(int index);
+    void RemoveChildrenToPool();
+    int poolSize() const { return static_cast<int>(pool_.size()); }
+
+    // Items 0..n-1 through itemRenderer, reusing pooled items.
+    std::function<void(int index, UIObject* item)> itemRenderer;
+    int numItems() const { return numChildren(); }
+    void SetNumItems(int n);
+
+    int selectedIndex() const;
+    void SetSelectedIndex(int index);
+    std::vector<int> GetSelection() const;
+    void ClearSelection();
+    void AddSelection(int index, bool scrollItToView = false);
+    // Makes the item the first shown (there is no scrolling headless; the
+    // index is kept for a drawing backend).
+    void ScrollToView(int index) { scrolledTo_ = index; }
+    void ScrollToBottom() { scrolledTo_ = numChildren() - 1; }
+    int scrolledTo() const { return scrolledTo_; }
+
+    // The item and its index are in context.data (UIObject*) and
+    // inputEvent; runs after the selection changed.
+    EventListener onClickItem;
+    // Places the items under each other.
+    void Relayout();
+
+protected:
+    void OnClickSelf(EventContext& context) override;
+
+private:
+    void SetItemSelected(UIObject* item, bool selected);
+    bool IsItemSelected(const UIObject* item) const;
+    std::vector<std::shared_ptr<UIObject>> pool_;
+    std::vector<const UIObject*> selection_;
+    int scrolledTo_ = -1;
+};
+
+}  // namespace loom::ui

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
+#include "UITestSupport.h"
+
+using namespace loom;
+using namespace loom::ui;
+
+namespace {
+
+class InputTest : public ::testing::Test, public test::UIFixtureBase {
+protected:
+    InputTest() { UIPackage::AddPackage("Sample/Sample"); }
+    std::shared_ptr<UIComponent> Open(const char* item) {
+        auto c = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Sample", item));
+        root->AddChild(c);
+        return c;
+    }
+    UIDriver driver;
+};
+
+}  // namespace
+
+TEST_F(InputTest, ClickHandlersRunInOrderAndSeeButtonAndClickCount) {
+    auto dialog = Open("Dialog");
+    auto* ok = dialog->GetChild<UIButton>("OkButton");
+    std::vector<std::string> calls;
+    ok->onClick.Add([&](EventContext& c) { calls.push_back("first " + std::to_string(c.inputEvent.clickCount)); });
+    ok->onClick.Add([&] { calls.push_back("second"); });
+    ok->onRightClick.Add([&] { calls.push_back("right"); });
+    EXPECT_TRUE(driver.Click("Dialog/OkButton"));
+    Frames(1);
+    EXPECT_TRUE(driver.Click("Dialog/OkButton"));  // within the double-click time
+    Frames(10);
+    EXPECT_TRUE(driver.Click("Dialog/OkButton", 1));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second", "first 2", "second", "first 1", "second", "right"}));
+
+    calls.clear();
+    ok->onClick.Clear();
+    EXPECT_FALSE(driver.Click("Dialog/YesButton")) << "a button hidden by its page takes no click";
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(InputTest, PopupsCoverTheScreenBelowAndCloseOnATouchOutside) {
+    auto dialog = Open("Dialog");
+    bool clicked = false;
+    dialog->GetChild("OkButton")->onClick.Add([&] { clicked = true; });
+    auto cover = std::make_shared<UIGraph>();
+    cover->SetName("Cover");
+    cover->DrawRect(0, Color::black(), Color::black());
+    cover->SetSize(root->width(), 450);
+    root->ShowPopup(cover);
+    EXPECT_FALSE(driver.Click("Dialog/OkButton")) << "the popup takes the tap";
+    EXPECT_FALSE(clicked);
+    EXPECT_TRUE(root->hasAnyPopup());
+    EXPECT_TRUE(root->IsTouchOnUI({10, 10}));
+    EXPECT_FALSE(root->IsTouchOnUI({1100, 620})) << "an empty corner of the stage is not UI";
+
+    root->TouchBegin({1100, 620});  // outside the popup
+    root->TouchEnd({1100, 620});
+    EXPECT_FALSE(root->hasAnyPopup());
+    EXPECT_TRUE(driver.Click("Dialog/OkButton"));
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(InputTest, CapturedTouchesAndDragsFollowThePointer) {
+    auto dialog = Open("Dialog");
+    auto* ok = dialog->GetChild<UIButton>("OkButton");
+    std::vector<std::string> events;
+    ok->onTouchBegin.Add([&](EventContext& c) {
+        c.CaptureTouch();
+        events.push_back("begin");
+    });
+    ok->onTouchMove.Add([&] { events.push_back("move"); });
+    ok->onTouchEnd.Add([&] { events.push_back("end"); });
+    ok->onClick.Add([&] { events.push_back("click"); });
+    ASSERT_TRUE(driver.TouchBegin("Dialog/OkButton"));
+    EXPECT_TRUE(ok->down());
+    driver.TouchMoveBy({0, -300}, 0, 2);  // far off the button
+    driver.TouchEnd();
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "move", "move", "end"})) << "no click off the button";
+    EXPECT_FALSE(ok->down());
+
+    auto* icon = dialog->GetChild("Icon");
+    icon->SetDraggable(true);
+    int moves = 0;
+    icon->onDragMove.Add([&] { ++moves; });
+    Vector2 start = icon->xy();
+    EXPECT_TRUE(driver.Drag("Dialog/Icon", {-40, 30}));
+    EXPECT_EQ(icon->xy(), start + Vector2(-40, 30));
+    EXPECT_GT(moves, 0);
+
+    icon->onDragStart.Add([](EventContext& c) { c.PreventDefault(); });
+    EXPECT_TRUE(driver.Drag("Dialog/Icon", {-40, 30}));
+    EXPECT_EQ(icon->xy(), start + Vector2(-40, 30)) << "a prevented drag does not move";
+}
+
+TEST_F(InputTest, RollOverAndOutAndTheDownLookOfAClickByCode) {
+    auto dialog = Open("Dialog");
+    auto* ok = dialog->GetChild<UIButton>("OkButton");
+    std::vector<std::string> events;
+    ok->onRollOver.Add([&] { events.push_back("over"); });
+    ok->onRollOut.Add([&] { events.push_back("out"); });
+    root->PointerMove(ok->globalRect().center());
+    root->PointerMove({1100, 620});
+    EXPECT_EQ(events, (std::vector<std::string>{"over", "out"}));
+
+    int clicks = 0;
+    ok->onClick.Add([&] { ++clicks; });
+    Time::SetTimeScale(0.0f);  // the UI's timers run on real time
+    ok->FireClick(true);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ok->GetController("button")->selectedPage(), "down");
+    Frames(2);
+    EXPECT_EQ(ok->GetController("button")->selectedPage(), "up");
+    Time::SetTimeScale(1.0f);
+}
+
+TEST_F(InputTest, StageCoordinatesScaleAndFlipTheEngineScreen) {
+    root->SetContentScaleFactor(1136, 640, 2272, 1280);
+    EXPECT_FLOAT_EQ(root->contentScaleFactor(), 2.0f);
+    EXPECT_EQ(root->size(), Vector2(1136, 640));
+    EXPECT_EQ(root->ScreenToStage({200, 1280}), Vector2(100, 0)) << "engine y starts at the bottom";
+    EXPECT_EQ(root->StageToScreen({100, 0}), Vector2(200, 1280));
+    auto dialog = Open("Dialog");
+    dialog->SetXY(100, 50);
+    auto* title = dialog->GetChild("Title");
+    EXPECT_EQ(title->LocalToGlobal({0, 0}), Vector2(120, 70));
+    EXPECT_EQ(title->GlobalToLocal({120, 70}), Vector2(0, 0));
+}
+
+TEST_F(InputTest, TheStageIsTheDefaultAudioEmitterAndCarriesTheSoundVolume) {
+    EXPECT_EQ(audio::AudioEngine::defaultEmitter(), root->stageObject());
+    EXPECT_NE(audio::AudioEngine::PostEvent("Play_03000_UI_Click01"), 0u);
+    EXPECT_EQ(audio::AudioEngine::Calls().back().emitterName, "Stage");
+    root->SetSoundVolume(0.25f);
+    EXPECT_FLOAT_EQ(audio::AudioEngine::globalVolume(), 0.25f);
+}
+
+TEST_F(InputTest, TextInputsTypeFocusAndSubmit) {
+    UIInput input;
+    input.SetMaxLength(5);
+    std::vector<std::string> events;
+    input.onChanged.Add([&] { events.push_back("changed " + input.text()); });
+    input.onFocusIn.Add([&] { events.push_back("focus"); });
+    input.onSubmit.Add([&] { events.push_back("submit"); });
+    input.RequestFocus();
+    input.Type("abcdefgh");
+    input.Type("abcde");  // same text: no change
+    input.editable = false;
+    input.Type("xyz");
+    input.Submit();
+    EXPECT_EQ(events, (std::vector<std::string>{"focus", "changed abcde", "submit"}));
+}

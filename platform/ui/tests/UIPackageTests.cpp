@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Log.h"
+#include "platform/ui/Binding.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
+#include "UITestSupport.h"
+
+using namespace loom;
+using namespace loom::ui;
+
+namespace {
+
+class PackageTest : public ::testing::Test, public test::UIFixtureBase {};
+
+// A hand-written class for the sample's button, as generated bindings and the
+// game's own classes register themselves.
+class SampleButton : public UIButton {
+public:
+    UITextField* m_title = nullptr;
+    bool Bind(BindContext& c) override {
+        m_title = c.Child<UITextField>(*this, "title", "text");
+        return c.ok();
+    }
+};
+
+class StrictDialog : public UIComponent {
+public:
+    bool Bind(BindContext& c) override {
+        c.Child<UIButton>(*this, "CancelButton", "button");
+        return c.ok();
+    }
+};
+
+}  // namespace
+
+TEST_F(PackageTest, BuildsComponentsWithNamedChildrenControllersAndNestedItems) {
+    ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);
+    EXPECT_EQ(UIPackage::AddPackage("Sample/Sample"), UIPackage::GetByName("Sample")) << "adding twice keeps one";
+    auto dialog = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Sample", "Dialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->name(), "Dialog");
+    EXPECT_EQ(dialog->size(), Vector2(800, 500));
+    EXPECT_EQ(dialog->GetChild<UITextField>("Title")->text(), "Hello");
+    auto* ok = dialog->GetChild<UIButton>("OkButton");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->title(), "OK");
+    EXPECT_EQ(ok->GetChild<UITextField>("title")->text(), "OK");
+    EXPECT_EQ(ok->resourceURL(), "ui://smpl0001b1");
+
+    auto* style = dialog->GetController("style");
+    ASSERT_NE(style, nullptr);
+    int changes = 0;
+    style->onChanged.Add([&] { ++changes; });
+    EXPECT_TRUE(ok->displayed());
+    EXPECT_FALSE(dialog->GetChild("YesButton")->displayed());
+    style->SetSelectedPage("yesno");
+    style->SetSelectedPage("nothing");  // unknown pages are ignored
+    style->SetSelectedPage("yesno");    // no change, no event
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(ok->displayed());
+    EXPECT_TRUE(dialog->GetChild("YesButton")->displayed());
+
+    auto* list = dialog->GetChild<UIList>("Items");
+    ASSERT_EQ(list->numItems(), 2);
+    EXPECT_EQ(dynamic_cast<UIButton*>(list->GetChildAt(1))->title(), "second");
+    EXPECT_EQ(list->GetChildAt(1)->y(), 80.0f) << "items stack";
+    EXPECT_NE(dialog->GetChild<UILoader>("Icon")->texture(), nullptr);
+
+    // By address, in both forms.
+    EXPECT_TRUE(UIPackage::CreateObjectFromURL("ui://Sample/Button"));
+    EXPECT_TRUE(UIPackage::CreateObjectFromURL("ui://smpl0001b1"));
+    EXPECT_EQ(UIPackage::GetItemURL("Sample", "Dialog"), "ui://smpl0001d1");
+}
+
+TEST_F(PackageTest, BadDocumentsAndPathsAreRefusedWithAnErrorLine) {
+    ScopedLogCapture log;
+    EXPECT_EQ(UIPackage::AddPackage("../Sample/Sample"), nullptr);
+    EXPECT_EQ(UIPackage::AddPackage("/etc/passwd"), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "leaves the content folder"));
+    EXPECT_EQ(UIPackage::AddPackage("Missing/Missing"), nullptr);
+    EXPECT_EQ(UIPackage::AddPackageFromText("{ not json", "inline"), nullptr);
+    EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "NoItems"})", "inline"), nullptr);
+    EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "T", "items": [{"name": "A", "size": "big"}]})", "inline"),
+              nullptr);
+    EXPECT_TRUE(UIPackage::packageNames().empty());
+
+    ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);
+    log->Clear();
+    EXPECT_EQ(UIPackage::CreateObject("Sample", "Broken"), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Sample/Broken"));
+    EXPECT_TRUE(log->Contains("Ghost"));
+    EXPECT_EQ(UIPackage::CreateObject("Sample", "NoSuchItem"), nullptr);
+    EXPECT_EQ(UIPackage::CreateObject("NoSuchPackage", "Dialog"), nullptr);
+
+    UIPackage::RemovePackage("Sample");
+    EXPECT_EQ(UIPackage::GetByName("Sample"), nullptr);
+    EXPECT_THROW(UIPackage::RemovePackage("Sample"), std::invalid_argument);
+}
+
+TEST_F(PackageTest, RegisteredClassesAreUsedEverywhereAndMissingChildrenFailClearly) {
+    UIPackage::SetPackageItemExtension<SampleButton>("ui://Sample/Button");  // before the package is there
+    ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);
+    auto dialog = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Sample", "Dialog"));
+    ASSERT_TRUE(dialog);
+    auto* nested = dynamic_cast<SampleButton*>(dialog->GetChild("OkButton"));
+    ASSERT_NE(nested, nullptr) << "nested children use the registered class";
+    EXPECT_EQ(nested->m_title, nested->GetChild("title"));
+    auto* list = dialog->GetChild<UIList>("Items");
+    EXPECT_NE(dynamic_cast<SampleButton*>(list->GetChildAt(0)), nullptr) << "list items too";
+    EXPECT_NE(dynamic_cast<SampleButton*>(list->AddItemFromPool()), nullptr);
+    UILoader loader;
+    loader.SetURL("ui://smpl0001b1");
+    EXPECT_NE(loader.componentAs<SampleButton>(), nullptr) << "and loader content";
+
+    ScopedLogCapture log;
+    UIPackage::SetPackageItemExtension<StrictDialog>("ui://smpl0001d1");
+    EXPECT_EQ(UIPackage::CreateObject("Sample", "Dialog"), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "cannot create Sample/Dialog: child 'CancelButton' (button) is missing")) << [&] {
+        std::string all;
+        for (auto& r : log->Records()) all += r.message + "\n";
+        return all;
+    }();
+}
+
+TEST_F(PackageTest, ListPoolsReuseItemsAndReportClickedItems) {
+    ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);
+    auto dialog = std::dynamic_pointer_cast<UIComponent>(UIPackage::CreateObject("Sample", "Dialog"));
+    root->AddChild(dialog);
+    auto* list = dialog->GetChild<UIList>("Items");
+    UIObject* second = list->GetChildAt(1);
+    list->RemoveChildrenToPool();
+    EXPECT_EQ(list->numItems(), 0);
+    EXPECT_EQ(list->poolSize(), 2);
+    std::vector<int> rendered;
+    list->itemRenderer = [&](int i, UIObject* item) {
+        rendered.push_back(i);
+        dynamic_cast<UIButton*>(item)->SetTitle("item " + std::to_string(i));
+    };
+    list->SetNumItems(3);
+    EXPECT_EQ(list->poolSize(), 0);
+    EXPECT_TRUE(list->GetChildAt(0) == second || list->GetChildAt(1) == second) << "pooled items come back";
+    EXPECT_EQ(rendered, (std::vector<int>{0, 1, 2}));
+
+    int clickedIndex = -1;
+    list->onClickItem.Add([&](EventContext& c) {
+        clickedIndex = list->GetChildIndex(std::any_cast<UIObject*>(c.data));
+    });
+    // Items share a name, so tap the third one by its place on the stage.
+    Vector2 p = list->GetChildAt(2)->globalRect().center();
+    root->TouchBegin(p);
+    root->TouchEnd(p);
+    EXPECT_EQ(clickedIndex, 2);
+    EXPECT_EQ(list->selectedIndex(), 2);
+    EXPECT_TRUE(dynamic_cast<UIButton*>(list->GetChildAt(2))->selected() ||
+                dynamic_cast<UIButton*>(list->GetChildAt(2))->mode == ButtonMode::Common);
+}

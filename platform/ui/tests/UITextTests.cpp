@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIText.h"
+
+using namespace loom;
+using namespace loom::ui;
+
+namespace {
+std::u32string LineText(const UITextField& t, int i) {
+    auto& l = t.lines()[static_cast<size_t>(i)];
+    return t.parsedText32().substr(static_cast<size_t>(l.charIndex), static_cast<size_t>(l.charCount));
+}
+}  // namespace
+
+TEST(TextLayout, MeasuresWithTheShippedFont) {
+    Font& font = FontManager::Get("");
+    ASSERT_TRUE(font.loaded()) << "fonts-dejavu-core must be installed";
+    // Real metrics: proportional, size-dependent, and the same on every run.
+    EXPECT_GT(font.Advance(U'W', 24), font.Advance(U'i', 24));
+    EXPECT_FLOAT_EQ(font.Advance(U'W', 48), 2.0f * font.Advance(U'W', 24));
+    EXPECT_EQ(font.Advance(U'\n', 24), 0.0f);
+    EXPECT_EQ(FontManager::Get("NoSuchFont").name(), FontManager::defaultFont());
+}
+
+TEST(TextLayout, BreaksAtSpacesAroundEastAsianTextAndInsideOverlongWords) {
+    UITextField t;
+    t.SetAutoSize(AutoSizeType::Height);
+    t.SetWidth(150);
+    t.SetText("alpha beta gamma delta");
+    ASSERT_GE(t.lines().size(), 2u);
+    for (size_t i = 0; i < t.lines().size(); ++i) {
+        EXPECT_LE(t.lines()[i].width, 150.0f);
+        auto text = LineText(t, static_cast<int>(i));
+        EXPECT_TRUE(text.back() == U' ' || i + 1 == t.lines().size()) << "words stay whole";
+    }
+    EXPECT_GT(t.height(), t.lines()[0].height * 2);
+
+    t.SetText("Supercalifragilistic");
+    EXPECT_GE(t.lines().size(), 2u) << "a word wider than the line is cut";
+
+    t.SetWidth(100);
+    t.SetText("日本語の文章です");
+    ASSERT_GE(t.lines().size(), 2u);
+    EXPECT_EQ(t.lines()[1].charIndex, t.lines()[0].charCount) << "East Asian text breaks between any characters";
+
+    t.SetText("one\ntwo");
+    ASSERT_EQ(t.lines().size(), 2u);
+    EXPECT_EQ(LineText(t, 0), U"one");
+    EXPECT_EQ(t.lines()[1].charIndex, 4);
+
+    UITextField single;  // autosize both: one line, sized to the text
+    single.SetText("alpha beta gamma delta");
+    EXPECT_EQ(single.lines().size(), 1u);
+    EXPECT_GT(single.width(), 150.0f);
+}
+
+TEST(RichText, ColourTagsAndInlineImagesLeaveTheParsedText) {
+    UIRichText t;
+    t.SetColor(Color::black());
+    t.SetText("Deal [color=#FF0000]12[/color] damage [img]ui://Common/Star[/img]!");
+    EXPECT_EQ(t.parsedText(), "Deal 12 damage \xEF\xBF\xBC!");
+    EXPECT_EQ(t.ColorAt(5), Color::red());
+    EXPECT_EQ(t.ColorAt(0), Color::black());
+    ASSERT_EQ(t.inlineImages().size(), 1u);
+    EXPECT_EQ(t.inlineImages()[0].url, "ui://Common/Star");
+    UITextField plain;
+    plain.SetText("[color=#FF0000]x[/color]");
+    EXPECT_EQ(plain.parsedText(), "[color=#FF0000]x[/color]") << "plain text fields keep tags";
+}

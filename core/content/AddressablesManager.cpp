@@ -17,6 +17,7 @@
 #include "core/ui/GenericPopUpHelper.h"
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Wait.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -460,9 +461,13 @@ Task<void> AddressablesManager::StartDownloadBundle(std::string label, bool requ
     if (fileSize > 0) Publish(AddressableBeginDownloadEvent{label});
     AsyncOperation download = Content().DownloadDependenciesAsync(label);
     std::weak_ptr<bool> weak = alive;
-    download.OnCompleted([this, weak, download, requirePopup, fileSize, requireToastMessage, label, request] {
-        if (weak.lock() && download.IsValid()) {
-            OnDownloadCompletedHandler(download, requirePopup, fileSize, requireToastMessage, label, request);
+    // The callback holds the operation weakly: the operation holds the callback.
+    std::weak_ptr<loom::content::OperationState> weakDownload = download.state();
+    download.OnCompleted([this, weak, weakDownload, requirePopup, fileSize, requireToastMessage, label, request] {
+        auto state = weakDownload.lock();
+        AsyncOperation completed(state);
+        if (weak.lock() && completed.IsValid()) {
+            OnDownloadCompletedHandler(completed, requirePopup, fileSize, requireToastMessage, label, request);
         }
     });
     Message("ConnectingServerMessage");

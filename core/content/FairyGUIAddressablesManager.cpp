@@ -1,7 +1,6 @@
 #include "core/content/FairyGUIAddressablesManager.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "core/content/AddressablesManager.h"
 #include "core/services/Logger.h"
@@ -17,7 +16,17 @@ using loom::content::OperationStatus;
 
 namespace {
 constexpr ELogCategory kCategory = ELogCategory::Addressable;
+
+// The segment between the last two "/" of an address; none when the address
+// has fewer than two, or either segment is empty.
+std::optional<std::string> PackageOf(const std::string& address) {
+    size_t last = address.rfind('/');
+    if (last == std::string::npos || last == 0 || last + 1 == address.size()) return std::nullopt;
+    size_t before = address.rfind('/', last - 1);
+    if (before == std::string::npos || before + 1 == last) return std::nullopt;
+    return address.substr(before + 1, last - before - 1);
 }
+}  // namespace
 
 std::string FairyGUIAddressablesManager::UIPackageFolder() { return std::string(PackageManager::LocalPackageFolder); }
 
@@ -74,7 +83,9 @@ loom::Task<bool> FairyGUIAddressablesManager::LoadFairyAssets() {
         for (auto& address : addresses) {
             if (AssetsList.count(address)) continue;
             auto op = AddressablesManager::Content().LoadAssetAsync<loom::content::TextAsset>(address);
-            op.OnCompleted([op, address] {
+            std::weak_ptr<loom::content::OperationState> weakOp = op.state();
+            op.OnCompleted([weakOp, address] {
+                loom::content::AsyncOperation op(weakOp.lock());
                 if (op.Status() != OperationStatus::Succeeded) {
                     Logger::LogError("FairyGUIAddressablesManager.LoadFairyAssets: " + address + " failed to load: " +
                                          op.ErrorMessage(),
@@ -110,12 +121,10 @@ std::optional<std::string> FairyGUIAddressablesManager::LoadFunc(const std::stri
 
 void FairyGUIAddressablesManager::UnloadFairyAssets() {
     if (AssetsList.empty()) return;
-    static const std::regex packageSegment("/([^/]+)(?=/[^/]+$)");
     std::vector<std::string> drops;
     for (auto& [address, handle] : AssetsList) {
-        std::smatch m;
-        if (!std::regex_search(address, m, packageSegment)) continue;
-        if (Settings::PackageConst::IsCommonPackage(m[1].str())) continue;
+        auto package = PackageOf(address);
+        if (!package || Settings::PackageConst::IsCommonPackage(*package)) continue;
         if (handle.IsValid()) AddressablesManager::Content().Release(handle);
         drops.push_back(address);
     }

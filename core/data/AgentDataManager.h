@@ -16,6 +16,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Asset.h"
+#include "platform/content/Operation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"

@@ -43,11 +43,11 @@ public:
     // Locale name -> the interface framework's translation document (XML).
     std::map<std::string, std::string> _translationDocuments;
     std::optional<std::string> _generalTutorialTipsCSV, _pcTutorialTipsCSV, _mobileTutorialTipsCSV;
-    FontAsset _dosisBold{"DosisBold"}, _chakraPetchBold{"ChakraPetchBold"},
-        _chakraPetchBoldItalic{"ChakraPetchBoldItalic"}, _rockidsSofted{"RockidsSofted"},
-        _rockidsSoftedItalic{"RockidsSoftedItalic"}, _notoSanChinese{"NotoSansChinese"},
-        _mochiyPopOne{"MochiyPopOne"}, _mochiyPopOneDecorative{"MochiyPopOneDecorative"}, _bmJua{"BMJua"},
-        _kosugiMaru{"KosugiMaru"};
+    FontAsset _dosisBold{"DosisBold", ""}, _chakraPetchBold{"ChakraPetchBold", ""},
+        _chakraPetchBoldItalic{"ChakraPetchBoldItalic", ""}, _rockidsSofted{"RockidsSofted", ""},
+        _rockidsSoftedItalic{"RockidsSoftedItalic", ""}, _notoSanChinese{"NotoSansChinese", ""},
+        _mochiyPopOne{"MochiyPopOne", ""}, _mochiyPopOneDecorative{"MochiyPopOneDecorative", ""}, _bmJua{"BMJua", ""},
+        _kosugiMaru{"KosugiMaru", ""};
     // Locale name -> JSON of {"ingredients": [...], "seasonings": [...]}.
     std::map<std::string, std::string> _randomPlayerNameLocaleData;
 

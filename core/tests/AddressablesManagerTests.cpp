@@ -86,6 +86,8 @@ TEST_F(StartUpContent, InitClearsTheCacheOncePerKeyLoadsTheEssentialPackagesAndS
 TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
     auto* m = CreateManager(false, true);
     ASSERT_TRUE(RunInit());
+    ASSERT_TRUE(Pump([&] { return SizeOf("HomeSceneEssential") == 0; }));
+    for (int i = 0; i < 5; ++i) engine.RunFrame();
     events.clear();
     std::vector<std::string> messages;
     m->OnDownloadAddressableMessageChanged.Connect([&](std::string text) { messages.push_back(text); });
@@ -129,6 +131,7 @@ TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
 TEST_F(StartUpContent, OverlappingRequestsDownloadOnceAndBothSucceed) {
     CreateManager(false, true);
     ASSERT_TRUE(RunInit());
+    ASSERT_TRUE(Pump([&] { return SizeOf("HomeSceneEssential") == 0; }));
     events.clear();
     auto first = AddressablesManager::TryDownloadBundle("Overlap", false);
     auto second = AddressablesManager::TryDownloadBundle("Overlap", false);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/services/Logger.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/ui/ViewHelper.h"
 #include "platform/content/ContentPacker.h"
@@ -60,6 +62,7 @@ protected:
         root = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         hubOwner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
         hub = &hubOwner->GetMessageHub();
+        hubOwner->gameObject()->AddComponent<Logger>();  // game errors reach the engine log
         ViewHelper::messageHub = hub;
         tokens.push_back(hub->Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) {
             auto it = e.ViewInfo.find("GenericPopupData");
@@ -75,6 +78,9 @@ protected:
         FairyGUIAddressablesManager::AssetsList.clear();
     }
     void TearDown() override {
+        // Downloads a request left running end before the engine goes.
+        Pump([&] { return content.DownloadsInFlight() == 0; });
+        for (int i = 0; i < 3; ++i) engine.RunFrame();
         hub->Unsubscribe(tokens);
         engine.FlushDestroyed();
         AddressablesManager::SetContentSystem(nullptr);

@@ -33,7 +33,7 @@ TEST(CatLevelData, LevelsExperienceAndThresholdsAgreeOnTheRunningSums) {
     EXPECT_EQ(data.GetAllNextLevelExp(600, 900), V{});
 
     EXPECT_EQ(CatLevelData({5}).GetCatLevel(1000), 1);
-    EXPECT_EQ(CatLevelData({}).GetCatLevel(1000), 0);
+    EXPECT_EQ(CatLevelData(std::vector<int32_t>{}).GetCatLevel(1000), 0);
 }
 
 TEST(CatLevelData, TheSelectedAndReviewedCatReadThePlayersCats) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/localization/CustomLocale.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
@@ -44,7 +46,7 @@ protected:
         manager->_generalTutorialTipsCSV =
             "English,Chinese (Traditional)\nGeneral one,一\nGeneral &quot;two&quot;,二\n";
         manager->_pcTutorialTipsCSV = "English\nPC one\n";
-        manager->_mobileTutorialTipsCSV = std::nullopt;
+        manager->_mobileTutorialTipsCSV = "English\n";  // no tips
         object->SetActive(true);
         manager->Init(nullptr);
     }

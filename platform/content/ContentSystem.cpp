@@ -428,21 +428,49 @@ AsyncOperation ContentSystem::DownloadDependenciesAsync(std::string_view key) {
 Task<void> ContentSystem::RunDownload(std::vector<BundleInfo> bundles, std::shared_ptr<OperationState> state,
                                       std::shared_ptr<std::atomic<int64_t>> received) {
     auto alive = alive_;
-    if (bundles.empty()) {
+    // A bundle another request is already fetching is waited for, never
+    // fetched twice at once into the same file.
+    std::vector<BundleInfo> own;
+    std::vector<std::shared_ptr<OperationState>> others;
+    for (auto& b : bundles) {
+        auto it = inflight_.find(b.hash);
+        if (it != inflight_.end()) {
+            if (std::find(others.begin(), others.end(), it->second) == others.end()) others.push_back(it->second);
+        } else if (std::none_of(own.begin(), own.end(), [&](const BundleInfo& o) { return o.hash == b.hash; })) {
+            own.push_back(b);
+        }
+    }
+    std::exception_ptr failure;
+    if (!own.empty()) {
+        auto mine = NewState("bundle download");
+        for (auto& b : own) inflight_[b.hash] = mine;
+        std::vector<BundleJob> jobs;
+        for (auto& b : own) jobs.emplace_back(b, BundleUrl(b), CachePathOf(b));
+        auto downloading = DownloadOnWorker(std::move(jobs), cacheFolder(), received);
+        auto outcome = co_await downloading;
+        if (!*alive) co_return;
+        for (auto& b : own) {
+            auto it = inflight_.find(b.hash);
+            if (it != inflight_.end() && it->second == mine) inflight_.erase(it);
+        }
+        if (!outcome.second.empty()) {
+            failure = Error(outcome.first, outcome.second);
+            mine->Fail(failure);
+        } else {
+            mine->Succeed(true);
+        }
+    }
+    for (auto& other : others) {
+        auto waiting = AsyncOperation(other).Wait();
+        co_await waiting;
+        if (!*alive) co_return;
+        if (!failure && other->status != OperationStatus::Succeeded) failure = other->error;
+    }
+    if (failure) {
+        state->Fail(failure);
+    } else {
         state->Succeed(true);
-        co_return;
     }
-    std::string folder = cacheFolder();
-    std::vector<BundleJob> jobs;
-    for (auto& b : bundles) jobs.emplace_back(b, BundleUrl(b), CachePathOf(b));
-    auto downloading = DownloadOnWorker(std::move(jobs), folder, received);
-    auto outcome = co_await downloading;
-    if (!*alive) co_return;
-    if (!outcome.second.empty()) {
-        state->Fail(Error(outcome.first, outcome.second));
-        co_return;
-    }
-    state->Succeed(true);
 }
 
 Operation<bool> ContentSystem::ClearDependencyCacheAsync(const std::vector<std::string>& keys) {

@@ -155,6 +155,8 @@ public:
     // The loaded asset of `key`, or null.
     Asset* FindLoaded(std::string_view key) const;
     int LoadedCount() const { return static_cast<int>(loaded_.size()); }
+    // Bundle downloads under way.
+    int DownloadsInFlight() const { return static_cast<int>(inflight_.size()); }
     int ReferenceCount(std::string_view key) const;
 
     void* Resolve(std::type_index type, std::string_view key) override;
@@ -205,6 +207,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<std::map<std::string, std::string>>> openBundles_;
     // Cache files checked this run: hash -> (size, modification time).
     std::unordered_map<std::string, std::pair<int64_t, int64_t>> verified_;
+    // Bundle downloads under way, by hash.
+    std::unordered_map<std::string, std::shared_ptr<OperationState>> inflight_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

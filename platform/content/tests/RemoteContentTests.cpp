@@ -183,6 +183,22 @@ TEST_F(RemoteContent, CatalogUpdatesReplaceTheCatalogAndDropBundlesItNoLongerUse
     EXPECT_TRUE(std::filesystem::exists(cache + "/catalog.json"));
 }
 
+TEST_F(RemoteContent, ConcurrentNeedsOfOneBundleFetchItOnce) {
+    auto system = StartClient();
+    int before = server->requestCount();
+    auto cat = system->LoadAssetAsync<TestCat>("Data/Cats/Mirel.json");
+    auto sword = system->LoadAssetAsync<TestWeapon>("Data/Weapons/Sword.json");
+    auto download = system->DownloadDependenciesAsync("CommonBundle");
+    ASSERT_TRUE(Pump(engine, cat));
+    ASSERT_TRUE(Pump(engine, sword));
+    ASSERT_TRUE(Pump(engine, download));
+    EXPECT_EQ(cat.Status(), OperationStatus::Succeeded) << cat.ErrorMessage();
+    EXPECT_EQ(sword.Status(), OperationStatus::Succeeded) << sword.ErrorMessage();
+    EXPECT_EQ(download.Status(), OperationStatus::Succeeded) << download.ErrorMessage();
+    EXPECT_EQ(cat.Result()->weapon.Get(), sword.Result());
+    EXPECT_EQ(server->requestCount() - before, 2);  // each of the two bundles once
+}
+
 TEST_F(RemoteContent, InitialisationFailsWithoutServerOrKeptCatalog) {
     server->Stop();
     ContentSystem system;

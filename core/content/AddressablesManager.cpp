@@ -15,6 +15,7 @@
 #include "core/services/Logger.h"
 #include "core/settings/Const.h"
 #include "core/ui/GenericPopUpHelper.h"
+#include "core/ui/PackageManager.h"
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -123,6 +124,8 @@ void AddressablesManager::Awake() {
             _isAddressablesInitialized = true;
         }
     });
+    // Interface packages that are not local are read from the loaded bundles.
+    PackageManager::SetBundleLoadFunc(&FairyGUIAddressablesManager::LoadFunc);
     loom::content::SpriteAtlasManager::UnregisterHandler();
     loom::content::SpriteAtlasManager::RegisterHandler(
         [this](const std::string& name, loom::content::SpriteAtlasManager::Callback callback) {

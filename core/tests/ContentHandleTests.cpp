@@ -186,3 +186,32 @@ TEST_F(SceneChange, AMissingDefinitionLoadsNothingButTheChangeStillFinishes) {
 }
 
 }  // namespace
+
+namespace {
+
+class InterfacePackages : public ContentTest {};
+
+TEST_F(InterfacePackages, FilesLoadOnceAndOnlyCommonPackagesSurviveASceneChange) {
+    WriteEmbedded({{"ui/Home/Home.json", "TextAsset", {"HomeSpaceFairy", "SharedFairy"}, "home", {}},
+                   {"ui/Common/Common.json", "TextAsset", {"SharedFairy"}, "common", {}},
+                   {"ui/Loose.json", "TextAsset", {"SharedFairy"}, "loose", {}}});
+    CreateManager(true, false);
+    auto first = FairyGUIAddressablesManager::TryLoadFairyResources({"HomeSpaceFairy", "SharedFairy"});
+    ASSERT_TRUE(PumpTask(first));
+    EXPECT_TRUE(first.Result());
+    EXPECT_EQ(FairyGUIAddressablesManager::AssetsList.size(), 3u);  // the shared file once
+    EXPECT_EQ(content.ReferenceCount("ui/Home/Home.json"), 1);
+    auto again = FairyGUIAddressablesManager::TryLoadFairyResources({"SharedFairy"});
+    ASSERT_TRUE(PumpTask(again));
+    EXPECT_TRUE(again.Result());
+    EXPECT_EQ(content.ReferenceCount("ui/Home/Home.json"), 1);  // nothing loaded again
+    EXPECT_EQ(FairyGUIAddressablesManager::LoadFunc("Home/Home", ".json"), "home");
+
+    FairyGUIAddressablesManager::UnloadFairyAssets();
+    EXPECT_EQ(FairyGUIAddressablesManager::LoadFunc("Home/Home", ".json"), std::nullopt);
+    EXPECT_EQ(content.FindLoaded("ui/Home/Home.json"), nullptr);
+    EXPECT_EQ(FairyGUIAddressablesManager::LoadFunc("Common/Common", ".json"), "common");
+    EXPECT_EQ(FairyGUIAddressablesManager::AssetsList.count("ui/Loose.json"), 1u);  // no package folder: kept
+}
+
+}  // namespace

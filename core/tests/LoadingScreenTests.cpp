@@ -115,4 +115,25 @@ TEST_F(LoadingScreen, TipsRotateWithoutRepeatUntilAllWereShown) {
     hub->Publish<LoadGameCompleteEvent>();
 }
 
+TEST_F(LoadingScreen, TheTeleportTransitionFadesInThenWaitsForTheTeleportToComplete) {
+    int fadedIn = 0;
+    ViewHelper::AddPopup(E::TeleportTransition, {{"OnFadeInComplete", std::function<void()>([&] { ++fadedIn; })}});
+    auto open = [&] { return std::count(Open().begin(), Open().end(), E::TeleportTransition) == 1; };
+    ASSERT_TRUE(open());
+    Frames(30);
+    EXPECT_EQ(fadedIn, 1);
+    Frames(30);
+    EXPECT_TRUE(open());  // only the completion closes it
+    hub->Publish<CompleteTeleportTransitionEvent>();
+    Frames(30);
+    EXPECT_FALSE(open());
+
+    ViewHelper::AddPopup(E::TeleportTransition);  // without view information: fades in and waits
+    Frames(30);
+    EXPECT_TRUE(open());
+    hub->Publish<CompleteTeleportTransitionEvent>();
+    Frames(30);
+    EXPECT_FALSE(open());
+}
+
 }  // namespace

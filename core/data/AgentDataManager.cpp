@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/content/AddressablesManager.h"
+#include "core/data/DownloadedPart.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "platform/engine/GameObject.h"
@@ -13,23 +13,15 @@ namespace Quillmoor {
 
 namespace {
 template <class T>
-std::vector<T*> Resolve(const std::vector<AssetRef<T>>& refs) {
-    std::vector<T*> out;
-    for (auto& r : refs) {
-        if (T* t = r.Get()) out.push_back(t);
-    }
-    return out;
-}
-template <class T>
 T* First(const std::vector<T*>& list) {
     return list.empty() ? nullptr : list.front();
 }
 }  // namespace
 
-std::vector<BaseWeaponSO*> AddressablesAgentDataManager::BaseWeaponList() const { return Resolve(_baseWeaponSOList); }
-std::vector<GearSkillSO*> AddressablesAgentDataManager::GearSkillSOList() const { return Resolve(_gearSkillSOList); }
+std::vector<BaseWeaponSO*> AddressablesAgentDataManager::BaseWeaponList() const { return ResolveAll(_baseWeaponSOList); }
+std::vector<GearSkillSO*> AddressablesAgentDataManager::GearSkillSOList() const { return ResolveAll(_gearSkillSOList); }
 std::vector<CatCharacterSO*> AddressablesAgentDataManager::CatCharacterSOList() const {
-    return Resolve(_catCharacterSOList);
+    return ResolveAll(_catCharacterSOList);
 }
 
 AgentDataManager* AgentDataManager::Instance() {
@@ -41,12 +33,12 @@ void AgentDataManager::ApplySettings(const AgentDataManagerSettings& s) {
     _addressablesAgentDataManagerAssetReference = s._addressablesAgentDataManagerAssetReference;
     _levelList = s._levelList;
     _SableBeanLevelList = s._SableBeanLevelList;
-    _allBuffs = Resolve(s._allBuffs);
-    _npcList = Resolve(s._npcList);
-    _originList = Resolve(s._originList);
-    _localBaseWeaponSOList = Resolve(s._localBaseWeaponSOList);
-    _localGearSkillSOList = Resolve(s._localGearSkillSOList);
-    _localCatCharacterSOList = Resolve(s._localCatCharacterSOList);
+    _allBuffs = ResolveAll(s._allBuffs);
+    _npcList = ResolveAll(s._npcList);
+    _originList = ResolveAll(s._originList);
+    _localBaseWeaponSOList = ResolveAll(s._localBaseWeaponSOList);
+    _localGearSkillSOList = ResolveAll(s._localGearSkillSOList);
+    _localCatCharacterSOList = ResolveAll(s._localCatCharacterSOList);
     _bigBoneUpgradeRequirements = s._bigBoneUpgradeRequirements;
     _musketUpgradeRequirements = s._musketUpgradeRequirements;
     _machineGunUpgradeRequirements = s._machineGunUpgradeRequirements;
@@ -85,26 +77,11 @@ loom::TemplateRef AgentDataManager::TeamManagerPrefab() const {
 loom::Task<void> AgentDataManager::LoadAddressablesDataManager() {
     if (_addressablesDataManager) co_return;
     auto alive = alive_;
-    AssetRef<loom::content::TemplateAsset> ref(_addressablesAgentDataManagerAssetReference);
-    // The downloaded part stays for the run, so its load is not released by a
-    // scene change.
-    auto load = MyAddressables::AddressablesManager::LoadAssetAsync(&ref, false);
-    auto waiting = load.Wait();
-    co_await waiting;
+    auto loading = LoadDownloadedPart<AddressablesAgentDataManager>(
+        "AgentDataManager", _addressablesAgentDataManagerAssetReference, gameObject(), &templateLoad_, alive);
+    auto* part = co_await loading;
     if (!*alive) co_return;
-    auto* asset = load.Result();
-    if (!asset) {
-        throw std::runtime_error("AgentDataManager.LoadAddressablesDataManager: the agent data '" +
-                                 _addressablesAgentDataManagerAssetReference + "' failed to load: " +
-                                 load.ErrorMessage());
-    }
-    templateLoad_ = load;
-    loom::GameObject* instance = loom::Instantiate(asset->templateName, gameObject());
-    _addressablesDataManager = instance ? instance->GetComponent<AddressablesAgentDataManager>() : nullptr;
-    if (!_addressablesDataManager) {
-        throw std::runtime_error("AgentDataManager.LoadAddressablesDataManager: the template '" + asset->templateName +
-                                 "' carries no AddressablesAgentDataManager");
-    }
+    _addressablesDataManager = part;
     FetchAllCharacterBaseDataFromBackendAsync();
 }
 

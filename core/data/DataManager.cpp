@@ -1,7 +1,7 @@
 #include "core/data/DataManager.h"
 
-#include "core/content/AddressablesManager.h"
-#include "core/content/ChangeSceneManager.h"
+#include "core/content/SceneSO.h"
+#include "core/data/DownloadedPart.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
@@ -9,15 +9,6 @@
 namespace Quillmoor {
 
 namespace {
-template <class T>
-std::vector<T*> Resolve(const std::vector<AssetRef<T>>& refs) {
-    std::vector<T*> out;
-    for (auto& r : refs) {
-        if (T* t = r.Get()) out.push_back(t);
-    }
-    return out;
-}
-
 template <class C>
 bool TakeSlot(C* self, C*& slot) {
     if (slot && slot != self) {
@@ -38,17 +29,17 @@ ItemDataSO* FindIn(const std::vector<ItemDataSO*>& list, const std::string& id) 
 }  // namespace
 
 std::vector<ItemDataSO*> AddressablesDataManager::CommonResourceReferences() const {
-    return Resolve(_commonResourceReferences);
+    return ResolveAll(_commonResourceReferences);
 }
 std::vector<ItemDataSO*> AddressablesDataManager::OriginResourceReferences() const {
-    return Resolve(_originResourceReferences);
+    return ResolveAll(_originResourceReferences);
 }
-std::vector<ItemDataSO*> AddressablesDataManager::EssenceReferences() const { return Resolve(_essenceReferences); }
-std::vector<ItemDataSO*> AddressablesDataManager::FragmentReferences() const { return Resolve(_fragmentReferences); }
-std::vector<ItemDataSO*> AddressablesDataManager::ItemReferences() const { return Resolve(_itemReferences); }
-std::vector<IAPPackSO*> AddressablesDataManager::IAPPackSOList() const { return Resolve(_iapPackSOList); }
+std::vector<ItemDataSO*> AddressablesDataManager::EssenceReferences() const { return ResolveAll(_essenceReferences); }
+std::vector<ItemDataSO*> AddressablesDataManager::FragmentReferences() const { return ResolveAll(_fragmentReferences); }
+std::vector<ItemDataSO*> AddressablesDataManager::ItemReferences() const { return ResolveAll(_itemReferences); }
+std::vector<IAPPackSO*> AddressablesDataManager::IAPPackSOList() const { return ResolveAll(_iapPackSOList); }
 std::vector<AchievementDataSO*> AddressablesDataManager::AchievementSOList() const {
-    return Resolve(_achievementSOList);
+    return ResolveAll(_achievementSOList);
 }
 
 // ---- DataManager
@@ -62,24 +53,11 @@ void DataManager::OnDestroy() {
 loom::Task<void> DataManager::LoadAddressablesDataManager() {
     if (_addressablesDataManager) co_return;
     auto alive = alive_;
-    AssetRef<loom::content::TemplateAsset> ref(_addressablesDataManagerAssetReference);
-    // The downloaded part stays for the run: its load survives scene changes.
-    auto load = MyAddressables::AddressablesManager::LoadAssetAsync(&ref, false);
-    auto waiting = load.Wait();
-    co_await waiting;
+    auto loading = LoadDownloadedPart<AddressablesDataManager>("DataManager", _addressablesDataManagerAssetReference,
+                                                               gameObject(), &templateLoad_, alive);
+    auto* part = co_await loading;
     if (!*alive) co_return;
-    auto* asset = load.Result();
-    if (!asset) {
-        throw std::runtime_error("DataManager.LoadAddressablesDataManager: the item data '" +
-                                 _addressablesDataManagerAssetReference + "' failed to load: " + load.ErrorMessage());
-    }
-    templateLoad_ = load;
-    loom::GameObject* instance = loom::Instantiate(asset->templateName, gameObject());
-    _addressablesDataManager = instance ? instance->GetComponent<AddressablesDataManager>() : nullptr;
-    if (!_addressablesDataManager) {
-        throw std::runtime_error("DataManager.LoadAddressablesDataManager: the template '" + asset->templateName +
-                                 "' carries no AddressablesDataManager");
-    }
+    _addressablesDataManager = part;
 }
 
 ItemDataSO* DataManager::FindItemByID(const std::string& itemID, ItemReferenceType type) const {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "core/content/AnalyticsLog.h"
+#include "core/content/AssetDatabaseSO.h"
+#include "core/data/Definitions.h"
 #include "core/content/ChangeSceneManager.h"
 #include "core/content/FairyGUIAddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -16,6 +19,7 @@
 #include "core/settings/Const.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/PackageManager.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Cancellation.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -116,6 +120,15 @@ void AddressablesManager::Awake() {
     _instance = this;
     if (!gameObject()->parent()) loom::GameObject::DontDestroyOnLoad(gameObject());
     RegisterInvokable("HideToastMessage", [this] { HideToastMessage(); });
+    RegisterDataAssetTypes();
+    Core::Asset::RegisterAssetDatabaseTypes();
+    // Unless the boot or a test chose the sources: the content shipped with
+    // the game, and the content server named by QUILLMOOR_CONTENT_URL.
+    auto& options = Content().options();
+    if (options.embeddedFolder.empty() && options.remoteUrl.empty()) {
+        const char* url = std::getenv("QUILLMOOR_CONTENT_URL");
+        Content().Configure({loom::Application::streamingAssetsPath(), url ? url : "", {}});
+    }
     _isAddressablesInitialized = false;
     auto init = Content().InitializeAsync();
     std::weak_ptr<bool> alive = alive_;

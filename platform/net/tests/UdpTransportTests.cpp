@@ -90,7 +90,7 @@ TEST(UdpTransport, CarriesBothDeliveriesAndReportsTheOtherSidesClose) {
     EXPECT_EQ(CountKind(atClient, Kind::Disconnected), 0);
 }
 
-TEST(UdpTransport, FailedConnectsAndASilentPeerAreReported) {
+TEST(UdpTransport, FailedConnectsAreReportedAndASilentPeerIsNoClose) {
     udp::UdpTransport client(Fast());
     std::vector<TransportEvent> events;
     std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> one = {{&client, &events}};
@@ -105,7 +105,8 @@ TEST(UdpTransport, FailedConnectsAndASilentPeerAreReported) {
     EXPECT_EQ(events[0].connection, bad);
     EXPECT_EQ(events[1].connection, nobody);
 
-    // A peer that stops answering is given up after the peer time-out.
+    // A peer that stops answering is given up after the peer time-out, but
+    // not reported as a close: the runner's own time-out reports silence.
     udp::EnsureEnet();
     ENetAddress bind{};
     enet_address_set_host_ip(&bind, "127.0.0.1");
@@ -119,11 +120,14 @@ TEST(UdpTransport, FailedConnectsAndASilentPeerAreReported) {
         enet_host_service(silent, &ev, 2);
     }
     ASSERT_EQ(ev.type, ENET_EVENT_TYPE_CONNECT);
+    ASSERT_TRUE(PollUntil(one, [&] { return client.IsOpen(c); }));
     // Gone without a word: its host goes away without telling anyone.
     enet_host_destroy(silent);
     ASSERT_TRUE(PollUntil(
-        one, [&] { return CountKind(events, Kind::Disconnected) == 1; }, 3000));
-    EXPECT_EQ(events.back().connection, c);
+        one, [&] { return !client.IsOpen(c); }, 3000));
+    EXPECT_EQ(CountKind(events, Kind::Disconnected), 0);
+    client.Send(c, {1}, Delivery::Reliable);
+    client.Disconnect(c);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ DirectoryService::DirectoryService(DirectoryServiceSettings settings) : settings
 
 DirectoryService::~DirectoryService() {
     if (!host_) return;
-    for (auto& [peer, client] : clients_) enet_peer_disconnect(peer, 0);
+    for (auto& [peer, client] : clients_) enet_peer_disconnect(peer, kClosed);
     enet_host_flush(host_);
     enet_host_destroy(host_);
 }
@@ -246,7 +246,7 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
             ENetPeer* client = it->second.client;
             links_.erase(it);
             if (auto c = clients_.find(client); c != clients_.end()) c->second.link = 0;
-            enet_peer_disconnect_later(client, 0);
+            enet_peer_disconnect_later(client, kClosed);
             return;
         }
         default:
@@ -275,6 +275,8 @@ void DirectoryService::OnGone(ENetPeer* peer) {
         for (auto l = links_.begin(); l != links_.end();) {
             if (l->second.host == peer) {
                 if (auto c = clients_.find(l->second.client); c != clients_.end()) c->second.link = 0;
+                // The host went away without closing: to its clients that
+                // is silence, not a close.
                 enet_peer_disconnect_later(l->second.client, 0);
                 l = links_.erase(l);
             } else {

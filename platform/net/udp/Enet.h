@@ -31,6 +31,10 @@ std::string FormatRelayAddress(const ENetAddress& relay, uint32_t slot);
 // The address a host is bound to (its real port when it asked for port 0).
 ENetAddress BoundAddress(ENetHost* host);
 
+// The data of a disconnect one side asked for. ENet reports 0 for a peer
+// it gave up after silence, which the transport keeps apart from a close.
+constexpr uint32_t kClosed = 1;
+
 // Channels: reliable and in order on 0, unreliable on 1.
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kUnreliableChannel = 1;

@@ -26,7 +26,7 @@ RemoteSessionDirectory::~RemoteSessionDirectory() {
     if (!host_) return;
     if (peer_ && connected_) {
         // Leaving tells the service to drop this process's listings now.
-        enet_peer_disconnect(peer_, 0);
+        enet_peer_disconnect(peer_, kClosed);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         ENetEvent ev;
         while (std::chrono::steady_clock::now() < deadline && enet_host_service(host_, &ev, 10) >= 0) {

@@ -44,9 +44,9 @@ UdpTransport::~UdpTransport() {
     // Let the closes (and the reliable packets queued before them) reach
     // the other side, for a bounded moment.
     for (auto& [id, c] : connections_) {
-        if (c.peer && !c.link) enet_peer_disconnect_later(c.peer, 0);
+        if (c.peer && !c.link) enet_peer_disconnect_later(c.peer, kClosed);
     }
-    if (relayPeer_) enet_peer_disconnect_later(relayPeer_, 0);
+    if (relayPeer_) enet_peer_disconnect_later(relayPeer_, kClosed);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     ENetEvent ev;
     while (host_->connectedPeers > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -92,7 +92,7 @@ ConnectionId UdpTransport::Connect(std::string_view address) {
 
 void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
     auto it = connections_.find(connection);
-    if (it == connections_.end() || !it->second.up) return;
+    if (it == connections_.end() || !it->second.up || it->second.lost) return;
     bool reliable = delivery == Delivery::Reliable;
     if (it->second.link) {
         if (!relayPeer_) return;
@@ -120,9 +120,15 @@ void UdpTransport::Disconnect(ConnectionId connection) {
         w.U32(c.link);
         SendBytes(relayPeer_, w.bytes().data(), w.size(), true);
     } else {
+        if (!c.peer) return;
         SetPeerId(c.peer, 0);
-        enet_peer_disconnect_later(c.peer, 0);
+        enet_peer_disconnect_later(c.peer, kClosed);
     }
+}
+
+bool UdpTransport::IsOpen(ConnectionId connection) const {
+    auto it = connections_.find(connection);
+    return it != connections_.end() && it->second.up && !it->second.lost;
 }
 
 bool UdpTransport::Poll(TransportEvent& out) {
@@ -155,13 +161,11 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
             OnRelayControl({ev.packet->data, ev.packet->dataLength});
             enet_packet_destroy(ev.packet);
         } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-            Log::Warning("UdpTransport: lost the relay; its clients are gone");
+            // Its clients did not close: to the runner they fall silent.
+            Log::Warning("UdpTransport: lost the relay");
             relayPeer_ = nullptr;
-            auto links = links_;
-            for (auto& [link, id] : links) {
-                Forget(id);
-                Push(TransportEvent::Kind::Disconnected, id);
-            }
+            for (auto& [link, id] : links_) connections_[id].lost = true;
+            links_.clear();
         }
         return;
     }
@@ -203,7 +207,7 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
                     Log::Warning("UdpTransport: the relay refused the join");
                     Forget(id);
                     SetPeerId(ev.peer, 0);
-                    enet_peer_disconnect_later(ev.peer, 0);
+                    enet_peer_disconnect_later(ev.peer, kClosed);
                     Push(TransportEvent::Kind::ConnectFailed, id);
                 }
                 break;
@@ -214,9 +218,19 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
         }
         case ENET_EVENT_TYPE_DISCONNECT:
             if (it == connections_.end()) break;
-            Push(it->second.up ? TransportEvent::Kind::Disconnected : TransportEvent::Kind::ConnectFailed,
-                 id);
-            Forget(id);
+            if (!it->second.up) {
+                Push(TransportEvent::Kind::ConnectFailed, id);
+                Forget(id);
+            } else if (ev.data == kClosed) {
+                Push(TransportEvent::Kind::Disconnected, id);
+                Forget(id);
+            } else {
+                // Given up after silence: as over any network, the runner's
+                // own time-out notices and reports it; until it closes the
+                // connection, what it sends goes nowhere.
+                it->second.lost = true;
+                it->second.peer = nullptr;
+            }
             break;
         case ENET_EVENT_TYPE_NONE:
             break;

@@ -7,9 +7,9 @@
 // relay, and each client joined through it is a connection of its own.
 //
 // What the runner sees is the same as over the in-process transport: a
-// connection closed by the other side, or given up by ENet after silence,
-// arrives as Disconnected; the runner's own time-out (shorter than ENet's)
-// normally notices silence first and reports ConnectionTimeout.
+// connection the other side closed arrives as Disconnected; one that went
+// silent (a killed process, a lost network, a lost relay) raises nothing,
+// and the runner's own time-out reports it as ConnectionTimeout.
 
 #include <chrono>
 #include <deque>
@@ -53,12 +53,16 @@ public:
     void Disconnect(ConnectionId connection) override;
     bool Poll(TransportEvent& out) override;
 
+    // Up, and neither closed nor gone silent.
+    bool IsOpen(ConnectionId connection) const;
+
 private:
     struct Connection {
         ENetPeer* peer = nullptr;  // direct, or to the relay for a client through it
         uint32_t link = 0;         // non-zero: a client reached through our relay slot
         uint32_t joinSlot = 0;     // non-zero: we join a host through a relay
         bool up = false;
+        bool lost = false;  // went silent; kept until the runner closes it
     };
 
     void Service(uint32_t waitMs);

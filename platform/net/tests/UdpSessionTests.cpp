@@ -86,8 +86,18 @@ struct UdpSession : NetFixture {
         }
         return -1;
     }
-    // Host and client play for a while, then the client leaves.
-    void PlayAndLeave(Peer& host, Peer& client) {
+    // A client finds the host by name, both play for a while, then the
+    // client leaves.
+    void JoinPlayAndLeave(bool relay, const std::string& hostAddressPrefix) {
+        hostNet.emplace(Settings(relay));
+        clientNet.emplace(Settings());
+        Peer& host = MakePeer("Host");
+        Peer& client = MakePeer("Client");
+        ASSERT_TRUE(StartOn(host, GameMode::Host, *hostNet).ok);
+        EXPECT_TRUE(host.runner->localAddress().starts_with(hostAddressPrefix))
+            << host.runner->localAddress();
+        StartGameResult joined = StartOn(client, GameMode::Client, *clientNet);
+        ASSERT_TRUE(joined.ok) << joined.errorMessage;
         for (int i = 0; i < 3000 && TotalSeenBy(client) < 40; ++i) Pump(1);
         EXPECT_GE(TotalSeenBy(client), 40);
         EXPECT_EQ(host.recorder->events, (std::vector<std::string>{"joined 0", "joined 1"}));
@@ -103,28 +113,28 @@ struct UdpSession : NetFixture {
 };
 
 TEST_F(UdpSession, AClientJoinsAHostByNameAndPlays) {
-    hostNet.emplace(Settings());
-    clientNet.emplace(Settings());
-    Peer& host = MakePeer("Host");
-    Peer& client = MakePeer("Client");
-    ASSERT_TRUE(StartOn(host, GameMode::Host, *hostNet).ok);
-    EXPECT_TRUE(host.runner->localAddress().starts_with("udp://127.0.0.1:"));
-    StartGameResult joined = StartOn(client, GameMode::Client, *clientNet);
-    ASSERT_TRUE(joined.ok) << joined.errorMessage;
-    PlayAndLeave(host, client);
+    JoinPlayAndLeave(false, "udp://127.0.0.1:");
 }
 
 TEST_F(UdpSession, AHostBehindARouterIsReachedThroughTheRelay) {
-    hostNet.emplace(Settings(true));
-    clientNet.emplace(Settings());
-    Peer& host = MakePeer("Host");
-    Peer& client = MakePeer("Client");
-    ASSERT_TRUE(StartOn(host, GameMode::Host, *hostNet).ok);
-    EXPECT_TRUE(host.runner->localAddress().starts_with("relay://127.0.0.1:"));
-    StartGameResult joined = StartOn(client, GameMode::Client, *clientNet);
-    ASSERT_TRUE(joined.ok) << joined.errorMessage;
-    PlayAndLeave(host, client);
+    JoinPlayAndLeave(true, "relay://127.0.0.1:");
     EXPECT_GT(service.Stop().stats().packetsRelayed, 0u);
+}
+
+TEST_F(UdpSession, AServerServesOnItsPortAndFailsToStartWhenThePortIsTaken) {
+    auto taken = std::make_unique<udp::UdpTransport>(udp::UdpTransportSettings{});
+    auto settings = Settings();
+    settings.transport.port = taken->port();
+    hostNet.emplace(settings);
+    Peer& first = MakePeer("First");
+    StartGameResult failed = StartOn(first, GameMode::Server, *hostNet);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.shutdownReason, ShutdownReason::Error);
+
+    taken.reset();
+    Peer& second = MakePeer("Second");
+    ASSERT_TRUE(StartOn(second, GameMode::Server, *hostNet).ok);
+    EXPECT_EQ(second.runner->localAddress(), "udp://127.0.0.1:" + std::to_string(settings.transport.port));
 }
 
 TEST_F(UdpSession, TheRelayForwardsOnlyAlongItsOwnLinks) {

@@ -118,7 +118,9 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
 }
 
 void RemoteSessionDirectory::Post(const WireWriter& w) {
-    if (!EnsureConnected()) return;
+    // No reconnecting for these: when the connection went, the service
+    // dropped this process's listings and users with it.
+    if (!connected_) return;
     SendBytes(peer_, w.bytes().data(), w.size(), true);
     enet_host_flush(host_);
 }
@@ -168,6 +170,12 @@ void RemoteSessionDirectory::ReleaseUser() {
 }
 
 ShutdownReason RemoteSessionDirectory::Register(const SessionListing& listing) {
+    // A server whose transport could not bind has no address to list.
+    if (!ParseAddress(listing.address)) {
+        Log::Error("RemoteSessionDirectory: session '" + listing.info.name +
+                   "' has no transport address to list; is its UDP port free?");
+        return ShutdownReason::Error;
+    }
     auto reply = Request(Kind::Register, [&](WireWriter& w) { WriteListing(w, listing); });
     if (!reply) return ShutdownReason::CloudTimeout;
     WireReader r(*reply);

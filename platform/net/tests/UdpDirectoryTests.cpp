@@ -2,6 +2,7 @@
 
 #include "UdpTestKit.h"
 #include "platform/engine/Log.h"
+#include "platform/net/Wire.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/net/udp/UdpTransport.h"
 
@@ -98,6 +99,43 @@ TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
     a.ReleaseUser();
     a.Find("x");  // the release has been handled once this is answered
     EXPECT_TRUE(b.AcquireUser());
+}
+
+TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
+    ServiceThread service;
+    udp::UdpTransport raw({});
+    std::vector<TransportEvent> events;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> one = {{&raw, &events}};
+    ConnectionId c = raw.Connect(service.address());
+    ASSERT_TRUE(PollUntil(one, [&] { return CountKind(events, TransportEvent::Kind::Connected) == 1; }));
+    // Every kind cut short, with a count that asks for far more than is
+    // there, and with a byte too many; then headers that are not ours.
+    int sent = 0;
+    for (uint8_t kind = 1; kind <= 26; ++kind) {
+        if (kind == 24) continue;  // a sound join to a slot nobody holds closes the connection
+        for (const std::vector<uint8_t>& body :
+             {std::vector<uint8_t>{1}, std::vector<uint8_t>{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+              std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}}) {
+            std::vector<uint8_t> packet = {'L', 'D', 1, kind};
+            packet.insert(packet.end(), body.begin(), body.end());
+            raw.Send(c, packet, Delivery::Reliable);
+            ++sent;
+        }
+    }
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'L', 'D', 2, 1}, std::vector<uint8_t>{'L', 'N', 1, 1},
+          std::vector<uint8_t>{'L', 'D', 1, 99}}) {
+        raw.Send(c, bad, Delivery::Reliable);
+        ++sent;
+    }
+    // The service still answers, and keeps the sender connected.
+    udp::RemoteSessionDirectory dir(At(service.address()));
+    ASSERT_EQ(dir.Register(Room(4)), ShutdownReason::Ok);
+    EXPECT_TRUE(dir.Find("Room"));
+    PollUntil(
+        one, [] { return false; }, 50);
+    EXPECT_TRUE(raw.IsOpen(c));
+    EXPECT_GE(service.Stop().stats().messagesDropped, static_cast<uint64_t>(sent) - 26);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ RemoteSessionDirectory::~RemoteSessionDirectory() {
         // Leaving tells the service to drop this process's listings now.
         enet_peer_disconnect(peer_, kClosed);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        ENetEvent ev;
-        while (std::chrono::steady_clock::now() < deadline && enet_host_service(host_, &ev, 10) >= 0) {
-            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
-            if (ev.type == ENET_EVENT_TYPE_DISCONNECT) break;
-            ev.type = ENET_EVENT_TYPE_NONE;
+        ENetEvent ev{};
+        while (std::chrono::steady_clock::now() < deadline) {
+            int got = enet_host_service(host_, &ev, 10);
+            if (got < 0 || (got > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT)) break;
+            if (got > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
         }
     }
     enet_host_destroy(host_);
@@ -97,12 +97,13 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
     auto kind = control::ReadHeader(r);
     if (kind == Kind::Reply) {
         uint32_t request = r.U32();
-        if (!r.ok() || request == 0 || request > nextRequest_) return;
+        // Only the request being waited for; a late answer is dropped.
+        if (!r.ok() || request == 0 || request != awaiting_) return;
         replies_[request].assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.position()), bytes.end());
     } else if (kind == Kind::List) {
         uint32_t id = r.U32();
-        // A session info takes at least 32 bytes.
-        uint32_t n = r.Count(32, kMaxListed);
+        // A session info takes at least 28 bytes.
+        uint32_t n = r.Count(28, kMaxListed);
         std::vector<SessionInfo> list(n);
         for (auto& info : list) ReadSessionInfo(r, info);
         auto it = subscribers_.find(id);
@@ -136,7 +137,9 @@ std::optional<std::vector<uint8_t>> RemoteSessionDirectory::Request(
     SendBytes(peer_, w.bytes().data(), w.size(), true);
     enet_host_flush(host_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.requestTimeoutMs);
+    awaiting_ = id;
     while (connected_ && !replies_.contains(id) && std::chrono::steady_clock::now() < deadline) Service(5);
+    awaiting_ = 0;
     auto it = replies_.find(id);
     if (it == replies_.end()) {
         Log::Warning("RemoteSessionDirectory: no answer from the directory service in time");

@@ -70,6 +70,7 @@ private:
     bool connected_ = false;
     std::string region_ = "local";
     uint32_t nextRequest_ = 0;
+    uint32_t awaiting_ = 0;
     std::map<uint32_t, std::vector<uint8_t>> replies_;
     std::map<uint64_t, Subscriber> subscribers_;
     uint64_t nextSubscriber_ = 0;

@@ -48,6 +48,9 @@ void NetworkTransform::InitializeState() {
 }
 
 void NetworkTransform::BeforeTick() {
+    // The authority takes in moves made outside ticks (calls, routines);
+    // the round trip through the words keeps it on the values peers hold.
+    if (HasStateAuthority()) Pull();
     Push();
 }
 

@@ -13,6 +13,9 @@
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/net/NetworkAnimator.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -137,6 +140,19 @@ struct Prediction : NetFixture {
             auto* h = root.AddComponent<Hitbox>();
             h->type = HitboxType::Sphere;
             h->sphereRadius = 0.5f;
+        });
+        Template("Puppet", [](GameObject& root) {
+            root.AddComponent<NetworkObject>();
+            auto* t = root.AddComponent<NetworkTransform>();
+            GameObject* visual = GameObject::Create("Visual", root.scene());
+            visual->transform()->SetParent(root.transform());
+            t->SetInterpolationTarget(visual->transform());
+            auto controller = std::make_shared<animation::AnimatorController>("Puppet");
+            controller->AddParameter("Hit", animation::AnimatorParameterType::Trigger)
+                .AddParameter("speed", animation::AnimatorParameterType::Float)
+                .AddParameter("weapon", animation::AnimatorParameterType::Int);
+            root.AddComponent<animation::Animator>()->SetRuntimeAnimatorController(controller);
+            root.AddComponent<NetworkAnimator>();
         });
         Template("Alarm", [](GameObject& root) {
             root.AddComponent<NetworkObject>();
@@ -389,6 +405,52 @@ TEST_F(Prediction, LagCompensatedOverlapHitsWhereTheShooterSawTheTarget) {
     EXPECT_LT(v.toTick, server.runner->tick());
     EXPECT_LT(client.runner->GetFloatTick(*client.runner->FindObject(targetId)),
               client.runner->GetFloatTick(*client.runner->FindObject(mover->id())));
+}
+
+TEST_F(Prediction, TransformsDrawBetweenSnapshotsTeleportAndAnimatorsReplicate) {
+    net.SetConditions({0.05, 0.0, 0.0});
+    auto& server = PhysicsPeer("Server");
+    auto& client = PhysicsPeer("Client");
+    ASSERT_TRUE(Start(server, GameMode::Server).ok);
+    ASSERT_TRUE(Start(client, GameMode::Client).ok);
+    NetworkObject* puppet = server.runner->Spawn("Puppet");
+    NetworkId id = puppet->id();
+    Frames(30);
+    auto* sa = puppet->GetComponent<animation::Animator>();
+    sa->SetFloat("speed", 2.5f);
+    sa->SetInteger("weapon", 3);
+    puppet->GetComponent<NetworkAnimator>()->SetTrigger("Hit");
+    // Walks one unit a tick for a while.
+    std::vector<float> drawn;
+    for (int i = 0; i < 30; ++i) {
+        puppet->transform()->SetPosition({static_cast<float>(i), 0, 0});
+        Frames(1);
+        drawn.push_back(client.runner->FindObject(id)->GetComponent<NetworkTransform>()->renderPosition().x);
+    }
+    NetworkObject* proxy = client.runner->FindObject(id);
+    Transform* visual = proxy->GetComponent<NetworkTransform>()->interpolationTarget();
+    EXPECT_FLOAT_EQ(visual->position().x, drawn.back());
+    auto* ca = proxy->GetComponent<animation::Animator>();
+    EXPECT_FLOAT_EQ(ca->GetFloat("speed"), 2.5f);
+    EXPECT_EQ(ca->GetInteger("weapon"), 3);
+    EXPECT_TRUE(ca->GetBool("Hit"));
+    ca->ResetTrigger("Hit");
+    Frames(10);
+    EXPECT_FALSE(ca->GetBool("Hit"));  // one raise, one trigger
+    // Drawn behind the authority, never past it, and moving on smoothly.
+    EXPECT_LT(drawn.back(), 29.0f);
+    EXPECT_GT(drawn.back(), 15.0f);
+    for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LE(drawn[i] - drawn[i - 1], 2.0f) << i;
+    // A teleport is drawn as a jump.
+    Frames(30);
+    puppet->GetComponent<NetworkTransform>()->Teleport({500.0f, 0.0f});
+    float before = visual->position().x;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        float x = visual->position().x;
+        EXPECT_TRUE(std::abs(x - before) < 0.01f || std::abs(x - 500.0f) < 0.01f) << x;
+    }
+    EXPECT_NEAR(visual->position().x, 500.0f, 0.01f);
 }
 
 TEST_F(Prediction, OverTheLossyLinkCallsFollowSpawnsAndLateJoinersGetTheFullState) {

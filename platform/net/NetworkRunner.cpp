@@ -124,6 +124,7 @@ void DefaultObjectProvider::ReleaseInstance(NetworkRunner&, GameObject* instance
 NetworkRunner::NetworkRunner() : lagCompensation_(std::make_unique<LagCompensation>(*this)) {}
 
 NetworkRunner::~NetworkRunner() {
+    *alive_ = false;
     RemoveHooks();
 }
 
@@ -175,6 +176,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
+    sceneManager_ = dynamic_cast<NetworkSceneManagerBase*>(args.sceneManager);
+    if (sceneManager_) sceneManager_->runner_ = this;
 
     if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1) {
         FailStart(ShutdownReason::InvalidArguments,
@@ -311,6 +314,10 @@ void NetworkRunner::FailStart(ShutdownReason reason, std::string message) {
 void NetworkRunner::BeginRunning() {
     state_ = State::Running;
     accumulator_ = 0;
+    if (!counted_) {
+        counted_ = true;
+        ++runningCount_;
+    }
     physics_ = gameObject() ? gameObject()->GetComponent<RunnerSimulatePhysics2D>() : nullptr;
     if (physics_) physics_->Attach(scene_);
     AddHooks();
@@ -335,6 +342,10 @@ void NetworkRunner::RemoveHooks() {
 void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     if (state_ == State::Stopped) return;
     state_ = State::Stopped;
+    if (counted_) {
+        counted_ = false;
+        --runningCount_;
+    }
     if (notifyPeers && transport_) {
         WireWriter w;
         protocol::WriteHeader(w, Kind::Disconnect);
@@ -1000,6 +1011,9 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         case Kind::SessionUpdate:
             if (hub_) return Drop("session update from a client");
             return HandleSessionUpdate(r);
+        case Kind::Scene:
+            if (hub_) return Drop("scene change from a client");
+            return HandleScene(r);
         case Kind::Ping: {
             double t = r.F64();
             if (!r.AtEnd()) return Drop("malformed ping");
@@ -1074,6 +1088,11 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
         WireWriter s;
         WriteSpawn(s, *obj);
         SendTo(from, s, Delivery::Reliable);
+    }
+    if (activeScene_.IsValid()) {
+        WireWriter sc;
+        WriteScene(sc);
+        SendTo(from, sc, Delivery::Reliable);
     }
     RaisePlayerJoined(player);
     PublishListing();
@@ -1574,17 +1593,23 @@ void NetworkRunner::RegisterSceneObjects(Scene* scene) {
     if (!scene || state_ != State::Running) return;
     for (NetworkObject* obj : scene->FindObjectsOfType<NetworkObject>(true)) {
         if (obj->spawned_ || obj->runner_) continue;
-        obj->id_ = kSceneIdBase + ++nextSceneId_;
-        obj->runner_ = this;
-        obj->sceneObject_ = true;
-        obj->inputAuthority_ = PlayerRef::None();
-        obj->stateAuthority_ = sharedSession_ ? masterPlayer_ : PlayerRef::None();
-        obj->templateName_ = obj->gameObject()->name();
-        obj->templateHash_ = Fnv1a(obj->templateName_);
-        obj->Layout();
-        objects_[obj->id_] = obj;
-        Activate(*obj);
+        AttachSceneObject(*obj);
+        if (state_ != State::Running) return;
     }
+}
+
+void NetworkRunner::AttachSceneObject(NetworkObject& obj) {
+    obj.id_ = kSceneIdBase + ((sceneSwitch_ & 0xFFFu) << 16) + (++nextSceneId_ & 0xFFFFu);
+    obj.runner_ = this;
+    obj.sceneObject_ = true;
+    obj.inputAuthority_ = PlayerRef::None();
+    obj.stateAuthority_ = sharedSession_ ? masterPlayer_ : PlayerRef::None();
+    obj.templateName_ = obj.gameObject()->name();
+    obj.templateHash_ = Fnv1a(obj.templateName_);
+    obj.Layout();
+    obj.spawnTick_ = tick_;
+    objects_[obj.id_] = &obj;
+    Activate(obj);
 }
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
@@ -1813,6 +1838,109 @@ void NetworkRunner::FlushPendingRpcs(NetworkId id) {
         protocol::ReadHeader(r);
         HandleRpc(p.from, p.packet, r);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+bool NetworkRunner::isSceneReady() const {
+    return !sceneManager_ || sceneManager_->IsReady();
+}
+
+bool NetworkRunner::SetActiveScene(std::string_view nameOrPath) {
+    SceneRef scene;
+    if (!sceneManager_ || !sceneManager_->TryGetSceneRef(nameOrPath, scene)) {
+        Log::Warning("NetworkRunner.SetActiveScene: no scene '" + std::string(nameOrPath) + "'");
+        return false;
+    }
+    return SetActiveScene(scene);
+}
+
+bool NetworkRunner::SetActiveScene(SceneRef scene) {
+    if (!sceneManager_ || !hub_ || state_ != State::Running || lobbyOnly_) {
+        Log::Error("NetworkRunner.SetActiveScene: only a running state authority with a scene manager "
+                   "can change the scene");
+        return false;
+    }
+    ++sceneSwitch_;
+    SceneRef previous = activeScene_;
+    activeScene_ = scene;
+    WireWriter w;
+    WriteScene(w);
+    SendToClients(w, Delivery::Reliable);
+    activeScene_ = previous;  // the switch moves from it
+    StartSceneSwitch(scene);
+    return true;
+}
+
+void NetworkRunner::WriteScene(WireWriter& w) const {
+    protocol::WriteHeader(w, Kind::Scene);
+    w.U32(activeScene_.raw);
+    w.U32(sceneSwitch_);
+}
+
+void NetworkRunner::HandleScene(WireReader& r) {
+    SceneRef scene{r.U32()};
+    uint32_t number = r.U32();
+    if (!r.AtEnd()) return Drop("malformed scene change");
+    if (number <= sceneSwitch_ && sceneSwitch_ != 0) return;  // an older switch
+    if (!sceneManager_) {
+        Log::Warning("NetworkRunner: the session changed its scene, but this runner has no scene manager");
+        return;
+    }
+    sceneSwitch_ = number;
+    StartSceneSwitch(scene);
+}
+
+void NetworkRunner::StartSceneSwitch(SceneRef next) {
+    SceneRef previous = activeScene_;
+    activeScene_ = next;
+    // The objects of the scene left behind go; the new scene's are numbered
+    // afresh within the switch's own range, alike on every peer (late
+    // joiners included: the switch number travels with the scene).
+    for (NetworkObject* obj : objects()) {
+        if (obj->sceneObject_) DespawnLocal(*obj, false);
+    }
+    nextSceneId_ = 0;
+    sceneManager_->switching_ = true;
+    std::erase_if(sceneTasks_, [](const Task<void>& t) { return t.IsCompleted(); });
+    sceneTasks_.push_back(RunSceneSwitch(previous, next, sceneSwitch_));
+}
+
+Task<void> NetworkRunner::RunSceneSwitch(SceneRef previous, SceneRef next, uint32_t switchNumber) {
+    std::shared_ptr<bool> alive = alive_;
+    Handle<NetworkSceneManagerBase> manager(sceneManager_);
+    // Named, not a temporary of the awaited call: temporaries with
+    // destructors inside a co_await operand are not safe with every compiler.
+    NetworkSceneManagerBase::Finished finished = [this, alive, switchNumber](
+                                                     const std::vector<NetworkObject*>& objects) {
+        if (*alive) AttachSceneObjects(objects, switchNumber);
+    };
+    try {
+        Task<void> switching = manager->SwitchScene(previous, next, std::move(finished));
+        co_await switching;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("NetworkRunner: scene switch failed: ") + e.what());
+    }
+    if (*alive && manager && switchNumber == sceneSwitch_) manager->switching_ = false;
+}
+
+void NetworkRunner::AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber) {
+    if (state_ != State::Running || switchNumber != sceneSwitch_) return;
+    if (sceneManager_ && sceneManager_->isMultiplePeer() && sceneManager_->currentScene()) {
+        scene_ = sceneManager_->currentScene();
+        if (physics_) physics_->Attach(scene_);
+    }
+    std::vector<Handle<NetworkObject>> handles(objects.begin(), objects.end());
+    for (auto& h : handles) {
+        NetworkObject* obj = h.Get();
+        if (!obj || obj->spawned_ || obj->runner_) continue;
+        obj->gameObject()->SetActive(true);
+        AttachSceneObject(*obj);
+        if (state_ != State::Running) return;
+    }
+    if (sceneManager_) sceneManager_->switching_ = false;
+    Raise([&](RunnerCallbacks& t) { t.OnSceneLoadDone(*this); });
 }
 
 }  // namespace loom::net

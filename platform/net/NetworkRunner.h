@@ -46,6 +46,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkObjectProvider.h"
 #include "platform/net/NetworkPlatform.h"
+#include "platform/net/NetworkSceneManager.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/RunnerCallbacks.h"
@@ -212,6 +213,18 @@ public:
     // (done for the runner's scene at start; call again after loading more
     // into it). Every peer numbers them alike, in hierarchy order.
     void RegisterSceneObjects(Scene* scene);
+    // Scenes (see NetworkSceneManager.h). The state authority sets the
+    // active scene; it reaches every peer, whose scene manager switches to
+    // it and whose runner then attaches the scene's networked objects.
+    // False without a scene manager, off the authority, or for a name the
+    // manager does not know.
+    bool SetActiveScene(SceneRef scene);
+    bool SetActiveScene(std::string_view nameOrPath);
+    SceneRef activeScene() const { return activeScene_; }
+    // No scene switch running on this peer.
+    bool isSceneReady() const;
+    // Runners of sessions running in this process.
+    static int RunningCount() { return runningCount_; }
     void AddSimulationBehaviour(SimulationBehaviour* behaviour);
     void RemoveSimulationBehaviour(SimulationBehaviour* behaviour);
 
@@ -312,6 +325,12 @@ private:
     void HandleInput(ConnectionId from, WireReader& r);
     void HandleRpc(ConnectionId from, const std::vector<uint8_t>& packet, WireReader& r);
     void HandleSessionUpdate(WireReader& r);
+    void HandleScene(WireReader& r);
+    void WriteScene(WireWriter& w) const;
+    void StartSceneSwitch(SceneRef next);
+    Task<void> RunSceneSwitch(SceneRef previous, SceneRef next, uint32_t switchNumber);
+    void AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber);
+    void AttachSceneObject(NetworkObject& object);
     void OnPeerGone(ConnectionId connection, ShutdownReason reason);
     Peer* FindPeer(ConnectionId connection);
     Peer* FindPeer(PlayerRef player);
@@ -408,6 +427,14 @@ private:
     std::map<uint32_t, Handle<NetworkObject>> predictedSpawns_;  // by key
     std::unique_ptr<LagCompensation> lagCompensation_;
     Handle<RunnerSimulatePhysics2D> physics_;
+    NetworkSceneManagerBase* sceneManager_ = nullptr;
+    SceneRef activeScene_;
+    uint32_t sceneSwitch_ = 0;
+    bool counted_ = false;
+    std::vector<Task<void>> sceneTasks_;
+    // Read by scene switches still running when the runner is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    static inline int runningCount_ = 0;
 
     double lastPing_ = 0;
     double connectionTimeout_ = 10;

@@ -37,6 +37,7 @@ enum class Kind : uint8_t {
     SessionUpdate = 12,  // server -> clients: properties, open, visible, max players
     Ping = 13,           // either way: sender's clock
     Pong = 14,           // the echoed clock
+    Scene = 15,          // server -> clients: the active scene, switch number
 };
 
 inline void WriteHeader(WireWriter& w, Kind kind) {
@@ -50,7 +51,7 @@ inline void WriteHeader(WireWriter& w, Kind kind) {
 inline std::optional<Kind> ReadHeader(WireReader& r) {
     uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
     if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
-    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Pong))
+    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Scene))
         return std::nullopt;
     return static_cast<Kind>(kind);
 }

@@ -1,6 +1,7 @@
 #include "platform/net/NetworkRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -484,12 +485,15 @@ void NetworkRunner::AdvanceTicks() {
     }
     accumulator_ += frame * timeScale_;
     int n = 0;
+    auto started = std::chrono::steady_clock::now();
     while (accumulator_ + 1e-9 >= dt && n < kMaxTicksPerFrame && state_ == State::Running) {
         accumulator_ -= dt;
         ++tick_;
         SimulateTick();
         ++n;
     }
+    stats_.lastTicks = n;
+    stats_.lastTicksSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // After a stall the backlog of time is given up rather than ticks skipped.
     if (n == kMaxTicksPerFrame) accumulator_ = std::min(accumulator_, dt);
 }
@@ -610,11 +614,16 @@ void NetworkRunner::Reconcile() {
     int32_t now = tick_;
     NetworkInput current = localCurrent_;
     resimulating_ = true;
+    auto started = std::chrono::steady_clock::now();
+    stats_.lastResimulatedTicks = 0;
     for (int32_t t = std::max(confirmed, 0) + 1; t <= now && state_ == State::Running; ++t) {
         tick_ = t;
         SimulateTick();
         ++stats_.resimulatedTicks;
+        ++stats_.lastResimulatedTicks;
     }
+    stats_.lastResimulationSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     resimulating_ = false;
     tick_ = now;
     localCurrent_ = current;

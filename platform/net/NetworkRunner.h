@@ -107,6 +107,12 @@ struct RunnerStats {
     uint64_t resimulatedTicks = 0;   // client: ticks simulated again after a rollback
     uint64_t predictedSpawnsMatched = 0;
     uint64_t predictedSpawnsDropped = 0;
+    // Wall time of the last frame's forward ticks (sends included) and of
+    // the last rollback's resimulation, for measurements.
+    double lastTicksSeconds = 0;
+    int lastTicks = 0;
+    double lastResimulationSeconds = 0;
+    int lastResimulatedTicks = 0;
 };
 
 class NetworkRunner final : public Component {

@@ -1359,6 +1359,9 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
         Log::Error("NetworkRunner.Spawn: no instance of template '" + templateName + "'");
         return nullptr;
     }
+    // A provider may hand out a reused instance wherever it was.
+    go->transform()->SetPosition(position);
+    go->transform()->SetRotation(rotation);
     auto* obj = go->GetComponent<NetworkObject>();
     if (!obj) {
         Log::Error("NetworkRunner.Spawn: template '" + templateName + "' has no NetworkObject on its root");
@@ -1477,6 +1480,8 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
                    name + "'");
         return;
     }
+    go->transform()->SetPosition(Vector3(v[0], v[1], v[2]));
+    go->transform()->SetRotation(Quaternion(v[3], v[4], v[5], v[6]));
     auto* obj = go->GetComponent<NetworkObject>();
     if (!obj) {
         provider_->ReleaseInstance(*this, go, false);

@@ -238,6 +238,10 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     }
 
     transport_ = network_->CreateTransport();
+    if (!transport_) {
+        FailStart(ShutdownReason::Error, "NetworkRunner.StartGame: no network endpoint could be opened");
+        co_return co_await task;
+    }
     if (serve) {
         hub_ = true;
         sharedSession_ = mode_ == GameMode::Shared;

@@ -25,6 +25,12 @@
 // Change callbacks run after every forward tick and after every snapshot, on
 // each peer, against the value that peer last presented, so one change gives
 // one callback, with the value before and after.
+//
+// Prediction: a client keeps the snapshot words of what it simulates (its
+// input-authority objects, predicted objects, its predicted spawns) as their
+// confirmed state and, before its next forward tick, resets them to it and
+// simulates the ticks since again (isResimulation()). Nothing is sent, spawned
+// or despawned and no change callback runs during a resimulation.
 
 #include <algorithm>
 #include <cstdint>

@@ -58,12 +58,7 @@ public:
         a.network = &net_;
         auto started = server_->StartGame(a);
         Frames(2);
-        // A raw peer of the server: joins properly, then says anything.
-        toServer_ = net_.CreateTransport();
-        serverLink_ = toServer_->Connect(server_->localAddress());
-        Frames(2);
-        Send(*toServer_, serverLink_, Connect());
-        Frames(4);
+        JoinServer();
         server_->Spawn("FuzzTarget", {}, Quaternion::identity(), PlayerRef::FromIndex(0));
         // A client whose "server" is a raw endpoint.
         fakeServer_ = net_.CreateTransport();
@@ -75,20 +70,10 @@ public:
         listing.address = fakeServer_->address();
         net_.Register(listing);
         clientScene_ = engine_.scenes().CreateScene("FuzzClient");
-        client_ = GameObject::Create("Client", clientScene_)->AddComponent<NetworkRunner>();
-        StartGameArgs c = a;
-        c.gameMode = GameMode::Client;
-        c.sessionName = "FuzzClient";
-        c.scene = clientScene_;
-        auto joining = client_->StartGame(c);
-        Frames(2);
-        TransportEvent ev;
-        while (fakeServer_->Poll(ev)) {
-            if (ev.kind == TransportEvent::Kind::Connected) clientLink_ = ev.connection;
-        }
-        Send(*fakeServer_, clientLink_, Accept());
-        Frames(2);
+        StartClient();
     }
+
+    ~PacketFuzzHarness() { TemplateRegistry::Instance().Remove("FuzzTarget"); }
 
     // The first byte picks the receiver, the rest is the packet. Half the
     // inputs get a sound header so the decoders behind it are reached.
@@ -112,6 +97,10 @@ public:
         }
         while (fakeServer_->Poll(ev)) {
         }
+        // An input that made a peer leave: join again, so later inputs
+        // reach the decoders rather than the unknown-connection check.
+        if (server_->activePlayers().empty()) JoinServer();
+        if (!client_ || !client_->IsRunning()) StartClient();
     }
 
     // Sound packets of every kind, for seeding mutations.
@@ -190,6 +179,31 @@ public:
     NetworkRunner& client() { return *client_; }
 
 private:
+    // A raw peer of the server: joins properly, then says anything.
+    void JoinServer() {
+        toServer_ = net_.CreateTransport();
+        serverLink_ = toServer_->Connect(server_->localAddress());
+        Frames(2);
+        Send(*toServer_, serverLink_, Connect());
+        Frames(2);
+    }
+    void StartClient() {
+        if (client_) Object::Destroy(client_->gameObject());
+        client_ = GameObject::Create("Client", clientScene_)->AddComponent<NetworkRunner>();
+        StartGameArgs c;
+        c.gameMode = GameMode::Client;
+        c.sessionName = "FuzzClient";
+        c.scene = clientScene_;
+        c.network = &net_;
+        auto joining = client_->StartGame(c);
+        Frames(2);
+        TransportEvent ev;
+        while (fakeServer_->Poll(ev)) {
+            if (ev.kind == TransportEvent::Kind::Connected) clientLink_ = ev.connection;
+        }
+        Send(*fakeServer_, clientLink_, Accept());
+        Frames(2);
+    }
     static std::vector<uint8_t> Connect() {
         WireWriter w;
         protocol::WriteHeader(w, protocol::Kind::Connect);

@@ -42,6 +42,7 @@ public:
     const std::string& templateName() const { return templateName_; }
     // A stable hash of the template name, the same on every peer.
     uint32_t templateHash() const { return templateHash_; }
+    NetworkTemplateId templateId() const { return NetworkTemplateId::FromName(templateName_); }
 
     // Predicted objects are ticked forward by clients too; set it on the
     // template, before the object spawns.

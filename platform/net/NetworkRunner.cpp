@@ -1404,6 +1404,17 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     return alive.Get();
 }
 
+NetworkObject* NetworkRunner::Spawn(NetworkTemplateId templateId, Vector3 position, Quaternion rotation,
+                                    PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
+                                    std::optional<NetworkObjectPredictionKey> predictionKey) {
+    for (const std::string& name : TemplateRegistry::Instance().Names()) {
+        if (NetworkTemplateId::FromName(name) == templateId)
+            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey);
+    }
+    Log::Error("NetworkRunner.Spawn: no template with the identity " + templateId.ToString());
+    return nullptr;
+}
+
 void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
     protocol::WriteHeader(w, Kind::Spawn);
     w.U32(obj.id_);

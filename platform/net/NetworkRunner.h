@@ -211,6 +211,13 @@ public:
                          PlayerRef inputAuthority = PlayerRef::None(),
                          const BeforeSpawned& onBeforeSpawned = {},
                          std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
+    // Spawns the registered template with that identity; null, with an
+    // error line, when no template has it.
+    NetworkObject* Spawn(NetworkTemplateId templateId, Vector3 position = {},
+                         Quaternion rotation = Quaternion::identity(),
+                         PlayerRef inputAuthority = PlayerRef::None(),
+                         const BeforeSpawned& onBeforeSpawned = {},
+                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
     void Despawn(NetworkObject* object);
     NetworkObject* FindObject(NetworkId id) const;
     bool TryFindObject(NetworkId id, NetworkObject*& out) const;

@@ -94,4 +94,14 @@ struct NetworkGuid {
     static bool TryParse(std::string_view text, NetworkGuid& out);
 };
 
+// The identity of a spawnable template: 128 bits computed from its name, so
+// every peer (and every build) gives a template the same identity.
+struct NetworkTemplateId {
+    NetworkGuid guid;
+    static NetworkTemplateId FromName(std::string_view templateName);
+    bool IsValid() const { return !guid.IsEmpty(); }
+    bool operator==(const NetworkTemplateId&) const = default;
+    std::string ToString() const { return guid.ToString(); }
+};
+
 }  // namespace loom::net

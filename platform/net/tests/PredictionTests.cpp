@@ -357,6 +357,23 @@ TEST_F(Prediction, PredictedSpawnsAreMatchedReusedInResimulationOrDropped) {
     EXPECT_EQ(client.runner->objects().size(), server.runner->objects().size());
 }
 
+TEST_F(Prediction, TemplatesSpawnByTheirIdentity) {
+    auto& server = PhysicsPeer("Server");
+    ASSERT_TRUE(Start(server, GameMode::Server).ok);
+    NetworkTemplateId id = NetworkTemplateId::FromName("Alarm");
+    EXPECT_EQ(id, NetworkTemplateId::FromName("Alarm"));
+    EXPECT_NE(id, NetworkTemplateId::FromName("Alarm2"));
+    EXPECT_TRUE(id.IsValid());
+    // Peers and builds must agree on it: pinned.
+    EXPECT_EQ(id.ToString(), "1a616378-cbbd-93cd-2939-f0010f7baee0");
+    NetworkObject* o = server.runner->Spawn(id);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->templateName(), "Alarm");
+    EXPECT_EQ(o->templateId(), id);
+    ScopedLogCapture log;
+    EXPECT_EQ(server.runner->Spawn(NetworkTemplateId::FromName("Nothing")), nullptr);
+}
+
 TEST_F(Prediction, AClientSpawnsOnlyWithAKeyAndInsideATick) {
     auto& server = PhysicsPeer("Server");
     auto& client = PhysicsPeer("Client");

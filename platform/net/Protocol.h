@@ -13,7 +13,9 @@ namespace loom::net::protocol {
 
 constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'N';
-constexpr uint8_t kVersion = 1;
+// 2: spawns may carry a prediction key, inputs carry the client's view,
+// scene changes.
+constexpr uint8_t kVersion = 2;
 // Larger packets are dropped unread.
 constexpr size_t kMaxPacketBytes = 1 << 20;
 // Bounds a peer cannot talk the receiver past.

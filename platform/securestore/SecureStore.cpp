@@ -1,0 +1,145 @@
+#include "platform/securestore/SecureStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+
+namespace loom::securestore {
+
+namespace {
+
+std::mutex defaultMutex;
+std::string defaultFolder;
+std::unique_ptr<SecureStore> defaultStore;
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+SecureStore::SecureStore(std::string filePath) : path_(std::move(filePath)) {}
+
+SecureStore& SecureStore::Default() {
+    std::lock_guard lock(defaultMutex);
+    if (!defaultStore) {
+        std::string folder = defaultFolder.empty() ? Application::persistentDataPath() : defaultFolder;
+        defaultStore = std::make_unique<SecureStore>(folder + "/" + kFileName);
+    }
+    return *defaultStore;
+}
+
+void SecureStore::SetDefaultFolder(const std::string& folder) {
+    std::lock_guard lock(defaultMutex);
+    defaultFolder = folder;
+    defaultStore.reset();
+}
+
+void SecureStore::LoadLocked() {
+    if (loaded_) return;
+    loaded_ = true;
+    values_.clear();
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;  // nothing stored yet
+    if ((st.st_mode & 077) != 0) {
+        // Someone widened the file's rights: narrow them again before reading.
+        ::chmod(path_.c_str(), 0600);
+        Log::Warning("SecureStore: the store file was readable by others; its rights are owner-only again: " + path_);
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!parsed.is_object()) {
+        // Kept aside rather than overwritten by the next write.
+        std::string aside = path_ + ".unreadable";
+        ::rename(path_.c_str(), aside.c_str());
+        Log::Error("SecureStore: the store file is unreadable; starting empty and keeping it as " + aside);
+        return;
+    }
+    for (auto& [key, value] : parsed.items()) {
+        if (value.is_string()) values_[key] = value.get<std::string>();
+    }
+}
+
+bool SecureStore::SaveLocked(const std::map<std::string, std::string>& values) {
+    std::error_code ec;
+    auto folder = std::filesystem::path(path_).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            Log::Error("SecureStore: cannot create the folder " + folder.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values) doc[key] = value;
+    std::string text = doc.dump();
+
+    std::string temp = path_ + ".tmp";
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::Error("SecureStore: cannot write " + temp + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        Log::Error("SecureStore: cannot write " + path_ + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+std::optional<std::string> SecureStore::Get(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool SecureStore::Set(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    auto next = values_;
+    next[key] = value;
+    if (!SaveLocked(next)) return false;
+    values_ = std::move(next);
+    return true;
+}
+
+bool SecureStore::Delete(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    LoadLocked();
+    if (!values_.count(key)) return true;
+    auto next = values_;
+    next.erase(key);
+    if (!SaveLocked(next)) return false;
+    values_ = std::move(next);
+    return true;
+}
+
+}  // namespace loom::securestore

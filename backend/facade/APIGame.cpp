@@ -1,0 +1,108 @@
+#include "backend/facade/APIGame.h"
+
+#include <map>
+
+#include "backend/client/API.h"
+#include "backend/facade/APIManager.h"
+#include "backend/links/CoreLink.h"
+#include "backend/player/UserRuntimeData.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/SessionEvents.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor {
+
+namespace {
+loom::Task<void> NextFrame() {
+    loom::WaitForFrames wait(1);
+    co_await wait;
+}
+}  // namespace
+
+APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails(const IRoundRoomPlayer& roomPlayer) {
+    APIGameRound::GameRoundDetails details;
+    details.characterId = "C_" + std::to_string(roomPlayer.CatCharacterID());
+    details.gearIds = roomPlayer.GetAllGearIDsForBackend();
+    SessionProps props = session_ ? session_->MainGameSessionProps() : SessionProps{};
+    if (!props.MissionId || props.MissionId->empty()) {
+        details.mapId = loom::Format("planet{0}_biome{1}_{2}", props.PlanetId, props.BiomeId, props.QuestId.value_or(""));
+        details.gameMode = "quick_match";
+    } else {
+        details.mapId = *props.MissionId;
+        details.gameMode = "mission";
+    }
+    return details;
+}
+
+bool APIGame::GameStartUtilities::IsTrainingRoom() {
+    if (!session_) return false;
+    SessionProps props = session_->MainGameSessionProps();
+    return props.BiomeId == 10 && props.PlanetId == 0;
+}
+
+loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
+    std::exception_ptr failure;
+    try {
+        co_await NextFrame();
+        IRoundRoomPlayer* player = session_ ? session_->TryGetLocalRoomPlayer() : nullptr;
+        if (!player) throw std::runtime_error("APIGame.CallGameStartAPI_Singleplayer: no local room player");
+        auto details = GameStartUtilities::InitGameRoundDetails(*player);
+        APIGameRound round;
+        if (GameStartUtilities::IsTrainingRoom()) {
+            round = APIGameRound::CreateIgnoreBackendGameRound(details);
+        } else {
+            auto request = APIs::API::FetchGameStart(details);
+            auto answer = co_await request;
+            if (!answer) throw APIs::APIException("the round start answer is empty");
+            round = std::move(*answer);
+        }
+        if (UserRuntimeData::Instance) UserRuntimeData::Instance->currentGameRound = round;
+        BackendLink::Log(BackendLink::LogLevel::Verbose,
+                         loom::Format("APIGame.CallGameStartAPI_Singleplayer: Player has spent energy {0}",
+                                      round.hasSpentEnergy ? "True" : "False"));
+        // The player may have left while the request ran.
+        if (IRoundRoomPlayer* still = session_ ? session_->TryGetLocalRoomPlayer() : nullptr) {
+            still->RPC_FetchedGameStartAPI(round.hasSpentEnergy);
+        }
+        if (session_) session_->SetHasLocalPlayerCalledGameStart(true);
+        co_await NextFrame();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    APIs::APIManager::CommonCatchExceptionAndShowPopup(failure);
+    co_return false;
+}
+
+loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundManager* gameRoundManager) {
+    co_await NextFrame();
+    std::exception_ptr failure;
+    try {
+        auto* data = UserRuntimeData::Instance;
+        if (!data || !data->currentGameRound || !data->currentGameRound->details)
+            throw std::runtime_error("APIGame.CallGameEndAPI_SinglePlayer: no round in progress");
+        const auto& profile = data->playerProfile.Profile();
+        std::string address = profile && profile->address ? *profile->address : std::string();
+        PlayerRef player = session_ ? session_->LocalPlayer() : PlayerRef{};
+        BackendLink::Log(BackendLink::LogLevel::Verbose,
+                         "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " + std::to_string(player.PlayerId));
+        if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(*data->currentGameRound->details, isWin, player);
+        co_await NextFrame();
+        auto request = APIs::API::FetchGameEnd(*data->currentGameRound);
+        auto answer = co_await request;
+        co_await NextFrame();
+        auto result = std::make_shared<std::map<std::string, APIGameRoundEndResponse>>();
+        (*result)[address] = answer.value_or(APIGameRoundEndResponse{});
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MissionCompleteGameEndEvent{result});
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    auto retry = std::make_shared<GenericPopupData>();
+    retry->SetupPopup(APIs::PopupText::Get("ConnectionFailed"), APIs::PopupText::Get("ConnectionFailedContext"),
+                      [isWin, gameRoundManager] { CallGameEndAPI_SinglePlayer(isWin, gameRoundManager); });
+    APIs::APIManager::CommonCatchExceptionAndShowPopup(failure, retry);
+}
+
+}  // namespace Quillmoor

@@ -57,6 +57,9 @@ loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
             if (!answer) throw APIs::APIException("the round start answer is empty");
             round = std::move(*answer);
         }
+        // The end statistics are written into the round's report: an answer
+        // without one keeps the report that was sent.
+        if (!round.details) round.details = details;
         if (UserRuntimeData::Instance) UserRuntimeData::Instance->currentGameRound = round;
         BackendLink::Log(BackendLink::LogLevel::Verbose,
                          loom::Format("APIGame.CallGameStartAPI_Singleplayer: Player has spent energy {0}",

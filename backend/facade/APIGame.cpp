@@ -41,6 +41,31 @@ bool APIGame::GameStartUtilities::IsTrainingRoom() {
     return props.BiomeId == 10 && props.PlanetId == 0;
 }
 
+bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoundRoomPlayer* roomPlayer,
+                                                     const std::map<std::string, APIGameRound>& gameRoundResponse,
+                                                     Nullable<APIGameRound>& apiGameRound) {
+    apiGameRound.reset();
+    if (!roomPlayer) {
+        BackendLink::Log(BackendLink::LogLevel::Warning, "APIGame.TryGetAPIGameRound: roomPlayer is null");
+        return false;
+    }
+    const std::string address = roomPlayer->Address();
+    if (address.empty()) {
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         loom::Format("APIGame.TryGetAPIGameRound: Address of roomPlayer {0} is null or empty!",
+                                      roomPlayer->InputAuthority().PlayerId));
+        return false;
+    }
+    auto it = gameRoundResponse.find(address);
+    if (it == gameRoundResponse.end()) {
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "APIGame.TryGetAPIGameRound: gameRoundResponse does not contain roomPlayerAddress " + address + "!");
+        return false;
+    }
+    apiGameRound = it->second;
+    return true;
+}
+
 loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
     std::exception_ptr failure;
     try {
@@ -106,6 +131,96 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
     retry->SetupPopup(APIs::PopupText::Get("ConnectionFailed"), APIs::PopupText::Get("ConnectionFailedContext"),
                       [isWin, gameRoundManager] { CallGameEndAPI_SinglePlayer(isWin, gameRoundManager); });
     APIs::APIManager::CommonCatchExceptionAndShowPopup(failure, retry);
+}
+
+loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
+    std::exception_ptr failure;
+    try {
+        co_await NextFrame();
+        auto* data = UserRuntimeData::Instance;
+        if (!data || !session_) throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
+        data->PlayersAddressToPlayerRef.clear();
+        data->currentGameRoundByUserName.clear();
+        for (IRoundRoomPlayer* player : session_->RoomPlayers()) {
+            if (!player) continue;
+            const std::string address = player->Address();
+            if (data->PlayersAddressToPlayerRef.count(address)) {
+                BackendLink::Log(BackendLink::LogLevel::Error,
+                                 "APIGame.Server_CallGameStartAPI_Multiplayer: Already included roomPlayerAddress " + address + "!");
+                continue;
+            }
+            data->PlayersAddressToPlayerRef[address] = player->InputAuthority();
+            data->currentGameRoundByUserName[address] = GameStartUtilities::InitGameRoundDetails(*player);
+        }
+        auto request = APIs::API::ServerlessGameStart(data->currentGameRoundByUserName);
+        co_await request;
+        const auto rounds = APIs::APIData::serverlessGameStartResult.value_or(std::map<std::string, APIGameRound>{});
+        for (IRoundRoomPlayer* player : session_->RoomPlayers()) {
+            Nullable<APIGameRound> round;
+            if (!GameStartUtilities::TryGetAPIGameRound(player, rounds, round)) continue;
+            BackendLink::Log(BackendLink::LogLevel::Verbose,
+                             loom::Format("APIGame.Server_CallGameStartAPI_Multiplayer: Player {0} has spent energy {1}",
+                                          player->InputAuthority().PlayerId, round->hasSpentEnergy ? "True" : "False"));
+            player->RPC_FetchedGameStartAPI(round->hasSpentEnergy);
+        }
+        co_await NextFrame();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    APIs::APIManager::CommonCatchExceptionAndShowPopup(failure);
+    co_return false;
+}
+
+loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRoundManager* gameRoundManager) {
+    co_await NextFrame();
+    auto& started = APIs::APIData::serverlessGameStartResult;
+    if (!started) {
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "APIGame.Server_CallGameEndAPI_Multiplayer: APIData.serverlessGameStartResult == null! THIS "
+                         "SHOULDNT HAPPEN! Are you sure you called GameStart before starting the game? Setting dummy "
+                         "data as fallback...");
+        started.emplace();
+    }
+    std::vector<std::string> addresses;
+    for (const auto& [address, round] : *started) addresses.push_back(address);
+    auto result = std::make_shared<std::map<std::string, APIGameRoundEndResponse>>();
+    std::exception_ptr failure;
+    try {
+        auto* data = UserRuntimeData::Instance;
+        if (!data) throw std::runtime_error("APIGame.Server_CallGameEndAPI_Multiplayer: no player data");
+        for (const auto& address : addresses) {
+            // A player the start did not register has no round to report.
+            auto ref = data->PlayersAddressToPlayerRef.find(address);
+            auto details = data->currentGameRoundByUserName.find(address);
+            if (ref == data->PlayersAddressToPlayerRef.end() || details == data->currentGameRoundByUserName.end()) {
+                BackendLink::Log(BackendLink::LogLevel::Error,
+                                 "APIGame.Server_CallGameEndAPI_Multiplayer: no round details for " + address);
+                continue;
+            }
+            BackendLink::Log(BackendLink::LogLevel::Verbose,
+                             "APIGame.Server_CallGameEndAPI_Multiplayer: call GameEnd for player: " +
+                                 std::to_string(ref->second.PlayerId));
+            if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(details->second, isWin, ref->second);
+        }
+        co_await NextFrame();
+        auto request = APIs::API::ServerlessGameEnd(data->currentGameRoundByUserName);
+        auto answer = co_await request;
+        if (answer) *result = std::move(*answer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        APIs::APIManager::CommonCatchExceptionAndShowPopup(failure);
+        co_await NextFrame();
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "APIGame.Server_CallGameEndAPI_Multiplayer: Failed, publishing a default game round end response");
+        result->clear();
+        for (const auto& address : addresses) (*result)[address] = APIGameRoundEndResponse{};
+    }
+    co_await NextFrame();
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MissionCompleteGameEndEvent{result});
+    co_await NextFrame();
 }
 
 }  // namespace Quillmoor

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,18 @@ public:
     // outlive the returned task.
     static loom::Task<void> CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundManager* gameRoundManager);
 
+    // On the state authority: opens the rounds of every room player at once.
+    static loom::Task<bool> Server_CallGameStartAPI_Multiplayer();
+    // On the state authority; the room always receives a game-end event.
+    static loom::Task<void> Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRoundManager* gameRoundManager);
+
     class GameStartUtilities {
     public:
         static APIGameRound::GameRoundDetails InitGameRoundDetails(const IRoundRoomPlayer& roomPlayer);
         static bool IsTrainingRoom();
+        static bool TryGetAPIGameRound(const IRoundRoomPlayer* roomPlayer,
+                                       const std::map<std::string, APIGameRound>& gameRoundResponse,
+                                       Nullable<APIGameRound>& apiGameRound);
     };
 
 private:

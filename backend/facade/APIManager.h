@@ -58,10 +58,35 @@ public:
     // ---- operations ----
     static loom::Task<bool> Login(std::string account, std::string password,
                                   std::function<void(std::string)> onLoginFailed = {});
+    // The guest password is kept in the secure store, never in preferences.
+    static loom::Task<bool> PlayAsGuest(std::function<void(std::string)> onLoginFailed, int32_t retryLoginCount,
+                                        int32_t MaxRetryAmount);
+    // Exactly one of the failure callback's arguments is set.
+    static loom::Task<void> UpdateProfile(API::DataForUpdateProfile data, std::function<void()> OnUpdateProfileSuccess,
+                                          std::function<void(const APIException*, const std::exception*)> OnUpdateProfileFailed,
+                                          bool showNameExistedPopup = true);
+    // The outcome comes as `OAuthSuccessEvent` or `OAuthFailEvent`; no popup.
+    static loom::Task<void> FetchOAuth(OAuthAction action, OAuthProvider provider, std::string token);
+    static loom::Task<void> DeleteAccountBinding(std::string address, std::function<void()> OnUpdateProfileSuccess,
+                                                 std::function<void(std::string)> OnUpdateProfileFailed);
+
     static loom::Task<Nullable<APIInventorySchemaV2>> FetchInventoryListAsync(
         std::vector<APIInventorySchemaV2::InventoryType> inventoryTypes);
     // Reports the outcome with `SaveGameResultEvent`.
     static loom::Task<void> SaveInventoryListToServerAsync(APIInventorySchemaV2 apiInventory);
+    // The requirements and false; an empty list and true on failure.
+    static loom::Task<std::pair<std::vector<GearLevelUpRequirement>, bool>> FetchGearLevelUpRequirements(std::string gearID);
+    static loom::Task<Nullable<API::GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0,
+                                                                             std::function<void()> completeCallback = {});
+    static loom::Task<Nullable<API::CharacterUpgradeResponse>> UpgradeCharacterLevel(
+        std::string characterID, std::vector<int32_t> itemSelections, std::function<void()> completeCallback = {});
+    static loom::Task<Nullable<APINFT>> FeedSableBean(const APINFT* beanNFT,
+                                                      std::function<void(const FeedSableBeanResponse&)> completeCallback);
+    static loom::Task<Nullable<std::vector<NewsData>>> FetchNewsList();
+    static loom::Task<bool> TryUpdateTutorialSaveAsync(TutorialSave tutorialSave,
+                                                       std::function<void()> onUpdateTutorialSaveSuccess = {});
+    static loom::Task<Nullable<DailyBonusData>> FetchDailyBonusData(std::string id);
+    static loom::Task<void> FetchUpdateEnergy();
     static loom::Task<bool> FetchGameDataLastUpdate();
     // From "GameConfig.txt" when its stamp is current, else fetched and cached.
     static loom::Task<Nullable<APIGameConfigResponse>> FetchGameConfig();

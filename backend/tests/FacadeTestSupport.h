@@ -140,6 +140,15 @@ private:
         auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/auth_pw") {
             reply({{"jwt", "token-of-" + Json::parse(req.body).value("username", std::string())}});
+        } else if (req.path.rfind("/game/s_start/", 0) == 0 || req.path.rfind("/game/s_end/", 0) == 0) {
+            const bool start = req.path.rfind("/game/s_start/", 0) == 0;
+            Json out = Json::object();
+            const Json sent = Json::parse(req.body);
+            for (auto& [address, details] : sent.items()) {
+                out[address] = start ? Json{{"id", "round-" + address}, {"hasSpentEnergy", address != "0xFREE"}}
+                                     : Json{{"characterExp", details.value("numKilledEnemies", 0)}};
+            }
+            reply(out);
         } else if (!account) {
             res.status = 401;
             reply({{"statusCode", 401}, {"message", "not signed in"}});

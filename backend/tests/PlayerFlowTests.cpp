@@ -20,18 +20,28 @@ const std::vector<IT> kProfileParts{IT::character, IT::gear, IT::resource_invent
 
 class FakeRoomPlayer : public IRoundRoomPlayer {
 public:
+    FakeRoomPlayer(std::string address = "0xA11CE", int32_t id = 1) : address_(std::move(address)), id_(id) {}
     int32_t CatCharacterID() const override { return 51; }
     std::vector<std::string> GetAllGearIDsForBackend() const override { return {"G_11036"}; }
-    std::string Address() const override { return "0xA11CE"; }
-    PlayerRef InputAuthority() const override { return {1}; }
+    std::string Address() const override { return address_; }
+    PlayerRef InputAuthority() const override { return {id_}; }
     void RPC_FetchedGameStartAPI(bool hasSpentEnergy) override { rpcs.push_back(hasSpentEnergy); }
     std::vector<bool> rpcs;
+
+private:
+    std::string address_;
+    int32_t id_;
 };
 
 class FakeSession : public IRoundSession {
 public:
     IRoundRoomPlayer* TryGetLocalRoomPlayer() override { return &player; }
-    std::vector<IRoundRoomPlayer*> RoomPlayers() override { return {&player}; }
+    std::vector<IRoundRoomPlayer*> RoomPlayers() override {
+        if (room.empty()) return {&player};
+        std::vector<IRoundRoomPlayer*> out;
+        for (auto& p : room) out.push_back(&p);
+        return out;
+    }
     SessionProps MainGameSessionProps() const override {
         SessionProps p;
         p.PlanetId = 1;
@@ -42,6 +52,7 @@ public:
     PlayerRef LocalPlayer() const override { return {1}; }
     void SetHasLocalPlayerCalledGameStart(bool called) override { calledStart = called; }
     FakeRoomPlayer player;
+    std::vector<FakeRoomPlayer> room;
     bool calledStart = false;
 };
 
@@ -159,6 +170,35 @@ TEST_F(PlayerFlow, AfterAnAccountSwitchNothingOfThePreviousAccountIsSavedOrTrust
             EXPECT_TRUE(value.is_null()) << key << " must stay out of an inventory-only save";
         }
     }
+}
+
+TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
+    FakeSession session;
+    session.room = {FakeRoomPlayer("0xA", 1), FakeRoomPlayer("0xFREE", 2), FakeRoomPlayer("0xA", 3)};
+    APIs::API::SK = "server-key";
+    APIGame::SetSession(&session);
+    ASSERT_TRUE(Await(APIGame::Server_CallGameStartAPI_Multiplayer()));
+    auto& data = *UserRuntimeData::Instance;
+    EXPECT_EQ(data.currentGameRoundByUserName.size(), 2u) << "a repeated address is skipped";
+    EXPECT_EQ(data.PlayersAddressToPlayerRef.at("0xA").PlayerId, 1);
+    EXPECT_EQ(session.room[0].rpcs, std::vector<bool>{true});
+    EXPECT_EQ(session.room[1].rpcs, std::vector<bool>{false});
+
+    std::vector<std::shared_ptr<const std::map<std::string, APIGameRoundEndResponse>>> ended;
+    auto token = hub->Subscribe<MissionCompleteGameEndEvent>([&](MissionCompleteGameEndEvent& e) { ended.push_back(e.GameEndResult); });
+    FakeRoundManager manager;
+    Await(APIGame::Server_CallGameEndAPI_Multiplayer(true, &manager));
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]->at("0xA").characterExp, 17) << "the round manager's statistics went out";
+
+    // A failed end still ends the room's mission, with empty answers.
+    FailPath("/game/s_end/", 500, R"({"statusCode":500,"message":"down"})");
+    Await(APIGame::Server_CallGameEndAPI_Multiplayer(false, &manager));
+    hub->Unsubscribe(token);
+    APIGame::SetSession(nullptr);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1]->size(), 2u);
+    EXPECT_EQ(ended[1]->at("0xFREE").characterExp, 0);
 }
 
 TEST_F(PlayerFlow, EveryFailureBecomesItsPopup) {

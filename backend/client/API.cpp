@@ -58,10 +58,12 @@ loom::http::Method MapMethod(const std::string& method) {
     return loom::http::Method::Get;
 }
 
-bool IsSuccess(int status) { return (status >= 200 && status <= 299) || status == 304; }
+bool IsSuccess(int status) {
+    return (status >= 200 && status <= 299) || status == 304;
+}
 
-const char* const kSecretKeys[] = {"jwt", "password", "idToken", "token", "accessToken", "AccessToken",
-                                   "Authorization", "SK", "sharedKey"};
+const char* const kSecretKeys[] = {"jwt",         "password",      "idToken", "token",    "accessToken",
+                                   "AccessToken", "Authorization", "SK",      "sharedKey"};
 
 void MaskSecrets(Json& value) {
     if (value.is_object()) {
@@ -107,39 +109,58 @@ struct RequestSpan {
 
 const char* ToString(OAuthAction action) {
     switch (action) {
-        case OAuthAction::login: return "login";
-        case OAuthAction::signup: return "signup";
-        case OAuthAction::link: return "link";
+        case OAuthAction::login:
+            return "login";
+        case OAuthAction::signup:
+            return "signup";
+        case OAuthAction::link:
+            return "link";
     }
     return "login";
 }
 
 const char* ToString(OAuthProvider provider) {
     switch (provider) {
-        case OAuthProvider::google: return "google";
-        case OAuthProvider::apple: return "apple";
+        case OAuthProvider::google:
+            return "google";
+        case OAuthProvider::apple:
+            return "apple";
     }
     return "google";
 }
 
-const Nullable<std::string>& API::GameVersion() { return settings().gameVersion; }
-void API::SetGameVersion(Nullable<std::string> version) { settings().gameVersion = std::move(version); }
-const Nullable<std::string>& API::BuildKey() { return settings().buildKey; }
-void API::SetBuildKey(Nullable<std::string> key) { settings().buildKey = std::move(key); }
+const Nullable<std::string>& API::GameVersion() {
+    return settings().gameVersion;
+}
+void API::SetGameVersion(Nullable<std::string> version) {
+    settings().gameVersion = std::move(version);
+}
+const Nullable<std::string>& API::BuildKey() {
+    return settings().buildKey;
+}
+void API::SetBuildKey(Nullable<std::string> key) {
+    settings().buildKey = std::move(key);
+}
 
 const std::string& API::GID() {
     static const std::string gid = MakeGuid();
     return gid;
 }
 
-const std::string& API::PROD_URL() { return settings().prodUrl; }
-const std::string& API::DEV_URL() { return settings().devUrl; }
+const std::string& API::PROD_URL() {
+    return settings().prodUrl;
+}
+const std::string& API::DEV_URL() {
+    return settings().devUrl;
+}
 void API::SetBaseURLs(std::string production, std::string staging) {
     settings().prodUrl = std::move(production);
     settings().devUrl = std::move(staging);
 }
 
-bool API::IgnoreBackend() { return !settings().ignoreBackendSources.empty(); }
+bool API::IgnoreBackend() {
+    return !settings().ignoreBackendSources.empty();
+}
 
 void API::EnableIgnoreBackend(EIgnoreBackendSource source) {
     auto& list = settings().ignoreBackendSources;
@@ -221,12 +242,9 @@ void LogFetchFailure(const std::exception_ptr& failure, const std::string& url, 
 
 }  // namespace detail
 
-loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAsync(std::string url,
-                                                                                    std::string method,
-                                                                                    std::string body,
-                                                                                    std::string traceUrlId,
-                                                                                    std::string accessToken,
-                                                                                    RequestOptions options) {
+loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAsync(
+    std::string url, std::string method, std::string body, std::string traceUrlId, std::string accessToken,
+    RequestOptions options) {
     RequestSpan span(method + " " + (traceUrlId.empty() ? url : traceUrlId));
     BackendLink::PublishAPICallStart(url);
     std::string fullUrl = GetURLBase() + url;
@@ -271,12 +289,14 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
             message = e.what();
         } catch (...) {
         }
-        BackendLink::Log(LogLevel::Error, "API.GetHttpResponseMessageAsync: Request failed to send: " + message);
+        BackendLink::Log(LogLevel::Error,
+                         "API.GetHttpResponseMessageAsync: Request failed to send: " + message);
         std::rethrow_exception(sendFailure);
     }
 
     BackendLink::PublishAPICallEnd(url);
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (!result.response) {
         span.Finish(loom::tracing::SpanStatus::UnknownError);
         throw APIException("API.GetHttpResponseMessageAsync: HTTPRequest response null, possibly DNS error.");
@@ -286,16 +306,17 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
     std::string text = response.body;
     BackendLink::Log(LogLevel::Verbose, "API Result: " + std::to_string(response.statusCode) + " in " +
                                             std::to_string(elapsed.count()) + " ms, URI: " + fullUrl);
-    BackendLink::Log(LogLevel::Verbose, "API Response: " + detail::ForLog(text, options) + ", URI: " + fullUrl);
+    BackendLink::Log(LogLevel::Verbose,
+                     "API Response: " + detail::ForLog(text, options) + ", URI: " + fullUrl);
     if (IsSuccess(response.statusCode)) {
         span.Finish();
         co_return GetHttpResponseMessageAsyncResult{std::move(text), std::move(response)};
     }
 
-    BackendLink::Log(LogLevel::Error, std::string("Request Error: ") + "State=" + loom::http::ToString(result.state) +
-                                          ", " + "StatusCode=" + std::to_string(response.statusCode) + ", " +
-                                          "RequestMessage=" + detail::ForLog(body, options) +
-                                          ", responseText=" + detail::ForLog(text, options));
+    BackendLink::Log(LogLevel::Error,
+                     std::string("Request Error: ") + "State=" + loom::http::ToString(result.state) + ", " +
+                         "StatusCode=" + std::to_string(response.statusCode) + ", " + "RequestMessage=" +
+                         detail::ForLog(body, options) + ", responseText=" + detail::ForLog(text, options));
     auto error = std::make_exception_ptr(APIException(text));
     if (options.credentials) {
         span.Finish(loom::tracing::SpanStatus::InternalError);
@@ -306,8 +327,8 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
 }
 
 loom::Task<void> API::Fetch(std::string url, std::string method, std::string body,
-                            std::function<void()> onIgnoreBackend, std::string traceUrlId, std::string accessToken,
-                            RequestOptions options) {
+                            std::function<void()> onIgnoreBackend, std::string traceUrlId,
+                            std::string accessToken, RequestOptions options) {
     if (IgnoreBackend()) {
         if (onIgnoreBackend) onIgnoreBackend();
         co_return;
@@ -340,8 +361,10 @@ std::string API::ValidateInventoryResponseText(std::string json) {
             json.replace(at, from.size(), to);
         }
     };
-    for (const char* key : keys) replaceAll("\"" + std::string(key) + "\": {}", "\"" + std::string(key) + "\": []");
-    for (const char* key : keys) replaceAll("\"" + std::string(key) + "\":{}", "\"" + std::string(key) + "\": []");
+    for (const char* key : keys)
+        replaceAll("\"" + std::string(key) + "\": {}", "\"" + std::string(key) + "\": []");
+    for (const char* key : keys)
+        replaceAll("\"" + std::string(key) + "\":{}", "\"" + std::string(key) + "\": []");
     BackendLink::Log(LogLevel::Verbose, "Validated!: " + json);
     return json;
 }

@@ -199,8 +199,8 @@ public:
     // compared case-sensitively: "POST", "PUT" and "DELETE" are sent as such,
     // anything else as GET. An empty `accessToken` sends `AccessToken`.
     static loom::Task<GetHttpResponseMessageAsyncResult> GetHttpResponseMessageAsync(
-        std::string url, std::string method, std::string body, std::string traceUrlId, std::string accessToken,
-        RequestOptions options = {});
+        std::string url, std::string method, std::string body, std::string traceUrlId,
+        std::string accessToken, RequestOptions options = {});
 
     static loom::Task<void> Fetch(std::string url, std::string method, std::string body,
                                   std::function<void()> onIgnoreBackend, std::string traceUrlId,
@@ -231,12 +231,15 @@ public:
         std::vector<APIInventorySchemaV2::InventoryType> types,
         std::function<std::string(std::string)> validateInventoryResponseText);
     static loom::Task<void> FetchUpdateInventoryWithType(APIInventorySchemaV2 inventory);
-    static loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> FetchGearLevelUpRequirements(std::string gearID);
-    static loom::Task<Nullable<GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0);
+    static loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> FetchGearLevelUpRequirements(
+        std::string gearID);
+    static loom::Task<Nullable<GearUpgradeResponse>> UpgradeWeaponLevel(std::string gearID,
+                                                                        int32_t targetLevelFrom0);
     // `itemSelections`: the counts of "EXP_001", "EXP_002" and "EXP_003".
-    static loom::Task<Nullable<CharacterUpgradeResponse>> UpgradeCharacterLevel(std::string characterID,
-                                                                              std::vector<int32_t> itemSelections);
-    static loom::Task<Nullable<FeedSableBeanResponse>> FeedSableBean(std::string nBeanTokenID, int32_t bunCount);
+    static loom::Task<Nullable<CharacterUpgradeResponse>> UpgradeCharacterLevel(
+        std::string characterID, std::vector<int32_t> itemSelections);
+    static loom::Task<Nullable<FeedSableBeanResponse>> FeedSableBean(std::string nBeanTokenID,
+                                                                     int32_t bunCount);
 
     // ---- game data, energy, news and rewards ----
     static loom::Task<Nullable<APIGameConfigResponse>> FetchGameConfig();
@@ -256,8 +259,9 @@ public:
         std::map<std::string, APIGameRound::GameRoundDetails> details);
     static loom::Task<Nullable<std::map<std::string, APIGameRoundEndResponse>>> ServerlessGameEnd(
         std::map<std::string, APIGameRound::GameRoundDetails> details);
-    static loom::Task<void> FetchRequestStartServer(std::string roomName, std::string sessionId, int32_t playerLimit,
-                                                    int32_t mainMapIndex, int32_t difficulty, bool shareResources);
+    static loom::Task<void> FetchRequestStartServer(std::string roomName, std::string sessionId,
+                                                    int32_t playerLimit, int32_t mainMapIndex,
+                                                    int32_t difficulty, bool shareResources);
     static loom::Task<void> FetchHealthCheck();
 
     // Fails with "Not Login" while no credential is held (an empty text and the

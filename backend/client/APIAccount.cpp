@@ -28,11 +28,12 @@ loom::Task<void> API::FetchAuth(std::string username, std::string password) {
     Json body = Json::object();
     body["username"] = username;
     body["password"] = loom::crypto::Keccak256Hex(password);
-    auto request = Fetch<FetchAuthResponse>(
-        "/profile/auth_pw", "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
+    auto request = Fetch<FetchAuthResponse>("/profile/auth_pw", "POST", body.dump(), nullptr, nullptr, "", "",
+                                            kCredentials);
     Nullable<FetchAuthResponse> answer = co_await request;
     // A sign-in that answers without a credential has not signed anybody in.
-    if (!answer || !answer->jwt || answer->jwt->empty()) throw InvalidOperationException("auth response null!");
+    if (!answer || !answer->jwt || answer->jwt->empty())
+        throw InvalidOperationException("auth response null!");
     AcceptCredential(*answer->jwt);
 }
 
@@ -44,9 +45,11 @@ loom::Task<void> API::FetchOAuth(OAuthAction action, OAuthProvider provider, std
     if (action == OAuthAction::link && (!AccessToken || AccessToken->empty())) {
         throw InvalidOperationException("Cannot link without being logged in.");
     }
-    auto request = Fetch<FetchAuthResponse>(path, "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
+    auto request =
+        Fetch<FetchAuthResponse>(path, "POST", body.dump(), nullptr, nullptr, "", "", kCredentials);
     Nullable<FetchAuthResponse> answer = co_await request;
-    if (!answer || !answer->jwt || answer->jwt->empty()) throw InvalidOperationException("oauth response null!");
+    if (!answer || !answer->jwt || answer->jwt->empty())
+        throw InvalidOperationException("oauth response null!");
     AcceptCredential(*answer->jwt);
 }
 
@@ -57,7 +60,8 @@ loom::Task<Nullable<API::NewGuestResponse>> API::FetchNewGuest() {
         builder.AddClaim("new_guest", "true");
         body = JWTHelper::ToJWTJSON(builder);
     }
-    auto request = Fetch<NewGuestResponse>("/profile/guest", "POST", body, nullptr, nullptr, "", "", kCredentials);
+    auto request =
+        Fetch<NewGuestResponse>("/profile/guest", "POST", body, nullptr, nullptr, "", "", kCredentials);
     co_return co_await request;
 }
 
@@ -78,8 +82,8 @@ loom::Task<Nullable<APIProfile>> API::FetchGameProfile() {
     auto& neighbours = Neighbours();
     if (neighbours.onboardingHasInstance()) co_return neighbours.loadLocalProfile();
     auto request = Fetch<APIProfile>(
-        "/profile/game", "GET", "", nullptr, [] { return Nullable<APIProfile>(APIProfile::CreatePlaceholder()); },
-        "", "");
+        "/profile/game", "GET", "", nullptr,
+        [] { return Nullable<APIProfile>(APIProfile::CreatePlaceholder()); }, "", "");
     Nullable<APIProfile> profile = co_await request;
     if (profile && profile->nfts) {
         for (auto& nft : *profile->nfts) nft.ProcessAttributes();
@@ -98,7 +102,8 @@ loom::Task<void> API::UpdateTutorialSave(TutorialSave save) {
         }
         Neighbours().setPreference("LocalProfileSave", ToJson(*profile));
     };
-    auto request = Fetch("/profile/updateSkipTutorial", "POST", ToJson(TutorialSaveRequest(save)), storeLocally, "", "");
+    auto request =
+        Fetch("/profile/updateSkipTutorial", "POST", ToJson(TutorialSaveRequest(save)), storeLocally, "", "");
     co_await request;
 }
 

@@ -33,8 +33,8 @@ loom::Task<Nullable<APISimpleOffChainSablePhotonResponse>> API::FetchSimpleOffCh
     RequireLogin();
     auto request = Fetch<APISimpleOffChainSablePhotonResponse>(
         "/sablephoton/simple", "GET", "", nullptr,
-        [] { return Nullable<APISimpleOffChainSablePhotonResponse>(APISimpleOffChainSablePhotonResponse{}); }, "",
-        "");
+        [] { return Nullable<APISimpleOffChainSablePhotonResponse>(APISimpleOffChainSablePhotonResponse{}); },
+        "", "");
     co_return co_await request;
 }
 
@@ -42,7 +42,10 @@ loom::Task<Nullable<API::UpdateEnergyResponse>> API::UpdateEnergy() {
     RequireLogin();
     auto request = Fetch<UpdateEnergyResponse>(
         "/game/update-energy", "POST", "", nullptr,
-        [] { return Nullable<UpdateEnergyResponse>(UpdateEnergyResponse{120, 0}); }, "", "");
+        [] {
+            return Nullable<UpdateEnergyResponse>(UpdateEnergyResponse{120, 0});
+        },
+        "", "");
     co_return co_await request;
 }
 
@@ -69,8 +72,8 @@ loom::Task<Nullable<RedeemCodeData>> API::FetchRedeemCode(std::string RedeemCode
 
 loom::Task<Nullable<DailyBonusData>> API::FetchDailyBonus(std::string id) {
     RequireLogin();
-    auto request = Fetch<DailyBonusData>("/check-in-reward/" + EncodePathSegment(id), "GET", "", nullptr, nullptr,
-                                             "/check-in-reward/{id}", "");
+    auto request = Fetch<DailyBonusData>("/check-in-reward/" + EncodePathSegment(id), "GET", "", nullptr,
+                                         nullptr, "/check-in-reward/{id}", "");
     co_return co_await request;
 }
 
@@ -78,8 +81,9 @@ loom::Task<Nullable<APIProfile::APIProfileCheckInProgress>> API::FetchCheckInRew
     RequireLogin();
     Nullable<CheckInRewardResponse> answer;
     try {
-        auto request = Fetch<CheckInRewardResponse>("/check-in-reward/check-in/" + EncodePathSegment(id), "POST",
-                                                       "{}", nullptr, nullptr, "/check-in-reward/check-in/{id}", "");
+        auto request =
+            Fetch<CheckInRewardResponse>("/check-in-reward/check-in/" + EncodePathSegment(id), "POST", "{}",
+                                         nullptr, nullptr, "/check-in-reward/check-in/{id}", "");
         answer = co_await request;
     } catch (const std::exception&) {
         // the caller learns of a failed check-in from the missing answer

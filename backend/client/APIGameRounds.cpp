@@ -35,7 +35,8 @@ loom::Task<Nullable<APIGameRound>> API::FetchGameStart(APIGameRound::GameRoundDe
     }
     auto request = Fetch<APIGameRound>(
         "/game/start", "POST", body, nullptr,
-        [details] { return Nullable<APIGameRound>(APIGameRound::CreateIgnoreBackendGameRound(details)); }, "", "");
+        [details] { return Nullable<APIGameRound>(APIGameRound::CreateIgnoreBackendGameRound(details)); }, "",
+        "");
     Nullable<APIGameRound> round = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.FetchGameStart: Success!");
     co_return round;
@@ -68,11 +69,12 @@ loom::Task<Nullable<std::map<std::string, APIGameRound>>> API::ServerlessGameSta
     if (!SK || SK->empty()) {
         BackendLink::Log(LogLevel::Error, "API.ServerlessGameStart: SK.key is null!");
         // Without its key the request would go out unauthorised: refuse it.
-        if (!IgnoreBackend()) throw InvalidOperationException("API.ServerlessGameStart: no server key (SK.key)");
+        if (!IgnoreBackend())
+            throw InvalidOperationException("API.ServerlessGameStart: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRound>;
-    auto request = Fetch<Answer>("/game/s_start/" + GID(), "POST", ToJson(details), nullptr,
-                                                     nullptr, "/game/s_start/{GID}", SK.value_or(""));
+    auto request = Fetch<Answer>("/game/s_start/" + GID(), "POST", ToJson(details), nullptr, nullptr,
+                                 "/game/s_start/{GID}", SK.value_or(""));
     Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameStart: Success. Result: " + ToJson(answer));
     APIData::serverlessGameStartResult = answer;
@@ -85,18 +87,20 @@ loom::Task<Nullable<std::map<std::string, APIGameRoundEndResponse>>> API::Server
     if (!SK || SK->empty()) SK = ReadServerKey();
     if (!SK || SK->empty()) {
         BackendLink::Log(LogLevel::Error, "API.ServerlessGameEnd: SK.key is null or empty!");
-        if (!IgnoreBackend()) throw InvalidOperationException("API.ServerlessGameEnd: no server key (SK.key)");
+        if (!IgnoreBackend())
+            throw InvalidOperationException("API.ServerlessGameEnd: no server key (SK.key)");
     }
     using Answer = std::map<std::string, APIGameRoundEndResponse>;
-    auto request = Fetch<Answer>("/game/s_end/" + GID(), "POST", ToJson(details), nullptr,
-                                                     nullptr, "/game/s_end/{GID}", SK.value_or(""));
+    auto request = Fetch<Answer>("/game/s_end/" + GID(), "POST", ToJson(details), nullptr, nullptr,
+                                 "/game/s_end/{GID}", SK.value_or(""));
     Nullable<Answer> answer = co_await request;
     BackendLink::Log(LogLevel::Verbose, "API.ServerlessGameEnd: Success. Result: " + ToJson(answer));
     co_return answer;
 }
 
-loom::Task<void> API::FetchRequestStartServer(std::string roomName, std::string sessionId, int32_t playerLimit,
-                                              int32_t mainMapIndex, int32_t difficulty, bool shareResources) {
+loom::Task<void> API::FetchRequestStartServer(std::string roomName, std::string sessionId,
+                                              int32_t playerLimit, int32_t mainMapIndex, int32_t difficulty,
+                                              bool shareResources) {
     RequireLogin();
     Json body = Json::object();
     body["roomName"] = roomName;

@@ -27,21 +27,26 @@ loom::Task<void> API::FetchUpdateInventoryWithType(APIInventorySchemaV2 inventor
     if (IgnoreBackend()) co_return;
     auto builder = JWTHelper::GetJwtBuilder();
     builder.AddClaim("details", ToJson(inventory));
-    auto request = Fetch<APIInventorySchemaV2>("/game/inventory", "POST", JWTHelper::ToJWTJSON(builder), nullptr, nullptr,
-                                         "", "");
+    auto request = Fetch<APIInventorySchemaV2>("/game/inventory", "POST", JWTHelper::ToJWTJSON(builder),
+                                               nullptr, nullptr, "", "");
     co_await request;
 }
 
-loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> API::FetchGearLevelUpRequirements(std::string gearID) {
+loom::Task<Nullable<std::vector<GearLevelUpRequirement>>> API::FetchGearLevelUpRequirements(
+    std::string gearID) {
     RequireLogin();
     auto request = Fetch<std::vector<GearLevelUpRequirement>>(
         "/gear/upgrade/level/" + EncodePathSegment(gearID), "GET", "", nullptr,
-        [gearID] { return Nullable<std::vector<GearLevelUpRequirement>>(Neighbours().localUpgradeRequirements(gearID)); },
+        [gearID] {
+            return Nullable<std::vector<GearLevelUpRequirement>>(
+                Neighbours().localUpgradeRequirements(gearID));
+        },
         "/gear/upgrade/level/{gearID}", "");
     co_return co_await request;
 }
 
-loom::Task<Nullable<API::GearUpgradeResponse>> API::UpgradeWeaponLevel(std::string gearID, int32_t targetLevelFrom0) {
+loom::Task<Nullable<API::GearUpgradeResponse>> API::UpgradeWeaponLevel(std::string gearID,
+                                                                       int32_t targetLevelFrom0) {
     RequireLogin();
     Json body = Json::object();
     body["target_level"] = targetLevelFrom0;
@@ -57,14 +62,14 @@ loom::Task<Nullable<API::GearUpgradeResponse>> API::UpgradeWeaponLevel(std::stri
         if (auto* resources = neighbours.playerResourceInventories()) answer.resourceInventory = *resources;
         return answer;
     };
-    auto request = Fetch<GearUpgradeResponse>("/gear/upgrade/level/" + EncodePathSegment(gearID), "POST",
-                                                  body.dump(), nullptr, upgradeLocally,
-                                                  "/gear/upgrade/level/{gearID}", "");
+    auto request =
+        Fetch<GearUpgradeResponse>("/gear/upgrade/level/" + EncodePathSegment(gearID), "POST", body.dump(),
+                                   nullptr, upgradeLocally, "/gear/upgrade/level/{gearID}", "");
     co_return co_await request;
 }
 
-loom::Task<Nullable<API::CharacterUpgradeResponse>> API::UpgradeCharacterLevel(std::string characterID,
-                                                                               std::vector<int32_t> itemSelections) {
+loom::Task<Nullable<API::CharacterUpgradeResponse>> API::UpgradeCharacterLevel(
+    std::string characterID, std::vector<int32_t> itemSelections) {
     RequireLogin();
     if (itemSelections.size() < 3) {
         throw std::invalid_argument("API.UpgradeCharacterLevel: three item counts are needed, got " +
@@ -82,16 +87,16 @@ loom::Task<Nullable<API::CharacterUpgradeResponse>> API::UpgradeCharacterLevel(s
     Json body = Json::object();
     body["character_id"] = characterID;
     body["items"] = std::move(list);
-    auto request = Fetch<CharacterUpgradeResponse>("/character/exp_candy", "POST", body.dump(), nullptr, nullptr,
-                                                       "/character/exp_candy", "");
+    auto request = Fetch<CharacterUpgradeResponse>("/character/exp_candy", "POST", body.dump(), nullptr,
+                                                   nullptr, "/character/exp_candy", "");
     co_return co_await request;
 }
 
 loom::Task<Nullable<FeedSableBeanResponse>> API::FeedSableBean(std::string nBeanTokenID, int32_t bunCount) {
     RequireLogin();
     auto request = Fetch<FeedSableBeanResponse>("/game/feed_sablebean_test", "POST",
-                                                    ToJson(FeedSableBeanInput(nBeanTokenID, bunCount)), nullptr,
-                                                    nullptr, "", "");
+                                                ToJson(FeedSableBeanInput(nBeanTokenID, bunCount)), nullptr,
+                                                nullptr, "", "");
     co_return co_await request;
 }
 

@@ -30,9 +30,13 @@ void JWTHelper::SetSharedKey(std::string key) {
     }
 }
 
-bool JWTHelper::HasSharedKey() { return CurrentKey().has_value(); }
+bool JWTHelper::HasSharedKey() {
+    return CurrentKey().has_value();
+}
 
-loom::crypto::JwtBuilder JWTHelper::GetJwtBuilder() { return {}; }
+loom::crypto::JwtBuilder JWTHelper::GetJwtBuilder() {
+    return {};
+}
 
 std::string JWTHelper::ToJWTJSON(const loom::crypto::JwtBuilder& builder) {
     auto key = CurrentKey();

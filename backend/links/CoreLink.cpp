@@ -20,20 +20,40 @@ void Publish(T message) {
 
 void Log(LogLevel level, std::string_view message, LogCategory category) {
     switch (level) {
-        case LogLevel::Verbose: Logger::Log(message, CategoryOf(category)); break;
-        case LogLevel::Warning: Logger::LogWarning(message, CategoryOf(category)); break;
-        case LogLevel::Error: Logger::LogError(message, CategoryOf(category)); break;
+        case LogLevel::Verbose:
+            Logger::Log(message, CategoryOf(category));
+            break;
+        case LogLevel::Warning:
+            Logger::LogWarning(message, CategoryOf(category));
+            break;
+        case LogLevel::Error:
+            Logger::LogError(message, CategoryOf(category));
+            break;
     }
 }
 
-void LogException(const std::exception& e, LogCategory category) { Logger::LogException(e, CategoryOf(category)); }
+void LogException(const std::exception& e, LogCategory category) {
+    Logger::LogException(e, CategoryOf(category));
+}
 
-void RegisterSecret(std::string_view secret) { Logger::RegisterSecret(secret); }
+void RegisterSecret(std::string_view secret) {
+    Logger::RegisterSecret(secret);
+}
 
-void PublishAPICallStart(const std::string& path) { Publish(APICallStartEvent{path}); }
-void PublishAPICallLoading(const std::string& path) { Publish(APICallLoadingEvent{path}); }
-void PublishAPICallEnd(const std::string& path) { Publish(APICallEndEvent{path}); }
-void PublishUpdateCurrency() { Publish(UpdateCurrencyEvent{}); }
-void PublishUpdateEnergy() { Publish(UpdateEnergyEvent{}); }
+void PublishAPICallStart(const std::string& path) {
+    Publish(APICallStartEvent{path});
+}
+void PublishAPICallLoading(const std::string& path) {
+    Publish(APICallLoadingEvent{path});
+}
+void PublishAPICallEnd(const std::string& path) {
+    Publish(APICallEndEvent{path});
+}
+void PublishUpdateCurrency() {
+    Publish(UpdateCurrencyEvent{});
+}
+void PublishUpdateEnergy() {
+    Publish(UpdateEnergyEvent{});
+}
 
 }  // namespace Quillmoor::BackendLink

@@ -21,7 +21,9 @@ APINeighbours::APINeighbours() {
     playerResourceInventories = [] { return static_cast<ResourceInventories*>(nullptr); };
     localUpgradeRequirements = [](const std::string&) { return std::vector<GearLevelUpRequirement>{}; };
     readStreamingAssetsText = &ReadStreamingAssetsFile;
-    setPreference = [](const std::string& key, const std::string& value) { loom::PlayerPrefs::SetString(key, value); };
+    setPreference = [](const std::string& key, const std::string& value) {
+        loom::PlayerPrefs::SetString(key, value);
+    };
 }
 
 APINeighbours& Neighbours() {

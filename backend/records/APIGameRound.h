@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/APIInventorySchemaV2.h"
+#include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/Json.h"
 
 namespace Quillmoor {

@@ -33,7 +33,8 @@ Nullable<std::string> APIInventorySchemaV2::InvGearCharacterBase::id() const {
     return itemID->substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
 }
 
-APIInventorySchemaV2::ValorStats APIInventorySchemaV2::TryGetValorStats(const Nullable<ValorStats>& instance) {
+APIInventorySchemaV2::ValorStats APIInventorySchemaV2::TryGetValorStats(
+    const Nullable<ValorStats>& instance) {
     if (instance) return *instance;
     Log::Info("TryGetValorStats: ValorStats is null, returning default constructor... ");
     return ValorStats{};
@@ -66,7 +67,9 @@ WeaponSet WeaponSet::Create() {
     return set;
 }
 
-std::vector<int32_t> WeaponSet::CreateDefaultMissionWeaponInstanceIDs() { return std::vector<int32_t>(10, 0); }
+std::vector<int32_t> WeaponSet::CreateDefaultMissionWeaponInstanceIDs() {
+    return std::vector<int32_t>(10, 0);
+}
 
 std::vector<std::string> WeaponSet::CreateDefaultAugmentNonSkillWeaponInstanceIDs() {
     return std::vector<std::string>(4, "");
@@ -121,7 +124,8 @@ APIInventorySchemaV2::WeaponRef WeaponSet::GetCurrentSecondaryWeapon(const GearD
 }
 
 namespace {
-APIInventorySchemaV2::WeaponRef MissionWeapon(int32_t place, const APIInventorySchemaV2::GearDictionary& gears) {
+APIInventorySchemaV2::WeaponRef MissionWeapon(int32_t place,
+                                              const APIInventorySchemaV2::GearDictionary& gears) {
     if (place == 0) return {0, 0};
     return GetWeapon("G_" + std::to_string(place), gears);
 }
@@ -132,7 +136,8 @@ APIInventorySchemaV2::WeaponRef WeaponSet::GetFirstMissionWeapon(const GearDicti
     return MissionWeapon((*missionWeaponIDs)[0], gears);
 }
 
-std::vector<APIInventorySchemaV2::WeaponRef> WeaponSet::GetCurrentMissionWeapons(const GearDictionary& gears) const {
+std::vector<APIInventorySchemaV2::WeaponRef> WeaponSet::GetCurrentMissionWeapons(
+    const GearDictionary& gears) const {
     std::vector<WeaponRef> out;
     if (!missionWeaponIDs) return out;
     for (int32_t place : *missionWeaponIDs) out.push_back(MissionWeapon(place, gears));
@@ -142,19 +147,23 @@ std::vector<APIInventorySchemaV2::WeaponRef> WeaponSet::GetCurrentMissionWeapons
 WeaponSet& APIInventorySchemaV2::PlayerState::GetCurrentWeaponSet() {
     if (weaponSets && !weaponSets->empty()) {
         int32_t count = static_cast<int32_t>(weaponSets->size());
-        if (currentWeaponSetIndex >= 0 && currentWeaponSetIndex < count) return (*weaponSets)[currentWeaponSetIndex];
+        if (currentWeaponSetIndex >= 0 && currentWeaponSetIndex < count)
+            return (*weaponSets)[currentWeaponSetIndex];
         Log::Error("PlayerState.GetCurrentWeaponSet: Invalid currentWeaponSetIndex (" +
-                   std::to_string(currentWeaponSetIndex) + ")! Should be within 0 and " + std::to_string(count - 1) +
-                   "! Returning the first weapon set as fallback...");
+                   std::to_string(currentWeaponSetIndex) + ")! Should be within 0 and " +
+                   std::to_string(count - 1) + "! Returning the first weapon set as fallback...");
         return weaponSets->front();
     }
     Log::Error(
-        "PlayerState.GetCurrentWeaponSet: weaponSets null or count == 0! Creating an empty list with a new weapon "
+        "PlayerState.GetCurrentWeaponSet: weaponSets null or count == 0! Creating an empty list with a new "
+        "weapon "
         "set as fallback...");
     weaponSets = std::vector<WeaponSet>{WeaponSet::Create()};
     return weaponSets->front();
 }
 
-std::string APIInventorySchemaV2::PlayerState::ToString() const { return "PlayerState >>> " + ToJson(*this); }
+std::string APIInventorySchemaV2::PlayerState::ToString() const {
+    return "PlayerState >>> " + ToJson(*this);
+}
 
 }  // namespace Quillmoor

@@ -216,7 +216,7 @@ struct APIInventorySchemaV2 {
     };
 
     struct Misc {
-        Nullable<std::string> questSave;  // opaque; empty: no saved quests
+        Nullable<std::string> questSave;      // opaque; empty: no saved quests
         int32_t equippedSableBeanIndex = -1;  // -1: none chosen
 
         template <class V>
@@ -352,8 +352,9 @@ struct EnumNames<APIInventorySchemaV2::InventoryType> {
 template <>
 struct EnumNames<APIInventorySchemaV2::Item::ItemType> {
     using E = APIInventorySchemaV2::Item::ItemType;
-    static constexpr std::pair<const char*, E> values[] = {
-        {"inventory", E::inventory}, {"buildingInput", E::buildingInput}, {"buildingOutput", E::buildingOutput}};
+    static constexpr std::pair<const char*, E> values[] = {{"inventory", E::inventory},
+                                                           {"buildingInput", E::buildingInput},
+                                                           {"buildingOutput", E::buildingOutput}};
 };
 
 }  // namespace Quillmoor

@@ -7,7 +7,9 @@
 
 namespace Quillmoor {
 
-bool APINFT::IsMirelNFT() const { return name && !name->empty() && name->find("Mirel") != std::string::npos; }
+bool APINFT::IsMirelNFT() const {
+    return name && !name->empty() && name->find("Mirel") != std::string::npos;
+}
 
 bool APINFT::IsSableBeanNFT() const {
     if (IsMirelNFT()) return false;
@@ -19,21 +21,26 @@ void APINFT::ProcessAttributes() {
     for (const auto& attribute : *details->metadata->attributes) {
         if (!attribute.trait_type) continue;
         const std::string& trait = *attribute.trait_type;
-        int32_t* target = trait == "Occult" ? &occult : trait == "Strength" ? &strength : trait == "Tech" ? &tech : nullptr;
+        int32_t* target = trait == "Occult"     ? &occult
+                          : trait == "Strength" ? &strength
+                          : trait == "Tech"     ? &tech
+                                                : nullptr;
         if (!target) continue;
         try {
             int32_t value = 0;
             FromJsonValue(attribute.value, value);
             *target = value;
         } catch (const JsonReadError& e) {
-            BackendLink::Log(BackendLink::LogLevel::Warning,
-                             "APINFT.ProcessAttributes: " + trait + " of NFT " + id.value_or("") +
-                                 " is not an integer, skipped: " + e.what());
+            BackendLink::Log(BackendLink::LogLevel::Warning, "APINFT.ProcessAttributes: " + trait +
+                                                                 " of NFT " + id.value_or("") +
+                                                                 " is not an integer, skipped: " + e.what());
         }
     }
 }
 
-int32_t APIProfile::GetTotalGamma() const { return nGammaFree.value_or(0) + nGammaPaid.value_or(0); }
+int32_t APIProfile::GetTotalGamma() const {
+    return nGammaFree.value_or(0) + nGammaPaid.value_or(0);
+}
 
 namespace {
 int32_t AddClampedAtZero(const Nullable<int32_t>& current, int32_t change) {
@@ -67,7 +74,9 @@ void APIProfile::SetPhoton(int32_t amount) {
     BackendLink::PublishUpdateCurrency();
 }
 
-void APIProfile::ChangePhoton(int32_t changeAmount) { nPhoton = AddClampedAtZero(nPhoton, changeAmount); }
+void APIProfile::ChangePhoton(int32_t changeAmount) {
+    nPhoton = AddClampedAtZero(nPhoton, changeAmount);
+}
 
 void APIProfile::SetEnergy(int32_t amount) {
     energy = amount;

@@ -238,8 +238,9 @@ struct APIGachaData {
 template <>
 struct EnumNames<APIGachaData::PaidByType> {
     using E = APIGachaData::PaidByType;
-    static constexpr std::pair<const char*, E> values[] = {
-        {"SABLE_PHOTON", E::SABLE_PHOTON}, {"SABLE_GAMMA_FREE", E::SABLE_GAMMA_FREE}, {"SABLE_GAMMA_PAID", E::SABLE_GAMMA_PAID}};
+    static constexpr std::pair<const char*, E> values[] = {{"SABLE_PHOTON", E::SABLE_PHOTON},
+                                                           {"SABLE_GAMMA_FREE", E::SABLE_GAMMA_FREE},
+                                                           {"SABLE_GAMMA_PAID", E::SABLE_GAMMA_PAID}};
 };
 
 struct APIGachaResultData {

@@ -29,13 +29,15 @@ int64_t ReadInteger(const Json& in, const std::string& path, int64_t min, int64_
     int64_t v = 0;
     if (in.is_number_unsigned()) {
         uint64_t u = in.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) Fail(path, "an integer in range", in);
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            Fail(path, "an integer in range", in);
         v = static_cast<int64_t>(u);
     } else if (in.is_number_integer()) {
         v = in.get<int64_t>();
     } else if (in.is_number_float()) {
         double d = in.get<double>();
-        if (!std::isfinite(d) || std::floor(d) != d || d < -9.2e18 || d > 9.2e18) Fail(path, "an integer", in);
+        if (!std::isfinite(d) || std::floor(d) != d || d < -9.2e18 || d > 9.2e18)
+            Fail(path, "an integer", in);
         v = static_cast<int64_t>(d);
     } else if (in.is_string()) {
         const std::string& s = in.get_ref<const std::string&>();

@@ -68,7 +68,9 @@ template <class T>
 struct IsMap<std::map<std::string, T>> : std::true_type {};
 
 template <class E>
-concept HasEnumNames = requires { EnumNames<E>::values; };
+concept HasEnumNames = requires {
+    EnumNames<E>::values;
+};
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, const Json& value);
 
@@ -159,7 +161,8 @@ E ReadEnum(const Json& in, const std::string& path) {
             if (!digits) Fail(path, "a member name of the enumeration", in);
         }
     }
-    return static_cast<E>(ReadInteger(in, path, std::numeric_limits<U>::min(), std::numeric_limits<U>::max()));
+    return static_cast<E>(
+        ReadInteger(in, path, std::numeric_limits<U>::min(), std::numeric_limits<U>::max()));
 }
 
 template <class T>
@@ -181,7 +184,8 @@ void Read(const Json& in, T& value, const std::string& path) {
     } else if constexpr (std::is_enum_v<T>) {
         value = ReadEnum<T>(in, path);
     } else if constexpr (std::is_integral_v<T>) {
-        value = static_cast<T>(ReadInteger(in, path, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        value = static_cast<T>(
+            ReadInteger(in, path, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else if constexpr (std::is_floating_point_v<T>) {
         value = static_cast<T>(ReadNumber(in, path));
     } else if constexpr (IsVector<T>::value) {

@@ -24,7 +24,8 @@ loom::Task<void> Discard(loom::Task<T> task) {
 // The payload of a signed {"jwt": token} body, after checking its signature.
 std::string SignedPayload(const std::string& body) {
     Json doc = Json::parse(body, nullptr, false);
-    if (!doc.is_object() || doc.size() != 1 || !doc.contains("jwt")) return "(not a token body: " + body + ")";
+    if (!doc.is_object() || doc.size() != 1 || !doc.contains("jwt"))
+        return "(not a token body: " + body + ")";
     std::string token = doc["jwt"];
     auto first = token.find('.'), second = token.rfind('.');
     auto payload = loom::crypto::Base64UrlDecode(token.substr(first + 1, second - first - 1));
@@ -90,13 +91,14 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
     };
     const std::string detailsJson = ToJson(Details());
     const std::vector<Case> cases = {
-        {"FetchAuth", [] { return Discard(API::FetchAuth("mirel", "hunter2")); }, "POST",
-         "/profile/auth_pw",
+        {"FetchAuth", [] { return Discard(API::FetchAuth("mirel", "hunter2")); }, "POST", "/profile/auth_pw",
          R"({"username":"mirel","password":")" + loom::crypto::Keccak256Hex("hunter2") + R"("})"},
-        {"FetchOAuth", [] { return Discard(API::FetchOAuth(OAuthAction::login, OAuthProvider::apple, "id-tok")); },
-         "POST", "/profile/login/oauth_token?game_auth=1", R"({"type":"apple","idToken":"id-tok"})"},
-        {"FetchOAuth link", [] { return Discard(API::FetchOAuth(OAuthAction::link, OAuthProvider::google, "g")); },
-         "POST", "/profile/link/oauth_token?game_auth=1", R"({"type":"google","idToken":"g"})"},
+        {"FetchOAuth",
+         [] { return Discard(API::FetchOAuth(OAuthAction::login, OAuthProvider::apple, "id-tok")); }, "POST",
+         "/profile/login/oauth_token?game_auth=1", R"({"type":"apple","idToken":"id-tok"})"},
+        {"FetchOAuth link",
+         [] { return Discard(API::FetchOAuth(OAuthAction::link, OAuthProvider::google, "g")); }, "POST",
+         "/profile/link/oauth_token?game_auth=1", R"({"type":"google","idToken":"g"})"},
         {"FetchNewGuest", [] { return Discard(API::FetchNewGuest()); }, "POST", "/profile/guest",
          R"({"new_guest":"true"})", true},
         {"UpdateProfile",
@@ -114,7 +116,8 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
          [] {
              return Discard(API::UpdateTutorialSave(TutorialSave{true, EOnboardingState::SetDisplayName}));
          },
-         "POST", "/profile/updateSkipTutorial", R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":7}"})"},
+         "POST", "/profile/updateSkipTutorial",
+         R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":7}"})"},
         {"FetchInventoryWithType",
          [] {
              using T = APIInventorySchemaV2::InventoryType;
@@ -122,30 +125,40 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
              return Discard(API::FetchInventoryWithType(types, &API::ValidateInventoryResponseText));
          },
          "GET", "/game/inventory/inventory,building,building_inventories,misc", ""},
-        {"FetchUpdateInventoryWithType", [] { return Discard(API::FetchUpdateInventoryWithType(MiscOnly())); },
-         "POST", "/game/inventory", Json{{"details", ToJson(MiscOnly())}}.dump(), true},
-        {"FetchGearLevelUpRequirements", [] { return Discard(API::FetchGearLevelUpRequirements("G_1")); }, "GET",
-         "/gear/upgrade/level/G_1", ""},
+        {"FetchUpdateInventoryWithType",
+         [] { return Discard(API::FetchUpdateInventoryWithType(MiscOnly())); }, "POST", "/game/inventory",
+         Json{{"details", ToJson(MiscOnly())}}.dump(), true},
+        {"FetchGearLevelUpRequirements", [] { return Discard(API::FetchGearLevelUpRequirements("G_1")); },
+         "GET", "/gear/upgrade/level/G_1", ""},
         {"UpgradeWeaponLevel", [] { return Discard(API::UpgradeWeaponLevel("G_1", 3)); }, "POST",
          "/gear/upgrade/level/G_1", R"({"target_level":3})"},
-        {"UpgradeCharacterLevel", [] { std::vector<int32_t> counts{0, 2, 1}; return Discard(API::UpgradeCharacterLevel("C_5", counts)); }, "POST",
-         "/character/exp_candy",
+        {"UpgradeCharacterLevel",
+         [] {
+             std::vector<int32_t> counts{0, 2, 1};
+             return Discard(API::UpgradeCharacterLevel("C_5", counts));
+         },
+         "POST", "/character/exp_candy",
          R"({"character_id":"C_5","items":[{"itemID":"EXP_002","quantity":2},{"itemID":"EXP_003","quantity":1}]})"},
-        {"UpgradeCharacterLevel none", [] { std::vector<int32_t> counts{0, 0, -1}; return Discard(API::UpgradeCharacterLevel("C_5", counts)); },
+        {"UpgradeCharacterLevel none",
+         [] {
+             std::vector<int32_t> counts{0, 0, -1};
+             return Discard(API::UpgradeCharacterLevel("C_5", counts));
+         },
          "POST", "/character/exp_candy", R"({"character_id":"C_5","items":[]})"},
-        {"FeedSableBean", [] { return Discard(API::FeedSableBean("77", 4)); }, "POST", "/game/feed_sablebean_test",
-         R"({"beanTokenId":"77","bunCount":4})"},
+        {"FeedSableBean", [] { return Discard(API::FeedSableBean("77", 4)); }, "POST",
+         "/game/feed_sablebean_test", R"({"beanTokenId":"77","bunCount":4})"},
         {"FetchGameConfig", [] { return Discard(API::FetchGameConfig()); }, "GET", "/game/config", ""},
         {"FetchGameDataLastUpdate", [] { return Discard(API::FetchGameDataLastUpdate()); }, "GET",
          "/game/data/last-update", ""},
         {"FetchGameVersions", [] { return Discard(API::FetchGameVersions()); }, "GET", "/game/versions", ""},
-        {"FetchSimpleOffChainSablePhoton", [] { return Discard(API::FetchSimpleOffChainSablePhoton()); }, "GET",
-         "/sablephoton/simple", ""},
+        {"FetchSimpleOffChainSablePhoton", [] { return Discard(API::FetchSimpleOffChainSablePhoton()); },
+         "GET", "/sablephoton/simple", ""},
         {"UpdateEnergy", [] { return Discard(API::UpdateEnergy()); }, "POST", "/game/update-energy", ""},
         {"FetchNewsList", [] { return Discard(API::FetchNewsList()); }, "GET", "/news", ""},
         {"FetchRedeemCode", [] { return Discard(API::FetchRedeemCode("GIFT-1")); }, "POST", "/redeem/game",
          R"({"code":"GIFT-1","address":"0xme"})"},
-        {"FetchDailyBonus", [] { return Discard(API::FetchDailyBonus("d1")); }, "GET", "/check-in-reward/d1", ""},
+        {"FetchDailyBonus", [] { return Discard(API::FetchDailyBonus("d1")); }, "GET", "/check-in-reward/d1",
+         ""},
         {"FetchCheckInReward", [] { return Discard(API::FetchCheckInReward("c1")); }, "POST",
          "/check-in-reward/check-in/c1", "{}"},
         {"FetchGameStart", [] { return Discard(API::FetchGameStart(Details())); }, "POST", "/game/start",
@@ -158,10 +171,18 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
              return Discard(API::FetchGameEnd(round));
          },
          "POST", "/game/end", Json{{"id", "r9"}, {"details", detailsJson}}.dump(), true},
-        {"ServerlessGameStart", [] { std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}}; return Discard(API::ServerlessGameStart(m)); }, "POST",
-         "/game/s_start/" + gid, "{\"0xa\":" + detailsJson + "}"},
-        {"ServerlessGameEnd", [] { std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}}; return Discard(API::ServerlessGameEnd(m)); }, "POST",
-         "/game/s_end/" + gid, "{\"0xa\":" + detailsJson + "}"},
+        {"ServerlessGameStart",
+         [] {
+             std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}};
+             return Discard(API::ServerlessGameStart(m));
+         },
+         "POST", "/game/s_start/" + gid, "{\"0xa\":" + detailsJson + "}"},
+        {"ServerlessGameEnd",
+         [] {
+             std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}};
+             return Discard(API::ServerlessGameEnd(m));
+         },
+         "POST", "/game/s_end/" + gid, "{\"0xa\":" + detailsJson + "}"},
         {"FetchRequestStartServer",
          [] { return Discard(API::FetchRequestStartServer("room", "sess", 4, 2, 1, true)); }, "POST",
          "/game/start_headless",
@@ -190,11 +211,20 @@ TEST_F(Endpoints, LoginGuardRefusesWithoutACredentialAndSendsNothing) {
         {"DeleteAcBinding", [] { return Discard(API::DeleteAcBinding("a")); }},
         {"FetchGameProfile", [] { return Discard(API::FetchGameProfile()); }},
         {"UpdateTutorialSave", [] { return Discard(API::UpdateTutorialSave(TutorialSave())); }},
-        {"FetchInventoryWithType", [] { return Discard(API::FetchInventoryWithType(std::vector<APIInventorySchemaV2::InventoryType>(), nullptr)); }},
-        {"FetchUpdateInventoryWithType", [] { return Discard(API::FetchUpdateInventoryWithType(APIInventorySchemaV2())); }},
+        {"FetchInventoryWithType",
+         [] {
+             return Discard(
+                 API::FetchInventoryWithType(std::vector<APIInventorySchemaV2::InventoryType>(), nullptr));
+         }},
+        {"FetchUpdateInventoryWithType",
+         [] { return Discard(API::FetchUpdateInventoryWithType(APIInventorySchemaV2())); }},
         {"FetchGearLevelUpRequirements", [] { return Discard(API::FetchGearLevelUpRequirements("G_1")); }},
         {"UpgradeWeaponLevel", [] { return Discard(API::UpgradeWeaponLevel("G_1", 1)); }},
-        {"UpgradeCharacterLevel", [] { std::vector<int32_t> counts{1, 1, 1}; return Discard(API::UpgradeCharacterLevel("C_1", counts)); }},
+        {"UpgradeCharacterLevel",
+         [] {
+             std::vector<int32_t> counts{1, 1, 1};
+             return Discard(API::UpgradeCharacterLevel("C_1", counts));
+         }},
         {"FeedSableBean", [] { return Discard(API::FeedSableBean("1", 1)); }},
         {"FetchGameDataLastUpdate", [] { return Discard(API::FetchGameDataLastUpdate()); }},
         {"FetchGameVersions", [] { return Discard(API::FetchGameVersions()); }},
@@ -205,7 +235,8 @@ TEST_F(Endpoints, LoginGuardRefusesWithoutACredentialAndSendsNothing) {
         {"FetchCheckInReward", [] { return Discard(API::FetchCheckInReward("c")); }},
         {"FetchGameStart", [] { return Discard(API::FetchGameStart(APIGameRound::GameRoundDetails())); }},
         {"FetchGameEnd", [] { return Discard(API::FetchGameEnd(APIGameRound())); }},
-        {"FetchRequestStartServer", [] { return Discard(API::FetchRequestStartServer("r", "s", 1, 1, 1, false)); }},
+        {"FetchRequestStartServer",
+         [] { return Discard(API::FetchRequestStartServer("r", "s", 1, 1, 1, false)); }},
     };
     // Also while the backend is switched off: the guard comes first.
     for (bool ignoring : {false, true}) {
@@ -265,8 +296,9 @@ TEST_F(Endpoints, WithTheBackendSwitchedOffLocalAnswersComeBackAndNothingIsSent)
     ASSERT_TRUE(energy);
     EXPECT_EQ(energy->energy, 120);
     EXPECT_EQ(energy->last_energy_update, 0);
-    EXPECT_EQ(ToJson(Await(API::FetchGameConfig())),
-              R"({"game_version":"","energyGeneratePerInterval":1,"energyGenerateIntervalInMinute":10,"maxEnergy":120,"energyPerGame":30,"energyRestoreDetails":null})");
+    EXPECT_EQ(
+        ToJson(Await(API::FetchGameConfig())),
+        R"({"game_version":"","energyGeneratePerInterval":1,"energyGenerateIntervalInMinute":10,"maxEnergy":120,"energyPerGame":30,"energyRestoreDetails":null})");
     auto placeholder = Await(API::FetchGameProfile());
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(placeholder->username, "DummyAccount");
@@ -350,10 +382,12 @@ TEST_F(Endpoints, SignInSendsOnlyTheDigestKeepsTheTokenAndLogsNoSecret) {
     // A refused sign-in leaves the credential as it was.
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {
         res.status = 401;
-        res.set_content(R"({"statusCode":401,"message":"bad password hunter2","jwt":"leaked-jwt"})", "application/json");
+        res.set_content(R"({"statusCode":401,"message":"bad password hunter2","jwt":"leaked-jwt"})",
+                        "application/json");
     });
     EXPECT_THROW(Await(API::FetchAuth("mirel", "hunter2")), APIException);
-    EXPECT_THROW(Await(API::FetchOAuth(OAuthAction::login, OAuthProvider::google, "id-token-secret")), APIException);
+    EXPECT_THROW(Await(API::FetchOAuth(OAuthAction::login, OAuthProvider::google, "id-token-secret")),
+                 APIException);
     EXPECT_EQ(API::AccessToken, "jwt-from-backend");
     EXPECT_EQ(loom::securestore::SecureStore::Default().Get("AccessToken"), "jwt-from-backend");
 
@@ -366,9 +400,10 @@ TEST_F(Endpoints, SignInSendsOnlyTheDigestKeepsTheTokenAndLogsNoSecret) {
 
     const std::string digest = loom::crypto::Keccak256Hex("hunter2");
     for (const auto& r : log->Records()) {
-        for (const std::string& secret : {std::string("hunter2"), digest, std::string("jwt-from-backend"),
-                                          std::string("leaked-jwt"), std::string("id-token-secret"),
-                                          std::string("guest-secret"), std::string("token-abc"), kSharedKey}) {
+        for (const std::string& secret :
+             {std::string("hunter2"), digest, std::string("jwt-from-backend"), std::string("leaked-jwt"),
+              std::string("id-token-secret"), std::string("guest-secret"), std::string("token-abc"),
+              kSharedKey}) {
             EXPECT_EQ(r.message.find(secret), std::string::npos) << r.message;
         }
     }
@@ -392,7 +427,8 @@ TEST_F(Endpoints, SigningWithoutAConfiguredKeyIsRefusedBeforeSending) {
     JWTHelper::SetSharedKey("");
     ::unsetenv("QUILLMOOR_JWT_SHARED_KEY");
     EXPECT_EQ(FailureOf(API::FetchNewGuest()), "JWTHelper: no token-signing key is configured");
-    EXPECT_EQ(FailureOf(API::FetchUpdateInventoryWithType(MiscOnly())), "JWTHelper: no token-signing key is configured");
+    EXPECT_EQ(FailureOf(API::FetchUpdateInventoryWithType(MiscOnly())),
+              "JWTHelper: no token-signing key is configured");
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
@@ -401,7 +437,9 @@ TEST_F(Endpoints, ServerRoundsUseTheProcessIdAndTheDeployedKeyAndRefuseWithoutIt
     ASSERT_EQ(gid.size(), 36u);
     for (size_t i = 0; i < gid.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        EXPECT_TRUE(dash ? gid[i] == '-' : std::isxdigit(static_cast<unsigned char>(gid[i])) && !std::isupper(gid[i])) << gid;
+        EXPECT_TRUE(dash ? gid[i] == '-'
+                         : std::isxdigit(static_cast<unsigned char>(gid[i])) && !std::isupper(gid[i]))
+            << gid;
     }
     EXPECT_EQ(gid[14], '4');
     server.SetHandler([](const httplib::Request&, httplib::Response& res) {

@@ -26,9 +26,9 @@ TEST_F(Pipeline, SendsMappedMethodHeadersAndBodyUnderTheBaseUrl) {
         const char* body;
         const char* wire;
     };
-    for (const Case& c : {Case{"GET", "", "GET"}, Case{"POST", R"({"a":1})", "POST"}, Case{"PUT", "{}", "PUT"},
-                          Case{"DELETE", "\"addr\"", "DELETE"}, Case{"post", "", "GET"}, Case{"PATCH", "", "GET"},
-                          Case{"POST", "", "POST"}}) {
+    for (const Case& c : {Case{"GET", "", "GET"}, Case{"POST", R"({"a":1})", "POST"},
+                          Case{"PUT", "{}", "PUT"}, Case{"DELETE", "\"addr\"", "DELETE"},
+                          Case{"post", "", "GET"}, Case{"PATCH", "", "GET"}, Case{"POST", "", "POST"}}) {
         Send(c.method, c.body);
         auto r = LastRequest();
         EXPECT_EQ(r.method, c.wire) << c.method;
@@ -81,8 +81,8 @@ TEST_F(Pipeline, StatusesMapToSuccessOrAPIExceptionFromTheErrorBody) {
              Case{299, "{}", true, 0, ""},
              Case{304, "", true, 0, ""},
              Case{300, "{}", false, 0, std::nullopt},
-             Case{400, R"({"statusCode":410,"error":"Gone","message":"[MULTIPLE_LOGIN_EXCEPTION] again"})", false,
-                  410, "[MULTIPLE_LOGIN_EXCEPTION] again"},
+             Case{400, R"({"statusCode":410,"error":"Gone","message":"[MULTIPLE_LOGIN_EXCEPTION] again"})",
+                  false, 410, "[MULTIPLE_LOGIN_EXCEPTION] again"},
              Case{502, html, false, 0, html},
              Case{500, "", false, 0, ""},
              Case{404, "null", false, 0, "null"},
@@ -107,7 +107,8 @@ TEST_F(Pipeline, StatusesMapToSuccessOrAPIExceptionFromTheErrorBody) {
 }
 
 TEST_F(Pipeline, ATimeOutAndARefusedConnectionFailWithTheNoResponseError) {
-    const std::string expected = "API.GetHttpResponseMessageAsync: HTTPRequest response null, possibly DNS error.";
+    const std::string expected =
+        "API.GetHttpResponseMessageAsync: HTTPRequest response null, possibly DNS error.";
     std::atomic<bool> release{false};
     server.SetHandler([&](const httplib::Request&, httplib::Response& res) {
         for (int i = 0; i < 5000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -133,16 +134,16 @@ TEST_F(Pipeline, TheBaseUrlFollowsTheRemoteStageOfThisBuildOnly) {
         Nullable<std::string> stage, key, buildKey;
         bool staging;
     };
-    for (const Case& c : {Case{"Staging", "other-build", "build-7", false},
-                          Case{"Staging", "build-7", "build-7", true},
-                          Case{"Production", "build-7", "build-7", false},
-                          Case{"staging", "build-7", "build-7", false},
-                          Case{std::nullopt, "__DEFAULT__", "build-7", false},
-                          Case{"Staging", std::nullopt, std::nullopt, true}}) {
+    for (const Case& c :
+         {Case{"Staging", "other-build", "build-7", false}, Case{"Staging", "build-7", "build-7", true},
+          Case{"Production", "build-7", "build-7", false}, Case{"staging", "build-7", "build-7", false},
+          Case{std::nullopt, "__DEFAULT__", "build-7", false},
+          Case{"Staging", std::nullopt, std::nullopt, true}}) {
         Neighbours().serverAPIStage = [&] { return c.stage; };
         Neighbours().serverAPIStageKey = [&] { return c.key; };
         API::SetBuildKey(c.buildKey);
-        EXPECT_EQ(API::GetURLBase(), c.staging ? staging.baseUrl() : server.baseUrl()) << c.stage.value_or("-");
+        EXPECT_EQ(API::GetURLBase(), c.staging ? staging.baseUrl() : server.baseUrl())
+            << c.stage.value_or("-");
     }
     // The stage is read anew for every request.
     Neighbours().serverAPIStageKey = [] { return Nullable<std::string>("build-7"); };
@@ -164,7 +165,8 @@ TEST_F(Pipeline, IgnoreBackendSourcesCountOnlyWhileAnyIsHeld) {
     EXPECT_TRUE(API::IgnoreBackend());
 
     bool local = false;
-    Await(API::Fetch("/a", "POST", "{}", [&] { local = true; }, "", ""));
+    Await(API::Fetch(
+        "/a", "POST", "{}", [&] { local = true; }, "", ""));
     EXPECT_TRUE(local);
     auto typed = Await(API::Fetch<API::UpdateEnergyResponse>("/b", "GET", "", nullptr, nullptr, "", ""));
     EXPECT_FALSE(typed);
@@ -179,8 +181,8 @@ TEST_F(Pipeline, FetchReadsAnswersThroughTheFixUpAndFailsOnUnreadableOnes) {
     EXPECT_EQ(energy->last_energy_update, 99);
 
     Answer(200, R"({"inventory": {},"backpack":{},"inventories":{}})");
-    auto doc = Await(API::Fetch<APIInventorySchemaV2>("/i", "GET", "", &API::ValidateInventoryResponseText, nullptr,
-                                                      "", ""));
+    auto doc = Await(API::Fetch<APIInventorySchemaV2>("/i", "GET", "", &API::ValidateInventoryResponseText,
+                                                      nullptr, "", ""));
     ASSERT_TRUE(doc && doc->inventory && doc->backpack && doc->inventories);
     EXPECT_TRUE(doc->inventory->empty());
     EXPECT_TRUE(doc->backpack->empty());
@@ -188,7 +190,8 @@ TEST_F(Pipeline, FetchReadsAnswersThroughTheFixUpAndFailsOnUnreadableOnes) {
 
     loom::ScopedLogCapture log;
     Answer(200, R"({"energy":{"no":1}})");
-    auto bad = API::Fetch<API::UpdateEnergyResponse>("/e", "POST", R"({"q":2})", nullptr, nullptr, "/e/{id}", "");
+    auto bad =
+        API::Fetch<API::UpdateEnergyResponse>("/e", "POST", R"({"q":2})", nullptr, nullptr, "/e/{id}", "");
     EXPECT_THROW(Await(bad), JsonReadError);
     EXPECT_TRUE(log->Contains("API.Fetch: Error! [Debug Info] url: /e, method: POST, body: {\"q\":2}"));
     EXPECT_TRUE(log->Contains("/e/{id}"));
@@ -246,9 +249,12 @@ TEST_F(Pipeline, EachRequestPublishesOneStartLoadingAndEndEventWithItsPath) {
     std::vector<std::string> seen;
     auto& h = hub->GetMessageHub();
     TokenList tokens;
-    tokens.push_back(h.Subscribe<APICallStartEvent>([&](APICallStartEvent& e) { seen.push_back("start " + e.Url); }));
-    tokens.push_back(h.Subscribe<APICallLoadingEvent>([&](APICallLoadingEvent& e) { seen.push_back("loading " + e.Url); }));
-    tokens.push_back(h.Subscribe<APICallEndEvent>([&](APICallEndEvent& e) { seen.push_back("end " + e.Url); }));
+    tokens.push_back(
+        h.Subscribe<APICallStartEvent>([&](APICallStartEvent& e) { seen.push_back("start " + e.Url); }));
+    tokens.push_back(h.Subscribe<APICallLoadingEvent>(
+        [&](APICallLoadingEvent& e) { seen.push_back("loading " + e.Url); }));
+    tokens.push_back(
+        h.Subscribe<APICallEndEvent>([&](APICallEndEvent& e) { seen.push_back("end " + e.Url); }));
 
     Await(API::Fetch("/ok?x=1", "GET", "", nullptr, "", ""));
     Answer(500, "{}");
@@ -262,9 +268,10 @@ TEST_F(Pipeline, EachRequestPublishesOneStartLoadingAndEndEventWithItsPath) {
     Await(API::FetchGameConfig());
     h.Unsubscribe(tokens);
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"start /ok?x=1", "loading /ok?x=1", "end /ok?x=1", "start /failing",
-                                              "loading /failing", "end /failing", "start /unreachable",
-                                              "loading /unreachable", "end /unreachable"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"start /ok?x=1", "loading /ok?x=1", "end /ok?x=1", "start /failing",
+                                        "loading /failing", "end /failing", "start /unreachable",
+                                        "loading /unreachable", "end /unreachable"}));
 }
 
 TEST_F(Pipeline, ProfileSettersAnnounceCurrencyAndEnergyChanges) {

@@ -14,8 +14,8 @@
 #include "backend/links/Neighbours.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Logger.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
@@ -44,7 +44,8 @@ protected:
         std::string ca = folder_ + "/ca.pem";
         {
             std::ofstream out(ca);
-            out << std::ifstream(server.certificateFile()).rdbuf() << std::ifstream(staging.certificateFile()).rdbuf();
+            out << std::ifstream(server.certificateFile()).rdbuf()
+                << std::ifstream(staging.certificateFile()).rdbuf();
         }
         loom::http::Client::Shared().SetCaFile(ca);
         APIs::API::ResetForTests();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/client/API.h"
-#include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/APICharacterData.h"
 #include "backend/records/APIGameRound.h"
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
+#include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/EnergyRestoreRecords.h"
 #include "backend/records/RewardRecords.h"
 #include "platform/engine/Application.h"
@@ -27,12 +27,13 @@ TEST(InventoryDocument, AMiscOnlySaveWritesEveryPartWithTheOthersNull) {
     Inv doc;
     doc.misc.emplace();
     doc.misc->questSave = "";
-    EXPECT_EQ(ToJson(doc),
-              R"({"backpack":null,"inventory":null,"toolbar":null,"inventories":null,"building_inventories":null,)"
-              R"("building":null,"misc":{"questSave":"","equippedSableBeanIndex":-1},"advance_data":null,)"
-              R"("character":null,"gear":null,"on_chain_inventory":null,"resource_inventories":null,"essence":null,)"
-              R"("fragment":null,"player_state":null,"inventories_updated_at":null,"misc_updated_at":null,)"
-              R"("player_state_updated_at":null})");
+    EXPECT_EQ(
+        ToJson(doc),
+        R"({"backpack":null,"inventory":null,"toolbar":null,"inventories":null,"building_inventories":null,)"
+        R"("building":null,"misc":{"questSave":"","equippedSableBeanIndex":-1},"advance_data":null,)"
+        R"("character":null,"gear":null,"on_chain_inventory":null,"resource_inventories":null,"essence":null,)"
+        R"("fragment":null,"player_state":null,"inventories_updated_at":null,"misc_updated_at":null,)"
+        R"("player_state_updated_at":null})");
 }
 
 TEST(InventoryDocument, GearAndCharacterEntriesCarryTheirDerivedKeys) {
@@ -47,8 +48,9 @@ TEST(InventoryDocument, GearAndCharacterEntriesCarryTheirDerivedKeys) {
         const char* text;
         int32_t level;
     };
-    for (const Case& c : {Case{R"({"gearLevel":1,"gearLevelFrom0":5})", 5}, Case{R"({"gearLevelFrom0":5,"gearLevel":1})", 1},
-                          Case{R"({"id":"99","gearLevelFrom0":2})", 2}}) {
+    for (const Case& c :
+         {Case{R"({"gearLevel":1,"gearLevelFrom0":5})", 5}, Case{R"({"gearLevelFrom0":5,"gearLevel":1})", 1},
+          Case{R"({"id":"99","gearLevelFrom0":2})", 2}}) {
         auto read = FromJson<Inv::InvGear>(c.text);
         EXPECT_EQ(read.gearLevel, c.level) << c.text;
         EXPECT_FALSE(read.itemID);
@@ -57,8 +59,8 @@ TEST(InventoryDocument, GearAndCharacterEntriesCarryTheirDerivedKeys) {
     Inv::InvCharacter cat;
     cat.itemID = "C_51";
     EXPECT_EQ(cat.id(), "51");
-    EXPECT_EQ(Keys(ToJson(cat)), (std::vector<std::string>{"itemID", "id", "reincarnationCount", "lvl", "exp", "stats",
-                                                           "valorStats"}));
+    EXPECT_EQ(Keys(ToJson(cat)), (std::vector<std::string>{"itemID", "id", "reincarnationCount", "lvl", "exp",
+                                                           "stats", "valorStats"}));
     Inv::InvGear noNumber;
     noNumber.itemID = "G";
     EXPECT_FALSE(noNumber.id());
@@ -88,7 +90,7 @@ TEST(InventoryDocument, ReadsDefaultsAndEveryKindOfPart) {
     EXPECT_EQ(slot.itemType, Inv::Item::ItemType::buildingOutput);
     EXPECT_EQ(full.building->at(0).states->at("n"), Json::array({1}));
     EXPECT_TRUE(full.building->at(0).states->at("none").is_null());  // any value, null too
-    EXPECT_EQ(full.gear->count("G_4"), 0u);  // a null entry is left out
+    EXPECT_EQ(full.gear->count("G_4"), 0u);                          // a null entry is left out
     EXPECT_EQ(full.resource_inventories->at("Orb").at("O_1").quantity, 7);
     EXPECT_EQ(full.inventories_updated_at, 1700000000);
     // What it reads it writes back the same way.
@@ -100,11 +102,12 @@ TEST(InventoryDocument, ATypeMismatchFailsTheWholeReadNamingThePlace) {
         const char* text;
         const char* where;
     };
-    for (const Case& c : {Case{R"({"misc":{"equippedSableBeanIndex":"x"}})", "$.misc.equippedSableBeanIndex"},
-                          Case{R"({"gear":{"G_1":{"gearLevel":1.5}}})", "$.gear[\"G_1\"].gearLevel"},
-                          Case{R"({"inventory":{}})", "$.inventory"},
-                          Case{R"({"misc":{"equippedSableBeanIndex":4294967296}})", "$.misc.equippedSableBeanIndex"},
-                          Case{R"({"toolbar":[{"itemID":{}}]})", "$.toolbar[0].itemID"}}) {
+    for (const Case& c :
+         {Case{R"({"misc":{"equippedSableBeanIndex":"x"}})", "$.misc.equippedSableBeanIndex"},
+          Case{R"({"gear":{"G_1":{"gearLevel":1.5}}})", "$.gear[\"G_1\"].gearLevel"},
+          Case{R"({"inventory":{}})", "$.inventory"},
+          Case{R"({"misc":{"equippedSableBeanIndex":4294967296}})", "$.misc.equippedSableBeanIndex"},
+          Case{R"({"toolbar":[{"itemID":{}}]})", "$.toolbar[0].itemID"}}) {
         try {
             FromJson<Inv>(c.text);
             ADD_FAILURE() << c.text;
@@ -117,21 +120,24 @@ TEST(InventoryDocument, ATypeMismatchFailsTheWholeReadNamingThePlace) {
 
 TEST(InventoryDocument, FetchPathWordsFollowTheCallersOrder) {
     using T = Inv::InventoryType;
-    EXPECT_EQ(Inv::PathWords({T::character, T::gear, T::building}), "character,gear,building,building_inventories");
-    EXPECT_EQ(Inv::PathWords({T::inventory, T::building, T::misc}), "inventory,building,building_inventories,misc");
+    EXPECT_EQ(Inv::PathWords({T::character, T::gear, T::building}),
+              "character,gear,building,building_inventories");
+    EXPECT_EQ(Inv::PathWords({T::inventory, T::building, T::misc}),
+              "inventory,building,building_inventories,misc");
     EXPECT_EQ(Inv::PathWords({}), "");
     EXPECT_EQ(Inv::PathWord(T::resource_inventories), "resource_inventories");
 }
 
 TEST(InventoryDocument, OfflineDocumentHasEmptyPartsAndThreeResourceTypes) {
-    EXPECT_EQ(ToJson(Inv::CreateOfflineDocument()),
-              R"({"backpack":null,"inventory":null,"toolbar":null,"inventories":{},"building_inventories":{},)"
-              R"("building":null,"misc":{"questSave":null,"equippedSableBeanIndex":-1},"advance_data":null,)"
-              R"("character":{},"gear":{},"on_chain_inventory":{},)"
-              R"("resource_inventories":{"CommonReward":{},"Fruit":{},"Orb":{}},"essence":null,"fragment":null,)"
-              R"("player_state":{"currentCatNFTIndex":0,"currentCharacterInstanceID":null,"weaponSets":null,)"
-              R"("currentWeaponSetIndex":0},"inventories_updated_at":null,"misc_updated_at":null,)"
-              R"("player_state_updated_at":null})");
+    EXPECT_EQ(
+        ToJson(Inv::CreateOfflineDocument()),
+        R"({"backpack":null,"inventory":null,"toolbar":null,"inventories":{},"building_inventories":{},)"
+        R"("building":null,"misc":{"questSave":null,"equippedSableBeanIndex":-1},"advance_data":null,)"
+        R"("character":{},"gear":{},"on_chain_inventory":{},)"
+        R"("resource_inventories":{"CommonReward":{},"Fruit":{},"Orb":{}},"essence":null,"fragment":null,)"
+        R"("player_state":{"currentCatNFTIndex":0,"currentCharacterInstanceID":null,"weaponSets":null,)"
+        R"("currentWeaponSetIndex":0},"inventories_updated_at":null,"misc_updated_at":null,)"
+        R"("player_state_updated_at":null})");
 }
 
 TEST(WeaponSets, CurrentSetFallsBackAndLookupsLogInsteadOfFailing) {
@@ -142,7 +148,8 @@ TEST(WeaponSets, CurrentSetFallsBackAndLookupsLogInsteadOfFailing) {
     state.currentWeaponSetIndex = 7;
     EXPECT_EQ(state.GetCurrentWeaponSet().weaponSetName, "first");
     EXPECT_EQ(state.currentWeaponSetIndex, 7);
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Invalid currentWeaponSetIndex (7)! Should be within 0 and 2!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "Invalid currentWeaponSetIndex (7)! Should be within 0 and 2!"));
 
     Inv::PlayerState empty;
     auto& created = empty.GetCurrentWeaponSet();
@@ -208,8 +215,9 @@ TEST(ProfileRecords, CurrenciesMissionsAndNftKinds) {
         const char* current;
         bool isNew;
     };
-    for (const Mission& m : {Mission{"2-3", "2-4", true}, Mission{"2-3", "3-1", true}, Mission{"2-3", "2-3", false},
-                             Mission{"2-3", "1-9", false}, Mission{"", "1-1", true}, Mission{"", "1-0", false}}) {
+    for (const Mission& m :
+         {Mission{"2-3", "2-4", true}, Mission{"2-3", "3-1", true}, Mission{"2-3", "2-3", false},
+          Mission{"2-3", "1-9", false}, Mission{"", "1-1", true}, Mission{"", "1-0", false}}) {
         APIProfile q;
         q.missionId = m.last;
         EXPECT_EQ(q.HasCompletedNewMission(m.current), m.isNew) << m.last << " " << m.current;
@@ -221,8 +229,8 @@ TEST(ProfileRecords, CurrenciesMissionsAndNftKinds) {
         Nullable<std::string> name;
         bool mirel, bean;
     };
-    for (const Kind& k : {Kind{"Mirel #12", true, false}, Kind{std::nullopt, false, true}, Kind{"", false, true},
-                          Kind{"Knight", false, false}, Kind{"mirel", false, false}}) {
+    for (const Kind& k : {Kind{"Mirel #12", true, false}, Kind{std::nullopt, false, true},
+                          Kind{"", false, true}, Kind{"Knight", false, false}, Kind{"mirel", false, false}}) {
         APINFT nft;
         nft.name = k.name;
         EXPECT_EQ(nft.IsMirelNFT(), k.mirel) << k.name.value_or("(none)");
@@ -244,22 +252,25 @@ TEST(ProfileRecords, CurrenciesMissionsAndNftKinds) {
 TEST(ProfileRecords, WriteOptionalsAsNullAndEnumerationsAsNumbers) {
     TutorialSave save{true, EOnboardingState::Completed};
     EXPECT_EQ(ToJson(save), R"({"CompletedControlTutorial":true,"OnboardingState":11})");
-    EXPECT_EQ(FromJson<TutorialSave>(R"({"OnboardingState":"DrawGacha"})").OnboardingState, EOnboardingState::DrawGacha);
+    EXPECT_EQ(FromJson<TutorialSave>(R"({"OnboardingState":"DrawGacha"})").OnboardingState,
+              EOnboardingState::DrawGacha);
     EXPECT_EQ(ToJson(APIs::API::TutorialSaveRequest(save)),
               R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":11}"})");
 
     auto placeholder = APIProfile::CreatePlaceholder();
-    EXPECT_EQ(Keys(ToJson(placeholder)),
-              (std::vector<std::string>{"address", "username", "display_name", "nfts", "oauthProviders", "energy",
-                                        "extra_energy_cap", "last_energy_update", "details", "last_login_game_at",
-                                        "skipTutorial", "AP", "nGammaFree", "nGammaPaid", "nPhoton", "nextDayTS",
-                                        "energyRestoreRecord", "missionId"}));
+    EXPECT_EQ(
+        Keys(ToJson(placeholder)),
+        (std::vector<std::string>{"address", "username", "display_name", "nfts", "oauthProviders", "energy",
+                                  "extra_energy_cap", "last_energy_update", "details", "last_login_game_at",
+                                  "skipTutorial", "AP", "nGammaFree", "nGammaPaid", "nPhoton", "nextDayTS",
+                                  "energyRestoreRecord", "missionId"}));
     Json written = Json::parse(ToJson(placeholder));
     EXPECT_EQ(written["nGammaFree"], 0);
     EXPECT_TRUE(written["nGammaPaid"].is_null());
     EXPECT_TRUE(written["last_login_game_at"].is_null());
 
-    auto read = FromJson<APIProfile>(R"({"details":{"checkInProgress":{"c":{"checkInCount":2,"totalCheckInCount":7}},
+    auto read =
+        FromJson<APIProfile>(R"({"details":{"checkInProgress":{"c":{"checkInCount":2,"totalCheckInCount":7}},
         "limitedPurchaseDetail":{"p1":true}},"nGammaFree":null,"last_energy_update":1700000000000})");
     EXPECT_TRUE(read.details->checkInProgress->at("c").CanCheckIn());
     EXPECT_TRUE(read.details->limitedPurchaseDetail->at("p1"));
@@ -291,13 +302,15 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
         const char* text;
         APIGachaData::PaidByType type;
     };
-    for (const Paid& p : {Paid{R"({"paid_by":2})", APIGachaData::PaidByType::SABLE_GAMMA_PAID},
-                          Paid{R"({"paid_by":"SABLE_GAMMA_FREE"})", APIGachaData::PaidByType::SABLE_GAMMA_FREE},
-                          Paid{R"({"paid_by":"0"})", APIGachaData::PaidByType::SABLE_PHOTON}}) {
+    for (const Paid& p :
+         {Paid{R"({"paid_by":2})", APIGachaData::PaidByType::SABLE_GAMMA_PAID},
+          Paid{R"({"paid_by":"SABLE_GAMMA_FREE"})", APIGachaData::PaidByType::SABLE_GAMMA_FREE},
+          Paid{R"({"paid_by":"0"})", APIGachaData::PaidByType::SABLE_PHOTON}}) {
         EXPECT_EQ(FromJson<APIGachaData>(p.text).paid_by, p.type) << p.text;
     }
     EXPECT_THROW(FromJson<APIGachaData>(R"({"paid_by":"GOLD"})"), JsonReadError);
-    auto banner = FromJson<APIGachaData>(R"({"cost_per_draw":-1,"details":{"items":[{"itemID":"G_1","isUp":true},
+    auto banner =
+        FromJson<APIGachaData>(R"({"cost_per_draw":-1,"details":{"items":[{"itemID":"G_1","isUp":true},
         {"itemID":"C_2","probability":0.015}]}})");
     EXPECT_EQ(banner.cost_per_draw, -1);
     EXPECT_FALSE(banner.details->items->at(0).probability);
@@ -311,7 +324,8 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
     auto restore = FromJson<APIRestoreEnergyWithItemResponse>(R"({"newEnergy":80})");
     EXPECT_FALSE(restore.resourceInventories);
     EXPECT_EQ(restore.newEnergy, 80);
-    auto gamma = FromJson<APIRestoreEnergyWithSableGammaResponse>(R"({"usedFreeGamma":20,"energyRestoreRecord":{}})");
+    auto gamma =
+        FromJson<APIRestoreEnergyWithSableGammaResponse>(R"({"usedFreeGamma":20,"energyRestoreRecord":{}})");
     EXPECT_TRUE(gamma.energyRestoreRecord->empty());
 
     auto bonus = FromJson<DailyBonusData>(
@@ -329,23 +343,46 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
     APICustomerService::APIEnquiryForm form;
     form.platform = "Android";
     form.time = 1700000000;
-    EXPECT_EQ(ToJson(form),
-              R"({"title":null,"content":null,"transaction_id":null,"platform":"Android","player_id":null,"time":1700000000,"version":null})");
+    EXPECT_EQ(
+        ToJson(form),
+        R"({"title":null,"content":null,"transaction_id":null,"platform":"Android","player_id":null,"time":1700000000,"version":null})");
 }
 
 TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
     APIGameRound::GameRoundDetails details;
     EXPECT_EQ(details.gameVersion, loom::Application::version());
-    EXPECT_EQ(Keys(ToJson(details)),
-              (std::vector<std::string>{"isWin", "collectedResources", "killedEnemies", "numKilledEnemies",
-                                        "missionCompletedTime", "gameRoundCompletedTime", "tokenId", "characterId",
-                                        "gearIds", "mapId", "gameMode", "tokenContractAddress",
-                                        "gameEndedPlayerHealth", "gameVersion", "dashCount", "moveDistance",
-                                        "turnOnMiniMapCount", "miniMapOnTime", "bossMeleeDamageDealthList",
-                                        "bossRangeDamageDealthList", "bossRoomEnterCount", "bossRoomStayTimeList",
-                                        "timeNeededToKillBoss", "questCompletionCount", "primaryWeapon",
-                                        "strengthDamage", "techDamage", "occultDamage", "fruit", "failedTimes",
-                                        "failedWaves", "watchedAd"}));
+    EXPECT_EQ(Keys(ToJson(details)), (std::vector<std::string>{"isWin",
+                                                               "collectedResources",
+                                                               "killedEnemies",
+                                                               "numKilledEnemies",
+                                                               "missionCompletedTime",
+                                                               "gameRoundCompletedTime",
+                                                               "tokenId",
+                                                               "characterId",
+                                                               "gearIds",
+                                                               "mapId",
+                                                               "gameMode",
+                                                               "tokenContractAddress",
+                                                               "gameEndedPlayerHealth",
+                                                               "gameVersion",
+                                                               "dashCount",
+                                                               "moveDistance",
+                                                               "turnOnMiniMapCount",
+                                                               "miniMapOnTime",
+                                                               "bossMeleeDamageDealthList",
+                                                               "bossRangeDamageDealthList",
+                                                               "bossRoomEnterCount",
+                                                               "bossRoomStayTimeList",
+                                                               "timeNeededToKillBoss",
+                                                               "questCompletionCount",
+                                                               "primaryWeapon",
+                                                               "strengthDamage",
+                                                               "techDamage",
+                                                               "occultDamage",
+                                                               "fruit",
+                                                               "failedTimes",
+                                                               "failedWaves",
+                                                               "watchedAd"}));
     Json written = Json::parse(ToJson(details));
     EXPECT_EQ(written["collectedResources"], Json::object());
     EXPECT_TRUE(written["fruit"].is_null());

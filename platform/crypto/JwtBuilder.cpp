@@ -27,11 +27,13 @@ std::string JwtBuilder::PayloadJson() const {
 }
 
 std::string JwtBuilder::SignHs256(std::string_view key) const {
-    std::string signingInput = Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." + Base64UrlEncode(PayloadJson());
+    std::string signingInput =
+        Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})") + "." + Base64UrlEncode(PayloadJson());
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macLength = 0;
     if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(signingInput.data()), signingInput.size(), mac, &macLength)) {
+              reinterpret_cast<const unsigned char*>(signingInput.data()), signingInput.size(), mac,
+              &macLength)) {
         throw std::runtime_error("JwtBuilder: HMAC-SHA256 failed");
     }
     std::string signature = Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(mac), macLength));

@@ -19,7 +19,8 @@ namespace {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -44,20 +45,28 @@ void GlobalInitOnce() {
 
 const char* ToString(Method method) {
     switch (method) {
-        case Method::Get: return "GET";
-        case Method::Post: return "POST";
-        case Method::Put: return "PUT";
-        case Method::Delete: return "DELETE";
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Put:
+            return "PUT";
+        case Method::Delete:
+            return "DELETE";
     }
     return "GET";
 }
 
 const char* ToString(RequestState state) {
     switch (state) {
-        case RequestState::Done: return "Done";
-        case RequestState::ConnectionError: return "ConnectionError";
-        case RequestState::TimedOut: return "TimedOut";
-        case RequestState::Aborted: return "Aborted";
+        case RequestState::Done:
+            return "Done";
+        case RequestState::ConnectionError:
+            return "ConnectionError";
+        case RequestState::TimedOut:
+            return "TimedOut";
+        case RequestState::Aborted:
+            return "Aborted";
     }
     return "Aborted";
 }
@@ -162,10 +171,18 @@ struct Client::Impl {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
 
         switch (t.request.method) {
-            case Method::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-            case Method::Post: curl_easy_setopt(e, CURLOPT_POST, 1L); break;
-            case Method::Put: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-            case Method::Delete: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+            case Method::Get:
+                curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+                break;
+            case Method::Post:
+                curl_easy_setopt(e, CURLOPT_POST, 1L);
+                break;
+            case Method::Put:
+                curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+                break;
+            case Method::Delete:
+                curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+                break;
         }
         if (!t.request.body.empty()) {
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.request.body.data());
@@ -196,7 +213,8 @@ struct Client::Impl {
         inFlight.fetch_sub(1);
         auto queue = t->queue.lock();
         if (!queue) return;
-        queue->Post([done = std::move(t->done), result = std::move(result)]() mutable { done(std::move(result)); });
+        queue->Post(
+            [done = std::move(t->done), result = std::move(result)]() mutable { done(std::move(result)); });
     }
 
     static Result ResultOf(Transfer& t, CURLcode code) {
@@ -257,7 +275,8 @@ struct Client::Impl {
                 CURL* easy = msg->easy_handle;
                 CURLcode code = msg->data.result;
                 curl_multi_remove_handle(multi, easy);
-                auto it = std::find_if(running.begin(), running.end(), [&](const auto& t) { return t->easy == easy; });
+                auto it = std::find_if(running.begin(), running.end(),
+                                       [&](const auto& t) { return t->easy == easy; });
                 if (it == running.end()) continue;
                 std::unique_ptr<Transfer> t = std::move(*it);
                 running.erase(it);
@@ -307,6 +326,8 @@ Task<Result> Client::SendAsync(Request request) {
     return tcs->GetTask();
 }
 
-size_t Client::InFlight() const { return impl_->inFlight.load(); }
+size_t Client::InFlight() const {
+    return impl_->inFlight.load();
+}
 
 }  // namespace loom::http

@@ -64,7 +64,8 @@ void SecureStore::LoadLocked() {
     if ((st.st_mode & 077) != 0) {
         // Someone widened the file's rights: narrow them again before reading.
         ::chmod(path_.c_str(), 0600);
-        Log::Warning("SecureStore: the store file was readable by others; its rights are owner-only again: " + path_);
+        Log::Warning("SecureStore: the store file was readable by others; its rights are owner-only again: " +
+                     path_);
     }
     std::ifstream in(path_, std::ios::binary);
     std::stringstream text;

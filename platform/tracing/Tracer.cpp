@@ -15,9 +15,12 @@ std::weak_ptr<Span> current;
 
 const char* ToString(SpanStatus status) {
     switch (status) {
-        case SpanStatus::Ok: return "ok";
-        case SpanStatus::UnknownError: return "unknown_error";
-        case SpanStatus::InternalError: return "internal_error";
+        case SpanStatus::Ok:
+            return "ok";
+        case SpanStatus::UnknownError:
+            return "unknown_error";
+        case SpanStatus::InternalError:
+            return "internal_error";
     }
     return "unknown_error";
 }
@@ -31,16 +34,17 @@ Span::Span(uint64_t id, uint64_t parentId, uint64_t transactionId, std::string n
 }
 
 std::shared_ptr<Span> Span::StartChild(std::string name, std::string operation) {
-    return std::make_shared<Span>(nextId++, record_.id, record_.transactionId, std::move(name), std::move(operation));
+    return std::make_shared<Span>(nextId++, record_.id, record_.transactionId, std::move(name),
+                                  std::move(operation));
 }
 
 void Span::Finish(SpanStatus status) {
     if (finished_) return;
     finished_ = true;
     record_.status = status;
-    Log::Info(std::string("Trace: ") + (record_.IsTransaction() ? "transaction" : "span") + " \"" + record_.name +
-              "\" (" + (record_.operation.empty() ? "-" : record_.operation) + ") finished: " + ToString(status) +
-              (record_.error.empty() ? "" : ", " + record_.error));
+    Log::Info(std::string("Trace: ") + (record_.IsTransaction() ? "transaction" : "span") + " \"" +
+              record_.name + "\" (" + (record_.operation.empty() ? "-" : record_.operation) +
+              ") finished: " + ToString(status) + (record_.error.empty() ? "" : ", " + record_.error));
     finished.push_back(record_);
     while (finished.size() > kKeptSpans) finished.pop_front();
 }
@@ -62,15 +66,21 @@ std::shared_ptr<Span> Tracer::StartTransaction(std::string name, std::string ope
     return std::make_shared<Span>(id, 0, id, std::move(name), std::move(operation));
 }
 
-void Tracer::SetCurrentTransaction(std::shared_ptr<Span> transaction) { current = transaction; }
+void Tracer::SetCurrentTransaction(std::shared_ptr<Span> transaction) {
+    current = transaction;
+}
 
 std::shared_ptr<Span> Tracer::CurrentTransaction() {
     auto t = current.lock();
     return t && !t->IsFinished() ? t : nullptr;
 }
 
-std::vector<SpanRecord> Tracer::FinishedSpans() { return {finished.begin(), finished.end()}; }
+std::vector<SpanRecord> Tracer::FinishedSpans() {
+    return {finished.begin(), finished.end()};
+}
 
-void Tracer::ClearFinishedSpans() { finished.clear(); }
+void Tracer::ClearFinishedSpans() {
+    finished.clear();
+}
 
 }  // namespace loom::tracing

@@ -55,7 +55,8 @@ TEST(JwtBuilder, SignsClaimsInOrderThatAnIndependentVerifierAccepts) {
 }
 
 TEST(Base64Url, RoundTripsEveryTailLength) {
-    for (const std::string& s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\x00\xfe", 3)}) {
+    for (const std::string& s :
+         std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\x00\xfe", 3)}) {
         EXPECT_EQ(Base64UrlDecode(Base64UrlEncode(s)), s);
     }
     EXPECT_EQ(Base64UrlEncode("\xfb\xff"), "-_8");

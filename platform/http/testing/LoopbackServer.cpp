@@ -39,12 +39,15 @@ SelfSigned MakeSelfSignedCertificate(const std::string& altNames) {
     Check(key != nullptr, "key");
     X509* cert = X509_new();
     X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
+    ASN1_INTEGER_set(
+        X509_get_serialNumber(cert),
+        static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("loom test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("loom test"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert, NID_subject_alt_name, altNames.c_str());
@@ -88,7 +91,9 @@ LoopbackServer::LoopbackServer(Scheme scheme, const std::string& altNames) : sch
     } else {
         server_ = std::make_unique<httplib::Server>();
     }
-    handler_ = [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); };
+    handler_ = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    };
     auto route = [this](const httplib::Request& req, httplib::Response& res) {
         Handler h;
         {
@@ -107,7 +112,8 @@ LoopbackServer::LoopbackServer(Scheme scheme, const std::string& altNames) : sch
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("test server: no free loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -34,7 +34,8 @@ class LoopbackServer {
 public:
     enum class Scheme { Http, Https };
     // `altNames` are the subject alternative names of the HTTPS certificate.
-    explicit LoopbackServer(Scheme scheme = Scheme::Https, const std::string& altNames = "IP:127.0.0.1,DNS:localhost");
+    explicit LoopbackServer(Scheme scheme = Scheme::Https,
+                            const std::string& altNames = "IP:127.0.0.1,DNS:localhost");
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -3,6 +3,7 @@
 // player data, a persistent data folder of its own, and a test backend on
 // loopback that answers sign-in, profile, stamps, inventory and rounds.
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -115,6 +116,7 @@ protected:
     std::map<std::string, TestAccount> accounts;
     APIGameDataLastUpdateResponse stamps{1, 2, 3, 4, 5, 6, 7, 8, 9};
     loom::ui::UIDriver driver;
+    std::atomic<int> mapDropsServed{0};
 
 private:
     void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -156,6 +158,10 @@ private:
             reply({{"address", account->address},
                    {"username", account->username},
                    {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", account->onboarding}}}});
+        } else if (req.path == "/map_drop/gamemode/mission") {
+            reply({{"1-1", {"I_" + std::to_string(++mapDropsServed)}}});
+        } else if (req.path == "/game/config") {
+            reply(Json::object());
         } else if (req.path == "/game/data/last-update") {
             reply(ToJsonValue(stamps));
         } else if (req.path.rfind("/game/inventory/", 0) == 0) {

@@ -6,6 +6,7 @@
 
 #include "FacadeTestSupport.h"
 #include "backend/facade/APIGame.h"
+#include "backend/facade/APIMap.h"
 #include "backend/player/FileService.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/SessionEvents.h"
@@ -199,6 +200,36 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[1]->size(), 2u);
     EXPECT_EQ(ended[1]->at("0xFREE").characterExp, 0);
+}
+
+TEST_F(PlayerFlow, MapDropsAndTheConfigurationComeFromTheirCachesOnlyWhileCurrent) {
+    APIs::APIMap::ResetForTests();
+    SignIn("alice");
+    APIs::APIMap::MissionDrops drops;
+    EXPECT_FALSE(APIs::APIMap::TryGetMapDropByGameMode("mission", drops));
+    Await(APIs::APIMap::FetchMapDropFromAPIAsync());
+    Await(APIs::APIManager::FetchGameConfig());
+    EXPECT_EQ(RequestsTo("GET", "/map_drop/").size(), 1u);
+    EXPECT_EQ(RequestsTo("GET", "/game/config").size(), 1u);
+
+    // Current stamps: both come from their files without a request.
+    Await(APIs::APIMap::FetchMapDropFromAPIAsync());
+    auto config = APIs::APIManager::FetchGameConfig();
+    EXPECT_TRUE(config.IsCompleted()) << "the cache path completes at once";
+    EXPECT_EQ(RequestsTo("GET", "/map_drop/").size(), 1u);
+    EXPECT_EQ(RequestsTo("GET", "/game/config").size(), 1u);
+    ASSERT_TRUE(APIs::APIMap::TryGetMapDropByGameMode("mission", drops));
+    EXPECT_EQ(drops.at("1-1"), std::vector<std::string>{"I_1"});
+
+    // A newer backend stamp: the copy in memory is stale and is fetched again,
+    // not re-stamped as current.
+    stamps.map_details_updated_at = 99;
+    ASSERT_TRUE(Await(APIs::APIManager::FetchGameDataLastUpdate()));
+    Await(APIs::APIMap::FetchMapDropFromAPIAsync());
+    ASSERT_TRUE(APIs::APIMap::TryGetMapDropByGameMode("mission", drops));
+    EXPECT_EQ(drops.at("1-1"), std::vector<std::string>{"I_2"});
+    EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate.map_details_updated_at, 99);
+    APIs::APIMap::ResetForTests();
 }
 
 TEST_F(PlayerFlow, EveryFailureBecomesItsPopup) {

@@ -1,0 +1,166 @@
+#pragma once
+// Look-ups of the definitions agents are made of: cats, weapons, gear
+// skills, buffs, non-player character profiles, origins, the level tables,
+// the backend's character base data and local upgrade requirements. The
+// built-in (local) lists are searched first, the downloaded part second; a
+// missing definition falls back to a default with an error line. One
+// instance for the whole run.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/CatLevelData.h"
+#include "core/data/Definitions.h"
+#include "core/hub/SubscriptionToken.h"
+#include "platform/content/Asset.h"
+#include "platform/content/Operation.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Task.h"
+
+namespace Quillmoor {
+
+// A backend record of a character's base data; the look-ups read `id`.
+struct APICharacterData {
+    std::string id;
+};
+
+// One level of an upgrade's requirements (the record of the inventory
+// document); the local lists are read from JSON arrays of these.
+struct GearLevelUpRequirement {
+    int32_t level = 0;
+    std::string itemId;
+    int32_t amount = 0;
+};
+
+// The downloadable part: a component of a content-bundle object template.
+class AddressablesAgentDataManager : public loom::Component {
+public:
+    LOOM_COMPONENT(AddressablesAgentDataManager)
+    std::vector<AssetRef<BaseWeaponSO>> _baseWeaponSOList;
+    std::vector<AssetRef<GearSkillSO>> _gearSkillSOList;
+    std::vector<AssetRef<CatCharacterSO>> _catCharacterSOList;
+    loom::TemplateRef _teamManagerPrefab;
+
+    std::vector<BaseWeaponSO*> BaseWeaponList() const;
+    std::vector<GearSkillSO*> GearSkillSOList() const;
+    std::vector<CatCharacterSO*> CatCharacterSOList() const;
+    const loom::TemplateRef& TeamManagerPrefab() const { return _teamManagerPrefab; }
+
+    static void Reflect(Fields<AddressablesAgentDataManager>& f) {
+        f.Add("_baseWeaponSOList", &AddressablesAgentDataManager::_baseWeaponSOList)
+            .Add("_gearSkillSOList", &AddressablesAgentDataManager::_gearSkillSOList)
+            .Add("_catCharacterSOList", &AddressablesAgentDataManager::_catCharacterSOList)
+            .Add("_teamManagerPrefab", &AddressablesAgentDataManager::_teamManagerPrefab);
+    }
+};
+
+// The editor values of the manager, authored as a data asset.
+class AgentDataManagerSettings : public DataAsset {
+public:
+    std::string _addressablesAgentDataManagerAssetReference;
+    std::vector<int32_t> _levelList;
+    std::vector<int32_t> _SableBeanLevelList;
+    std::vector<AssetRef<BuffData>> _allBuffs;
+    std::vector<AssetRef<NPCProfile>> _npcList;
+    std::vector<AssetRef<OriginSO>> _originList;
+    std::vector<AssetRef<BaseWeaponSO>> _localBaseWeaponSOList;
+    std::vector<AssetRef<GearSkillSO>> _localGearSkillSOList;
+    std::vector<AssetRef<CatCharacterSO>> _localCatCharacterSOList;
+    std::string _bigBoneUpgradeRequirements, _musketUpgradeRequirements, _machineGunUpgradeRequirements;
+
+    static void Reflect(Fields<AgentDataManagerSettings>& f) {
+        f.Inherit<DataAsset>()
+            .Add("_addressablesAgentDataManagerAssetReference",
+                 &AgentDataManagerSettings::_addressablesAgentDataManagerAssetReference)
+            .Add("_levelList", &AgentDataManagerSettings::_levelList)
+            .Add("_SableBeanLevelList", &AgentDataManagerSettings::_SableBeanLevelList)
+            .Add("_allBuffs", &AgentDataManagerSettings::_allBuffs)
+            .Add("_npcList", &AgentDataManagerSettings::_npcList)
+            .Add("_originList", &AgentDataManagerSettings::_originList)
+            .Add("_localBaseWeaponSOList", &AgentDataManagerSettings::_localBaseWeaponSOList)
+            .Add("_localGearSkillSOList", &AgentDataManagerSettings::_localGearSkillSOList)
+            .Add("_localCatCharacterSOList", &AgentDataManagerSettings::_localCatCharacterSOList)
+            .Add("_bigBoneUpgradeRequirements", &AgentDataManagerSettings::_bigBoneUpgradeRequirements)
+            .Add("_musketUpgradeRequirements", &AgentDataManagerSettings::_musketUpgradeRequirements)
+            .Add("_machineGunUpgradeRequirements", &AgentDataManagerSettings::_machineGunUpgradeRequirements);
+    }
+};
+
+// The non-player character manager's process-wide cache of profiles;
+// created empty when that manager spawns (none before).
+struct NetNPCManager {
+    static inline std::optional<std::vector<NPCProfile*>> CachedNPCProfiles;
+};
+
+class AgentDataManager : public loom::Component {
+public:
+    LOOM_COMPONENT(AgentDataManager)
+
+    // Null, with an error line, when there is none.
+    static AgentDataManager* Instance();
+
+    // Fills the editor values from a settings asset (the built-in content).
+    void ApplySettings(const AgentDataManagerSettings& settings);
+
+    // ---- editor values
+    std::string _addressablesAgentDataManagerAssetReference;
+    std::vector<int32_t> _levelList;
+    std::vector<int32_t> _SableBeanLevelList;
+    std::vector<BuffData*> _allBuffs;
+    std::vector<NPCProfile*> _npcList;
+    std::vector<OriginSO*> _originList;
+    std::vector<BaseWeaponSO*> _localBaseWeaponSOList;
+    std::vector<GearSkillSO*> _localGearSkillSOList;
+    std::vector<CatCharacterSO*> _localCatCharacterSOList;
+    std::string _bigBoneUpgradeRequirements, _musketUpgradeRequirements, _machineGunUpgradeRequirements;
+
+    // ---- run-time state
+    std::optional<CatLevelData> CatLevelData_;
+    std::optional<SableBeanLevelData> SableBeanLevelData_;
+    const CatLevelData* CatLevel() const { return CatLevelData_ ? &*CatLevelData_ : nullptr; }
+    const SableBeanLevelData* SableBeanLevel() const { return SableBeanLevelData_ ? &*SableBeanLevelData_ : nullptr; }
+    AddressablesAgentDataManager* _addressablesDataManager = nullptr;
+
+    const std::vector<int32_t>& LevelList() const { return _levelList; }
+    const std::vector<OriginSO*>& OriginList() const { return _originList; }
+    const std::vector<BaseWeaponSO*>& LocalBaseWeaponSOList() const { return _localBaseWeaponSOList; }
+    const std::vector<GearSkillSO*>& LocalGearSkillSOList() const { return _localGearSkillSOList; }
+    const std::vector<CatCharacterSO*>& LocalCatCharacterSOList() const { return _localCatCharacterSOList; }
+    loom::TemplateRef TeamManagerPrefab() const;
+
+    loom::Task<void> LoadAddressablesDataManager();
+    // Where the backend's character list comes from (the character module).
+    static inline std::function<loom::Task<std::optional<std::vector<APICharacterData>>>()> fetchAllCharacterBaseData;
+    loom::Task<void> FetchAllCharacterBaseDataFromBackendAsync();
+    const APICharacterData* GetCharacterBaseData(const std::string& id) const;
+
+    BaseWeaponSO* GetBaseWeaponSO(int32_t baseWeaponID) const;
+    GearSkillSO* GetGearSkillSO(int32_t skillID) const;
+    CatCharacterSO* GetCharacterSO(int32_t id) const;
+    std::vector<GearSkillSO*> GetAllGearSkillSOs() const;
+    std::vector<GearLevelUpRequirement> GetLocalUpgradeRequirementList(const std::string& gearID) const;
+    uint8_t FindIndexOfBuffData(uint8_t buffID) const;
+    BuffData* GetBuffDataByIndex(int index) const;
+    BuffData* GetBuffDataByID(uint8_t buffID) const;
+    NPCProfile* FindNPCProfile(const std::string& npcId) const;
+
+    // The editor checks of the lists; true when all hold (failures logged).
+    bool ValidateDefinitions() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static inline AgentDataManager* _instance = nullptr;
+    std::optional<std::map<std::string, std::optional<APICharacterData>>> _characterBaseData;
+    TokenList _tokenList;
+    loom::content::AsyncOperation templateLoad_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace Quillmoor

@@ -1,0 +1,66 @@
+#include "core/data/Definitions.h"
+
+#include "core/content/SceneSO.h"
+#include "core/data/AgentDataManager.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
+#include "platform/engine/ComponentRegistry.h"
+
+namespace Quillmoor {
+
+void RegisterDataAssetTypes() {
+    static const bool registered = [] {
+        auto& types = loom::content::AssetTypes::Instance();
+        types.RegisterDataAsset<CatCharacterSO>("CatCharacterSO");
+        types.RegisterDataAsset<GearSkillSO>("GearSkillSO");
+        types.RegisterDataAsset<BaseWeaponSO>("BaseWeaponSO");
+        types.RegisterDataAsset<BuffData>("BuffData");
+        types.RegisterDataAsset<NPCProfile>("NPCProfile");
+        types.RegisterDataAsset<OriginSO>("OriginSO");
+        types.RegisterDataAsset<ItemDataSO>("ItemDataSO");
+        types.RegisterDataAsset<IAPPackSO>("IAPPackSO");
+        types.RegisterDataAsset<AchievementDataSO>("AchievementDataSO");
+        types.RegisterDataAsset<MapDataSO>("MapDataSO");
+        types.RegisterDataAsset<MapListSO>("MapListSO");
+        types.RegisterDataAsset<MapScalingSO>("MapScalingSO");
+        types.RegisterDataAsset<SceneSO>("SceneSO");
+        types.RegisterDataAsset<SceneListSO>("SceneListSO");
+        types.RegisterDataAsset<AgentDataManagerSettings>("AgentDataManagerSettings");
+        loom::RegisterEnumNames<MapScalingDataKey>({{"EnemyDamage", MapScalingDataKey::EnemyDamage},
+                                                    {"EnemyHealth", MapScalingDataKey::EnemyHealth},
+                                                    {"EnemyAttackInterval", MapScalingDataKey::EnemyAttackInterval},
+                                                    {"EnemyProjectileSpeed", MapScalingDataKey::EnemyProjectileSpeed},
+                                                    {"EnemyCount", MapScalingDataKey::EnemyCount}});
+        loom::RegisterEnumNames<FairyBundleData>({{"LandingFairy", FairyBundleData::LandingFairy},
+                                                  {"SharedFairy", FairyBundleData::SharedFairy},
+                                                  {"HomeSpaceSocialHubFairy", FairyBundleData::HomeSpaceSocialHubFairy},
+                                                  {"HomeSpaceFairy", FairyBundleData::HomeSpaceFairy},
+                                                  {"GameSceneFairy", FairyBundleData::GameSceneFairy},
+                                                  {"CommonFairy", FairyBundleData::CommonFairy}});
+        loom::RegisterEnumNames<AssetBundleData>({{"SocialHub", AssetBundleData::SocialHub},
+                                                  {"HomeSpace", AssetBundleData::HomeSpace},
+                                                  {"GameScene", AssetBundleData::GameScene},
+                                                  {"SharedBundle", AssetBundleData::SharedBundle},
+                                                  {"Planet1", AssetBundleData::Planet1},
+                                                  {"Planet2", AssetBundleData::Planet2}});
+        loom::RegisterEnumNames<EPlanetID>({{"Special", EPlanetID::Special},
+                                            {"Planet1", EPlanetID::Planet1},
+                                            {"Planet2", EPlanetID::Planet2},
+                                            {"Planet3", EPlanetID::Planet3},
+                                            {"NONE", EPlanetID::NONE},
+                                            {"ALL", EPlanetID::ALL}});
+        loom::RegisterEnumNames<ESpecialEvents>({{"All", ESpecialEvents::All},
+                                                 {"Testing", ESpecialEvents::Testing},
+                                                 {"Tutorial", ESpecialEvents::Tutorial},
+                                                 {"CurseRoom", ESpecialEvents::CurseRoom},
+                                                 {"TrainingRoom", ESpecialEvents::TrainingRoom},
+                                                 {"Dirty", ESpecialEvents::Dirty}});
+        auto& components = loom::ComponentRegistry::Instance();
+        components.Register<AddressablesAgentDataManager>();
+        components.Register<AddressablesDataManager>();
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace Quillmoor

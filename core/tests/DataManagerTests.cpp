@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "core/data/AgentDataManager.h"
+#include "core/data/DataManager.h"
+#include "core/hub/events/AccountEvents.h"
+#include "core/tests/ContentTestFixture.h"
+
+using namespace Quillmoor;
+using namespace Quillmoor::test;
+using Quillmoor::MyAddressables::AddressablesManager;
+
+namespace {
+
+template <class T>
+T* Make(std::vector<std::unique_ptr<DataAsset>>& owner) {
+    owner.push_back(std::make_unique<T>());
+    return static_cast<T*>(owner.back().get());
+}
+
+class AgentData : public ::testing::Test {
+protected:
+    loom::Engine engine;
+    std::vector<std::unique_ptr<DataAsset>> owned;
+    AgentDataManager* manager = nullptr;
+    void SetUp() override {
+        manager = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+        for (int id : {11001, 11036}) {
+            auto* w = Make<BaseWeaponSO>(owned);
+            w->baseWeaponID = id;
+            manager->_localBaseWeaponSOList.push_back(w);
+        }
+        for (int id : {1001, 1002}) {
+            auto* c = Make<CatCharacterSO>(owned);
+            c->id = id;
+            manager->_localCatCharacterSOList.push_back(c);
+        }
+        auto* skill = Make<GearSkillSO>(owned);
+        skill->gearSkillID = 21001;
+        manager->_localGearSkillSOList.push_back(skill);
+    }
+    void TearDown() override {
+        loom::Object::Destroy(manager->gameObject());
+        engine.FlushDestroyed();
+        NetNPCManager::CachedNPCProfiles.reset();
+        AgentDataManager::fetchAllCharacterBaseData = nullptr;
+    }
+    BuffData* AddBuff(uint8_t id) {
+        auto* b = Make<BuffData>(owned);
+        b->buffID = id;
+        manager->_allBuffs.push_back(b);
+        return b;
+    }
+};
+
+TEST_F(AgentData, LookUpsFallBackToTheFirstLocalDefinitionWithAnErrorLine) {
+    loom::ScopedLogCapture capture;
+    EXPECT_EQ(manager->GetBaseWeaponSO(0), nullptr);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Received EMPTY baseWeaponID!"));
+    EXPECT_EQ(manager->GetBaseWeaponSO(11036)->baseWeaponID, 11036);
+    EXPECT_EQ(manager->GetBaseWeaponSO(99999), manager->_localBaseWeaponSOList[0]);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "AddressablesDataManager is null! Cannot find weaponID 99999."));
+    EXPECT_EQ(manager->GetGearSkillSO(0), nullptr);
+    EXPECT_EQ(manager->GetCharacterSO(1002)->id, 1002);
+    EXPECT_EQ(manager->GetCharacterSO(5), manager->_localCatCharacterSOList[0]);
+    EXPECT_TRUE(manager->GetAllGearSkillSOs().empty());
+
+    // The request event answers through its callback (subscribed at creation).
+    auto* hubOwner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+    loom::Object::Destroy(manager->gameObject());
+    engine.FlushDestroyed();
+    manager = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+    auto* cat = Make<CatCharacterSO>(owned);
+    cat->id = 7;
+    manager->_localCatCharacterSOList.push_back(cat);
+    const CatCharacterSO* answer = nullptr;
+    hubOwner->Publish(MessageHubEvents::RequestCatCharacterSOEvent{7, [&](const CatCharacterSO* c) { answer = c; }});
+    EXPECT_EQ(answer, cat);
+}
+
+TEST_F(AgentData, BuffLookUpsFallBackToTheDefaultBuffAndStopWhenItIsMissing) {
+    loom::ScopedLogCapture capture;
+    auto* haste = AddBuff(2);
+    auto* defaultBuff = AddBuff(1);
+    EXPECT_EQ(manager->GetBuffDataByIndex(0), haste);
+    EXPECT_EQ(manager->GetBuffDataByIndex(-1), defaultBuff);
+    EXPECT_EQ(manager->GetBuffDataByIndex(2), defaultBuff);
+    EXPECT_EQ(manager->GetBuffDataByID(9), defaultBuff);
+    EXPECT_EQ(manager->FindIndexOfBuffData(1), 1);
+    EXPECT_EQ(manager->FindIndexOfBuffData(9), 1);
+    // A buff past position 255 counts as missing.
+    while (manager->_allBuffs.size() < 300) AddBuff(3);
+    AddBuff(42);
+    EXPECT_EQ(manager->FindIndexOfBuffData(42), 1);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Cannot find buff data with ID 42!"));
+
+    // Without the default buff the fallback ends instead of looking for itself.
+    manager->_allBuffs = {haste};
+    EXPECT_EQ(manager->GetBuffDataByID(9), haste);
+    EXPECT_EQ(manager->FindIndexOfBuffData(9), 0);
+    manager->_allBuffs.clear();
+    EXPECT_EQ(manager->GetBuffDataByIndex(3), nullptr);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "the default buff (ID 1) is missing"));
+}
+
+TEST_F(AgentData, BackendCharactersKeepTheFirstOfAnIdAndProfilesGoToTheCache) {
+    loom::ScopedLogCapture capture;
+    EXPECT_EQ(manager->GetCharacterBaseData("c1"), nullptr);  // before any fetch
+    AgentDataManager::fetchAllCharacterBaseData = [] {
+        return loom::FromResult(std::optional<std::vector<APICharacterData>>({{"c1"}, {"c2"}, {"c1"}}));
+    };
+    auto fetch = manager->FetchAllCharacterBaseDataFromBackendAsync();
+    ASSERT_TRUE(fetch.IsCompleted());
+    EXPECT_NE(manager->GetCharacterBaseData("c2"), nullptr);
+    EXPECT_EQ(capture->Count(loom::LogLevel::Error), 2u);  // the early miss and the duplicate
+    EXPECT_EQ(manager->GetCharacterBaseData("zz"), nullptr);
+
+    auto* npc = Make<NPCProfile>(owned);
+    npc->NpcId = "NPC_Smith";
+    manager->_npcList.push_back(npc);
+    EXPECT_EQ(manager->FindNPCProfile("NPC_Smith"), npc);  // no cache yet: nothing to append to
+    NetNPCManager::CachedNPCProfiles.emplace();
+    EXPECT_EQ(manager->FindNPCProfile("NPC_Smith"), npc);
+    EXPECT_EQ(NetNPCManager::CachedNPCProfiles->size(), 1u);
+    manager->_npcList.clear();
+    EXPECT_EQ(manager->FindNPCProfile("NPC_Smith"), npc);  // from the cache
+    EXPECT_EQ(manager->FindNPCProfile("NPC_Nobody"), nullptr);
+}
+
+TEST_F(AgentData, LocalUpgradeRequirementsParseTheThreeWeaponsOnly) {
+    manager->_bigBoneUpgradeRequirements = R"([{"level": 1, "itemId": "R_Velkstone", "amount": 10}])";
+    manager->_musketUpgradeRequirements = "not json";
+    auto list = manager->GetLocalUpgradeRequirementList("G_11001");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].amount, 10);
+    for (const char* id : {"G_99999", "G_11036"}) {
+        loom::ScopedLogCapture capture;
+        EXPECT_TRUE(manager->GetLocalUpgradeRequirementList(id).empty()) << id;
+        EXPECT_EQ(capture->Count(loom::LogLevel::Error) + capture->Count(loom::LogLevel::Exception), 2u) << id;
+    }
+}
+
+// The shipped data set: every asset loads, and the managers find what the
+// look-ups need.
+class ShippedData : public ContentTest {};
+
+TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, root + "/cache"});
+    auto* addressables = loom::GameObject::Create("Addressables")->AddComponent<AddressablesManager>();
+    (void)addressables;
+    auto init = content.InitializeAsync();
+    ASSERT_TRUE(Pump([&] { return init.IsDone(); }));
+    ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    loom::ScopedLogCapture capture;
+    for (auto& locator : content.ResourceLocators()) {
+        for (auto& key : locator.keys) {
+            auto locations = content.LoadResourceLocationsAsync(key).Result();
+            for (auto& l : locations) {
+                auto op = content.LoadUntyped(l.primaryKey);
+                ASSERT_TRUE(Pump([&] { return op.IsDone(); }));
+                EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << l.primaryKey << ": " << op.ErrorMessage();
+                content.Release(op);
+            }
+        }
+    }
+    auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
+    ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();
+    auto* agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+    agents->ApplySettings(*settings.Result());
+    EXPECT_TRUE(agents->ValidateDefinitions());
+    EXPECT_EQ(agents->GetBuffDataByID(1)->buffID, 1);
+    EXPECT_EQ(agents->GetBuffDataByID(1)->buffName.table, "BuffLocalization");
+    EXPECT_EQ(agents->GetBaseWeaponSO(11036)->mainGearSkillSO->gearSkillID, 21036);
+    EXPECT_EQ(agents->GetLocalUpgradeRequirementList("G_11048").size(), 5u);
+    EXPECT_EQ(agents->CatLevel()->GetCatMaxLevel(), 10);
+
+    // The downloadable part: found only once it is loaded.
+    EXPECT_EQ(agents->GetCharacterSO(1003)->id, 1001);
+    auto load = agents->LoadAddressablesDataManager();
+    ASSERT_TRUE(PumpTask(load));
+    ASSERT_FALSE(load.IsFaulted());
+    EXPECT_EQ(agents->GetCharacterSO(1003)->id, 1003);
+    EXPECT_EQ(capture->Count(loom::LogLevel::Error), 1u);  // the lookup before the load
+
+    auto* items = loom::GameObject::Create("Items")->AddComponent<DataManager>();
+    items->_addressablesDataManagerAssetReference = "Templates/AddressablesDataManager.json";
+    EXPECT_EQ(items->FindItemByID("I_HealthPotion", ItemReferenceType::ANY), nullptr);
+    auto itemLoad = items->LoadAddressablesDataManager();
+    ASSERT_TRUE(PumpTask(itemLoad));
+    ASSERT_FALSE(itemLoad.IsFaulted());
+    EXPECT_NE(items->FindItemByID("I_HealthPotion", ItemReferenceType::ANY), nullptr);  // only in the other list
+    EXPECT_EQ(items->FindItemByID("I_HealthPotion", ItemReferenceType::COMMON), nullptr);
+    EXPECT_EQ(items->FindItemReferenceType("R_Glass"), ItemReferenceType::COMMON);
+    EXPECT_EQ(items->FindItemReferenceType("F_MirelFragment"), ItemReferenceType::FRAGMENT);
+    EXPECT_EQ(items->FindItemReferenceType("nowhere"), ItemReferenceType::OTHER);
+    EXPECT_EQ(items->GetAllItems().size(), 6u);
+
+    auto mapList = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
+    auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
+    maps->_mapList = loom::AssetRef<MapListSO>("Data/Maps/MapList.json");
+    maps->_tutorialMapBiomeInfo = {{0, 0}, loom::AssetRef<MapDataSO>("Data/Maps/Tutorial.json")};
+    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(1, 3))->mapName, "Forest");
+    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(0, 0))->mapName, "Tutorial");
+    EXPECT_EQ(maps->GetMapDataSO(std::string("m02"))->mapName, "Deep Ruins");
+    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(2, 4)), nullptr);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "No MapDataSO matches MapId with PlanetID: Planet2 and BiomeID: 4"));
+}
+
+TEST(MapScaling, FactorsMultiplyAndMissingTablesCountAsOne) {
+    loom::Engine engine;
+    auto* scaling = loom::GameObject::Create("Scaling")->AddComponent<MapScaling>();
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 1.0f);
+    MapScalingSO base, two, quest;
+    base.scalingData = {{MapScalingDataKey::EnemyDamage, 2.0f}};
+    two.scalingData = {{MapScalingDataKey::EnemyDamage, 1.5f}};
+    quest.scalingData = {{MapScalingDataKey::EnemyHealth, 3.0f}};
+    scaling->_baseScaling = &base;
+    scaling->_playerCountScaling = {&base, &two};
+    scaling->UpdateQuestScaling(&quest);
+    loom::ScopedLogCapture capture;
+    scaling->SetMapScaling(0);
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "DataManager.SetMapScaling: playerAmount == 0!"));
+    EXPECT_EQ(scaling->playerAmount(), 1);
+    scaling->SetMapScaling(2);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 3.0f);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyHealth), 3.0f);
+    scaling->SetMapScaling(4);  // more players than tables: no factor, never a read past them
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 2.0f);
+    scaling->_playerCountScaling.clear();
+    scaling->SetMapScaling(3);
+    EXPECT_EQ(scaling->playerAmount(), 0);
+}
+
+}  // namespace

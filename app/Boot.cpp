@@ -4,8 +4,11 @@
 #include <sstream>
 
 #include "backend/client/API.h"
+#include "backend/facade/PopupText.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/localization/LocalizationData.h"
+#include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
@@ -15,6 +18,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/localization/LocalizationSettings.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -52,6 +56,11 @@ std::optional<std::string> ReadShippedPackage(const std::string& name, const std
     text << in.rdbuf();
     return text.str();
 }
+
+std::optional<loom::Task<void>>& TablesInitialization() {
+    static std::optional<loom::Task<void>> task;
+    return task;
+}
 }  // namespace
 
 void InstallBootLinks(IGameHandler* handler) {
@@ -61,6 +70,17 @@ void InstallBootLinks(IGameHandler* handler) {
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     links.gameHandler = handler;
+    links.localizationTablesReady = [] {
+        auto& task = TablesInitialization();
+        if (!task) task = loom::localization::LocalizationSettings::Instance().InitializationOperation();
+        return task->IsCompleted();
+    };
+    links.localizationInit = [](IMessageHub* hub) {
+        if (auto* manager = Localization::LocalizationManager::Instance()) manager->Init(hub);
+    };
+    APIs::PopupText::lookup = [](const std::string& table, const std::string& key) {
+        return Localization::LocalizationData::GetLocaleString(table, key);
+    };
     loom::ui::UIPackage::SetContentRoot(loom::Application::streamingAssetsPath());
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
 }
@@ -69,10 +89,14 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("Logger")->AddComponent<Logger>();
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
-    return loom::GameObject::Create("GameInit")->AddComponent<GameInit>();
+    auto* boot = loom::GameObject::Create("GameInit");
+    boot->AddComponent<Localization::LocalizationManager>();
+    return boot->AddComponent<GameInit>();
 }
 
 void Shutdown() {
+    TablesInitialization().reset();
+    APIs::PopupText::lookup = nullptr;
     UIService::Shutdown();
     UserRuntimeData::Shutdown();
 }

@@ -8,24 +8,22 @@
 
 #include "backend/links/CoreLink.h"
 #include "platform/engine/Application.h"
+#include "platform/http/Url.h"
 
 namespace Quillmoor {
 
 namespace fs = std::filesystem;
 
 std::string FileService::UserFolderName(std::string_view userName) {
-    static const char* hex = "0123456789ABCDEF";
+    // The path-segment encoding keeps "." and "~"; a folder name may hold
+    // neither "." nor "..", so dots are encoded too.
+    std::string encoded = loom::http::EncodePathSegment(userName);
     std::string out;
-    out.reserve(userName.size());
-    for (unsigned char c : userName) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (plain) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
+    out.reserve(encoded.size());
+    for (char c : encoded) {
+        if (c == '.') out += "%2E";
+        else if (c == '~') out += "%7E";
+        else out.push_back(c);
     }
     return out;
 }

@@ -193,13 +193,39 @@ loom::Task<Nullable<APIProfile>> PlayerProfile::FetchGameProfile() {
         failed = true;
     }
     if (failed) {
-        auto popup = std::make_shared<GenericPopupData>();
-        popup->SetupPopup(APIs::PopupText::Get("ErrorTitle"), APIs::PopupText::Get("GameProfileFetchFail"),
-                          [] { PublishOnHub(LogoutEvent{true}); });
-        GenericPopUpHelper::ShowPopup(popup);
+        ShowProfileFetchFailPopup();
         co_return std::nullopt;
     }
     co_return profile;
+}
+
+void PlayerProfile::ShowProfileFetchFailPopup() {
+    auto popup = std::make_shared<GenericPopupData>();
+    popup->SetupPopup(APIs::PopupText::Get("ErrorTitle"), APIs::PopupText::Get("GameProfileFetchFail"),
+                      [] { PublishOnHub(LogoutEvent{true}); });
+    GenericPopUpHelper::ShowPopup(popup);
+}
+
+loom::Task<Nullable<APIProfile>> PlayerProfile::FetchGameProfileForLastLoginAsync(
+    std::function<void(std::exception_ptr)> onFailed) {
+    std::exception_ptr failure;
+    try {
+        loom::WaitForFrames first(1);
+        co_await first;
+        auto request = APIs::API::FetchGameProfile();
+        Nullable<APIProfile> profile = co_await request;
+        if (!profile) throw APIs::InvalidOperationException("the stored login's profile is empty");
+        ValidateAPIProfile(*profile);
+        OnFetchGameProfileAndOffChainSablePhotonSuccess(*profile);
+        co_return profile;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    APIs::APIManager::CommonCatchExceptionAndShowPopup(failure);
+    loom::securestore::SecureStore::Default().Delete("AccessToken");
+    ShowProfileFetchFailPopup();
+    if (onFailed) onFailed(failure);
+    co_return std::nullopt;
 }
 
 void PlayerProfile::OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile profile) {

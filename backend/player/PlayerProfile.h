@@ -77,12 +77,16 @@ public:
 
     // Fetches and installs the profile; null on failure, after the failure popup.
     loom::Task<Nullable<APIProfile>> FetchGameProfile();
+    // The automatic login with a stored token; on failure the common popup,
+    // the stored token is deleted, the profile popup, then `onFailed`.
+    loom::Task<Nullable<APIProfile>> FetchGameProfileForLastLoginAsync(std::function<void(std::exception_ptr)> onFailed);
     void OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile profile);
 
     void OnInventoryListUpdateFromServerEvent(const InventoryListUpdateFromServerEvent& e);
     void OnLogoutEvent(const LogoutEvent& e);
 
 private:
+    static void ShowProfileFetchFailPopup();
     bool MayWriteCaches() const;
     const Nullable<std::string>& CacheUser() const;
     bool CachesBelongToProfile() const;

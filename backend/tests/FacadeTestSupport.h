@@ -19,6 +19,7 @@
 #include "backend/player/GameDataLastUpdate.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/tests/ScreenTestFixture.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
 #include "core/util/CoroutineHelper.h"
@@ -29,16 +30,6 @@
 #include "platform/ui/UIRoot.h"
 
 namespace Quillmoor::testing {
-
-inline std::optional<std::string> ReadShippedUIPackage(const std::string& name, const std::string& extension) {
-    auto slash = name.find('/');
-    std::string pkg = slash == std::string::npos ? name : name.substr(0, slash);
-    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/ui/" + pkg + "/" + pkg + extension);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The answers of one account.
 struct TestAccount {
@@ -55,7 +46,7 @@ protected:
         hub->gameObject()->AddComponent<CoroutineHelper>();
         loom::Application::SetPersistentDataPath(folder_ + "/data");
         loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
-        PackageManager::SetBundleLoadFunc(ReadShippedUIPackage);
+        PackageManager::SetBundleLoadFunc(test::ReadShippedPackage);
         UIService::Initialize(nullptr, nullptr);
         driver = loom::ui::UIDriver(loom::ui::UIRoot::inst());
         APIs::PopupText::lookup = [](const std::string&, const std::string& key) {

@@ -141,15 +141,13 @@ void GameInit::CheckDeviceSpecToSetupGameQuality() {
 }
 
 bool GameInit::TryGetCommandLineArg(const std::string& argName, std::optional<std::string>& argValue) {
-    const auto& args = loom::Application::commandLineArgs();
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == argName) {
-            argValue = args[i + 1];
-            return true;
-        }
+    std::string value;
+    if (!Settings::ApplicationUtility::GetCommandLineArgument(argName, value)) {
+        argValue.reset();
+        return false;
     }
-    argValue.reset();
-    return false;
+    argValue = std::move(value);
+    return true;
 }
 
 std::optional<SessionProps> GameInit::BuildServerSessionProps() const {

@@ -232,6 +232,23 @@ TEST_F(PlayerFlow, MapDropsAndTheConfigurationComeFromTheirCachesOnlyWhileCurren
     APIs::APIMap::ResetForTests();
 }
 
+TEST_F(PlayerFlow, AFailedAutomaticLoginForgetsTheStoredToken) {
+    SignIn("alice");
+    auto& store = loom::securestore::SecureStore::Default();
+    ASSERT_TRUE(store.Get("AccessToken").has_value()) << "the sign-in keeps its token";
+    FailPath("/profile/game", 401, R"({"statusCode":401,"message":"expired"})");
+    int failures = 0;
+    auto profile = Await(data().playerProfile.FetchGameProfileForLastLoginAsync([&](std::exception_ptr e) {
+        EXPECT_TRUE(e);
+        ++failures;
+    }));
+    EXPECT_FALSE(profile.has_value());
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(store.Get("AccessToken").has_value());
+    ASSERT_TRUE(PopupOpen());
+    EXPECT_EQ(driver.Text("GenericPopUpView/Content"), "Error 401") << "the common popup comes first";
+}
+
 TEST_F(PlayerFlow, EveryFailureBecomesItsPopup) {
     std::string opened;
     loom::Application::SetOpenURLHandler([&](std::string_view url) { opened = url; });

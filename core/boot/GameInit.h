@@ -30,6 +30,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
+#include "platform/net/Types.h"
 
 namespace loom::tracing {
 class Span;
@@ -40,7 +41,7 @@ namespace Quillmoor {
 class IMessageHub;
 class VideoLoadAndPlay;
 
-enum class GameMode : int32_t { Single = 0, Shared = 1, Server = 2, Host = 3, Client = 4 };
+using GameMode = loom::net::GameMode;
 
 // The runner host of the networking subsystem: starts a game session.
 class IGameHandler {

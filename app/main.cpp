@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Boot.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
                     (options.headless ? " headless" : ""));
     loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
+    Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::UnavailableGameHandler gameHandler;
+    Quillmoor::App::InstallBootLinks(&gameHandler);
+    Quillmoor::App::CreateInitialScene();
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
                     " MB of memory");
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
     }
     loom::PlayerPrefs::Save();
+    Quillmoor::App::Shutdown();
     loom::Log::Info("Quillmoor: ran " + std::to_string(engine.time().frameCount) + " frames, exiting");
     return loom::Application::exitCode();
 }

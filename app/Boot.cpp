@@ -1,0 +1,104 @@
+#include "app/Boot.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "backend/client/API.h"
+#include "backend/facade/PopupText.h"
+#include "backend/player/UserRuntimeData.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/localization/LocalizationData.h"
+#include "core/localization/LocalizationManager.h"
+#include "core/services/Logger.h"
+#include "core/ui/PackageManager.h"
+#include "core/ui/UIService.h"
+#include "core/util/CoroutineHelper.h"
+#include "platform/animation/AnimationComponents.h"
+#include "platform/bt/BehaviorComponents.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/tilemap/TilemapComponents.h"
+#include "platform/ui/UIPackage.h"
+
+namespace Quillmoor::App {
+
+void RegisterEngineComponents() {
+    loom::physics::RegisterComponents();
+    loom::tilemap::RegisterComponents();
+    loom::animation::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::bt::RegisterComponents();
+    loom::pathfinding::RegisterComponents();
+}
+
+loom::Task<bool> UnavailableGameHandler::TryConnectSessionAsync(GameMode, SessionProps props) {
+    loom::Log::Error("Quillmoor: no session runner host in this build; session '" + props.SessionId + "' of room '" +
+                     props.RoomName + "' (planet " + std::to_string(props.PlanetId) + ", biome " +
+                     std::to_string(props.BiomeId) + ", " + std::to_string(props.PlayerLimit) +
+                     " players) is not started");
+    co_return false;
+}
+
+namespace {
+// Shipped UI packages from the streaming assets, until content bundles are read.
+std::optional<std::string> ReadShippedPackage(const std::string& name, const std::string& extension) {
+    auto slash = name.find('/');
+    std::string package = slash == std::string::npos ? name : name.substr(0, slash);
+    if (package.find("..") != std::string::npos) return std::nullopt;
+    std::ifstream in(loom::Application::streamingAssetsPath() + "/ui/" + package + "/" + package + extension);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<loom::Task<void>>& TablesInitialization() {
+    static std::optional<loom::Task<void>> task;
+    return task;
+}
+}  // namespace
+
+void InstallBootLinks(IGameHandler* handler) {
+    auto& links = GameInit::links();
+    // The analytics manager comes with its subsystem; until then events go to the log.
+    links.forceLogEvent = [](const std::string& key) { loom::Log::Info("analytics: " + key); };
+    links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
+    links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
+    links.gameHandler = handler;
+    links.localizationTablesReady = [] {
+        auto& task = TablesInitialization();
+        if (!task) task = loom::localization::LocalizationSettings::Instance().InitializationOperation();
+        return task->IsCompleted();
+    };
+    links.localizationInit = [](IMessageHub* hub) {
+        if (auto* manager = Localization::LocalizationManager::Instance()) manager->Init(hub);
+    };
+    APIs::PopupText::lookup = [](const std::string& table, const std::string& key) {
+        return Localization::LocalizationData::GetLocaleString(table, key);
+    };
+    loom::ui::UIPackage::SetContentRoot(loom::Application::streamingAssetsPath());
+    PackageManager::SetBundleLoadFunc(ReadShippedPackage);
+}
+
+GameInit* CreateInitialScene() {
+    loom::GameObject::Create("Logger")->AddComponent<Logger>();
+    auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
+    hub->gameObject()->AddComponent<CoroutineHelper>();
+    auto* boot = loom::GameObject::Create("GameInit");
+    boot->AddComponent<Localization::LocalizationManager>();
+    return boot->AddComponent<GameInit>();
+}
+
+void Shutdown() {
+    TablesInitialization().reset();
+    APIs::PopupText::lookup = nullptr;
+    UIService::Shutdown();
+    UserRuntimeData::Shutdown();
+}
+
+}  // namespace Quillmoor::App

@@ -1,0 +1,52 @@
+#include "backend/player/GameDataLastUpdate.h"
+
+#include "backend/player/FileService.h"
+
+namespace Quillmoor {
+
+void GameDataLastUpdate::SetNewAPIGameDataLastUpdate(const APIGameDataLastUpdateResponse& stamps) {
+    NewAPIGameDataLastUpdate = stamps;
+    fetched_ = true;
+}
+
+void GameDataLastUpdate::LoadOldAPIGameDataLastUpdate() {
+    auto loaded = FileService::LoadJson<APIGameDataLastUpdateResponse>(FileName, Username);
+    CurrentAPIGameDataLastUpdate = loaded ? *loaded : APIGameDataLastUpdateResponse{};
+}
+
+void GameDataLastUpdate::SaveCurrentAPIGameDataLastUpdate() {
+    FileService::SaveJson(FileName, CurrentAPIGameDataLastUpdate, Username);
+}
+
+bool GameDataLastUpdate::Current(int64_t APIGameDataLastUpdateResponse::*stamp) {
+    return fetched_ && CurrentAPIGameDataLastUpdate.*stamp == NewAPIGameDataLastUpdate.*stamp;
+}
+
+void GameDataLastUpdate::TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp) {
+    CurrentAPIGameDataLastUpdate.*stamp = NewAPIGameDataLastUpdate.*stamp;
+    SaveCurrentAPIGameDataLastUpdate();
+}
+
+using R = APIGameDataLastUpdateResponse;
+bool GameDataLastUpdate::IsGameConfigUpdated() { return Current(&R::configs_updated_at); }
+bool GameDataLastUpdate::IsMapDropUpdated() { return Current(&R::map_details_updated_at); }
+bool GameDataLastUpdate::IsCharacterUpdated() { return Current(&R::character_updated_at); }
+bool GameDataLastUpdate::IsGearUpdated() { return Current(&R::gear_updated_at); }
+bool GameDataLastUpdate::IsResourceInventoriesUpdated() { return Current(&R::resource_inventories_updated_at); }
+bool GameDataLastUpdate::IsEssenceUpdated() { return Current(&R::essence_updated_at); }
+bool GameDataLastUpdate::IsFragmentUpdated() { return Current(&R::fragment_updated_at); }
+
+void GameDataLastUpdate::UpdateGameConfigLastUpdateTime() { TakeOver(&R::configs_updated_at); }
+void GameDataLastUpdate::UpdateMapDropLastUpdateTime() { TakeOver(&R::map_details_updated_at); }
+void GameDataLastUpdate::UpdateCharacterLastUpdateTime() { TakeOver(&R::character_updated_at); }
+void GameDataLastUpdate::UpdateGearLastUpdateTime() { TakeOver(&R::gear_updated_at); }
+void GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime() { TakeOver(&R::resource_inventories_updated_at); }
+
+void GameDataLastUpdate::Reset() {
+    NewAPIGameDataLastUpdate = {};
+    CurrentAPIGameDataLastUpdate = {};
+    Username.reset();
+    fetched_ = false;
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,98 @@
+#include "backend/player/UserRuntimeData.h"
+
+#include <algorithm>
+
+#include "backend/facade/APIManager.h"
+#include "backend/links/CoreLink.h"
+#include "backend/player/GameDataLastUpdate.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/AccountEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/SessionEvents.h"
+
+namespace Quillmoor {
+
+namespace {
+std::unique_ptr<UserRuntimeData>& Owned() {
+    static std::unique_ptr<UserRuntimeData> owned;
+    return owned;
+}
+}  // namespace
+
+bool SaveGameParameters::Has(ESaveType type) const {
+    return std::find(saveTypes.begin(), saveTypes.end(), type) != saveTypes.end();
+}
+
+UserRuntimeData* UserRuntimeData::Initialize() {
+    Shutdown();
+    Owned().reset(new UserRuntimeData());
+    Instance = Owned().get();
+    auto* self = Instance;
+    self->currentGameRound = APIGameRound{};
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        self->_tokenList.push_back(hub->Subscribe<InventoryListUpdateFromServerEvent>(
+            [self](InventoryListUpdateFromServerEvent& e) {
+                self->playerStateData.OnInventoryListUpdateFromServerEvent(e);
+                self->playerMiscData.OnInventoryListUpdateFromServerEvent(e);
+                self->playerProfile.OnInventoryListUpdateFromServerEvent(e);
+            }));
+        self->_tokenList.push_back(hub->Subscribe<MissionCompleteGameEndEvent>([self](MissionCompleteGameEndEvent&) {
+            self->currentGameRound.reset();
+            self->currentGameRoundByUserName.clear();
+        }));
+        self->_tokenList.push_back(hub->Subscribe<LogoutEvent>([self](LogoutEvent& e) { self->OnLogout(e); }));
+    } else {
+        BackendLink::Log(BackendLink::LogLevel::Error, "UserRuntimeData.Initialize: no message hub; player data stays empty");
+    }
+    return self;
+}
+
+void UserRuntimeData::Shutdown() {
+    if (auto& owned = Owned()) {
+        if (auto* hub = MessageHubSingleton::Instance()) {
+            for (const auto& token : owned->_tokenList) hub->Unsubscribe(token);
+        }
+    }
+    Owned().reset();
+    Instance = nullptr;
+}
+
+void UserRuntimeData::OnLogout(const LogoutEvent& e) {
+    playerProfile.OnLogoutEvent(e);
+    // The next account must not inherit this one's state, misc block or stamps.
+    playerStateData.Clear();
+    playerMiscData.Clear();
+    GameDataLastUpdate::Reset();
+}
+
+const APINFT* UserRuntimeData::EquippedSableBeanNFT() const {
+    const auto& beans = playerProfile.SableBeanNFTs();
+    if (beans.empty()) return nullptr;
+    const APINFT* chosen = playerProfile.GetSableBeanNFTByIndex(EquippedSableBeanIndex());
+    return chosen ? chosen : &beans.front();
+}
+
+loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
+    auto* self = Instance;
+    if (!self) {
+        BackendLink::Log(BackendLink::LogLevel::Error, "UserRuntimeData.SaveGameAsync: not initialised; nothing saved");
+        co_return;
+    }
+    const bool wantsState = parameters.Has(ESaveType::PlayerState);
+    if (!self->playerProfile.Profile() || !self->playerMiscData.loaded() ||
+        (wantsState && !self->playerStateData.loaded())) {
+        BackendLink::Log(BackendLink::LogLevel::Error,
+                         "UserRuntimeData.SaveGameAsync: the player data of the signed-in account is not loaded; "
+                         "nothing saved");
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SaveGameResultEvent{false});
+        co_return;
+    }
+    APIInventorySchemaV2 document;
+    if (parameters.Has(ESaveType::Buildings)) self->playerBuildingData.SaveHomeSpaceBuildings(document);
+    if (wantsState) self->playerStateData.SavePlayerState(document);
+    self->playerMiscData.SaveMiscData(document);
+    auto save = APIs::APIManager::SaveInventoryListToServerAsync(std::move(document));
+    co_await save;
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,292 @@
+#include "core/boot/GameInit.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/services/AudioService.h"
+#include "core/services/VideoService.h"
+#include "core/settings/ApplicationSettings.h"
+#include "core/settings/Const.h"
+#include "core/ui/UIService.h"
+#include "core/ui/UIToggleMediator.h"
+#include "core/ui/ViewHelper.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/QualitySettings.h"
+#include "platform/engine/Wait.h"
+#include "platform/tracing/Tracer.h"
+#include "platform/ui/UIRoot.h"
+
+namespace Quillmoor {
+
+using Settings::ApplicationSettings;
+namespace Const = Settings::Const;
+
+namespace {
+
+bool IsServer() {
+    return GameInit::links().isDedicatedServer ? GameInit::links().isDedicatedServer()
+                                               : ApplicationSettings::IsDedicatedServer();
+}
+
+constexpr const char* kOnlineServicesSpan = "OnlineServices.InitializeAsync";
+constexpr const char* kLocalizationSpan = "LocalizationSettings.InitializationOperation";
+
+void LogEvent(const std::string& key) {
+    if (auto& log = GameInit::links().forceLogEvent) log(key);
+}
+
+// A whole number the way the command line writes it: optional sign, digits,
+// nothing else.
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto [p, ec] = std::from_chars(begin, end, out);
+    return begin != end && ec == std::errc() && p == end;
+}
+
+struct SpanScope {
+    std::shared_ptr<loom::tracing::Span> span;
+    explicit SpanScope(const std::shared_ptr<loom::tracing::Span>& parent, const std::string& name)
+        : span(parent ? parent->StartChild(name) : nullptr) {}
+    ~SpanScope() { Finish(); }
+    void Finish() {
+        if (span && !span->IsFinished()) span->Finish();
+    }
+};
+
+}  // namespace
+
+GameInit::Links& GameInit::links() {
+    static Links links;
+    return links;
+}
+
+std::string GameInit::BuildKey() { return _instance ? _instance->_buildKey : std::string(); }
+bool GameInit::FORCE_START_TUTORIAL_IN_EDITOR() { return _instance && _instance->_forceStartTutorialInEditor; }
+std::shared_ptr<loom::tracing::Span> GameInit::GetInitTrace() { return initTrace_; }
+
+void GameInit::FinishInitTrace() {
+    if (initTrace_ && !initTrace_->IsFinished()) initTrace_->Finish();
+    initTrace_.reset();
+}
+
+void GameInit::Awake() {
+    LogEvent("app_init");
+    if (loom::PlayerPrefs::GetInt("FirstTimeAppInit", 0) == 0) {
+        loom::PlayerPrefs::SetInt("FirstTimeAppInit", 1);
+        LogEvent("first_app_init");
+    }
+    if (_instance && _instance != this) {
+        loom::Object::Destroy(gameObject());
+        return;
+    }
+    _instance = this;
+    loom::GameObject::DontDestroyOnLoad(gameObject());
+    auto* owner = MessageHubSingleton::Instance();
+    if (!owner) {
+        loom::Log::Error("GameInit: the message hub must exist before the boot object");
+        return;
+    }
+    messageHub = &owner->GetMessageHub();
+    _tokens.push_back(messageHub->Subscribe<MessageHubEvents::BeforeInitAddressableLoadedEvent>(
+        [this] { OnBeforeInitAddressableLoadedEvent(); }));
+    ApplicationSettings::EnableSafeArea = _enableSafeArea;
+}
+
+void GameInit::Start() {
+    if (_instance != this) return;
+    StartCoroutine(StartupRoutine(), "GameInit.Startup");
+}
+
+void GameInit::Update() {
+    if (_instance == this && !IsServer()) {
+        UIService::OnUpdate();
+    }
+}
+
+void GameInit::OnDestroy() {
+    if (_instance != this) return;
+    if (messageHub) messageHub->Unsubscribe(_tokens);
+    if (registeredStage_) {
+        if (auto* root = loom::ui::UIRoot::instOrNull()) AudioService::UnregisterGameObj(root->stageObject());
+    }
+    _instance = nullptr;
+}
+
+void GameInit::InitUserRuntimeData() {
+    if (auto& init = links().initUserRuntimeData) init();
+}
+
+void GameInit::InitSound() {
+    for (const char* channel : {"MasterVolume", "BGMVolume", "SFXVolume"}) {
+        AudioService::SetRTPCValue(channel, loom::PlayerPrefs::GetFloat(channel, static_cast<float>(Const::AUDIO_MAX)));
+    }
+}
+
+void GameInit::CheckDeviceSpecToSetupGameQuality() {
+    const int memory = links().systemMemorySize ? links().systemMemorySize() : loom::Application::systemMemorySize();
+    if (memory < 5120) {
+        loom::PlayerPrefs::SetInt("FrameRateIndex", 0);
+        loom::QualitySettings::SetQualityLevel(0, true);
+        loom::PlayerPrefs::SetInt("QualityLevel", 0);
+    }
+    loom::Application::SetTargetFrameRate(loom::PlayerPrefs::GetInt("FrameRateIndex", 1) == 0 ? 30 : 60);
+}
+
+bool GameInit::TryGetCommandLineArg(const std::string& argName, std::optional<std::string>& argValue) {
+    std::string value;
+    if (!Settings::ApplicationUtility::GetCommandLineArgument(argName, value)) {
+        argValue.reset();
+        return false;
+    }
+    argValue = std::move(value);
+    return true;
+}
+
+std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
+    auto read = [](const char* name, const std::string& fallback) {
+        std::optional<std::string> value;
+        return TryGetCommandLineArg(name, value) ? *value : fallback;
+    };
+    const auto& d = _defaultServerArguments;
+    std::optional<std::string> unused;
+    TryGetCommandLineArg("-region", unused);
+    TryGetCommandLineArg("-lobby", unused);
+    uint16_t port = 27015;
+    if (TryGetCommandLineArg("-port", unused) && !ParseWhole(*unused, port)) port = 27015;
+    std::optional<std::string> questId;
+    TryGetCommandLineArg("-GeneralQuestId", questId);
+    const std::string difficulty = read("-Difficulty", d.Difficulty);
+    (void)difficulty;
+
+    SessionProps props;
+    props.SessionId = read("-session", d.SessionID);
+    props.RoomName = read("-RoomName", d.RoomName);
+    props.InGame = false;
+    props.QuestId = questId;
+    const std::pair<const char*, std::pair<std::string, int32_t*>> numbers[] = {
+        {"-PlanetID", {read("-PlanetID", d.PlanetId), &props.PlanetId}},
+        {"-BiomeID", {read("-BiomeID", d.BiomeId), &props.BiomeId}},
+        {"-PlayerLimit", {read("-PlayerLimit", d.PlayerLimit), &props.PlayerLimit}},
+    };
+    for (const auto& [name, entry] : numbers) {
+        if (!ParseWhole(entry.first, *entry.second)) {
+            loom::Log::Error(std::string("GameInit: FormatException: ") + name + " '" + entry.first +
+                             "' is not a whole number; the server session is not started");
+            return std::nullopt;
+        }
+    }
+    return props;
+}
+
+bool GameInit::InitializeDedicatedServer() {
+    loom::Application::SetTargetFrameRate(30);
+    auto props = BuildServerSessionProps();
+    if (!props) return false;
+    auto* handler = links().gameHandler;
+    if (!handler) {
+        loom::Log::Error("GameInit: no game handler to start the server session");
+        return false;
+    }
+    loom::Log::Info("GameInit: requesting the server session '" + props->SessionId + "' in room '" + props->RoomName + "'");
+    handler->TryConnectSessionAsync(GameMode::Server, *props);
+    return true;
+}
+
+void GameInit::OnBeforeInitAddressableLoadedEvent() {
+    if (!IsServer()) return;
+    if (links().serverInit) {
+        links().serverInit();
+    } else {
+        loom::Log::Error("GameInit: no loader of the server's game scene");
+    }
+}
+
+loom::Routine GameInit::StartupRoutine() {
+    loom::Log::Info("Game Init");
+    initTrace_ = loom::tracing::Tracer::StartTransaction("Game Init", "start");
+    if (_ignoreBackend && links().enableIgnoreBackend) links().enableIgnoreBackend();
+    {
+        SpanScope span(initTrace_, "InitUserRuntimeData");
+        InitUserRuntimeData();
+    }
+    if (IsServer()) {
+        InitializeDedicatedServer();
+        co_return;
+    }
+    if (Const::IsMobile) {
+        SpanScope span(initTrace_, "Mobile init");
+        LogEvent("GameInit_MobileInit_OK");
+    }
+    {
+        SpanScope span(initTrace_, "CheckDeviceSpecToSetupGameQuality");
+        CheckDeviceSpecToSetupGameQuality();
+    }
+    {
+        SpanScope span(initTrace_, "UIService.Initialize");
+        UIService::Initialize(nullptr, nullptr);
+        LogEvent("GameInit_UIServiceInit_OK");
+    }
+    {
+        SpanScope span(initTrace_, "InitSound");
+        InitSound();
+    }
+    {
+        SpanScope span(initTrace_, "ChatManager.InitInstance");
+        if (links().chatInitInstance) links().chatInitInstance();
+        UIToggleMediator::Initialize();
+    }
+    {
+        SpanScope span(initTrace_, "VideoService.InitializeStatic x 3");
+        auto player = [this](size_t i) { return i < videoPlayers.size() ? videoPlayers[i] : nullptr; };
+        if (videoPlayers.size() < 3) loom::Log::Warning("GameInit: fewer than three video players; the rest are inert");
+        VideoService::MainVideoService = VideoService::InitializeStatic(player(0));
+        VideoService::VideoService1 = VideoService::InitializeStatic(player(1));
+        VideoService::VideoService2 = VideoService::InitializeStatic(player(2));
+    }
+    loom::GameObject* stage = loom::ui::UIRoot::inst()->stageObject();
+    {
+        SpanScope span(initTrace_, "AudioService.RegisterGameObj");
+        AudioService::RegisterGameObj(stage);
+        registeredStage_ = true;
+    }
+    {
+        SpanScope span(initTrace_, kOnlineServicesSpan);
+        if (links().startOnlineServices) links().startOnlineServices();
+        if (auto ready = links().onlineServicesInitialized) {
+            loom::WaitUntil wait([ready] { return ready(); });
+            co_await wait;
+        }
+        LogEvent("GameInit_OnlineServicesInit_OK");
+    }
+    {
+        SpanScope span(initTrace_, kLocalizationSpan);
+        if (auto ready = links().localizationTablesReady) {
+            loom::WaitUntil wait([ready] { return ready(); });
+            co_await wait;
+        }
+    }
+    {
+        SpanScope span(initTrace_, kOnlineServicesSpan);
+        if (links().localizationInit) links().localizationInit(messageHub);
+        LogEvent("GameInit_LocalizationInit_OK");
+    }
+    {
+        SpanScope span(initTrace_, "Play_MusicSwitch");
+        AudioService::PostEvent("Play_MusicSwitch", stage);
+    }
+    {
+        SpanScope span(initTrace_, "Show First UI");
+        LogEvent("first_LoadingView_start");
+        ViewHelper::ChangeView(EViewLogicID::Init);
+    }
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,129 @@
+#pragma once
+// The entry point of the application: a component of the initial scene that
+// keeps one instance for the whole run. Created, it records the start in
+// analytics, claims the single-instance slot and subscribes to the hub; when
+// its scene starts it runs the start-up routine, which initialises the player
+// data and takes one of two roads:
+//
+//  - the device road builds the screen framework, sound, chat, toggles and
+//    video, waits for the online services and the localization tables, starts
+//    the music and opens the first screen (`EViewLogicID::Init`);
+//  - the dedicated-server road ("-dedicatedServer") builds the session
+//    properties from the command line and asks the game handler for the
+//    server's session; no screen is ever opened.
+//
+// Afterwards it advances the screen framework once a frame. What the boot
+// calls of subsystems built above the kernel (player data, backend switch,
+// session runner host, chat, analytics, localization, online services) goes
+// through `GameInit::Links`, which the executable fills.
+//
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/boot/SessionProps.h"
+#include "core/hub/SubscriptionToken.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Task.h"
+#include "platform/net/Types.h"
+
+namespace loom::tracing {
+class Span;
+}
+
+namespace Quillmoor {
+
+class IMessageHub;
+class VideoLoadAndPlay;
+
+using GameMode = loom::net::GameMode;
+
+// The runner host of the networking subsystem: starts a game session.
+class IGameHandler {
+public:
+    virtual ~IGameHandler() = default;
+    virtual loom::Task<bool> TryConnectSessionAsync(GameMode gameMode, SessionProps props) = 0;
+};
+
+class GameInit : public loom::Component {
+public:
+    LOOM_COMPONENT(GameInit)
+
+    struct ServerArguments {
+        std::string SessionID = "DefaultSessionID";
+        std::string RoomName = "DefaultRoomName";
+        std::string PlayerLimit = "4";
+        std::string PlanetId = "1";
+        std::string BiomeId = "2";
+        std::string Difficulty = "0";
+    };
+
+    // Filled by the executable before the boot object is created.
+    struct Links {
+        std::function<void(const std::string& eventKey)> forceLogEvent;  // analytics
+        std::function<void()> enableIgnoreBackend;
+        std::function<void()> initUserRuntimeData;
+        IGameHandler* gameHandler = nullptr;
+        std::function<void()> chatInitInstance;
+        // The engine's online services: started once, then polled each frame.
+        std::function<void()> startOnlineServices;
+        std::function<bool()> onlineServicesInitialized;
+        // The localization tables: polled each frame, then initialised with the hub.
+        std::function<bool()> localizationTablesReady;
+        std::function<void(IMessageHub*)> localizationInit;
+        // The device's memory in MB; the engine's figure unless a test sets it.
+        std::function<int()> systemMemorySize;
+        // The server's game scene, loaded once the content bundles are in.
+        std::function<void()> serverInit;
+        // Whether this process is the dedicated server.
+        std::function<bool()> isDedicatedServer;
+    };
+    static Links& links();
+
+    // Editor-set values.
+    bool _ignoreBackend = false;
+    bool _forceStartTutorialInEditor = false;
+    std::string _buildKey;
+    bool _enableSafeArea = false;
+    ServerArguments _defaultServerArguments;
+    std::vector<VideoLoadAndPlay*> videoPlayers;
+
+    static GameInit* instance() { return _instance; }
+    static std::string BuildKey();
+    static bool FORCE_START_TUTORIAL_IN_EDITOR();
+    static std::shared_ptr<loom::tracing::Span> GetInitTrace();
+    static void FinishInitTrace();
+
+    void InitUserRuntimeData();
+    void InitSound();
+    static void CheckDeviceSpecToSetupGameQuality();
+    // False (with an error line) when the session could not be asked for.
+    bool InitializeDedicatedServer();
+    static bool TryGetCommandLineArg(const std::string& argName, std::optional<std::string>& argValue);
+
+    // The session properties of the server road, or none (with a format error)
+    // when a number is not a whole number.
+    std::optional<SessionProps> BuildServerSessionProps() const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    loom::Routine StartupRoutine();
+    void OnBeforeInitAddressableLoadedEvent();
+
+    static inline GameInit* _instance = nullptr;
+    static inline std::shared_ptr<loom::tracing::Span> initTrace_;
+    IMessageHub* messageHub = nullptr;
+    TokenList _tokens;
+    bool registeredStage_ = false;
+};
+
+}  // namespace Quillmoor

@@ -217,6 +217,9 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT:
+            // The peer slot is free again and the next incoming connection
+            // may reuse it: it must not inherit this connection's id.
+            SetPeerId(ev.peer, 0);
             if (it == connections_.end()) break;
             if (!it->second.up) {
                 Push(TransportEvent::Kind::ConnectFailed, id);

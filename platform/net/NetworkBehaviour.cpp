@@ -1,5 +1,7 @@
 #include "platform/net/NetworkBehaviour.h"
 
+#include <algorithm>
+
 #include <cxxabi.h>
 
 #include <cmath>
@@ -177,6 +179,52 @@ std::optional<float> TickTimer::RemainingTime(const NetworkRunner& runner) const
     auto ticks = RemainingTicks(runner);
     if (!ticks) return std::nullopt;
     return static_cast<float>(*ticks) * runner.deltaTime();
+}
+
+bool NetworkBehaviour::TryGetInterpolationWords(const uint32_t*& from, const uint32_t*& to,
+                                                float& alpha) const {
+    NetworkObject* obj = object_;
+    if (!obj || !obj->spawned_ || !runner_ || obj->state_.empty()) return false;
+    auto off = static_cast<size_t>(wordOffset_);
+    bool simulatedHere =
+        obj->HasStateAuthority() || obj->HasInputAuthority() || obj->predicted() || obj->isPredictedSpawn();
+    if (simulatedHere || obj->history_.empty()) {
+        bool hasPrevious = obj->previous_.size() == obj->state_.size();
+        from = (hasPrevious ? obj->previous_.data() : obj->state_.data()) + off;
+        to = obj->state_.data() + off;
+        alpha = simulatedHere ? runner_->stateAlpha() : 1.0f;
+        return true;
+    }
+    // A proxy: between the received snapshots that bracket the view.
+    InterpolationView view = runner_->proxyView();
+    const std::vector<uint32_t>* a = nullptr;
+    const std::vector<uint32_t>* b = nullptr;
+    int32_t ta = 0, tb = 0;
+    for (auto& [tick, words] : obj->history_) {
+        if (words.size() != obj->state_.size()) continue;
+        if (tick <= view.fromTick || !a) {
+            a = &words;
+            ta = tick;
+        }
+        if (tick >= view.toTick) {
+            b = &words;
+            tb = tick;
+            break;
+        }
+    }
+    if (!b) {
+        b = a;
+        tb = ta;
+    }
+    from = a->data() + off;
+    to = b->data() + off;
+    if (tb == ta) {
+        alpha = 1.0f;
+    } else {
+        double at = view.fromTick + (view.toTick - view.fromTick) * static_cast<double>(view.alpha);
+        alpha = static_cast<float>(std::clamp((at - ta) / static_cast<double>(tb - ta), 0.0, 1.0));
+    }
+    return true;
 }
 
 }  // namespace loom::net

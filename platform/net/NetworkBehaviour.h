@@ -36,6 +36,11 @@ public:
     // the class declares one, else the C++ class name.
     std::string ClassName() const;
 
+    // Render interpolation: this behaviour's words to draw between and the
+    // fraction from `from` to `to` (see NetworkRunner::proxyView). False
+    // before the object has words to draw.
+    bool TryGetInterpolationWords(const uint32_t*& from, const uint32_t*& to, float& alpha) const;
+
 protected:
     friend class NetworkRunner;
     friend class NetworkObject;
@@ -47,6 +52,16 @@ protected:
         (void)runner;
         (void)hasState;
     }
+    // On the spawning peer, when the block is fresh and before the
+    // before-spawn callback: copy engine state (a transform, a body) in.
+    virtual void InitializeState() {}
+    // Before every tick, forward or resimulated, on every spawned object
+    // (proxies too): push networked state out to engine objects, so the
+    // tick starts from exactly the words every peer holds.
+    virtual void BeforeTick() {}
+    // After the tick's physics step, on the behaviours this peer simulates:
+    // pull engine state back into the words.
+    virtual void AfterTick() {}
 
 private:
     friend class PropertyBase;

@@ -43,6 +43,13 @@ void NetworkObject::Layout() {
             p->WriteStartingValue(state_.data() + b->wordOffset_ + p->offset());
     }
     presented_ = state_;
+    previous_ = state_;
+    confirmed_.clear();
+    hasConfirmed_ = false;
+    predictedSpawn_ = false;
+    predictionKey_.reset();
+    tickStates_.clear();
+    history_.clear();
 }
 
 void NetworkObject::OnDestroy() {

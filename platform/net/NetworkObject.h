@@ -4,6 +4,9 @@
 // on the root of a template; the runner spawns, replicates and despawns it.
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,11 +42,19 @@ public:
     const std::string& templateName() const { return templateName_; }
     // A stable hash of the template name, the same on every peer.
     uint32_t templateHash() const { return templateHash_; }
+    NetworkTemplateId templateId() const { return NetworkTemplateId::FromName(templateName_); }
 
     // Predicted objects are ticked forward by clients too; set it on the
     // template, before the object spawns.
     bool predicted() const { return predicted_; }
     void SetPredicted(bool predicted) { predicted_ = predicted; }
+
+    // Only a prediction on this peer so far: a client spawned it with a
+    // prediction key and the state authority's spawn has not taken it over
+    // yet. Its id until then is a local one (bit 31 set, below the scene
+    // range) that no other peer knows; afterwards it is the authority's id.
+    bool isPredictedSpawn() const { return predictedSpawn_; }
+    std::optional<NetworkObjectPredictionKey> predictionKey() const { return predictionKey_; }
 
     const std::vector<NetworkBehaviour*>& behaviours() const { return behaviours_; }
     NetworkBehaviour* behaviour(int index) const;
@@ -72,6 +83,19 @@ private:
     std::vector<NetworkBehaviour*> behaviours_;
     std::vector<uint32_t> state_;
     std::vector<uint32_t> presented_;  // what this peer last raised change callbacks against
+    // Prediction: the state authority's latest words for the object, not yet
+    // rolled back to.
+    std::vector<uint32_t> confirmed_;
+    bool hasConfirmed_ = false;
+    bool predictedSpawn_ = false;
+    std::optional<NetworkObjectPredictionKey> predictionKey_;
+    int32_t spawnTick_ = 0;
+    // A predicted spawn's words after each tick, for its own rollback.
+    std::map<int32_t, std::vector<uint32_t>> tickStates_;
+    // Interpolation: the words before the last forward tick, and received
+    // snapshots by tick (oldest first).
+    std::vector<uint32_t> previous_;
+    std::deque<std::pair<int32_t, std::vector<uint32_t>>> history_;
 };
 
 }  // namespace loom::net

@@ -1,6 +1,7 @@
 #include "platform/net/NetworkRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -8,9 +9,12 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/InProcessNetwork.h"
+#include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/Rpc.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace loom::net {
 
@@ -24,6 +28,15 @@ constexpr double kPingInterval = 0.25;
 constexpr NetworkId kSceneIdBase = 0xF0000000u;
 constexpr size_t kMaxPendingRpcs = 1024;
 constexpr uint8_t kRoleState = 1, kRoleInput = 2, kRoleProxy = 4;
+// Predicted spawns are numbered locally above the shared-mode ranges and
+// below the scene range.
+constexpr NetworkId kPredictedIdBase = 0x80000000u;
+// A client keeps its inputs and predicted states this many ticks back.
+constexpr size_t kPredictionHistory = 256;
+constexpr size_t kSnapshotHistory = 32;
+// Proxies are drawn this many ticks behind the newest snapshot expected.
+constexpr double kInterpolationDelayTicks = 2.0;
+constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u;
 
 double Now() {
     return Engine::Current().clock().Now();
@@ -109,9 +122,10 @@ void DefaultObjectProvider::ReleaseInstance(NetworkRunner&, GameObject* instance
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-NetworkRunner::NetworkRunner() = default;
+NetworkRunner::NetworkRunner() : lagCompensation_(std::make_unique<LagCompensation>(*this)) {}
 
 NetworkRunner::~NetworkRunner() {
+    *alive_ = false;
     RemoveHooks();
 }
 
@@ -163,6 +177,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
+    sceneManager_ = dynamic_cast<NetworkSceneManagerBase*>(args.sceneManager);
+    if (sceneManager_) sceneManager_->runner_ = this;
 
     if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1) {
         FailStart(ShutdownReason::InvalidArguments,
@@ -222,6 +238,10 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     }
 
     transport_ = network_->CreateTransport();
+    if (!transport_) {
+        FailStart(ShutdownReason::Error, "NetworkRunner.StartGame: no network endpoint could be opened");
+        co_return co_await task;
+    }
     if (serve) {
         hub_ = true;
         sharedSession_ = mode_ == GameMode::Shared;
@@ -299,6 +319,12 @@ void NetworkRunner::FailStart(ShutdownReason reason, std::string message) {
 void NetworkRunner::BeginRunning() {
     state_ = State::Running;
     accumulator_ = 0;
+    if (!counted_) {
+        counted_ = true;
+        ++runningCount_;
+    }
+    physics_ = gameObject() ? gameObject()->GetComponent<RunnerSimulatePhysics2D>() : nullptr;
+    if (physics_) physics_->Attach(scene_);
     AddHooks();
     RegisterSceneObjects(scene_);
 }
@@ -321,6 +347,10 @@ void NetworkRunner::RemoveHooks() {
 void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     if (state_ == State::Stopped) return;
     state_ = State::Stopped;
+    if (counted_) {
+        counted_ = false;
+        --runningCount_;
+    }
     if (notifyPeers && transport_) {
         WireWriter w;
         protocol::WriteHeader(w, Kind::Disconnect);
@@ -342,6 +372,8 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) DespawnLocal(**it, true);
     objects_.clear();
     pendingRpcs_.clear();
+    predictedSpawns_.clear();
+    lagCompensation_->Clear();
     RemoveHooks();
     if (network_) {
         SessionDirectory& dir = network_->directory();
@@ -450,30 +482,87 @@ void NetworkRunner::AdvanceTicks() {
         double error = ServerTickNow(Now()) + TargetLead() - (tick_ + accumulator_ / dt);
         timeScale_ = error < -tickRate_ ? 0.0 : 1.0 + std::clamp(error * 0.1, -0.5, 1.0);
     }
+    if (!hub_) {
+        DropUnmatchedPredictions();
+        if (rollbackPending_) Reconcile();
+        if (state_ != State::Running) return;
+    }
     accumulator_ += frame * timeScale_;
     int n = 0;
+    auto started = std::chrono::steady_clock::now();
     while (accumulator_ + 1e-9 >= dt && n < kMaxTicksPerFrame && state_ == State::Running) {
         accumulator_ -= dt;
         ++tick_;
         SimulateTick();
         ++n;
     }
+    stats_.lastTicks = n;
+    stats_.lastTicksSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // After a stall the backlog of time is given up rather than ticks skipped.
     if (n == kMaxTicksPerFrame) accumulator_ = std::min(accumulator_, dt);
 }
 
+bool NetworkRunner::ResimulatesAt(const NetworkObject& obj) const {
+    // A resimulated tick runs only what was rolled back, and only once it
+    // existed.
+    return !resimulating_ || (PredictsHere(obj) && obj.spawnTick_ < tick_);
+}
+
 void NetworkRunner::SimulateTick() {
-    CollectInputs();
+    if (resimulating_) {
+        auto it = localInputs_.find(tick_);
+        if (it != localInputs_.end()) localCurrent_ = it->second;
+    } else {
+        CollectInputs();
+    }
+    auto objs = objects();
+    if (!resimulating_) {
+        for (NetworkObject* obj : objs) obj->previous_ = obj->state_;
+    }
+    std::vector<Handle<NetworkObject>> handles(objs.begin(), objs.end());
+    auto eachBehaviour = [&](bool simulatedOnly, const char* what, auto&& f) {
+        for (auto& h : handles) {
+            NetworkObject* obj = h.Get();
+            if (!obj || !obj->spawned_ || obj->runner_ != this) continue;
+            if ((simulatedOnly || obj->spawnTick_ >= tick_) && !ResimulatesAt(*obj)) continue;
+            auto behaviours = obj->behaviours_;
+            for (NetworkBehaviour* b : behaviours) {
+                if (!h || !obj->spawned_) break;
+                if (!b->isActiveAndEnabled() || (simulatedOnly && !Simulates(*obj, *b))) continue;
+                Guarded(what, [&] { f(*b); });
+                if (state_ != State::Running) return;
+            }
+        }
+    };
+    eachBehaviour(false, "BeforeTick", [](NetworkBehaviour& b) { b.BeforeTick(); });
+    if (state_ != State::Running) return;
     inSimulation_ = true;
     for (SimulationBehaviour* b : SimulatedBehaviours(false)) {
         Handle<SimulationBehaviour> alive(b);
         // Despawned earlier in this tick: no longer this runner's.
         if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+        if (auto* nb = dynamic_cast<NetworkBehaviour*>(b);
+            nb && nb->object_ && !ResimulatesAt(*nb->object_))
+            continue;
         Guarded("FixedUpdateNetwork", [&] { b->FixedUpdateNetwork(); });
         if (state_ != State::Running) break;
     }
+    if (state_ == State::Running && physics_) physics_->Step(deltaTime());
+    if (state_ == State::Running)
+        eachBehaviour(true, "AfterTick", [](NetworkBehaviour& b) { b.AfterTick(); });
     inSimulation_ = false;
     if (state_ != State::Running) return;
+    if (!hub_) {
+        // What this client predicts, as it stood after the tick, for later
+        // rollbacks of objects the next confirmed state does not cover.
+        for (NetworkObject* obj : objects()) {
+            if (!PredictsHere(*obj)) continue;
+            obj->tickStates_[tick_] = obj->state_;
+            while (obj->tickStates_.size() > kPredictionHistory) obj->tickStates_.erase(obj->tickStates_.begin());
+        }
+    }
+    if (resimulating_) return;
+    lagCompensation_->Record(tick_);
     DetectChanges();
     if (hub_)
         SendSnapshots();
@@ -493,7 +582,127 @@ void NetworkRunner::RenderFrame() {
 
 bool NetworkRunner::Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const {
     return object.HasStateAuthority() || object.HasInputAuthority() || object.predicted() ||
-           behaviour.SimulateOnProxies();
+           object.predictedSpawn_ || behaviour.SimulateOnProxies();
+}
+
+bool NetworkRunner::PredictsHere(const NetworkObject& object) const {
+    return !hub_ && !object.HasStateAuthority() &&
+           (object.HasInputAuthority() || object.predicted_ || object.predictedSpawn_);
+}
+
+void NetworkRunner::Reconcile() {
+    rollbackPending_ = false;
+    int32_t confirmed = lastSnapshotTick_;
+    bool any = false;
+    for (NetworkObject* obj : objects()) {
+        if (!PredictsHere(*obj)) continue;
+        if (obj->hasConfirmed_) {
+            obj->state_ = obj->confirmed_;
+            obj->hasConfirmed_ = false;
+        } else if (obj->spawnTick_ >= confirmed) {
+            // Made after the confirmed tick: back to how it was made.
+            auto it = obj->tickStates_.find(obj->spawnTick_);
+            if (it != obj->tickStates_.end()) obj->state_ = it->second;
+        } else {
+            auto it = obj->tickStates_.find(confirmed);
+            if (it != obj->tickStates_.end()) obj->state_ = it->second;
+        }
+        std::erase_if(obj->tickStates_,
+                      [&](const auto& e) { return e.first < confirmed && e.first != obj->spawnTick_; });
+        any = true;
+    }
+    if (!any) return;
+    ++stats_.rollbacks;
+    std::erase_if(localInputs_, [&](const auto& e) { return e.first <= confirmed - kRedundantInputs; });
+    std::erase_if(localViews_, [&](const auto& e) { return e.first <= confirmed - kRedundantInputs; });
+    int32_t now = tick_;
+    NetworkInput current = localCurrent_;
+    resimulating_ = true;
+    auto started = std::chrono::steady_clock::now();
+    stats_.lastResimulatedTicks = 0;
+    for (int32_t t = std::max(confirmed, 0) + 1; t <= now && state_ == State::Running; ++t) {
+        tick_ = t;
+        SimulateTick();
+        ++stats_.resimulatedTicks;
+        ++stats_.lastResimulatedTicks;
+    }
+    stats_.lastResimulationSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    resimulating_ = false;
+    tick_ = now;
+    localCurrent_ = current;
+}
+
+void NetworkRunner::DropUnmatchedPredictions() {
+    // The authority has simulated the spawn's tick and more without making
+    // the same object: the prediction was wrong.
+    int32_t grace = std::max(2, tickRate_ / 4);
+    for (auto it = predictedSpawns_.begin(); it != predictedSpawns_.end();) {
+        NetworkObject* obj = it->second.Get();
+        if (!obj || !obj->spawned_ || obj->runner_ != this) {
+            it = predictedSpawns_.erase(it);
+            continue;
+        }
+        if (!obj->predictedSpawn_) {
+            // Matched; kept while a resimulation may still ask for it.
+            if (obj->spawnTick_ + static_cast<int32_t>(kPredictionHistory) < tick_)
+                it = predictedSpawns_.erase(it);
+            else
+                ++it;
+            continue;
+        }
+        if (lastSnapshotTick_ > obj->spawnTick_ + grace) {
+            it = predictedSpawns_.erase(it);
+            ++stats_.predictedSpawnsDropped;
+            DespawnLocal(*obj, true);
+            if (state_ != State::Running) return;
+            continue;
+        }
+        ++it;
+    }
+}
+
+InterpolationView NetworkRunner::proxyView() const {
+    if (hub_ || snapshotTicks_.empty()) return {tick_, tick_, 0.0f};
+    double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks;
+    int32_t from = snapshotTicks_.front(), to = snapshotTicks_.back();
+    if (at <= from) return {from, from, 0.0f};
+    if (at >= to) return {to, to, 0.0f};
+    for (size_t i = 1; i < snapshotTicks_.size(); ++i) {
+        if (snapshotTicks_[i] > at) {
+            from = snapshotTicks_[i - 1];
+            to = snapshotTicks_[i];
+            break;
+        }
+    }
+    float alpha = to == from ? 0.0f : static_cast<float>((at - from) / (to - from));
+    return {from, to, std::clamp(alpha, 0.0f, 1.0f)};
+}
+
+float NetworkRunner::stateAlpha() const {
+    return static_cast<float>(std::clamp(accumulator_ * tickRate_, 0.0, 1.0));
+}
+
+double NetworkRunner::GetFloatTick(const NetworkObject& object) const {
+    bool simulated = object.HasStateAuthority() || object.HasInputAuthority() || object.predicted_ ||
+                     object.predictedSpawn_;
+    if (simulated) return tick_ + stateAlpha();
+    InterpolationView v = proxyView();
+    return v.fromTick + (v.toTick - v.fromTick) * static_cast<double>(v.alpha);
+}
+
+physics::PhysicsWorld* NetworkRunner::GetPhysicsScene2D() const {
+    if (physics_ && physics_->world()) return physics_->world();
+    return physics::PhysicsWorld::ForScene(scene_);
+}
+
+InterpolationView NetworkRunner::ViewOf(PlayerRef player) const {
+    if (player == localPlayer_) return hub_ ? InterpolationView{tick_, tick_, 0.0f} : proxyView();
+    if (!hub_) return {tick_, tick_, 0.0f};
+    for (auto& p : peers_) {
+        if (p.accepted && p.player == player) return p.currentView;
+    }
+    return {tick_, tick_, 0.0f};
 }
 
 std::vector<SimulationBehaviour*> NetworkRunner::SimulatedBehaviours(bool forRender) const {
@@ -532,8 +741,9 @@ void NetworkRunner::CollectInputs() {
         localCurrent_ = in;
         if (!hub_) {
             localInputs_[tick_] = std::move(in);
-            while (localInputs_.size() > static_cast<size_t>(kRedundantInputs))
-                localInputs_.erase(localInputs_.begin());
+            localViews_[tick_] = proxyView();
+            while (localInputs_.size() > kPredictionHistory) localInputs_.erase(localInputs_.begin());
+            while (localViews_.size() > kPredictionHistory) localViews_.erase(localViews_.begin());
         }
     }
     if (!hub_) return;
@@ -545,6 +755,8 @@ void NetworkRunner::CollectInputs() {
         Peer* p = FindPeer(player);
         if (!p) continue;
         auto it = p->inputs.find(tick_);
+        auto view = p->views.find(tick_);
+        if (view != p->views.end()) p->currentView = view->second;
         if (it != p->inputs.end()) {
             p->current = it->second;
         } else {
@@ -555,6 +767,7 @@ void NetworkRunner::CollectInputs() {
             if (!p) continue;
         }
         p->inputs.erase(p->inputs.begin(), p->inputs.upper_bound(tick_));
+        p->views.erase(p->views.begin(), p->views.upper_bound(tick_));
     }
 }
 
@@ -635,10 +848,16 @@ void NetworkRunner::SendInputs() {
     if (provideInput_ && localPlayer_.IsRealPlayer()) {
         WireWriter w;
         protocol::WriteHeader(w, Kind::Input);
-        w.U32(static_cast<uint32_t>(localInputs_.size()));
-        for (auto& [tick, in] : localInputs_) {
-            w.I32(tick);
-            w.Blob(in.bytes());
+        size_t n = std::min(localInputs_.size(), static_cast<size_t>(kRedundantInputs));
+        w.U32(static_cast<uint32_t>(n));
+        auto first = std::prev(localInputs_.end(), static_cast<std::ptrdiff_t>(n));
+        for (auto it = first; it != localInputs_.end(); ++it) {
+            InterpolationView v = localViews_[it->first];
+            w.I32(it->first);
+            w.I32(v.fromTick);
+            w.I32(v.toTick);
+            w.F32(v.alpha);
+            w.Blob(it->second.bytes());
         }
         SendTo(server_, w, Delivery::Unreliable);
     }
@@ -805,6 +1024,9 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         case Kind::SessionUpdate:
             if (hub_) return Drop("session update from a client");
             return HandleSessionUpdate(r);
+        case Kind::Scene:
+            if (hub_) return Drop("scene change from a client");
+            return HandleScene(r);
         case Kind::Ping: {
             double t = r.F64();
             if (!r.AtEnd()) return Drop("malformed ping");
@@ -880,6 +1102,11 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
         WriteSpawn(s, *obj);
         SendTo(from, s, Delivery::Reliable);
     }
+    if (activeScene_.IsValid()) {
+        WireWriter sc;
+        WriteScene(sc);
+        SendTo(from, sc, Delivery::Reliable);
+    }
     RaisePlayerJoined(player);
     PublishListing();
 }
@@ -950,25 +1177,42 @@ void NetworkRunner::Disconnect(PlayerRef player) {
 }
 
 void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
-    uint32_t n = r.Count(8, 64);
-    std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
+    uint32_t n = r.Count(20, 64);
+    struct Entry {
+        int32_t tick;
+        InterpolationView view;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Entry> entries;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        int32_t t = r.I32();
-        auto bytes = r.Blob(protocol::kMaxInputBytes);
-        entries.emplace_back(t, std::move(bytes));
+        Entry e;
+        e.tick = r.I32();
+        e.view.fromTick = r.I32();
+        e.view.toTick = r.I32();
+        e.view.alpha = r.F32();
+        e.bytes = r.Blob(protocol::kMaxInputBytes);
+        entries.push_back(std::move(e));
     }
     if (!r.AtEnd()) return Drop("malformed input");
     Peer* p = FindPeer(from);
     if (!p->providesInput) return;
     for (size_t i = 0; i < entries.size(); ++i) {
-        auto& [t, bytes] = entries[i];
+        int32_t t = entries[i].tick;
+        auto& bytes = entries[i].bytes;
         if (t <= tick_) {
             // Older entries are the redundant copies; only a late newest one counts.
             if (i + 1 == entries.size()) ++stats_.inputsLate;
             continue;
         }
         if (t > tick_ + 4 * tickRate_ || p->inputs.size() >= 256) continue;
-        if (!p->inputs.contains(t)) p->inputs[t].SetBytes(std::move(bytes));
+        if (p->inputs.contains(t)) continue;
+        p->inputs[t].SetBytes(std::move(bytes));
+        // A view the player cannot have seen (ahead of this tick, behind the
+        // kept history, reversed or a broken fraction) means the present.
+        InterpolationView v = entries[i].view;
+        bool sound = v.fromTick <= v.toTick && v.toTick <= t && v.fromTick > t - 2 * tickRate_ &&
+                     std::isfinite(v.alpha) && v.alpha >= 0.0f && v.alpha <= 1.0f;
+        p->views[t] = sound ? v : InterpolationView{t - 1, t - 1, 0.0f};
     }
 }
 
@@ -1091,29 +1335,44 @@ NetworkId NetworkRunner::NextId() {
 }
 
 NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
-                                    PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned) {
+                                    PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
+                                    std::optional<NetworkObjectPredictionKey> predictionKey) {
     if (state_ != State::Running || lobbyOnly_) {
         Log::Error("NetworkRunner.Spawn: the runner is not running a session ('" + templateName + "')");
         return nullptr;
     }
-    if (resimulating_) return nullptr;
-    if (!hub_ && !sharedSession_) {
+    bool predict = !hub_ && !sharedSession_;
+    if (predict && !predictionKey) {
         Log::Error("NetworkRunner.Spawn: only the state authority can spawn ('" + templateName + "')");
         return nullptr;
     }
+    if (predict && predictionKey) {
+        auto known = predictedSpawns_.find(predictionKey->value());
+        if (known != predictedSpawns_.end() && known->second && known->second->spawned_) {
+            // The same spawn again, in a resimulated tick.
+            return known->second.Get();
+        }
+        // A prediction belongs to a forward tick; outside one nothing
+        // would ever be matched or rolled back.
+        if (!inSimulation_ || resimulating_) return nullptr;
+    }
+    if (resimulating_) return nullptr;
     AcquireInfo info{templateName, Fnv1a(templateName), position, rotation};
     GameObject* go = provider_->AcquireInstance(*this, info);
     if (!go) {
         Log::Error("NetworkRunner.Spawn: no instance of template '" + templateName + "'");
         return nullptr;
     }
+    // A provider may hand out a reused instance wherever it was.
+    go->transform()->SetPosition(position);
+    go->transform()->SetRotation(rotation);
     auto* obj = go->GetComponent<NetworkObject>();
     if (!obj) {
         Log::Error("NetworkRunner.Spawn: template '" + templateName + "' has no NetworkObject on its root");
         provider_->ReleaseInstance(*this, go, false);
         return nullptr;
     }
-    obj->id_ = NextId();
+    obj->id_ = predict ? kPredictedIdBase | (++nextPredictedId_ & 0x0FFFFFFFu) : NextId();
     obj->runner_ = this;
     obj->inputAuthority_ = inputAuthority;
     obj->stateAuthority_ = sharedSession_ ? localPlayer_ : PlayerRef::None();
@@ -1121,10 +1380,20 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     obj->templateName_ = templateName;
     obj->templateHash_ = info.templateHash;
     obj->Layout();
+    obj->predictionKey_ = predictionKey;
+    obj->spawnTick_ = tick_;
     objects_[obj->id_] = obj;
     Handle<NetworkObject> alive(obj);
+    for (NetworkBehaviour* b : obj->behaviours_) Guarded("InitializeState", [&] { b->InitializeState(); });
     if (onBeforeSpawned) Guarded("onBeforeSpawned", [&] { onBeforeSpawned(*this, *obj); });
     if (!alive || state_ != State::Running) return nullptr;
+    if (predict) {
+        obj->predictedSpawn_ = true;
+        obj->tickStates_[tick_] = obj->state_;
+        predictedSpawns_[predictionKey->value()] = obj;
+        Activate(*obj);
+        return alive.Get();
+    }
     WireWriter w;
     WriteSpawn(w, *obj);
     if (hub_)
@@ -1133,6 +1402,17 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
         SendTo(server_, w, Delivery::Reliable);
     Activate(*obj);
     return alive.Get();
+}
+
+NetworkObject* NetworkRunner::Spawn(NetworkTemplateId templateId, Vector3 position, Quaternion rotation,
+                                    PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
+                                    std::optional<NetworkObjectPredictionKey> predictionKey) {
+    for (const std::string& name : TemplateRegistry::Instance().Names()) {
+        if (NetworkTemplateId::FromName(name) == templateId)
+            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey);
+    }
+    Log::Error("NetworkRunner.Spawn: no template with the identity " + templateId.ToString());
+    return nullptr;
 }
 
 void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
@@ -1151,7 +1431,8 @@ void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
     w.F32(q.w);
     w.I32(obj.inputAuthority_.raw);
     w.I32(obj.stateAuthority_.raw);
-    w.U32(obj.predicted_ ? 1u : 0u);
+    w.U32((obj.predicted_ ? kSpawnFlagPredicted : 0u) | (obj.predictionKey_ ? kSpawnFlagKey : 0u));
+    if (obj.predictionKey_) w.U32(obj.predictionKey_->value());
     w.U32(static_cast<uint32_t>(obj.state_.size()));
     w.Words(obj.state_);
 }
@@ -1165,6 +1446,8 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     int32_t input = r.I32();
     int32_t stateAuth = r.I32();
     uint32_t flags = r.U32();
+    std::optional<NetworkObjectPredictionKey> key;
+    if (flags & kSpawnFlagKey) key = NetworkObjectPredictionKey(r.U32());
     uint32_t n = r.Count(4, protocol::kMaxObjectWords);
     std::vector<uint32_t> words(n);
     for (auto& x : words) x = r.U32();
@@ -1181,6 +1464,28 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             return Drop("spawn from a peer that may not spawn it");
     }
     if (objects_.contains(id)) return Drop("spawn of an existing object");
+    if (flags & ~(kSpawnFlagPredicted | kSpawnFlagKey)) return Drop("spawn with unknown flags");
+    if (!hub_ && key) {
+        auto known = predictedSpawns_.find(key->value());
+        NetworkObject* mine = known != predictedSpawns_.end() ? known->second.Get() : nullptr;
+        if (mine && mine->spawned_ && mine->predictedSpawn_ && mine->templateHash_ == hash &&
+            mine->state_.size() == words.size()) {
+            // The authority made what this client predicted: it takes over
+            // the instance, which keeps its predicted words until the next
+            // confirmed state.
+            objects_.erase(mine->id_);
+            mine->id_ = id;
+            mine->inputAuthority_ = PlayerRef{input < 0 ? -1 : input};
+            mine->stateAuthority_ = PlayerRef{stateAuth < 0 ? -1 : stateAuth};
+            mine->predicted_ = (flags & kSpawnFlagPredicted) != 0;
+            mine->predictedSpawn_ = false;
+            if (!PredictsHere(*mine)) mine->state_ = std::move(words);
+            objects_[id] = mine;
+            ++stats_.predictedSpawnsMatched;
+            FlushPendingRpcs(id);
+            return;
+        }
+    }
 
     GameObject* go = provider_->AcquireInstance(
         *this, {name, hash, Vector3(v[0], v[1], v[2]), Quaternion(v[3], v[4], v[5], v[6])});
@@ -1190,6 +1495,8 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
                    name + "'");
         return;
     }
+    go->transform()->SetPosition(Vector3(v[0], v[1], v[2]));
+    go->transform()->SetRotation(Quaternion(v[3], v[4], v[5], v[6]));
     auto* obj = go->GetComponent<NetworkObject>();
     if (!obj) {
         provider_->ReleaseInstance(*this, go, false);
@@ -1200,10 +1507,12 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     obj->inputAuthority_ = PlayerRef{input < 0 ? -1 : input};
     obj->stateAuthority_ = PlayerRef{stateAuth < 0 ? -1 : stateAuth};
     obj->sceneObject_ = false;
-    obj->predicted_ = (flags & 1u) != 0;
+    obj->predicted_ = (flags & kSpawnFlagPredicted) != 0;
     obj->templateName_ = name;
     obj->templateHash_ = hash;
     obj->Layout();
+    obj->predictionKey_ = key;
+    obj->spawnTick_ = tick_;
     if (obj->state_.size() != words.size()) {
         Log::Error("NetworkRunner: object " + std::to_string(id) + " of '" + name + "' arrived with " +
                    std::to_string(words.size()) + " words of state; this build lays it out in " +
@@ -1214,6 +1523,8 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
         return;
     }
     obj->state_ = std::move(words);
+    obj->previous_ = obj->state_;
+    if (!hub_ && PredictsHere(*obj)) obj->tickStates_[tick_] = obj->state_;
     objects_[id] = obj;
     if (hub_) {
         WireWriter w;
@@ -1311,17 +1622,23 @@ void NetworkRunner::RegisterSceneObjects(Scene* scene) {
     if (!scene || state_ != State::Running) return;
     for (NetworkObject* obj : scene->FindObjectsOfType<NetworkObject>(true)) {
         if (obj->spawned_ || obj->runner_) continue;
-        obj->id_ = kSceneIdBase + ++nextSceneId_;
-        obj->runner_ = this;
-        obj->sceneObject_ = true;
-        obj->inputAuthority_ = PlayerRef::None();
-        obj->stateAuthority_ = sharedSession_ ? masterPlayer_ : PlayerRef::None();
-        obj->templateName_ = obj->gameObject()->name();
-        obj->templateHash_ = Fnv1a(obj->templateName_);
-        obj->Layout();
-        objects_[obj->id_] = obj;
-        Activate(*obj);
+        AttachSceneObject(*obj);
+        if (state_ != State::Running) return;
     }
+}
+
+void NetworkRunner::AttachSceneObject(NetworkObject& obj) {
+    obj.id_ = kSceneIdBase + ((sceneSwitch_ & 0xFFFu) << 16) + (++nextSceneId_ & 0xFFFFu);
+    obj.runner_ = this;
+    obj.sceneObject_ = true;
+    obj.inputAuthority_ = PlayerRef::None();
+    obj.stateAuthority_ = sharedSession_ ? masterPlayer_ : PlayerRef::None();
+    obj.templateName_ = obj.gameObject()->name();
+    obj.templateHash_ = Fnv1a(obj.templateName_);
+    obj.Layout();
+    obj.spawnTick_ = tick_;
+    objects_[obj.id_] = &obj;
+    Activate(obj);
 }
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
@@ -1347,6 +1664,8 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     if (!hub_) {
         if (tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
         lastSnapshotTick_ = tick;
+        snapshotTicks_.push_back(tick);
+        while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
         double now = Now();
         double sample = tick + serverRtt_ * 0.5 * tickRate_;
         double predicted = ServerTickNow(now);
@@ -1368,6 +1687,17 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         if (e.words.size() != obj->state_.size()) {
             ++stats_.packetsDropped;
             continue;
+        }
+        if (!hub_) {
+            obj->history_.emplace_back(tick, e.words);
+            while (obj->history_.size() > kSnapshotHistory) obj->history_.pop_front();
+            if (PredictsHere(*obj)) {
+                // Rolled back to before the next tick (see Reconcile).
+                obj->confirmed_ = std::move(e.words);
+                obj->hasConfirmed_ = true;
+                rollbackPending_ = true;
+                continue;
+            }
         }
         obj->state_ = std::move(e.words);
     }
@@ -1537,6 +1867,109 @@ void NetworkRunner::FlushPendingRpcs(NetworkId id) {
         protocol::ReadHeader(r);
         HandleRpc(p.from, p.packet, r);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+bool NetworkRunner::isSceneReady() const {
+    return !sceneManager_ || sceneManager_->IsReady();
+}
+
+bool NetworkRunner::SetActiveScene(std::string_view nameOrPath) {
+    SceneRef scene;
+    if (!sceneManager_ || !sceneManager_->TryGetSceneRef(nameOrPath, scene)) {
+        Log::Warning("NetworkRunner.SetActiveScene: no scene '" + std::string(nameOrPath) + "'");
+        return false;
+    }
+    return SetActiveScene(scene);
+}
+
+bool NetworkRunner::SetActiveScene(SceneRef scene) {
+    if (!sceneManager_ || !hub_ || state_ != State::Running || lobbyOnly_) {
+        Log::Error("NetworkRunner.SetActiveScene: only a running state authority with a scene manager "
+                   "can change the scene");
+        return false;
+    }
+    ++sceneSwitch_;
+    SceneRef previous = activeScene_;
+    activeScene_ = scene;
+    WireWriter w;
+    WriteScene(w);
+    SendToClients(w, Delivery::Reliable);
+    activeScene_ = previous;  // the switch moves from it
+    StartSceneSwitch(scene);
+    return true;
+}
+
+void NetworkRunner::WriteScene(WireWriter& w) const {
+    protocol::WriteHeader(w, Kind::Scene);
+    w.U32(activeScene_.raw);
+    w.U32(sceneSwitch_);
+}
+
+void NetworkRunner::HandleScene(WireReader& r) {
+    SceneRef scene{r.U32()};
+    uint32_t number = r.U32();
+    if (!r.AtEnd()) return Drop("malformed scene change");
+    if (number <= sceneSwitch_ && sceneSwitch_ != 0) return;  // an older switch
+    if (!sceneManager_) {
+        Log::Warning("NetworkRunner: the session changed its scene, but this runner has no scene manager");
+        return;
+    }
+    sceneSwitch_ = number;
+    StartSceneSwitch(scene);
+}
+
+void NetworkRunner::StartSceneSwitch(SceneRef next) {
+    SceneRef previous = activeScene_;
+    activeScene_ = next;
+    // The objects of the scene left behind go; the new scene's are numbered
+    // afresh within the switch's own range, alike on every peer (late
+    // joiners included: the switch number travels with the scene).
+    for (NetworkObject* obj : objects()) {
+        if (obj->sceneObject_) DespawnLocal(*obj, false);
+    }
+    nextSceneId_ = 0;
+    sceneManager_->switching_ = true;
+    std::erase_if(sceneTasks_, [](const Task<void>& t) { return t.IsCompleted(); });
+    sceneTasks_.push_back(RunSceneSwitch(previous, next, sceneSwitch_));
+}
+
+Task<void> NetworkRunner::RunSceneSwitch(SceneRef previous, SceneRef next, uint32_t switchNumber) {
+    std::shared_ptr<bool> alive = alive_;
+    Handle<NetworkSceneManagerBase> manager(sceneManager_);
+    // Named, not a temporary of the awaited call: temporaries with
+    // destructors inside a co_await operand are not safe with every compiler.
+    NetworkSceneManagerBase::Finished finished = [this, alive, switchNumber](
+                                                     const std::vector<NetworkObject*>& objects) {
+        if (*alive) AttachSceneObjects(objects, switchNumber);
+    };
+    try {
+        Task<void> switching = manager->SwitchScene(previous, next, std::move(finished));
+        co_await switching;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("NetworkRunner: scene switch failed: ") + e.what());
+    }
+    if (*alive && manager && switchNumber == sceneSwitch_) manager->switching_ = false;
+}
+
+void NetworkRunner::AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber) {
+    if (state_ != State::Running || switchNumber != sceneSwitch_) return;
+    if (sceneManager_ && sceneManager_->isMultiplePeer() && sceneManager_->currentScene()) {
+        scene_ = sceneManager_->currentScene();
+        if (physics_) physics_->Attach(scene_);
+    }
+    std::vector<Handle<NetworkObject>> handles(objects.begin(), objects.end());
+    for (auto& h : handles) {
+        NetworkObject* obj = h.Get();
+        if (!obj || obj->spawned_ || obj->runner_) continue;
+        obj->gameObject()->SetActive(true);
+        AttachSceneObject(*obj);
+        if (state_ != State::Running) return;
+    }
+    if (sceneManager_) sceneManager_->switching_ = false;
+    Raise([&](RunnerCallbacks& t) { t.OnSceneLoadDone(*this); });
 }
 
 }  // namespace loom::net

@@ -25,6 +25,12 @@
 // Change callbacks run after every forward tick and after every snapshot, on
 // each peer, against the value that peer last presented, so one change gives
 // one callback, with the value before and after.
+//
+// Prediction: a client keeps the snapshot words of what it simulates (its
+// input-authority objects, predicted objects, its predicted spawns) as their
+// confirmed state and, before its next forward tick, resets them to it and
+// simulates the ticks since again (isResimulation()). Nothing is sent, spawned
+// or despawned and no change callback runs during a resimulation.
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +52,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkObjectProvider.h"
 #include "platform/net/NetworkPlatform.h"
+#include "platform/net/NetworkSceneManager.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/RunnerCallbacks.h"
@@ -53,7 +60,14 @@
 #include "platform/net/Types.h"
 #include "platform/net/Wire.h"
 
+namespace loom::physics {
+class PhysicsWorld;
+}
+
 namespace loom::net {
+
+class LagCompensation;
+class RunnerSimulatePhysics2D;
 
 struct StartGameArgs {
     GameMode gameMode = GameMode::Single;
@@ -81,12 +95,30 @@ struct StartGameResult {
 
 enum class SessionLobby { ClientServer = 0, Shared = 1 };
 
+// What a peer draws its proxies between: two snapshot ticks and the fraction
+// from the first to the second.
+struct InterpolationView {
+    int32_t fromTick = 0;
+    int32_t toTick = 0;
+    float alpha = 0.0f;
+};
+
 struct RunnerStats {
     uint64_t packetsReceived = 0;
     uint64_t packetsDropped = 0;  // malformed, hostile or out of place
     uint64_t rpcsRefused = 0;
     uint64_t inputsMissing = 0;
     uint64_t inputsLate = 0;
+    uint64_t rollbacks = 0;          // client: confirmed states that reset predicted objects
+    uint64_t resimulatedTicks = 0;   // client: ticks simulated again after a rollback
+    uint64_t predictedSpawnsMatched = 0;
+    uint64_t predictedSpawnsDropped = 0;
+    // Wall time of the last frame's forward ticks (sends included) and of
+    // the last rollback's resimulation, for measurements.
+    double lastTicksSeconds = 0;
+    int lastTicks = 0;
+    double lastResimulationSeconds = 0;
+    int lastResimulatedTicks = 0;
 };
 
 class NetworkRunner final : public Component {
@@ -169,10 +201,23 @@ public:
     std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
 
     // Objects.
+    // With a prediction key, a client may spawn too, inside a forward tick:
+    // the instance is a prediction (isPredictedSpawn()) until the state
+    // authority's spawn with the same key arrives and takes it over, or it
+    // is dropped when none comes. In a resimulated tick the same key returns
+    // the instance already made. The prediction may return null.
     NetworkObject* Spawn(const std::string& templateName, Vector3 position = {},
                          Quaternion rotation = Quaternion::identity(),
                          PlayerRef inputAuthority = PlayerRef::None(),
-                         const BeforeSpawned& onBeforeSpawned = {});
+                         const BeforeSpawned& onBeforeSpawned = {},
+                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
+    // Spawns the registered template with that identity; null, with an
+    // error line, when no template has it.
+    NetworkObject* Spawn(NetworkTemplateId templateId, Vector3 position = {},
+                         Quaternion rotation = Quaternion::identity(),
+                         PlayerRef inputAuthority = PlayerRef::None(),
+                         const BeforeSpawned& onBeforeSpawned = {},
+                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
     void Despawn(NetworkObject* object);
     NetworkObject* FindObject(NetworkId id) const;
     bool TryFindObject(NetworkId id, NetworkObject*& out) const;
@@ -187,6 +232,18 @@ public:
     // (done for the runner's scene at start; call again after loading more
     // into it). Every peer numbers them alike, in hierarchy order.
     void RegisterSceneObjects(Scene* scene);
+    // Scenes (see NetworkSceneManager.h). The state authority sets the
+    // active scene; it reaches every peer, whose scene manager switches to
+    // it and whose runner then attaches the scene's networked objects.
+    // False without a scene manager, off the authority, or for a name the
+    // manager does not know.
+    bool SetActiveScene(SceneRef scene);
+    bool SetActiveScene(std::string_view nameOrPath);
+    SceneRef activeScene() const { return activeScene_; }
+    // No scene switch running on this peer.
+    bool isSceneReady() const;
+    // Runners of sessions running in this process.
+    static int RunningCount() { return runningCount_; }
     void AddSimulationBehaviour(SimulationBehaviour* behaviour);
     void RemoveSimulationBehaviour(SimulationBehaviour* behaviour);
 
@@ -198,6 +255,21 @@ public:
         const NetworkInput* in = GetInput(player);
         return in && in->TryGet(out);
     }
+
+    // Render interpolation. Proxies are drawn between two received
+    // snapshots; objects this peer simulates between their previous and
+    // current tick by stateAlpha() (the part of the next tick that real time
+    // has already covered).
+    InterpolationView proxyView() const;
+    float stateAlpha() const;
+    // The tick a behaviour of `object` is drawn at, with its fraction.
+    double GetFloatTick(const NetworkObject& object) const;
+    // The physics world this runner's ticks step (its scene's), or null.
+    physics::PhysicsWorld* GetPhysicsScene2D() const;
+    LagCompensation& lagCompensation() { return *lagCompensation_; }
+    // The view (see proxyView) `player`'s input of the current tick was made
+    // in; on the local player its own view.
+    InterpolationView ViewOf(PlayerRef player) const;
 
     // Clock settings (tests may tighten them).
     void SetConnectionTimeout(double seconds) { connectionTimeout_ = seconds; }
@@ -218,7 +290,9 @@ private:
         double lastHeard = 0;
         double rtt = 0;
         std::map<int32_t, NetworkInput> inputs;  // by tick
+        std::map<int32_t, InterpolationView> views;
         NetworkInput current;                    // the record of the tick being simulated
+        InterpolationView currentView;
     };
     struct PendingRpc {
         NetworkId object;
@@ -240,6 +314,10 @@ private:
     void AdvanceTicks();
     void RenderFrame();
     void SimulateTick();
+    // Client: resets what it predicts to the last confirmed state and
+    // simulates the ticks since again.
+    void Reconcile();
+    void DropUnmatchedPredictions();
     void CollectInputs();
     void DetectChanges();
     void SendSnapshots();
@@ -266,6 +344,12 @@ private:
     void HandleInput(ConnectionId from, WireReader& r);
     void HandleRpc(ConnectionId from, const std::vector<uint8_t>& packet, WireReader& r);
     void HandleSessionUpdate(WireReader& r);
+    void HandleScene(WireReader& r);
+    void WriteScene(WireWriter& w) const;
+    void StartSceneSwitch(SceneRef next);
+    Task<void> RunSceneSwitch(SceneRef previous, SceneRef next, uint32_t switchNumber);
+    void AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber);
+    void AttachSceneObject(NetworkObject& object);
     void OnPeerGone(ConnectionId connection, ShutdownReason reason);
     Peer* FindPeer(ConnectionId connection);
     Peer* FindPeer(PlayerRef player);
@@ -280,6 +364,9 @@ private:
     void FlushPendingRpcs(NetworkId id);
     std::vector<SimulationBehaviour*> SimulatedBehaviours(bool forRender) const;
     bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
+    // A client object that this peer simulates ahead of the authority.
+    bool PredictsHere(const NetworkObject& object) const;
+    bool ResimulatesAt(const NetworkObject& object) const;
 
     // Remote calls.
     uint8_t RolesOf(PlayerRef player, bool serverPeer, const NetworkObject* object) const;
@@ -351,7 +438,22 @@ private:
     double serverTickTime_ = 0;
     std::optional<TaskCompletionSource<StartGameResult>> pendingStart_;
     std::map<int32_t, NetworkInput> localInputs_;
+    std::map<int32_t, InterpolationView> localViews_;
     NetworkInput localCurrent_;
+    bool rollbackPending_ = false;
+    std::deque<int32_t> snapshotTicks_;  // the latest received, oldest first
+    NetworkId nextPredictedId_ = 0;
+    std::map<uint32_t, Handle<NetworkObject>> predictedSpawns_;  // by key
+    std::unique_ptr<LagCompensation> lagCompensation_;
+    Handle<RunnerSimulatePhysics2D> physics_;
+    NetworkSceneManagerBase* sceneManager_ = nullptr;
+    SceneRef activeScene_;
+    uint32_t sceneSwitch_ = 0;
+    bool counted_ = false;
+    std::vector<Task<void>> sceneTasks_;
+    // Read by scene switches still running when the runner is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    static inline int runningCount_ = 0;
 
     double lastPing_ = 0;
     double connectionTimeout_ = 10;

@@ -114,4 +114,19 @@ bool NetworkGuid::TryParse(std::string_view text, NetworkGuid& out) {
     return true;
 }
 
+NetworkTemplateId NetworkTemplateId::FromName(std::string_view templateName) {
+    // Two 64-bit FNV-1a hashes with different starting values, little-endian.
+    auto hash = [&](uint64_t h) {
+        for (unsigned char c : templateName) {
+            h ^= c;
+            h *= 0x100000001B3ull;
+        }
+        return h;
+    };
+    uint64_t parts[2] = {hash(0xCBF29CE484222325ull), hash(0x84222325CBF29CE4ull)};
+    NetworkTemplateId id;
+    for (int i = 0; i < 16; ++i) id.guid.bytes[i] = static_cast<uint8_t>(parts[i / 8] >> (8 * (i % 8)));
+    return id;
+}
+
 }  // namespace loom::net

@@ -63,6 +63,26 @@ struct NetworkBehaviourId {
     bool operator==(const NetworkBehaviourId&) const = default;
 };
 
+// Matches a client's predicted spawn with the state authority's spawn of the
+// same object: both peers compute the same four bytes (usually from the tick
+// and the player). A 32-bit key puts its low byte in Byte0.
+struct NetworkObjectPredictionKey {
+    uint8_t Byte0 = 0, Byte1 = 0, Byte2 = 0, Byte3 = 0;
+    NetworkObjectPredictionKey() = default;
+    NetworkObjectPredictionKey(uint8_t b0, uint8_t b1, uint8_t b2 = 0, uint8_t b3 = 0)
+        : Byte0(b0), Byte1(b1), Byte2(b2), Byte3(b3) {}
+    explicit NetworkObjectPredictionKey(uint32_t value)
+        : Byte0(static_cast<uint8_t>(value)),
+          Byte1(static_cast<uint8_t>(value >> 8)),
+          Byte2(static_cast<uint8_t>(value >> 16)),
+          Byte3(static_cast<uint8_t>(value >> 24)) {}
+    uint32_t value() const {
+        return static_cast<uint32_t>(Byte0) | static_cast<uint32_t>(Byte1) << 8 |
+               static_cast<uint32_t>(Byte2) << 16 | static_cast<uint32_t>(Byte3) << 24;
+    }
+    bool operator==(const NetworkObjectPredictionKey&) const = default;
+};
+
 // 128 bits, four words, in the byte order of its standard text form.
 struct NetworkGuid {
     uint8_t bytes[16] = {};
@@ -72,6 +92,16 @@ struct NetworkGuid {
     std::string ToString() const;
     // False (and the empty GUID) for anything but the 36-character form.
     static bool TryParse(std::string_view text, NetworkGuid& out);
+};
+
+// The identity of a spawnable template: 128 bits computed from its name, so
+// every peer (and every build) gives a template the same identity.
+struct NetworkTemplateId {
+    NetworkGuid guid;
+    static NetworkTemplateId FromName(std::string_view templateName);
+    bool IsValid() const { return !guid.IsEmpty(); }
+    bool operator==(const NetworkTemplateId&) const = default;
+    std::string ToString() const { return guid.ToString(); }
 };
 
 }  // namespace loom::net

@@ -68,7 +68,8 @@ std::vector<uint8_t> AcceptPacket(int32_t tickRate, const std::vector<int32_t>& 
 // sound header for each kind.
 std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>>& sound, std::mt19937& rng) {
     std::vector<std::vector<uint8_t>> out = {
-        {}, {'L'}, {'X', 'N', 1, 1}, {'L', 'N', 9, 1}, {'L', 'N', 1, 0}, {'L', 'N', 1, 200}};
+        {}, {'L'}, {'X', 'N', protocol::kVersion, 1}, {'L', 'N', 9, 1}, {'L', 'N', protocol::kVersion, 0},
+        {'L', 'N', protocol::kVersion, 200}};
     for (auto& p : sound) {
         for (size_t n = 0; n < p.size(); ++n)
             out.emplace_back(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n));
@@ -76,9 +77,9 @@ std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>
         longer.push_back(0);
         out.push_back(longer);
     }
-    for (int k = 1; k <= 14; ++k) {
+    for (int k = 1; k <= 15; ++k) {
         for (int i = 0; i < 20; ++i) {
-            std::vector<uint8_t> p = {'L', 'N', 1, static_cast<uint8_t>(k)};
+            std::vector<uint8_t> p = {'L', 'N', protocol::kVersion, static_cast<uint8_t>(k)};
             int n = std::uniform_int_distribution<int>(0, 64)(rng);
             for (int j = 0; j < n; ++j) p.push_back(static_cast<uint8_t>(rng()));
             out.push_back(std::move(p));

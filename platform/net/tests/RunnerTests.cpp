@@ -52,6 +52,7 @@ protected:
         g_ticksAtDespawn = ticks;
     }
     void FixedUpdateNetwork() override {
+        if (!runner()->isForward()) return;  // the client's rollbacks run ticks again
         ticks.push_back(runner()->tick());
         InputRecord in;
         if (HasStateAuthority() && runner()->TryGetInput(inputAuthority(), in))

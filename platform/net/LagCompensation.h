@@ -1,0 +1,113 @@
+#pragma once
+// Lag compensation: the state authority keeps, per tick, where every hitbox
+// of every spawned object was, and answers overlap queries as a given player
+// saw the world when it made its input for the current tick (its proxies are
+// drawn between two snapshot ticks; see NetworkRunner::proxyView). A shot
+// that hit on the shooter's screen therefore hits on the authority too.
+//
+// Put a HitboxRoot on the root of a networked template and Hitbox
+// components on it or its children; a hitbox's layer is its object's layer.
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/PlayerRef.h"
+#include "platform/physics/LayerMask.h"
+
+namespace loom::net {
+
+class NetworkObject;
+class NetworkRunner;
+class HitboxRoot;
+
+enum class HitboxType { Box = 0, Sphere = 1 };
+
+class Hitbox : public Component {
+public:
+    LOOM_COMPONENT(Hitbox)
+    HitboxType type = HitboxType::Box;
+    Vector3 boxExtents{0.5f, 0.5f, 0.0f};  // half extents
+    float sphereRadius = 0.5f;
+    Vector3 offset;  // from the object's position, turned with it
+    // The root this hitbox belongs to; null until the root collected it.
+    HitboxRoot* root() const { return root_.Get(); }
+
+private:
+    friend class HitboxRoot;
+    Handle<HitboxRoot> root_;
+};
+
+class HitboxRoot : public Component {
+public:
+    LOOM_COMPONENT(HitboxRoot)
+    // The hitboxes of the tree, collected when first asked for.
+    const std::vector<Hitbox*>& hitboxes();
+    NetworkObject* object() const;
+
+private:
+    std::vector<Hitbox*> hitboxes_;
+    bool collected_ = false;
+};
+
+struct LagCompensatedHit {
+    Hitbox* hitbox = nullptr;
+    HitboxRoot* root = nullptr;
+    GameObject* gameObject = nullptr;
+    Vector2 point;  // the hitbox centre where it was seen
+};
+
+class LagCompensation {
+public:
+    explicit LagCompensation(NetworkRunner& runner) : runner_(runner) {}
+
+    // Hitboxes overlapping a box (centre, half extents, turned by the
+    // orientation about z) or a circle, as `player` saw them; a player of
+    // none, or the local player on the authority, sees the present. Hits go
+    // into `hits` (cleared first); returns their number. With sub-tick
+    // accuracy the two ticks the player saw are blended, otherwise the
+    // nearer one stands.
+    int OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion orientation, PlayerRef player,
+                   std::vector<LagCompensatedHit>& hits,
+                   physics::LayerMask layerMask = physics::LayerMask::All(), bool subTickAccuracy = true);
+    int OverlapSphere(Vector3 center, float radius, PlayerRef player, std::vector<LagCompensatedHit>& hits,
+                      physics::LayerMask layerMask = physics::LayerMask::All(), bool subTickAccuracy = true);
+
+    // Runner: after every forward tick.
+    void Record(int32_t tick);
+    void Clear() { history_.clear(); }
+    // Ticks of history kept.
+    static constexpr int kHistoryTicks = 64;
+
+private:
+    struct Shape {
+        Handle<Hitbox> hitbox;
+        Vector2 center;
+        float angleDeg = 0;
+    };
+    struct Frame {
+        int32_t tick = 0;
+        std::vector<Shape> shapes;
+    };
+    struct Query {
+        bool box = true;
+        Vector2 center;
+        Vector2 half;
+        float angleDeg = 0;
+        float radius = 0;
+    };
+    int Overlap(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
+                physics::LayerMask mask, bool subTick);
+    std::vector<Shape> Present() const;
+    const Frame* FrameAt(int32_t tick) const;
+
+    NetworkRunner& runner_;
+    std::deque<Frame> history_;
+};
+
+}  // namespace loom::net

@@ -1,0 +1,117 @@
+#include "platform/net/NetworkSceneManager.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/net/Networked.h"
+
+namespace loom::net {
+
+bool NetworkSceneManagerBase::isMultiplePeer() const {
+    return NetworkRunner::RunningCount() > 1;
+}
+
+bool NetworkSceneManagerBase::TryGetScenePath(SceneRef scene, std::string& path) const {
+    auto scenes = Engine::Current().scenes().RegisteredScenes();
+    int i = scene.AsIndex();
+    if (i < 0 || i >= static_cast<int>(scenes.size())) return false;
+    path = scenes[static_cast<size_t>(i)];
+    return true;
+}
+
+bool NetworkSceneManagerBase::TryGetSceneRef(std::string_view nameOrPath, SceneRef& scene) const {
+    auto scenes = Engine::Current().scenes().RegisteredScenes();
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i] == nameOrPath) {
+            scene = SceneRef::FromIndex(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NetworkSceneManagerBase::IsActive(SceneRef scene) const {
+    std::string path;
+    Scene* active = Engine::Current().scenes().GetActiveScene();
+    return active && TryGetScenePath(scene, path) && (active->name() == path || active->path() == path);
+}
+
+Task<void> NetworkSceneManagerBase::LoadSceneAsync(SceneRef scene, NetworkLoadSceneParameters parameters,
+                                                   std::function<void(Scene*)> loaded) {
+    std::string path;
+    if (!TryGetScenePath(scene, path))
+        throw InvalidOperationError("Not going to load " + scene.ToString() + ": unable to find the scene name");
+    // Awaited through named tasks: temporaries with destructors inside a
+    // co_await operand are not safe with every compiler.
+    Task<Scene*> loading = Engine::Current().scenes().LoadSceneAsync(path, parameters.loadMode);
+    Scene* s = co_await loading;
+    if (s && loaded) loaded(s);
+}
+
+Task<void> NetworkSceneManagerBase::UnloadSceneAsync(Scene* scene) {
+    if (!scene) co_return;
+    Task<bool> unloading = Engine::Current().scenes().UnloadSceneAsync(scene);
+    co_await unloading;
+}
+
+std::vector<NetworkObject*> NetworkSceneManagerBase::CollectSceneObjects(Scene* scene, bool disable) {
+    std::vector<NetworkObject*> out;
+    if (!scene) return out;
+    for (NetworkObject* obj : scene->FindObjectsOfType<NetworkObject>(true)) {
+        if (obj->IsSpawned()) continue;
+        out.push_back(obj);
+    }
+    if (disable) {
+        for (NetworkObject* obj : out) obj->gameObject()->SetActive(false);
+    }
+    return out;
+}
+
+Task<void> NetworkSceneManagerBase::SwitchScene(SceneRef previous, SceneRef next, Finished finished) {
+    Task<void> switching = isMultiplePeer() ? SwitchMultiplePeer(previous, next, std::move(finished))
+                                            : SwitchSinglePeer(previous, next, std::move(finished));
+    co_await switching;
+}
+
+Task<void> NetworkSceneManagerBase::SwitchSinglePeer(SceneRef previous, SceneRef next, Finished finished) {
+    if (!next.IsValid()) {
+        if (finished) finished({});
+        co_return;
+    }
+    Scene* loaded = nullptr;
+    if (!previous.IsValid() && IsActive(next)) {
+        loaded = Engine::Current().scenes().GetActiveScene();
+    } else {
+        std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
+        Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Single, false}, std::move(onLoaded));
+        co_await loading;
+    }
+    if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");
+    current_ = loaded;
+    if (finished) finished(CollectSceneObjects(loaded, true));
+}
+
+Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneRef next, Finished finished) {
+    (void)previous;
+    if (!next.IsValid()) {
+        if (finished) finished({});
+        co_return;
+    }
+    Scene* old = current_;
+    Scene* loaded = nullptr;
+    std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
+    Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Additive, true}, std::move(onLoaded));
+    co_await loading;
+    if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");
+    current_ = loaded;
+    auto objects = CollectSceneObjects(loaded, true);
+    if (old && old != loaded) {
+        Task<void> unloading = UnloadSceneAsync(old);
+        co_await unloading;
+    }
+    if (finished) finished(objects);
+}
+
+}  // namespace loom::net

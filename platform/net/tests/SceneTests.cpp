@@ -1,0 +1,139 @@
+// Scene switches of a session: the authority's active scene reaches every
+// peer, scene-placed objects get the same ids everywhere, and state and
+// calls for them wait until a peer has attached them.
+
+#include "NetTestKit.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkSceneManager.h"
+#include "platform/net/Networked.h"
+#include "platform/net/Rpc.h"
+
+using namespace loom;
+using namespace loom::net;
+using namespace loom::net::testing;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Crate : public NetworkBehaviour {
+public:
+    LOOM_COMPONENT(Crate)
+    Networked<int32_t> _network_ticks{this, "_network_ticks"};
+    Rpc<int32_t> RPC_Open{this, "RPC_Open", RpcSources::StateAuthority, RpcTargets::All,
+                          [this](const RpcInfo&, int32_t v) {
+                              g_calls.push_back(runner()->gameObject()->name() + " " + std::to_string(v));
+                          }};
+
+protected:
+    void FixedUpdateNetwork() override {
+        if (HasStateAuthority()) _network_ticks = _network_ticks + 1;
+    }
+};
+
+struct Scenes : NetFixture {
+    Scenes() {
+        g_calls.clear();
+        auto build = [](Scene& s) {
+            for (const char* name : {"CrateA", "CrateB"}) {
+                GameObject* go = GameObject::Create(name, &s);
+                go->AddComponent<NetworkObject>();
+                go->AddComponent<Crate>();
+            }
+        };
+        engine.scenes().RegisterScene("Arena", build);
+        engine.scenes().RegisterScene("Cellar", build);
+    }
+    StartGameResult StartWithScenes(Peer& p, GameMode mode) {
+        auto args = Args(p, mode);
+        args.sceneManager = p.runner->gameObject()->AddComponent<NetworkSceneManagerBase>();
+        return Start(p, args);
+    }
+    static std::vector<NetworkId> Ids(Peer& p) {
+        std::vector<NetworkId> out;
+        for (NetworkObject* o : p.runner->objects()) out.push_back(o->id());
+        return out;
+    }
+};
+
+TEST_F(Scenes, TheAuthoritysSceneReachesEveryPeerWithTheSameObjectIds) {
+    net.SetConditions({0.1, 0.02, 0.05});
+    auto& server = MakePeer("Server");
+    auto& client = MakePeer("Client");
+    ASSERT_TRUE(StartWithScenes(server, GameMode::Server).ok);
+    ASSERT_TRUE(StartWithScenes(client, GameMode::Client).ok);
+    auto* manager = server.runner->gameObject()->GetComponent<NetworkSceneManagerBase>();
+    EXPECT_TRUE(manager->isMultiplePeer());
+    EXPECT_FALSE(server.runner->SetActiveScene("Nowhere"));
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(client.runner->SetActiveScene("Arena"));  // not the authority
+    }
+    ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
+    EXPECT_FALSE(server.runner->isSceneReady());
+    Frames(3);
+    ASSERT_TRUE(server.runner->isSceneReady());
+    ASSERT_EQ(server.runner->objects().size(), 2u);
+    // Sent before the client has the scene: waits for it there.
+    server.runner->objects()[0]->GetComponent<Crate>()->RPC_Open(7);
+    Frames(60);
+    EXPECT_TRUE(client.runner->isSceneReady());
+    EXPECT_EQ(client.runner->activeScene(), server.runner->activeScene());
+    EXPECT_EQ(Ids(client), Ids(server));
+    // Each runner has its own copy of the scene.
+    EXPECT_NE(client.runner->scene(), server.runner->scene());
+    EXPECT_EQ(client.runner->scene()->name(), "Arena");
+    Crate* mine = client.runner->objects()[0]->GetComponent<Crate>();
+    EXPECT_GT(mine->_network_ticks.Get(), 30);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"ServerRunner 7", "ClientRunner 7"}));
+
+    // A second switch replaces the objects; a late joiner lands in it too.
+    std::vector<NetworkId> before = Ids(server);
+    ASSERT_TRUE(server.runner->SetActiveScene("Cellar"));
+    Frames(60);
+    ASSERT_TRUE(client.runner) << ::testing::PrintToString(client.recorder->events);
+    ASSERT_TRUE(server.runner) << ::testing::PrintToString(server.recorder->events);
+    auto& late = MakePeer("Late");
+    ASSERT_TRUE(StartWithScenes(late, GameMode::Client).ok);
+    Frames(60);
+    EXPECT_EQ(Ids(client), Ids(server));
+    EXPECT_EQ(Ids(late), Ids(server));
+    EXPECT_NE(Ids(server), before);
+    EXPECT_EQ(late.runner->scene()->name(), "Cellar");
+    EXPECT_EQ(late.runner->objects().size(), 2u);
+}
+
+TEST_F(Scenes, SceneReferencesResolveAgainstTheBuiltInList) {
+    auto& server = MakePeer("Server");
+    auto* manager = server.runner->gameObject()->AddComponent<NetworkSceneManagerBase>();
+    SceneRef ref;
+    EXPECT_TRUE(manager->TryGetSceneRef("Cellar", ref));
+    std::string path;
+    EXPECT_TRUE(manager->TryGetScenePath(ref, path));
+    EXPECT_EQ(path, "Cellar");
+    EXPECT_FALSE(manager->TryGetSceneRef("Attic", ref));
+    EXPECT_FALSE(manager->TryGetScenePath(SceneRef::None(), path));
+    EXPECT_FALSE(manager->TryGetScenePath(SceneRef::FromIndex(99), path));
+    EXPECT_FALSE(SceneRef::FromIndex(-1).IsValid());
+    EXPECT_EQ(SceneRef::FromIndex(3).AsIndex(), 3);
+    // A switch to no scene reports no objects at once.
+    bool reported = false;
+    auto task = manager->SwitchScene(SceneRef::None(), SceneRef::None(),
+                                     [&](const std::vector<NetworkObject*>& objs) { reported = objs.empty(); });
+    EXPECT_TRUE(task.IsCompleted());
+    EXPECT_TRUE(reported);
+    // A reference without a path fails the load with the documented text.
+    auto load = manager->LoadSceneAsync(SceneRef::FromIndex(99), {}, {});
+    Frames(1);
+    ASSERT_TRUE(load.IsCompleted());
+    try {
+        load.Result();
+        ADD_FAILURE() << "expected an error";
+    } catch (const InvalidOperationError& e) {
+        EXPECT_EQ(std::string(e.what()), "Not going to load [Scene 99]: unable to find the scene name");
+    }
+}
+
+}  // namespace

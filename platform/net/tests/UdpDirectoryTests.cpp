@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "UdpTestKit.h"
+#include "platform/engine/Log.h"
+#include "platform/net/Wire.h"
+#include "platform/net/udp/UdpNetwork.h"
+#include "platform/net/udp/UdpTransport.h"
+
+using namespace loom;
+using namespace loom::net;
+using namespace loom::net::testing;
+
+namespace {
+
+SessionListing Room(int maxPlayers) {
+    SessionListing l;
+    l.info.isValid = true;
+    l.info.name = "Room";
+    l.info.region = "local";
+    l.info.properties = {{"map", int32_t{3}}, {"mode", std::string("story")}};
+    l.info.maxPlayers = maxPlayers;
+    l.info.playerCount = 1;
+    l.address = "udp://127.0.0.1:1234";
+    return l;
+}
+
+udp::RemoteDirectorySettings At(const std::string& address, uint32_t timeoutMs = 2000) {
+    return {address, timeoutMs};
+}
+
+struct UdpDirectory : ::testing::Test {
+    UdpDirectory() { Log::SetStderrEnabled(false); }
+    ~UdpDirectory() override { Log::SetStderrEnabled(true); }
+};
+
+TEST_F(UdpDirectory, ListingsBelongToTheConnectionThatRegisteredThem) {
+    ServiceThread service;
+    udp::RemoteSessionDirectory other(At(service.address()));
+    std::vector<std::vector<SessionInfo>> lists;
+    {
+        udp::RemoteSessionDirectory owner(At(service.address()));
+        ASSERT_TRUE(owner.reachable());
+        EXPECT_EQ(owner.defaultRegion(), "local");
+        ASSERT_EQ(owner.Register(Room(4)), ShutdownReason::Ok);
+        EXPECT_EQ(other.Register(Room(8)), ShutdownReason::GameIdAlreadyExists);
+
+        auto found = other.Find("Room");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->address, "udp://127.0.0.1:1234");
+        EXPECT_EQ(found->info.properties, Room(4).info.properties);
+        EXPECT_EQ(found->info.maxPlayers, 4);
+        EXPECT_FALSE(other.Find("Elsewhere"));
+
+        // Another connection can neither change nor remove the listing (the
+        // Find after them is answered once they were handled).
+        other.Update(Room(9));
+        other.Unregister("Room");
+        ASSERT_TRUE(other.Find("Room"));
+        EXPECT_EQ(other.Find("Room")->info.maxPlayers, 4);
+        owner.Update(Room(6));
+        EXPECT_EQ(owner.Find("Room")->info.maxPlayers, 6);
+
+        other.Subscribe("local", false, [&](const std::vector<SessionInfo>& l) { lists.push_back(l); });
+        for (int i = 0; i < 1000 && lists.empty(); ++i) other.Pump(2);
+        ASSERT_EQ(lists.size(), 1u);
+        ASSERT_EQ(lists[0].size(), 1u);
+        EXPECT_EQ(lists[0][0].name, "Room");
+        EXPECT_EQ(lists[0][0].maxPlayers, 6);
+    }
+    // The owner went away: its listing with it, and the lobby hears of it.
+    for (int i = 0; i < 1000 && lists.size() < 2; ++i) other.Pump(2);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_TRUE(lists[1].empty());
+    EXPECT_FALSE(other.Find("Room"));
+    EXPECT_GE(service.Stop().stats().messagesDropped, 2u);
+}
+
+TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
+    std::string nowhere;
+    {
+        udp::UdpTransport gone({});
+        nowhere = gone.address();
+    }
+    for (const std::string& address :
+         {nowhere, std::string("udp://localhost:1"), std::string("relay://1.2.3.4:5/6")}) {
+        udp::RemoteSessionDirectory dir(At(address, 200));
+        EXPECT_FALSE(dir.reachable()) << address;
+        EXPECT_FALSE(dir.AcquireUser()) << address;
+        EXPECT_EQ(dir.Register(Room(4)), ShutdownReason::CloudTimeout) << address;
+        EXPECT_FALSE(dir.Find("Room")) << address;
+    }
+
+    udp::DirectoryServiceSettings settings;
+    settings.maxConcurrentUsers = 1;
+    ServiceThread service(settings);
+    udp::RemoteSessionDirectory a(At(service.address())), b(At(service.address()));
+    EXPECT_TRUE(a.AcquireUser());
+    EXPECT_FALSE(b.AcquireUser());
+    a.ReleaseUser();
+    a.Find("x");  // the release has been handled once this is answered
+    EXPECT_TRUE(b.AcquireUser());
+}
+
+TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
+    ServiceThread service;
+    udp::UdpTransport raw({});
+    std::vector<TransportEvent> events;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> one = {{&raw, &events}};
+    ConnectionId c = raw.Connect(service.address());
+    ASSERT_TRUE(PollUntil(one, [&] { return CountKind(events, TransportEvent::Kind::Connected) == 1; }));
+    // Every kind cut short, with a count that asks for far more than is
+    // there, and with a byte too many; then headers that are not ours.
+    int sent = 0;
+    for (uint8_t kind = 1; kind <= 26; ++kind) {
+        if (kind == 24) continue;  // a sound join to a slot nobody holds closes the connection
+        for (const std::vector<uint8_t>& body :
+             {std::vector<uint8_t>{1}, std::vector<uint8_t>{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+              std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}}) {
+            std::vector<uint8_t> packet = {'L', 'D', 1, kind};
+            packet.insert(packet.end(), body.begin(), body.end());
+            raw.Send(c, packet, Delivery::Reliable);
+            ++sent;
+        }
+    }
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'L', 'D', 2, 1}, std::vector<uint8_t>{'L', 'N', 1, 1},
+          std::vector<uint8_t>{'L', 'D', 1, 99}}) {
+        raw.Send(c, bad, Delivery::Reliable);
+        ++sent;
+    }
+    // The service still answers, and keeps the sender connected.
+    udp::RemoteSessionDirectory dir(At(service.address()));
+    ASSERT_EQ(dir.Register(Room(4)), ShutdownReason::Ok);
+    EXPECT_TRUE(dir.Find("Room"));
+    PollUntil(
+        one, [] { return false; }, 50);
+    EXPECT_TRUE(raw.IsOpen(c));
+    EXPECT_GE(service.Stop().stats().messagesDropped, static_cast<uint64_t>(sent) - 26);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "UdpTestKit.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/udp/Enet.h"
+#include "platform/net/udp/UdpTransport.h"
+
+using namespace loom::net;
+using namespace loom::net::testing;
+using Kind = TransportEvent::Kind;
+
+namespace {
+
+udp::UdpTransportSettings Fast() {
+    udp::UdpTransportSettings s;
+    s.peerTimeoutMs = 500;
+    return s;
+}
+
+TEST(UdpAddress, OnlyNumericAddressesWithAPortAndSlotParse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        bool relay;
+        uint32_t slot;
+    } cases[] = {
+        {"udp://127.0.0.1:4000", true, false, 0},       {"relay://127.0.0.1:5000/77", true, true, 77},
+        {"udp://127.0.0.1:0", false, false, 0},         {"udp://127.0.0.1:65536", false, false, 0},
+        {"udp://127.0.0.1:40x", false, false, 0},       {"udp://127.0.0.1", false, false, 0},
+        {"udp://localhost:4000", false, false, 0},  // never a name look-up
+        {"tcp://127.0.0.1:4000", false, false, 0},      {"relay://127.0.0.1:5000", false, false, 0},
+        {"relay://127.0.0.1:5000/", false, false, 0},   {"relay://127.0.0.1:5000/0", false, false, 0},
+        {"relay://127.0.0.1:5000/9x", false, false, 0}, {"", false, false, 0},
+    };
+    for (auto& c : cases) {
+        auto parsed = udp::ParseAddress(c.text);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.text;
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->relay, c.relay) << c.text;
+        EXPECT_EQ(parsed->slot, c.slot) << c.text;
+    }
+    auto parsed = udp::ParseAddress("udp://127.0.0.1:4000");
+    EXPECT_EQ(udp::FormatAddress(parsed->address), "udp://127.0.0.1:4000");
+    EXPECT_EQ(udp::FormatRelayAddress(parsed->address, 9), "relay://127.0.0.1:4000/9");
+}
+
+TEST(UdpTransport, CarriesBothDeliveriesAndReportsTheOtherSidesClose) {
+    udp::UdpTransport server(Fast()), client(Fast());
+    ASSERT_TRUE(server.ok() && client.ok());
+    ASSERT_NE(server.port(), 0);
+    EXPECT_EQ(server.address(), "udp://127.0.0.1:" + std::to_string(server.port()));
+    std::vector<TransportEvent> atServer, atClient;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> both = {{&server, &atServer},
+                                                                             {&client, &atClient}};
+    ConnectionId c = client.Connect(server.address());
+    ASSERT_TRUE(PollUntil(both, [&] {
+        return CountKind(atServer, Kind::Connected) == 1 && CountKind(atClient, Kind::Connected) == 1;
+    }));
+    EXPECT_EQ(atClient[0].connection, c);
+    ConnectionId s = atServer[0].connection;
+
+    // Reliable packets arrive whole and in order, also those larger than a
+    // datagram; an unreliable one arrives on a quiet loopback.
+    std::vector<uint8_t> big(100000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+    for (uint8_t i = 0; i < 20; ++i) client.Send(c, {i}, Delivery::Reliable);
+    client.Send(c, big, Delivery::Reliable);
+    server.Send(s, {42, 43}, Delivery::Unreliable);
+    ASSERT_TRUE(PollUntil(both, [&] {
+        return CountKind(atServer, Kind::Received) == 21 && CountKind(atClient, Kind::Received) == 1;
+    }));
+    std::vector<std::vector<uint8_t>> got;
+    for (auto& e : atServer)
+        if (e.kind == Kind::Received) got.push_back(e.packet);
+    for (uint8_t i = 0; i < 20; ++i) EXPECT_EQ(got[i], std::vector<uint8_t>{i});
+    EXPECT_EQ(got[20], big);
+    EXPECT_EQ(atClient.back().packet, (std::vector<uint8_t>{42, 43}));
+
+    // The packet sent just before the close still arrives, then the close;
+    // the closing side hears nothing more of it.
+    client.Send(c, {9}, Delivery::Reliable);
+    client.Disconnect(c);
+    server.Send(s, {1}, Delivery::Reliable);
+    ASSERT_TRUE(PollUntil(both, [&] { return CountKind(atServer, Kind::Disconnected) == 1; }));
+    EXPECT_EQ(atServer[atServer.size() - 2].packet, std::vector<uint8_t>{9});
+    EXPECT_EQ(atServer.back().connection, s);
+    PollUntil(
+        both, [] { return false; }, 20);
+    EXPECT_EQ(CountKind(atClient, Kind::Received), 1);
+    EXPECT_EQ(CountKind(atClient, Kind::Disconnected), 0);
+}
+
+TEST(UdpTransport, FailedConnectsAreReportedAndASilentPeerIsNoClose) {
+    udp::UdpTransport client(Fast());
+    std::vector<TransportEvent> events;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> one = {{&client, &events}};
+    // Not an address, and a port nobody answers on.
+    ConnectionId bad = client.Connect("udp://localhost:1");
+    ConnectionId nobody;
+    {
+        udp::UdpTransport gone(Fast());
+        nobody = client.Connect(gone.address());
+    }
+    ASSERT_TRUE(PollUntil(one, [&] { return CountKind(events, Kind::ConnectFailed) == 2; }));
+    EXPECT_EQ(events[0].connection, bad);
+    EXPECT_EQ(events[1].connection, nobody);
+
+    // A peer that stops answering is given up after the peer time-out, but
+    // not reported as a close: the runner's own time-out reports silence.
+    udp::EnsureEnet();
+    ENetAddress bind{};
+    enet_address_set_host_ip(&bind, "127.0.0.1");
+    ENetHost* silent = enet_host_create(&bind, 1, udp::kChannels, 0, 0);
+    ASSERT_NE(silent, nullptr);
+    ConnectionId c = client.Connect(udp::FormatAddress(udp::BoundAddress(silent)));
+    ENetEvent ev{};
+    for (int i = 0; i < 500 && ev.type != ENET_EVENT_TYPE_CONNECT; ++i) {
+        TransportEvent e;
+        while (client.Poll(e)) events.push_back(std::move(e));
+        enet_host_service(silent, &ev, 2);
+    }
+    ASSERT_EQ(ev.type, ENET_EVENT_TYPE_CONNECT);
+    ASSERT_TRUE(PollUntil(one, [&] { return client.IsOpen(c); }));
+    // Gone without a word: its host goes away without telling anyone.
+    enet_host_destroy(silent);
+    ASSERT_TRUE(PollUntil(
+        one, [&] { return !client.IsOpen(c); }, 3000));
+    EXPECT_EQ(CountKind(events, Kind::Disconnected), 0);
+    client.Send(c, {1}, Delivery::Reliable);
+    client.Disconnect(c);
+}
+
+}  // namespace

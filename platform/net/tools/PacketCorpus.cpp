@@ -1,0 +1,99 @@
+// Writes the seed corpus of the packet fuzz target: every packet the two
+// runners of the harness exchange while a client joins and plays, then
+// mutations of them (cut short, grown, counts made huge, bytes flipped).
+//
+//   quillmoor_packet_corpus DIR
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PacketFuzzHarness.h"
+#include "platform/net/Protocol.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quillmoor_packet_corpus DIR\n");
+        return 64;
+    }
+    std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    // One of each kind and direction is enough to seed the mutations.
+    std::set<std::pair<bool, uint8_t>> seen;
+    std::vector<std::vector<uint8_t>> real;
+    loom::net::fuzz::PacketHarness harness;
+    bool ok = harness.Run(nullptr, 0, [&](bool toServer, const std::vector<uint8_t>& packet) {
+        uint8_t kind = packet.size() > 3 ? packet[3] : 0;
+        if (!seen.insert({toServer, kind}).second) return;
+        std::vector<uint8_t> input = {static_cast<uint8_t>(toServer ? 0 : 1)};
+        input.insert(input.end(), packet.begin(), packet.end());
+        real.push_back(std::move(input));
+    });
+    if (!ok) {
+        std::fprintf(stderr, "quillmoor_packet_corpus: the session did not set up\n");
+        return 1;
+    }
+    // Kinds a short session does not send by itself, written by hand.
+    auto made = [&](bool toServer, loom::net::protocol::Kind kind, auto body) {
+        if (seen.contains({toServer, static_cast<uint8_t>(kind)})) return;
+        loom::net::WireWriter w;
+        w.U8(toServer ? 0 : 1);
+        loom::net::protocol::WriteHeader(w, kind);
+        body(w);
+        real.push_back(w.Take());
+    };
+    using K = loom::net::protocol::Kind;
+    made(false, K::PlayerJoined, [](auto& w) { w.I32(2); });
+    made(false, K::PlayerLeft, [](auto& w) { w.I32(2); });
+    made(false, K::Despawn, [](auto& w) { w.U32(1); });
+    made(false, K::SessionUpdate, [](auto& w) {
+        w.U32(1);
+        w.Text("map");
+        w.U32(0);
+        w.I32(3);
+        w.U32(1);
+        w.U32(1);
+        w.I32(4);
+    });
+    made(false, K::Refuse, [](auto& w) {
+        w.I32(10);
+        w.Text("full");
+    });
+    for (bool toServer : {true, false}) {
+        made(toServer, K::Ping, [](auto& w) { w.F64(1.5); });
+        made(toServer, K::Pong, [](auto& w) { w.F64(1.5); });
+        made(toServer, K::Disconnect, [](auto& w) { w.I32(0); });
+    }
+    std::mt19937 rng(20261226);
+    int n = 0;
+    auto write = [&](const std::string& tag, const std::vector<uint8_t>& bytes) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%03d-%s.bin", n++, tag.c_str());
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    for (auto& p : real) {
+        std::string kind = std::to_string(p.size() > 4 ? p[4] : 0) + (p[0] ? "-to-client" : "-to-server");
+        write("real-" + kind, p);
+        write("cut-" + kind,
+              std::vector<uint8_t>(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(p.size() / 2 + 1)));
+        auto grown = p;
+        grown.insert(grown.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+        write("grown-" + kind, grown);
+        if (p.size() >= 9) {
+            auto huge = p;
+            for (int i = 5; i < 9; ++i) huge[i] = 0xFF;  // the first word of the body
+            write("huge-" + kind, huge);
+        }
+        auto flipped = p;
+        for (int i = 0; i < 3 && flipped.size() > 5; ++i)
+            flipped[5 + rng() % (flipped.size() - 5)] ^= static_cast<uint8_t>(1 + rng() % 255);
+        write("flipped-" + kind, flipped);
+    }
+    std::printf("%d inputs in %s\n", n, dir.c_str());
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "platform/net/udp/Enet.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+
+namespace loom::net::udp {
+
+void EnsureEnet() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+    });
+}
+
+namespace {
+bool ParsePort(std::string_view text, uint16_t& out) {
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) return false;
+    out = static_cast<uint16_t>(value);
+    return true;
+}
+}  // namespace
+
+std::optional<ParsedAddress> ParseAddress(std::string_view text) {
+    ParsedAddress out;
+    if (text.starts_with("udp://")) {
+        text.remove_prefix(6);
+    } else if (text.starts_with("relay://")) {
+        text.remove_prefix(8);
+        out.relay = true;
+        size_t slash = text.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        std::string_view slot = text.substr(slash + 1);
+        auto [end, ec] = std::from_chars(slot.data(), slot.data() + slot.size(), out.slot);
+        if (ec != std::errc() || end != slot.data() + slot.size() || out.slot == 0) return std::nullopt;
+        text = text.substr(0, slash);
+    } else {
+        return std::nullopt;
+    }
+    size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string host(text.substr(0, colon));
+    in_addr ip{};
+    if (inet_pton(AF_INET, host.c_str(), &ip) != 1) return std::nullopt;
+    out.address.host = ip.s_addr;
+    if (!ParsePort(text.substr(colon + 1), out.address.port)) return std::nullopt;
+    return out;
+}
+
+std::string FormatAddress(const ENetAddress& address) {
+    char ip[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address.host;
+    inet_ntop(AF_INET, &a, ip, sizeof ip);
+    return std::string("udp://") + ip + ":" + std::to_string(address.port);
+}
+
+std::string FormatRelayAddress(const ENetAddress& relay, uint32_t slot) {
+    return "relay://" + FormatAddress(relay).substr(6) + "/" + std::to_string(slot);
+}
+
+ENetAddress BoundAddress(ENetHost* host) {
+    ENetAddress a = host->address;
+    ENetAddress bound{};
+    if (enet_socket_get_address(host->socket, &bound) == 0) a.port = bound.port;
+    return a;
+}
+
+void SendBytes(ENetPeer* peer, const uint8_t* data, size_t size, bool reliable) {
+    ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet) return;
+    if (enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+}  // namespace loom::net::udp

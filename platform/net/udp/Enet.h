@@ -1,0 +1,94 @@
+#pragma once
+// Shared plumbing of the UDP layer over ENet: library start-up, addresses,
+// and the header of the layer's own control messages (directory and relay).
+
+#include <enet/enet.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/Wire.h"
+
+namespace loom::net::udp {
+
+// ENet is initialised once per process, on first use, and stays up.
+void EnsureEnet();
+
+// "udp://a.b.c.d:port" or "relay://a.b.c.d:port/slot". Only numeric IPv4
+// hosts: addresses arrive from the directory and must never trigger a name
+// look-up. The port must be non-zero.
+struct ParsedAddress {
+    ENetAddress address{};
+    bool relay = false;
+    uint32_t slot = 0;  // the relay slot of the host, for relay addresses
+};
+std::optional<ParsedAddress> ParseAddress(std::string_view text);
+std::string FormatAddress(const ENetAddress& address);
+std::string FormatRelayAddress(const ENetAddress& relay, uint32_t slot);
+
+// The address a host is bound to (its real port when it asked for port 0).
+ENetAddress BoundAddress(ENetHost* host);
+
+// The data of a disconnect one side asked for. ENet reports 0 for a peer
+// it gave up after silence, which the transport keeps apart from a close.
+constexpr uint32_t kClosed = 1;
+
+// Channels: reliable and in order on 0, unreliable on 1.
+constexpr uint8_t kReliableChannel = 0;
+constexpr uint8_t kUnreliableChannel = 1;
+constexpr size_t kChannels = 2;
+
+// Control messages between our processes: 'L' 'D', version 1, kind.
+namespace control {
+constexpr uint8_t kMagic0 = 'L';
+constexpr uint8_t kMagic1 = 'D';
+constexpr uint8_t kVersion = 1;
+
+enum class Kind : uint8_t {
+    // directory client -> service
+    Hello = 1,        // request id
+    AcquireUser = 2,  // request id
+    ReleaseUser = 3,
+    Register = 4,     // request id, listing
+    Update = 5,       // listing
+    Unregister = 6,   // text name
+    Find = 7,         // request id, text name
+    Subscribe = 8,    // subscription id, text region, word shared
+    Unsubscribe = 9,  // subscription id
+    // service -> directory client
+    Reply = 10,  // request id, then what the request asks for
+    List = 11,   // subscription id, count, session infos
+    // relay: host <-> service
+    RelayHost = 20,   // request id
+    RelayOpen = 21,   // service -> host: link
+    RelayData = 22,   // either way: link, blob packet
+    RelayClose = 23,  // either way: link
+    // relay: client -> service, then raw packets of the session
+    RelayJoin = 24,  // word slot
+    RelayJoined = 25,
+    RelayRefused = 26,
+};
+
+inline void WriteHeader(WireWriter& w, Kind kind) {
+    w.U8(kMagic0);
+    w.U8(kMagic1);
+    w.U8(kVersion);
+    w.U8(static_cast<uint8_t>(kind));
+}
+
+inline std::optional<Kind> ReadHeader(WireReader& r) {
+    uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
+    if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
+    if (kind < static_cast<uint8_t>(Kind::Hello) || kind > static_cast<uint8_t>(Kind::RelayRefused) ||
+        (kind > static_cast<uint8_t>(Kind::List) && kind < static_cast<uint8_t>(Kind::RelayHost)))
+        return std::nullopt;
+    return static_cast<Kind>(kind);
+}
+}  // namespace control
+
+// Sends bytes on a peer; reliable on channel 0, unreliable on channel 1.
+void SendBytes(ENetPeer* peer, const uint8_t* data, size_t size, bool reliable);
+
+}  // namespace loom::net::udp

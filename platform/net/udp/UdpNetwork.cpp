@@ -1,0 +1,265 @@
+#include "platform/net/udp/UdpNetwork.h"
+
+#include <chrono>
+
+#include "platform/engine/Log.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/udp/DirectoryWire.h"
+
+namespace loom::net::udp {
+
+using control::Kind;
+
+namespace {
+constexpr uint32_t kMaxListed = 4096;
+}
+
+RemoteSessionDirectory::RemoteSessionDirectory(RemoteDirectorySettings settings)
+    : settings_(std::move(settings)) {
+    EnsureEnet();
+    host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    if (host_) host_->maximumPacketSize = protocol::kMaxPacketBytes;
+}
+
+RemoteSessionDirectory::~RemoteSessionDirectory() {
+    if (hook_ && Engine::CurrentOrNull() == hookEngine_) hookEngine_->RemoveHook(hook_);
+    if (!host_) return;
+    if (peer_ && connected_) {
+        // Leaving tells the service to drop this process's listings now.
+        enet_peer_disconnect(peer_, kClosed);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        ENetEvent ev{};
+        while (std::chrono::steady_clock::now() < deadline) {
+            int got = enet_host_service(host_, &ev, 10);
+            if (got < 0 || (got > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT)) break;
+            if (got > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        }
+    }
+    enet_host_destroy(host_);
+}
+
+bool RemoteSessionDirectory::EnsureConnected() {
+    if (connected_) return true;
+    if (!host_) return false;
+    auto parsed = ParseAddress(settings_.address);
+    if (!parsed || parsed->relay) {
+        Log::Error("RemoteSessionDirectory: not a directory address: '" + settings_.address + "'");
+        return false;
+    }
+    if (peer_) enet_peer_reset(peer_);
+    peer_ = enet_host_connect(host_, &parsed->address, kChannels, 0);
+    if (!peer_) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.requestTimeoutMs);
+    while (peer_ && !connected_ && std::chrono::steady_clock::now() < deadline) Service(10);
+    if (!connected_) {
+        Log::Warning("RemoteSessionDirectory: the directory at " + settings_.address + " does not answer");
+        if (peer_) enet_peer_reset(peer_);
+        peer_ = nullptr;
+        return false;
+    }
+    // Subscriptions outlive a lost connection.
+    for (auto& [id, s] : subscribers_) SendSubscribe(id, s);
+    auto hello = Request(Kind::Hello, {});
+    if (hello) {
+        WireReader r(*hello);
+        std::string region = r.Text(256);
+        if (r.AtEnd() && !region.empty()) region_ = region;
+    }
+    return connected_;
+}
+
+void RemoteSessionDirectory::Service(uint32_t waitMs) {
+    if (!host_) return;
+    ENetEvent ev;
+    for (int i = 0; i < 4096; ++i) {
+        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
+        if (got <= 0) break;
+        if (ev.type == ENET_EVENT_TYPE_CONNECT && ev.peer == peer_) {
+            connected_ = true;
+        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (ev.peer == peer_) OnPacket({ev.packet->data, ev.packet->dataLength});
+            enet_packet_destroy(ev.packet);
+        } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == peer_) {
+            if (connected_) Log::Warning("RemoteSessionDirectory: lost the directory service");
+            connected_ = false;
+            peer_ = nullptr;
+        }
+    }
+    enet_host_flush(host_);
+}
+
+void RemoteSessionDirectory::Pump(uint32_t waitMs) {
+    Service(waitMs);
+}
+
+void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
+    WireReader r(bytes);
+    auto kind = control::ReadHeader(r);
+    if (kind == Kind::Reply) {
+        uint32_t request = r.U32();
+        // Only the request being waited for; a late answer is dropped.
+        if (!r.ok() || request == 0 || request != awaiting_) return;
+        replies_[request].assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.position()), bytes.end());
+    } else if (kind == Kind::List) {
+        uint32_t id = r.U32();
+        // A session info takes at least 28 bytes.
+        uint32_t n = r.Count(28, kMaxListed);
+        std::vector<SessionInfo> list(n);
+        for (auto& info : list) ReadSessionInfo(r, info);
+        auto it = subscribers_.find(id);
+        if (!r.AtEnd()) {
+            Log::Warning("RemoteSessionDirectory: dropped a malformed session list");
+            return;
+        }
+        if (it != subscribers_.end()) {
+            auto handler = it->second.handler;
+            handler(list);
+        }
+    }
+}
+
+void RemoteSessionDirectory::Post(const WireWriter& w) {
+    // No reconnecting for these: when the connection went, the service
+    // dropped this process's listings and users with it.
+    if (!connected_) return;
+    SendBytes(peer_, w.bytes().data(), w.size(), true);
+    enet_host_flush(host_);
+}
+
+std::optional<std::vector<uint8_t>> RemoteSessionDirectory::Request(
+    Kind kind, const std::function<void(WireWriter&)>& body) {
+    if (!EnsureConnected()) return std::nullopt;
+    uint32_t id = ++nextRequest_;
+    WireWriter w;
+    control::WriteHeader(w, kind);
+    w.U32(id);
+    if (body) body(w);
+    SendBytes(peer_, w.bytes().data(), w.size(), true);
+    enet_host_flush(host_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.requestTimeoutMs);
+    awaiting_ = id;
+    while (connected_ && !replies_.contains(id) && std::chrono::steady_clock::now() < deadline) Service(5);
+    awaiting_ = 0;
+    auto it = replies_.find(id);
+    if (it == replies_.end()) {
+        Log::Warning("RemoteSessionDirectory: no answer from the directory service in time");
+        return std::nullopt;
+    }
+    auto reply = std::move(it->second);
+    replies_.erase(it);
+    return reply;
+}
+
+bool RemoteSessionDirectory::reachable() const {
+    return const_cast<RemoteSessionDirectory*>(this)->EnsureConnected();
+}
+
+std::string RemoteSessionDirectory::defaultRegion() const {
+    return region_;
+}
+
+bool RemoteSessionDirectory::AcquireUser() {
+    auto reply = Request(Kind::AcquireUser, {});
+    if (!reply) return false;
+    WireReader r(*reply);
+    uint32_t granted = r.U32();
+    return r.AtEnd() && granted == 1;
+}
+
+void RemoteSessionDirectory::ReleaseUser() {
+    WireWriter w;
+    control::WriteHeader(w, Kind::ReleaseUser);
+    Post(w);
+}
+
+ShutdownReason RemoteSessionDirectory::Register(const SessionListing& listing) {
+    // A server whose transport could not bind has no address to list.
+    if (!ParseAddress(listing.address)) {
+        Log::Error("RemoteSessionDirectory: session '" + listing.info.name +
+                   "' has no transport address to list; is its UDP port free?");
+        return ShutdownReason::Error;
+    }
+    auto reply = Request(Kind::Register, [&](WireWriter& w) { WriteListing(w, listing); });
+    if (!reply) return ShutdownReason::CloudTimeout;
+    WireReader r(*reply);
+    int32_t reason = r.I32();
+    if (!r.AtEnd()) return ShutdownReason::Error;
+    return reason == 0 ? ShutdownReason::Ok : ShutdownReason::GameIdAlreadyExists;
+}
+
+void RemoteSessionDirectory::Update(const SessionListing& listing) {
+    WireWriter w;
+    control::WriteHeader(w, Kind::Update);
+    WriteListing(w, listing);
+    Post(w);
+}
+
+void RemoteSessionDirectory::Unregister(std::string_view name) {
+    WireWriter w;
+    control::WriteHeader(w, Kind::Unregister);
+    w.Text(name);
+    Post(w);
+}
+
+std::optional<SessionListing> RemoteSessionDirectory::Find(std::string_view name) const {
+    auto self = const_cast<RemoteSessionDirectory*>(this);
+    auto reply = self->Request(Kind::Find, [&](WireWriter& w) { w.Text(name); });
+    if (!reply) return std::nullopt;
+    WireReader r(*reply);
+    if (r.U32() != 1) return std::nullopt;
+    SessionListing listing;
+    if (!ReadListing(r, listing) || !r.AtEnd()) {
+        Log::Warning("RemoteSessionDirectory: dropped a malformed listing");
+        return std::nullopt;
+    }
+    return listing;
+}
+
+void RemoteSessionDirectory::SendSubscribe(uint64_t id, const Subscriber& s) {
+    WireWriter w;
+    control::WriteHeader(w, Kind::Subscribe);
+    w.U32(static_cast<uint32_t>(id));
+    w.Text(s.region);
+    w.U32(s.shared ? 1 : 0);
+    SendBytes(peer_, w.bytes().data(), w.size(), true);
+}
+
+uint64_t RemoteSessionDirectory::Subscribe(std::string region, bool shared, ListHandler handler) {
+    uint64_t id = ++nextSubscriber_;
+    auto& s = subscribers_[id] = Subscriber{std::move(region), shared, std::move(handler)};
+    if (EnsureConnected()) {
+        SendSubscribe(id, s);
+        enet_host_flush(host_);
+    }
+    if (!hook_ && Engine::CurrentOrNull()) {
+        hookEngine_ = Engine::CurrentOrNull();
+        // Before the runners' own input hooks, so a list is raised the same frame.
+        hook_ = hookEngine_->AddHook(
+            FramePhase::Input, [this] { Pump(0); }, -1);
+    }
+    return id;
+}
+
+void RemoteSessionDirectory::Unsubscribe(uint64_t subscription) {
+    if (!subscribers_.erase(subscription)) return;
+    if (connected_) {
+        WireWriter w;
+        control::WriteHeader(w, Kind::Unsubscribe);
+        w.U32(static_cast<uint32_t>(subscription));
+        SendBytes(peer_, w.bytes().data(), w.size(), true);
+        enet_host_flush(host_);
+    }
+    if (subscribers_.empty() && hook_ && Engine::CurrentOrNull() == hookEngine_) {
+        hookEngine_->RemoveHook(hook_);
+        hook_ = 0;
+    }
+}
+
+UdpNetwork::UdpNetwork(UdpNetworkSettings settings)
+    : settings_(std::move(settings)), directory_(settings_.directory) {}
+
+std::unique_ptr<Transport> UdpNetwork::CreateTransport() {
+    return std::make_unique<UdpTransport>(settings_.transport);
+}
+
+}  // namespace loom::net::udp

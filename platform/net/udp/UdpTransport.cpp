@@ -1,0 +1,311 @@
+#include "platform/net/udp/UdpTransport.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/net/Protocol.h"
+
+namespace loom::net::udp {
+
+namespace {
+// A relayed packet carries a header, a link and a blob count on top.
+constexpr size_t kRelayOverhead = 16;
+// Bounds one Service() call so that a flood cannot hold up the frame.
+constexpr int kMaxEventsPerService = 4096;
+
+ConnectionId PeerId(const ENetPeer* peer) {
+    return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+void SetPeerId(ENetPeer* peer, ConnectionId id) {
+    peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+}
+}  // namespace
+
+UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(settings)) {
+    EnsureEnet();
+    ENetAddress bind{};
+    if (enet_address_set_host_ip(&bind, settings_.bindHost.c_str()) != 0) {
+        error_ = "UdpTransport: not a numeric IPv4 address: '" + settings_.bindHost + "'";
+        Log::Error(error_);
+        return;
+    }
+    bind.port = settings_.port;
+    host_ = enet_host_create(&bind, std::clamp<size_t>(settings_.maxConnections, 1, 4000), kChannels, 0, 0);
+    if (!host_) {
+        error_ = "UdpTransport: cannot bind UDP " + settings_.bindHost + ":" + std::to_string(settings_.port);
+        Log::Error(error_);
+        return;
+    }
+    host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
+}
+
+UdpTransport::~UdpTransport() {
+    if (!host_) return;
+    // Let the closes (and the reliable packets queued before them) reach
+    // the other side, for a bounded moment.
+    for (auto& [id, c] : connections_) {
+        if (c.peer && !c.link) enet_peer_disconnect_later(c.peer, kClosed);
+    }
+    if (relayPeer_) enet_peer_disconnect_later(relayPeer_, kClosed);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    ENetEvent ev;
+    while (host_->connectedPeers > 0 && std::chrono::steady_clock::now() < deadline) {
+        int got = enet_host_service(host_, &ev, 10);
+        if (got > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+        if (got < 0) break;
+    }
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+}
+
+uint16_t UdpTransport::port() const {
+    return host_ ? BoundAddress(host_).port : 0;
+}
+
+std::string UdpTransport::address() const {
+    if (!host_) return {};
+    // A host behind a router publishes its relay slot, opened when the
+    // address is first asked for (only hosts publish an address).
+    if (!settings_.relay.empty() && !relayTried_) const_cast<UdpTransport*>(this)->OpenRelaySlot();
+    if (slot_) return FormatRelayAddress(relayAddress_, slot_);
+    return FormatAddress(BoundAddress(host_));
+}
+
+ConnectionId UdpTransport::Connect(std::string_view address) {
+    ConnectionId id = ++next_;
+    auto parsed = ParseAddress(address);
+    if (!host_ || !parsed) {
+        if (host_) Log::Warning("UdpTransport: not a transport address: '" + std::string(address) + "'");
+        Push(TransportEvent::Kind::ConnectFailed, id);
+        return id;
+    }
+    ENetPeer* peer = enet_host_connect(host_, &parsed->address, kChannels, 0);
+    if (!peer) {
+        Push(TransportEvent::Kind::ConnectFailed, id);
+        return id;
+    }
+    SetPeerId(peer, id);
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, settings_.peerTimeoutMs, settings_.peerTimeoutMs);
+    connections_[id] = Connection{peer, 0, parsed->relay ? parsed->slot : 0, false};
+    return id;
+}
+
+void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
+    auto it = connections_.find(connection);
+    if (it == connections_.end() || !it->second.up || it->second.lost) return;
+    bool reliable = delivery == Delivery::Reliable;
+    if (it->second.link) {
+        if (!relayPeer_) return;
+        WireWriter w;
+        control::WriteHeader(w, control::Kind::RelayData);
+        w.U32(it->second.link);
+        w.Blob(packet);
+        SendBytes(relayPeer_, w.bytes().data(), w.size(), reliable);
+    } else {
+        SendBytes(it->second.peer, packet.data(), packet.size(), reliable);
+    }
+}
+
+void UdpTransport::Disconnect(ConnectionId connection) {
+    auto it = connections_.find(connection);
+    if (it == connections_.end()) return;
+    Connection c = it->second;
+    Forget(connection);
+    // Nothing more of this connection reaches the runner.
+    std::erase_if(events_, [&](const TransportEvent& e) { return e.connection == connection; });
+    if (c.link) {
+        if (!relayPeer_) return;
+        WireWriter w;
+        control::WriteHeader(w, control::Kind::RelayClose);
+        w.U32(c.link);
+        SendBytes(relayPeer_, w.bytes().data(), w.size(), true);
+    } else {
+        if (!c.peer) return;
+        SetPeerId(c.peer, 0);
+        enet_peer_disconnect_later(c.peer, kClosed);
+    }
+}
+
+bool UdpTransport::IsOpen(ConnectionId connection) const {
+    auto it = connections_.find(connection);
+    return it != connections_.end() && it->second.up && !it->second.lost;
+}
+
+bool UdpTransport::Poll(TransportEvent& out) {
+    if (events_.empty()) Service(0);
+    if (events_.empty()) return false;
+    out = std::move(events_.front());
+    events_.pop_front();
+    return true;
+}
+
+void UdpTransport::Service(uint32_t waitMs) {
+    if (!host_) return;
+    ENetEvent ev;
+    for (int i = 0; i < kMaxEventsPerService; ++i) {
+        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
+        if (got <= 0) break;
+        OnEvent(ev);
+    }
+    enet_host_flush(host_);
+}
+
+void UdpTransport::OnEvent(const ENetEvent& ev) {
+    if (ev.peer == relayPeer_ && relayPeer_) {
+        if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+            WireWriter w;
+            control::WriteHeader(w, control::Kind::RelayHost);
+            w.U32(1);
+            SendBytes(relayPeer_, w.bytes().data(), w.size(), true);
+        } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+            OnRelayControl({ev.packet->data, ev.packet->dataLength});
+            enet_packet_destroy(ev.packet);
+        } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+            // Its clients did not close: to the runner they fall silent.
+            Log::Warning("UdpTransport: lost the relay");
+            relayPeer_ = nullptr;
+            for (auto& [link, id] : links_) connections_[id].lost = true;
+            links_.clear();
+        }
+        return;
+    }
+    ConnectionId id = PeerId(ev.peer);
+    auto it = connections_.find(id);
+    switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (it != connections_.end()) {
+                if (it->second.joinSlot) {
+                    WireWriter w;
+                    control::WriteHeader(w, control::Kind::RelayJoin);
+                    w.U32(it->second.joinSlot);
+                    SendBytes(ev.peer, w.bytes().data(), w.size(), true);
+                } else {
+                    it->second.up = true;
+                    Push(TransportEvent::Kind::Connected, id);
+                }
+            } else if (id == 0) {
+                id = ++next_;
+                SetPeerId(ev.peer, id);
+                enet_peer_timeout(ev.peer, ENET_PEER_TIMEOUT_LIMIT, settings_.peerTimeoutMs,
+                                  settings_.peerTimeoutMs);
+                connections_[id] = Connection{ev.peer, 0, 0, true};
+                Push(TransportEvent::Kind::Connected, id);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE: {
+            std::vector<uint8_t> bytes(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+            enet_packet_destroy(ev.packet);
+            if (it == connections_.end()) break;
+            if (!it->second.up) {
+                // Joining through a relay: its answer comes before any packet.
+                WireReader r(bytes);
+                auto kind = control::ReadHeader(r);
+                if (kind == control::Kind::RelayJoined && r.AtEnd()) {
+                    it->second.up = true;
+                    Push(TransportEvent::Kind::Connected, id);
+                } else {
+                    Log::Warning("UdpTransport: the relay refused the join");
+                    Forget(id);
+                    SetPeerId(ev.peer, 0);
+                    enet_peer_disconnect_later(ev.peer, kClosed);
+                    Push(TransportEvent::Kind::ConnectFailed, id);
+                }
+                break;
+            }
+            if (bytes.size() <= protocol::kMaxPacketBytes)
+                Push(TransportEvent::Kind::Received, id, std::move(bytes));
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (it == connections_.end()) break;
+            if (!it->second.up) {
+                Push(TransportEvent::Kind::ConnectFailed, id);
+                Forget(id);
+            } else if (ev.data == kClosed) {
+                Push(TransportEvent::Kind::Disconnected, id);
+                Forget(id);
+            } else {
+                // Given up after silence: as over any network, the runner's
+                // own time-out notices and reports it; until it closes the
+                // connection, what it sends goes nowhere.
+                it->second.lost = true;
+                it->second.peer = nullptr;
+            }
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+    }
+}
+
+void UdpTransport::OnRelayControl(std::span<const uint8_t> bytes) {
+    WireReader r(bytes);
+    auto kind = control::ReadHeader(r);
+    if (!kind) return;
+    switch (*kind) {
+        case control::Kind::Reply: {
+            uint32_t request = r.U32(), slot = r.U32();
+            if (r.AtEnd() && request == 1 && slot != 0) slot_ = slot;
+            break;
+        }
+        case control::Kind::RelayOpen: {
+            uint32_t link = r.U32();
+            if (!r.AtEnd() || link == 0 || links_.contains(link)) return;
+            ConnectionId id = ++next_;
+            connections_[id] = Connection{relayPeer_, link, 0, true};
+            links_[link] = id;
+            Push(TransportEvent::Kind::Connected, id);
+            break;
+        }
+        case control::Kind::RelayData: {
+            uint32_t link = r.U32();
+            auto packet = r.Blob(protocol::kMaxPacketBytes);
+            auto it = links_.find(link);
+            if (!r.AtEnd() || it == links_.end()) return;
+            Push(TransportEvent::Kind::Received, it->second, std::move(packet));
+            break;
+        }
+        case control::Kind::RelayClose: {
+            uint32_t link = r.U32();
+            auto it = links_.find(link);
+            if (!r.AtEnd() || it == links_.end()) return;
+            ConnectionId id = it->second;
+            Forget(id);
+            Push(TransportEvent::Kind::Disconnected, id);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool UdpTransport::OpenRelaySlot() {
+    relayTried_ = true;
+    auto parsed = ParseAddress(settings_.relay);
+    if (!parsed || parsed->relay) {
+        Log::Error("UdpTransport: not a relay address: '" + settings_.relay + "'");
+        return false;
+    }
+    relayAddress_ = parsed->address;
+    relayPeer_ = enet_host_connect(host_, &relayAddress_, kChannels, 0);
+    if (!relayPeer_) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.relayWaitMs);
+    while (relayPeer_ && !slot_ && std::chrono::steady_clock::now() < deadline) Service(10);
+    if (slot_) return true;
+    Log::Warning("UdpTransport: the relay gave no slot; publishing the direct address");
+    if (relayPeer_) enet_peer_reset(relayPeer_);
+    relayPeer_ = nullptr;
+    return false;
+}
+
+void UdpTransport::Push(TransportEvent::Kind kind, ConnectionId id, std::vector<uint8_t> packet) {
+    events_.push_back(TransportEvent{kind, id, std::move(packet)});
+}
+
+void UdpTransport::Forget(ConnectionId id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    if (it->second.link) links_.erase(it->second.link);
+    connections_.erase(it);
+}
+
+}  // namespace loom::net::udp

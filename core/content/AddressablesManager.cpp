@@ -26,6 +26,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Wait.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "platform/tracing/Tracer.h"
 
 namespace Quillmoor::MyAddressables {
 
@@ -164,36 +165,72 @@ Task<bool> AddressablesManager::InitAsync() {
 Task<bool> AddressablesManager::InitAsyncImpl() {
     Logger::Log("AddressablesManager.Init", kCategory);
     auto alive = alive_;
-    if (loom::PlayerPrefs::GetInt(_clearCacheKey, 0) == 0) {
-        // Written before the clearing, so an interrupted clearing is not repeated.
-        loom::PlayerPrefs::SetInt(_clearCacheKey, 1);
-        auto clearing = ClearBundlesCache();
-        co_await clearing;
+    // The start-up trace takes this as a child when it runs; otherwise it is a
+    // transaction of its own. Each step's span is a child of the one before.
+    std::shared_ptr<loom::tracing::Span> root;
+    if (auto startup = loom::tracing::Tracer::CurrentTransaction()) {
+        root = startup->StartChild("AddressablesManager.InitAsync");
+    } else {
+        root = loom::tracing::Tracer::StartTransaction("AddressablesManager", "InitAsync");
     }
-    auto localization = loom::localization::LocalizationSettings::Instance().InitializationOperation();
-    co_await localization;
-    if (Settings::Const::IsMobile) {
+    std::vector<std::shared_ptr<loom::tracing::Span>> spans{root};
+    auto open = [&spans](std::string name) {
+        spans.push_back(spans.back()->StartChild(std::move(name)));
+        return spans.back();
+    };
+    auto finishAll = [&spans](loom::tracing::SpanStatus status) {
+        for (auto it = spans.rbegin(); it != spans.rend(); ++it) (*it)->Finish(status);
+    };
+    std::exception_ptr failure;
+    try {
+        if (loom::PlayerPrefs::GetInt(_clearCacheKey, 0) == 0) {
+            // Written before the clearing, so an interrupted clearing is not repeated.
+            loom::PlayerPrefs::SetInt(_clearCacheKey, 1);
+            auto clearing = ClearBundlesCache();
+            co_await clearing;
+        }
+        auto localizationSpan = open("LocalizationSettings.InitializationOperation");
+        auto localization = loom::localization::LocalizationSettings::Instance().InitializationOperation();
+        co_await localization;
+        localizationSpan->Finish();
+        if (Settings::Const::IsMobile) {
+            co_await loom::NextFrame();
+            Publish(ToggleToastMessageEvent{true, Text("TranslationTable", "WifiRecommendedContent")});
+            Invoke("HideToastMessage", 3.0f);
+        }
+        if (auto* hub = MessageHubSingleton::Instance()) {
+            tokenList.push_back(hub->Subscribe<ReleaseAddressablesHandleEvent>([this] { ReleaseAllHandles(); }));
+            tokenList.push_back(hub->Subscribe<PlayerLoadedAddressablesEvent>([this] { OnPlayerLoadedAddressables(); }));
+        }
+        auto contentSpan = open("ContentSystem.InitializeAsync");
+        auto init = Content().InitializeAsync();
+        co_await init;
+        contentSpan->Finish();
+        if (!*alive) {
+            finishAll(loom::tracing::SpanStatus::UnknownError);
+            co_return false;
+        }
+        PublishEmpty<MessageHubEvents::ShowLoadingProgressEvent>();
         co_await loom::NextFrame();
-        Publish(ToggleToastMessageEvent{true, Text("TranslationTable", "WifiRecommendedContent")});
-        Invoke("HideToastMessage", 3.0f);
+        Logger::LogWarning("AddressablesManager.Init: loading the user-interface packages", kCategory);
+        open("FairyGUIAddressablesManager.TryLoadFairyResources");
+        auto fairy = FairyGUIAddressablesManager::TryLoadFairyResources({"EssentialFairy"});
+        bool loaded = co_await fairy;
+        if (!*alive || !loaded) {
+            finishAll(loom::tracing::SpanStatus::Ok);
+            co_return false;
+        }
+        spans.back()->Finish();
+        PublishEmpty<MessageHubEvents::BeforeInitAddressableLoadedEvent>();
+        TryDownloadBundle("HomeSceneEssential", false, false, {});
+        AnalyticsLog::ForceLogEvent("GameInit_AddressablesInit_OK");
+        finishAll(loom::tracing::SpanStatus::Ok);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (auto* hub = MessageHubSingleton::Instance()) {
-        tokenList.push_back(hub->Subscribe<ReleaseAddressablesHandleEvent>([this] { ReleaseAllHandles(); }));
-        tokenList.push_back(hub->Subscribe<PlayerLoadedAddressablesEvent>([this] { OnPlayerLoadedAddressables(); }));
-    }
-    auto init = Content().InitializeAsync();
-    co_await init;
-    if (!*alive) co_return false;
-    PublishEmpty<MessageHubEvents::ShowLoadingProgressEvent>();
-    co_await loom::NextFrame();
-    Logger::LogWarning("AddressablesManager.Init: loading the user-interface packages", kCategory);
-    auto fairy = FairyGUIAddressablesManager::TryLoadFairyResources({"EssentialFairy"});
-    bool loaded = co_await fairy;
-    if (!*alive || !loaded) co_return false;
-    PublishEmpty<MessageHubEvents::BeforeInitAddressableLoadedEvent>();
-    TryDownloadBundle("HomeSceneEssential", false, false, {});
-    AnalyticsLog::ForceLogEvent("GameInit_AddressablesInit_OK");
-    co_return true;
+    for (auto it = spans.rbegin(); it != spans.rend(); ++it) (*it)->Finish(failure);
+    std::rethrow_exception(failure);
 }
 
 void AddressablesManager::HideToastMessage() { Publish(ToggleToastMessageEvent{false, {}}); }

@@ -6,7 +6,6 @@
 #include "platform/content/BundleFiles.h"
 #include "platform/content/Downloader.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Wait.h"
 
 namespace Quillmoor {
 
@@ -88,34 +87,27 @@ bool FileService::TryLoadJson(const std::string& fileName, std::optional<nlohman
 }
 
 namespace {
-// Runs the request on a worker and looks again every 33 ms until it is done.
+// Not a coroutine itself: the worker job is built outside any co_await
+// expression, so its capture lives in a plain frame.
+loom::Task<std::optional<std::string>> ReadOnWorker(std::string path) {
+    return loom::RunOnWorker([path = std::move(path)] { return loom::content::ReadWholeFile(path); });
+}
+
+// http and https URLs go through the HTTP client; anything else is a path.
 loom::Task<std::optional<std::string>> Fetch(std::string url) {
-    auto result = std::make_shared<std::optional<std::pair<loom::content::FetchResult, std::string>>>();
-    auto job = loom::RunOnWorker([url] {
-        std::string body;
-        loom::content::FetchResult r;
-        if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
-            r = loom::content::FetchText(url, body);
-        } else if (auto text = loom::content::ReadWholeFile(url)) {
-            r.ok = true;
-            body = std::move(*text);
-        } else {
-            r.error = "Cannot read the file";
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+        auto fetching = loom::content::Fetch(url);
+        loom::content::FetchResult r = co_await fetching;
+        if (!r.ok) {
+            loom::Log::Info(r.error + ", URL:" + url);
+            co_return std::nullopt;
         }
-        return std::make_pair(r, body);
-    });
-    job.state()->OnComplete([result, job] {
-        if (!job.IsFaulted()) *result = job.Result();
-    });
-    while (!job.IsCompleted()) {
-        co_await loom::WaitForSecondsRealtime(0.033f);
+        co_return std::move(r.body);
     }
-    if (!*result || !(*result)->first.ok) {
-        std::string error = *result ? (*result)->first.error : std::string("the request failed");
-        loom::Log::Info(error + ", URL:" + url);
-        co_return std::nullopt;
-    }
-    co_return std::move((*result)->second);
+    auto reading = ReadOnWorker(url);
+    std::optional<std::string> text = co_await reading;
+    if (!text) loom::Log::Info("Cannot read the file, URL:" + url);
+    co_return text;
 }
 }  // namespace
 

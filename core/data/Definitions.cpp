@@ -1,5 +1,6 @@
 #include "core/data/Definitions.h"
 
+#include "core/content/PreSpawnPrefab.h"
 #include "core/content/SceneSO.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
@@ -58,6 +59,7 @@ void RegisterDataAssetTypes() {
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<AddressablesAgentDataManager>();
         components.Register<AddressablesDataManager>();
+        components.Register<PreSpawnPrefab>();
         return true;
     }();
     (void)registered;

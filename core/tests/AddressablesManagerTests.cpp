@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/tests/ContentTestFixture.h"
+#include "platform/tracing/Tracer.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -81,6 +84,45 @@ TEST_F(StartUpContent, InitClearsTheCacheOncePerKeyLoadsTheEssentialPackagesAndS
     m->_clearCacheKey = "ClearCacheKey_NextBuild";
     ASSERT_TRUE(RunInit());
     EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(StartUpContent, InitTracesEachStepAsAChildOfTheStepBefore) {
+    using loom::tracing::SpanRecord;
+    using loom::tracing::Tracer;
+    CreateManager(false, true);
+    auto byName = [](const std::vector<SpanRecord>& spans, const std::string& name) {
+        auto it = std::find_if(spans.begin(), spans.end(), [&](const SpanRecord& s) { return s.name == name; });
+        EXPECT_NE(it, spans.end()) << name;
+        return it == spans.end() ? SpanRecord{} : *it;
+    };
+    const std::vector<std::string> steps{"LocalizationSettings.InitializationOperation", "ContentSystem.InitializeAsync",
+                                         "FairyGUIAddressablesManager.TryLoadFairyResources"};
+
+    // Without a start-up trace the manager opens a transaction of its own.
+    Tracer::ClearFinishedSpans();
+    ASSERT_TRUE(RunInit());
+    auto spans = Tracer::FinishedSpans();
+    SpanRecord parent = byName(spans, "AddressablesManager");
+    EXPECT_TRUE(parent.IsTransaction());
+    EXPECT_EQ(parent.operation, "InitAsync");
+    for (auto& step : steps) {
+        SpanRecord span = byName(spans, step);
+        EXPECT_EQ(span.parentId, parent.id) << step;
+        EXPECT_EQ(span.status, loom::tracing::SpanStatus::Ok) << step;
+        parent = span;
+    }
+
+    // Inside the start-up trace it is a child span of it.
+    auto startup = Tracer::StartTransaction("GameInit", "startup");
+    Tracer::SetCurrentTransaction(startup);
+    Tracer::ClearFinishedSpans();
+    ASSERT_TRUE(RunInit());
+    Tracer::SetCurrentTransaction(nullptr);
+    spans = Tracer::FinishedSpans();
+    SpanRecord child = byName(spans, "AddressablesManager.InitAsync");
+    EXPECT_EQ(child.parentId, startup->id());
+    EXPECT_EQ(byName(spans, steps[0]).parentId, child.id);
+    startup->Finish();
 }
 
 TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {

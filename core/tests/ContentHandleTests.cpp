@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/content/PreSpawnPrefab.h"
 #include "core/tests/ContentTestFixture.h"
+#include "platform/engine/TemplateDocument.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -188,6 +190,26 @@ TEST_F(SceneChange, AMissingDefinitionLoadsNothingButTheChangeStillFinishes) {
 }  // namespace
 
 namespace {
+
+TEST(PreSpawnMarker, TakesItsIdFromItsTemplateAndHasNoNetworkedState) {
+    loom::Engine engine;
+    RegisterDataAssetTypes();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(loom::TemplateDocument::Register(
+        R"({"templates": [{"name": "PreSpawnedChest",
+             "components": [{"type": "PreSpawnPrefab", "fields": {"_preSpawnPrefabId": "chest-north"}}]}]})",
+        "chest.json", &errors))
+        << (errors.empty() ? "" : errors[0]);
+    loom::GameObject* chest = loom::Instantiate("PreSpawnedChest", loom::Vector3{});
+    loom::TemplateRegistry::Instance().Remove("PreSpawnedChest");
+    ASSERT_NE(chest, nullptr);
+    auto* marker = chest->GetComponent<PreSpawnPrefab>();
+    ASSERT_NE(marker, nullptr);
+    IPreSpawnPrefab& prefab = *marker;
+    prefab.OnBeforePreSpawn({{"position", std::any(3)}});
+    EXPECT_EQ(prefab.PreSpawnPrefabId(), "chest-north");
+    EXPECT_EQ(marker->wordCount(), 0);
+}
 
 class InterfacePackages : public ContentTest {};
 

@@ -217,10 +217,8 @@ void RegisterLoadingScreens() {
         return std::make_shared<LoadingLogic>(data, hub);
     });
     UIService::SetViewLogicFactory(EViewLogicID::Loading, [](const ScreenInputs& in) {
-        // The screen registry knows the content manager only by name; the
-        // loading screen takes the one in the single-instance slot.
         return std::make_shared<LoadingViewLogic>(in.logic, in.hub, in.packageName, in.viewName,
-                                                  MyAddressables::AddressablesManager::Instance(), in.id);
+                                                  in.addressablesManager, in.id);
     });
     UIService::SetViewLogicFactory(EViewLogicID::TeleportTransition, [](const ScreenInputs& in) {
         return std::make_shared<TeleportTransitionViewLogic>(in.logic, in.hub, in.packageName, in.viewName, in.id);

@@ -91,7 +91,8 @@ std::shared_ptr<SystemLogic> UIService::GetLogic(const std::string& logicClass) 
     return nullptr;
 }
 
-void UIService::Initialize(AddressablesManager* addressablesManager, LocalizationManager* localizationManager) {
+void UIService::Initialize(MyAddressables::AddressablesManager* addressablesManager,
+                           Localization::LocalizationManager* localizationManager) {
     auto* singleton = MessageHubSingleton::Instance();
     if (!singleton) {
         loom::Log::Error("UIService.Initialize: no message hub; the screens cannot open");

@@ -20,8 +20,12 @@
 
 namespace Quillmoor {
 
+namespace MyAddressables {
 class AddressablesManager;
+}
+namespace Localization {
 class LocalizationManager;
+}
 class InventoryManager;
 class UserRuntimeData;
 
@@ -38,7 +42,7 @@ struct ScreenInputs {
     std::string viewName;
     EViewLogicID id{};
     InventoryManager* inventoryManager = nullptr;
-    AddressablesManager* addressablesManager = nullptr;
+    MyAddressables::AddressablesManager* addressablesManager = nullptr;
 };
 
 struct ScreenEntry {
@@ -54,7 +58,8 @@ public:
     using ViewLogicFactory = std::function<std::shared_ptr<IViewLogic>(const ScreenInputs&)>;
     using LogicFactory = std::function<std::shared_ptr<SystemLogic>(UserRuntimeData*, IMessageHub*, InventoryManager*)>;
 
-    static void Initialize(AddressablesManager* addressablesManager, LocalizationManager* localizationManager);
+    static void Initialize(MyAddressables::AddressablesManager* addressablesManager,
+                           Localization::LocalizationManager* localizationManager);
     static void OnUpdate();
     // Drops the registry and the view manager's subscriptions (end of a run).
     static void Shutdown();
@@ -78,8 +83,8 @@ private:
     static inline IMessageHub* _messageHub = nullptr;
     static inline UserRuntimeData* _userRuntimeData = nullptr;
     static inline InventoryManager* _inventoryManager = nullptr;
-    static inline AddressablesManager* _addressablesManager = nullptr;
-    static inline LocalizationManager* _localizationManager = nullptr;
+    static inline MyAddressables::AddressablesManager* _addressablesManager = nullptr;
+    static inline Localization::LocalizationManager* _localizationManager = nullptr;
     static inline std::unique_ptr<ViewManager> _viewManager;
     static inline std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>> _logics;
     static inline std::unique_ptr<InventorySystemUI> _inventorySystemUI;

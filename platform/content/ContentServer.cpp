@@ -21,6 +21,9 @@ bool ContentServer::Start() {
     if (!std::filesystem::is_directory(folder_, ec)) return false;
     // The mount point resolves paths inside the folder only; ".." is refused.
     if (!impl_->server.set_mount_point("/", folder_)) return false;
+    // One request per connection: a client that keeps connections open for
+    // reuse would otherwise hold Stop up for the whole keep-alive time.
+    impl_->server.set_keep_alive_max_count(1);
     impl_->server.set_logger([this](const httplib::Request&, const httplib::Response&) { requests_.fetch_add(1); });
     port_ = impl_->server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/BundleFiles.h"
@@ -36,19 +37,9 @@ int64_t ModificationTime(const std::string& path) {
 
 const char* kCatalogFile = "catalog.json";
 
-// Not coroutines themselves: the worker jobs are built outside any co_await
-// expression, so their captures live in a plain frame.
-Task<std::pair<FetchResult, std::string>> FetchTextOnWorker(std::string url) {
-    return RunOnWorker([url = std::move(url)] {
-        std::string body;
-        FetchResult r = FetchText(url, body);
-        return std::make_pair(r, body);
-    });
-}
-
 using BundleJob = std::tuple<BundleInfo, std::string, std::string>;
-Task<std::pair<ContentErrorKind, std::string>> DownloadOnWorker(std::vector<BundleJob> jobs, std::string folder,
-                                                                std::shared_ptr<std::atomic<int64_t>> received);
+Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<BundleJob> jobs, std::string folder,
+                                                               std::shared_ptr<std::atomic<int64_t>> received);
 }  // namespace
 
 ContentSystem::ContentSystem() = default;
@@ -104,44 +95,70 @@ LoadingPriority ContentSystem::backgroundLoadingPriority() { return g_priority.l
 void ContentSystem::SetBackgroundLoadingPriority(LoadingPriority priority) { g_priority.store(priority); }
 
 namespace {
-    // Each bundle is fetched into a temporary file, checked, and only then
-    // moved to its cache name; a bundle that fails the check is fetched once
-    // more before the download fails.
-Task<std::pair<ContentErrorKind, std::string>> DownloadOnWorker(std::vector<BundleJob> jobs, std::string folder,
-                                                                std::shared_ptr<std::atomic<int64_t>> received) {
-    return RunOnWorker([jobs = std::move(jobs), folder = std::move(folder), received]() -> std::pair<ContentErrorKind, std::string> {
+enum class Stored { Yes, FailsCheck, CannotWrite };
+
+// Not a coroutine itself: the worker job is built outside any co_await
+// expression, so its captures live in a plain frame.
+Task<Stored> StoreOnWorker(std::string body, BundleInfo bundle, std::string path, std::string folder) {
+    return RunOnWorker([body = std::move(body), bundle = std::move(bundle), path = std::move(path),
+                        folder = std::move(folder)] {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        for (auto& [bundle, url, path] : jobs) {
-            std::string part = path + ".part";
-            bool done = false;
-            for (int attempt = 0; attempt < 2 && !done; ++attempt) {
-                int64_t before = received->load();
-                FetchResult r = FetchToFile(url, part, received.get());
-                if (!r.ok) {
-                    fs::remove(part, ec);
-                    return {ContentErrorKind::RemoteProviderFailure,
-                            "the bundle '" + bundle.name + "' cannot be downloaded: " + r.error + ", URL:" + url};
-                }
-                if (FileMatches(part, bundle.size, bundle.hash)) {
-                    fs::rename(part, path, ec);
-                    if (ec) {
-                        fs::remove(part, ec);
-                        return {ContentErrorKind::Storage, "the bundle '" + bundle.name + "' cannot be stored"};
-                    }
-                    done = true;
-                } else {
-                    fs::remove(part, ec);
-                    received->store(before);
-                }
-            }
-            if (!done) {
-                return {ContentErrorKind::InvalidBundle,
-                        "the bundle '" + bundle.name + "' from the server fails its size or hash check"};
+        std::string part = path + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(body.data(), static_cast<std::streamsize>(body.size()));
+            out.close();
+            if (!out) {
+                fs::remove(part, ec);
+                return Stored::CannotWrite;
             }
         }
-        return {ContentErrorKind::Storage, {}};
+        if (!FileMatches(part, bundle.size, bundle.hash)) {
+            fs::remove(part, ec);
+            return Stored::FailsCheck;
+        }
+        fs::rename(part, path, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            return Stored::CannotWrite;
+        }
+        return Stored::Yes;
     });
+}
+
+// Each bundle is fetched, written to a temporary file, checked, and only then
+// moved to its cache name; a bundle that fails the check is fetched once more
+// before the download fails. Progress counts the bundles stored so far.
+Task<std::pair<ContentErrorKind, std::string>> DownloadBundles(std::vector<BundleJob> jobs, std::string folder,
+                                                               std::shared_ptr<std::atomic<int64_t>> received) {
+    for (auto& job : jobs) {
+        const BundleInfo& bundle = std::get<0>(job);
+        const std::string& url = std::get<1>(job);
+        bool done = false;
+        for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+            auto fetching = Fetch(url, kBundleTimeout);
+            FetchResult r = co_await fetching;
+            if (!r.ok) {
+                co_return std::pair{ContentErrorKind::RemoteProviderFailure,
+                                    "the bundle '" + bundle.name + "' cannot be downloaded: " + r.error + ", URL:" + url};
+            }
+            auto storing = StoreOnWorker(std::move(r.body), bundle, std::get<2>(job), folder);
+            Stored stored = co_await storing;
+            if (stored == Stored::CannotWrite) {
+                co_return std::pair{ContentErrorKind::Storage, "the bundle '" + bundle.name + "' cannot be stored"};
+            }
+            if (stored == Stored::Yes) {
+                received->fetch_add(bundle.size);
+                done = true;
+            }
+        }
+        if (!done) {
+            co_return std::pair{ContentErrorKind::InvalidBundle,
+                                "the bundle '" + bundle.name + "' from the server fails its size or hash check"};
+        }
+    }
+    co_return std::pair{ContentErrorKind::Storage, std::string{}};
 }
 }  // namespace
 
@@ -173,16 +190,16 @@ Task<void> ContentSystem::RunInitialize(std::shared_ptr<OperationState> state) {
     ContentErrorKind kind = ContentErrorKind::Storage;
     if (problem.empty() && !options_.remoteUrl.empty()) {
         std::string url = options_.remoteUrl + "/" + kCatalogFile;
-        auto fetching = FetchTextOnWorker(url);
+        auto fetching = Fetch(url);
         auto fetched = co_await fetching;
         if (!*alive) co_return;
         std::string cachePath = (fs::path(cacheFolder()) / kCatalogFile).string();
         std::string error;
         std::optional<Catalog> parsed;
-        if (fetched.first.ok) {
-            parsed = Catalog::Parse(fetched.second, "remote", &error);
+        if (fetched.ok) {
+            parsed = Catalog::Parse(fetched.body, "remote", &error);
             if (parsed) {
-                WriteFileAtomically(cachePath, fetched.second);
+                WriteFileAtomically(cachePath, fetched.body);
             } else {
                 Log::Warning("ContentSystem: the server's catalog is refused: " + error);
             }
@@ -195,7 +212,7 @@ Task<void> ContentSystem::RunInitialize(std::shared_ptr<OperationState> state) {
         } else {
             kind = ContentErrorKind::RemoteProviderFailure;
             problem = "no catalog from the content server (" +
-                      (fetched.first.ok ? error : fetched.first.error + ", URL:" + url) +
+                      (fetched.ok ? error : fetched.error + ", URL:" + url) +
                       ") and none kept from an earlier run";
         }
     }
@@ -219,23 +236,23 @@ Operation<std::vector<std::string>> ContentSystem::CheckForCatalogUpdates() {
     std::string current = remote_->ToJson();
     [](ContentSystem* self, std::string url, std::string current, std::shared_ptr<OperationState> state,
        std::shared_ptr<bool> alive) -> Task<void> {
-        auto fetching = FetchTextOnWorker(url);
+        auto fetching = Fetch(url);
         auto fetched = co_await fetching;
         if (!*alive) co_return;
-        if (!fetched.first.ok) {
+        if (!fetched.ok) {
             state->Fail(Error(ContentErrorKind::RemoteProviderFailure,
-                              "the content server cannot be reached: " + fetched.first.error + ", URL:" + url));
+                              "the content server cannot be reached: " + fetched.error + ", URL:" + url));
             co_return;
         }
         std::string error;
-        auto parsed = Catalog::Parse(fetched.second, "remote", &error);
+        auto parsed = Catalog::Parse(fetched.body, "remote", &error);
         if (!parsed) {
             state->Fail(Error(ContentErrorKind::InvalidBundle, "the server's catalog is refused: " + error));
             co_return;
         }
         std::vector<std::string> ids;
         if (parsed->ToJson() != current) {
-            self->fetchedRemote_ = fetched.second;
+            self->fetchedRemote_ = fetched.body;
             ids.push_back("remote");
         }
         state->Succeed(std::move(ids));
@@ -446,7 +463,7 @@ Task<void> ContentSystem::RunDownload(std::vector<BundleInfo> bundles, std::shar
         for (auto& b : own) inflight_[b.hash] = mine;
         std::vector<BundleJob> jobs;
         for (auto& b : own) jobs.emplace_back(b, BundleUrl(b), CachePathOf(b));
-        auto downloading = DownloadOnWorker(std::move(jobs), cacheFolder(), received);
+        auto downloading = DownloadBundles(std::move(jobs), cacheFolder(), received);
         auto outcome = co_await downloading;
         if (!*alive) co_return;
         for (auto& b : own) {

@@ -21,8 +21,10 @@
 // the engine's AssetResolver while installed, so AssetRef<T> reads loaded
 // assets by key.
 //
-// Main thread only. Downloads run on worker threads and complete on the
-// main thread; loads of content that is on the device complete at once.
+// Main thread only. Downloads go through the shared HTTP client (its own
+// transfer thread), bundles are written and checked on workers, and all of it
+// completes on the main thread; loads of content that is on the device
+// complete at once.
 
 #include <atomic>
 #include <map>
@@ -116,8 +118,8 @@ public:
     // Bytes still to download for the assets under `key` (an address or a
     // label) and their dependencies; 0 when all is on the device.
     Operation<int64_t> GetDownloadSizeAsync(std::string_view key);
-    // Downloads the missing bundles of `key`; its download status follows
-    // the bytes received.
+    // Downloads the missing bundles of `key`; its download status counts the
+    // bytes of the bundles stored so far.
     AsyncOperation DownloadDependenciesAsync(std::string_view key);
 
     // The locations of every asset under `key`, in catalog order; an empty

@@ -1,23 +1,27 @@
 #pragma once
-// Blocking HTTP GETs for the content system, run on worker threads. Only
-// http and https URLs are followed; an HTTP failure status is a failure.
+// GETs of the content layer, sent through the project's HTTP client (its own
+// transfer thread, verified TLS, completion on the main thread). An answer
+// outside 2xx is a failure, like a transfer that never got one.
 
-#include <atomic>
-#include <cstdint>
+#include <chrono>
 #include <string>
+
+#include "platform/engine/Task.h"
 
 namespace loom::content {
 
 struct FetchResult {
     bool ok = false;
-    long status = 0;        // HTTP status, 0 when no answer came
-    std::string error;      // why it failed
+    int status = 0;      // HTTP status, 0 when no answer came
+    std::string body;    // the answer's bytes when ok
+    std::string error;   // why it failed
 };
 
-// Downloads `url` into `path` (replacing it). `received` counts the bytes
-// of this transfer as they arrive; `cancel` stops it.
-FetchResult FetchToFile(const std::string& url, const std::string& path, std::atomic<int64_t>* received = nullptr,
-                        const std::atomic<bool>* cancel = nullptr);
-FetchResult FetchText(const std::string& url, std::string& body);
+// Catalogs and texts are small; bundles get a longer time-out.
+inline constexpr std::chrono::milliseconds kTextTimeout{15000};
+inline constexpr std::chrono::milliseconds kBundleTimeout{300000};
+
+// Main thread of a running engine.
+Task<FetchResult> Fetch(std::string url, std::chrono::milliseconds timeout = kTextTimeout);
 
 }  // namespace loom::content

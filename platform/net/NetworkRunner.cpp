@@ -868,6 +868,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         auto w = p.waitingSince.find(id);
         changes.push_back({w == p.waitingSince.end() ? tick_ : w->second, id, &obj->state_});
     }
+    std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change& a, const Change& b) { return a.since < b.since; });
     WireWriter w;

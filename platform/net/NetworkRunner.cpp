@@ -177,12 +177,15 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
+    maxDatagram_ = args.maxDatagramBytes;
+    snapshotBudget_ = args.snapshotBudgetBytes;
     sceneManager_ = dynamic_cast<NetworkSceneManagerBase*>(args.sceneManager);
     if (sceneManager_) sceneManager_->runner_ = this;
 
-    if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1) {
+    if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1 || maxDatagram_ < kMinDatagramBytes ||
+        maxDatagram_ > protocol::kMaxPacketBytes) {
         FailStart(ShutdownReason::InvalidArguments,
-                  "NetworkRunner.StartGame: invalid tick rate or player count");
+                  "NetworkRunner.StartGame: invalid tick rate, player count or datagram size");
         co_return co_await task;
     }
     session_ = {};
@@ -357,12 +360,12 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
         if (hub_) {
             w.I32(static_cast<int32_t>(ShutdownReason::DisconnectedByServerLogic));
             for (auto& p : peers_) {
-                transport_->Send(p.connection, w.bytes(), Delivery::Reliable);
+                SendPacket(p.connection, w.bytes(), Delivery::Reliable);
                 transport_->Disconnect(p.connection);
             }
         } else if (server_) {
             w.I32(static_cast<int32_t>(ShutdownReason::Ok));
-            transport_->Send(server_, w.bytes(), Delivery::Reliable);
+            SendPacket(server_, w.bytes(), Delivery::Reliable);
             transport_->Disconnect(server_);
         }
     }
@@ -814,32 +817,102 @@ void NetworkRunner::DetectChanges() {
 
 uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
                                       const std::function<bool(const NetworkObject&)>& include) const {
+    // Against no baseline: every object whole.
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
+    w.I32(0);
+    w.U32(0);
     size_t countAt = w.size();
     w.U32(0);
     uint32_t count = 0;
     for (auto& [id, h] : objects_) {
         NetworkObject* obj = h.Get();
         if (!obj || !obj->spawned_ || !include(*obj)) continue;
-        w.U32(id);
-        w.U32(static_cast<uint32_t>(obj->state_.size()));
-        w.Words(obj->state_);
-        ++count;
+        if (WriteObjectDelta(w, id, {}, obj->state_)) ++count;
     }
     w.PatchU32(countAt, count);
     return count;
 }
 
+void NetworkRunner::SendSnapshot(Peer& p) {
+    static const SnapshotState kNone;
+    const SnapshotState* base = &kNone;
+    int32_t baseTick = 0;
+    for (auto it = p.sent.rbegin(); it != p.sent.rend(); ++it) {
+        if (it->first == p.acked) {
+            base = &it->second;
+            baseTick = it->first;
+            break;
+        }
+    }
+    // What the peer will hold once it applies this snapshot: the baseline
+    // with the objects this tick sends.
+    SnapshotState record;
+    struct Change {
+        int32_t since;
+        NetworkId id;
+        const std::vector<uint32_t>* words;
+    };
+    std::vector<Change> changes;
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        // A shared client is the authority of its own objects.
+        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) continue;
+        auto b = base->find(id);
+        if (b != base->end() && b->second == obj->state_) {
+            record.emplace(id, b->second);
+            p.waitingSince.erase(id);
+            continue;
+        }
+        if (b != base->end()) record.emplace(id, b->second);
+        auto w = p.waitingSince.find(id);
+        changes.push_back({w == p.waitingSince.end() ? tick_ : w->second, id, &obj->state_});
+    }
+    std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return a.since < b.since; });
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Snapshot);
+    w.I32(tick_);
+    w.I32(baseTick);
+    std::vector<NetworkId> gone;
+    for (auto& [id, words] : *base) {
+        NetworkObject* obj = FindObject(id);
+        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) gone.push_back(id);
+    }
+    w.U32(static_cast<uint32_t>(gone.size()));
+    for (NetworkId id : gone) w.U32(id);
+    size_t countAt = w.size();
+    w.U32(0);
+    uint32_t count = 0;
+    for (auto& c : changes) {
+        auto b = base->find(c.id);
+        std::span<const uint32_t> baseWords;
+        if (b != base->end()) baseWords = b->second;
+        size_t before = w.size();
+        // An object without words that the peer does not hold yet has nothing to send.
+        if (!WriteObjectDelta(w, c.id, baseWords, *c.words)) continue;
+        if (count > 0 && w.size() > snapshotBudget_) {
+            // Over the budget: this object waits, the peer keeps its baseline words.
+            w.Truncate(before);
+            p.waitingSince.emplace(c.id, c.since);
+            ++stats_.objectsDeferred;
+            continue;
+        }
+        ++count;
+        record[c.id] = *c.words;
+        p.waitingSince.erase(c.id);
+    }
+    w.PatchU32(countAt, count);
+    p.sent.emplace_back(tick_, std::move(record));
+    while (p.sent.size() > kSnapshotHistory) p.sent.pop_front();
+    SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
+}
+
 void NetworkRunner::SendSnapshots() {
     if (!transport_) return;
     for (auto& p : peers_) {
-        if (!p.accepted) continue;
-        WireWriter w;
-        // A shared client is the authority of its own objects.
-        WriteSnapshot(
-            w, [&](const NetworkObject& o) { return !sharedSession_ || o.stateAuthority_ != p.player; });
-        transport_->Send(p.connection, w.Take(), Delivery::Unreliable);
+        if (p.accepted) SendSnapshot(p);
     }
 }
 
@@ -877,7 +950,7 @@ void NetworkRunner::SendPings(double now) {
     w.F64(now);
     if (hub_) {
         for (auto& p : peers_) {
-            if (p.accepted) transport_->Send(p.connection, w.bytes(), Delivery::Unreliable);
+            if (p.accepted) SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
         }
     } else if (server_) {
         SendTo(server_, w, Delivery::Unreliable);
@@ -918,13 +991,32 @@ void NetworkRunner::Drop(const char* why) {
 }
 
 void NetworkRunner::SendTo(ConnectionId to, const WireWriter& w, Delivery delivery) {
-    if (transport_ && to) transport_->Send(to, w.bytes(), delivery);
+    if (transport_ && to) SendPacket(to, w.bytes(), delivery);
+}
+
+void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery) {
+    if (packet.size() <= maxDatagram_) return transport_->Send(to, packet, delivery);
+    uint32_t& next = nextFragmentSet_[to];
+    uint32_t id = (next++ & 0x7FFFFFFFu) | (delivery == Delivery::Reliable ? 0x80000000u : 0u);
+    for (auto& f : SplitPacket(packet, id, maxDatagram_)) transport_->Send(to, f, delivery);
+}
+
+void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
+    auto& assembler = assemblers_[from];
+    uint64_t droppedBefore = assembler.setsDropped();
+    std::vector<uint8_t> whole;
+    auto result = assembler.Add(r, whole);
+    stats_.fragmentSetsDropped += assembler.setsDropped() - droppedBefore;
+    if (result == FragmentAssembler::Result::Malformed) return Drop("malformed fragment");
+    if (result != FragmentAssembler::Result::Complete) return;
+    if (whole.size() > 3 && whole[3] == static_cast<uint8_t>(Kind::Fragment)) return Drop("fragment in a fragment");
+    HandlePacket(from, whole);
 }
 
 void NetworkRunner::SendToClients(const WireWriter& w, Delivery delivery, ConnectionId except) {
     if (!transport_) return;
     for (auto& p : peers_) {
-        if (p.accepted && p.connection != except) transport_->Send(p.connection, w.bytes(), delivery);
+        if (p.accepted && p.connection != except) SendPacket(p.connection, w.bytes(), delivery);
     }
 }
 
@@ -952,14 +1044,15 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         Peer* p = FindPeer(from);
         if (!p) return Drop("unknown connection");
         p->lastHeard = now;
-        bool early =
-            *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong || *kind == Kind::Disconnect;
+        // Fragments are let in: what they carry is checked again when whole.
+        bool early = *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong ||
+                     *kind == Kind::Disconnect || *kind == Kind::Fragment;
         if (!p->accepted && !early) return Drop("message before the peer was accepted");
     } else {
         if (from != server_) return Drop("not from the server");
         serverLastHeard_ = now;
         if (state_ == State::Starting && *kind != Kind::Accept && *kind != Kind::Refuse &&
-            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect)
+            *kind != Kind::Ping && *kind != Kind::Pong && *kind != Kind::Disconnect && *kind != Kind::Fragment)
             return Drop("message before the session was joined");
     }
     switch (*kind) {
@@ -1016,6 +1109,17 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
             return HandleDespawn(from, r);
         case Kind::Snapshot:
             return HandleSnapshot(from, r);
+        case Kind::SnapshotAck: {
+            if (!hub_) return Drop("snapshot acknowledgement to a client");
+            int32_t tick = r.I32();
+            if (!r.AtEnd()) return Drop("malformed snapshot acknowledgement");
+            Peer* p = FindPeer(from);
+            // Only a tick this server sent can be a baseline; anything else is ignored.
+            if (tick > p->acked && tick <= tick_) p->acked = tick;
+            return;
+        }
+        case Kind::Fragment:
+            return HandleFragment(from, r);
         case Kind::Input:
             if (!hub_) return Drop("input to a client");
             return HandleInput(from, r);
@@ -1149,6 +1253,8 @@ void NetworkRunner::OnPeerGone(ConnectionId connection, ShutdownReason reason) {
     bool accepted = p->accepted;
     PlayerRef player = p->player;
     std::erase_if(peers_, [&](const Peer& x) { return x.connection == connection; });
+    assemblers_.erase(connection);
+    nextFragmentSet_.erase(connection);
     if (!accepted) return;
     std::erase(players_, player);
     session_.playerCount = static_cast<int>(players_.size());
@@ -1643,29 +1749,45 @@ void NetworkRunner::AttachSceneObject(NetworkObject& obj) {
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     int32_t tick = r.I32();
-    uint32_t n = r.Count(8, 1u << 16);
+    int32_t baseTick = r.I32();
+    uint32_t goneCount = r.Count(4, 1u << 16);
+    std::vector<NetworkId> gone(goneCount);
+    for (auto& id : gone) id = r.U32();
+    if (!r.ok()) return Drop("malformed snapshot");
+    Peer* peer = hub_ ? FindPeer(from) : nullptr;
+    if (hub_ && !sharedSession_) return Drop("snapshot from a client");
+    if (hub_ && (baseTick != 0 || goneCount != 0)) return Drop("delta snapshot from a client");
+    if (!hub_ && tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
+    SnapshotState state;
+    if (baseTick != 0) {
+        auto it = std::find_if(receivedStates_.begin(), receivedStates_.end(),
+                               [&](const auto& s) { return s.first == baseTick; });
+        if (it == receivedStates_.end()) {
+            // Lost or long gone here; the server falls back to a full one.
+            ++stats_.snapshotsWithoutBaseline;
+            return;
+        }
+        state = it->second;
+    }
+    for (NetworkId id : gone) state.erase(id);
+    if (!ReadObjectDeltas(r, state) || !r.AtEnd()) return Drop("malformed snapshot");
     struct Entry {
         NetworkId id;
         std::vector<uint32_t> words;
     };
     std::vector<Entry> entries;
-    entries.reserve(n);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        Entry e;
-        e.id = r.U32();
-        uint32_t count = r.Count(4, protocol::kMaxObjectWords);
-        e.words.resize(count);
-        for (auto& w : e.words) w = r.U32();
-        entries.push_back(std::move(e));
-    }
-    if (!r.AtEnd()) return Drop("malformed snapshot");
-    Peer* peer = hub_ ? FindPeer(from) : nullptr;
-    if (hub_ && !sharedSession_) return Drop("snapshot from a client");
+    entries.reserve(state.size());
+    for (auto& [id, words] : state) entries.push_back({id, words});
     if (!hub_) {
-        if (tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
         lastSnapshotTick_ = tick;
         snapshotTicks_.push_back(tick);
         while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
+        receivedStates_.emplace_back(tick, std::move(state));
+        while (receivedStates_.size() > kSnapshotHistory) receivedStates_.pop_front();
+        WireWriter ack;
+        protocol::WriteHeader(ack, Kind::SnapshotAck);
+        ack.I32(tick);
+        SendTo(server_, ack, Delivery::Unreliable);
         double now = Now();
         double sample = tick + serverRtt_ * 0.5 * tickRate_;
         double predicted = ServerTickNow(now);

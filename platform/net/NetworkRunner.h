@@ -57,6 +57,7 @@
 #include "platform/net/Rpc.h"
 #include "platform/net/RunnerCallbacks.h"
 #include "platform/net/SessionInfo.h"
+#include "platform/net/SnapshotDelta.h"
 #include "platform/net/Types.h"
 #include "platform/net/Wire.h"
 
@@ -85,6 +86,13 @@ struct StartGameArgs {
     Scene* scene = nullptr;
     NetworkPlatform* network = nullptr;  // InProcessNetwork::Default() when null
     float connectTimeoutSeconds = 10.0f;
+    // No packet this runner sends is larger: bigger ones travel as
+    // fragments. At least 64.
+    size_t maxDatagramBytes = 1200;
+    // Snapshot bytes per connection and tick; changed objects beyond it wait
+    // for the next tick, the longest waiting first. One object is always
+    // sent, however large.
+    size_t snapshotBudgetBytes = 4800;
 };
 
 struct StartGameResult {
@@ -119,6 +127,9 @@ struct RunnerStats {
     int lastTicks = 0;
     double lastResimulationSeconds = 0;
     int lastResimulatedTicks = 0;
+    uint64_t fragmentSetsDropped = 0;      // partial fragment sets given up (stale or too many)
+    uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
+    uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
 };
 
 class NetworkRunner final : public Component {
@@ -293,6 +304,11 @@ private:
         std::map<int32_t, InterpolationView> views;
         NetworkInput current;                    // the record of the tick being simulated
         InterpolationView currentView;
+        // Snapshots: what this peer holds for each tick sent lately, the
+        // newest tick it acknowledged, and since when changed objects wait.
+        std::deque<std::pair<int32_t, SnapshotState>> sent;
+        int32_t acked = 0;
+        std::map<NetworkId, int32_t> waitingSince;
     };
     struct PendingRpc {
         NetworkId object;
@@ -323,6 +339,10 @@ private:
     void SendSnapshots();
     // The words of every spawned object `include` accepts; returns how many.
     uint32_t WriteSnapshot(WireWriter& w, const std::function<bool(const NetworkObject&)>& include) const;
+    void SendSnapshot(Peer& p);
+    // Every packet leaves through here, split when larger than a datagram.
+    void SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery);
+    void HandleFragment(ConnectionId from, WireReader& r);
     void SendInputs();
     void SendPings(double now);
     double ServerTickNow(double now) const;
@@ -442,6 +462,7 @@ private:
     NetworkInput localCurrent_;
     bool rollbackPending_ = false;
     std::deque<int32_t> snapshotTicks_;  // the latest received, oldest first
+    std::deque<std::pair<int32_t, SnapshotState>> receivedStates_;  // baselines, oldest first
     NetworkId nextPredictedId_ = 0;
     std::map<uint32_t, Handle<NetworkObject>> predictedSpawns_;  // by key
     std::unique_ptr<LagCompensation> lagCompensation_;
@@ -461,6 +482,10 @@ private:
     std::map<PlayerRef, Handle<NetworkObject>> playerObjects_;
     std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
     std::deque<PendingRpc> pendingRpcs_;
+    size_t maxDatagram_ = 1200;
+    size_t snapshotBudget_ = 4800;
+    std::map<ConnectionId, uint32_t> nextFragmentSet_;
+    std::map<ConnectionId, FragmentAssembler> assemblers_;
     RunnerStats stats_;
 };
 

@@ -14,8 +14,9 @@ namespace loom::net::protocol {
 constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'N';
 // 2: spawns may carry a prediction key, inputs carry the client's view,
-// scene changes.
-constexpr uint8_t kVersion = 2;
+// scene changes. 3: snapshots are deltas against the tick a client
+// acknowledged, packets beyond one datagram travel as fragments.
+constexpr uint8_t kVersion = 3;
 // Larger packets are dropped unread.
 constexpr size_t kMaxPacketBytes = 1 << 20;
 // Bounds a peer cannot talk the receiver past.
@@ -40,6 +41,8 @@ enum class Kind : uint8_t {
     Ping = 13,           // either way: sender's clock
     Pong = 14,           // the echoed clock
     Scene = 15,          // server -> clients: the active scene, switch number
+    SnapshotAck = 16,    // client -> server: the newest snapshot tick applied
+    Fragment = 17,       // either way: one piece of a packet beyond one datagram
 };
 
 inline void WriteHeader(WireWriter& w, Kind kind) {
@@ -53,7 +56,7 @@ inline void WriteHeader(WireWriter& w, Kind kind) {
 inline std::optional<Kind> ReadHeader(WireReader& r) {
     uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
     if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
-    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Scene))
+    if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Fragment))
         return std::nullopt;
     return static_cast<Kind>(kind);
 }

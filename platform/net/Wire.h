@@ -67,6 +67,8 @@ public:
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<uint8_t> Take() { return std::move(bytes_); }
     size_t size() const { return bytes_.size(); }
+    // Forgets everything written after `size` bytes.
+    void Truncate(size_t size) { bytes_.resize(size); }
     // Overwrites a word written earlier (lengths known only afterwards).
     void PatchU32(size_t offset, uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<uint8_t>(v >> (8 * i));

@@ -149,9 +149,13 @@ TEST_F(Hostile, ServerDropsAndCountsWhatAClientCannotSend) {
     auto spawn = SpawnPacket(99, "Target", -1, {0});
     auto snapshot = Packet(Kind::Snapshot, [&](WireWriter& w) {
         w.I32(1);
+        w.I32(0);  // no baseline
+        w.U32(0);  // nothing gone
         w.U32(1);
         w.U32(obj->id());
-        w.U32(1);
+        w.U32(1);  // words
+        w.U32(1);  // runs
+        w.U32(0);  // offset 0, one word
         w.U32(666);
     });
     auto badIndex = Packet(Kind::Rpc, [&](WireWriter& w) {
@@ -221,11 +225,16 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
     auto unknownTemplate = SpawnPacket(7, "Nope", 1, {});
     auto snapshot = Packet(Kind::Snapshot, [](WireWriter& w) {
         w.I32(200);
+        w.I32(0);  // no baseline
+        w.U32(0);  // nothing gone
         w.U32(2);
         w.U32(5);
-        w.U32(1);
+        w.U32(1);  // words
+        w.U32(1);  // runs
+        w.U32(0);  // offset 0, one word
         w.U32(10);
         w.U32(12345);  // unknown object: ignored
+        w.U32(0);
         w.U32(0);
     });
     std::vector<std::vector<uint8_t>> sound = {spawn, wrongSize, unknownTemplate, snapshot};

@@ -63,7 +63,21 @@ int main(int argc, char** argv) {
         w.I32(10);
         w.Text("full");
     });
+    made(true, K::SnapshotAck, [](auto& w) { w.I32(5); });
     for (bool toServer : {true, false}) {
+        // The first of two pieces of a small ping.
+        made(toServer, K::Fragment, [](auto& w) {
+            w.U32(1);
+            w.U16(0);
+            w.U16(2);
+            w.U32(12);
+            w.U32(8);
+            w.U8('L');
+            w.U8('N');
+            w.U8(loom::net::protocol::kVersion);
+            w.U8(static_cast<uint8_t>(K::Ping));
+            w.U32(0);
+        });
         made(toServer, K::Ping, [](auto& w) { w.F64(1.5); });
         made(toServer, K::Pong, [](auto& w) { w.F64(1.5); });
         made(toServer, K::Disconnect, [](auto& w) { w.I32(0); });

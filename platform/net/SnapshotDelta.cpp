@@ -1,0 +1,175 @@
+#include "platform/net/SnapshotDelta.h"
+
+#include <algorithm>
+
+#include "platform/engine/Assert.h"
+#include "platform/net/Protocol.h"
+
+namespace loom::net {
+
+namespace {
+
+// A run header is one word: offset in the low half, length - 1 in the high.
+uint32_t RunHeader(size_t offset, size_t length) {
+    return static_cast<uint32_t>(offset) | (static_cast<uint32_t>(length - 1) << 16);
+}
+
+}  // namespace
+
+bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
+                      std::span<const uint32_t> now) {
+    LOOM_ASSERT(now.size() <= protocol::kMaxObjectWords, "object state too large for a snapshot");
+    bool sameSize = base.size() == now.size();
+    auto at = [&](size_t i) { return sameSize ? base[i] : 0u; };
+    // Runs of changed words; a gap of one unchanged word costs as much as a
+    // new run header, so it is sent inside the run.
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == at(i)) continue;
+        if (!runs.empty() && i - (runs.back().first + runs.back().second) <= 1)
+            runs.back().second = i + 1 - runs.back().first;
+        else
+            runs.push_back({i, 1});
+    }
+    if (runs.empty() && sameSize) return false;
+    w.U32(id);
+    w.U32(static_cast<uint32_t>(now.size()));
+    w.U32(static_cast<uint32_t>(runs.size()));
+    for (auto [offset, length] : runs) {
+        w.U32(RunHeader(offset, length));
+        w.Words(now.subspan(offset, length));
+    }
+    return true;
+}
+
+bool ReadObjectDeltas(WireReader& r, SnapshotState& state) {
+    uint32_t n = r.Count(12, 1u << 16);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        NetworkId id = r.U32();
+        uint32_t size = r.U32();
+        uint32_t runs = r.Count(8, protocol::kMaxObjectWords);
+        if (!r.ok() || size > protocol::kMaxObjectWords || runs > size) {
+            r.Fail();
+            break;
+        }
+        auto& words = state[id];
+        if (words.size() != size) words.assign(size, 0);
+        size_t end = 0;
+        for (uint32_t k = 0; k < runs && r.ok(); ++k) {
+            uint32_t header = r.U32();
+            size_t offset = header & 0xFFFF, length = (header >> 16) + 1;
+            // Runs come in order and never overlap or leave the object.
+            if (offset < end || offset + length > size || length * 4 > r.remaining()) {
+                r.Fail();
+                break;
+            }
+            for (size_t j = 0; j < length; ++j) words[offset + j] = r.U32();
+            end = offset + length;
+        }
+    }
+    if (!r.ok()) {
+        r.Fail();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet, uint32_t setId,
+                                              size_t maxDatagram) {
+    LOOM_ASSERT(maxDatagram >= kMinDatagramBytes, "datagram limit too small");
+    size_t chunk = maxDatagram - kFragmentHeaderBytes;
+    size_t count = (packet.size() + chunk - 1) / chunk;
+    LOOM_ASSERT(count <= kMaxFragments, "packet too large to fragment");
+    std::vector<std::vector<uint8_t>> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        WireWriter w;
+        protocol::WriteHeader(w, protocol::Kind::Fragment);
+        w.U32(setId);
+        w.U16(static_cast<uint16_t>(i));
+        w.U16(static_cast<uint16_t>(count));
+        w.U32(static_cast<uint32_t>(packet.size()));
+        w.U32(static_cast<uint32_t>(chunk));
+        size_t from = i * chunk, n = std::min(chunk, packet.size() - from);
+        w.Bytes(packet.data() + from, n);
+        out.push_back(w.Take());
+    }
+    return out;
+}
+
+void FragmentAssembler::DropStale(uint32_t newest) {
+    for (auto it = sets_.begin(); it != sets_.end();) {
+        bool unreliable = !(it->first & 0x80000000u);
+        if (unreliable && static_cast<int32_t>(newest - it->first) > kStaleWindow) {
+            it = sets_.erase(it);
+            ++setsDropped_;
+        } else {
+            ++it;
+        }
+    }
+}
+
+FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint8_t>& out) {
+    uint32_t id = r.U32();
+    uint32_t index = r.U16(), count = r.U16();
+    uint32_t total = r.U32(), chunk = r.U32();
+    if (!r.ok() || chunk == 0 || total > protocol::kMaxPacketBytes || count < 2 || count > kMaxFragments ||
+        index >= count || (total + static_cast<uint64_t>(chunk) - 1) / chunk != count)
+        return Result::Malformed;
+    size_t expected = index + 1 == count ? total - static_cast<size_t>(index) * chunk : chunk;
+    if (r.remaining() != expected) return Result::Malformed;
+    bool reliable = id & 0x80000000u;
+    if (reliable) {
+        // In order: a new reliable set means the old one will never finish.
+        for (auto it = sets_.begin(); it != sets_.end();) {
+            if ((it->first & 0x80000000u) && it->first != id) {
+                it = sets_.erase(it);
+                ++setsDropped_;
+            } else {
+                ++it;
+            }
+        }
+    } else {
+        if (anyUnreliable_ && static_cast<int32_t>(newestUnreliable_ - id) > kStaleWindow) {
+            ++setsDropped_;
+            return Result::Pending;  // a fragment of a set already given up
+        }
+        if (!anyUnreliable_ || static_cast<int32_t>(id - newestUnreliable_) > 0) {
+            newestUnreliable_ = id;
+            anyUnreliable_ = true;
+            DropStale(id);
+        }
+    }
+    auto it = sets_.find(id);
+    if (it == sets_.end()) {
+        if (sets_.size() >= kMaxPendingSets) {
+            // The oldest unreliable set goes first; reliable ones are kept.
+            auto victim = sets_.end();
+            for (auto s = sets_.begin(); s != sets_.end(); ++s) {
+                if (s->first & 0x80000000u) continue;
+                if (victim == sets_.end() || static_cast<int32_t>(victim->first - s->first) > 0) victim = s;
+            }
+            if (victim == sets_.end()) return Result::Malformed;
+            sets_.erase(victim);
+            ++setsDropped_;
+        }
+        Set s;
+        s.total = total;
+        s.chunk = chunk;
+        s.count = count;
+        s.bytes.resize(total);
+        s.have.assign(count, false);
+        it = sets_.emplace(id, std::move(s)).first;
+    }
+    Set& s = it->second;
+    if (s.total != total || s.chunk != chunk || s.count != count) return Result::Malformed;
+    if (s.have[index]) return Result::Pending;  // a duplicate
+    r.Bytes(s.bytes.data() + static_cast<size_t>(index) * chunk, expected);
+    s.have[index] = true;
+    if (++s.received < s.count) return Result::Pending;
+    out = std::move(s.bytes);
+    sets_.erase(it);
+    return Result::Complete;
+}
+
+}  // namespace loom::net

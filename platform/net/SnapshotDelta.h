@@ -1,0 +1,77 @@
+#pragma once
+// Snapshot bodies encoded against a baseline both ends hold, and the
+// splitting of packets larger than one datagram into fragments.
+//
+// A snapshot names the tick it was taken at and the tick of the baseline it
+// is a delta against (0: none, every word is sent against zeros). Each
+// object travels as runs of changed words; an object whose words equal the
+// baseline is left out and keeps them. The receiver rebuilds the whole
+// state of the tick from its copy of the baseline, so delta snapshots can
+// only be applied whole: a snapshot larger than a datagram is sent as
+// fragments and only the complete set is handed on.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "platform/net/Types.h"
+#include "platform/net/Wire.h"
+
+namespace loom::net {
+
+// The words of every object of one snapshot, by object id.
+using SnapshotState = std::map<NetworkId, std::vector<uint32_t>>;
+
+// Appends one object's entry (id, word count, runs) when `now` differs from
+// `base` (a base of another size counts as zeros); returns whether it did.
+bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
+                      std::span<const uint32_t> now);
+
+// Reads the object entries of a snapshot body into `state`, which holds the
+// baseline. Fails (the reader poisoned, false) on anything that does not
+// decode whole and in bounds.
+bool ReadObjectDeltas(WireReader& r, SnapshotState& state);
+
+// Packets larger than the datagram limit travel as fragments: header
+// (kind Fragment), word set id, 16-bit index, 16-bit count, word total bytes,
+// word chunk bytes, then the chunk.
+constexpr size_t kFragmentHeaderBytes = 20;
+constexpr uint32_t kMaxFragments = 0xFFFF;  // the whole of a 16-bit count
+constexpr size_t kMinDatagramBytes = 64;
+
+// Splits `packet` into fragment packets no larger than `maxDatagram`. Ids
+// with bit 31 set belong to reliable sets.
+std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet, uint32_t setId,
+                                              size_t maxDatagram);
+
+// Puts the fragments of one connection back together. Partial unreliable
+// sets overtaken by much newer ones, or beyond the few kept at once, are
+// dropped; a reliable set (its fragments arrive in order) is replaced by the
+// next one. Everything a fragment claims is checked before it is stored.
+class FragmentAssembler {
+public:
+    enum class Result { Pending, Complete, Malformed };
+    // `r` is positioned after the packet header. On Complete, `out` is the
+    // whole packet.
+    Result Add(WireReader& r, std::vector<uint8_t>& out);
+    uint64_t setsDropped() const { return setsDropped_; }
+    size_t pendingSets() const { return sets_.size(); }
+
+    static constexpr size_t kMaxPendingSets = 4;
+    static constexpr int32_t kStaleWindow = 16;
+
+private:
+    struct Set {
+        uint32_t total = 0, chunk = 0, count = 0, received = 0;
+        std::vector<uint8_t> bytes;
+        std::vector<bool> have;
+    };
+    void DropStale(uint32_t newest);
+    std::map<uint32_t, Set> sets_;
+    uint32_t newestUnreliable_ = 0;
+    bool anyUnreliable_ = false;
+    uint64_t setsDropped_ = 0;
+};
+
+}  // namespace loom::net

@@ -1,0 +1,295 @@
+#include <algorithm>
+#include <random>
+
+#include "NetTestKit.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SnapshotDelta.h"
+
+using namespace loom;
+using namespace loom::net;
+using namespace loom::net::testing;
+
+namespace {
+
+SnapshotState Decode(const WireWriter& w, SnapshotState base) {
+    WireReader r(w.bytes());
+    EXPECT_TRUE(ReadObjectDeltas(r, base));
+    EXPECT_TRUE(r.AtEnd());
+    return base;
+}
+
+TEST(SnapshotDelta, ObjectsTravelAsChangedRunsAndRebuildTheirWords) {
+    std::vector<uint32_t> base(100, 7);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> base, now;
+        size_t maxBytes;  // of the whole encoding, count word included
+    };
+    auto changed = base;
+    changed[3] = 1;
+    changed[5] = 2;  // one word apart: one run
+    changed[99] = 3;
+    std::vector<Case> cases = {
+        {"sparse changes", base, changed, 4 + 12 + 4 + 12 + 8},
+        {"no baseline", {}, changed, 4 + 12 + 4 + 400},
+        {"resized", std::vector<uint32_t>(5, 1), changed, 4 + 12 + 4 + 400},
+        {"emptied", base, {}, 4 + 12},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireWriter w;
+        w.U32(1);
+        EXPECT_TRUE(WriteObjectDelta(w, 42, c.base, c.now));
+        EXPECT_LE(w.size(), c.maxBytes);
+        SnapshotState held;
+        if (!c.base.empty()) held[42] = c.base;
+        held[9] = {5};  // other objects keep their words
+        auto got = Decode(w, held);
+        EXPECT_EQ(got[42], c.now);
+        EXPECT_EQ(got[9], std::vector<uint32_t>{5});
+    }
+    WireWriter same;
+    EXPECT_FALSE(WriteObjectDelta(same, 42, base, base));
+    EXPECT_EQ(same.size(), 0u);
+}
+
+TEST(SnapshotDelta, HostileObjectEntriesFailTheRead) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Case> cases = {
+        {"too many words", {1, 42, protocol::kMaxObjectWords + 1, 0}},
+        {"run past the end", {1, 42, 4, 1, 3 | (1u << 16), 1, 2}},
+        {"runs out of order", {1, 42, 4, 2, 2, 9, 0, 9}},
+        {"more runs than words", {1, 42, 1, 2, 0, 1, 0, 1}},
+        {"run longer than the packet", {1, 42, 60000, 1, 0 | (59999u << 16), 1}},
+        {"huge object count", {0xFFFFFFFF}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireWriter w;
+        w.Words(c.words);
+        WireReader r(w.bytes());
+        SnapshotState state;
+        EXPECT_FALSE(ReadObjectDeltas(r, state));
+        EXPECT_FALSE(r.ok());
+    }
+}
+
+FragmentAssembler::Result Feed(FragmentAssembler& a, const std::vector<uint8_t>& fragment,
+                               std::vector<uint8_t>& out) {
+    WireReader r(fragment);
+    EXPECT_TRUE(protocol::ReadHeader(r).has_value());
+    return a.Add(r, out);
+}
+
+TEST(SnapshotDelta, FragmentsReassembleInAnyOrderAndNeverExceedTheDatagram) {
+    std::vector<uint8_t> packet(50000);
+    std::mt19937 rng(3);
+    for (auto& b : packet) b = static_cast<uint8_t>(rng());
+    auto parts = SplitPacket(packet, 7, 1200);
+    ASSERT_GT(parts.size(), 40u);
+    for (auto& p : parts) EXPECT_LE(p.size(), 1200u);
+    parts.push_back(parts[3]);  // a duplicate
+    std::shuffle(parts.begin(), parts.end(), rng);
+    FragmentAssembler a;
+    std::vector<uint8_t> out;
+    int complete = 0;
+    for (auto& p : parts) {
+        auto result = Feed(a, p, out);
+        EXPECT_NE(result, FragmentAssembler::Result::Malformed);
+        complete += result == FragmentAssembler::Result::Complete;
+    }
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(out, packet);
+    EXPECT_EQ(a.pendingSets(), 0u);
+}
+
+TEST(SnapshotDelta, HostileFragmentsAreRefusedAndStaleSetsGiveWay) {
+    std::vector<uint8_t> packet(3000, 1);
+    auto good = SplitPacket(packet, 1, 1200);  // 3 fragments of 1180
+    ASSERT_EQ(good.size(), 3u);
+    auto patched = [&](size_t at, std::vector<uint8_t> bytes, int which = 0) {
+        auto f = good[which];
+        std::copy(bytes.begin(), bytes.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> fragment;
+    };
+    std::vector<Case> cases = {
+        {"index past the count", patched(8, {3, 0})},
+        {"count of one", patched(10, {1, 0})},
+        {"count against the sizes", patched(10, {9, 0})},
+        {"total beyond the largest packet", patched(12, {0, 0, 0x20, 0})},
+        {"zero chunk", patched(16, {0, 0, 0, 0})},
+        {"cut short", std::vector<uint8_t>(good[0].begin(), good[0].end() - 1)},
+        {"header only", std::vector<uint8_t>(good[0].begin(), good[0].begin() + 10)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FragmentAssembler a;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(Feed(a, c.fragment, out), FragmentAssembler::Result::Malformed);
+        EXPECT_EQ(a.pendingSets(), 0u);
+    }
+    // A fragment claiming other sizes for a set already begun.
+    {
+        FragmentAssembler a;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(Feed(a, good[0], out), FragmentAssembler::Result::Pending);
+        auto other = SplitPacket(std::vector<uint8_t>(2500, 2), 1, 1200);
+        EXPECT_EQ(Feed(a, other[2], out), FragmentAssembler::Result::Malformed);
+    }
+    // Partial sets overtaken by much newer ones, or too many at once, go.
+    FragmentAssembler a;
+    std::vector<uint8_t> out;
+    for (uint32_t id = 1; id <= 30; ++id) Feed(a, SplitPacket(packet, id, 1200)[0], out);
+    EXPECT_LE(a.pendingSets(), FragmentAssembler::kMaxPendingSets);
+    EXPECT_GE(a.setsDropped(), 26u);
+    auto late = SplitPacket(packet, 2, 1200);
+    EXPECT_EQ(Feed(a, late[1], out), FragmentAssembler::Result::Pending);
+    EXPECT_LE(a.pendingSets(), FragmentAssembler::kMaxPendingSets);
+    // A newer set still completes.
+    auto fresh = SplitPacket(packet, 31, 1200);
+    FragmentAssembler::Result last{};
+    for (auto& f : fresh) last = Feed(a, f, out);
+    EXPECT_EQ(last, FragmentAssembler::Result::Complete);
+    EXPECT_EQ(out, packet);
+}
+
+// Runner level: deltas, fragments and the byte budget between real runners.
+
+constexpr int kBigWords = 3000;
+
+class Big : public NetworkBehaviour {
+public:
+    LOOM_COMPONENT(Big)
+    NetworkArray<int32_t, kBigWords> words{this, "words"};
+};
+
+class Small : public NetworkBehaviour {
+public:
+    LOOM_COMPONENT(Small)
+    Networked<int32_t> value{this, "value"};
+};
+
+// Remembers the largest packet any runner handed its transport.
+class WatchedTransport final : public Transport {
+public:
+    WatchedTransport(std::unique_ptr<Transport> inner, size_t& largest)
+        : inner_(std::move(inner)), largest_(largest) {}
+    std::string address() const override { return inner_->address(); }
+    ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
+    void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+        largest_ = std::max(largest_, p.size());
+        inner_->Send(c, std::move(p), d);
+    }
+    void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
+    bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
+
+private:
+    std::unique_ptr<Transport> inner_;
+    size_t& largest_;
+};
+
+// Static: runners still reach their network while the fixture goes.
+class WatchedNetwork final : public NetworkPlatform {
+public:
+    explicit WatchedNetwork(InProcessNetwork& net) : net_(net) {}
+    static WatchedNetwork& Instance() {
+        static InProcessNetwork net;
+        static WatchedNetwork watched(net);
+        return watched;
+    }
+    SessionDirectory& directory() override { return net_.directory(); }
+    std::unique_ptr<Transport> CreateTransport() override {
+        return std::make_unique<WatchedTransport>(net_.CreateTransport(), largest);
+    }
+    InProcessNetwork& net() { return net_; }
+    size_t largest = 0;
+
+private:
+    InProcessNetwork& net_;
+};
+
+struct Snapshots : NetFixture {
+    Snapshots() {
+        WatchedNetwork::Instance().net().SetSeed(5);
+        Template("Big", [](GameObject& root) {
+            root.AddComponent<NetworkObject>();
+            root.AddComponent<Big>();
+        });
+        Template("Small", [](GameObject& root) {
+            root.AddComponent<NetworkObject>();
+            root.AddComponent<Small>();
+        });
+    }
+    StartGameArgs Watched(Peer& p, GameMode mode) {
+        auto a = Args(p, mode);
+        a.network = &watched;
+        return a;
+    }
+    WatchedNetwork& watched = WatchedNetwork::Instance();
+};
+
+TEST_F(Snapshots, ClientsConvergeUnderLossIncludingALateJoinerAndNoDatagramExceedsTheLimit) {
+    Peer& host = MakePeer("Host");
+    Peer& early = MakePeer("Early");
+    Peer& late = MakePeer("Late");
+    ASSERT_TRUE(Start(host, Watched(host, GameMode::Server)).ok);
+    ASSERT_TRUE(Start(early, Watched(early, GameMode::Client)).ok);
+    watched.net().SetConditions({.loss = 0.05});
+
+    NetworkObject* big = host.runner->Spawn("Big");
+    std::vector<NetworkObject*> smalls;
+    for (int i = 0; i < 40; ++i) smalls.push_back(host.runner->Spawn("Small"));
+    std::mt19937 rng(9);
+    auto churn = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            auto* b = big->GetComponent<Big>();
+            for (int k = 0; k < 200; ++k) b->words.Set(static_cast<int>(rng() % kBigWords), static_cast<int32_t>(rng()));
+            for (auto* s : smalls) s->GetComponent<Small>()->value = static_cast<int32_t>(rng());
+            Frames(1);
+        }
+    };
+    churn(90);
+    // The room and its players already exist when this one joins.
+    ASSERT_TRUE(Start(late, Watched(late, GameMode::Client)).ok);
+    churn(60);
+    Frames(120);  // quiet: every client catches up
+
+    for (Peer* p : {&early, &late}) {
+        SCOPED_TRACE(p->scene->name());
+        NetworkObject* b = p->runner->FindObject(big->id());
+        ASSERT_NE(b, nullptr);
+        int differing = 0;
+        for (int i = 0; i < kBigWords; ++i)
+            differing += b->GetComponent<Big>()->words[i] != big->GetComponent<Big>()->words[i];
+        EXPECT_EQ(differing, 0);
+        for (auto* s : smalls) {
+            NetworkObject* o = p->runner->FindObject(s->id());
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->GetComponent<Small>()->value.Get(), s->GetComponent<Small>()->value.Get());
+        }
+        EXPECT_EQ(p->runner->stats().packetsDropped, 0u);
+    }
+    EXPECT_LE(watched.largest, 1200u);
+    EXPECT_GT(host.runner->stats().objectsDeferred, 0u) << "the budget held some objects back";
+}
+
+TEST_F(Snapshots, RunnersRefuseADatagramLimitTooSmall) {
+    Peer& host = MakePeer("Host");
+    auto a = Args(host, GameMode::Server);
+    a.maxDatagramBytes = 10;
+    auto r = Start(host, a);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.shutdownReason, ShutdownReason::InvalidArguments);
+}
+
+}  // namespace

@@ -27,7 +27,9 @@ struct Cache {
 class Files : public ::testing::Test {
 protected:
     loom::Engine engine;
-    fs::path folder = fs::current_path() / "file-service-tests";
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    fs::path folder = fs::current_path() /
+                      ("file-service-tests-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder / "data");

@@ -23,7 +23,10 @@ protected:
     loom::Engine engine;
     LocalizationManager* manager = nullptr;
     void SetUp() override {
-        auto folder = std::filesystem::current_path() / "localization-manager-tests";
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        auto folder = std::filesystem::current_path() /
+                      ("localization-manager-tests-" +
+                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         loom::Application::SetPersistentDataPath(folder.string());
         loom::PlayerPrefs::Reload();

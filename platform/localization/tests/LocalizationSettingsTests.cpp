@@ -23,7 +23,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 class Localization : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::current_path() / "localization-tests";
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        folder = std::filesystem::current_path() /
+                 ("localization-tests-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         WriteFile(folder / "locales.json", R"J({"locales": [{"code": "en", "name": "English"},
             {"code": "zh-TW", "name": "Chinese (Traditional)"}, {"code": "ja", "name": "Japanese"}],

@@ -20,11 +20,11 @@ loom::Task<void> NextFrame() {
 }
 }  // namespace
 
-APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails(const IRoundRoomPlayer& roomPlayer) {
+APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails(const IRoomPlayer& roomPlayer) {
     APIGameRound::GameRoundDetails details;
     details.characterId = "C_" + std::to_string(roomPlayer.CatCharacterID());
     details.gearIds = roomPlayer.GetAllGearIDsForBackend();
-    SessionProps props = session_ ? session_->MainGameSessionProps() : SessionProps{};
+    SessionProps props = Session::Instance() ? Session::Instance()->MainGameSessionProps() : SessionProps{};
     if (!props.MissionId || props.MissionId->empty()) {
         details.mapId = loom::Format("planet{0}_biome{1}_{2}", props.PlanetId, props.BiomeId, props.QuestId.value_or(""));
         details.gameMode = "quick_match";
@@ -36,12 +36,12 @@ APIGameRound::GameRoundDetails APIGame::GameStartUtilities::InitGameRoundDetails
 }
 
 bool APIGame::GameStartUtilities::IsTrainingRoom() {
-    if (!session_) return false;
-    SessionProps props = session_->MainGameSessionProps();
+    if (!Session::Instance()) return false;
+    SessionProps props = Session::Instance()->MainGameSessionProps();
     return props.BiomeId == 10 && props.PlanetId == 0;
 }
 
-bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoundRoomPlayer* roomPlayer,
+bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoomPlayer* roomPlayer,
                                                      const std::map<std::string, APIGameRound>& gameRoundResponse,
                                                      Nullable<APIGameRound>& apiGameRound) {
     apiGameRound.reset();
@@ -70,7 +70,7 @@ loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
     std::exception_ptr failure;
     try {
         co_await NextFrame();
-        IRoundRoomPlayer* player = session_ ? session_->TryGetLocalRoomPlayer() : nullptr;
+        IRoomPlayer* player = Session::Instance() ? Session::Instance()->TryGetLocalRoomPlayer() : nullptr;
         if (!player) throw std::runtime_error("APIGame.CallGameStartAPI_Singleplayer: no local room player");
         auto details = GameStartUtilities::InitGameRoundDetails(*player);
         APIGameRound round;
@@ -90,10 +90,10 @@ loom::Task<bool> APIGame::CallGameStartAPI_Singleplayer() {
                          loom::Format("APIGame.CallGameStartAPI_Singleplayer: Player has spent energy {0}",
                                       round.hasSpentEnergy ? "True" : "False"));
         // The player may have left while the request ran.
-        if (IRoundRoomPlayer* still = session_ ? session_->TryGetLocalRoomPlayer() : nullptr) {
+        if (IRoomPlayer* still = Session::Instance() ? Session::Instance()->TryGetLocalRoomPlayer() : nullptr) {
             still->RPC_FetchedGameStartAPI(round.hasSpentEnergy);
         }
-        if (session_) session_->SetHasLocalPlayerCalledGameStart(true);
+        if (Session::Instance()) Session::Instance()->SetHasLocalPlayerCalledGameStart(true);
         co_await NextFrame();
     } catch (...) {
         failure = std::current_exception();
@@ -112,7 +112,7 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
             throw std::runtime_error("APIGame.CallGameEndAPI_SinglePlayer: no round in progress");
         const auto& profile = data->playerProfile.Profile();
         std::string address = profile && profile->address ? *profile->address : std::string();
-        PlayerRef player = session_ ? session_->LocalPlayer() : PlayerRef{};
+        PlayerRef player = Session::Instance() ? Session::Instance()->LocalPlayer() : PlayerRef{};
         BackendLink::Log(BackendLink::LogLevel::Verbose,
                          "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " + std::to_string(player.PlayerId));
         if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(*data->currentGameRound->details, isWin, player);
@@ -138,10 +138,10 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
     try {
         co_await NextFrame();
         auto* data = UserRuntimeData::Instance;
-        if (!data || !session_) throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
+        if (!data || !Session::Instance()) throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
         data->PlayersAddressToPlayerRef.clear();
         data->currentGameRoundByUserName.clear();
-        for (IRoundRoomPlayer* player : session_->RoomPlayers()) {
+        for (IRoomPlayer* player : Session::Instance()->RoomPlayers()) {
             if (!player) continue;
             const std::string address = player->Address();
             if (data->PlayersAddressToPlayerRef.count(address)) {
@@ -155,7 +155,7 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
         auto request = APIs::API::ServerlessGameStart(data->currentGameRoundByUserName);
         co_await request;
         const auto rounds = APIs::APIData::serverlessGameStartResult.value_or(std::map<std::string, APIGameRound>{});
-        for (IRoundRoomPlayer* player : session_->RoomPlayers()) {
+        for (IRoomPlayer* player : Session::Instance()->RoomPlayers()) {
             Nullable<APIGameRound> round;
             if (!GameStartUtilities::TryGetAPIGameRound(player, rounds, round)) continue;
             BackendLink::Log(BackendLink::LogLevel::Verbose,

@@ -13,33 +13,10 @@
 #include "backend/records/APIGameRound.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "core/net/Session.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor {
-
-// A player of the networked room, as the round requests see it.
-class IRoundRoomPlayer {
-public:
-    virtual ~IRoundRoomPlayer() = default;
-    virtual int32_t CatCharacterID() const = 0;
-    virtual std::vector<std::string> GetAllGearIDsForBackend() const = 0;
-    virtual std::string Address() const = 0;
-    virtual PlayerRef InputAuthority() const = 0;
-    // Tells the player's input authority that its round is open.
-    virtual void RPC_FetchedGameStartAPI(bool hasSpentEnergy) = 0;
-};
-
-// What the round requests need of the running session; the networking
-// subsystem implements it and installs it with `APIGame::SetSession`.
-class IRoundSession {
-public:
-    virtual ~IRoundSession() = default;
-    virtual IRoundRoomPlayer* TryGetLocalRoomPlayer() = 0;
-    virtual std::vector<IRoundRoomPlayer*> RoomPlayers() = 0;
-    virtual SessionProps MainGameSessionProps() const = 0;
-    virtual PlayerRef LocalPlayer() const = 0;
-    virtual void SetHasLocalPlayerCalledGameStart(bool called) = 0;
-};
 
 // Fills the end statistics of a round (the round manager).
 class IGameRoundManager {
@@ -50,9 +27,6 @@ public:
 
 class APIGame {
 public:
-    static void SetSession(IRoundSession* session) { session_ = session; }
-    static IRoundSession* session() { return session_; }
-
     static loom::Task<bool> CallGameStartAPI_Singleplayer();
     // Fire-and-forget; retried from its failure popup. `gameRoundManager` must
     // outlive the returned task.
@@ -65,15 +39,13 @@ public:
 
     class GameStartUtilities {
     public:
-        static APIGameRound::GameRoundDetails InitGameRoundDetails(const IRoundRoomPlayer& roomPlayer);
+        static APIGameRound::GameRoundDetails InitGameRoundDetails(const IRoomPlayer& roomPlayer);
         static bool IsTrainingRoom();
-        static bool TryGetAPIGameRound(const IRoundRoomPlayer* roomPlayer,
+        static bool TryGetAPIGameRound(const IRoomPlayer* roomPlayer,
                                        const std::map<std::string, APIGameRound>& gameRoundResponse,
                                        Nullable<APIGameRound>& apiGameRound);
     };
 
-private:
-    static inline IRoundSession* session_ = nullptr;
 };
 
 }  // namespace Quillmoor

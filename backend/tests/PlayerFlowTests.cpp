@@ -19,13 +19,14 @@ using IT = APIInventorySchemaV2::InventoryType;
 
 const std::vector<IT> kProfileParts{IT::character, IT::gear, IT::resource_inventories, IT::player_state, IT::misc};
 
-class FakeRoomPlayer : public IRoundRoomPlayer {
+class FakeRoomPlayer : public IRoomPlayer {
 public:
     FakeRoomPlayer(std::string address = "0xA11CE", int32_t id = 1) : address_(std::move(address)), id_(id) {}
     int32_t CatCharacterID() const override { return 51; }
     std::vector<std::string> GetAllGearIDsForBackend() const override { return {"G_11036"}; }
     std::string Address() const override { return address_; }
     PlayerRef InputAuthority() const override { return {id_}; }
+    void RPC_SetIsReady(bool) override {}
     void RPC_FetchedGameStartAPI(bool hasSpentEnergy) override { rpcs.push_back(hasSpentEnergy); }
     std::vector<bool> rpcs;
 
@@ -34,12 +35,12 @@ private:
     int32_t id_;
 };
 
-class FakeSession : public IRoundSession {
+class FakeSession : public ISession {
 public:
-    IRoundRoomPlayer* TryGetLocalRoomPlayer() override { return &player; }
-    std::vector<IRoundRoomPlayer*> RoomPlayers() override {
+    IRoomPlayer* TryGetLocalRoomPlayer() override { return &player; }
+    std::vector<IRoomPlayer*> RoomPlayers() override {
         if (room.empty()) return {&player};
-        std::vector<IRoundRoomPlayer*> out;
+        std::vector<IRoomPlayer*> out;
         for (auto& p : room) out.push_back(&p);
         return out;
     }
@@ -112,9 +113,9 @@ TEST_F(PlayerFlow, LoginProfileInventoryCachesAndASinglePlayerRound) {
     EXPECT_FALSE(data().playerProfile.TryLoadCachedGears());
 
     FakeSession session;
-    APIGame::SetSession(&session);
+    Session::Set(&session);
     ASSERT_TRUE(Await(APIGame::CallGameStartAPI_Singleplayer()));
-    APIGame::SetSession(nullptr);
+    Session::Set(nullptr);
     ASSERT_TRUE(data().currentGameRound.has_value());
     EXPECT_EQ(data().currentGameRound->id, "round-1");
     EXPECT_EQ(session.player.rpcs, std::vector<bool>{true});
@@ -177,7 +178,7 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     FakeSession session;
     session.room = {FakeRoomPlayer("0xA", 1), FakeRoomPlayer("0xFREE", 2), FakeRoomPlayer("0xA", 3)};
     APIs::API::SK = "server-key";
-    APIGame::SetSession(&session);
+    Session::Set(&session);
     ASSERT_TRUE(Await(APIGame::Server_CallGameStartAPI_Multiplayer()));
     auto& data = *UserRuntimeData::Instance;
     EXPECT_EQ(data.currentGameRoundByUserName.size(), 2u) << "a repeated address is skipped";
@@ -196,7 +197,7 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     FailPath("/game/s_end/", 500, R"({"statusCode":500,"message":"down"})");
     Await(APIGame::Server_CallGameEndAPI_Multiplayer(false, &manager));
     hub->Unsubscribe(token);
-    APIGame::SetSession(nullptr);
+    Session::Set(nullptr);
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[1]->size(), 2u);
     EXPECT_EQ(ended[1]->at("0xFREE").characterExp, 0);

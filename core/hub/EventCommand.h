@@ -33,4 +33,19 @@ public:
     void ExecuteCommands(NetworkRunner* runner);
 };
 
+// The home space is not open yet: tells the player so with a toast.
+class HomeSpaceEntranceEventCommand : public EventCommand {
+public:
+    static constexpr bool IsHomeSpaceUnderConstruction = true;
+    void Execute(NetworkRunner* runner) override;
+};
+
+// Leaves for the social hub: the local room player stops being ready, every
+// screen closes, the loading screen opens for the hub's scene and the
+// connection to the hub is asked for.
+class SocialHubEntranceEventCommand : public EventCommand {
+public:
+    void Execute(NetworkRunner* runner) override;
+};
+
 }  // namespace Quillmoor

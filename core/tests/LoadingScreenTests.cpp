@@ -1,6 +1,9 @@
 #include "ScreenTestFixture.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/hub/EventCommand.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/SessionEvents.h"
+#include "core/net/Session.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -134,6 +137,62 @@ TEST_F(LoadingScreen, TheTeleportTransitionFadesInThenWaitsForTheTeleportToCompl
     hub->Publish<CompleteTeleportTransitionEvent>();
     Frames(30);
     EXPECT_FALSE(open());
+}
+
+// A room with only the local player, recording what the entrance asks of it.
+class OneRoomPlayerSession : public ISession, public IRoomPlayer {
+public:
+    std::vector<bool> readiness;
+    bool hasLocal = true;
+    IRoomPlayer* TryGetLocalRoomPlayer() override { return hasLocal ? this : nullptr; }
+    std::vector<IRoomPlayer*> RoomPlayers() override { return {this}; }
+    SessionProps MainGameSessionProps() const override { return {}; }
+    PlayerRef LocalPlayer() const override { return {0}; }
+    void SetHasLocalPlayerCalledGameStart(bool) override {}
+    int32_t CatCharacterID() const override { return 0; }
+    std::vector<std::string> GetAllGearIDsForBackend() const override { return {}; }
+    std::string Address() const override { return {}; }
+    PlayerRef InputAuthority() const override { return {0}; }
+    void RPC_SetIsReady(bool ready) override { readiness.push_back(ready); }
+    void RPC_FetchedGameStartAPI(bool) override {}
+};
+
+TEST_F(LoadingScreen, TheSocialHubEntranceUnreadiesClosesEverythingAndLoadsTheHub) {
+    std::vector<std::string> order;
+    tokens.push_back(hub->Subscribe<RemoveAllViewsEvent>([&](RemoveAllViewsEvent& e) {
+        order.push_back(e.OnlyPopup ? "remove popups" : "remove all");
+    }));
+    tokens.push_back(hub->Subscribe<ConnectSocialHubEvent>([&](ConnectSocialHubEvent& e) {
+        order.push_back("connect hub, " + std::to_string(e.GameRunnersToRemove.size()) + " to remove");
+    }));
+    ViewHelper::ChangeView(E::Loading, {{"LoadingScene", std::string("GameScene")}, {"SceneName", std::string("X")}});
+    hub->Publish<LoadGameCompleteEvent>();
+    Frames(30);
+
+    OneRoomPlayerSession session;
+    Session::Set(&session);
+    SocialHubEntranceEventCommand().Execute(nullptr);
+    EXPECT_EQ(session.readiness, std::vector<bool>{false});
+    EXPECT_EQ(order, (std::vector<std::string>{"remove all", "connect hub, 0 to remove"}));
+    EXPECT_TRUE(LoadingOpen());
+    EXPECT_EQ(LoaderUrl(), "ui://LoadingHomeSpace/HomeSpaceLoadingScreen");
+
+    // Without a local room player, or without a session, the rest still happens.
+    session.hasLocal = false;
+    SocialHubEntranceEventCommand().Execute(nullptr);
+    Session::Set(nullptr);
+    SocialHubEntranceEventCommand().Execute(nullptr);
+    EXPECT_EQ(session.readiness.size(), 1u);
+    EXPECT_EQ(order.size(), 6u);
+}
+
+TEST_F(LoadingScreen, TheHomeSpaceEntranceOnlySaysItIsUnderConstruction) {
+    static_assert(HomeSpaceEntranceEventCommand::IsHomeSpaceUnderConstruction);
+    HomeSpaceEntranceEventCommand().Execute(nullptr);
+    Frames(1);
+    EXPECT_TRUE(driver.IsShown("GenericToastView/TopToast"));
+    EXPECT_EQ(driver.Text("GenericToastView/TopToast/title"), "The home space is still being built. Come back soon!");
+    EXPECT_FALSE(LoadingOpen());
 }
 
 }  // namespace

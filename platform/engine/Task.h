@@ -134,6 +134,25 @@ struct TaskPromiseBase : PromiseBase {
         if (self) UnregisterTaskFrame(self);
     }
 };
+
+// What awaiting a task does before its result is taken: resume at once when
+// it is done, else queue the frame and guard it against its own destruction.
+template <class T>
+struct TaskAwaiterBase {
+    std::shared_ptr<TaskState<T>> state;
+    ContinuationGuard guard;
+    bool await_ready() const noexcept { return state->done; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        AddContinuation(*state, h);
+        guard.Arm(state.get(), h);
+    }
+    // Rethrows the task's exception.
+    void Resumed() {
+        guard.Disarm();
+        state->Rethrow();
+    }
+};
 }  // namespace detail
 
 template <class T = void>
@@ -165,18 +184,10 @@ public:
     }
     const std::shared_ptr<TaskState<T>>& state() const { return state_; }
 
-    struct Awaiter {
-        std::shared_ptr<TaskState<T>> state;
-        detail::ContinuationGuard guard;
-        bool await_ready() const noexcept { return state->done; }
-        template <class P>
-        void await_suspend(std::coroutine_handle<P> h) {
-            detail::AddContinuation(*state, h);
-            guard.Arm(state.get(), h);
-        }
+    struct Awaiter : detail::TaskAwaiterBase<T> {
         T await_resume() {
-            guard.Disarm();
-            state->Rethrow();
+            this->Resumed();
+            auto& state = this->state;
             if constexpr (std::is_copy_constructible_v<T>) {
                 return *state->value;
             } else {
@@ -184,7 +195,7 @@ public:
             }
         }
     };
-    Awaiter operator co_await() const { return Awaiter{state_, {}}; }
+    Awaiter operator co_await() const { return Awaiter{{state_, {}}}; }
 
 private:
     std::shared_ptr<TaskState<T>> state_;
@@ -212,21 +223,10 @@ public:
     void Result() const { state_->Rethrow(); }
     const std::shared_ptr<TaskState<void>>& state() const { return state_; }
 
-    struct Awaiter {
-        std::shared_ptr<TaskState<void>> state;
-        detail::ContinuationGuard guard;
-        bool await_ready() const noexcept { return state->done; }
-        template <class P>
-        void await_suspend(std::coroutine_handle<P> h) {
-            detail::AddContinuation(*state, h);
-            guard.Arm(state.get(), h);
-        }
-        void await_resume() {
-            guard.Disarm();
-            state->Rethrow();
-        }
+    struct Awaiter : detail::TaskAwaiterBase<void> {
+        void await_resume() { this->Resumed(); }
     };
-    Awaiter operator co_await() const { return Awaiter{state_, {}}; }
+    Awaiter operator co_await() const { return Awaiter{{state_, {}}}; }
 
     static Task CompletedTask();
 

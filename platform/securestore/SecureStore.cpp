@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 
 namespace loom::securestore {
@@ -22,19 +23,6 @@ namespace {
 std::mutex defaultMutex;
 std::string defaultFolder;
 std::unique_ptr<SecureStore> defaultStore;
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -97,21 +85,11 @@ bool SecureStore::SaveLocked(const std::map<std::string, std::string>& values) {
     for (const auto& [key, value] : values) doc[key] = value;
     std::string text = doc.dump();
 
-    std::string temp = path_ + ".tmp";
-    ::unlink(temp.c_str());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("SecureStore: cannot write " + temp + ": " + std::strerror(errno));
+    if (auto error = WriteFileAtomically(path_, text)) {
+        Log::Error("SecureStore: cannot write " + path_ + ": " + *error);
         return false;
     }
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        Log::Error("SecureStore: cannot write " + path_ + ": " + std::strerror(errno));
-        ::unlink(temp.c_str());
-    }
-    return ok;
+    return true;
 }
 
 std::optional<std::string> SecureStore::Get(const std::string& key) {

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Log.h"
 
 namespace loom {
@@ -33,18 +34,6 @@ double ShortestDouble(float f) {
     return d;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string folder) : folder_(std::move(folder)) {}
@@ -108,29 +97,9 @@ bool PreferenceStore::WriteLocked() {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     const std::string path = filePath();
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::Error("PlayerPrefs.Save: cannot write '" + temp + "': " + std::strerror(errno));
+    if (auto error = WriteFileAtomically(path, text)) {
+        Log::Error("PlayerPrefs.Save: cannot write '" + path + "': " + *error);
         return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        Log::Error("PlayerPrefs.Save: cannot write '" + path + "': " + std::strerror(err));
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

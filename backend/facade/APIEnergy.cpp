@@ -1,6 +1,7 @@
 #include "backend/facade/APIEnergy.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "backend/client/API.h"
@@ -21,10 +22,11 @@ std::string MessageOf(const std::exception_ptr& failure) {
     return "unknown exception";
 }
 
-// The login guard fails the task; a failure of the request itself is logged
-// under `operation` and answered with none.
+// The login guard fails the task; a failure of the request itself goes to
+// `onFailure` and is answered with none.
 template <class T>
-loom::Task<Nullable<T>> LoggedOnFailure(const char* operation, std::string path, std::string body) {
+loom::Task<Nullable<T>> Restore(std::string path, std::string body,
+                                std::function<void(std::exception_ptr)> onFailure) {
     API::RequireLogin();
     std::exception_ptr failure;
     try {
@@ -33,33 +35,31 @@ loom::Task<Nullable<T>> LoggedOnFailure(const char* operation, std::string path,
     } catch (...) {
         failure = std::current_exception();
     }
-    BackendLink::Log(BackendLink::LogLevel::Error, std::string(operation) + ": Error: " + MessageOf(failure));
+    onFailure(failure);
     co_return std::nullopt;
+}
+
+std::function<void(std::exception_ptr)> LogAs(std::string operation) {
+    return [operation](std::exception_ptr failure) {
+        BackendLink::Log(BackendLink::LogLevel::Error, operation + ": Error: " + MessageOf(failure));
+    };
 }
 
 }  // namespace
 
 loom::Task<Nullable<APIRestoreEnergyWithItemResponse>> APIEnergy::FetchRestoreEnergyWithItem(int32_t quantity) {
-    return LoggedOnFailure<APIRestoreEnergyWithItemResponse>("FetchRestoreEnergyWithItem", "/game/restore-energy-with-item",
-                                                             ToJson(Json{{"quantity", quantity}}));
+    return Restore<APIRestoreEnergyWithItemResponse>("/game/restore-energy-with-item", ToJson(Json{{"quantity", quantity}}),
+                                                     LogAs("FetchRestoreEnergyWithItem"));
 }
 
 loom::Task<Nullable<APIRestoreEnergyWithSableGammaResponse>> APIEnergy::FetchRestoreEnergyWithGamma() {
-    API::RequireLogin();
-    std::exception_ptr failure;
-    try {
-        auto request = API::Fetch<APIRestoreEnergyWithSableGammaResponse>("/game/restore-energy-with-SableGamma", "POST",
-                                                                          "", nullptr, nullptr, "", "");
-        co_return co_await request;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    APIManager::CommonCatchExceptionAndShowPopup(failure);
-    co_return std::nullopt;
+    return Restore<APIRestoreEnergyWithSableGammaResponse>(
+        "/game/restore-energy-with-SableGamma", "",
+        [](std::exception_ptr failure) { APIManager::CommonCatchExceptionAndShowPopup(failure); });
 }
 
 loom::Task<Nullable<APIRestoreEnergyWithAdResponse>> APIEnergy::FetchWatchAdRestoreEnergy() {
-    return LoggedOnFailure<APIRestoreEnergyWithAdResponse>("FetchWatchAdRestoreEnergy", "/game/restore-energy/ad", "");
+    return Restore<APIRestoreEnergyWithAdResponse>("/game/restore-energy/ad", "", LogAs("FetchWatchAdRestoreEnergy"));
 }
 
 }  // namespace Quillmoor::APIs

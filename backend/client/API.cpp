@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "backend/client/RequestSpan.h"
 #include "backend/links/Neighbours.h"
 #include "platform/tracing/Tracer.h"
 
@@ -80,30 +81,6 @@ void MaskSecrets(Json& value) {
         for (auto& e : value) MaskSecrets(e);
     }
 }
-
-// The tracing span of one request: a child of the open start-up trace, or of a
-// trace of its own.
-struct RequestSpan {
-    std::shared_ptr<loom::tracing::Span> transaction;  // owned only when made for this request
-    std::shared_ptr<loom::tracing::Span> span;
-
-    explicit RequestSpan(const std::string& name) {
-        auto parent = loom::tracing::Tracer::CurrentTransaction();
-        if (!parent) {
-            transaction = loom::tracing::Tracer::StartTransaction(name, "api start");
-            parent = transaction;
-        }
-        span = parent->StartChild(name);
-    }
-    void Finish(loom::tracing::SpanStatus status = loom::tracing::SpanStatus::Ok) {
-        span->Finish(status);
-        if (transaction) transaction->Finish(status);
-    }
-    void Finish(std::exception_ptr error) {
-        span->Finish(error);
-        if (transaction) transaction->Finish(error);
-    }
-};
 
 }  // namespace
 
@@ -245,7 +222,7 @@ void LogFetchFailure(const std::exception_ptr& failure, const std::string& url, 
 loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAsync(
     std::string url, std::string method, std::string body, std::string traceUrlId, std::string accessToken,
     RequestOptions options) {
-    RequestSpan span(method + " " + (traceUrlId.empty() ? url : traceUrlId));
+    detail::RequestSpan span(method + " " + (traceUrlId.empty() ? url : traceUrlId));
     BackendLink::PublishAPICallStart(url);
     std::string fullUrl = GetURLBase() + url;
     BackendLink::Log(LogLevel::Verbose, "Fetching API: " + fullUrl + ", Method: " + method +

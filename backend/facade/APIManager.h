@@ -85,6 +85,10 @@ public:
     static loom::Task<Nullable<std::vector<NewsData>>> FetchNewsList();
     static loom::Task<bool> TryUpdateTutorialSaveAsync(TutorialSave tutorialSave,
                                                        std::function<void()> onUpdateTutorialSaveSuccess = {});
+    // Claims the hero chosen at the end of the tutorial. On failure, after the
+    // common popup, asks for the "ConnectionFailed" popup whose confirmation
+    // quits; the screen framework shows it only when no error popup is open.
+    static loom::Task<bool> FetchClaimTutorialReward(int32_t catIndex);
     static loom::Task<Nullable<DailyBonusData>> FetchDailyBonusData(std::string id);
     static loom::Task<void> FetchUpdateEnergy();
     static loom::Task<bool> FetchGameDataLastUpdate();

@@ -2,9 +2,12 @@
 // common shape: a frame, the request, applying the answer, a frame, the
 // callback; any failure through the common handler and the failure result.
 
+#include "backend/facade/APICharacter.h"
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/ui/GenericPopUpHelper.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor::APIs {
@@ -93,6 +96,16 @@ loom::Task<bool> APIManager::TryUpdateTutorialSaveAsync(TutorialSave tutorialSav
                              onUpdateTutorialSaveSuccess);
     auto done = co_await run;
     co_return done.has_value();
+}
+
+loom::Task<bool> APIManager::FetchClaimTutorialReward(int32_t catIndex) {
+    auto run = Guarded<bool>([catIndex] { return Done(APICharacter::GetTutorialCat(catIndex)); });
+    auto done = co_await run;
+    if (done) co_return true;
+    auto popup = std::make_shared<GenericPopupData>();
+    popup->SetupPopup(ErrorTitle(), PopupText::Get("ConnectionFailed"), [] { loom::Application::Quit(); });
+    GenericPopUpHelper::ShowPopup(popup);
+    co_return false;
 }
 
 loom::Task<Nullable<DailyBonusData>> APIManager::FetchDailyBonusData(std::string id) {

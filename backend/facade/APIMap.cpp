@@ -2,6 +2,7 @@
 
 #include "backend/client/API.h"
 #include "backend/facade/APIManager.h"
+#include "backend/facade/SignedInFetch.h"
 #include "backend/links/CoreLink.h"
 #include "backend/player/FileService.h"
 #include "backend/player/GameDataLastUpdate.h"
@@ -47,10 +48,7 @@ bool APIMap::TryGetMapDropByGameMode(const std::string& gameMode, MissionDrops& 
 }
 
 loom::Task<Nullable<APIMap::MissionDrops>> APIMap::FetchMapDrop(std::string gameMode) {
-    API::RequireLogin();
-    auto request = API::Fetch<MissionDrops>("/map_drop/gamemode/" + loom::http::EncodePathSegment(gameMode), "GET", "",
-                                            nullptr, nullptr, "", "");
-    co_return co_await request;
+    return detail::SignedInFetch<MissionDrops>("/map_drop/gamemode/" + loom::http::EncodePathSegment(gameMode), "GET");
 }
 
 }  // namespace Quillmoor::APIs

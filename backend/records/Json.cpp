@@ -73,6 +73,13 @@ bool ReadBool(const Json& in, const std::string& path) {
     Fail(path, "a boolean", in);
 }
 
+loom::DateTime ReadDateTime(const Json& in, const std::string& path) {
+    if (in.is_string()) {
+        if (auto parsed = loom::DateTime::ParseIso8601(in.get_ref<const std::string&>())) return *parsed;
+    }
+    Fail(path, "a date text", in);
+}
+
 void WarnNullEntry(const std::string& path) {
     loom::Log::Warning("Json: null entry left out at " + path);
 }

@@ -7,7 +7,8 @@
 //
 // Writer: every member is written, in declaration order; an unset optional
 // (text, list, dictionary, nested record, optional number) as null;
-// enumerations as their integers; dictionaries as objects; compact text.
+// enumerations as their integers; dictionaries as objects; date-times as
+// ISO 8601 texts with their offset ("o"); compact text.
 // Members listed with `v.Derived("key", value)` are written and never read.
 //
 // Reader: keys are matched to members in the order of the text, so when two
@@ -16,7 +17,8 @@
 // (JsonReadError naming the key path), so a broken answer never becomes a
 // half-filled record. Like the backend's own serializer the reader converts
 // where nothing is lost: a number into a text member, a text holding a number
-// into a number member, an enumeration by its name or its number. A null entry
+// into a number member, an enumeration by its name or its number. A date-time
+// is read from an ISO 8601 text (with "Z", an offset, or neither). A null entry
 // of a list or dictionary is left out, unless its entries are any JSON value.
 
 #include <cmath>
@@ -32,6 +34,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/DateTime.h"
 
 namespace Quillmoor {
 
@@ -78,6 +82,7 @@ std::string ReadText(const Json& in, const std::string& path);
 int64_t ReadInteger(const Json& in, const std::string& path, int64_t min, int64_t max);
 double ReadNumber(const Json& in, const std::string& path);
 bool ReadBool(const Json& in, const std::string& path);
+loom::DateTime ReadDateTime(const Json& in, const std::string& path);
 void WarnNullEntry(const std::string& path);
 
 struct Writer;
@@ -126,6 +131,8 @@ void Write(Json& out, const T& value) {
         out = value;
     } else if constexpr (std::is_same_v<T, bool>) {
         out = value;
+    } else if constexpr (std::is_same_v<T, loom::DateTime>) {
+        out = value.ToString("o");
     } else if constexpr (std::is_enum_v<T>) {
         out = static_cast<std::underlying_type_t<T>>(value);
     } else if constexpr (std::is_integral_v<T> || std::is_floating_point_v<T>) {
@@ -181,6 +188,8 @@ void Read(const Json& in, T& value, const std::string& path) {
         value = ReadText(in, path);
     } else if constexpr (std::is_same_v<T, bool>) {
         value = ReadBool(in, path);
+    } else if constexpr (std::is_same_v<T, loom::DateTime>) {
+        value = ReadDateTime(in, path);
     } else if constexpr (std::is_enum_v<T>) {
         value = ReadEnum<T>(in, path);
     } else if constexpr (std::is_integral_v<T>) {

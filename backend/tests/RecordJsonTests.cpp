@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/client/API.h"
+#include "backend/facade/APICustomerService.h"
+#include "backend/facade/APIShop.h"
+#include "backend/records/APIChestData.h"
 #include "backend/records/APICharacterData.h"
 #include "backend/records/APIGameRound.h"
 #include "backend/records/APIInventorySchemaV2.h"
@@ -340,7 +343,7 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
     NewsData news({{"en", "T"}}, {{"en", "C"}});
     EXPECT_EQ(ToJson(news), R"({"title":{"en":"T"},"content":{"en":"C"},"date":0})");
 
-    APICustomerService::APIEnquiryForm form;
+    APIs::APICustomerService::APIEnquiryForm form;
     form.platform = "Android";
     form.time = 1700000000;
     EXPECT_EQ(
@@ -399,4 +402,35 @@ TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
     EXPECT_EQ(end.rewardItems->COMMON->at(0).itemID, "c");
     EXPECT_FALSE(end.rewardItems->MOBS);
     EXPECT_EQ(end.currentValorStat->valor, 3);
+}
+
+TEST(ShopAndChestRecords, DateTimesReadFromTheirTextsAndEveryMemberIsWritten) {
+    auto chest = FromJson<APIChestData>(R"({"id":"c1","extra":{"a":1},
+        "rewards":[{"itemID":"I","type":"item","quantity":2,"weight":5}],"details":{"isRandom":true,"totalWeight":10},
+        "created_at":"2026-01-02T03:04:05.678Z","updated_at":"2026-01-02T11:04:05+08:00"})");
+    EXPECT_EQ(chest.created_at.ToUnixMilliseconds(), 1767323045678);
+    EXPECT_EQ(chest.updated_at.ToUnixSeconds(), chest.created_at.ToUnixSeconds());
+    EXPECT_EQ(chest.updated_at.offsetMinutes(), 480);
+    EXPECT_TRUE(chest.details->isRandom);
+    EXPECT_EQ(chest.rewards->at(0).weight, 5);
+    for (const char* bad : {R"({"created_at":"yesterday"})", R"({"created_at":1767323045})", R"({"created_at":null})"}) {
+        try {
+            FromJson<APIChestData>(bad);
+            ADD_FAILURE() << bad;
+        } catch (const JsonReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("$.created_at"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(ToJson(APIChestData{}),
+              R"({"id":null,"rewards":null,"details":null,"created_at":"1970-01-01T00:00:00.0000000Z","updated_at":"1970-01-01T00:00:00.0000000Z"})");
+
+    // A date-time keeps its offset through a write and a read.
+    APIs::APIShop::APIPlayerShop shop;
+    shop.last_update = *loom::DateTime::FromParts(2026, 12, 26, 9, 30, 0, 250, loom::DateTimeKind::Local, -300);
+    auto again = FromJson<APIs::APIShop::APIPlayerShop>(ToJson(shop));
+    EXPECT_EQ(again.last_update, shop.last_update);
+    EXPECT_EQ(again.last_update.offsetMinutes(), -300);
+    EXPECT_EQ(
+        ToJson(APIs::APIShop::APIShopPurchaseItemResponse::Balance{}),
+        R"({"nGammaFree":null,"nGammaPaid":null,"nPhoton":0,"whisker":0})");
 }

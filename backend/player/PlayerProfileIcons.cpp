@@ -14,13 +14,6 @@
 
 namespace Quillmoor {
 
-namespace {
-loom::Task<void> NextFrame() {
-    loom::WaitForFrames wait(1);
-    co_await wait;
-}
-}  // namespace
-
 PlayerProfile::Image PlayerProfile::GetNFTTextureByIndex(int32_t index) const {
     auto it = icons_->spriteByNFTIndex.find(index);
     if (it == icons_->spriteByNFTIndex.end() || !it->second) {
@@ -51,7 +44,8 @@ loom::Task<void> PlayerProfile::SaveIconTextures(const APIProfile&) {
         for (int32_t i = 0; i < totalNfts_; ++i) loads.push_back(LoadIcon(icons_, i, catNFTs_));
         auto all = loom::WhenAll(std::move(loads));
         co_await all;
-        co_await NextFrame();
+        loom::WaitForFrames frame(1);
+        co_await frame;
     }
     // Nothing of this object is used after the loads: the profile may have
     // been replaced meanwhile.
@@ -63,7 +57,8 @@ loom::Task<void> PlayerProfile::GetIconTexture2DFromURL(int32_t index, std::vect
 }
 
 loom::Task<void> PlayerProfile::LoadIcon(std::shared_ptr<Icons> icons, int32_t index, std::vector<APINFT> nfts) {
-    co_await NextFrame();
+    loom::WaitForFrames first(1);
+    co_await first;
     BackendLink::Log(BackendLink::LogLevel::Verbose, loom::Format("Fetching icon texture {0}...", index + 1));
     std::string failure;
     try {
@@ -88,7 +83,8 @@ loom::Task<void> PlayerProfile::LoadIcon(std::shared_ptr<Icons> icons, int32_t i
                     loom::Vector2(0, 0));
             }
         }
-        co_await NextFrame();
+        loom::WaitForFrames last(1);
+        co_await last;
         BackendLink::Log(BackendLink::LogLevel::Verbose, loom::Format("Fetched icon texture {0}", index + 1));
     } catch (const std::exception& e) {
         failure = e.what();

@@ -239,12 +239,12 @@ void GameInit::MobileInit() {
         particleManager->CreateHolderPool();
         IParticleManager* particles = particleManager;
         auto* root = loom::ui::UIRoot::inst();
+        // A stage position is already the screen position divided by the
+        // content scale factor: the root's own units, where the effect plays.
         touchListener_ = root->onStageTouchBegin.Add([particles](loom::ui::EventContext& context) {
-            auto* stage = loom::ui::UIRoot::inst();
-            const float scale = stage->contentScaleFactor() > 0 ? stage->contentScaleFactor() : 1.0f;
             const loom::Vector2 at = context.inputEvent.position;
-            particles->PlayParticleFromPool(IParticleManager::ParticleID::TouchScreenEffect, stage,
-                                            loom::Vector3(at.x / scale, at.y / scale, 0), 1);
+            particles->PlayParticleFromPool(IParticleManager::ParticleID::TouchScreenEffect, loom::ui::UIRoot::inst(),
+                                            loom::Vector3(at.x, at.y, 0), 1);
         });
     }
     LogEvent("GameInit_MobileInit_OK");

@@ -172,8 +172,10 @@ TEST_P(MobileInitTest, OnlyAPhoneKeepsTheScreenAwakeAndPlaysTheTouchEffect) {
     GameInit* boot = Boot();
     boot->particleManager = &particles;
     Frames(2);
-    root->TouchBegin({300, 100});
-    root->TouchEnd({300, 100});
+    // A touch at screen pixel (600, 200 from the top) of a screen twice the design size.
+    const loom::Vector2 touch = root->ScreenToStage({600, 1280 - 200});
+    root->TouchBegin(touch);
+    root->TouchEnd(touch);
     EXPECT_EQ(loom::Screen::sleepTimeout(), mobile ? loom::SleepTimeout::NeverSleep : loom::SleepTimeout::SystemSetting);
     EXPECT_EQ(particles.pools, mobile ? 1 : 0);
     ASSERT_EQ(particles.played.size(), mobile ? 1u : 0u);
@@ -188,8 +190,8 @@ TEST_P(MobileInitTest, OnlyAPhoneKeepsTheScreenAwakeAndPlaysTheTouchEffect) {
         const auto& p = particles.played[0];
         EXPECT_EQ(static_cast<int>(p.id), 5);
         EXPECT_EQ(p.parent, root);
-        EXPECT_EQ(p.position.x, 150);
-        EXPECT_EQ(p.position.y, 50);
+        EXPECT_EQ(p.position.x, 300) << "the screen position divided by the content scale factor";
+        EXPECT_EQ(p.position.y, 100);
         EXPECT_EQ(p.position.z, 0);
         EXPECT_EQ(p.scale, 1);
     }

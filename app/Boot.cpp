@@ -16,6 +16,7 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/bt/BehaviorComponents.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -34,6 +35,14 @@ void RegisterEngineComponents() {
     loom::render::RegisterComponents();
     loom::bt::RegisterComponents();
     loom::pathfinding::RegisterComponents();
+}
+
+void RegisterScenes() {
+    auto* engine = loom::Engine::CurrentOrNull();
+    if (!engine || engine->scenes().HasScene("GameInit")) return;
+    // The boot's own objects are persistent and carry over, so the scene starts
+    // empty; the server-side objects of later subsystems are built here.
+    engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
 }
 
 loom::Task<bool> UnavailableGameHandler::TryConnectSessionAsync(GameMode, SessionProps props) {

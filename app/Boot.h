@@ -10,6 +10,10 @@ namespace Quillmoor::App {
 // Registers the component types of the engine layers; safe to call once per process.
 void RegisterEngineComponents();
 
+// Registers the scenes the content catalog names with the running engine
+// (the dedicated server's game-init scene).
+void RegisterScenes();
+
 // The runner host until the networking subsystem installs its own: it refuses
 // every session with an error line, so a server never pretends to run.
 class UnavailableGameHandler : public IGameHandler {

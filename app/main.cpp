@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
     Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::RegisterScenes();
     Quillmoor::App::UnavailableGameHandler gameHandler;
     Quillmoor::App::InstallBootLinks(&gameHandler);
     Quillmoor::App::CreateInitialScene();

@@ -223,4 +223,28 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
     co_await NextFrame();
 }
 
+loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> APIGame::GameEndAdRewardMultiplier(
+    std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier,
+    std::function<void()> onFailedCallback) {
+    APIs::API::RequireLogin();
+    Json body = Json::object();
+    body["items"] = ToJsonValue(items);
+    body["multiplier"] = multiplier;
+    body["nPhoton"] = nPhoton;
+    const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string failure;
+    try {
+        auto request = APIs::API::Fetch<APIGameEndAdRewardsMultiplierResponse>("/game/end/ad-rewards", "POST", text,
+                                                                               nullptr, nullptr, "", "");
+        co_return co_await request;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown failure";
+    }
+    BackendLink::Log(BackendLink::LogLevel::Error, "APIGame.GameEndAdRewardMultiplier: " + failure);
+    if (onFailedCallback) onFailedCallback();
+    co_return std::nullopt;
+}
+
 }  // namespace Quillmoor

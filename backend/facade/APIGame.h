@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,14 @@ public:
     static loom::Task<bool> Server_CallGameStartAPI_Multiplayer();
     // On the state authority; the room always receives a game-end event.
     static loom::Task<void> Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRoundManager* gameRoundManager);
+
+    // Multiplies a finished round's rewards after a watched advert. Fails with
+    // "Not Login" while nobody is signed in; a failed request is logged, runs
+    // `onFailedCallback` (when given) and answers none, as does the switched-off
+    // backend.
+    static loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> GameEndAdRewardMultiplier(
+        std::vector<ResourceInventoryItem> items, int32_t nPhoton, int32_t multiplier,
+        std::function<void()> onFailedCallback);
 
     class GameStartUtilities {
     public:

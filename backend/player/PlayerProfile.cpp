@@ -31,14 +31,21 @@ const APINFT* PlayerProfile::CurrentCatNFT() const {
     return &catNFTs_[currentCatNFTIndex_];
 }
 
+std::function<PlayerProfile::Image(const CatCharacterSO&)> PlayerProfile::characterIcon;
+
 void PlayerProfile::SelectCatByNFTIndex(int32_t nftIndex) {
     currentCatNFTIndex_ = nftIndex;
+    auto sprite = icons_->spriteByNFTIndex.find(nftIndex);
+    currentCatImage_ = sprite == icons_->spriteByNFTIndex.end() ? nullptr : sprite->second;
+    auto url = icons_->textureUrlByNFTIndex.find(nftIndex);
+    currentCatNFTImageUrl_ = url == icons_->textureUrlByNFTIndex.end() ? Nullable<std::string>() : url->second;
     currentCharacterInstanceID_.reset();
 }
 
 void PlayerProfile::SelectCatByCharacterInstanceID(std::string instanceID, const CatCharacterSO* characterSO) {
     currentCharacterInstanceID_ = std::move(instanceID);
     currentCatNFTIndex_ = 0;
+    currentCatImage_ = characterSO && characterIcon ? characterIcon(*characterSO) : nullptr;
     currentCatCharacterSO_ = characterSO;
 }
 
@@ -187,7 +194,8 @@ loom::Task<Nullable<APIProfile>> PlayerProfile::FetchGameProfile() {
         co_await second;
         if (!profile) co_return std::nullopt;
         ValidateAPIProfile(*profile);
-        OnFetchGameProfileAndOffChainSablePhotonSuccess(*profile);
+        auto installing = OnFetchGameProfileAndOffChainSablePhotonSuccess(*profile);
+        co_await installing;
     } catch (const std::exception& e) {
         BackendLink::LogException(e);
         failed = true;
@@ -216,7 +224,8 @@ loom::Task<Nullable<APIProfile>> PlayerProfile::FetchGameProfileForLastLoginAsyn
         Nullable<APIProfile> profile = co_await request;
         if (!profile) throw APIs::InvalidOperationException("the stored login's profile is empty");
         ValidateAPIProfile(*profile);
-        OnFetchGameProfileAndOffChainSablePhotonSuccess(*profile);
+        auto installing = OnFetchGameProfileAndOffChainSablePhotonSuccess(*profile);
+        co_await installing;
         co_return profile;
     } catch (...) {
         failure = std::current_exception();
@@ -228,7 +237,7 @@ loom::Task<Nullable<APIProfile>> PlayerProfile::FetchGameProfileForLastLoginAsyn
     co_return std::nullopt;
 }
 
-void PlayerProfile::OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile profile) {
+loom::Task<void> PlayerProfile::OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile profile) {
     std::vector<APINFT> cats, beans;
     if (profile.nfts) {
         for (const auto& nft : *profile.nfts) {
@@ -240,8 +249,13 @@ void PlayerProfile::OnFetchGameProfileAndOffChainSablePhotonSuccess(APIProfile p
     profile_ = std::move(profile);
     catNFTs_ = std::move(cats);
     sableBeanNFTs_ = std::move(beans);
-    // Icon pictures are loaded by the presentation layer; a headless run has none.
-    PublishOnHub(MessageHubEvents::GameProfileFetchSuccessEvent{});
+    auto icons = SaveIconTextures(*profile_);
+    co_await icons;
+}
+
+loom::Task<void> PlayerProfile::FetchDailyBonusData() {
+    auto fetching = APIs::APIManager::FetchDailyBonusData(DailyBonusId);
+    dailyBonusData_ = co_await fetching;
 }
 
 void PlayerProfile::RequestAndSelectCharacter(const std::string& instanceID,
@@ -314,9 +328,14 @@ void PlayerProfile::OnLogoutEvent(const LogoutEvent& e) {
     sableBeanNFTs_.clear();
     characters_.clear();
     gears_.clear();
+    icons_ = std::make_shared<Icons>();
     resourceInventories_.reset();
-    currentCharacterInstanceID_.reset();
+    totalNfts_ = 0;
+    currentCatNFTImageUrl_.reset();
+    currentCatImage_ = nullptr;
     currentCatCharacterSO_ = nullptr;
+    currentCharacterInstanceID_.reset();
+    dailyBonusData_.reset();
     currentCatNFTIndex_ = 0;
 }
 

@@ -131,7 +131,14 @@ private:
         for (auto& [name, a] : accounts)
             if (auth.find("token-of-" + name) != std::string::npos) account = &a;
         auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
-        if (req.path == "/profile/auth_pw") {
+        if (req.path.rfind("/pictures/", 0) == 0) {
+            // Pictures need no sign-in; "a.png" and "b.png" exist.
+            if (req.path == "/pictures/a.png" || req.path == "/pictures/b.png") {
+                res.set_content(PngHeader(req.path == "/pictures/a.png" ? 256 : 128, 64), "image/png");
+            } else {
+                res.status = 404;
+            }
+        } else if (req.path == "/profile/auth_pw") {
             reply({{"jwt", "token-of-" + Json::parse(req.body).value("username", std::string())}});
         } else if (req.path.rfind("/game/s_start/", 0) == 0 || req.path.rfind("/game/s_end/", 0) == 0) {
             const bool start = req.path.rfind("/game/s_start/", 0) == 0;
@@ -163,12 +170,28 @@ private:
                    {"misc", {{"questSave", account->questSave}, {"equippedSableBeanIndex", -1}}}});
         } else if (req.path == "/game/inventory" || req.path == "/game/end") {
             reply(Json::object());
+        } else if (req.path == "/check-in-reward/d7ac7cd1-2e17-4b23-8093-7fe002408fcf") {
+            reply({{"id", "d7ac7cd1-2e17-4b23-8093-7fe002408fcf"}, {"rewards", {{{"type", "gamma"}, {"quantity", "5"}}}}});
+        } else if (req.path == "/game/end/ad-rewards") {
+            const Json sent = Json::parse(req.body);
+            reply({{"update", {{"nPhoton", 100 + sent.value("nPhoton", 0) * sent.value("multiplier", 0)},
+                               {"essence", {{{"id", "E_1"}, {"quantity", 2}}}}}},
+                   {"additional_rewards", sent.value("items", Json::array())},
+                   {"added_photon", sent.value("nPhoton", 0)}});
         } else if (req.path == "/game/start") {
             reply({{"id", "round-1"}, {"player_address", account->address}, {"hasSpentEnergy", true}});
         } else {
             res.status = 404;
             reply({{"statusCode", 404}, {"message", "no such path " + req.path}});
         }
+    }
+
+    // The start of a PNG file: enough for its size to be read.
+    static std::string PngHeader(int width, int height) {
+        std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (int v : {width, height})
+            for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<char>((v >> shift) & 0xFF));
+        return png + std::string("\x08\x06\0\0\0", 5);
     }
 
     std::mutex mutex_;

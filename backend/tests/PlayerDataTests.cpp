@@ -6,7 +6,9 @@
 #include "FacadeTestSupport.h"
 #include "backend/player/FileService.h"
 #include "backend/player/TraitDictionary.h"
+#include "core/data/Definitions.h"
 #include "core/hub/events/AccountEvents.h"
+#include "platform/render/Texture.h"
 
 namespace Quillmoor::testing {
 namespace {
@@ -30,7 +32,7 @@ protected:
             nft.contract_address = "c-" + name;
             p.nfts->push_back(nft);
         }
-        profile().OnFetchGameProfileAndOffChainSablePhotonSuccess(p);
+        Await(profile().OnFetchGameProfileAndOffChainSablePhotonSuccess(p));
         GameDataLastUpdate::Username = username;
         GameDataLastUpdate::SetNewAPIGameDataLastUpdate(stamps);
     }
@@ -145,6 +147,100 @@ TEST_F(PlayerData, TheProfileSplitsItsNFTsAndPicksTheCompanion) {
     profile().AddResourceToResourceInventory("Orb", "O_1", 3);
     profile().AddResourceToResourceInventory("Orb", "O_1", 2);
     EXPECT_EQ(profile().GetResourceInventories()->at("Orb").at("O_1").quantity, 5);
+}
+
+TEST_F(PlayerData, CatIconsAreLoadedOncePerChangeOfTheirNumberAndOnlyOverHttps) {
+    auto nft = [&](const std::string& name, const std::string& image) {
+        APINFT n;
+        if (!name.empty()) n.name = name;
+        if (!image.empty()) {
+            n.details.emplace();
+            n.details->metadata.emplace();
+            n.details->metadata->image = image;
+        }
+        return n;
+    };
+    const std::string pictures = server.baseUrl() + "/pictures/";
+    auto install = [&](std::vector<APINFT> nfts) {
+        APIProfile p;
+        p.username = "gil";
+        p.nfts = std::move(nfts);
+        return profile().OnFetchGameProfileAndOffChainSablePhotonSuccess(p);
+    };
+    int fetched = 0;
+    auto token = hub->Subscribe<MessageHubEvents::GameProfileFetchSuccessEvent>([&] { ++fetched; });
+
+    Await(install({nft("Mirel #1", pictures + "a.png"), nft("Other", pictures + "x.png"), nft("", ""),
+                   nft("Mirel #2", pictures + "b.png")}));
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(profile().totalNfts(), 2);
+    EXPECT_EQ(RequestsTo("GET", "/pictures/").size(), 2u) << "only the cats' pictures";
+    EXPECT_EQ(RequestsTo("GET", "/pictures/b.png?s=256").size(), 1u);
+    auto icon = profile().GetNFTTextureByIndex(1);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->texture()->width(), 128);
+    EXPECT_EQ(icon->rect().width, 128);
+    EXPECT_EQ(icon->rect().height, 64);
+    EXPECT_EQ(icon->normalizedPivot().x, 0);
+    EXPECT_EQ(icon->normalizedPivot().y, 0);
+    EXPECT_EQ(profile().GetNFTTextureUrlByIndex(1), pictures + "b.png?s=256");
+    profile().SelectCatByNFTIndex(1);
+    EXPECT_EQ(profile().CurrentCatImage(), icon);
+    EXPECT_EQ(profile().CurrentCatNFTImageUrl(), pictures + "b.png?s=256");
+
+    // A character selection takes the definition's icon and keeps the address.
+    auto characterImage = loom::render::Sprite::Create(loom::render::Texture2D::Create("c51", 8, 8), {0, 0, 8, 8}, {});
+    PlayerProfile::characterIcon = [&](const CatCharacterSO&) { return characterImage; };
+    CatCharacterSO definition;
+    profile().SelectCatByCharacterInstanceID("ch-1", &definition);
+    PlayerProfile::characterIcon = nullptr;
+    EXPECT_EQ(profile().CurrentCatImage(), characterImage);
+    EXPECT_EQ(profile().CurrentCatNFTImageUrl(), pictures + "b.png?s=256");
+
+    // The same number of cats again: nothing is downloaded, the news is at once.
+    auto again = install({nft("Mirel #1", pictures + "a.png"), nft("Mirel #2", pictures + "b.png")});
+    EXPECT_TRUE(again.IsCompleted());
+    EXPECT_EQ(fetched, 2);
+    EXPECT_EQ(RequestsTo("GET", "/pictures/").size(), 2u);
+
+    // A missing picture, and addresses that are no HTTPS picture (a local
+    // file, plain HTTP, none): the icons are simply missing.
+    loom::ScopedLogCapture log;
+    Await(install({nft("Mirel #1", pictures + "a.png"), nft("Mirel #3", pictures + "gone.png"),
+                   nft("Mirel #4", "/etc/hostname"), nft("Mirel #5", "http://127.0.0.1:1/x.png"),
+                   nft("Mirel #6", "")}));
+    EXPECT_EQ(fetched, 3);
+    EXPECT_EQ(RequestsTo("GET", "/pictures/").size(), 4u);
+    EXPECT_NE(profile().GetNFTTextureByIndex(0), nullptr);
+    EXPECT_EQ(profile().GetNFTTextureUrlByIndex(1), pictures + "gone.png?s=256");
+    for (int index : {1, 2, 3, 4}) EXPECT_EQ(profile().GetNFTTextureByIndex(index), nullptr) << index;
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "PlayerProfile.GetNFTTextureByIndex: index 1 does not exist!"));
+    for (const char* refused : {"index 2 is not HTTPS", "index 3 is not HTTPS", "index 4 has no picture address"})
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Error, refused)) << refused;
+    EXPECT_FALSE(profile().GetNFTTextureUrlByIndex(2).has_value()) << "a refused address is not kept";
+    profile().SelectCatByNFTIndex(2);
+    EXPECT_EQ(profile().CurrentCatImage(), nullptr);
+    EXPECT_FALSE(profile().CurrentCatNFTImageUrl().has_value());
+
+    hub->Publish(LogoutEvent{false});
+    EXPECT_EQ(profile().totalNfts(), 0);
+    EXPECT_FALSE(profile().GetNFTTextureUrlByIndex(0).has_value());
+    hub->Unsubscribe(token);
+}
+
+TEST_F(PlayerData, TheDailyBonusCampaignIsKeptUntilAFailureOrALogout) {
+    APIs::API::AccessToken = "token-of-alice";
+    Await(profile().FetchDailyBonusData());
+    ASSERT_TRUE(profile().GetDailyBonusData().has_value());
+    EXPECT_EQ(profile().GetDailyBonusData()->rewards->at(0).quantity, "5");
+    hub->Publish(LogoutEvent{false});
+    EXPECT_FALSE(profile().GetDailyBonusData().has_value());
+
+    Await(profile().FetchDailyBonusData());
+    FailPath("/check-in-reward/", 500, R"({"statusCode":500,"message":"down"})");
+    Await(profile().FetchDailyBonusData());
+    EXPECT_FALSE(profile().GetDailyBonusData().has_value());
+    EXPECT_TRUE(PopupOpen()) << "the facade shows the failure";
 }
 
 TEST_F(PlayerData, AnInventoryUpdateSelectsAKnownCharacterOrTheFirstOne) {

@@ -203,6 +203,49 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     EXPECT_EQ(ended[1]->at("0xFREE").characterExp, 0);
 }
 
+TEST_F(PlayerFlow, AWatchedAdvertMultipliesTheRoundsRewardsOrReportsItsFailure) {
+    SignIn("alice");
+    ResourceInventoryItem orb;
+    orb.itemID = "O_1";
+    orb.quantity = 3;
+    int failures = 0;
+    auto onFailed = [&] { ++failures; };
+    auto answer = Await(APIGame::GameEndAdRewardMultiplier({orb}, 20, 2, onFailed));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->update->nPhoton, 140);
+    EXPECT_EQ(answer->update->essence->at(0).id, "E_1");
+    EXPECT_EQ(answer->additional_rewards->at(0).itemID, "O_1");
+    EXPECT_EQ(answer->added_photon, 20);
+    auto sent = RequestsTo("POST", "/game/end/ad-rewards");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, R"({"items":[{"itemID":"O_1","quantity":3}],"multiplier":2,"nPhoton":20})");
+    EXPECT_NE(sent[0].Header("Authorization").find("token-of-alice"), std::string::npos);
+
+    // A failed request: logged, the caller's fallback runs, no popup.
+    FailPath("/game/end/ad-rewards", 500, R"({"statusCode":500,"message":"down"})");
+    {
+        loom::ScopedLogCapture log;
+        EXPECT_FALSE(Await(APIGame::GameEndAdRewardMultiplier({orb}, 20, 2, onFailed)).has_value());
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "APIGame.GameEndAdRewardMultiplier: "));
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(PopupOpen());
+    EXPECT_FALSE(Await(APIGame::GameEndAdRewardMultiplier({}, 0, 2, nullptr)).has_value()) << "no callback given";
+
+    // Switched off: nothing is sent and nothing is answered.
+    APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);
+    EXPECT_FALSE(Await(APIGame::GameEndAdRewardMultiplier({orb}, 20, 2, onFailed)).has_value());
+    APIs::API::DisableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);
+    EXPECT_EQ(RequestsTo("POST", "/game/end/ad-rewards").size(), 3u);
+    EXPECT_EQ(failures, 1) << "the switched-off answer is no failure";
+
+    // Nobody signed in: the task fails before anything is sent.
+    APIs::API::AccessToken.reset();
+    EXPECT_EQ(FailureOf(APIGame::GameEndAdRewardMultiplier({orb}, 20, 2, onFailed)), "Not Login");
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(RequestsTo("POST", "/game/end/ad-rewards").size(), 3u);
+}
+
 TEST_F(PlayerFlow, MapDropsAndTheConfigurationComeFromTheirCachesOnlyWhileCurrent) {
     APIs::APIMap::ResetForTests();
     SignIn("alice");

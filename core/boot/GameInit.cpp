@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/AudioService.h"
@@ -13,10 +14,12 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/QualitySettings.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Wait.h"
 #include "platform/tracing/Tracer.h"
 #include "platform/ui/UIRoot.h"
@@ -32,6 +35,8 @@ bool IsServer() {
     return GameInit::links().isDedicatedServer ? GameInit::links().isDedicatedServer()
                                                : ApplicationSettings::IsDedicatedServer();
 }
+
+bool IsMobile() { return GameInit::links().isMobile ? GameInit::links().isMobile() : Const::IsMobile; }
 
 constexpr const char* kOnlineServicesSpan = "OnlineServices.InitializeAsync";
 constexpr const char* kLocalizationSpan = "LocalizationSettings.InitializationOperation";
@@ -114,6 +119,10 @@ void GameInit::Update() {
 void GameInit::OnDestroy() {
     if (_instance != this) return;
     if (messageHub) messageHub->Unsubscribe(_tokens);
+    if (touchListener_) {
+        if (auto* root = loom::ui::UIRoot::instOrNull()) root->onStageTouchBegin.Remove(*touchListener_);
+        touchListener_.reset();
+    }
     if (registeredStage_) {
         if (auto* root = loom::ui::UIRoot::instOrNull()) AudioService::UnregisterGameObj(root->stageObject());
     }
@@ -201,12 +210,44 @@ bool GameInit::InitializeDedicatedServer() {
 }
 
 void GameInit::OnBeforeInitAddressableLoadedEvent() {
-    if (!IsServer()) return;
-    if (links().serverInit) {
-        links().serverInit();
-    } else {
-        loom::Log::Error("GameInit: no loader of the server's game scene");
+    if (IsServer()) ServerInit();
+}
+
+loom::Task<void> GameInit::ServerInit() {
+    const std::string address(Const::AddressablesLabel::GameInitScene);
+    // Scene loads run one after another on the main thread, so there is no
+    // load priority to raise; a scene loaded in place of all others is the
+    // active one once it is built.
+    auto load = MyAddressables::AddressablesManager::Content().LoadSceneAsync(address, loom::LoadSceneMode::Single);
+    auto loading = load.Wait();
+    co_await loading;
+    if (load.Status() != loom::content::OperationStatus::Succeeded || !load.Result()) {
+        loom::Log::Error("GameInit.ServerInit: the game-init scene '" + address + "' did not load: " + load.ErrorMessage());
+        co_return;
     }
+    loom::Scene* scene = load.Result();
+    if (auto* engine = loom::Engine::CurrentOrNull(); engine && engine->scenes().GetActiveScene() != scene)
+        engine->scenes().SetActiveScene(scene);
+    loom::Log::Info("GameInit.ServerInit: loaded the game-init scene '" + address + "'");
+}
+
+void GameInit::MobileInit() {
+    loom::Screen::SetSleepTimeout(loom::SleepTimeout::NeverSleep);
+    if (!particleManager) {
+        loom::Log::Warning("GameInit: no particle manager; touches play no effect");
+    } else {
+        particleManager->CreateHolderPool();
+        IParticleManager* particles = particleManager;
+        auto* root = loom::ui::UIRoot::inst();
+        // A stage position is already the screen position divided by the
+        // content scale factor: the root's own units, where the effect plays.
+        touchListener_ = root->onStageTouchBegin.Add([particles](loom::ui::EventContext& context) {
+            const loom::Vector2 at = context.inputEvent.position;
+            particles->PlayParticleFromPool(IParticleManager::ParticleID::TouchScreenEffect, loom::ui::UIRoot::inst(),
+                                            loom::Vector3(at.x, at.y, 0), 1);
+        });
+    }
+    LogEvent("GameInit_MobileInit_OK");
 }
 
 loom::Routine GameInit::StartupRoutine() {
@@ -221,9 +262,9 @@ loom::Routine GameInit::StartupRoutine() {
         InitializeDedicatedServer();
         co_return;
     }
-    if (Const::IsMobile) {
+    if (IsMobile()) {
         SpanScope span(initTrace_, "Mobile init");
-        LogEvent("GameInit_MobileInit_OK");
+        MobileInit();
     }
     {
         SpanScope span(initTrace_, "CheckDeviceSpecToSetupGameQuality");

@@ -12,6 +12,11 @@
 //    properties from the command line and asks the game handler for the
 //    server's session; no screen is ever opened.
 //
+// On a phone the device road also keeps the screen awake and plays a touch
+// effect at every touch of the stage. On the dedicated server, once the
+// content bundles are in, the game-init scene is loaded from content in place
+// of every loaded scene.
+//
 // Afterwards it advances the screen framework once a frame. What the boot
 // calls of subsystems built above the kernel (player data, backend switch,
 // session runner host, chat, analytics, localization, online services) goes
@@ -19,12 +24,14 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/boot/ParticleManager.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Component.h"
@@ -78,10 +85,10 @@ public:
         std::function<void(IMessageHub*)> localizationInit;
         // The device's memory in MB; the engine's figure unless a test sets it.
         std::function<int()> systemMemorySize;
-        // The server's game scene, loaded once the content bundles are in.
-        std::function<void()> serverInit;
         // Whether this process is the dedicated server.
         std::function<bool()> isDedicatedServer;
+        // Whether this build runs on a phone; `Const::IsMobile` unless a test sets it.
+        std::function<bool()> isMobile;
     };
     static Links& links();
 
@@ -92,6 +99,8 @@ public:
     bool _enableSafeArea = false;
     ServerArguments _defaultServerArguments;
     std::vector<VideoLoadAndPlay*> videoPlayers;
+    // The touch effect's player on a phone; must outlive the boot object.
+    IParticleManager* particleManager = nullptr;
 
     static GameInit* instance() { return _instance; }
     static std::string BuildKey();
@@ -105,6 +114,9 @@ public:
     // False (with an error line) when the session could not be asked for.
     bool InitializeDedicatedServer();
     static bool TryGetCommandLineArg(const std::string& argName, std::optional<std::string>& argValue);
+    // Loads the game-init scene from content in place of every loaded scene
+    // and makes it the active one; a failure is logged.
+    static loom::Task<void> ServerInit();
 
     // The session properties of the server road, or none (with a format error)
     // when a number is not a whole number.
@@ -117,6 +129,7 @@ public:
 
 private:
     loom::Routine StartupRoutine();
+    void MobileInit();
     void OnBeforeInitAddressableLoadedEvent();
 
     static inline GameInit* _instance = nullptr;
@@ -124,6 +137,7 @@ private:
     IMessageHub* messageHub = nullptr;
     TokenList _tokens;
     bool registeredStage_ = false;
+    std::optional<uint64_t> touchListener_;
 };
 
 }  // namespace Quillmoor

@@ -1,16 +1,23 @@
-// The boot: analytics of a first start, both roads, the quality choice.
+// The boot: analytics of a first start, both roads, the quality choice, the
+// phone's start-up and the server's game-init scene.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/boot/GameInit.h"
+#include "core/content/AddressablesManager.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/tests/ScreenTestFixture.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/QualitySettings.h"
+#include "platform/engine/Screen.h"
 
 namespace Quillmoor::test {
 namespace {
@@ -24,6 +31,22 @@ public:
     }
     std::vector<GameMode> modes;
     std::vector<SessionProps> sessions;
+};
+
+class RecordingParticles : public IParticleManager {
+public:
+    struct Played {
+        ParticleID id;
+        loom::ui::UIComponent* parent;
+        loom::Vector3 position;
+        float scale;
+    };
+    void CreateHolderPool() override { ++pools; }
+    void PlayParticleFromPool(ParticleID id, loom::ui::UIComponent* parent, loom::Vector3 position, float scale) override {
+        played.push_back({id, parent, position, scale});
+    }
+    int pools = 0;
+    std::vector<Played> played;
 };
 
 class GameInitTest : public ScreenTest {
@@ -133,6 +156,110 @@ TEST_F(GameInitTest, ANumberThatIsNotWholeEndsTheServerStartWithoutASession) {
         EXPECT_TRUE(log->Contains("FormatException: -BiomeID")) << bad;
     }
     EXPECT_TRUE(handler.sessions.empty());
+}
+
+class MobileInitTest : public GameInitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MobileInitTest, OnlyAPhoneKeepsTheScreenAwakeAndPlaysTheTouchEffect) {
+    const bool mobile = GetParam();
+    auto* root = loom::ui::UIRoot::inst();
+    root->SetContentScaleFactor(1136, 640, 2272, 1280);
+    ASSERT_EQ(root->contentScaleFactor(), 2.0f);
+    loom::Screen::SetSleepTimeout(loom::SleepTimeout::SystemSetting);
+    const size_t listeners = root->onStageTouchBegin.count();
+    GameInit::links().isMobile = [mobile] { return mobile; };
+    RecordingParticles particles;
+    GameInit* boot = Boot();
+    boot->particleManager = &particles;
+    Frames(2);
+    // A touch at screen pixel (600, 200 from the top) of a screen twice the design size.
+    const loom::Vector2 touch = root->ScreenToStage({600, 1280 - 200});
+    root->TouchBegin(touch);
+    root->TouchEnd(touch);
+    EXPECT_EQ(loom::Screen::sleepTimeout(), mobile ? loom::SleepTimeout::NeverSleep : loom::SleepTimeout::SystemSetting);
+    EXPECT_EQ(particles.pools, mobile ? 1 : 0);
+    ASSERT_EQ(particles.played.size(), mobile ? 1u : 0u);
+    auto logged = std::find(analytics.begin(), analytics.end(), "GameInit_MobileInit_OK");
+    EXPECT_EQ(logged != analytics.end(), mobile);
+    if (mobile) {
+        EXPECT_LT(logged - analytics.begin(),
+                  std::find(analytics.begin(), analytics.end(), "GameInit_UIServiceInit_OK") - analytics.begin());
+    }
+    EXPECT_EQ(loom::Application::targetFrameRate(), 60) << "the quality check runs on every device";
+    if (mobile) {
+        const auto& p = particles.played[0];
+        EXPECT_EQ(static_cast<int>(p.id), 5);
+        EXPECT_EQ(p.parent, root);
+        EXPECT_EQ(p.position.x, 300) << "the screen position divided by the content scale factor";
+        EXPECT_EQ(p.position.y, 100);
+        EXPECT_EQ(p.position.z, 0);
+        EXPECT_EQ(p.scale, 1);
+    }
+    // Gone with its boot object: a later touch reaches no stale manager.
+    loom::Object::Destroy(boot->gameObject());
+    Frames(1);
+    root->TouchBegin({10, 10});
+    root->TouchEnd({10, 10});
+    EXPECT_EQ(particles.played.size(), mobile ? 1u : 0u);
+    EXPECT_EQ(root->onStageTouchBegin.count(), listeners);
+    loom::Screen::SetSleepTimeout(loom::SleepTimeout::SystemSetting);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, MobileInitTest, ::testing::Bool());
+
+// The server's game-init scene comes from the shipped content by its address.
+class ServerInitTest : public GameInitTest {
+protected:
+    ServerInitTest() {
+        cache_ = std::filesystem::current_path() / "core-boot-tests" / "cache";
+        std::filesystem::remove_all(cache_);
+        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", "", cache_.string()});
+        MyAddressables::AddressablesManager::SetContentSystem(&content);
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 50 && !init.IsDone(); ++i) Frames(1);
+        EXPECT_EQ(init.Status(), loom::content::OperationStatus::Succeeded);
+    }
+    ~ServerInitTest() override {
+        MyAddressables::AddressablesManager::SetContentSystem(nullptr);
+        std::filesystem::remove_all(cache_);
+    }
+    void BundlesLoaded() {
+        hub->Publish<MessageHubEvents::BeforeInitAddressableLoadedEvent>();
+        Frames(5);
+    }
+    loom::content::ContentSystem content;
+    std::filesystem::path cache_;
+};
+
+TEST_F(ServerInitTest, OnTheServerTheGameInitSceneReplacesEveryLoadedScene) {
+    int built = 0;
+    engine.scenes().RegisterScene("GameInit", [&](loom::Scene& scene) {
+        ++built;
+        loom::GameObject::Create("ServerMarker", &scene);
+    });
+    loom::GameObject* old = loom::GameObject::Create("OldSceneObject");
+    loom::Handle<loom::GameObject> oldHandle(old);
+    Boot();
+    Frames(1);
+    BundlesLoaded();
+    EXPECT_EQ(built, 0) << "a device loads no server scene";
+    EXPECT_TRUE(oldHandle);
+
+    server = true;
+    BundlesLoaded();
+    EXPECT_EQ(built, 1);
+    ASSERT_NE(engine.scenes().GetActiveScene(), nullptr);
+    EXPECT_EQ(engine.scenes().GetActiveScene()->name(), "GameInit");
+    EXPECT_FALSE(oldHandle) << "the scenes loaded before are gone";
+    EXPECT_NE(GameInit::instance(), nullptr) << "the boot object survives the change";
+}
+
+TEST_F(ServerInitTest, AGameInitSceneThatCannotBeBuiltIsLogged) {
+    loom::ScopedLogCapture log;
+    auto loading = GameInit::ServerInit();
+    for (int i = 0; i < 10 && !loading.IsCompleted(); ++i) Frames(1);
+    EXPECT_TRUE(loading.IsCompleted());
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "GameInit.ServerInit: the game-init scene 'Scenes/GameInit' did not load"));
 }
 
 TEST_F(GameInitTest, MemoryAndTheStoredIndexChooseTheFrameRateAndQuality) {

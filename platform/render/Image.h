@@ -1,0 +1,29 @@
+#pragma once
+// Encoded pictures (downloaded icons and the like) made into textures. There
+// is no drawing backend to decode pixels for, so only the header is read: the
+// format and the size it declares. PNG, JPEG, GIF and WebP are known.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/render/Texture.h"
+
+namespace loom::render {
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ImageSize&) const = default;
+};
+
+// The size a picture declares; none for bytes of no known format, a header
+// cut short, or a size of zero.
+std::optional<ImageSize> ReadImageSize(std::string_view bytes);
+
+// A texture named `name` of the picture's size; null, with an error line,
+// when the bytes are no picture.
+std::shared_ptr<Texture2D> LoadImage(std::string name, std::string_view bytes);
+
+}  // namespace loom::render

@@ -1,7 +1,7 @@
 #include "backend/facade/APIManager.h"
 
 #include "backend/links/CoreLink.h"
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
@@ -182,7 +182,7 @@ loom::Task<bool> APIManager::FetchGameDataLastUpdate() {
 
 loom::Task<Nullable<APIGameConfigResponse>> APIManager::FetchGameConfig() {
     if (GameDataLastUpdate::IsGameConfigUpdated()) {
-        if (auto cached = FileService::LoadJson<APIGameConfigResponse>(GameConfigFile, std::nullopt)) {
+        if (auto cached = UserDataFiles::LoadJson<APIGameConfigResponse>(GameConfigFile, std::nullopt)) {
             GameConfig::APIGameConfig = cached;
             co_return cached;
         }
@@ -194,7 +194,7 @@ loom::Task<Nullable<APIGameConfigResponse>> APIManager::FetchGameConfig() {
         auto config = co_await request;
         if (config) {
             GameConfig::APIGameConfig = config;
-            if (FileService::SaveJson(GameConfigFile, *config, std::nullopt)) GameDataLastUpdate::UpdateGameConfigLastUpdateTime();
+            if (UserDataFiles::SaveJson(GameConfigFile, *config, std::nullopt)) GameDataLastUpdate::UpdateGameConfigLastUpdateTime();
         }
         co_await NextFrame();
         co_return config;

@@ -4,7 +4,7 @@
 #include "backend/facade/APIManager.h"
 #include "backend/facade/SignedInFetch.h"
 #include "backend/links/CoreLink.h"
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -17,7 +17,7 @@ namespace Quillmoor::APIs {
 
 loom::Task<void> APIMap::FetchMapDropFromAPIAsync() {
     if (GameDataLastUpdate::IsMapDropUpdated()) {
-        if (auto cached = FileService::LoadJson<std::map<std::string, MissionDrops>>(CacheFile, std::nullopt)) {
+        if (auto cached = UserDataFiles::LoadJson<std::map<std::string, MissionDrops>>(CacheFile, std::nullopt)) {
             _mapDropByGameMode = std::move(*cached);
             co_return;
         }
@@ -30,7 +30,7 @@ loom::Task<void> APIMap::FetchMapDropFromAPIAsync() {
         auto request = FetchMapDrop("mission");
         auto drops = co_await request;
         _mapDropByGameMode["mission"] = drops.value_or(MissionDrops{});
-        if (FileService::SaveJson(CacheFile, _mapDropByGameMode, std::nullopt)) GameDataLastUpdate::UpdateMapDropLastUpdateTime();
+        if (UserDataFiles::SaveJson(CacheFile, _mapDropByGameMode, std::nullopt)) GameDataLastUpdate::UpdateMapDropLastUpdateTime();
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateMapDropUIEvent{});
         BackendLink::Log(BackendLink::LogLevel::Verbose,
                          loom::Format("APIMap.FetchedMapDrop: elapsed time: {0}", loom::Time::realtimeSinceStartupAsDouble() - started));

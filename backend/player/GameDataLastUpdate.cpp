@@ -1,6 +1,6 @@
 #include "backend/player/GameDataLastUpdate.h"
 
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 
 namespace Quillmoor {
 
@@ -10,12 +10,12 @@ void GameDataLastUpdate::SetNewAPIGameDataLastUpdate(const APIGameDataLastUpdate
 }
 
 void GameDataLastUpdate::LoadOldAPIGameDataLastUpdate() {
-    auto loaded = FileService::LoadJson<APIGameDataLastUpdateResponse>(FileName, Username);
+    auto loaded = UserDataFiles::LoadJson<APIGameDataLastUpdateResponse>(FileName, Username);
     CurrentAPIGameDataLastUpdate = loaded ? *loaded : APIGameDataLastUpdateResponse{};
 }
 
 void GameDataLastUpdate::SaveCurrentAPIGameDataLastUpdate() {
-    FileService::SaveJson(FileName, CurrentAPIGameDataLastUpdate, Username);
+    UserDataFiles::SaveJson(FileName, CurrentAPIGameDataLastUpdate, Username);
 }
 
 bool GameDataLastUpdate::Current(int64_t APIGameDataLastUpdateResponse::*stamp) {

@@ -2,7 +2,7 @@
 
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 #include "backend/player/GameDataLastUpdate.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -142,25 +142,25 @@ bool PlayerProfile::CachesBelongToProfile() const {
 }
 
 void PlayerProfile::WriteGearCache() {
-    if (MayWriteCaches() && FileService::SaveJson(GearsFile, gears_, CacheUser()) && CachesBelongToProfile())
+    if (MayWriteCaches() && UserDataFiles::SaveJson(GearsFile, gears_, CacheUser()) && CachesBelongToProfile())
         GameDataLastUpdate::UpdateGearLastUpdateTime();
 }
 
 void PlayerProfile::WriteCharacterCache() {
-    if (MayWriteCaches() && FileService::SaveJson(CharactersFile, characters_, CacheUser()) && CachesBelongToProfile())
+    if (MayWriteCaches() && UserDataFiles::SaveJson(CharactersFile, characters_, CacheUser()) && CachesBelongToProfile())
         GameDataLastUpdate::UpdateCharacterLastUpdateTime();
 }
 
 void PlayerProfile::WriteResourceCache() {
     if (!resourceInventories_) return;
-    if (MayWriteCaches() && FileService::SaveJson(ResourceInventoriesFile, *resourceInventories_, CacheUser()) &&
+    if (MayWriteCaches() && UserDataFiles::SaveJson(ResourceInventoriesFile, *resourceInventories_, CacheUser()) &&
         CachesBelongToProfile())
         GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime();
 }
 
 bool PlayerProfile::TryLoadCachedGears() {
     if (!CachesBelongToProfile() || !GameDataLastUpdate::IsGearUpdated()) return false;
-    auto loaded = FileService::LoadJson<GearDictionary>(GearsFile, CacheUser());
+    auto loaded = UserDataFiles::LoadJson<GearDictionary>(GearsFile, CacheUser());
     if (!loaded) return false;
     gears_ = std::move(*loaded);
     return true;
@@ -168,7 +168,7 @@ bool PlayerProfile::TryLoadCachedGears() {
 
 bool PlayerProfile::TryLoadCachedCharacters() {
     if (!CachesBelongToProfile() || !GameDataLastUpdate::IsCharacterUpdated()) return false;
-    auto loaded = FileService::LoadJson<CharacterDictionary>(CharactersFile, CacheUser());
+    auto loaded = UserDataFiles::LoadJson<CharacterDictionary>(CharactersFile, CacheUser());
     if (!loaded) return false;
     characters_ = std::move(*loaded);
     return true;
@@ -176,7 +176,7 @@ bool PlayerProfile::TryLoadCachedCharacters() {
 
 bool PlayerProfile::TryLoadCachedResourceInventories() {
     if (!CachesBelongToProfile() || !GameDataLastUpdate::IsResourceInventoriesUpdated()) return false;
-    auto loaded = FileService::LoadJson<ResourceInventories>(ResourceInventoriesFile, CacheUser());
+    auto loaded = UserDataFiles::LoadJson<ResourceInventories>(ResourceInventoriesFile, CacheUser());
     if (!loaded) return false;
     resourceInventories_ = std::move(*loaded);
     return true;

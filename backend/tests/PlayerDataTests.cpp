@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "FacadeTestSupport.h"
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 #include "backend/player/TraitDictionary.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/AccountEvents.h"
@@ -52,10 +52,10 @@ TEST_F(PlayerData, AccountNamesNeverLeaveThePersistentFolder) {
         {"a/b\\c", "a%2Fb%5Cc"},  {"/etc", "%2Fetc"},           {"Mia_Ka-7", "Mia_Ka-7"},
     };
     for (const auto& [name, folder] : cases) {
-        EXPECT_EQ(FileService::UserFolderName(name), folder) << name;
-        ASSERT_TRUE(FileService::SaveFile("Gears.txt", "{}", name)) << name;
+        EXPECT_EQ(UserDataFiles::UserFolderName(name), folder) << name;
+        ASSERT_TRUE(UserDataFiles::SaveFile("Gears.txt", "{}", name)) << name;
         EXPECT_TRUE(fs::exists(root / folder / "Gears.txt")) << name;
-        EXPECT_EQ(FileService::LoadFile("Gears.txt", name), std::optional<std::string>("{}")) << name;
+        EXPECT_EQ(UserDataFiles::LoadFile("Gears.txt", name), std::optional<std::string>("{}")) << name;
     }
     EXPECT_FALSE(fs::exists(fs::path(folder_) / "evil"));
     // No user name: the root of the folder.

@@ -7,7 +7,7 @@
 #include "FacadeTestSupport.h"
 #include "backend/facade/APIGame.h"
 #include "backend/facade/APIMap.h"
-#include "backend/player/FileService.h"
+#include "backend/player/UserDataFiles.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/SessionEvents.h"
 

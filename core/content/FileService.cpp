@@ -6,6 +6,7 @@
 #include "platform/content/BundleFiles.h"
 #include "platform/content/Downloader.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AtomicFile.h"
 
 namespace Quillmoor {
 
@@ -29,12 +30,23 @@ std::string FileService::PathOf(const std::string& fileName, const std::string& 
 }
 
 bool FileService::TrySaveFile(const std::string& fileName, const nlohmann::json* data, const std::string& folderName) {
-    if (fileName.empty()) {
-        loom::Log::Error("FileService.TrySaveFile: fileName cannot be null or empty!");
-        return false;
-    }
     if (!data) {
         loom::Log::Error("FileService.TrySaveFile: data cannot be null!");
+        return false;
+    }
+    std::string text;
+    try {
+        text = data->dump();
+    } catch (const std::exception& e) {  // text that is not UTF-8
+        loom::Log::Error("Failed to save file " + PathOf(fileName, folderName) + ", message: " + e.what());
+        return false;
+    }
+    return TrySaveText(fileName, text, folderName);
+}
+
+bool FileService::TrySaveText(const std::string& fileName, std::string_view text, const std::string& folderName) {
+    if (fileName.empty()) {
+        loom::Log::Error("FileService.TrySaveFile: fileName cannot be null or empty!");
         return false;
     }
     if (!IsPlainName(fileName) || (!folderName.empty() && !IsPlainName(folderName))) {
@@ -43,47 +55,53 @@ bool FileService::TrySaveFile(const std::string& fileName, const nlohmann::json*
         return false;
     }
     std::string path = PathOf(fileName, folderName);
-    std::string text = data->dump();
-    try {
-        if (!folderName.empty()) fs::create_directories(fs::path(path).parent_path());
-        if (!loom::content::WriteFileAtomically(path, text)) throw std::runtime_error("the file cannot be written");
-        return true;
-    } catch (const std::exception& e) {
-        loom::Log::Error("Failed to save file " + path + ", message: " + e.what());
+    std::error_code ec;
+    if (!folderName.empty()) fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec) {
+        loom::Log::Error("Failed to save file " + path + ", message: " + ec.message());
         return false;
     }
+    if (auto error = loom::WriteFileAtomically(path, text)) {
+        loom::Log::Error("Failed to save file " + path + ", message: " + *error);
+        return false;
+    }
+    return true;
 }
 
 bool FileService::TryLoadJson(const std::string& fileName, std::optional<nlohmann::json>& data,
                               const std::string& folderName) {
     data.reset();
-    if (fileName.empty()) {
-        loom::Log::Error("FileService.TryLoadFile: fileName cannot be null or empty!");
-        return false;
-    }
-    if (!IsPlainName(fileName) || (!folderName.empty() && !IsPlainName(folderName))) {
-        loom::Log::Error("FileService.TryLoadFile: '" + folderName + "/" + fileName +
-                         "' is not a file name inside the persistent data folder!");
-        return false;
-    }
-    std::string path = PathOf(fileName, folderName);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        loom::Log::Warning("File not found: " + path);
-        return false;
-    }
-    auto text = loom::content::ReadWholeFile(path);
-    if (!text) {
-        loom::Log::Error("Failed to load file: " + path + ", message: the file cannot be read");
-        return false;
-    }
+    std::optional<std::string> text = TryLoadText(fileName, folderName);
+    if (!text) return false;
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
-        loom::Log::Error("Failed to load file: " + path + ", message: the file is not a JSON document");
+        loom::Log::Error("Failed to load file: " + PathOf(fileName, folderName) +
+                         ", message: the file is not a JSON document");
         return false;
     }
     data = std::move(j);
     return true;
+}
+
+std::optional<std::string> FileService::TryLoadText(const std::string& fileName, const std::string& folderName) {
+    if (fileName.empty()) {
+        loom::Log::Error("FileService.TryLoadFile: fileName cannot be null or empty!");
+        return std::nullopt;
+    }
+    if (!IsPlainName(fileName) || (!folderName.empty() && !IsPlainName(folderName))) {
+        loom::Log::Error("FileService.TryLoadFile: '" + folderName + "/" + fileName +
+                         "' is not a file name inside the persistent data folder!");
+        return std::nullopt;
+    }
+    std::string path = PathOf(fileName, folderName);
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        loom::Log::Warning("File not found: " + path);
+        return std::nullopt;
+    }
+    auto text = loom::content::ReadWholeFile(path);
+    if (!text) loom::Log::Error("Failed to load file: " + path + ", message: the file cannot be read");
+    return text;
 }
 
 namespace {

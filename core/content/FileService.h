@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Task.h"
@@ -26,6 +27,11 @@ public:
         nlohmann::json j = *data;
         return TrySaveFile(fileName, &j, folderName);
     }
+
+    // The same for a text as it is; the JSON forms are written through it.
+    static bool TrySaveText(const std::string& fileName, std::string_view text, const std::string& folderName);
+    // The file's text; none when absent (a warning) or unreadable (an error).
+    static std::optional<std::string> TryLoadText(const std::string& fileName, const std::string& folderName);
 
     static bool TryLoadJson(const std::string& fileName, std::optional<nlohmann::json>& data,
                             const std::string& folderName);

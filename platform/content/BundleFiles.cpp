@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/engine/AtomicFile.h"
+
 namespace loom::content {
 
 namespace fs = std::filesystem;
@@ -64,20 +66,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // Bundles and catalogs may be served from the folder: readable by all.
+    return !loom::WriteFileAtomically(path, data, 0644);
 }
 
 bool FileMatches(const std::string& path, int64_t size, std::string_view hash) {

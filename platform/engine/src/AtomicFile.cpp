@@ -11,7 +11,7 @@
 namespace loom {
 
 namespace {
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -25,7 +25,7 @@ bool WriteAll(int fd, const std::string& data) {
 }
 }  // namespace
 
-std::optional<std::string> WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
+std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view text, unsigned mode) {
     const std::string temp = path + ".tmp";
     ::unlink(temp.c_str());  // a leftover of a crash, possibly with other permissions
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));

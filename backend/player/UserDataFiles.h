@@ -1,8 +1,9 @@
 #pragma once
-// Text files of the player data under the persistent data folder: in its root,
-// or in the subfolder of one account. The account's name is outside text, so
-// the subfolder's name is an encoding of it that can never be "", "." or "..",
-// nor hold a separator: no account name reaches a file outside its folder.
+// The player data's files through the file service: in the root of the
+// persistent data folder, or in the subfolder of one account. The account's
+// name is outside text, so the subfolder's name is an encoding of it that can
+// never be "", "." or "..", nor hold a separator: no account name reaches a
+// file outside its folder.
 //
 // Main thread only.
 
@@ -13,15 +14,15 @@
 
 namespace Quillmoor {
 
-class FileService {
+class UserDataFiles {
 public:
     // Letters, digits, "-" and "_" stay; every other byte becomes "%XX".
     static std::string UserFolderName(std::string_view userName);
     // The file's full path; an empty or missing user name means the root.
     static std::string PathOf(const std::string& fileName, const Nullable<std::string>& userName);
 
-    // Written to a temporary file and renamed over the old one, so a failure
-    // never leaves a torn file. False (and a log line) on failure.
+    // Replaced whole, so a failure never leaves a torn file. False (and a log
+    // line) on failure.
     static bool SaveFile(const std::string& fileName, const std::string& text, const Nullable<std::string>& userName);
     // None (and a log line) when the file is missing or can't be read.
     static Nullable<std::string> LoadFile(const std::string& fileName, const Nullable<std::string>& userName);
@@ -39,7 +40,7 @@ private:
 };
 
 template <class T>
-Nullable<T> FileService::LoadJson(const std::string& fileName, const Nullable<std::string>& userName) {
+Nullable<T> UserDataFiles::LoadJson(const std::string& fileName, const Nullable<std::string>& userName) {
     Nullable<std::string> text = LoadFile(fileName, userName);
     if (!text) return std::nullopt;
     try {

@@ -556,7 +556,7 @@ void NetworkRunner::SimulateTick() {
             if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
             NetworkObject* obj = e.object.Get();
             if (e.onObject && (!obj || !obj->spawned_ || obj->runner_ != this)) continue;
-            auto* nb = dynamic_cast<NetworkBehaviour*>(b);
+            NetworkBehaviour* nb = e.networked;
             if (pass != Pass::Simulate && !nb) continue;
             if (obj) {
                 if (pass == Pass::Before) {
@@ -740,10 +740,11 @@ std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
     for (auto& [id, handle] : objects_) {
         NetworkObject* obj = handle.Get();
         if (!obj || !obj->spawned_) continue;
-        for (SimulationBehaviour* b : obj->ticked_) out.push_back({Handle<SimulationBehaviour>(b), handle, true});
+        for (SimulationBehaviour* b : obj->ticked_)
+            out.push_back({Handle<SimulationBehaviour>(b), dynamic_cast<NetworkBehaviour*>(b), handle, true});
     }
     for (auto& h : simulationBehaviours_) {
-        if (h) out.push_back({h, {}, false});
+        if (h) out.push_back({h, dynamic_cast<NetworkBehaviour*>(h.Get()), {}, false});
     }
     std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
         return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();

@@ -13,7 +13,8 @@
 //
 // Who ticks what: the state authority ticks every object; a client ticks the
 // objects it has input authority over, objects marked predicted, and the
-// behaviours that SimulateOnProxies(). The state authority may also spawn,
+// behaviours that SimulateOnProxies(). In what order: see
+// SimulationBehaviour.h. The state authority may also spawn,
 // despawn and write state outside ticks (remote-call handlers, routines).
 //
 // What is sent when: spawns, despawns, remote calls, player joins and leaves
@@ -159,6 +160,7 @@ public:
     //   session directory unreachable            CloudTimeout
     //   concurrent-user limit reached            MaxConcurrentUsersReached
     //   session name already listed              GameIdAlreadyExists
+    //   no transport address to list the session under  Error
     //   no such session (in this region)         GameNotFound
     //   server refuses: full / closed            GameIsFull / GameClosed
     //   server refuses through a connect-request callback, or cannot be
@@ -409,6 +411,7 @@ private:
     // A behaviour to tick or render, with the object it sits on.
     struct Ordered {
         Handle<SimulationBehaviour> behaviour;
+        NetworkBehaviour* networked = nullptr;  // the same, when it has networked state
         Handle<NetworkObject> object;
         bool onObject = false;
     };

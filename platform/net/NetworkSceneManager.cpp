@@ -105,8 +105,10 @@ Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneR
     // What the runner spawns or receives while the next scene loads waits
     // in a temporary scene of its own: never in the scene about to go, nor
     // in another peer's. The runner moves it into the loaded scene.
-    // The manager may go (its runner shut down) while a load is awaited.
+    // The manager may go (its runner shut down) while a load is awaited,
+    // and a later switch may overtake this one.
     Handle<NetworkSceneManagerBase> self(this);
+    uint32_t generation = ++multiPeerSwitches_;
     Scene* old = current_;
     bool waiting = runner_ && runner_->MoveToTemporaryScene();
     if (old && waiting) {
@@ -122,6 +124,13 @@ Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneR
     co_await loading;
     if (!self) co_return;
     if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");
+    if (generation != multiPeerSwitches_) {
+        // Overtaken: the later switch loads the runner's scene; this copy
+        // would only linger.
+        Task<void> unloading = UnloadSceneAsync(loaded);
+        co_await unloading;
+        co_return;
+    }
     current_ = loaded;
     auto objects = CollectSceneObjects(loaded, true);
     if (old && old != loaded) {

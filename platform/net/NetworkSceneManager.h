@@ -91,6 +91,7 @@ private:
     friend class NetworkRunner;
     NetworkRunner* runner_ = nullptr;
     bool switching_ = false;
+    uint32_t multiPeerSwitches_ = 0;
 };
 
 }  // namespace loom::net

@@ -156,6 +156,19 @@ TEST_F(Scenes, WhatArrivesWhileAPeerLoadsWaitsInItsTemporarySceneAndMovesIn) {
         expectHome(next);
         EXPECT_EQ(temporaries(), 0) << next;
     }
+    // A switch overtaken by the next one leaves no copy of its scene behind.
+    ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
+    ASSERT_TRUE(server.runner->SetActiveScene("Cellar"));
+    Frames(60);
+    for (Peer* p : {&server, &client}) {
+        ASSERT_TRUE(p->runner->isSceneReady());
+        EXPECT_EQ(p->runner->scene()->name(), "Cellar");
+        EXPECT_EQ(p->runner->objects().size(), 2u);
+    }
+    for (Scene* s : engine.scenes().LoadedScenes()) EXPECT_NE(s->name(), "Arena");
+    EXPECT_EQ(temporaries(), 0);
+    expectHome("after an overtaken switch");
+
     // A runner that stops while it waits leaves no temporary scene behind.
     ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
     ASSERT_TRUE(server.runner->isInTemporaryScene());

@@ -556,8 +556,10 @@ void NetworkRunner::SimulateTick() {
             if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
             NetworkObject* obj = e.object.Get();
             if (e.onObject && (!obj || !obj->spawned_ || obj->runner_ != this)) continue;
+            // BeforeTick and AfterTick move an object's words: networked
+            // behaviours of objects only.
             NetworkBehaviour* nb = e.networked;
-            if (pass != Pass::Simulate && !nb) continue;
+            if (pass != Pass::Simulate && (!nb || !obj)) continue;
             if (obj) {
                 if (pass == Pass::Before) {
                     if (obj->spawnTick_ >= tick_ && !ResimulatesAt(*obj)) continue;

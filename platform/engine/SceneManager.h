@@ -38,6 +38,10 @@ public:
     Task<Scene*> LoadSceneAsync(std::string nameOrPath, LoadSceneMode mode = LoadSceneMode::Single);
     // An empty scene added to the loaded ones (a networking peer's own scene).
     Scene* CreateScene(std::string name);
+    // Moves a root object with its children to another loaded (or the
+    // persistent) scene, keeping its place and state. False, with a warning,
+    // for a child object, a destroyed one or a scene that is not loaded.
+    bool MoveGameObjectToScene(GameObject* root, Scene* scene);
     // False for a scene that is not loaded or is the persistent one.
     bool UnloadScene(Scene* scene);
     Task<bool> UnloadSceneAsync(Scene* scene);

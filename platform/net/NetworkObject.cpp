@@ -28,11 +28,12 @@ NetworkBehaviour* NetworkObject::behaviour(int index) const {
 
 void NetworkObject::Layout() {
     behaviours_ = gameObject()->GetComponentsInChildren<NetworkBehaviour>(true);
+    ticked_ = gameObject()->GetComponentsInChildren<SimulationBehaviour>(true);
+    for (SimulationBehaviour* b : ticked_) b->runner_ = runner_;
     int offset = 0;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         NetworkBehaviour* b = behaviours_[i];
         b->object_ = this;
-        b->runner_ = runner_;
         b->index_ = static_cast<int>(i);
         b->wordOffset_ = offset;
         offset += b->wordCount_;
@@ -47,6 +48,7 @@ void NetworkObject::Layout() {
     confirmed_.clear();
     hasConfirmed_ = false;
     predictedSpawn_ = false;
+    physicsSync_ = false;
     predictionKey_.reset();
     tickStates_.clear();
     history_.clear();

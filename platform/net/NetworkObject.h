@@ -19,6 +19,7 @@ namespace loom::net {
 
 class NetworkBehaviour;
 class NetworkRunner;
+class SimulationBehaviour;
 
 class NetworkObject final : public Component {
 public:
@@ -81,6 +82,9 @@ private:
     std::string templateName_;
     uint32_t templateHash_ = 0;
     std::vector<NetworkBehaviour*> behaviours_;
+    // Every behaviour the runner ticks and renders for this object, networked
+    // or not, in component order.
+    std::vector<SimulationBehaviour*> ticked_;
     std::vector<uint32_t> state_;
     std::vector<uint32_t> presented_;  // what this peer last raised change callbacks against
     // Prediction: the state authority's latest words for the object, not yet
@@ -88,6 +92,7 @@ private:
     std::vector<uint32_t> confirmed_;
     bool hasConfirmed_ = false;
     bool predictedSpawn_ = false;
+    bool physicsSync_ = false;  // spawned to be taken into the physics world at once
     std::optional<NetworkObjectPredictionKey> predictionKey_;
     int32_t spawnTick_ = 0;
     // A predicted spawn's words after each tick, for its own rollback.

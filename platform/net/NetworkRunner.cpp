@@ -36,7 +36,8 @@ constexpr size_t kPredictionHistory = 256;
 constexpr size_t kSnapshotHistory = 32;
 // Proxies are drawn this many ticks behind the newest snapshot expected.
 constexpr double kInterpolationDelayTicks = 2.0;
-constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u;
+constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u;
+constexpr uint32_t kSpawnFlags = kSpawnFlagPredicted | kSpawnFlagKey | kSpawnFlagPhysicsSync;
 
 double Now() {
     return Engine::Current().clock().Now();
@@ -163,6 +164,23 @@ std::vector<PlayerRef> NetworkRunner::activePlayers() const {
     return out;
 }
 
+namespace {
+
+// Why the directory refused to list a session, in words.
+std::string RegistrationFailure(ShutdownReason reason, const SessionListing& listing) {
+    const std::string name = "'" + listing.info.name + "'";
+    if (reason == ShutdownReason::GameIdAlreadyExists)
+        return "NetworkRunner.StartGame: a session named " + name + " already exists";
+    if (reason == ShutdownReason::CloudTimeout)
+        return "NetworkRunner.StartGame: the session directory did not answer the registration of " + name;
+    if (listing.address.empty())
+        return "NetworkRunner.StartGame: session " + name +
+               " has no transport address to list (its network endpoint could not be opened; is its port free?)";
+    return "NetworkRunner.StartGame: the session directory refused to list " + name + " at " + listing.address;
+}
+
+}  // namespace
+
 Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     if (state_ != State::Idle) {
         co_return StartGameResult{false, ShutdownReason::AlreadyRunning,
@@ -254,10 +272,10 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         }
         masterPlayer_ = localPlayer_;
         session_.playerCount = static_cast<int>(players_.size());
-        ShutdownReason registered = dir.Register(Listing());
+        SessionListing listing = Listing();
+        ShutdownReason registered = dir.Register(listing);
         if (registered != ShutdownReason::Ok) {
-            FailStart(registered,
-                      "NetworkRunner.StartGame: a session named '" + args.sessionName + "' already exists");
+            FailStart(registered, RegistrationFailure(registered, listing));
             co_return co_await task;
         }
         listed_ = true;
@@ -377,6 +395,7 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     pendingRpcs_.clear();
     predictedSpawns_.clear();
     lagCompensation_->Clear();
+    DropTemporaryScene();
     RemoveHooks();
     if (network_) {
         SessionDirectory& dir = network_->directory();
@@ -522,37 +541,44 @@ void NetworkRunner::SimulateTick() {
     if (!resimulating_) {
         for (NetworkObject* obj : objs) obj->previous_ = obj->state_;
     }
-    std::vector<Handle<NetworkObject>> handles(objs.begin(), objs.end());
-    auto eachBehaviour = [&](bool simulatedOnly, const char* what, auto&& f) {
-        for (auto& h : handles) {
-            NetworkObject* obj = h.Get();
-            if (!obj || !obj->spawned_ || obj->runner_ != this) continue;
-            if ((simulatedOnly || obj->spawnTick_ >= tick_) && !ResimulatesAt(*obj)) continue;
-            auto behaviours = obj->behaviours_;
-            for (NetworkBehaviour* b : behaviours) {
-                if (!h || !obj->spawned_) break;
-                if (!b->isActiveAndEnabled() || (simulatedOnly && !Simulates(*obj, *b))) continue;
-                Guarded(what, [&] { f(*b); });
-                if (state_ != State::Running) return;
+    // One order for the whole tick, so BeforeTick, FixedUpdateNetwork and
+    // AfterTick all run in the same execution order.
+    std::vector<Ordered> order = OrderedBehaviours();
+    // Which behaviours a pass runs: BeforeTick reaches every spawned object
+    // (proxies too) except, in a resimulation, objects that did not exist
+    // yet or are not rolled back; the other passes only what this peer
+    // simulates and, in a resimulation, rolled back.
+    enum class Pass { Before, Simulate, After };
+    auto runPass = [&](Pass pass, const char* what, auto&& f) {
+        for (Ordered& e : order) {
+            SimulationBehaviour* b = e.behaviour.Get();
+            // Despawned or destroyed earlier in this tick: no longer this runner's.
+            if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+            NetworkObject* obj = e.object.Get();
+            if (e.onObject && (!obj || !obj->spawned_ || obj->runner_ != this)) continue;
+            // BeforeTick and AfterTick move an object's words: networked
+            // behaviours of objects only.
+            NetworkBehaviour* nb = e.networked;
+            if (pass != Pass::Simulate && (!nb || !obj)) continue;
+            if (obj) {
+                if (pass == Pass::Before) {
+                    if (obj->spawnTick_ >= tick_ && !ResimulatesAt(*obj)) continue;
+                } else if (!ResimulatesAt(*obj) || !Simulates(*obj, *b)) {
+                    continue;
+                }
             }
+            Guarded(what, [&] { f(*b, nb); });
+            if (state_ != State::Running) return;
         }
     };
-    eachBehaviour(false, "BeforeTick", [](NetworkBehaviour& b) { b.BeforeTick(); });
+    runPass(Pass::Before, "BeforeTick", [](SimulationBehaviour&, NetworkBehaviour* nb) { nb->BeforeTick(); });
     if (state_ != State::Running) return;
     inSimulation_ = true;
-    for (SimulationBehaviour* b : SimulatedBehaviours(false)) {
-        Handle<SimulationBehaviour> alive(b);
-        // Despawned earlier in this tick: no longer this runner's.
-        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
-        if (auto* nb = dynamic_cast<NetworkBehaviour*>(b);
-            nb && nb->object_ && !ResimulatesAt(*nb->object_))
-            continue;
-        Guarded("FixedUpdateNetwork", [&] { b->FixedUpdateNetwork(); });
-        if (state_ != State::Running) break;
-    }
+    runPass(Pass::Simulate, "FixedUpdateNetwork",
+            [](SimulationBehaviour& b, NetworkBehaviour*) { b.FixedUpdateNetwork(); });
     if (state_ == State::Running && physics_) physics_->Step(deltaTime());
     if (state_ == State::Running)
-        eachBehaviour(true, "AfterTick", [](NetworkBehaviour& b) { b.AfterTick(); });
+        runPass(Pass::After, "AfterTick", [](SimulationBehaviour&, NetworkBehaviour* nb) { nb->AfterTick(); });
     inSimulation_ = false;
     if (state_ != State::Running) return;
     if (!hub_) {
@@ -575,9 +601,10 @@ void NetworkRunner::SimulateTick() {
 
 void NetworkRunner::RenderFrame() {
     if (state_ != State::Running) return;
-    for (SimulationBehaviour* b : SimulatedBehaviours(true)) {
-        Handle<SimulationBehaviour> alive(b);
-        if (!alive || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+    for (Ordered& e : OrderedBehaviours()) {
+        SimulationBehaviour* b = e.behaviour.Get();
+        if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+        if (e.onObject && (!e.object || !e.object->spawned_)) continue;
         Guarded("Render", [&] { b->Render(); });
         if (state_ != State::Running) break;
     }
@@ -708,26 +735,33 @@ InterpolationView NetworkRunner::ViewOf(PlayerRef player) const {
     return {tick_, tick_, 0.0f};
 }
 
-std::vector<SimulationBehaviour*> NetworkRunner::SimulatedBehaviours(bool forRender) const {
-    std::vector<SimulationBehaviour*> out;
+std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
+    std::vector<Ordered> out;
+    // Objects by id, their behaviours in component order, then the runner's
+    // own behaviours as added: the order equal values keep on every peer.
     for (auto& [id, handle] : objects_) {
         NetworkObject* obj = handle.Get();
         if (!obj || !obj->spawned_) continue;
-        for (NetworkBehaviour* b : obj->behaviours_) {
-            if (forRender || Simulates(*obj, *b)) out.push_back(b);
-        }
+        for (SimulationBehaviour* b : obj->ticked_)
+            out.push_back({Handle<SimulationBehaviour>(b), dynamic_cast<NetworkBehaviour*>(b), handle, true});
     }
     for (auto& h : simulationBehaviours_) {
-        if (h) out.push_back(h.Get());
+        if (h) out.push_back({h, dynamic_cast<NetworkBehaviour*>(h.Get()), {}, false});
     }
-    std::stable_sort(out.begin(), out.end(), [](SimulationBehaviour* a, SimulationBehaviour* b) {
-        return a->ExecutionOrder() < b->ExecutionOrder();
+    std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
+        return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();
     });
     return out;
 }
 
 void NetworkRunner::AddSimulationBehaviour(SimulationBehaviour* behaviour) {
     if (!behaviour) return;
+    if (behaviour->gameObject()->GetComponentInParent<NetworkObject>(true)) {
+        // Ticked with its object already; a second entry would tick it twice.
+        Log::Warning("NetworkRunner.AddSimulationBehaviour: '" + behaviour->gameObject()->name() +
+                     "' sits on a networked object, which ticks it");
+        return;
+    }
     behaviour->runner_ = this;
     simulationBehaviours_.emplace_back(behaviour);
 }
@@ -1442,7 +1476,7 @@ NetworkId NetworkRunner::NextId() {
 
 NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
-                                    std::optional<NetworkObjectPredictionKey> predictionKey) {
+                                    std::optional<NetworkObjectPredictionKey> predictionKey, bool physicsSync) {
     if (state_ != State::Running || lobbyOnly_) {
         Log::Error("NetworkRunner.Spawn: the runner is not running a session ('" + templateName + "')");
         return nullptr;
@@ -1487,6 +1521,7 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     obj->templateHash_ = info.templateHash;
     obj->Layout();
     obj->predictionKey_ = predictionKey;
+    obj->physicsSync_ = physicsSync;
     obj->spawnTick_ = tick_;
     objects_[obj->id_] = obj;
     Handle<NetworkObject> alive(obj);
@@ -1512,10 +1547,10 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
 
 NetworkObject* NetworkRunner::Spawn(NetworkTemplateId templateId, Vector3 position, Quaternion rotation,
                                     PlayerRef inputAuthority, const BeforeSpawned& onBeforeSpawned,
-                                    std::optional<NetworkObjectPredictionKey> predictionKey) {
+                                    std::optional<NetworkObjectPredictionKey> predictionKey, bool physicsSync) {
     for (const std::string& name : TemplateRegistry::Instance().Names()) {
         if (NetworkTemplateId::FromName(name) == templateId)
-            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey);
+            return Spawn(name, position, rotation, inputAuthority, onBeforeSpawned, predictionKey, physicsSync);
     }
     Log::Error("NetworkRunner.Spawn: no template with the identity " + templateId.ToString());
     return nullptr;
@@ -1537,7 +1572,8 @@ void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
     w.F32(q.w);
     w.I32(obj.inputAuthority_.raw);
     w.I32(obj.stateAuthority_.raw);
-    w.U32((obj.predicted_ ? kSpawnFlagPredicted : 0u) | (obj.predictionKey_ ? kSpawnFlagKey : 0u));
+    w.U32((obj.predicted_ ? kSpawnFlagPredicted : 0u) | (obj.predictionKey_ ? kSpawnFlagKey : 0u) |
+          (obj.physicsSync_ ? kSpawnFlagPhysicsSync : 0u));
     if (obj.predictionKey_) w.U32(obj.predictionKey_->value());
     w.U32(static_cast<uint32_t>(obj.state_.size()));
     w.Words(obj.state_);
@@ -1570,7 +1606,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             return Drop("spawn from a peer that may not spawn it");
     }
     if (objects_.contains(id)) return Drop("spawn of an existing object");
-    if (flags & ~(kSpawnFlagPredicted | kSpawnFlagKey)) return Drop("spawn with unknown flags");
+    if (flags & ~kSpawnFlags) return Drop("spawn with unknown flags");
     if (!hub_ && key) {
         auto known = predictedSpawns_.find(key->value());
         NetworkObject* mine = known != predictedSpawns_.end() ? known->second.Get() : nullptr;
@@ -1618,6 +1654,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     obj->templateHash_ = hash;
     obj->Layout();
     obj->predictionKey_ = key;
+    obj->physicsSync_ = (flags & kSpawnFlagPhysicsSync) != 0;
     obj->spawnTick_ = tick_;
     if (obj->state_.size() != words.size()) {
         Log::Error("NetworkRunner: object " + std::to_string(id) + " of '" + name + "' arrived with " +
@@ -1648,6 +1685,10 @@ void NetworkRunner::Activate(NetworkObject& obj) {
     for (NetworkBehaviour* b : behaviours) {
         Guarded("Spawned", [&] { b->Spawned(); });
         if (!alive || !obj.spawned_) return;
+    }
+    if (obj.physicsSync_) {
+        if (physics::PhysicsWorld* world = physics::PhysicsWorld::Find(obj.gameObject()->scene()))
+            world->SyncTransforms(obj.gameObject());
     }
     FlushPendingRpcs(obj.id_);
 }
@@ -1714,7 +1755,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     obj.presented_.clear();
     bool scene = obj.sceneObject_;
     obj.runner_ = nullptr;
-    for (NetworkBehaviour* b : obj.behaviours_) b->runner_ = nullptr;
+    for (SimulationBehaviour* b : obj.ticked_) b->runner_ = nullptr;
     if (release) provider_->ReleaseInstance(*this, obj.gameObject(), scene);
 }
 
@@ -2078,10 +2119,8 @@ Task<void> NetworkRunner::RunSceneSwitch(SceneRef previous, SceneRef next, uint3
 
 void NetworkRunner::AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber) {
     if (state_ != State::Running || switchNumber != sceneSwitch_) return;
-    if (sceneManager_ && sceneManager_->isMultiplePeer() && sceneManager_->currentScene()) {
-        scene_ = sceneManager_->currentScene();
-        if (physics_) physics_->Attach(scene_);
-    }
+    Scene* loaded = sceneManager_ ? sceneManager_->currentScene() : nullptr;
+    if (loaded && (temporary_ || sceneManager_->isMultiplePeer())) EnterPeerScene(loaded);
     std::vector<Handle<NetworkObject>> handles(objects.begin(), objects.end());
     for (auto& h : handles) {
         NetworkObject* obj = h.Get();
@@ -2092,6 +2131,42 @@ void NetworkRunner::AttachSceneObjects(const std::vector<NetworkObject*>& object
     }
     if (sceneManager_) sceneManager_->switching_ = false;
     Raise([&](RunnerCallbacks& t) { t.OnSceneLoadDone(*this); });
+}
+
+bool NetworkRunner::MoveToTemporaryScene() {
+    if (state_ != State::Running) return false;
+    if (!temporary_) {
+        std::string owner = gameObject() ? gameObject()->name() : std::string("NetworkRunner");
+        temporary_ = Engine::Current().scenes().CreateScene(owner + " (temporary)");
+    }
+    scene_ = temporary_.Get();
+    if (physics_) physics_->Attach(scene_);
+    return true;
+}
+
+void NetworkRunner::EnterPeerScene(Scene* scene) {
+    Scene* temporary = temporary_.Get();
+    scene_ = scene;
+    if (physics_) physics_->Attach(scene_);
+    if (!temporary || temporary == scene) {
+        temporary_ = nullptr;
+        return;
+    }
+    SceneManager& scenes = Engine::Current().scenes();
+    for (GameObject* root : temporary->GetRootGameObjects()) {
+        if (!root->IsDestroying()) scenes.MoveGameObjectToScene(root, scene);
+    }
+    // Their bodies join the world of the scene they are now in.
+    if (physics::PhysicsWorld* world = physics::PhysicsWorld::Find(temporary)) world->SyncTransforms();
+    DropTemporaryScene();
+}
+
+void NetworkRunner::DropTemporaryScene() {
+    Scene* temporary = temporary_.Get();
+    temporary_ = nullptr;
+    if (!temporary) return;
+    if (scene_ == temporary) scene_ = nullptr;
+    if (Engine* engine = Engine::CurrentOrNull()) engine->scenes().UnloadScene(temporary);
 }
 
 }  // namespace loom::net

@@ -13,7 +13,8 @@
 //
 // Who ticks what: the state authority ticks every object; a client ticks the
 // objects it has input authority over, objects marked predicted, and the
-// behaviours that SimulateOnProxies(). The state authority may also spawn,
+// behaviours that SimulateOnProxies(). In what order: see
+// SimulationBehaviour.h. The state authority may also spawn,
 // despawn and write state outside ticks (remote-call handlers, routines).
 //
 // What is sent when: spawns, despawns, remote calls, player joins and leaves
@@ -159,6 +160,7 @@ public:
     //   session directory unreachable            CloudTimeout
     //   concurrent-user limit reached            MaxConcurrentUsersReached
     //   session name already listed              GameIdAlreadyExists
+    //   no transport address to list the session under  Error
     //   no such session (in this region)         GameNotFound
     //   server refuses: full / closed            GameIsFull / GameClosed
     //   server refuses through a connect-request callback, or cannot be
@@ -206,7 +208,17 @@ public:
     // Single-player only: the simulation stops advancing while paused.
     void SetSimulationPaused(bool paused);
     bool simulationPaused() const { return paused_; }
+    // Where this runner's objects live and spawned ones go: its own scene
+    // (in multiple-peer mode the scene the last switch loaded for it) or,
+    // while a switch loads the next one, its temporary scene.
     Scene* scene() const { return scene_; }
+    // Multiple-peer scene switches (several runners in one process): while
+    // the next scene loads, what this runner spawns or receives lives in a
+    // temporary scene of its own, which moves into the loaded scene once it
+    // is ready (see NetworkSceneManager.h). False when not running.
+    bool MoveToTemporaryScene();
+    Scene* temporaryScene() const { return temporary_.Get(); }
+    bool isInTemporaryScene() const { return temporary_ && scene_ == temporary_.Get(); }
     const RunnerStats& stats() const { return stats_; }
     // The transport address of this runner's endpoint; empty without one.
     std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
@@ -217,18 +229,26 @@ public:
     // authority's spawn with the same key arrives and takes it over, or it
     // is dropped when none comes. In a resimulated tick the same key returns
     // the instance already made. The prediction may return null.
+    //
+    // With `physicsSync`, the object's bodies and colliders are taken into
+    // its scene's physics world as soon as it has spawned (after the
+    // before-spawn callback and Spawned), on this peer and on every peer the
+    // spawn reaches, so a query later in the same tick finds it where it was
+    // placed. Without it the world takes it in at its next step.
     NetworkObject* Spawn(const std::string& templateName, Vector3 position = {},
                          Quaternion rotation = Quaternion::identity(),
                          PlayerRef inputAuthority = PlayerRef::None(),
                          const BeforeSpawned& onBeforeSpawned = {},
-                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
+                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt,
+                         bool physicsSync = false);
     // Spawns the registered template with that identity; null, with an
     // error line, when no template has it.
     NetworkObject* Spawn(NetworkTemplateId templateId, Vector3 position = {},
                          Quaternion rotation = Quaternion::identity(),
                          PlayerRef inputAuthority = PlayerRef::None(),
                          const BeforeSpawned& onBeforeSpawned = {},
-                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt);
+                         std::optional<NetworkObjectPredictionKey> predictionKey = std::nullopt,
+                         bool physicsSync = false);
     void Despawn(NetworkObject* object);
     NetworkObject* FindObject(NetworkId id) const;
     bool TryFindObject(NetworkId id, NetworkObject*& out) const;
@@ -369,6 +389,10 @@ private:
     void StartSceneSwitch(SceneRef next);
     Task<void> RunSceneSwitch(SceneRef previous, SceneRef next, uint32_t switchNumber);
     void AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber);
+    // Makes `scene` this runner's scene; what waited in the temporary scene
+    // moves into it and the temporary scene goes.
+    void EnterPeerScene(Scene* scene);
+    void DropTemporaryScene();
     void AttachSceneObject(NetworkObject& object);
     void OnPeerGone(ConnectionId connection, ShutdownReason reason);
     Peer* FindPeer(ConnectionId connection);
@@ -376,13 +400,24 @@ private:
 
     // Objects.
     NetworkId NextId();
+    // Spawned callbacks, waiting calls, then the physics take-in the spawn
+    // asked for.
     void Activate(NetworkObject& object);
     void WriteSpawn(WireWriter& w, const NetworkObject& object) const;
     void DespawnLocal(NetworkObject& object, bool release);
     void AnnounceDespawn(NetworkId id);
     void ForgetObject(NetworkObject* object);
     void FlushPendingRpcs(NetworkId id);
-    std::vector<SimulationBehaviour*> SimulatedBehaviours(bool forRender) const;
+    // A behaviour to tick or render, with the object it sits on.
+    struct Ordered {
+        Handle<SimulationBehaviour> behaviour;
+        NetworkBehaviour* networked = nullptr;  // the same, when it has networked state
+        Handle<NetworkObject> object;
+        bool onObject = false;
+    };
+    // Every behaviour of the spawned objects and the runner's own, in
+    // execution order (see SimulationBehaviour.h).
+    std::vector<Ordered> OrderedBehaviours() const;
     bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
     // A client object that this peer simulates ahead of the authority.
     bool PredictsHere(const NetworkObject& object) const;
@@ -468,6 +503,7 @@ private:
     std::unique_ptr<LagCompensation> lagCompensation_;
     Handle<RunnerSimulatePhysics2D> physics_;
     NetworkSceneManagerBase* sceneManager_ = nullptr;
+    Handle<Scene> temporary_;
     SceneRef activeScene_;
     uint32_t sceneSwitch_ = 0;
     bool counted_ = false;

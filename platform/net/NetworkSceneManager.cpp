@@ -80,6 +80,8 @@ Task<void> NetworkSceneManagerBase::SwitchSinglePeer(SceneRef previous, SceneRef
         if (finished) finished({});
         co_return;
     }
+    // The manager may go (its runner shut down) while a load is awaited.
+    Handle<NetworkSceneManagerBase> self(this);
     Scene* loaded = nullptr;
     if (!previous.IsValid() && IsActive(next)) {
         loaded = Engine::Current().scenes().GetActiveScene();
@@ -87,6 +89,7 @@ Task<void> NetworkSceneManagerBase::SwitchSinglePeer(SceneRef previous, SceneRef
         std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
         Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Single, false}, std::move(onLoaded));
         co_await loading;
+        if (!self) co_return;
     }
     if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");
     current_ = loaded;
@@ -99,17 +102,41 @@ Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneR
         if (finished) finished({});
         co_return;
     }
+    // What the runner spawns or receives while the next scene loads waits
+    // in a temporary scene of its own: never in the scene about to go, nor
+    // in another peer's. The runner moves it into the loaded scene.
+    // The manager may go (its runner shut down) while a load is awaited,
+    // and a later switch may overtake this one.
+    Handle<NetworkSceneManagerBase> self(this);
+    uint32_t generation = ++multiPeerSwitches_;
     Scene* old = current_;
+    bool waiting = runner_ && runner_->MoveToTemporaryScene();
+    if (old && waiting) {
+        current_ = nullptr;
+        Task<void> unloading = UnloadSceneAsync(old);
+        co_await unloading;
+        if (!self) co_return;
+        old = nullptr;
+    }
     Scene* loaded = nullptr;
     std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
     Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Additive, true}, std::move(onLoaded));
     co_await loading;
+    if (!self) co_return;
     if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");
+    if (generation != multiPeerSwitches_) {
+        // Overtaken: the later switch loads the runner's scene; this copy
+        // would only linger.
+        Task<void> unloading = UnloadSceneAsync(loaded);
+        co_await unloading;
+        co_return;
+    }
     current_ = loaded;
     auto objects = CollectSceneObjects(loaded, true);
     if (old && old != loaded) {
         Task<void> unloading = UnloadSceneAsync(old);
         co_await unloading;
+        if (!self) co_return;
     }
     if (finished) finished(objects);
 }

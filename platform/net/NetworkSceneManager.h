@@ -9,7 +9,11 @@
 // Single-peer mode (one runner in the process): a switch replaces every
 // loaded scene. Multiple-peer mode (several runners in one process, as in
 // tests and local play): each runner loads its own additive copy, which
-// becomes its scene, with its own physics world.
+// becomes its scene, with its own physics world. While that copy loads, the
+// runner sits in a temporary scene of its own (NetworkRunner::
+// MoveToTemporaryScene): objects it spawns or receives meanwhile live there
+// and move into the loaded copy once it is ready; the copy the runner
+// leaves is unloaded with what is in it.
 
 #include <cstdint>
 #include <functional>
@@ -87,6 +91,7 @@ private:
     friend class NetworkRunner;
     NetworkRunner* runner_ = nullptr;
     bool switching_ = false;
+    uint32_t multiPeerSwitches_ = 0;
 };
 
 }  // namespace loom::net

@@ -15,8 +15,9 @@ constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'N';
 // 2: spawns may carry a prediction key, inputs carry the client's view,
 // scene changes. 3: snapshots are deltas against the tick a client
-// acknowledged, packets beyond one datagram travel as fragments.
-constexpr uint8_t kVersion = 3;
+// acknowledged, packets beyond one datagram travel as fragments. 4: a spawn
+// may ask every peer to take the object into its physics world at once.
+constexpr uint8_t kVersion = 4;
 // Larger packets are dropped unread.
 constexpr size_t kMaxPacketBytes = 1 << 20;
 // Bounds a peer cannot talk the receiver past.
@@ -32,7 +33,7 @@ enum class Kind : uint8_t {
     Disconnect = 4,      // either way: shutdown reason, then the link closes
     PlayerJoined = 5,    // server -> clients
     PlayerLeft = 6,      // server -> clients
-    Spawn = 7,           // object id, template, transform, authorities, words
+    Spawn = 7,           // object id, template, transform, authorities, flags, words
     Despawn = 8,         // object id
     Snapshot = 9,        // tick, then (id, words) per object
     Input = 10,          // client -> server: the last few (tick, record) pairs

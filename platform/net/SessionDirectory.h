@@ -35,7 +35,9 @@ public:
     // the limit is reached.
     virtual bool AcquireUser() = 0;
     virtual void ReleaseUser() = 0;
-    // Ok, or GameIdAlreadyExists when the name is taken.
+    // Ok; GameIdAlreadyExists when the name is taken, CloudTimeout when the
+    // service does not answer, Error when the listing cannot be listed (a
+    // server without a transport address).
     virtual ShutdownReason Register(const SessionListing& listing) = 0;
     virtual void Update(const SessionListing& listing) = 0;
     virtual void Unregister(std::string_view name) = 0;

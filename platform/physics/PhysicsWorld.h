@@ -22,6 +22,7 @@
 #include "platform/physics/ContactFilter2D.h"
 
 namespace loom {
+class GameObject;
 class Scene;
 }
 
@@ -58,6 +59,11 @@ public:
 
     // Advances the world by `dt` seconds (ignored unless positive).
     void Step(float dt);
+    // Takes in at once, without stepping, what game code changed of the
+    // bodies and colliders of `root` and its children (of the whole world
+    // when null): moved transforms, shapes, layers, a move to another
+    // scene. Queries then see them where they are now.
+    void SyncTransforms(const GameObject* root = nullptr);
     // A world stepped by its owner is left out of the engine's fixed step.
     bool steppedByOwner() const { return steppedByOwner_; }
     void SetSteppedByOwner(bool byOwner) { steppedByOwner_ = byOwner; }

@@ -93,6 +93,20 @@ Scene* SceneManager::CreateScene(std::string name) {
     return scene;
 }
 
+bool SceneManager::MoveGameObjectToScene(GameObject* root, Scene* scene) {
+    bool loaded = scene && (scene == persistent_.get() ||
+                            std::any_of(loaded_.begin(), loaded_.end(), [&](auto& s) { return s.get() == scene; }));
+    if (!root || root->parent_ || root->IsDestroying() || !loaded) {
+        Log::Warning("MoveGameObjectToScene: needs a live root object and a loaded scene");
+        return false;
+    }
+    if (root->scene_ == scene) return true;
+    auto self = root->DetachFromOwner();
+    root->SetSceneRecursive(scene);
+    scene->roots_.push_back(std::move(self));
+    return true;
+}
+
 bool SceneManager::UnloadScene(Scene* scene) {
     auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](auto& s) { return s.get() == scene; });
     if (it == loaded_.end()) return false;

@@ -73,6 +73,29 @@ TEST_F(Scenes, PeersScenesNeverSeeEachOther) {
     EXPECT_EQ(sm.FindObjectsOfType<Marker>().size(), 2u);
 }
 
+TEST_F(Scenes, RootsMoveToAnotherLoadedSceneWithTheirChildren) {
+    auto& sm = engine.scenes();
+    Scene* a = sm.CreateScene("PeerA");
+    Scene* b = sm.CreateScene("PeerB");
+    GameObject* root = GameObject::Create("Root", a);
+    GameObject* child = GameObject::Create("Child", a);
+    child->SetParent(root, false);
+    child->AddComponent<Marker>()->value = 3;
+    ASSERT_TRUE(sm.MoveGameObjectToScene(root, b));
+    EXPECT_EQ(root->scene(), b);
+    EXPECT_EQ(child->scene(), b);
+    EXPECT_EQ(a->FindByName("Root"), nullptr);
+    EXPECT_EQ(b->FindFirstObjectOfType<Marker>()->value, 3);
+    // Only live roots, only into loaded scenes.
+    ScopedLogCapture log;
+    EXPECT_FALSE(sm.MoveGameObjectToScene(child, a));
+    EXPECT_FALSE(sm.MoveGameObjectToScene(root, nullptr));
+    ASSERT_TRUE(sm.UnloadScene(a));
+    EXPECT_FALSE(sm.MoveGameObjectToScene(root, a));
+    EXPECT_EQ(root->scene(), b);
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "MoveGameObjectToScene"));
+}
+
 TEST_F(Scenes, UnknownSceneIsAClearError) {
     ScopedLogCapture log;
     EXPECT_EQ(engine.scenes().LoadScene("Nowhere"), nullptr);

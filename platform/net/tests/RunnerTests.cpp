@@ -369,13 +369,14 @@ TEST_F(Runners, StartFailuresCarryTheirShutdownReason) {
         std::function<void()> setUp;
         GameMode mode;
         ShutdownReason expected;
+        std::string message = {};  // a part of the error text, when it matters
     };
     Case cases[] = {
         {"no such session", [] {}, GameMode::Client, ShutdownReason::GameNotFound},
         {"session full", [&] { ASSERT_TRUE(Start(MakePeer("H"), GameMode::Host, 1).ok); }, GameMode::Client,
          ShutdownReason::GameIsFull},
         {"name taken", [&] { ASSERT_TRUE(Start(MakePeer("H"), GameMode::Host).ok); }, GameMode::Server,
-         ShutdownReason::GameIdAlreadyExists},
+         ShutdownReason::GameIdAlreadyExists, "a session named 'Room' already exists"},
         {"too many users",
          [&] {
              net.SetMaxConcurrentUsers(1);
@@ -393,6 +394,7 @@ TEST_F(Runners, StartFailuresCarryTheirShutdownReason) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.shutdownReason, c.expected);
         EXPECT_FALSE(r.errorMessage.empty());
+        EXPECT_NE(r.errorMessage.find(c.message), std::string::npos) << r.errorMessage;
         EXPECT_TRUE(p.recorder->shutDown);
         EXPECT_EQ(p.recorder->shutdown, c.expected);
         for (auto& peer : peers) {

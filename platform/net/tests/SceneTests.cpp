@@ -105,6 +105,78 @@ TEST_F(Scenes, TheAuthoritysSceneReachesEveryPeerWithTheSameObjectIds) {
     EXPECT_EQ(late.runner->objects().size(), 2u);
 }
 
+TEST_F(Scenes, WhatArrivesWhileAPeerLoadsWaitsInItsTemporarySceneAndMovesIn) {
+    Template("Loot", [](GameObject& root) { root.AddComponent<NetworkObject>(); });
+    net.SetConditions({0.05, 0.0, 0.0});
+    auto& server = MakePeer("Server");
+    auto& client = MakePeer("Client");
+    ASSERT_TRUE(StartWithScenes(server, GameMode::Server).ok);
+    ASSERT_TRUE(StartWithScenes(client, GameMode::Client).ok);
+    auto temporaries = [&] {
+        int n = 0;
+        for (Scene* s : engine.scenes().LoadedScenes()) n += s->name().ends_with("(temporary)");
+        return n;
+    };
+    // Every object of a runner lives in that runner's scene, none in the
+    // other's.
+    auto expectHome = [&](const char* when) {
+        for (Peer* p : {&server, &client}) {
+            ASSERT_TRUE(p->runner) << when;
+            for (NetworkObject* o : p->runner->objects())
+                EXPECT_EQ(o->gameObject()->scene(), p->runner->scene()) << when << " " << o->gameObject()->name();
+        }
+    };
+
+    for (const char* next : {"Arena", "Cellar"}) {
+        ASSERT_TRUE(server.runner->SetActiveScene(next));
+        // The server spawns while it loads; the spawn reaches the client
+        // while the client loads (it follows the scene change in order).
+        ASSERT_TRUE(server.runner->isInTemporaryScene());
+        NetworkId loot = server.runner->Spawn("Loot")->id();
+        EXPECT_EQ(server.runner->FindObject(loot)->gameObject()->scene(), server.runner->temporaryScene());
+        bool clientWaited = false;
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            NetworkObject* mine = client.runner->FindObject(loot);
+            if (mine && client.runner->isInTemporaryScene()) {
+                clientWaited = true;
+                EXPECT_EQ(mine->gameObject()->scene(), client.runner->temporaryScene()) << next;
+            }
+        }
+        EXPECT_TRUE(clientWaited) << next;
+        for (Peer* p : {&server, &client}) {
+            ASSERT_TRUE(p->runner->isSceneReady()) << next;
+            EXPECT_FALSE(p->runner->isInTemporaryScene()) << next;
+            EXPECT_EQ(p->runner->scene()->name(), next);
+            // The loot and the scene's two crates.
+            EXPECT_EQ(p->runner->objects().size(), 3u) << next;
+            ASSERT_TRUE(p->runner->FindObject(loot)) << next;
+        }
+        EXPECT_NE(server.runner->scene(), client.runner->scene());
+        expectHome(next);
+        EXPECT_EQ(temporaries(), 0) << next;
+    }
+    // A switch overtaken by the next one leaves no copy of its scene behind.
+    ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
+    ASSERT_TRUE(server.runner->SetActiveScene("Cellar"));
+    Frames(60);
+    for (Peer* p : {&server, &client}) {
+        ASSERT_TRUE(p->runner->isSceneReady());
+        EXPECT_EQ(p->runner->scene()->name(), "Cellar");
+        EXPECT_EQ(p->runner->objects().size(), 2u);
+    }
+    for (Scene* s : engine.scenes().LoadedScenes()) EXPECT_NE(s->name(), "Arena");
+    EXPECT_EQ(temporaries(), 0);
+    expectHome("after an overtaken switch");
+
+    // A runner that stops while it waits leaves no temporary scene behind.
+    ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
+    ASSERT_TRUE(server.runner->isInTemporaryScene());
+    server.runner->Shutdown();
+    Frames(3);
+    EXPECT_EQ(temporaries(), 0);
+}
+
 TEST_F(Scenes, SceneReferencesResolveAgainstTheBuiltInList) {
     auto& server = MakePeer("Server");
     auto* manager = server.runner->gameObject()->AddComponent<NetworkSceneManagerBase>();

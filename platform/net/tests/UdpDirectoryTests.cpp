@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "UdpTestKit.h"
 #include "platform/engine/Log.h"
 #include "platform/net/Wire.h"
@@ -99,6 +103,43 @@ TEST_F(UdpDirectory, AnUnreachableServiceAnswersNothingAndTheUserLimitHolds) {
     a.ReleaseUser();
     a.Find("x");  // the release has been handled once this is answered
     EXPECT_TRUE(b.AcquireUser());
+}
+
+TEST_F(UdpDirectory, ARestartedServiceGetsTheListingsBackAsTheyStandNow) {
+    auto service = std::make_unique<ServiceThread>();
+    const std::string address = service->address();
+    udp::RemoteDirectorySettings quick = At(address);
+    quick.reconnectIntervalMs = 20;
+    udp::RemoteSessionDirectory host(quick), relayed(quick), lobby(At(address));
+    ASSERT_EQ(host.Register(Room(4)), ShutdownReason::Ok);
+    SessionListing viaRelay = Room(4);
+    viaRelay.info.name = "Relayed";
+    viaRelay.address = "relay://127.0.0.1:1/7";
+    ASSERT_EQ(relayed.Register(viaRelay), ShutdownReason::Ok);
+    ASSERT_TRUE(lobby.Find("Relayed"));
+
+    service.reset();
+    for (int i = 0; i < 50; ++i) host.Pump(2), relayed.Pump(2);
+    host.Update(Room(7));  // while the service is away: kept for later
+
+    udp::DirectoryServiceSettings samePort;
+    samePort.port = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+    ServiceThread again(samePort);
+    std::optional<SessionListing> back;
+    for (int i = 0; i < 300 && !back; ++i) {
+        for (int j = 0; j < 5; ++j) host.Pump(2), relayed.Pump(2);
+        back = lobby.Find("Room");
+    }
+    ASSERT_TRUE(back) << "the host did not list its session again";
+    EXPECT_EQ(back->info.maxPlayers, 7);
+    EXPECT_EQ(back->address, "udp://127.0.0.1:1234");
+    for (int i = 0; i < 50; ++i) relayed.Pump(2);
+    EXPECT_FALSE(lobby.Find("Relayed")) << "its relay slot went with the old service";
+    // The listing is the host's again: it may change and remove it.
+    host.Update(Room(5));
+    EXPECT_EQ(host.Find("Room")->info.maxPlayers, 5);
+    host.Unregister("Room");
+    EXPECT_FALSE(host.Find("Room"));  // answered once the removal was handled
 }
 
 TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {

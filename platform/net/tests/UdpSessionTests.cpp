@@ -130,6 +130,9 @@ TEST_F(UdpSession, AServerServesOnItsPortAndFailsToStartWhenThePortIsTaken) {
     StartGameResult failed = StartOn(first, GameMode::Server, *hostNet);
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.shutdownReason, ShutdownReason::Error);
+    // The real cause, not a name clash.
+    EXPECT_NE(failed.errorMessage.find("no transport address"), std::string::npos) << failed.errorMessage;
+    EXPECT_EQ(failed.errorMessage.find("already exists"), std::string::npos) << failed.errorMessage;
 
     taken.reset();
     Peer& second = MakePeer("Second");

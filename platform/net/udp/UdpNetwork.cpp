@@ -57,8 +57,8 @@ bool RemoteSessionDirectory::EnsureConnected() {
         peer_ = nullptr;
         return false;
     }
-    // Subscriptions outlive a lost connection.
-    for (auto& [id, s] : subscribers_) SendSubscribe(id, s);
+    resyncDue_ = false;
+    Resync();
     auto hello = Request(Kind::Hello, {});
     if (hello) {
         WireReader r(*hello);
@@ -76,6 +76,7 @@ void RemoteSessionDirectory::Service(uint32_t waitMs) {
         if (got <= 0) break;
         if (ev.type == ENET_EVENT_TYPE_CONNECT && ev.peer == peer_) {
             connected_ = true;
+            resyncDue_ = true;
         } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
             if (ev.peer == peer_) OnPacket({ev.packet->data, ev.packet->dataLength});
             enet_packet_destroy(ev.packet);
@@ -90,6 +91,48 @@ void RemoteSessionDirectory::Service(uint32_t waitMs) {
 
 void RemoteSessionDirectory::Pump(uint32_t waitMs) {
     Service(waitMs);
+    if (!connected_ && (!listed_.empty() || !subscribers_.empty())) TryReconnect();
+    if (connected_ && resyncDue_) {
+        resyncDue_ = false;
+        Resync();
+    }
+}
+
+void RemoteSessionDirectory::TryReconnect() {
+    // Without waiting: the connection completes in a later Pump. An attempt
+    // still under way is left to finish or fail.
+    auto now = std::chrono::steady_clock::now();
+    if (!host_ || peer_ || now < nextReconnect_) return;
+    nextReconnect_ = now + std::chrono::milliseconds(settings_.reconnectIntervalMs);
+    auto parsed = ParseAddress(settings_.address);
+    if (!parsed || parsed->relay) return;
+    peer_ = enet_host_connect(host_, &parsed->address, kChannels, 0);
+    if (!peer_) return;
+    enet_host_flush(host_);
+}
+
+void RemoteSessionDirectory::Resync() {
+    // Subscriptions and listings outlive a lost connection; a restarted
+    // service knows none of them.
+    for (auto& [id, s] : subscribers_) SendSubscribe(id, s);
+    for (auto it = listed_.begin(); it != listed_.end();) {
+        auto parsed = ParseAddress(it->second.address);
+        if (!parsed || parsed->relay) {
+            Log::Warning("RemoteSessionDirectory: session '" + it->first +
+                         "' was listed through a relay slot that went with the service; it stays unlisted");
+            it = listed_.erase(it);
+            continue;
+        }
+        uint32_t id = ++nextRequest_;
+        WireWriter w;
+        control::WriteHeader(w, Kind::Register);
+        w.U32(id);
+        WriteListing(w, it->second);
+        SendBytes(peer_, w.bytes().data(), w.size(), true);
+        relisting_[id] = it->first;
+        ++it;
+    }
+    enet_host_flush(host_);
 }
 
 void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
@@ -97,6 +140,24 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
     auto kind = control::ReadHeader(r);
     if (kind == Kind::Reply) {
         uint32_t request = r.U32();
+        if (auto again = relisting_.find(request); r.ok() && again != relisting_.end()) {
+            std::string name = again->second;
+            relisting_.erase(again);
+            int32_t reason = r.I32();
+            if (!r.AtEnd()) {
+                Log::Warning("RemoteSessionDirectory: dropped a malformed answer");
+                return;
+            }
+            if (reason == 0) {
+                Log::Info("RemoteSessionDirectory: session '" + name + "' is listed again");
+            } else {
+                Log::Warning("RemoteSessionDirectory: session '" + name +
+                             "' could not be listed again: another session took its name");
+                listed_.erase(name);
+                UpdateHook();
+            }
+            return;
+        }
         // Only the request being waited for; a late answer is dropped.
         if (!r.ok() || request == 0 || request != awaiting_) return;
         replies_[request].assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.position()), bytes.end());
@@ -119,8 +180,8 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
 }
 
 void RemoteSessionDirectory::Post(const WireWriter& w) {
-    // No reconnecting for these: when the connection went, the service
-    // dropped this process's listings and users with it.
+    // No reconnecting for these: the background reconnection lists this
+    // process's sessions again as they stand by then.
     if (!connected_) return;
     SendBytes(peer_, w.bytes().data(), w.size(), true);
     enet_host_flush(host_);
@@ -184,10 +245,15 @@ ShutdownReason RemoteSessionDirectory::Register(const SessionListing& listing) {
     WireReader r(*reply);
     int32_t reason = r.I32();
     if (!r.AtEnd()) return ShutdownReason::Error;
-    return reason == 0 ? ShutdownReason::Ok : ShutdownReason::GameIdAlreadyExists;
+    if (reason != 0) return ShutdownReason::GameIdAlreadyExists;
+    listed_[listing.info.name] = listing;
+    UpdateHook();
+    return ShutdownReason::Ok;
 }
 
 void RemoteSessionDirectory::Update(const SessionListing& listing) {
+    // Kept for listing it again, also while the service is away.
+    if (auto it = listed_.find(listing.info.name); it != listed_.end()) it->second = listing;
     WireWriter w;
     control::WriteHeader(w, Kind::Update);
     WriteListing(w, listing);
@@ -195,6 +261,9 @@ void RemoteSessionDirectory::Update(const SessionListing& listing) {
 }
 
 void RemoteSessionDirectory::Unregister(std::string_view name) {
+    if (auto it = listed_.find(name); it != listed_.end()) listed_.erase(it);
+    std::erase_if(relisting_, [&](const auto& e) { return e.second == name; });
+    UpdateHook();
     WireWriter w;
     control::WriteHeader(w, Kind::Unregister);
     w.Text(name);
@@ -231,13 +300,21 @@ uint64_t RemoteSessionDirectory::Subscribe(std::string region, bool shared, List
         SendSubscribe(id, s);
         enet_host_flush(host_);
     }
-    if (!hook_ && Engine::CurrentOrNull()) {
+    UpdateHook();
+    return id;
+}
+
+void RemoteSessionDirectory::UpdateHook() {
+    bool needed = !subscribers_.empty() || !listed_.empty();
+    if (needed && !hook_ && Engine::CurrentOrNull()) {
         hookEngine_ = Engine::CurrentOrNull();
         // Before the runners' own input hooks, so a list is raised the same frame.
         hook_ = hookEngine_->AddHook(
             FramePhase::Input, [this] { Pump(0); }, -1);
+    } else if (!needed && hook_ && Engine::CurrentOrNull() == hookEngine_) {
+        hookEngine_->RemoveHook(hook_);
+        hook_ = 0;
     }
-    return id;
 }
 
 void RemoteSessionDirectory::Unsubscribe(uint64_t subscription) {
@@ -249,10 +326,7 @@ void RemoteSessionDirectory::Unsubscribe(uint64_t subscription) {
         SendBytes(peer_, w.bytes().data(), w.size(), true);
         enet_host_flush(host_);
     }
-    if (subscribers_.empty() && hook_ && Engine::CurrentOrNull() == hookEngine_) {
-        hookEngine_->RemoveHook(hook_);
-        hook_ = 0;
-    }
+    UpdateHook();
 }
 
 UdpNetwork::UdpNetwork(UdpNetworkSettings settings)

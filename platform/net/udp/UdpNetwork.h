@@ -8,7 +8,15 @@
 // The directory calls of the runner are answered before they return: each
 // one is a round trip to the service, bounded by `requestTimeoutMs`. An
 // unreachable service makes the runner fail its start with CloudTimeout.
+//
+// A service that restarts has forgotten everything. While this process
+// lists sessions or is subscribed, a frame hook (or Pump) reconnects in the
+// background, at most once every `reconnectIntervalMs`, and then subscribes
+// again and lists its sessions again as they stand now. A session reached
+// through a relay slot is not listed again: its slot went with the service.
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +32,7 @@ namespace loom::net::udp {
 struct RemoteDirectorySettings {
     std::string address;  // "udp://host:port" of the directory service
     uint32_t requestTimeoutMs = 2000;
+    uint32_t reconnectIntervalMs = 1000;
 };
 
 class RemoteSessionDirectory final : public SessionDirectory {
@@ -33,8 +42,9 @@ public:
     RemoteSessionDirectory(const RemoteSessionDirectory&) = delete;
     RemoteSessionDirectory& operator=(const RemoteSessionDirectory&) = delete;
 
-    // Handles session lists that have arrived (also done by a frame hook
-    // while anything is subscribed).
+    // Handles session lists and answers that have arrived, and reconnects a
+    // lost connection when something needs it (also done by a frame hook
+    // while anything is listed or subscribed).
     void Pump(uint32_t waitMs = 0);
 
     bool reachable() const override;
@@ -63,16 +73,27 @@ private:
     void Service(uint32_t waitMs);
     void OnPacket(std::span<const uint8_t> bytes);
     void SendSubscribe(uint64_t id, const Subscriber& s);
+    // After a (re)connection: subscriptions and listings again.
+    void Resync();
+    void TryReconnect();
+    // The frame hook runs while anything is listed or subscribed.
+    void UpdateHook();
 
     RemoteDirectorySettings settings_;
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
     bool connected_ = false;
+    bool resyncDue_ = false;  // connected in the background; subscribe and list again
     std::string region_ = "local";
     uint32_t nextRequest_ = 0;
     uint32_t awaiting_ = 0;
     std::map<uint32_t, std::vector<uint8_t>> replies_;
     std::map<uint64_t, Subscriber> subscribers_;
+    // What this process listed, as it stands now, and the answers still due
+    // to listing it again after a reconnection (request id -> name).
+    std::map<std::string, SessionListing, std::less<>> listed_;
+    std::map<uint32_t, std::string> relisting_;
+    std::chrono::steady_clock::time_point nextReconnect_{};
     uint64_t nextSubscriber_ = 0;
     Engine* hookEngine_ = nullptr;
     HookId hook_ = 0;

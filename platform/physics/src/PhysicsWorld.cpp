@@ -233,38 +233,41 @@ void PhysicsWorld::SetGravity(Vector2 g) {
     impl_->world.SetGravity(ToB2(g));
 }
 
-void PhysicsWorld::Step(float dt) {
-    if (!(dt > 0.0f)) return;
+void PhysicsWorld::SyncTransforms(const GameObject* root) {
     WorldImpl& w = *impl_;
-    LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.Step called from inside a step");
+    LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.SyncTransforms called from inside a step");
+    auto Under = [root](const Component* c) { return !root || c->gameObject()->IsChildOf(root); };
 
     // Objects moved to another scene join that scene's world.
     for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
+        if (!Under(r)) continue;
         if (r->scene() != w.scene.Get()) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
     }
     for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
+        if (!Under(c)) continue;
         if (PhysicsAccess::State(c)->world == this && c->scene() != w.scene.Get()) {
             PhysicsAccess::Detach(c);
             PhysicsAccess::Attach(c);
         }
     }
 
-    // Take in what game code changed since the last step.
+    // Take in what game code changed since the last step. A changed
+    // collision matrix refilters everything; only a whole take-in marks it
+    // as taken.
     bool refilterAll = w.matrixRevision != CollisionMatrix::revision();
-    w.matrixRevision = CollisionMatrix::revision();
+    if (!root) w.matrixRevision = CollisionMatrix::revision();
     for (Rigidbody2D* r : w.bodies) {
+        if (!Under(r)) continue;
         BodyState* s = PhysicsAccess::State(r);
         Pose2D now = PoseOf(r);
         if (!(now == s->written)) {
             s->body->SetTransform(ToB2(now.position), now.angle);
             s->written = now;
         }
-        if (s->hasMoveTarget) {
-            s->body->SetLinearVelocity(ToB2((s->moveTarget - FromB2(s->body->GetPosition())) / dt));
-        }
     }
     std::vector<Collider2D*> colliders = w.colliders;
     for (Collider2D* c : colliders) {
+        if (!Under(c)) continue;
         ColliderState* s = PhysicsAccess::State(c);
         if (!s->world) continue;
         if (s->ownBody) {
@@ -290,6 +293,20 @@ void PhysicsWorld::Step(float dt) {
         } else if (refilterAll || s->layer != c->gameObject()->layer()) {
             s->layer = c->gameObject()->layer();
             for (b2Fixture* f : s->fixtures) f->Refilter();
+        }
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    WorldImpl& w = *impl_;
+    LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.Step called from inside a step");
+
+    SyncTransforms(nullptr);
+    for (Rigidbody2D* r : w.bodies) {
+        BodyState* s = PhysicsAccess::State(r);
+        if (s->hasMoveTarget) {
+            s->body->SetLinearVelocity(ToB2((s->moveTarget - FromB2(s->body->GetPosition())) / dt));
         }
     }
 

@@ -247,6 +247,29 @@ TEST_F(PhysicsFixture, OverlapQueriesFilterByLayerTriggerAndDepth) {
     EXPECT_TRUE(world->OverlapCircleAll({6, 0}, 1.0f).empty());
 }
 
+TEST_F(PhysicsFixture, SyncTransformsTakesInMovesWithoutStepping) {
+    Rigidbody2D* a = Body("A", {0, 0});
+    Rigidbody2D* b = Body("B", {0, 3});
+    auto* wall = Make<BoxCollider2D>("Wall", {0, 6});
+    a->SetVelocity({1, 0});
+    for (auto* o : {a->gameObject(), b->gameObject(), wall->gameObject()}) {
+        o->transform()->SetPosition(o->transform()->position() + Vector3(10, 0, 0));
+    }
+    // Queries see the last step until the moves are taken in.
+    EXPECT_EQ(world->OverlapPoint({10, 0}), nullptr);
+    world->SyncTransforms(a->gameObject());
+    EXPECT_EQ(world->OverlapPoint({10, 0})->name(), "A");
+    EXPECT_EQ(world->OverlapPoint({10, 3}), nullptr) << "only the object asked for";
+    EXPECT_EQ(world->OverlapPoint({0, 3})->name(), "B");
+    world->SyncTransforms();
+    EXPECT_EQ(world->OverlapPoint({10, 3})->name(), "B");
+    EXPECT_EQ(world->OverlapPoint({10, 6})->name(), "Wall");
+    // Nothing was stepped: the body still moves from where it was put.
+    EXPECT_EQ(world->stepCount(), 0);
+    EXPECT_FLOAT_EQ(a->position().x, 10.0f);
+    EXPECT_FLOAT_EQ(a->velocity().x, 1.0f);
+}
+
 TEST_F(PhysicsFixture, RaycastsFindTheNearestAndAllInOrder) {
     Make<BoxCollider2D>("Near", {2, 0});
     Make<CircleCollider2D>("Mid", {4, 0});

@@ -7,20 +7,11 @@
 #include "backend/client/API.h"
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::APIs {
 
 namespace {
-
-std::string MessageOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown exception";
-}
 
 // The login guard fails the task; a failure of the request itself goes to
 // `onFailure` and is answered with none.
@@ -41,7 +32,7 @@ loom::Task<Nullable<T>> Restore(std::string path, std::string body,
 
 std::function<void(std::exception_ptr)> LogAs(std::string operation) {
     return [operation](std::exception_ptr failure) {
-        BackendLink::Log(BackendLink::LogLevel::Error, operation + ": Error: " + MessageOf(failure));
+        BackendLink::Log(BackendLink::LogLevel::Error, operation + ": Error: " + loom::ExceptionMessage(failure));
     };
 }
 

@@ -39,16 +39,6 @@ using loom::content::OperationStatus;
 namespace {
 constexpr ELogCategory kCategory = ELogCategory::Addressable;
 
-std::string MessageOf(const std::exception_ptr& e) {
-    if (!e) return {};
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
 
 template <class T>
 void Publish(T&& event) {
@@ -386,7 +376,7 @@ Task<bool> AddressablesManager::RequestDownloadBundles(std::string label, bool r
     } catch (...) {
         error = std::current_exception();
     }
-    Logger::LogError("LoadAddressable - RequestDownloadBundles UnSuccessfully. ErrorLog: (" + MessageOf(error) + ")",
+    Logger::LogError("LoadAddressable - RequestDownloadBundles UnSuccessfully. ErrorLog: (" + loom::ExceptionMessage(error) + ")",
                      kCategory);
     Message("DownloadAssetUnsuccessfullyMessage");
     if (!downloadEnded) {
@@ -467,7 +457,7 @@ Task<void> AddressablesManager::DownloadBundles(std::string label, bool requireP
                 }
             }
             Logger::LogError("LoadAddressable - Failed to Download (" + label +
-                                 ") Asset Bundle. ErrorLog: " + MessageOf(error),
+                                 ") Asset Bundle. ErrorLog: " + loom::ExceptionMessage(error),
                              kCategory);
             request->outcome->TrySetResult(false);
             co_return;
@@ -489,7 +479,7 @@ Task<int64_t> AddressablesManager::GetDownloadSize(std::string label, bool requi
             co_return size;
         }
         underlying = query.OperationException();
-        Logger::LogError("LoadAddressable - Unable to Get File download size: " + MessageOf(underlying), kCategory);
+        Logger::LogError("LoadAddressable - Unable to Get File download size: " + loom::ExceptionMessage(underlying), kCategory);
         if (requirePopup) {
             std::string title = Text("PopupText", "FetchAssetFailed");
             std::string content = Text("PopupText", "FetchAssetFailedContext");

@@ -36,14 +36,7 @@ void OperationState::Fail(std::exception_ptr e) {
 }
 
 std::string AsyncOperation::ErrorMessage() const {
-    if (!state_ || !state_->error) return {};
-    try {
-        std::rethrow_exception(state_->error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return state_ ? ExceptionMessage(state_->error) : std::string();
 }
 
 DownloadStatus AsyncOperation::GetDownloadStatus() const {

@@ -61,6 +61,10 @@ private:
     std::vector<LogRecord> records_;
 };
 
+// The text of a failure: its what(), "unknown exception" for one that is not
+// a std::exception, empty for none.
+std::string ExceptionMessage(const std::exception_ptr& e);
+
 class Log {
 public:
     static void Info(std::string_view message, std::string_view context = {});

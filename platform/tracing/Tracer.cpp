@@ -51,13 +51,7 @@ void Span::Finish(SpanStatus status) {
 
 void Span::Finish(std::exception_ptr error) {
     if (finished_) return;
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        record_.error = e.what();
-    } catch (...) {
-        record_.error = "unknown exception";
-    }
+    if (error) record_.error = ExceptionMessage(error);
     Finish(SpanStatus::InternalError);
 }
 

@@ -86,14 +86,18 @@ void Log::Info(std::string_view m, std::string_view c) { Write(LogLevel::Info, m
 void Log::Warning(std::string_view m, std::string_view c) { Write(LogLevel::Warning, m, c); }
 void Log::Error(std::string_view m, std::string_view c) { Write(LogLevel::Error, m, c); }
 void Log::Exception(const std::exception& e, std::string_view c) { Write(LogLevel::Exception, e.what(), c); }
-void Log::Exception(std::exception_ptr e, std::string_view c) {
+std::string ExceptionMessage(const std::exception_ptr& e) {
+    if (!e) return {};
     try {
-        if (e) std::rethrow_exception(e);
+        std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        Exception(ex, c);
+        return ex.what();
     } catch (...) {
-        Write(LogLevel::Exception, "unknown exception", c);
+        return "unknown exception";
     }
+}
+void Log::Exception(std::exception_ptr e, std::string_view c) {
+    if (e) Write(LogLevel::Exception, ExceptionMessage(e), c);
 }
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
     auto& s = State();

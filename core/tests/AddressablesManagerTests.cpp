@@ -128,8 +128,11 @@ TEST_F(StartUpContent, InitTracesEachStepAsAChildOfTheStepBefore) {
 TEST_F(StartUpContent, ADownloadWaitsForThePromptAndReportsItsProgressTexts) {
     auto* m = CreateManager(false, true);
     ASSERT_TRUE(RunInit());
-    ASSERT_TRUE(Pump([&] { return SizeOf("HomeSceneEssential") == 0; }));
-    for (int i = 0; i < 5; ++i) engine.RunFrame();
+    // The home scene's download that the start-up began must be over, events
+    // and all, before this test's own events are recorded.
+    ASSERT_TRUE(Pump([&] {
+        return std::find(events.begin(), events.end(), "completed HomeSceneEssential") != events.end();
+    }));
     events.clear();
     std::vector<std::string> messages;
     m->OnDownloadAddressableMessageChanged.Connect([&](std::string text) { messages.push_back(text); });

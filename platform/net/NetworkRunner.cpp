@@ -47,40 +47,13 @@ bool ValidReason(int32_t v) {
     return v >= 0 && v <= static_cast<int32_t>(ShutdownReason::OperationCanceled);
 }
 
-void WriteProperties(WireWriter& w, const SessionProperties& props) {
-    w.U32(static_cast<uint32_t>(props.size()));
-    for (auto& [key, value] : props) {
-        w.Text(key);
-        if (auto* i = std::get_if<int32_t>(&value)) {
-            w.U32(0);
-            w.I32(*i);
-        } else {
-            w.U32(1);
-            w.Text(std::get<std::string>(value));
-        }
-    }
-}
-
-bool ReadProperties(WireReader& r, SessionProperties& out) {
-    out.clear();
-    uint32_t n = r.Count(12, 1024);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        std::string key = r.Text(256);
-        uint32_t tag = r.U32();
-        if (tag == 0)
-            out[key] = r.I32();
-        else if (tag == 1)
-            out[key] = r.Text(4096);
-        else
-            r.Fail();
-    }
-    return r.ok();
-}
+// A session's properties as the runner sends them to its clients.
+constexpr uint32_t kMaxSessionProperties = 1024;
 
 void WriteSession(WireWriter& w, const SessionInfo& s) {
     w.Text(s.name);
     w.Text(s.region);
-    WriteProperties(w, s.properties);
+    WriteSessionProperties(w, s.properties);
     w.U32(s.isOpen ? 1 : 0);
     w.U32(s.isVisible ? 1 : 0);
     w.I32(s.maxPlayers);
@@ -89,7 +62,7 @@ void WriteSession(WireWriter& w, const SessionInfo& s) {
 bool ReadSession(WireReader& r, SessionInfo& s) {
     s.name = r.Text(256);
     s.region = r.Text(256);
-    if (!ReadProperties(r, s.properties)) return false;
+    if (!ReadSessionProperties(r, s.properties, kMaxSessionProperties)) return false;
     s.isOpen = r.U32() != 0;
     s.isVisible = r.U32() != 0;
     s.maxPlayers = r.I32();
@@ -1358,7 +1331,7 @@ void NetworkRunner::HandleInput(ConnectionId from, WireReader& r) {
 
 void NetworkRunner::HandleSessionUpdate(WireReader& r) {
     SessionInfo info = session_;
-    if (!ReadProperties(r, info.properties)) return Drop("malformed session update");
+    if (!ReadSessionProperties(r, info.properties, kMaxSessionProperties)) return Drop("malformed session update");
     info.isOpen = r.U32() != 0;
     info.isVisible = r.U32() != 0;
     info.maxPlayers = r.I32();
@@ -1376,7 +1349,7 @@ bool NetworkRunner::UpdateSessionProperties(const SessionProperties& properties)
     PublishListing();
     WireWriter w;
     protocol::WriteHeader(w, Kind::SessionUpdate);
-    WriteProperties(w, session_.properties);
+    WriteSessionProperties(w, session_.properties);
     w.U32(session_.isOpen ? 1 : 0);
     w.U32(session_.isVisible ? 1 : 0);
     w.I32(session_.maxPlayers);

@@ -46,17 +46,15 @@ enum class Kind : uint8_t {
     Fragment = 17,       // either way: one piece of a packet beyond one datagram
 };
 
-inline void WriteHeader(WireWriter& w, Kind kind) {
-    w.U8(kMagic0);
-    w.U8(kMagic1);
-    w.U8(kVersion);
-    w.U8(static_cast<uint8_t>(kind));
-}
+constexpr WireHeader kHeader{kMagic0, kMagic1, kVersion};
+
+inline void WriteHeader(WireWriter& w, Kind kind) { WriteWireHeader(w, kHeader, static_cast<uint8_t>(kind)); }
 
 // The kind of a packet whose header is sound; none otherwise.
 inline std::optional<Kind> ReadHeader(WireReader& r) {
-    uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
-    if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
+    std::optional<uint8_t> read = ReadWireHeader(r, kHeader);
+    if (!read) return std::nullopt;
+    uint8_t kind = *read;
     if (kind < static_cast<uint8_t>(Kind::Connect) || kind > static_cast<uint8_t>(Kind::Fragment))
         return std::nullopt;
     return static_cast<Kind>(kind);

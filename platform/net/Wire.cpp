@@ -71,4 +71,35 @@ std::string Utf32ToUtf8(std::u32string_view text) {
     return out;
 }
 
+void WriteSessionProperties(WireWriter& w, const SessionProperties& properties) {
+    w.U32(static_cast<uint32_t>(properties.size()));
+    for (auto& [key, value] : properties) {
+        w.Text(key);
+        if (auto* i = std::get_if<int32_t>(&value)) {
+            w.U32(0);
+            w.I32(*i);
+        } else {
+            w.U32(1);
+            w.Text(std::get<std::string>(value));
+        }
+    }
+}
+
+bool ReadSessionProperties(WireReader& r, SessionProperties& out, uint32_t maxCount) {
+    out.clear();
+    // A property takes at least a key count, a tag and a value word.
+    uint32_t n = r.Count(12, maxCount);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        std::string key = r.Text(256);
+        uint32_t tag = r.U32();
+        if (tag == 0)
+            out[key] = r.I32();
+        else if (tag == 1)
+            out[key] = r.Text(4096);
+        else
+            r.Fail();
+    }
+    return r.ok();
+}
+
 }  // namespace loom::net

@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/net/Types.h"
 
 namespace loom::net {
 
@@ -196,5 +199,29 @@ constexpr uint32_t Fnv1a(std::string_view text) {
 // UTF-8 <-> UTF-32. Malformed UTF-8 from a peer becomes U+FFFD per bad byte.
 std::u32string Utf8ToUtf32(std::string_view text);
 std::string Utf32ToUtf8(std::u32string_view text);
+
+// The four bytes that open every packet of a protocol: two magic bytes, the
+// protocol's version and the packet's kind.
+struct WireHeader {
+    uint8_t magic0 = 0, magic1 = 0, version = 0;
+};
+inline void WriteWireHeader(WireWriter& w, WireHeader header, uint8_t kind) {
+    w.U8(header.magic0);
+    w.U8(header.magic1);
+    w.U8(header.version);
+    w.U8(kind);
+}
+// The kind byte of a packet that opens with `header`; none otherwise (the
+// caller checks that the kind is one of its own).
+inline std::optional<uint8_t> ReadWireHeader(WireReader& r, WireHeader header) {
+    uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
+    if (!r.ok() || m0 != header.magic0 || m1 != header.magic1 || version != header.version) return std::nullopt;
+    return kind;
+}
+
+// Session properties: a count, then per property its key, a tag (0 number,
+// 1 text) and the value. Keys are read up to 256 bytes, texts up to 4096.
+void WriteSessionProperties(WireWriter& w, const SessionProperties& properties);
+bool ReadSessionProperties(WireReader& r, SessionProperties& out, uint32_t maxCount);
 
 }  // namespace loom::net

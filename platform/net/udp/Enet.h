@@ -71,16 +71,14 @@ enum class Kind : uint8_t {
     RelayRefused = 26,
 };
 
-inline void WriteHeader(WireWriter& w, Kind kind) {
-    w.U8(kMagic0);
-    w.U8(kMagic1);
-    w.U8(kVersion);
-    w.U8(static_cast<uint8_t>(kind));
-}
+constexpr WireHeader kHeader{kMagic0, kMagic1, kVersion};
+
+inline void WriteHeader(WireWriter& w, Kind kind) { WriteWireHeader(w, kHeader, static_cast<uint8_t>(kind)); }
 
 inline std::optional<Kind> ReadHeader(WireReader& r) {
-    uint8_t m0 = r.U8(), m1 = r.U8(), version = r.U8(), kind = r.U8();
-    if (!r.ok() || m0 != kMagic0 || m1 != kMagic1 || version != kVersion) return std::nullopt;
+    std::optional<uint8_t> read = ReadWireHeader(r, kHeader);
+    if (!read) return std::nullopt;
+    uint8_t kind = *read;
     if (kind < static_cast<uint8_t>(Kind::Hello) || kind > static_cast<uint8_t>(Kind::RelayRefused) ||
         (kind > static_cast<uint8_t>(Kind::List) && kind < static_cast<uint8_t>(Kind::RelayHost)))
         return std::nullopt;

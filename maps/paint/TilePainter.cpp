@@ -118,6 +118,9 @@ void FasterTilePainter::OnDestroy() {
 loom::Routine FasterTilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
     const auto begin = std::chrono::steady_clock::now();
     Log::Info("FasterTilePainter Begin");
+    // A repaint replaces the collision chunks of the last one instead of
+    // stacking more (and the old chunks are no tilemaps to paint).
+    if (loom::GameObject* old = grid.gameObject()->Find("ColliderParent")) loom::Object::Destroy(old);
     // Taken once: the collision chunks cloned below are not painted again.
     const auto datas = TileMapDatas(grid);
     const TileRef transparent = TransparentTile();
@@ -190,9 +193,9 @@ loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area
     std::vector<TileRef> tileArray;
     loom::GameObject* gridObject = tileMapData.gameObject()->parent();
     if (auto* grid = tileMapData.gameObject()->GetComponentInParent<loom::tilemap::Grid>()) gridObject = grid->gameObject();
-    // A repaint replaces the chunks of the last one instead of stacking more.
-    if (loom::GameObject* old = gridObject->Find("ColliderParent")) loom::Object::Destroy(old);
-    loom::GameObject* colliderParent = loom::GameObject::Create("ColliderParent", gridObject);
+    // One parent holds the chunks of every area and tilemap of this run.
+    loom::GameObject* colliderParent = gridObject->Find("ColliderParent");
+    if (!colliderParent) colliderParent = loom::GameObject::Create("ColliderParent", gridObject);
     for (int32_t q = 0; q < fullChunks; ++q) {
         const BoundsInt chunk(Vector3Int(area.Position.x, area.Position.y + ROW_INTERVAL * q, 0),
                               Vector3Int(area.MaxWidth, ROW_INTERVAL, area.MaxHeight));

@@ -11,6 +11,7 @@
 #include "core/util/MapId.h"
 #include "maps/model/MapValue.h"
 #include "maps/model/TileEnums.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
 
@@ -28,6 +29,10 @@ public:
 
     bool EqualTo(const CarpetInfo& other) const { return CarpetType == other.CarpetType && CarpetID == other.CarpetID; }
     bool IsInside(const std::vector<CarpetInfo>& carpetInfos) const;
+
+    static void Reflect(loom::Fields<CarpetInfo>& f) {
+        f.Add("CarpetType", &CarpetInfo::CarpetType).Add("CarpetID", &CarpetInfo::CarpetID);
+    }
 };
 
 class CoreTileInfo {
@@ -46,6 +51,14 @@ public:
                  const std::vector<CarpetInfo>* carpetInfos = nullptr)
         : TileType(tileType), AreaType(areaType), TileAreaType(tileAreaType), TileID(tileID) {
         if (carpetInfos) CarpetInfos = *carpetInfos;
+    }
+
+    static void Reflect(loom::Fields<CoreTileInfo>& f) {
+        f.Add("TileType", &CoreTileInfo::TileType)
+            .Add("AreaType", &CoreTileInfo::AreaType)
+            .Add("TileAreaType", &CoreTileInfo::TileAreaType)
+            .Add("TileID", &CoreTileInfo::TileID)
+            .Add("CarpetInfos", &CoreTileInfo::CarpetInfos);
     }
 };
 

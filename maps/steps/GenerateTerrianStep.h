@@ -18,6 +18,7 @@ public:
 
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "GenerateTerrianStep"; }
+    static void Reflect(Fields<GenerateTerrianStep>& f) { f.Inherit<BuildStep>(); }
 
 private:
     loom::Routine GenerateTerrain();

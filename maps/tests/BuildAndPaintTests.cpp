@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/hub/MessageHubSingleton.h"
+#include "maps/paint/ConditionalTilePainter.h"
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/steps/GenerateTerrianStep.h"
 #include "maps/tests/MapFixture.h"
@@ -198,6 +199,49 @@ TEST_F(BuildFixture, RepaintingReplacesTheCollisionChunks) {
     }
     EXPECT_EQ(gridObject->GetComponentsInChildren<TileMapData>(true).size(), 2u + 2u);
     EXPECT_EQ(painter->subscriptionCount(), 1u);  // Init subscribes once
+}
+
+TEST_F(BuildFixture, DecorationReplacesPatternsWithinAFewFrames) {
+    using Choice = ConditionalTilePainter::ReplaceChoice;
+    const std::vector<Choice> weights{{nullptr, 1, 0}, {nullptr, 3, 0}};
+    for (const auto& [r, index] : {std::pair{0.5f, 0}, std::pair{2.0f, 1}, std::pair{4.0f, 1}})
+        EXPECT_EQ(ConditionalTilePainter::WeightedRandomSelection(weights, r), &weights[static_cast<size_t>(index)]);
+
+    auto* decorObject = loom::GameObject::Create("Decor", gridObject);
+    auto* decor = decorObject->AddComponent<loom::tilemap::Tilemap>();
+    auto* mainGrid = gridObject->AddComponent<MainGrid>();
+    mainGrid->_groundTilemapList = {ground, decor};
+    auto* conditional = host->gameObject()->AddComponent<ConditionalTilePainter>();
+    conditional->Init();
+    engine.RunFrame();  // the main grid starts and announces its tilemaps
+    ASSERT_EQ(conditional->groundTileMapList().size(), 2u);
+
+    auto grass = gridObject->Find("Ground")->GetComponent<TileMapData>()->tileSetData->tileSets[0].tileBase;
+    auto flower = loom::tilemap::Tile::Create("Flower");
+    ConditionalTilePainter::ConditionalTile rule;
+    rule.find = grass;
+    rule.findPos = {{0, 0}, {1, 0}};
+    rule.replaceChance = 1;
+    rule.removePos = {{0, 0}};
+    rule.replace = {{{0, 0}, {{flower, 1, 0}}}};
+    conditional->conditionalTiles = {rule};
+
+    Map map(100, 80, 3, grid);
+    TileGrid& tiles = *map.MainArea().TileData;
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 80; ++y) tiles(x, y, 0).TileType = TileType::Ground;
+    bool done = false;
+    auto run = [&]() -> loom::Routine {
+        loom::Routine paint = conditional->Paint(map, *grid);
+        co_await paint;
+        done = true;
+    };
+    host->StartCoroutine(run());
+    const int frames = RunUntil(done, 200);
+    ASSERT_TRUE(done);
+    EXPECT_LT(frames, 20);  // a budget of tiles a frame, not a frame a column and replacement
+    EXPECT_EQ(decor->GetTile({5, 5, 0}), flower.get());
+    EXPECT_EQ(ground->GetColor({5, 5, 0}), loom::Color(0, 0, 0, 0));
 }
 
 TEST_F(BuildFixture, AFailingStepIsLoggedAndReportedAsFailed) {

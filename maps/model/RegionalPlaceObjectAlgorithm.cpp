@@ -145,59 +145,63 @@ bool Region::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const 
     return true;
 }
 
-void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
+template <class F>
+void Region::VisitLayer(int32_t layer, F&& visit) {
     ResetCellWidthDepthSize();
-    const int32_t layer = start.z / 2;
     if (layer < 0 || layer >= _tileInfos->GetLength(2)) return;
     for (int32_t i = 0; i < _size; ++i) {
         for (int32_t j = 0; j < _size; ++j) {
             if (!InGrid(j, i)) continue;
             TileInfo& c = Cell(j, i, layer);
-            const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
-            if (footprint) {
-                uint8_t s;
-                if (c.CellValidSize == 0) {
-                    s = 255;  // a second object over this cell
-                } else if (c.CellValidSize >= 200) {
-                    // One more object: count down, never wrapping to the 0 of
-                    // a single occupant.
-                    s = c.CellValidSize > 201 ? static_cast<uint8_t>(c.CellValidSize - 1) : uint8_t{201};
-                } else {
-                    s = 0;
-                }
-                SetValues(c, 0, 0, s);
-            } else if (i >= start.y && j >= start.x && i != 0 && j != 0) {
-                if (!IsFree(c)) continue;  // occupied: kept, and left out of the largest values
-                Update(j, i, layer);
-            }
-            Raise(c);
+            if (visit(j, i, c)) Raise(c);
         }
     }
 }
 
-void Region::EmptyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
-    ResetCellWidthDepthSize();
+void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
     const int32_t layer = start.z / 2;
-    if (layer < 0 || layer >= _tileInfos->GetLength(2)) return;
-    for (int32_t i = 0; i < _size; ++i) {
-        for (int32_t j = 0; j < _size; ++j) {
-            if (!InGrid(j, i)) continue;
-            TileInfo& c = Cell(j, i, layer);
-            const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
-            if (footprint) {
-                if (IsCellSizeNegative(c.CellValidSize)) {
-                    // One occupant fewer; 255 wraps to 0, still occupied by the other.
-                    c.CellValidSize = static_cast<uint8_t>(c.CellValidSize + 1);
-                } else if (c.CellValidSize == 0) {
-                    if (i == 0 || j == 0) {
-                        SetValues(c, 1, 1, 1);
-                    } else {
-                        Update(j, i, layer);
-                    }
-                }
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
+        if (footprint) {
+            uint8_t s;
+            if (c.CellValidSize == 0) {
+                s = 255;  // a second object over this cell
+            } else if (c.CellValidSize >= 200) {
+                // One more object: count down, never wrapping to the 0 of a
+                // single occupant.
+                s = c.CellValidSize > 201 ? static_cast<uint8_t>(c.CellValidSize - 1) : uint8_t{201};
+            } else {
+                s = 0;
             }
-            Raise(c);
+            SetValues(c, 0, 0, s);
+        } else if (i >= start.y && j >= start.x && i != 0 && j != 0) {
+            if (!IsFree(c)) return false;  // occupied: kept, and left out of the largest values
+            Update(j, i, layer);
         }
+        return true;
+    });
+}
+
+void Region::EmptyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
+    const int32_t layer = start.z / 2;
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
+        if (!footprint) return true;
+        if (IsCellSizeNegative(c.CellValidSize)) {
+            // One occupant fewer; 255 wraps to 0, still occupied by the other.
+            c.CellValidSize = static_cast<uint8_t>(c.CellValidSize + 1);
+        } else if (c.CellValidSize == 0) {
+            FreeCell(j, i, layer);
+        }
+        return true;
+    });
+}
+
+void Region::FreeCell(int32_t localX, int32_t localY, int32_t layer) const {
+    if (localX == 0 || localY == 0) {
+        SetValues(Cell(localX, localY, layer), 1, 1, 1);
+    } else {
+        Update(localX, localY, layer);
     }
 }
 
@@ -210,59 +214,44 @@ void Region::SetCellsOccupiedByPosition(const std::vector<Vector2Int>& placeWorl
     }
 }
 
-void Region::OccupyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t height) {
-    ResetCellWidthDepthSize();
-    const int32_t layer = height / 2;
-    if (cells.empty() || layer < 0 || layer >= _tileInfos->GetLength(2)) return;
+std::vector<bool> Region::ListCells(const std::vector<Vector2Int>& cells, int32_t& mx, int32_t& my) const {
     std::vector<bool> listed(static_cast<size_t>(_size) * _size, false);
-    int32_t mx = _size, my = _size;
+    mx = _size;
+    my = _size;
     for (Vector2Int w : cells) {
         const int32_t lx = w.x - _origin.x, ly = w.y - _origin.y;
         if (!InGrid(lx, ly)) continue;
-        SetValues(Cell(lx, ly, layer), 0, 0, 0);
         listed[static_cast<size_t>(ly * _size + lx)] = true;
         mx = std::min(mx, lx);
         my = std::min(my, ly);
     }
-    for (int32_t i = 0; i < _size; ++i) {
-        for (int32_t j = 0; j < _size; ++j) {
-            if (!InGrid(j, i)) continue;
-            TileInfo& c = Cell(j, i, layer);
-            if (j >= mx && i >= my && !listed[static_cast<size_t>(i * _size + j)] && IsFree(c) && i != 0 && j != 0)
-                Update(j, i, layer);
-            Raise(c);
+    return listed;
+}
+
+void Region::OccupyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t height) {
+    const int32_t layer = height / 2;
+    int32_t mx = 0, my = 0;
+    const auto listed = ListCells(cells, mx, my);
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        if (listed[static_cast<size_t>(i * _size + j)]) {
+            SetValues(c, 0, 0, 0);
+        } else if (j >= mx && i >= my && IsFree(c) && i != 0 && j != 0) {
+            Update(j, i, layer);
         }
-    }
+        return true;
+    });
 }
 
 void Region::EmptyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t height) {
-    ResetCellWidthDepthSize();
     const int32_t layer = height / 2;
-    if (cells.empty() || layer < 0 || layer >= _tileInfos->GetLength(2)) return;
-    std::vector<bool> listed(static_cast<size_t>(_size) * _size, false);
-    int32_t mx = _size, my = _size;
-    for (Vector2Int w : cells) {
-        const int32_t lx = w.x - _origin.x, ly = w.y - _origin.y;
-        if (!InGrid(lx, ly)) continue;
-        listed[static_cast<size_t>(ly * _size + lx)] = true;
-        mx = std::min(mx, lx);
-        my = std::min(my, ly);
-    }
-    for (int32_t i = 0; i < _size; ++i) {
-        for (int32_t j = 0; j < _size; ++j) {
-            if (!InGrid(j, i)) continue;
-            TileInfo& c = Cell(j, i, layer);
-            if (j >= mx && i >= my && (listed[static_cast<size_t>(i * _size + j)] || IsFree(c)) &&
-                IsPlaceable(*_tileInfos, _origin.x + j, _origin.y + i, layer)) {
-                if (i == 0 || j == 0) {
-                    SetValues(c, 1, 1, 1);
-                } else {
-                    Update(j, i, layer);
-                }
-            }
-            Raise(c);
-        }
-    }
+    int32_t mx = 0, my = 0;
+    const auto listed = ListCells(cells, mx, my);
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        if (j >= mx && i >= my && (listed[static_cast<size_t>(i * _size + j)] || IsFree(c)) &&
+            IsPlaceable(*_tileInfos, _origin.x + j, _origin.y + i, layer))
+            FreeCell(j, i, layer);
+        return true;
+    });
 }
 
 void Region::RemoveObject(Vector3Int worldCoord, int32_t width, int32_t height) {

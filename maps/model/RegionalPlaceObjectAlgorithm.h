@@ -77,6 +77,14 @@ private:
     TileInfo& Cell(int32_t localX, int32_t localY, int32_t layer) const;
     // The update rule for a free cell.
     void Update(int32_t localX, int32_t localY, int32_t layer) const;
+    // A cell given back: 1, 1, 1 on the first row or column, else the rule.
+    void FreeCell(int32_t localX, int32_t localY, int32_t layer) const;
+    // Resets the largest values and visits the region's cells of one layer, y
+    // outer and x inner; a visit that returns true raises the largest values.
+    template <class F>
+    void VisitLayer(int32_t layer, F&& visit);
+    // Marks the listed cells of this region; (mx, my) their smallest local x, y.
+    std::vector<bool> ListCells(const std::vector<loom::Vector2Int>& cells, int32_t& mx, int32_t& my) const;
     void Raise(const TileInfo& tile);
 
     loom::Vector2Int _origin;

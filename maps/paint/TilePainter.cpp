@@ -49,10 +49,28 @@ bool HasSolidTilemapCollider(const TileMapData& data) {
     return collider && !collider->isTrigger();
 }
 
-size_t BlockIndex(const BoundsInt& block, int32_t x, int32_t y, int32_t z) {
+// Fills one entry per cell of the block in the order of the tilemap's block
+// operations (x fastest, then y, then z); odd z takes `defaultTile`, even z
+// asks `choose(x, y, z, entry)`, which answers whether a graphic matched.
+template <class Choose>
+bool FillBlock(const BoundsInt& block, std::vector<TileRef>& tileArray, const TileRef& defaultTile, Choose&& choose) {
     const Vector3Int s = block.size;
-    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(s.x) +
-           static_cast<size_t>(z) * static_cast<size_t>(s.x) * static_cast<size_t>(s.y);
+    tileArray.assign(static_cast<size_t>(s.x) * s.y * s.z, nullptr);
+    bool matched = false;
+    size_t index = 0;
+    for (int32_t z = 0; z < s.z; ++z) {
+        for (int32_t y = 0; y < s.y; ++y) {
+            for (int32_t x = 0; x < s.x; ++x, ++index) {
+                TileRef& entry = tileArray[index];
+                if (z % 2 != 0) {
+                    entry = defaultTile;
+                    continue;
+                }
+                if (choose(x, y, z, entry)) matched = true;
+            }
+        }
+    }
+    return matched;
 }
 
 }  // namespace
@@ -158,28 +176,17 @@ loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, cons
     }
     loom::tilemap::Tilemap* tilemap = tileMapData.Tilemap();
     const TileGrid& tiles = *area.TileData;
-    const Vector3Int s = block.size;
-    tileArray.assign(static_cast<size_t>(s.x) * s.y * s.z, nullptr);
-    bool matched = false;
-    for (int32_t z = 0; z < s.z; ++z) {
-        for (int32_t y = 0; y < s.y; ++y) {
-            for (int32_t x = 0; x < s.x; ++x) {
-                TileRef& entry = tileArray[BlockIndex(block, x, y, z)];
-                if (z % 2 != 0) {
-                    entry = defaultTile;
-                    continue;
-                }
-                const TileInfo& tile = tiles(x, y, z / 2);
-                if (TileRef chosen = tileMapData.GetTileBase(tile)) {
-                    entry = std::move(chosen);
-                    matched = true;
-                } else {
-                    TileRef shown = tilemap ? tilemap->GetTileShared(tile.WorldCoord) : nullptr;
-                    entry = shown ? std::move(shown) : defaultTile;
-                }
-            }
+    const bool matched = FillBlock(block, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+        const TileInfo& tile = tiles(x, y, z / 2);
+        if (TileRef chosen = tileMapData.GetTileBase(tile)) {
+            entry = std::move(chosen);
+            return true;
         }
-    }
+        // No match: what the tilemap shows there already.
+        TileRef shown = tilemap ? tilemap->GetTileShared(tile.WorldCoord) : nullptr;
+        entry = shown ? std::move(shown) : defaultTile;
+        return false;
+    });
     co_await loom::NextFrame();
     if (!matched || !tilemap) co_return;
     tilemap->SetTilesBlock(block, tileArray);
@@ -214,24 +221,15 @@ loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, con
                                                     std::vector<TileRef>& tileArray, TileMapData& tileMapData,
                                                     loom::GameObject& colliderParent, const TileRef& defaultTile) {
     const TileGrid& tiles = *area.TileData;
-    const Vector3Int s = chunk.size;
-    tileArray.assign(static_cast<size_t>(s.x) * s.y * s.z, nullptr);
-    bool matched = false;
-    for (int32_t z = 0; z < s.z; ++z) {
-        for (int32_t y = 0; y < s.y; ++y) {
-            for (int32_t x = 0; x < s.x; ++x) {
-                TileRef& entry = tileArray[BlockIndex(chunk, x, y, z)];
-                entry = defaultTile;
-                if (z % 2 != 0) continue;
-                const TileInfo& tile = tiles(x, rowShift + y, z / 2);
-                if (z != 0 && tile.TileType == TileType::EMPTY) continue;
-                if (TileRef chosen = tileMapData.GetTileBase(tile)) {
-                    entry = std::move(chosen);
-                    matched = true;
-                }
-            }
-        }
-    }
+    const bool matched = FillBlock(chunk, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+        entry = defaultTile;  // no fall-back to what the tilemap shows
+        const TileInfo& tile = tiles(x, rowShift + y, z / 2);
+        if (z != 0 && tile.TileType == TileType::EMPTY) return false;
+        TileRef chosen = tileMapData.GetTileBase(tile);
+        if (!chosen) return false;
+        entry = std::move(chosen);
+        return true;
+    });
     co_await loom::NextFrame();
     if (!matched) co_return;
     loom::GameObject* clone = loom::Instantiate(tileMapData.gameObject(), &colliderParent);

@@ -169,6 +169,21 @@ TEST_F(IndexTests, FootprintsAcrossRegionsOverlapsAndReceiptsFreeCellsExactlyOnc
     EXPECT_TRUE(occupied(5, 5));
 }
 
+TEST_F(IndexTests, CellsHeldByOverlappingObjectsAreNoSearchCandidates) {
+    Map map(4, 4, 2, grid);
+    FlatGround(map);
+    map.InitRegionalPlaceObjectAlgorithm();
+    std::optional<PlacedObjectData> placed;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y) ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {x, y, 2}, placed, true));
+    // Every cell reads 255, larger than any size asked, yet none is free.
+    EXPECT_EQ((*map.MainArea().TileData)(2, 2, 1).CellValidSize, 255);
+    EXPECT_FALSE(map.TryFindAndPlaceObject(1, 1, 2, Map::DefaultValidTiles(), placed));
+    Vector3Int found;
+    EXPECT_FALSE(map.TryFindValidArea(2, 2, 2, Map::DefaultValidTiles(), found));
+}
+
 TEST_F(IndexTests, OneSeedGivesTheSameReceiptsAndDrawCountTwice) {
     Map first(45, 30, 3, grid), second(45, 30, 3, grid);
     const auto one = RunPlacementScenario(first, "twice");

@@ -1,7 +1,6 @@
 #include "maps/definitions/MapProfileSO.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "core/content/SceneSO.h"
 #include "core/data/DataManager.h"
@@ -83,9 +82,6 @@ void MapProfileSO::Reflect(Fields<MapProfileSO>& f) {
 // The map of a profile: defined here, so the model itself needs no profile.
 Map::Map(int32_t width, int32_t depth, int32_t height, loom::tilemap::Grid* grid, MapProfileSO* mapProfile)
     : MapProfile(mapProfile), Grid(grid), _width(width), _depth(depth), _height(height) {
-    if (static_cast<int64_t>(width) * depth * std::max(height, 0) > MaxMapCells || width > MaxMapSide ||
-        depth > MaxMapSide || height > MaxMapLayers)
-        throw std::invalid_argument("Map: the size exceeds the limits of map content");
     Build(mapProfile ? mapProfile->MapId.ToMapId().Clone() : Maps::MapId(-1, 0));
 }
 

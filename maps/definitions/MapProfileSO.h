@@ -32,11 +32,6 @@ enum class EMapLocalization : int32_t {
 };
 const char* ToString(EMapLocalization value);
 
-// Sizes, caps and checks of map content, which comes from downloadable bundles.
-inline constexpr int32_t MaxMapSide = 1024;
-inline constexpr int32_t MaxMapLayers = 16;
-inline constexpr int64_t MaxMapCells = 4'000'000;
-
 class MapProfileSO : public DataAsset {
 public:
     std::string mapName;

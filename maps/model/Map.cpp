@@ -22,7 +22,11 @@ Map::Map(int32_t width, int32_t depth, int32_t height, loom::tilemap::Grid* grid
 
 void Map::Build(const MapId& mapId) {
     if (!Grid) throw std::invalid_argument("Map: the grid is required");
-    if (_width < 0 || _depth < 0 || _height < 0) throw std::invalid_argument("Map: a size is negative");
+    // Sizes come from downloadable content (scaled by the player count).
+    if (_width < 0 || _depth < 0 || _height < 0 || _width > MaxMapSide || _depth > MaxMapSide ||
+        _height > MaxMapLayers || static_cast<int64_t>(_width) * _depth * _height > MaxMapCells)
+        throw std::invalid_argument("Map: the size " + std::to_string(_width) + " x " + std::to_string(_depth) +
+                                    " x " + std::to_string(_height) + " is outside the limits of map content");
     auto grid = std::make_shared<TileGrid>(_width, _depth, _height);
     auto shared = std::make_shared<MapId>(mapId);
     const loom::tilemap::Grid& engineGrid = *Grid;

@@ -48,11 +48,17 @@ public:
     virtual loom::Vector2Int GetAvaliableOutsideMapAreaSpawnPosition(int32_t width, int32_t depth) const = 0;
 };
 
+// Bounds of a map's size: maps are made from downloadable content.
+inline constexpr int32_t MaxMapSide = 1024;
+inline constexpr int32_t MaxMapLayers = 16;
+inline constexpr int64_t MaxMapCells = 4'000'000;
+
 class Map final : public IMap {
 public:
     static constexpr int32_t OUTSIDE_MAP_AREA_DELTA_X = 20;
     static constexpr uint8_t REGION_SIZE = 20;
 
+    // A size outside the bounds above throws std::invalid_argument.
     // A map without a profile: tiles of planet −1, biome 0.
     Map(int32_t width, int32_t depth, int32_t height, loom::tilemap::Grid* grid);
     // A map of a profile: its tiles carry a copy of the profile's map id.

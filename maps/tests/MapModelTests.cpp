@@ -36,6 +36,8 @@ TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
         EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z), MainMapAreaId), &corner);
     }
     EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(100, 0, 0)), nullptr);
+    EXPECT_THROW(Map(2000, 10, 3, grid), std::invalid_argument);  // content sizes are bounded
+    EXPECT_THROW(Map(1024, 1024, 16, grid), std::invalid_argument);
     EXPECT_EQ(map.GetAvaliableOutsideMapAreaSpawnPosition(7, 9), loom::Vector2Int(120, 0));
     // A later area overlapping the main area loses to it; outside it, it answers.
     map.MapAreasData().TryAdd(7, std::make_unique<MapAreaData>(std::make_shared<TileGrid>(10, 10, 1),

@@ -31,11 +31,13 @@ double DeterministicExp(double t) {
 }
 }  // namespace
 
-float DamageFormula::Power1025(float exponent) {
+float DamageFormula::Power1025(float exponent) { return PowerFromLog(kLnBaseHi, kLnBaseLo, exponent); }
+
+float DamageFormula::PowerFromLog(double lnBaseHi, double lnBaseLo, float exponent) {
     if (exponent == 0.0f) return 1.0f;
     const double y = static_cast<double>(exponent);
-    const double hi = y * kLnBaseHi;
-    const double lo = y * kLnBaseLo;
+    const double hi = y * lnBaseHi;
+    const double lo = y * lnBaseLo;
     return static_cast<float>(DeterministicExp(hi + lo));
 }
 

@@ -4,13 +4,11 @@
 // With... builders once and then only read.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/engine/Vector2.h"
 
 namespace loom::render {
-class Sprite;
 enum class SpriteDrawMode;
 }  // namespace loom::render
 
@@ -208,7 +206,8 @@ class ISkillTelegraphProperties {
 public:
     virtual ~ISkillTelegraphProperties() = default;
     virtual bool HasTelegraph() const = 0;
-    virtual const std::shared_ptr<const loom::render::Sprite>& TelegraphImage() const = 0;
+    // Sprites are named in data; the drawing backend resolves the name.
+    virtual const std::string& TelegraphImage() const = 0;
     virtual loom::render::SpriteDrawMode TelegraphDrawMode() const = 0;
     virtual bool TelegraphLookAtAimDirection() const = 0;
     virtual bool TelegraphDynamicRange() const = 0;
@@ -220,7 +219,7 @@ public:
 class WeaponTelegraphProperties final : public ISkillTelegraphProperties {
 public:
     bool HasTelegraph() const override { return _hasTelegraph; }
-    const std::shared_ptr<const loom::render::Sprite>& TelegraphImage() const override { return _telegraphImage; }
+    const std::string& TelegraphImage() const override { return _telegraphImage; }
     loom::render::SpriteDrawMode TelegraphDrawMode() const override { return _telegraphDrawMode; }
     bool TelegraphLookAtAimDirection() const override { return _telegraphLookAtAimDirection; }
     bool TelegraphDynamicRange() const override { return _telegraphDynamicRange; }
@@ -229,7 +228,7 @@ public:
     loom::Vector2 TelegraphScale() const override { return _telegraphScale; }
 
     WeaponTelegraphProperties& WithTelegraph(bool hasTelegraph) { return Set(_hasTelegraph, hasTelegraph); }
-    WeaponTelegraphProperties& WithTelegraphImage(std::shared_ptr<const loom::render::Sprite> telegraphImage) {
+    WeaponTelegraphProperties& WithTelegraphImage(std::string telegraphImage) {
         _telegraphImage = std::move(telegraphImage);
         return *this;
     }
@@ -252,7 +251,7 @@ private:
     }
 
     bool _hasTelegraph = false;
-    std::shared_ptr<const loom::render::Sprite> _telegraphImage;
+    std::string _telegraphImage;
     loom::render::SpriteDrawMode _telegraphDrawMode = static_cast<loom::render::SpriteDrawMode>(2);  // tiled
     bool _telegraphLookAtAimDirection = false;
     bool _telegraphDynamicRange = false;

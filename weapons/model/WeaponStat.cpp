@@ -85,6 +85,7 @@ void WeaponStat::Reflect(loom::Fields<WeaponStat>& f) {
         .Add("EnergyRegenerationDelayDuration", &WeaponStat::EnergyRegenerationDelayDuration)
         .Add("CooldownDuration", &WeaponStat::CooldownDuration)
         .Add("HasTelegraph", &WeaponStat::HasTelegraph)
+        .Add("TelegraphImage", &WeaponStat::TelegraphImage)
         .Add("TelegraphDrawMode", &WeaponStat::TelegraphDrawMode)
         .Add("TelegraphLookAtAimDirection", &WeaponStat::TelegraphLookAtAimDirection)
         .Add("TelegraphDynamicRange", &WeaponStat::TelegraphDynamicRange)

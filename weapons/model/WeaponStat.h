@@ -2,7 +2,7 @@
 // The stat blocks a weapon definition carries, set in the editor: the
 // weapon's behaviour (which becomes the core of its WeaponProperties), its
 // attack and defence per attribute at level 50, and the numbers of the menus'
-// preview bars. Sprites are set by code, as everywhere in data.
+// preview bars. Sprites are named; the drawing backend resolves the names.
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@ public:
     float EnergyRegenerationDelayDuration = 1.0f;
     float CooldownDuration = 0.2f;
     bool HasTelegraph = false;
-    std::shared_ptr<const loom::render::Sprite> TelegraphImage;
+    std::string TelegraphImage;
     // The engine's sprite draw mode as its number; tiled by default.
     int32_t TelegraphDrawMode = 2;
     bool TelegraphLookAtAimDirection = false;

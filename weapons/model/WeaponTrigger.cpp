@@ -23,40 +23,42 @@ WeaponTrigger::WeaponTrigger(const WeaponRuntimeContext& runtimeContext,
     trigger.SetTickPressedBeforeFire(0);
 }
 
+namespace {
+// The current combo step's marks: its begin, the end of its delay and its end.
+struct ComboStepTicks {
+    bool hasCombo;
+    int32_t now, begin, delayEnd, end;
+};
+ComboStepTicks StepTicks(const WeaponTriggerProperties& properties, const WeaponNetworkState& networkState,
+                         const WeaponRuntimeContext& runtimeContext) {
+    const auto& combo = properties.Combo();
+    const int32_t comboCount = networkState.Trigger().ComboCount();
+    const int32_t begin = networkState.Fire().LastBeginFireOnPressTick();
+    return {combo.HasComboOnPress(), networkState.CurrentTick(), begin,
+            begin + combo.GetOnPressComboAttackDelayTicks(comboCount, runtimeContext.TickRate()),
+            begin + combo.GetOnPressComboAttackTicks(comboCount, runtimeContext.TickRate())};
+}
+}  // namespace
+
 bool WeaponTrigger::IsInComboAttackDuration(const WeaponTriggerProperties& properties,
                                             const WeaponNetworkState& networkState,
                                             const WeaponRuntimeContext& runtimeContext) {
-    const auto& combo = properties.Combo();
-    if (!combo.HasComboOnPress()) return false;
-    const int32_t begin = networkState.Fire().LastBeginFireOnPressTick();
-    const int32_t attack =
-        combo.GetOnPressComboAttackTicks(networkState.Trigger().ComboCount(), runtimeContext.TickRate());
-    return networkState.CurrentTick() < begin + attack;
+    const ComboStepTicks t = StepTicks(properties, networkState, runtimeContext);
+    return t.hasCombo && t.now < t.end;
 }
 
 bool WeaponTrigger::IsInComboStartupDuration(const WeaponTriggerProperties& properties,
                                              const WeaponNetworkState& networkState,
                                              const WeaponRuntimeContext& runtimeContext) {
-    const auto& combo = properties.Combo();
-    if (!combo.HasComboOnPress()) return false;
-    const int32_t now = networkState.CurrentTick();
-    const int32_t begin = networkState.Fire().LastBeginFireOnPressTick();
-    const int32_t delay =
-        combo.GetOnPressComboAttackDelayTicks(networkState.Trigger().ComboCount(), runtimeContext.TickRate());
-    return begin < now && now < begin + delay;
+    const ComboStepTicks t = StepTicks(properties, networkState, runtimeContext);
+    return t.hasCombo && t.begin < t.now && t.now < t.delayEnd;
 }
 
 bool WeaponTrigger::IsInComboRecoveryDuration(const WeaponTriggerProperties& properties,
                                               const WeaponNetworkState& networkState,
                                               const WeaponRuntimeContext& runtimeContext) {
-    const auto& combo = properties.Combo();
-    if (!combo.HasComboOnPress()) return false;
-    const int32_t now = networkState.CurrentTick();
-    const int32_t begin = networkState.Fire().LastBeginFireOnPressTick();
-    const int32_t comboCount = networkState.Trigger().ComboCount();
-    const int32_t delay = combo.GetOnPressComboAttackDelayTicks(comboCount, runtimeContext.TickRate());
-    const int32_t attack = combo.GetOnPressComboAttackTicks(comboCount, runtimeContext.TickRate());
-    return begin + delay < now && now < begin + attack;
+    const ComboStepTicks t = StepTicks(properties, networkState, runtimeContext);
+    return t.hasCombo && t.delayEnd < t.now && t.now < t.end;
 }
 
 bool WeaponTrigger::IsInChargeAttackDuration(const WeaponTriggerProperties& properties,

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/engine/Reflection.h"
-
 namespace Quillmoor::Core::Projectiles {
 
 // Stored in data assets and compared numerically.
@@ -30,7 +28,8 @@ public:
     TargetRelationship ToStruct() const {
         return {static_cast<uint8_t>(Friendly), static_cast<uint8_t>(Hostile), static_cast<uint8_t>(Neutral)};
     }
-    static void Reflect(loom::Fields<TargetRelationshipDTO>& f) {
+    template <class Fields>
+    static void Reflect(Fields& f) {
         f.Add("Friendly", &TargetRelationshipDTO::Friendly)
             .Add("Hostile", &TargetRelationshipDTO::Hostile)
             .Add("Neutral", &TargetRelationshipDTO::Neutral);

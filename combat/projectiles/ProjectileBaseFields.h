@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -49,8 +48,10 @@ public:
         OnSpawnCameraShakeForInputAuthorityOnly = baseFields.OnSpawnCameraShakeForInputAuthorityOnly;
     }
 
-    // The kinds' records take these with Inherit<ProjectileBaseFields>().
-    static void Reflect(loom::Fields<ProjectileBaseFields>& f) {
+    // The serialized fields (loom::Fields); the kinds' records take them with
+    // Inherit<ProjectileBaseFields>().
+    template <class Fields>
+    static void Reflect(Fields& f) {
         f.Add("IgnoreSpawnerHitbox", &ProjectileBaseFields::IgnoreSpawnerHitbox)
             .Add("IgnoreInitialHitbox", &ProjectileBaseFields::IgnoreInitialHitbox)
             .Add("SpawnAtTelegraphPosition", &ProjectileBaseFields::SpawnAtTelegraphPosition)

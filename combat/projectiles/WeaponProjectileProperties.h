@@ -42,7 +42,9 @@ public:
     loom::content::TemplateAsset* DisplayPrefab() const { return _displayPrefab; }
     // The kind's settings record; its class decides the kind. Shared with the
     // asset it came from.
-    const std::shared_ptr<ProjectileBaseFields>& GetProjectileBaseFields() const { return _projectileBaseFields; }
+    const std::shared_ptr<ProjectileBaseFields>& GetProjectileBaseFields() const {
+        return _projectileBaseFields;
+    }
     // One settings record per action, in order.
     const std::vector<std::shared_ptr<ProjectileActionFields>>& ProjectileActionFieldsList() const {
         return _projectileActionFieldsList;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include "combat/projectiles/StatGetters.h"
 #include "combat/projectiles/WeaponProjectileProperties.h"
+
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::Core::Projectiles {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 class BoxFields final : public ProjectileBaseFields {
 public:
     EProjectileBase ProjectileBase() const override { return EProjectileBase::BoxAreaOfEffectProjectile; }
+    static void Reflect(loom::Fields<BoxFields>& f) { f.Inherit<ProjectileBaseFields>(); }
 };
 
 class Damage final : public ProjectileActionFields {};
@@ -29,7 +33,8 @@ TEST(ProjectileDescription, ANewDescriptionIsEmptyAndBuildersChainInOrder) {
     description.WithProjectileBase(box)
         .WithProjectileAction(damage)
         .WithProjectileAction(knockback)
-        .WithFireProperties(WeaponProjectileFireProperties().WithFireFromGunPoint(true).WithOffsetDistance(0.4f));
+        .WithFireProperties(
+            WeaponProjectileFireProperties().WithFireFromGunPoint(true).WithOffsetDistance(0.4f));
     EXPECT_EQ(description.ProjectileBase(), EProjectileBase::BoxAreaOfEffectProjectile);
     EXPECT_EQ(description.GetProjectileBaseFields(), box);  // the asset's own record, not a copy
     ASSERT_EQ(description.ProjectileActionFieldsList().size(), 2u);
@@ -46,6 +51,21 @@ TEST(ProjectileDescription, ANewDescriptionIsEmptyAndBuildersChainInOrder) {
     EXPECT_EQ(r.Hostile, 1);
     EXPECT_EQ(r.Neutral, 1);
     EXPECT_FALSE(damage->TargetSameFaction);
+}
+
+TEST(ProjectileDescription, AKindsRecordReadsTheBaseSettingsFromData) {
+    BoxFields box;
+    loom::FieldReadContext ctx;
+    const auto json =
+        loom::Json::parse(R"({"MaxTime": 2.5, "IgnoreSpawnerHitbox": false, "ActivateSFX": "Hit"})");
+    ASSERT_TRUE(loom::ReadFields(loom::FieldsOf<BoxFields>(), "BoxFields", &box, json, ctx));
+    EXPECT_FLOAT_EQ(box.MaxTime, 2.5f);
+    EXPECT_FALSE(box.IgnoreSpawnerHitbox);
+    EXPECT_EQ(box.ActivateSFX, "Hit");
+    EXPECT_EQ(box.OnSpawnCameraShakeAmplitude.x, 1.0f);
+    BoxFields copy;
+    copy.CloneFrom(box);
+    EXPECT_FLOAT_EQ(copy.MaxTime, 2.5f);
 }
 
 TEST(ProjectileStatGetters, FallbacksAnswerOneValueForEveryAttribute) {

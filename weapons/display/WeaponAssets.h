@@ -35,7 +35,9 @@ public:
 class WeaponSoundAssetSO : public Core::Asset::AssetSO {
 public:
     const WeaponSoundAsset& GetWeaponSoundAsset() const { return _weaponSoundAsset; }
-    loom::content::Asset* GetAsset() const override { return const_cast<WeaponSoundAsset*>(&_weaponSoundAsset); }
+    loom::content::Asset* GetAsset() const override {
+        return const_cast<WeaponSoundAsset*>(&_weaponSoundAsset);
+    }
 
     static void Reflect(loom::Fields<WeaponSoundAssetSO>& f) {
         f.Inherit<Core::Asset::AssetSO>().Add("_weaponSoundAsset", &WeaponSoundAssetSO::_weaponSoundAsset);

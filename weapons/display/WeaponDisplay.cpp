@@ -4,8 +4,8 @@
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
-#include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/display/WeaponAssets.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 
 namespace Quillmoor::Core::Weapons {
 
@@ -29,8 +29,10 @@ bool WeaponDisplayAsset::IsIconUpright(EWeaponType weaponType) {
     switch (weaponType) {
         case EWeaponType::Shotgun:
         case EWeaponType::Pistol:
-        case EWeaponType::Machinegun: return false;
-        default: return true;
+        case EWeaponType::Machinegun:
+            return false;
+        default:
+            return true;
     }
 }
 

@@ -39,7 +39,9 @@ public:
     // Renders each part when rendering is enabled; nothing before Initialize.
     void OnRender(const WeaponDisplayContext& context);
 
-    static void Reflect(loom::Fields<WeaponDisplay>& f) { f.Add("_isRenderEnabled", &WeaponDisplay::_isRenderEnabled); }
+    static void Reflect(loom::Fields<WeaponDisplay>& f) {
+        f.Add("_isRenderEnabled", &WeaponDisplay::_isRenderEnabled);
+    }
 
     bool _isRenderEnabled = true;
 

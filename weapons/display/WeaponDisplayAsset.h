@@ -47,7 +47,9 @@ public:
     const std::string& OnPressAnimatorEvent() const { return _onPressAnimatorEvent; }
     const std::string& OnReleaseAnimatorEvent() const { return _onReleaseAnimatorEvent; }
     const WeaponDisplayAsset& GetWeaponDisplayAsset() const { return _weaponDisplayAsset; }
-    loom::content::Asset* GetAsset() const override { return const_cast<WeaponDisplayAsset*>(&_weaponDisplayAsset); }
+    loom::content::Asset* GetAsset() const override {
+        return const_cast<WeaponDisplayAsset*>(&_weaponDisplayAsset);
+    }
     // Run when the asset is edited.
     void OnValidate() const { _weaponDisplayAsset.Validate(assetName); }
 

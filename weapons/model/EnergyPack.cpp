@@ -11,13 +11,18 @@ int32_t Limit(int64_t energy, int32_t max) {
 }
 }  // namespace
 
-bool EnergyPack::HasEnoughEnergy() { return !_networkState.IsRegeneratingFromZero() && CurrentEnergy() > 0; }
-
-void EnergyPack::ConsumeEnergy(int32_t energyToConsume) {
-    SetCurrentEnergy(Limit(static_cast<int64_t>(CurrentEnergy()) - energyToConsume, _networkState.MaxEnergy()));
+bool EnergyPack::HasEnoughEnergy() {
+    return !_networkState.IsRegeneratingFromZero() && CurrentEnergy() > 0;
 }
 
-void EnergyPack::ResetRegenerationDelay() { _networkState.SetStartRegenerationDelayTick(_networkState.CurrentTick()); }
+void EnergyPack::ConsumeEnergy(int32_t energyToConsume) {
+    SetCurrentEnergy(
+        Limit(static_cast<int64_t>(CurrentEnergy()) - energyToConsume, _networkState.MaxEnergy()));
+}
+
+void EnergyPack::ResetRegenerationDelay() {
+    _networkState.SetStartRegenerationDelayTick(_networkState.CurrentTick());
+}
 
 bool EnergyPack::IsDelayingEnergyRegeneration() const {
     return _externalProperties.RegenerationDelayTicks() >=
@@ -54,7 +59,9 @@ void EnergyPack::InternalOnCurrentEnergyChanged() {
     }
 }
 
-void EnergyPack::OnEnergyFullyDepleted() { _networkState.SetIsEnergyInDepletedState(true); }
+void EnergyPack::OnEnergyFullyDepleted() {
+    _networkState.SetIsEnergyInDepletedState(true);
+}
 
 void EnergyPack::OnEnergyFullyRegenerated() {
     _networkState.SetIsEnergyInDepletedState(false);

@@ -18,11 +18,12 @@ int32_t TruncateToInt32(float value) {
     return static_cast<int32_t>(value);
 }
 
-std::string Preview(const char* currentColour, float value, int32_t previousLevelFrom0, int32_t targetLevelFrom0) {
+std::string Preview(const char* currentColour, float value, int32_t previousLevelFrom0,
+                    int32_t targetLevelFrom0) {
     const int32_t current = LevelFormula::Calculate(value, previousLevelFrom0 - 1);
     const int32_t gain = LevelFormula::Calculate(value, targetLevelFrom0) - current;
-    return std::string("[color=") + currentColour + "]" + std::to_string(current) + "[/color][color=#FFD26A] + " +
-           std::to_string(gain) + "[/color]";
+    return std::string("[color=") + currentColour + "]" + std::to_string(current) +
+           "[/color][color=#FFD26A] + " + std::to_string(gain) + "[/color]";
 }
 }  // namespace
 
@@ -31,7 +32,9 @@ float LevelFormula::Factor(int32_t levelFrom0) {
     return Common::Utilities::DamageFormula::PowerFromLog(kLnBaseHi, kLnBaseLo, exponent);
 }
 
-int32_t LevelFormula::Calculate(float value, int32_t levelFrom0) { return TruncateToInt32(value * Factor(levelFrom0)); }
+int32_t LevelFormula::Calculate(float value, int32_t levelFrom0) {
+    return TruncateToInt32(value * Factor(levelFrom0));
+}
 
 std::string LevelFormula::AttackPreview(float value, int32_t previousLevelFrom0, int32_t targetLevelFrom0) {
     return Preview("#EC593D", value, previousLevelFrom0, targetLevelFrom0);

@@ -17,6 +17,8 @@ inline int32_t CeilToTicks(float seconds, int32_t tickRate) {
 }
 
 // ceil of a single-precision value as a signed 32-bit integer, saturating.
-inline int32_t CeilToInt32(float value) { return CeilToTicks(value, 1); }
+inline int32_t CeilToInt32(float value) {
+    return CeilToTicks(value, 1);
+}
 
 }  // namespace Quillmoor::Core::Weapons

@@ -5,7 +5,9 @@
 namespace Quillmoor::Core::Weapons {
 
 namespace {
-bool AlwaysTrue() { return true; }
+bool AlwaysTrue() {
+    return true;
+}
 
 template <class T>
 std::shared_ptr<T> OrNew(std::shared_ptr<T> value) {
@@ -124,7 +126,8 @@ float Weapon::GetFireOnPressDelay() const {
 
 float Weapon::GetFireOnReleaseDelay() const {
     const auto& combo = _componentProperties->Trigger().Combo();
-    if (combo.HasComboAndChargeAttack()) return combo.ChargeAttack().GetAttackDelay(_triggerComponent.ChargeCount());
+    if (combo.HasComboAndChargeAttack())
+        return combo.ChargeAttack().GetAttackDelay(_triggerComponent.ChargeCount());
     return _componentProperties->Fire().FireDelayOnRelease();
 }
 
@@ -151,11 +154,13 @@ void Weapon::EarlyFixedUpdate_PrimaryWeaponOnly() {
         _triggerComponent.TryAutoReleaseChargeAttackAfterMaxHoldDurationOnTick();
     }
     if (trigger.IsAutoReleaseWhenNoEnergy() &&
-        (_triggerComponent.IsInWindupState() || _triggerComponent.IsPressed()) && !_energyComponent.HasEnoughEnergy()) {
+        (_triggerComponent.IsInWindupState() || _triggerComponent.IsPressed()) &&
+        !_energyComponent.HasEnoughEnergy()) {
         // A forced release: it starts no fire duration.
         _triggerComponent.OnReleaseTrigger();
     }
-    if ((trigger.IsFireOnRelease() || combo.HasComboAndChargeAttack()) && _cooldownComponent.HasFinishedCooldown()) {
+    if ((trigger.IsFireOnRelease() || combo.HasComboAndChargeAttack()) &&
+        _cooldownComponent.HasFinishedCooldown()) {
         _fireComponent.TryFireOnReleaseAfterDelayOnTick(GetFireOnReleaseDelay());
     }
     if (InternalCanFireAfterOnPressDelayCondition() &&
@@ -168,9 +173,10 @@ void Weapon::TryBeginFireOnPress() {
     if (!InternalCanBeginFireOnPressCondition()) return;
     const auto& combo = _componentProperties->Trigger().Combo();
     // The trigger has already advanced the combo count for this press.
-    const IndexedProjectile projectile = combo.HasComboOnPress()
-                                             ? _componentProperties->GetOnPressComboProjectile(_triggerComponent.ComboCount())
-                                             : _componentProperties->GetDefaultProjectile();
+    const IndexedProjectile projectile =
+        combo.HasComboOnPress()
+            ? _componentProperties->GetOnPressComboProjectile(_triggerComponent.ComboCount())
+            : _componentProperties->GetDefaultProjectile();
     WeaponFireContext context;
     context.ProjectileIndex = projectile.Index;
     context.Projectile = projectile.Projectile;
@@ -228,7 +234,8 @@ void Weapon::FireSequence(WeaponFireContext& fireContext) {
 }
 
 bool Weapon::RequiresFreezeDirection() const {
-    if (_triggerComponent.IsInComboRecoveryDuration() || _triggerComponent.IsInChargeAttackDuration()) return true;
+    if (_triggerComponent.IsInComboRecoveryDuration() || _triggerComponent.IsInChargeAttackDuration())
+        return true;
     return _componentProperties->Animation().FreezeDirectionDuringAnimation() &&
            (_triggerComponent.IsPressed() || _fireComponent.IsWithinFireDurationOnRelease());
 }

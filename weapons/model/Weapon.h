@@ -51,7 +51,9 @@ public:
     void SetExternalCanPressTriggerCondition(std::function<bool()> condition);
     void SetPressTriggerWhenNotEnoughEnergyCallback(std::function<void()> callback);
     // Until called the weapon has unlimited energy.
-    void SetEnergyPack(std::shared_ptr<IWeaponEnergyPack> energyPack) { _energyComponent.SetEnergyPack(std::move(energyPack)); }
+    void SetEnergyPack(std::shared_ptr<IWeaponEnergyPack> energyPack) {
+        _energyComponent.SetEnergyPack(std::move(energyPack));
+    }
     // Whether the agent's facing must stay fixed now.
     bool RequiresFreezeDirection() const;
     void EndFireDurationOnRelease() { _fireComponent.EndFireDurationOnRelease(); }

@@ -9,7 +9,8 @@ namespace Quillmoor::Core::Weapons {
 void WeaponFireProperties::Validate() const {
     if (_fireDurationOnRelease >= 0.0f && _fireDurationOnRelease < _fireDelayOnRelease) {
         loom::Log::Error(
-            "Weapon FireDelayOnRelease longer than FireDurationOnRelease! Set FireDurationOnRelease to -1 for infinite "
+            "Weapon FireDelayOnRelease longer than FireDurationOnRelease! Set FireDurationOnRelease to -1 "
+            "for infinite "
             "duration");
     }
 }
@@ -24,10 +25,11 @@ int32_t WeaponEnergyProperties::GetFullyChargedConsumptionPerTick(float deltaTim
 
 void WeaponEnergyProperties::Validate() const {
     if (_onHoldConsumptionPerSecond > 0.0f && _onHoldFullyChargedConsumptionPerSecond == 0.0f) {
-        loom::Log::Error(loom::Format("WeaponEnergyProperties: OnHoldConsumption ({0}) > 0 but "
-                                      "OnHoldFullyChargedConsumption == 0! Weapon will not deplete energy at all "
-                                      "when fully charged, are you sure?",
-                                      _onHoldConsumptionPerSecond));
+        loom::Log::Error(
+            loom::Format("WeaponEnergyProperties: OnHoldConsumption ({0}) > 0 but "
+                         "OnHoldFullyChargedConsumption == 0! Weapon will not deplete energy at all "
+                         "when fully charged, are you sure?",
+                         _onHoldConsumptionPerSecond));
     }
 }
 

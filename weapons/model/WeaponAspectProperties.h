@@ -60,7 +60,9 @@ public:
     WeaponFireProperties& WithSpread(int32_t spread) { return Set(_spread, spread); }
     WeaponFireProperties& WithFireDelayOnPress(float delay) { return Set(_fireDelayOnPress, delay); }
     WeaponFireProperties& WithFireDelayOnRelease(float delay) { return Set(_fireDelayOnRelease, delay); }
-    WeaponFireProperties& WithFireDurationOnRelease(float duration) { return Set(_fireDurationOnRelease, duration); }
+    WeaponFireProperties& WithFireDurationOnRelease(float duration) {
+        return Set(_fireDurationOnRelease, duration);
+    }
     WeaponFireProperties& WithCenterOffset(loom::Vector2 offset) { return Set(_centerOffset, offset); }
     WeaponFireProperties& WithIgnoreFreezeDirectionOnFire(bool isIgnore) {
         return Set(_isIgnoreFreezeDirectionOnFire, isIgnore);
@@ -103,7 +105,9 @@ public:
     WeaponDispersionProperties& WithDispersionChangePerShot(float value) {
         return Set(_dispersionChangePerShot, value);
     }
-    WeaponDispersionProperties& WithDispersionRevertRate(float value) { return Set(_dispersionRevertRate, value); }
+    WeaponDispersionProperties& WithDispersionRevertRate(float value) {
+        return Set(_dispersionRevertRate, value);
+    }
 
 private:
     template <class T>
@@ -238,7 +242,9 @@ public:
     WeaponTelegraphProperties& WithTelegraphLookAtAimDirection(bool value) {
         return Set(_telegraphLookAtAimDirection, value);
     }
-    WeaponTelegraphProperties& WithTelegraphDynamicRange(bool value) { return Set(_telegraphDynamicRange, value); }
+    WeaponTelegraphProperties& WithTelegraphDynamicRange(bool value) {
+        return Set(_telegraphDynamicRange, value);
+    }
     WeaponTelegraphProperties& WithTelegraphDistance(float value) { return Set(_telegraphDistance, value); }
     WeaponTelegraphProperties& WithTelegraphHeight(float value) { return Set(_telegraphHeight, value); }
     WeaponTelegraphProperties& WithTelegraphScale(loom::Vector2 value) { return Set(_telegraphScale, value); }

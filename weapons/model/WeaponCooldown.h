@@ -12,7 +12,8 @@ namespace Quillmoor::Core::Weapons {
 
 class WeaponCooldown {
 public:
-    WeaponCooldown(const WeaponRuntimeContext& context, std::shared_ptr<const WeaponNetworkState> networkState,
+    WeaponCooldown(const WeaponRuntimeContext& context,
+                   std::shared_ptr<const WeaponNetworkState> networkState,
                    const WeaponCooldownProperties& properties)
         : _runtimeContext(context), _networkState(std::move(networkState)), _properties(properties) {}
 

@@ -33,7 +33,8 @@ void WeaponDispersion::RevertDispersionOnTick() {
 void WeaponDispersion::ChangeDispersionAfterFire() {
     const float change = _properties.DispersionChangePerShot();
     const float angle = _networkState->Dispersion().GetAngle();
-    SetLimited(_properties.Mode() == EWeaponDispersionMode::IncreasePerShot ? angle + change : angle - change);
+    SetLimited(_properties.Mode() == EWeaponDispersionMode::IncreasePerShot ? angle + change
+                                                                            : angle - change);
 }
 
 float WeaponDispersion::GetCurrentRandomDispersionAngle() const {

@@ -14,7 +14,8 @@ namespace Quillmoor::Core::Weapons {
 class WeaponDispersion {
 public:
     // Writes the minimum dispersion as the angle.
-    WeaponDispersion(const WeaponRuntimeContext& context, std::shared_ptr<const WeaponNetworkState> networkState,
+    WeaponDispersion(const WeaponRuntimeContext& context,
+                     std::shared_ptr<const WeaponNetworkState> networkState,
                      const WeaponDispersionProperties& properties);
 
     void TryDecreaseDispersionOnTick();

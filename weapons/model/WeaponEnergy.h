@@ -23,7 +23,8 @@ public:
         void ResetRegenerationDelay() override {}
     };
 
-    WeaponEnergy(const WeaponRuntimeContext& runtimeContext, std::shared_ptr<const WeaponNetworkState> networkState,
+    WeaponEnergy(const WeaponRuntimeContext& runtimeContext,
+                 std::shared_ptr<const WeaponNetworkState> networkState,
                  const WeaponEnergyProperties& properties);
 
     // The pack is shared with its owner (the agent's energy pack service).

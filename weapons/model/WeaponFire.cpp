@@ -5,13 +5,16 @@
 
 namespace Quillmoor::Core::Weapons {
 
-WeaponFire::WeaponFire(const WeaponRuntimeContext& context, std::shared_ptr<const WeaponNetworkState> networkState,
+WeaponFire::WeaponFire(const WeaponRuntimeContext& context,
+                       std::shared_ptr<const WeaponNetworkState> networkState,
                        const WeaponFireProperties& properties)
     : _runtimeContext(context), _networkState(std::move(networkState)), _properties(properties) {
     _properties.Validate();
 }
 
-int32_t WeaponFire::ConvertToTicks(float duration) const { return CeilToTicks(duration, _runtimeContext.TickRate()); }
+int32_t WeaponFire::ConvertToTicks(float duration) const {
+    return CeilToTicks(duration, _runtimeContext.TickRate());
+}
 
 int32_t WeaponFire::GetFireDurationOnReleaseTicks() const {
     return CeilToTicks(_properties.FireDurationOnRelease(), _runtimeContext.TickRate());
@@ -87,7 +90,8 @@ void WeaponFire::Fire(const WeaponFireContext& context) {
     OnFireEvent.Raise(fireEvent);
 }
 
-std::vector<ProjectileProperties> WeaponFire::GetPrimaryWeaponProjectilesToFire(const WeaponFireContext& context) const {
+std::vector<ProjectileProperties> WeaponFire::GetPrimaryWeaponProjectilesToFire(
+    const WeaponFireContext& context) const {
     const int32_t count = _properties.BaseCount() + _networkState->Fire().ProjectileCountOffset();
     const std::vector<float> offsets = CalculateDisplace(count, _properties.Displace());
     std::vector<ProjectileProperties> volley;
@@ -96,15 +100,15 @@ std::vector<ProjectileProperties> WeaponFire::GetPrimaryWeaponProjectilesToFire(
         p.Index = context.ProjectileIndex;
         p.Properties = context.Projectile;
         p.OffsetDisplace = offsets[static_cast<size_t>(i)];
-        p.OffsetAngle = context.DispersionAngle + static_cast<float>(CalculateSpreadAngle(i, count, _properties.Spread()));
+        p.OffsetAngle = context.DispersionAngle +
+                        static_cast<float>(CalculateSpreadAngle(i, count, _properties.Spread()));
         volley.push_back(std::move(p));
     }
     return volley;
 }
 
 int32_t WeaponFire::CalculateSpreadAngle(int32_t i, int32_t count, int32_t spread) {
-    const float angle =
-        static_cast<float>(i * spread) + static_cast<float>((count - 1) * spread) * -0.5f;
+    const float angle = static_cast<float>(i * spread) + static_cast<float>((count - 1) * spread) * -0.5f;
     return loom::Mathf::RoundToInt(angle);
 }
 
@@ -112,7 +116,8 @@ std::vector<float> WeaponFire::CalculateDisplace(int32_t count, float displace) 
     if (count == 1) return {0.0f};
     std::vector<float> offsets;
     for (int32_t i = 0; i < count; ++i) {
-        offsets.push_back(static_cast<float>(i) * displace - (static_cast<float>(count - 1) * displace) * 0.5f);
+        offsets.push_back(static_cast<float>(i) * displace -
+                          (static_cast<float>(count - 1) * displace) * 0.5f);
     }
     return offsets;
 }

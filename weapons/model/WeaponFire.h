@@ -50,7 +50,8 @@ public:
     std::vector<ProjectileProperties> GetProjectilesToFire(const WeaponFireContext& context) const {
         return GetPrimaryWeaponProjectilesToFire(context);
     }
-    std::vector<ProjectileProperties> GetPrimaryWeaponProjectilesToFire(const WeaponFireContext& context) const;
+    std::vector<ProjectileProperties> GetPrimaryWeaponProjectilesToFire(
+        const WeaponFireContext& context) const;
 
     int32_t ConvertToTicks(float duration) const;
     int32_t GetFireDurationOnReleaseTicks() const;

@@ -23,7 +23,9 @@ public:
     void ResetLastFiredTick() const { Call(_resetLastFiredTickCallback); }
     // The tick at which the fire duration on release began.
     int32_t LastBeginFireDurationOnReleaseTick() const { return _getLastBeginFireDurationOnReleaseTick(); }
-    void ResetLastBeginFireDurationOnReleaseTick() const { Call(_resetLastBeginFireDurationOnReleaseTickCallback); }
+    void ResetLastBeginFireDurationOnReleaseTick() const {
+        Call(_resetLastBeginFireDurationOnReleaseTickCallback);
+    }
     bool IsOnFireDurationOnRelease() const { return _getIsOnFireDurationOnRelease(); }
     void SetIsOnFireDurationOnRelease(bool value) const { _setIsOnFireDurationOnRelease(value); }
     // Extra projectiles per volley granted to the agent.

@@ -34,7 +34,8 @@ public:
         _cooldownNetworkState = std::move(networkState);
         return *this;
     }
-    WeaponNetworkState& WithDispersionNetworkState(std::shared_ptr<WeaponDispersionNetworkState> networkState) {
+    WeaponNetworkState& WithDispersionNetworkState(
+        std::shared_ptr<WeaponDispersionNetworkState> networkState) {
         _dispersionNetworkState = std::move(networkState);
         return *this;
     }
@@ -46,8 +47,10 @@ public:
 private:
     Getter<int32_t> _getCurrentTick = UnboundGetter<int32_t>();
     // Views not given read as unbound storage.
-    std::shared_ptr<WeaponTriggerNetworkState> _triggerNetworkState = std::make_shared<WeaponTriggerNetworkState>();
-    std::shared_ptr<WeaponCooldownNetworkState> _cooldownNetworkState = std::make_shared<WeaponCooldownNetworkState>();
+    std::shared_ptr<WeaponTriggerNetworkState> _triggerNetworkState =
+        std::make_shared<WeaponTriggerNetworkState>();
+    std::shared_ptr<WeaponCooldownNetworkState> _cooldownNetworkState =
+        std::make_shared<WeaponCooldownNetworkState>();
     std::shared_ptr<WeaponDispersionNetworkState> _dispersionNetworkState =
         std::make_shared<WeaponDispersionNetworkState>();
     std::shared_ptr<WeaponFireNetworkState> _fireNetworkState = std::make_shared<WeaponFireNetworkState>();

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "core/services/Logger.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "weapons/model/WeaponNetworkState.h"
 
 namespace Quillmoor::Core::Weapons {
 
 void WeaponProperties::ProjectilesOnReleaseList::Sort() {
-    std::stable_sort(_sortedProjectilesList.begin(), _sortedProjectilesList.end(),
-                     [](const auto& a, const auto& b) { return a.NormalizedHoldDuration < b.NormalizedHoldDuration; });
+    std::stable_sort(
+        _sortedProjectilesList.begin(), _sortedProjectilesList.end(),
+        [](const auto& a, const auto& b) { return a.NormalizedHoldDuration < b.NormalizedHoldDuration; });
 }
 
 void WeaponProperties::ProjectilesOnReleaseList::AddProjectileAndSortList(float normalizedHoldDuration,
@@ -19,18 +20,21 @@ void WeaponProperties::ProjectilesOnReleaseList::AddProjectileAndSortList(float 
     Sort();
 }
 
-bool WeaponProperties::ProjectilesOnReleaseList::IsHoldDurationLessThanTheFirst(float normalizedHoldDuration) const {
+bool WeaponProperties::ProjectilesOnReleaseList::IsHoldDurationLessThanTheFirst(
+    float normalizedHoldDuration) const {
     if (_sortedProjectilesList.empty()) return false;
     return normalizedHoldDuration < _sortedProjectilesList.front().NormalizedHoldDuration;
 }
 
-IndexedProjectile WeaponProperties::ProjectilesOnReleaseList::GetProjectile(float normalizedHoldDuration) const {
+IndexedProjectile WeaponProperties::ProjectilesOnReleaseList::GetProjectile(
+    float normalizedHoldDuration) const {
     if (!HasProjectiles() || IsHoldDurationLessThanTheFirst(normalizedHoldDuration)) return {};
     const int32_t count = Count();
     for (int32_t i = 0; i + 1 < count; ++i) {
         const auto& step = _sortedProjectilesList[static_cast<size_t>(i)];
         if (step.NormalizedHoldDuration <= normalizedHoldDuration &&
-            normalizedHoldDuration < _sortedProjectilesList[static_cast<size_t>(i + 1)].NormalizedHoldDuration) {
+            normalizedHoldDuration <
+                _sortedProjectilesList[static_cast<size_t>(i + 1)].NormalizedHoldDuration) {
             return {i, step.Properties};
         }
     }
@@ -85,7 +89,8 @@ WeaponProperties& WeaponProperties::WithTriggerProperties(WeaponTriggerPropertie
     _triggerProperties = std::move(triggerProperties);
     return *this;
 }
-WeaponProperties& WeaponProperties::WithDispersionProperties(WeaponDispersionProperties dispersionProperties) {
+WeaponProperties& WeaponProperties::WithDispersionProperties(
+    WeaponDispersionProperties dispersionProperties) {
     _dispersionProperties = dispersionProperties;
     return *this;
 }
@@ -113,13 +118,15 @@ WeaponProperties& WeaponProperties::WithAugmentSkillProperties(WeaponSkillProper
     _augmentSkillProperties = skillProperties;
     return *this;
 }
-WeaponProperties& WeaponProperties::WithDefaultProjectileProperties(ProjectileDefinition projectileProperties) {
+WeaponProperties& WeaponProperties::WithDefaultProjectileProperties(
+    ProjectileDefinition projectileProperties) {
     _defaultProjectileProperties = std::move(projectileProperties);
     return *this;
 }
 WeaponProperties& WeaponProperties::WithProjectileOnRelease(float normalizedHoldDuration,
                                                             ProjectileDefinition projectileProperties) {
-    _projectilesOnReleaseList.AddProjectileAndSortList(normalizedHoldDuration, std::move(projectileProperties));
+    _projectilesOnReleaseList.AddProjectileAndSortList(normalizedHoldDuration,
+                                                       std::move(projectileProperties));
     return *this;
 }
 WeaponProperties& WeaponProperties::WithBuffsToApplyOnHold(std::vector<int32_t> buffIDs) {
@@ -172,33 +179,38 @@ std::string WeaponProperties::GetAnimationToPlayOnPress(const WeaponNetworkState
 std::string WeaponProperties::GetAnimationToPlayOnRelease(const WeaponNetworkState& networkState) const {
     const int32_t chargeCount = networkState.Trigger().ChargeCount();
     const auto& combo = _triggerProperties.Combo();
-    if (chargeCount > 0 && combo.HasComboAndChargeAttack() && combo.ChargeAttack().MaxChargeCount() >= chargeCount) {
+    if (chargeCount > 0 && combo.HasComboAndChargeAttack() &&
+        combo.ChargeAttack().MaxChargeCount() >= chargeCount) {
         return combo.ChargeAttack().GetAttackAnimation(chargeCount);
     }
     return _animationProperties.DefaultOnReleaseAnimatorEvent();
 }
 
 std::string WeaponProperties::GetAnimationToPlayOnEnterWindup(const WeaponNetworkState& networkState) const {
-    if (networkState.Trigger().IsPressed()) return _triggerProperties.Combo().ChargeAttack().WindupAnimation();
+    if (networkState.Trigger().IsPressed())
+        return _triggerProperties.Combo().ChargeAttack().WindupAnimation();
     return {};
 }
 
-std::pair<float, float> WeaponProperties::GetAttackCooldownDuration(const WeaponNetworkState& networkState) const {
+std::pair<float, float> WeaponProperties::GetAttackCooldownDuration(
+    const WeaponNetworkState& networkState) const {
     const int32_t comboCount = networkState.Trigger().ComboCount();
     if (comboCount < 1) {
         return {_cooldownProperties.BaseDuration() * networkState.Cooldown().RuntimeMultiplier(), 0.0f};
     }
     const auto& combo = _triggerProperties.Combo();
-    return {combo.GetOnPressComboAttackDuration(comboCount), combo.GetOnPressComboCancelWindowDurationDuration(comboCount)};
+    return {combo.GetOnPressComboAttackDuration(comboCount),
+            combo.GetOnPressComboCancelWindowDurationDuration(comboCount)};
 }
 
 float WeaponProperties::GetChargeAttackCooldownDuration(int32_t chargeCount) const {
     const auto& charge = _triggerProperties.Combo().ChargeAttack();
-    if (chargeCount >= 1 && chargeCount <= charge.MaxChargeCount()) return charge.GetAttackDuration(chargeCount);
-    Logger::LogWarning(loom::Format("WeaponProperties.GetChargeAttackCooldownDuration: Invalid charge count ({0})! "
-                                    "Should be within 1 and {1}. Returning 0...",
-                                    chargeCount, charge.MaxChargeCount()),
-                       ELogCategory::NoCategory);
+    if (chargeCount >= 1 && chargeCount <= charge.MaxChargeCount())
+        return charge.GetAttackDuration(chargeCount);
+    loom::Log::Warning(
+        loom::Format("WeaponProperties.GetChargeAttackCooldownDuration: Invalid charge count ({0})! "
+                     "Should be within 1 and {1}. Returning 0...",
+                     chargeCount, charge.MaxChargeCount()));
     return 0.0f;
 }
 

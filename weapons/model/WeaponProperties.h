@@ -93,7 +93,8 @@ public:
     WeaponProperties& WithMainSkillProperties(WeaponSkillProperties skillProperties);
     WeaponProperties& WithAugmentSkillProperties(WeaponSkillProperties skillProperties);
     WeaponProperties& WithDefaultProjectileProperties(ProjectileDefinition projectileProperties);
-    WeaponProperties& WithProjectileOnRelease(float normalizedHoldDuration, ProjectileDefinition projectileProperties);
+    WeaponProperties& WithProjectileOnRelease(float normalizedHoldDuration,
+                                              ProjectileDefinition projectileProperties);
     WeaponProperties& WithBuffsToApplyOnHold(std::vector<int32_t> buffIDs);
     WeaponProperties& WithBuffsToApplyInWindupState(std::vector<int32_t> buffIDs);
 

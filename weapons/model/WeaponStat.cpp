@@ -13,7 +13,8 @@ std::shared_ptr<WeaponProperties> WeaponStat::GenerateWeaponProperties() const {
         WeaponEnergyProperties()
             .WithConsumptionPerShot(EnergyConsumptionPerShot)
             .WithOnHoldConsumptionPerSecond(static_cast<float>(EnergyOnHoldConsumptionPerSecond))
-            .WithOnHoldFullyChargedConsumptionPerSecond(static_cast<float>(EnergyOnHoldFullyChargedConsumptionPerSecond))
+            .WithOnHoldFullyChargedConsumptionPerSecond(
+                static_cast<float>(EnergyOnHoldFullyChargedConsumptionPerSecond))
             .WithRegenerationDelayDuration(EnergyRegenerationDelayDuration));
 
     ChargeAttackProperties charge;
@@ -49,16 +50,17 @@ std::shared_ptr<WeaponProperties> WeaponStat::GenerateWeaponProperties() const {
             .WithTelegraphHeight(TelegraphHeight)
             .WithTelegraphScale(TelegraphScale));
 
-    properties->WithFireProperties(WeaponFireProperties()
-                                       .WithDisplace(ProjectileDisplace)
-                                       .WithSpread(ProjectileSpread)
-                                       .WithCount(ProjectileCount)
-                                       .WithFireDelayOnPress(IsComboOnPress ? 0.0f : FireDelayOnPress)
-                                       .WithFireDelayOnRelease(HasChargeAttack ? 0.0f : FireDelayOnRelease)
-                                       .WithFireDurationOnRelease(IsComboOnPress ? 0.0f : FireDurationOnRelease)
-                                       .WithCenterOffset(FireCenterOffset)
-                                       .WithIgnoreFreezeDirectionOnFire(IgnoreFreezeDirectionOnFire)
-                                       .WithFixAimDirection(FixAimDirection));
+    properties->WithFireProperties(
+        WeaponFireProperties()
+            .WithDisplace(ProjectileDisplace)
+            .WithSpread(ProjectileSpread)
+            .WithCount(ProjectileCount)
+            .WithFireDelayOnPress(IsComboOnPress ? 0.0f : FireDelayOnPress)
+            .WithFireDelayOnRelease(HasChargeAttack ? 0.0f : FireDelayOnRelease)
+            .WithFireDurationOnRelease(IsComboOnPress ? 0.0f : FireDurationOnRelease)
+            .WithCenterOffset(FireCenterOffset)
+            .WithIgnoreFreezeDirectionOnFire(IgnoreFreezeDirectionOnFire)
+            .WithFixAimDirection(FixAimDirection));
 
     properties->WithDispersionProperties(WeaponDispersionProperties()
                                              .WithMinDispersion(MinDispersion)
@@ -78,49 +80,6 @@ void WeaponStat::Validate(const std::string& contextAssetName) const {
     }
 }
 
-void WeaponStat::Reflect(loom::Fields<WeaponStat>& f) {
-    f.Add("EnergyConsumptionPerShot", &WeaponStat::EnergyConsumptionPerShot)
-        .Add("EnergyOnHoldConsumptionPerSecond", &WeaponStat::EnergyOnHoldConsumptionPerSecond)
-        .Add("EnergyOnHoldFullyChargedConsumptionPerSecond", &WeaponStat::EnergyOnHoldFullyChargedConsumptionPerSecond)
-        .Add("EnergyRegenerationDelayDuration", &WeaponStat::EnergyRegenerationDelayDuration)
-        .Add("CooldownDuration", &WeaponStat::CooldownDuration)
-        .Add("HasTelegraph", &WeaponStat::HasTelegraph)
-        .Add("TelegraphImage", &WeaponStat::TelegraphImage)
-        .Add("TelegraphDrawMode", &WeaponStat::TelegraphDrawMode)
-        .Add("TelegraphLookAtAimDirection", &WeaponStat::TelegraphLookAtAimDirection)
-        .Add("TelegraphDynamicRange", &WeaponStat::TelegraphDynamicRange)
-        .Add("TelegraphDistance", &WeaponStat::TelegraphDistance)
-        .Add("TelegraphHeight", &WeaponStat::TelegraphHeight)
-        .Add("TelegraphScale", &WeaponStat::TelegraphScale)
-        .Add("IsFireOnPress", &WeaponStat::IsFireOnPress)
-        .Add("IgnoreCooldownOnPress", &WeaponStat::IgnoreCooldownOnPress)
-        .Add("IsSemiAuto", &WeaponStat::IsSemiAuto)
-        .Add("FireDelayOnPress", &WeaponStat::FireDelayOnPress)
-        .Add("IsComboOnPress", &WeaponStat::IsComboOnPress)
-        .Add("HasChargeAttack", &WeaponStat::HasChargeAttack)
-        .Add("IsAutoCombo", &WeaponStat::IsAutoCombo)
-        .Add("IsChargeAttackAutoRelease", &WeaponStat::IsChargeAttackAutoRelease)
-        .Add("ChargeAttackMaxHoldDuration", &WeaponStat::ChargeAttackMaxHoldDuration)
-        .Add("ChargeAttackActivateWindowDuration", &WeaponStat::ChargeAttackActivateWindowDuration)
-        .Add("ChargeAttackWindupAnimation", &WeaponStat::ChargeAttackWindupAnimation)
-        .Add("IsAutoReleaseWhenNoEnergy", &WeaponStat::IsAutoReleaseWhenNoEnergy)
-        .Add("IsFireOnRelease", &WeaponStat::IsFireOnRelease)
-        .Add("FireDelayOnRelease", &WeaponStat::FireDelayOnRelease)
-        .Add("MaxHoldDuration", &WeaponStat::MaxHoldDuration)
-        .Add("ProjectileCount", &WeaponStat::ProjectileCount)
-        .Add("ProjectileDisplace", &WeaponStat::ProjectileDisplace)
-        .Add("ProjectileSpread", &WeaponStat::ProjectileSpread)
-        .Add("FireDurationOnRelease", &WeaponStat::FireDurationOnRelease)
-        .Add("FireCenterOffset", &WeaponStat::FireCenterOffset)
-        .Add("IgnoreFreezeDirectionOnFire", &WeaponStat::IgnoreFreezeDirectionOnFire)
-        .Add("FixAimDirection", &WeaponStat::FixAimDirection)
-        .Add("MinDispersion", &WeaponStat::MinDispersion)
-        .Add("MaxDispersion", &WeaponStat::MaxDispersion)
-        .Add("DispersionMode", &WeaponStat::DispersionMode)
-        .Add("DispersionChangePerShot", &WeaponStat::DispersionChangePerShot)
-        .Add("DispersionRevertRate", &WeaponStat::DispersionRevertRate);
-}
-
 WeaponGearProperties WeaponGearStat::GenerateGearProperties() const {
     return WeaponGearProperties()
         .WithStrengthAtLv50(StrengthAttack, StrengthDefence)
@@ -132,21 +91,13 @@ std::vector<EAttribute> WeaponGearStat::GetBaseAttributes() const {
     std::vector<AttributeCompareData> pairs{{EAttribute::Strength, StrengthAttack},
                                             {EAttribute::Tech, TechAttack},
                                             {EAttribute::Occult, OccultAttack}};
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.Attack > b.Attack; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.Attack > b.Attack; });
     std::vector<EAttribute> attributes;
     for (const auto& p : pairs) {
         if (p.Attack > 0.0f) attributes.push_back(p.Attribute);
     }
     return attributes;
-}
-
-void WeaponGearStat::Reflect(loom::Fields<WeaponGearStat>& f) {
-    f.Add("StrengthAttack", &WeaponGearStat::StrengthAttack)
-        .Add("TechAttack", &WeaponGearStat::TechAttack)
-        .Add("OccultAttack", &WeaponGearStat::OccultAttack)
-        .Add("StrengthDefence", &WeaponGearStat::StrengthDefence)
-        .Add("TechDefence", &WeaponGearStat::TechDefence)
-        .Add("OccultDefence", &WeaponGearStat::OccultDefence);
 }
 
 }  // namespace Quillmoor::Core::Weapons

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/hub/events/EventFieldTypes.h"
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 #include "weapons/model/WeaponProperties.h"
 
@@ -72,7 +71,52 @@ public:
     // window longer than the maximum hold.
     void Validate(const std::string& contextAssetName) const;
 
-    static void Reflect(loom::Fields<WeaponStat>& f);
+    // The serialized fields (loom::Fields), kept here so this header needs no
+    // engine header beyond maths.
+    template <class Fields>
+    static void Reflect(Fields& f) {
+        f.Add("EnergyConsumptionPerShot", &WeaponStat::EnergyConsumptionPerShot)
+            .Add("EnergyOnHoldConsumptionPerSecond", &WeaponStat::EnergyOnHoldConsumptionPerSecond)
+            .Add("EnergyOnHoldFullyChargedConsumptionPerSecond",
+                 &WeaponStat::EnergyOnHoldFullyChargedConsumptionPerSecond)
+            .Add("EnergyRegenerationDelayDuration", &WeaponStat::EnergyRegenerationDelayDuration)
+            .Add("CooldownDuration", &WeaponStat::CooldownDuration)
+            .Add("HasTelegraph", &WeaponStat::HasTelegraph)
+            .Add("TelegraphImage", &WeaponStat::TelegraphImage)
+            .Add("TelegraphDrawMode", &WeaponStat::TelegraphDrawMode)
+            .Add("TelegraphLookAtAimDirection", &WeaponStat::TelegraphLookAtAimDirection)
+            .Add("TelegraphDynamicRange", &WeaponStat::TelegraphDynamicRange)
+            .Add("TelegraphDistance", &WeaponStat::TelegraphDistance)
+            .Add("TelegraphHeight", &WeaponStat::TelegraphHeight)
+            .Add("TelegraphScale", &WeaponStat::TelegraphScale)
+            .Add("IsFireOnPress", &WeaponStat::IsFireOnPress)
+            .Add("IgnoreCooldownOnPress", &WeaponStat::IgnoreCooldownOnPress)
+            .Add("IsSemiAuto", &WeaponStat::IsSemiAuto)
+            .Add("FireDelayOnPress", &WeaponStat::FireDelayOnPress)
+            .Add("IsComboOnPress", &WeaponStat::IsComboOnPress)
+            .Add("HasChargeAttack", &WeaponStat::HasChargeAttack)
+            .Add("IsAutoCombo", &WeaponStat::IsAutoCombo)
+            .Add("IsChargeAttackAutoRelease", &WeaponStat::IsChargeAttackAutoRelease)
+            .Add("ChargeAttackMaxHoldDuration", &WeaponStat::ChargeAttackMaxHoldDuration)
+            .Add("ChargeAttackActivateWindowDuration", &WeaponStat::ChargeAttackActivateWindowDuration)
+            .Add("ChargeAttackWindupAnimation", &WeaponStat::ChargeAttackWindupAnimation)
+            .Add("IsAutoReleaseWhenNoEnergy", &WeaponStat::IsAutoReleaseWhenNoEnergy)
+            .Add("IsFireOnRelease", &WeaponStat::IsFireOnRelease)
+            .Add("FireDelayOnRelease", &WeaponStat::FireDelayOnRelease)
+            .Add("MaxHoldDuration", &WeaponStat::MaxHoldDuration)
+            .Add("ProjectileCount", &WeaponStat::ProjectileCount)
+            .Add("ProjectileDisplace", &WeaponStat::ProjectileDisplace)
+            .Add("ProjectileSpread", &WeaponStat::ProjectileSpread)
+            .Add("FireDurationOnRelease", &WeaponStat::FireDurationOnRelease)
+            .Add("FireCenterOffset", &WeaponStat::FireCenterOffset)
+            .Add("IgnoreFreezeDirectionOnFire", &WeaponStat::IgnoreFreezeDirectionOnFire)
+            .Add("FixAimDirection", &WeaponStat::FixAimDirection)
+            .Add("MinDispersion", &WeaponStat::MinDispersion)
+            .Add("MaxDispersion", &WeaponStat::MaxDispersion)
+            .Add("DispersionMode", &WeaponStat::DispersionMode)
+            .Add("DispersionChangePerShot", &WeaponStat::DispersionChangePerShot)
+            .Add("DispersionRevertRate", &WeaponStat::DispersionRevertRate);
+    }
 };
 
 class WeaponGearStat {
@@ -97,7 +141,15 @@ public:
     // attacks keep the order Strength, Tech, Occult.
     std::vector<EAttribute> GetBaseAttributes() const;
 
-    static void Reflect(loom::Fields<WeaponGearStat>& f);
+    template <class Fields>
+    static void Reflect(Fields& f) {
+        f.Add("StrengthAttack", &WeaponGearStat::StrengthAttack)
+            .Add("TechAttack", &WeaponGearStat::TechAttack)
+            .Add("OccultAttack", &WeaponGearStat::OccultAttack)
+            .Add("StrengthDefence", &WeaponGearStat::StrengthDefence)
+            .Add("TechDefence", &WeaponGearStat::TechDefence)
+            .Add("OccultDefence", &WeaponGearStat::OccultDefence);
+    }
 };
 
 // The fill of the three preview bars of the weapon menus.
@@ -107,7 +159,8 @@ public:
     int32_t AttackSpeed = 0;
     int32_t Efficiency = 0;
 
-    static void Reflect(loom::Fields<WeaponPreviewStat>& f) {
+    template <class Fields>
+    static void Reflect(Fields& f) {
         f.Add("Damage", &WeaponPreviewStat::Damage)
             .Add("AttackSpeed", &WeaponPreviewStat::AttackSpeed)
             .Add("Efficiency", &WeaponPreviewStat::Efficiency);

@@ -6,7 +6,9 @@
 namespace Quillmoor::Core::Weapons {
 
 namespace {
-bool AlwaysTrue() { return true; }
+bool AlwaysTrue() {
+    return true;
+}
 }  // namespace
 
 WeaponTrigger::WeaponTrigger(const WeaponRuntimeContext& runtimeContext,
@@ -132,7 +134,9 @@ void WeaponTrigger::BeginFireOnPress() {
     TryBeginFireOnPressEvent.Raise();
 }
 
-void WeaponTrigger::BeginFireOnHold() { TryBeginFireOnHoldEvent.Raise(); }
+void WeaponTrigger::BeginFireOnHold() {
+    TryBeginFireOnHoldEvent.Raise();
+}
 
 void WeaponTrigger::BeginFireOnRelease(float maxHoldDuration) {
     TryBeginFireOnReleaseEvent.Raise(CalculateNormalizedHoldDuration(maxHoldDuration));
@@ -153,7 +157,8 @@ void WeaponTrigger::TrySetComboCount() {
 
 float WeaponTrigger::CalculateNormalizedHoldDuration(float maxHoldDuration) const {
     // Halves go to the even neighbour here, unlike the other conversions.
-    const int32_t m = loom::Mathf::RoundToInt(static_cast<float>(_runtimeContext.TickRate()) * maxHoldDuration);
+    const int32_t m =
+        loom::Mathf::RoundToInt(static_cast<float>(_runtimeContext.TickRate()) * maxHoldDuration);
     if (m < 1) return 0.0f;
     return loom::Mathf::Clamp01(static_cast<float>(HeldTicks()) / static_cast<float>(m));
 }
@@ -194,7 +199,8 @@ void WeaponTrigger::TryEnterWindupStateOnTick() {
     if (!combo.HasComboAndChargeAttack()) return;
     auto& trigger = _networkState->Trigger();
     if (!trigger.IsPressed() || trigger.IsInWindupState()) return;
-    if (HeldTicks() != CeilToTicks(combo.ChargeAttack().ActivateWindowDuration(), _runtimeContext.TickRate())) return;
+    if (HeldTicks() != CeilToTicks(combo.ChargeAttack().ActivateWindowDuration(), _runtimeContext.TickRate()))
+        return;
     trigger.SetIsInWindupState(true);
     trigger.SetChargeCount(1);
 }
@@ -218,8 +224,12 @@ void WeaponTrigger::TryAutoReleaseChargeAttackAfterMaxHoldDurationOnTick() {
     if (HeldTicks() == combo.ChargeAttack().GetMaxHoldTicks(_runtimeContext.TickRate())) OnReleaseTrigger();
 }
 
-void WeaponTrigger::ResetNetworkStateAfterBeginFire() { _networkState->Trigger().SetIsInWindupState(false); }
+void WeaponTrigger::ResetNetworkStateAfterBeginFire() {
+    _networkState->Trigger().SetIsInWindupState(false);
+}
 
-void WeaponTrigger::ResetNetworkStateAfterFire() { _networkState->Trigger().SetWasPressedBeforeFire(false); }
+void WeaponTrigger::ResetNetworkStateAfterFire() {
+    _networkState->Trigger().SetWasPressedBeforeFire(false);
+}
 
 }  // namespace Quillmoor::Core::Weapons

@@ -26,7 +26,8 @@ public:
     loom::Signal<float> TryBeginFireOnReleaseEvent;
 
     // Writes WasPressedBeforeFire = false and TickPressedBeforeFire = 0.
-    WeaponTrigger(const WeaponRuntimeContext& runtimeContext, std::shared_ptr<const WeaponNetworkState> networkState,
+    WeaponTrigger(const WeaponRuntimeContext& runtimeContext,
+                  std::shared_ptr<const WeaponNetworkState> networkState,
                   const WeaponTriggerProperties& properties);
 
     void OnPressTrigger();
@@ -40,14 +41,20 @@ public:
     void ResetNetworkStateAfterBeginFire();
     void ResetNetworkStateAfterFire();
 
-    void SetPressTriggerCondition(Condition condition) { _externalCanPressTriggerCondition = std::move(condition); }
-    void SetHoldTriggerCondition(Condition condition) { _externalCanHoldTriggerCondition = std::move(condition); }
+    void SetPressTriggerCondition(Condition condition) {
+        _externalCanPressTriggerCondition = std::move(condition);
+    }
+    void SetHoldTriggerCondition(Condition condition) {
+        _externalCanHoldTriggerCondition = std::move(condition);
+    }
 
     bool CanPressTrigger() const;
     bool CanHoldTrigger() const;
     bool IsInBeforeComboCancelWindowDuration() const;
     bool IsOnHoldFullyCharged() const;
-    bool IsInComboAttackDuration() const { return IsInComboAttackDuration(_properties, *_networkState, _runtimeContext); }
+    bool IsInComboAttackDuration() const {
+        return IsInComboAttackDuration(_properties, *_networkState, _runtimeContext);
+    }
     bool IsInComboRecoveryDuration() const {
         return IsInComboRecoveryDuration(_properties, *_networkState, _runtimeContext);
     }

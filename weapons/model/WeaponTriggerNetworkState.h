@@ -18,7 +18,9 @@ public:
     loom::Signal<int32_t> OnChargeCountChanged;
 
     bool IsPressed() const { return _getIsTriggerPressed(); }
-    void SetIsPressed(bool value) { SetAndNotify(_getIsTriggerPressed, _setIsTriggerPressed, value, OnIsPressedChanged); }
+    void SetIsPressed(bool value) {
+        SetAndNotify(_getIsTriggerPressed, _setIsTriggerPressed, value, OnIsPressedChanged);
+    }
     // A press happened since the last shot.
     bool WasPressedBeforeFire() const { return _getWasTriggerPressedBeforeFire(); }
     void SetWasPressedBeforeFire(bool value) { _setWasTriggerPressedBeforeFire(value); }
@@ -30,7 +32,9 @@ public:
     int32_t ComboCount() const { return _getComboCount(); }
     void SetComboCount(int32_t value) { _setComboCount(value); }
     int32_t ChargeCount() const { return _getChargeCount(); }
-    void SetChargeCount(int32_t value) { SetAndNotify(_getChargeCount, _setChargeCount, value, OnChargeCountChanged); }
+    void SetChargeCount(int32_t value) {
+        SetAndNotify(_getChargeCount, _setChargeCount, value, OnChargeCountChanged);
+    }
     bool IsInWindupState() const { return _getIsInWindupState(); }
     void SetIsInWindupState(bool value) {
         SetAndNotify(_getIsInWindupState, _setIsInWindupState, value, OnIsInWindupStateChanged);
@@ -46,7 +50,8 @@ public:
         _setWasTriggerPressedBeforeFire = std::move(setter);
         return *this;
     }
-    WeaponTriggerNetworkState& WithTickTriggerWasPressedBeforeFire(Getter<int32_t> getter, Setter<int32_t> setter) {
+    WeaponTriggerNetworkState& WithTickTriggerWasPressedBeforeFire(Getter<int32_t> getter,
+                                                                   Setter<int32_t> setter) {
         _getTickTriggerWasPressedBeforeFire = std::move(getter);
         _setTickTriggerWasPressedBeforeFire = std::move(setter);
         return *this;
@@ -74,7 +79,8 @@ public:
 
 private:
     template <class T>
-    static void SetAndNotify(const Getter<T>& get, const Setter<T>& set, T value, const loom::Signal<T>& changed) {
+    static void SetAndNotify(const Getter<T>& get, const Setter<T>& set, T value,
+                             const loom::Signal<T>& changed) {
         const T before = get();
         set(value);
         if (before != value) changed.Raise(value);

@@ -73,7 +73,8 @@ int32_t ChargeAttackProperties::GetProjectileIndex(float normalizedHoldDuration)
     const int32_t count = MaxChargeCount();
     for (int32_t i = 0; i + 1 < count; ++i) {
         if (_sortedProjectiles[static_cast<size_t>(i)].NormalizedHoldDuration() <= normalizedHoldDuration &&
-            normalizedHoldDuration < _sortedProjectiles[static_cast<size_t>(i + 1)].NormalizedHoldDuration()) {
+            normalizedHoldDuration <
+                _sortedProjectiles[static_cast<size_t>(i + 1)].NormalizedHoldDuration()) {
             return i;
         }
     }
@@ -87,8 +88,9 @@ bool ChargeAttackProperties::IsHoldDurationLessThanTheFirst(float normalizedHold
 
 void ChargeAttackProperties::Validate() const {
     if (_activateWindowDuration > _maxHoldDuration) {
-        loom::Log::Error(loom::Format("Weapon Charge Attack Max Hold Duration ({0}) less than Activate Window Duration ({1})!",
-                                      _maxHoldDuration, _activateWindowDuration));
+        loom::Log::Error(loom::Format(
+            "Weapon Charge Attack Max Hold Duration ({0}) less than Activate Window Duration ({1})!",
+            _maxHoldDuration, _activateWindowDuration));
     }
 }
 

@@ -176,7 +176,8 @@ public:
         _hasComboOnPress = hasComboOnPress;
         return *this;
     }
-    WeaponComboProperties& WithOnPressComboProjectiles(std::vector<OnPressComboProjectileProperties> projectiles) {
+    WeaponComboProperties& WithOnPressComboProjectiles(
+        std::vector<OnPressComboProjectileProperties> projectiles) {
         _onPressComboProjectiles = std::move(projectiles);
         return *this;
     }

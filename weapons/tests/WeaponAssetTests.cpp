@@ -36,8 +36,10 @@ protected:
     void TearDown() override { loom::AssetResolver::SetCurrent(nullptr); }
 
     const WeaponStatsSO* Stats(const char* name) {
-        auto op = content.LoadAssetAsync<WeaponStatsSO>(std::string("Data/Weapons/Stats/") + name + "Stats.json");
-        EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << name << ": " << op.ErrorMessage();
+        auto op =
+            content.LoadAssetAsync<WeaponStatsSO>(std::string("Data/Weapons/Stats/") + name + "Stats.json");
+        EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded)
+            << name << ": " << op.ErrorMessage();
         return op.Result();
     }
 };
@@ -69,8 +71,8 @@ TEST_F(ShippedWeaponContent, EveryWeaponHasItsStatBlocksDisplayAndSound) {
         const auto* upgrade = stats->upgradeSO.Get();
         EXPECT_EQ(upgrade != nullptr, c.upgrade);
         if (upgrade) {
-            for (const auto* item : {&upgrade->CommonMaterial, &upgrade->OriginMaterial, &upgrade->OriginMaterail2,
-                                     &upgrade->MobsMaterial}) {
+            for (const auto* item : {&upgrade->CommonMaterial, &upgrade->OriginMaterial,
+                                     &upgrade->OriginMaterail2, &upgrade->MobsMaterial}) {
                 ASSERT_NE(item->Get(), nullptr) << item->key();
                 EXPECT_FALSE(item->Get()->itemId.empty());
             }
@@ -97,7 +99,8 @@ TEST_F(ShippedWeaponContent, TheDefaultWeaponIsTheStatDefaultsAndTheShippedOnesD
     EXPECT_FLOAT_EQ(musket->Fire().CenterOffset().x, 0.3f);
     const auto machineGun = Stats("MachineGun")->weaponStat.GenerateWeaponProperties();
     EXPECT_FLOAT_EQ(machineGun->Dispersion().MaxDispersion(), 12.0f);
-    EXPECT_EQ(Stats("MachineGun")->soundAssetSO->GetWeaponSoundAsset().OnPressLoopEventName, "01020_MachineGun_FireLoop");
+    EXPECT_EQ(Stats("MachineGun")->soundAssetSO->GetWeaponSoundAsset().OnPressLoopEventName,
+              "01020_MachineGun_FireLoop");
 }
 
 TEST(WeaponDisplayAssets, OnlyGunIconsLieTurned) {
@@ -105,7 +108,8 @@ TEST(WeaponDisplayAssets, OnlyGunIconsLieTurned) {
     for (T type : {T::NONE, T::Hammer, T::Katana, T::Shield, T::Spellbook, T::Staff, T::Boomerang}) {
         EXPECT_TRUE(WeaponDisplayAsset::IsIconUpright(type)) << static_cast<int>(type);
     }
-    for (T type : {T::Shotgun, T::Pistol, T::Machinegun}) EXPECT_FALSE(WeaponDisplayAsset::IsIconUpright(type));
+    for (T type : {T::Shotgun, T::Pistol, T::Machinegun})
+        EXPECT_FALSE(WeaponDisplayAsset::IsIconUpright(type));
     loom::ScopedLogCapture capture;
     WeaponDisplayAsset().Validate("Data/Weapons/Display/Nameless.json");
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Icon"));

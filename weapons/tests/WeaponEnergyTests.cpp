@@ -42,7 +42,7 @@ TEST(WeaponEnergySpending, CostsPerTickRoundUpAndScaleWithTheDeveloperMultiplier
     const Case cases[] = {
         {1.0f, 60, 200.0f, 50.0f, 60, 10, 3},  // 2.5 a tick rounds up to 3
         {0.5f, 60, 200.0f, 50.0f, 30, 5, 2},
-        {0.5f, 5, 0.0f, 0.0f, 3, 0, 0},        // 2.5 rounds up to 3
+        {0.5f, 5, 0.0f, 0.0f, 3, 0, 0},  // 2.5 rounds up to 3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.multiplier);
@@ -69,7 +69,8 @@ TEST(WeaponEnergySpending, HoldEnergyFollowsTheFullChargeAndResetsTheDelayEveryH
     // second tick of a hold on, every tick counts as fully charged.
     auto p = std::make_shared<WeaponProperties>();
     p->WithDefaultProjectileProperties(NewProjectile())
-        .WithTriggerProperties(WeaponTriggerProperties().WithSemiAuto(false).WithFireOnPress(false).WithFireOnRelease(true))
+        .WithTriggerProperties(
+            WeaponTriggerProperties().WithSemiAuto(false).WithFireOnPress(false).WithFireOnRelease(true))
         .WithEnergyProperties(WeaponEnergyProperties()
                                   .WithConsumptionPerShot(7)
                                   .WithOnHoldConsumptionPerSecond(200.0f)
@@ -88,7 +89,8 @@ struct PackRig {
     explicit PackRig(int32_t delayTicks, int32_t regen = 10, int32_t regenAfterDepleted = 20) {
         pack = std::make_unique<EnergyPack>(
             energy.View(weapon),
-            EnergyPackProperties().WithRegenerationPerTick(regen).WithRegenerationAfterFullyDepletedPerTick(regenAfterDepleted),
+            EnergyPackProperties().WithRegenerationPerTick(regen).WithRegenerationAfterFullyDepletedPerTick(
+                regenAfterDepleted),
             EnergyPackExternalProperties().WithRegenerationDelayTicks([delayTicks] { return delayTicks; }));
     }
     // One weapon late update: the pack's regeneration, then the next tick.
@@ -235,9 +237,11 @@ TEST(WeaponValidation, ConfigurationChecksOnlyLog) {
     loom::Log::AddSink(capture);
     auto p = std::make_shared<WeaponProperties>();
     p->WithEnergyProperties(WeaponEnergyProperties().WithOnHoldConsumptionPerSecond(200.0f))
-        .WithFireProperties(WeaponFireProperties().WithFireDelayOnRelease(0.5f).WithFireDurationOnRelease(0.2f))
-        .WithTriggerProperties(WeaponTriggerProperties().WithComboProperties(WeaponComboProperties().WithChargeAttackProperties(
-            ChargeAttackProperties().WithActivateWindowDuration(0.5f).WithMaxHoldDuration(0.25f))));
+        .WithFireProperties(
+            WeaponFireProperties().WithFireDelayOnRelease(0.5f).WithFireDurationOnRelease(0.2f))
+        .WithTriggerProperties(
+            WeaponTriggerProperties().WithComboProperties(WeaponComboProperties().WithChargeAttackProperties(
+                ChargeAttackProperties().WithActivateWindowDuration(0.5f).WithMaxHoldDuration(0.25f))));
     WeaponStorage storage;
     Weapon weapon(WeaponRuntimeContext(20), storage.Views(), p);
     WeaponStat stat;
@@ -246,8 +250,10 @@ TEST(WeaponValidation, ConfigurationChecksOnlyLog) {
     loom::Log::RemoveSink(capture);
     EXPECT_TRUE(capture->Contains("OnHoldConsumption (200) > 0 but OnHoldFullyChargedConsumption == 0!"));
     EXPECT_TRUE(capture->Contains("Weapon FireDelayOnRelease longer than FireDurationOnRelease!"));
-    EXPECT_TRUE(capture->Contains("Weapon Charge Attack Max Hold Duration (0.25) less than Activate Window Duration (0.5)!"));
-    EXPECT_TRUE(capture->Contains("WeaponStat: ChargeAttackActivateWindowDuration 0.5 > ChargeAttackMaxHoldDuration 0!"));
+    EXPECT_TRUE(capture->Contains(
+        "Weapon Charge Attack Max Hold Duration (0.25) less than Activate Window Duration (0.5)!"));
+    EXPECT_TRUE(capture->Contains(
+        "WeaponStat: ChargeAttackActivateWindowDuration 0.5 > ChargeAttackMaxHoldDuration 0!"));
     EXPECT_FLOAT_EQ(p->Fire().FireDurationOnRelease(), 0.2f);
 }
 

@@ -37,11 +37,11 @@ TEST(WeaponFireTiming, OnPressDelaysBecomeTicksRoundedUpAndFireOnExactlyThatTick
         float delay;
         bool semiAuto;
         bool combo;
-        int32_t heldTicks;  // the button is up again after these ticks
+        int32_t heldTicks;           // the button is up again after these ticks
         std::vector<int32_t> fired;  // ticks after the press
     };
     const Case cases[] = {
-        {0.0f, false, false, 1, {0}},       // on the press tick
+        {0.0f, false, false, 1, {0}},  // on the press tick
         // Without a cooldown the press tick's own hold does nothing; each later
         // tick fires on the hold and again on the press the hold repeats.
         {0.0f, true, false, 3, {0, 1, 1, 2, 2}},
@@ -53,8 +53,8 @@ TEST(WeaponFireTiming, OnPressDelaysBecomeTicksRoundedUpAndFireOnExactlyThatTick
         {-1.0f, false, false, 30, {}},  // a negative delay never fires
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "delay " << c.delay << " semi " << c.semiAuto << " combo " << c.combo
-                                        << " held " << c.heldTicks);
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << " semi " << c.semiAuto << " combo "
+                                        << c.combo << " held " << c.heldTicks);
         WeaponRig rig(PressWeapon(c.delay, c.semiAuto, c.combo));
         const int32_t press = rig.storage.tick;
         rig.Run(true, c.heldTicks);
@@ -82,16 +82,14 @@ TEST(WeaponFireTiming, VolleysSpreadSymmetricallyWithHalvesToEvenAndDisplaceAcro
         std::vector<int32_t> angles;
     };
     const Case cases[] = {
-        {1, 30, {0}},
-        {2, 16, {-8, 8}},
-        {2, 15, {-8, 8}},
-        {2, 1, {0, 0}},  // -0.5 and 0.5 both round to 0
-        {3, 10, {-10, 0, 10}},
-        {4, 15, {-22, -8, 8, 22}},
+        {1, 30, {0}},          {2, 16, {-8, 8}},
+        {2, 15, {-8, 8}},      {2, 1, {0, 0}},  // -0.5 and 0.5 both round to 0
+        {3, 10, {-10, 0, 10}}, {4, 15, {-22, -8, 8, 22}},
     };
     for (const Case& c : cases) {
         std::vector<int32_t> angles;
-        for (int32_t i = 0; i < c.count; ++i) angles.push_back(WeaponFire::CalculateSpreadAngle(i, c.count, c.spread));
+        for (int32_t i = 0; i < c.count; ++i)
+            angles.push_back(WeaponFire::CalculateSpreadAngle(i, c.count, c.spread));
         EXPECT_EQ(angles, c.angles) << c.count << " at " << c.spread;
     }
     EXPECT_EQ(WeaponFire::CalculateDisplace(1, 0.5f), (std::vector<float>{0.0f}));
@@ -187,7 +185,8 @@ TEST(WeaponFireTiming, DispersionGrowsPerVolleyRevertsPerTickAndOffsetsBeforeGro
     std::vector<float> after;
     std::vector<float> offsets;
     for (int i = 0; i < 4; ++i) {
-        const float r = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(rig.storage.tick);
+        const float r =
+            Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(rig.storage.tick);
         offsets.push_back((r - 0.5f) * rig.storage.dispersionAngle);
         rig.Step(true);  // fires on the press tick (no cooldown); the angle stays while held
         after.push_back(rig.storage.dispersionAngle);

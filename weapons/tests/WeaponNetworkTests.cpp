@@ -15,8 +15,8 @@ namespace Quillmoor::Core::Weapons {
 namespace {
 
 using loom::net::GameMode;
-using loom::net::Networked;
 using loom::net::NetworkBehaviour;
+using loom::net::Networked;
 using loom::net::NetworkId;
 using loom::net::NetworkInput;
 using loom::net::RunnerCallbacks;
@@ -30,7 +30,8 @@ struct FireInput {
 std::shared_ptr<const WeaponProperties> TestWeapon() {
     auto p = std::make_shared<WeaponProperties>();
     p->WithDefaultProjectileProperties(Testing::NewProjectile())
-        .WithFireProperties(WeaponFireProperties().WithCount(3).WithSpread(10).WithDisplace(0.1f).WithFireDelayOnPress(0.1f))
+        .WithFireProperties(
+            WeaponFireProperties().WithCount(3).WithSpread(10).WithDisplace(0.1f).WithFireDelayOnPress(0.1f))
         .WithCooldownProperties(WeaponCooldownProperties().WithDuration(0.25f))
         .WithDispersionProperties(WeaponDispersionProperties()
                                       .WithMinDispersion(2.0f)
@@ -58,7 +59,8 @@ public:
     Networked<int32_t> _network_lastBeginFireOnPressTick{this, "_network_lastBeginFireOnPressTick"};
     Networked<int32_t> _network_lastBeginFireOnReleaseTick{this, "_network_lastBeginFireOnReleaseTick"};
     Networked<int32_t> _network_lastFiredTick{this, "_network_lastFiredTick"};
-    Networked<int32_t> _network_lastBeginFireDurationOnReleaseTick{this, "_network_lastBeginFireDurationOnReleaseTick"};
+    Networked<int32_t> _network_lastBeginFireDurationOnReleaseTick{
+        this, "_network_lastBeginFireDurationOnReleaseTick"};
     Networked<int32_t> _network_isOnFireDurationOnRelease{this, "_network_isOnFireDurationOnRelease"};
     Networked<float> _network_dispersionAngle{this, "_network_dispersionAngle"};
     Networked<int32_t> _network_currentEnergy{this, "_network_currentEnergy", 100};
@@ -75,7 +77,8 @@ protected:
         if (!HasStateAuthority() && !HasInputAuthority()) return;  // proxies have no model
         weapon = std::make_unique<Weapon>(WeaponRuntimeContext(runner()->tickRate()), Views(), TestWeapon());
         weapon->SetEnergyPack(std::make_shared<EnergyPack>(
-            EnergyView(), EnergyPackProperties().WithRegenerationPerTick(5).WithRegenerationAfterFullyDepletedPerTick(10),
+            EnergyView(),
+            EnergyPackProperties().WithRegenerationPerTick(5).WithRegenerationAfterFullyDepletedPerTick(10),
             EnergyPackExternalProperties().WithRegenerationDelayTicks([] { return 10; })));
         weapon->OnFireEvent.Connect([this](const WeaponFireEvent& e) {
             Volley v;
@@ -118,8 +121,10 @@ private:
     std::shared_ptr<WeaponNetworkState> Views() {
         auto trigger = std::make_shared<WeaponTriggerNetworkState>();
         trigger->WithIsTriggerPressed(Flag(_network_isPressed), SetFlag(_network_isPressed))
-            .WithWasTriggerPressedBeforeFire(Flag(_network_wasPressedBeforeFire), SetFlag(_network_wasPressedBeforeFire))
-            .WithTickTriggerWasPressedBeforeFire(Read(_network_tickPressedBeforeFire), Write(_network_tickPressedBeforeFire))
+            .WithWasTriggerPressedBeforeFire(Flag(_network_wasPressedBeforeFire),
+                                             SetFlag(_network_wasPressedBeforeFire))
+            .WithTickTriggerWasPressedBeforeFire(Read(_network_tickPressedBeforeFire),
+                                                 Write(_network_tickPressedBeforeFire))
             .WithTickTriggerWasReleased(Read(_network_tickReleased), Write(_network_tickReleased))
             .WithComboCount(Read(_network_comboCount), Write(_network_comboCount))
             .WithChargeCount(Read(_network_chargeCount), Write(_network_chargeCount))
@@ -132,7 +137,8 @@ private:
             .WithLastFiredTick(Read(_network_lastFiredTick))
             .WithResetLastFiredTickCallback(ResetToNow(_network_lastFiredTick))
             .WithLastBeginFireDurationOnReleaseTick(Read(_network_lastBeginFireDurationOnReleaseTick))
-            .WithResetLastBeginFireDurationOnReleaseTickCallback(ResetToNow(_network_lastBeginFireDurationOnReleaseTick))
+            .WithResetLastBeginFireDurationOnReleaseTickCallback(
+                ResetToNow(_network_lastBeginFireDurationOnReleaseTick))
             .WithIsOnFireDurationOnRelease(Flag(_network_isOnFireDurationOnRelease),
                                            SetFlag(_network_isOnFireDurationOnRelease));
         auto dispersion = std::make_shared<WeaponDispersionNetworkState>();
@@ -154,7 +160,8 @@ private:
             .WithMaxEnergy(Read(_network_maxEnergy), Write(_network_maxEnergy))
             .WithIsEnergyInDepletedState(Flag(_network_isEnergyInDepletedState),
                                          SetFlag(_network_isEnergyInDepletedState))
-            .WithIsRegeneratingFromZero(Flag(_network_isRegeneratingFromZero), SetFlag(_network_isRegeneratingFromZero));
+            .WithIsRegeneratingFromZero(Flag(_network_isRegeneratingFromZero),
+                                        SetFlag(_network_isRegeneratingFromZero));
         return view;
     }
 
@@ -192,13 +199,17 @@ TEST_F(WeaponOverTheNetwork, HostAndPredictingClientFireTheSameVolleysOnTheSameT
     client.runner->SetProvideInput(true);
     client.runner->AddCallbacks(&buttons);
     ASSERT_TRUE(Start(client, GameMode::Client).ok);
-    NetworkId id = host.runner->Spawn("NetworkedWeapon", {}, loom::Quaternion::identity(), client.runner->localPlayer())->id();
+    NetworkId id =
+        host.runner->Spawn("NetworkedWeapon", {}, loom::Quaternion::identity(), client.runner->localPlayer())
+            ->id();
     Frames(60);
     const int32_t start = client.runner->tick() + 10;
     const int32_t stop = start + 120;
     // Bursts of held fire with pauses: presses, semi-automatic refires, delayed
     // shots, cooldowns, energy running out and dispersion growing and settling.
-    buttons.make = [=](int32_t t) { return FireInput{t >= start && t < stop && ((t - start) / 11) % 3 != 2 ? 1 : 0}; };
+    buttons.make = [=](int32_t t) {
+        return FireInput{t >= start && t < stop && ((t - start) / 11) % 3 != 2 ? 1 : 0};
+    };
     while (client.runner->tick() < stop + 20) Frames(1);
     Frames(120);
 

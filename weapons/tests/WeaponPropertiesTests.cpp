@@ -29,10 +29,16 @@ struct Layout {
                                 .WithAnimationOnPress("Combo" + std::to_string(i + 1)));
         }
         ChargeAttackProperties charge;
-        charge.WithProjectiles({ChargeAttackProjectileProperties().WithProjectileProperties(charge10).WithNormalizedHoldDuration(1.0f),
-                                ChargeAttackProjectileProperties().WithProjectileProperties(charge05).WithNormalizedHoldDuration(0.5f)});
+        charge.WithProjectiles(
+            {ChargeAttackProjectileProperties().WithProjectileProperties(charge10).WithNormalizedHoldDuration(
+                 1.0f),
+             ChargeAttackProjectileProperties().WithProjectileProperties(charge05).WithNormalizedHoldDuration(
+                 0.5f)});
         WeaponComboProperties comboProperties;
-        comboProperties.WithComboOnPress(true).WithChargeAttack(true).WithOnPressComboProjectiles(steps).WithChargeAttackProperties(charge);
+        comboProperties.WithComboOnPress(true)
+            .WithChargeAttack(true)
+            .WithOnPressComboProjectiles(steps)
+            .WithChargeAttackProperties(charge);
         if (withDefault) properties.WithDefaultProjectileProperties(def);
         properties.WithProjectileOnRelease(0.8f, release08)
             .WithProjectileOnRelease(0.3f, release03)
@@ -43,8 +49,8 @@ struct Layout {
 TEST(WeaponPropertiesLayout, ProjectilesListDefaultThenReleaseThenComboThenChargeSteps) {
     Layout w;
     const auto list = w.properties.Projectiles();
-    const std::vector<ProjectileDefinition> expected{w.def, w.release03, w.release08, w.combo[0], w.combo[1],
-                                                     w.combo[2], w.charge05, w.charge10};
+    const std::vector<ProjectileDefinition> expected{w.def,      w.release03, w.release08, w.combo[0],
+                                                     w.combo[1], w.combo[2],  w.charge05,  w.charge10};
     EXPECT_EQ(list, expected);
     struct Case {
         const char* what;
@@ -139,8 +145,10 @@ TEST(WeaponLevelFormula, ValuesScaleByPowersOfZeroPointEightPerTenLevelsAndTrunc
     EXPECT_EQ(LevelFormula::Factor(50), 1.0f);
     EXPECT_EQ(LevelFormula::Factor(40), 0.8f);
     EXPECT_FLOAT_EQ(LevelFormula::Factor(0), 0.32768f);
-    EXPECT_EQ(LevelFormula::AttackPreview(100.0f, 41, 45), "[color=#EC593D]80[/color][color=#FFD26A] + 9[/color]");
-    EXPECT_EQ(LevelFormula::DefensePreview(100.0f, 41, 45), "[color=#04BBEA]80[/color][color=#FFD26A] + 9[/color]");
+    EXPECT_EQ(LevelFormula::AttackPreview(100.0f, 41, 45),
+              "[color=#EC593D]80[/color][color=#FFD26A] + 9[/color]");
+    EXPECT_EQ(LevelFormula::DefensePreview(100.0f, 41, 45),
+              "[color=#04BBEA]80[/color][color=#FFD26A] + 9[/color]");
 }
 
 TEST(WeaponGearStats, AttributesOrderByAttackAndStatGettersScaleWithTheLevel) {
@@ -160,7 +168,8 @@ TEST(WeaponGearStats, AttributesOrderByAttackAndStatGettersScaleWithTheLevel) {
     loom::Log::AddSink(capture);
     EXPECT_FLOAT_EQ(attack->GetAttackStat(static_cast<EAttribute>(7)), 0.0f);
     loom::Log::RemoveSink(capture);
-    EXPECT_TRUE(capture->Contains("WeaponAttackStatGetter: Did not handle attribute 7! Returning attack stat as 0..."));
+    EXPECT_TRUE(capture->Contains(
+        "WeaponAttackStatGetter: Did not handle attribute 7! Returning attack stat as 0..."));
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ struct WeaponStorage {
                                              [this](bool v) { wasPressedBeforeFire = v; })
             .WithTickTriggerWasPressedBeforeFire([this] { return tickPressedBeforeFire; },
                                                  [this](int32_t v) { tickPressedBeforeFire = v; })
-            .WithTickTriggerWasReleased([this] { return tickReleased; }, [this](int32_t v) { tickReleased = v; })
+            .WithTickTriggerWasReleased([this] { return tickReleased; },
+                                        [this](int32_t v) { tickReleased = v; })
             .WithComboCount([this] { return comboCount; }, [this](int32_t v) { comboCount = v; })
             .WithChargeCount([this] { return chargeCount; }, [this](int32_t v) { chargeCount = v; })
             .WithIsInWindupState([this] { return isInWindupState; }, [this](bool v) { isInWindupState = v; });
@@ -52,14 +53,17 @@ struct WeaponStorage {
             .WithLastFiredTick([this] { return lastFiredTick; })
             .WithResetLastFiredTickCallback([this] { lastFiredTick = tick; })
             .WithLastBeginFireDurationOnReleaseTick([this] { return lastBeginFireDurationOnReleaseTick; })
-            .WithResetLastBeginFireDurationOnReleaseTickCallback([this] { lastBeginFireDurationOnReleaseTick = tick; })
+            .WithResetLastBeginFireDurationOnReleaseTickCallback(
+                [this] { lastBeginFireDurationOnReleaseTick = tick; })
             .WithIsOnFireDurationOnRelease([this] { return isOnFireDurationOnRelease; },
                                            [this](bool v) { isOnFireDurationOnRelease = v; })
             .WithProjectileCountOffset([this] { return projectileCountOffset; });
         auto cooldown = std::make_shared<WeaponCooldownNetworkState>();
         cooldown->WithRuntimeMultiplier([this] { return runtimeMultiplier; });
         auto dispersion = std::make_shared<WeaponDispersionNetworkState>();
-        dispersion->WithDispersionAngle([this] { return dispersionAngle; }, [this](float v) { dispersionAngle = v; })
+        dispersion
+            ->WithDispersionAngle([this] { return dispersionAngle; },
+                                  [this](float v) { dispersionAngle = v; })
             .WithIsZeroDispersion([this] { return isZeroDispersion; });
         auto root = std::make_shared<WeaponNetworkState>();
         root->WithCurrentTick([this] { return tick; })
@@ -101,7 +105,8 @@ struct WeaponRig {
 
     explicit WeaponRig(std::shared_ptr<const WeaponProperties> properties, int32_t firstTick = 10) {
         storage.tick = firstTick;
-        weapon = std::make_unique<Weapon>(WeaponRuntimeContext(kTickRate), storage.Views(), std::move(properties));
+        weapon =
+            std::make_unique<Weapon>(WeaponRuntimeContext(kTickRate), storage.Views(), std::move(properties));
         weapon->OnFireEvent.Connect([this](const WeaponFireEvent& e) {
             firedTicks.push_back(storage.tick);
             volleys.push_back(e.Projectiles);
@@ -134,6 +139,8 @@ struct WeaponRig {
     std::vector<std::vector<ProjectileProperties>> volleys;
 };
 
-inline ProjectileDefinition NewProjectile() { return std::make_shared<WeaponProjectileProperties>(); }
+inline ProjectileDefinition NewProjectile() {
+    return std::make_shared<WeaponProjectileProperties>();
+}
 
 }  // namespace Quillmoor::Core::Weapons::Testing

@@ -15,7 +15,9 @@ using Testing::WeaponRig;
 std::shared_ptr<WeaponProperties> ComboWeapon() {
     std::vector<OnPressComboProjectileProperties> steps(3);
     for (auto& step : steps) {
-        step.WithProjectileProperties(NewProjectile()).WithAttackDuration(0.5f).WithCancelWindowDuration(0.15f);
+        step.WithProjectileProperties(NewProjectile())
+            .WithAttackDuration(0.5f)
+            .WithCancelWindowDuration(0.15f);
     }
     WeaponComboProperties combo;
     combo.WithComboOnPress(true).WithOnPressComboProjectiles(steps);
@@ -90,12 +92,16 @@ std::shared_ptr<WeaponProperties> ChargeWeapon(float activateWindow, bool autoRe
         steps[i].WithProjectileProperties(NewProjectile()).WithNormalizedHoldDuration(fractions[i]);
     }
     ChargeAttackProperties charge;
-    charge.WithMaxHoldDuration(1.0f).WithActivateWindowDuration(activateWindow).WithAutoRelease(autoRelease).WithProjectiles(steps);
+    charge.WithMaxHoldDuration(1.0f)
+        .WithActivateWindowDuration(activateWindow)
+        .WithAutoRelease(autoRelease)
+        .WithProjectiles(steps);
     WeaponComboProperties combo;
     combo.WithComboOnPress(true)
         .WithChargeAttack(true)
         .WithChargeAttackProperties(charge)
-        .WithOnPressComboProjectiles({OnPressComboProjectileProperties().WithProjectileProperties(NewProjectile())});
+        .WithOnPressComboProjectiles(
+            {OnPressComboProjectileProperties().WithProjectileProperties(NewProjectile())});
     auto p = std::make_shared<WeaponProperties>();
     p->WithDefaultProjectileProperties(NewProjectile())
         .WithTriggerProperties(WeaponTriggerProperties().WithSemiAuto(false).WithComboProperties(combo));
@@ -134,7 +140,8 @@ TEST(WeaponTriggerCharge, HoldingWindsUpAndRaisesTheChargeCountOnItsExactMarks) 
             if (windupAt < 0 && (rig.storage.isInWindupState || rig.storage.chargeCount > 0)) windupAt = i;
             if (releasedAt < 0 && !rig.storage.isPressed) releasedAt = i;
         }
-        for (auto [at, count] : c.countAt) EXPECT_EQ(charge[static_cast<size_t>(at)], count) << "hold tick " << at;
+        for (auto [at, count] : c.countAt)
+            EXPECT_EQ(charge[static_cast<size_t>(at)], count) << "hold tick " << at;
         EXPECT_EQ(windupAt, c.windupAt);
         EXPECT_EQ(releasedAt, c.releasedAt);
         if (c.autoRelease) {
@@ -177,9 +184,11 @@ TEST(WeaponTriggerRelease, TheMaximumHoldInTicksRoundsHalvesToEven) {
         p->WithDefaultProjectileProperties(NewProjectile())
             .WithProjectileOnRelease(0.6f, NewProjectile())
             .WithProjectileOnRelease(0.5f, NewProjectile())
-            .WithTriggerProperties(
-                WeaponTriggerProperties().WithSemiAuto(false).WithFireOnPress(false).WithFireOnRelease(true).WithMaxHoldDuration(
-                    c.maxHold));
+            .WithTriggerProperties(WeaponTriggerProperties()
+                                       .WithSemiAuto(false)
+                                       .WithFireOnPress(false)
+                                       .WithFireOnRelease(true)
+                                       .WithMaxHoldDuration(c.maxHold));
         WeaponRig rig(p);
         rig.Run(true, c.heldTicks);
         rig.Step(false);

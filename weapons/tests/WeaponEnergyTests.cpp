@@ -202,17 +202,27 @@ TEST(WeaponStatDefaults, ANewStatGivesTheStandardPressWeapon) {
     EXPECT_EQ(properties->Energy().ConsumptionPerShot(), 60);
     EXPECT_FLOAT_EQ(properties->Cooldown().BaseDuration(), 0.2f);
     EXPECT_FLOAT_EQ(properties->Energy().RegenerationDelayDuration(), 1.0f);
-    // In play: one projectile on the press tick, 60 energy, the next shot 4 ticks later.
+    // In play: one projectile on the press tick for 60 energy; with the 1 s
+    // delay as 20 ticks, the pack refills first 21 ticks after the shot.
     WeaponRig rig(properties);
-    PackRig pack(20);
-    rig.weapon->SetEnergyPack(std::shared_ptr<IWeaponEnergyPack>(pack.pack.get(), [](IWeaponEnergyPack*) {}));
-    pack.weapon.tick = rig.storage.tick;
+    EnergyStorage energy;
+    auto pack = std::make_shared<EnergyPack>(
+        energy.View(rig.storage), EnergyPackProperties().WithRegenerationPerTick(10),
+        EnergyPackExternalProperties().WithRegenerationDelayTicks([] { return 20; }));
+    rig.weapon->SetEnergyPack(pack);
     const int32_t start = rig.storage.tick;
     rig.Step(true);
-    EXPECT_EQ(pack.energy.currentEnergy, 40);
-    EXPECT_EQ(pack.energy.startRegenerationDelayTick, start);
     ASSERT_EQ(rig.volleys.size(), 1u);
     EXPECT_EQ(rig.volleys[0].size(), 1u);
+    EXPECT_EQ(energy.currentEnergy, 40);
+    EXPECT_EQ(energy.startRegenerationDelayTick, start);
+    int32_t refilled = -1;
+    for (int i = 0; i < 25 && refilled < 0; ++i) {
+        const int32_t tick = rig.storage.tick;
+        rig.Step(false);
+        if (energy.currentEnergy > 40) refilled = tick - start;
+    }
+    EXPECT_EQ(refilled, 21);
 }
 
 TEST(WeaponStatDefaults, ComboAndChargeFlagsOverrideTheirPlainCounterparts) {

@@ -1,6 +1,8 @@
 #include "platform/http/HttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +36,17 @@ std::string Trim(std::string_view s) {
 // A header name or value with a line break would smuggle further headers in.
 bool IsSafeHeaderText(std::string_view s) {
     return s.find_first_of("\r\n") == std::string_view::npos && s.find('\0') == std::string_view::npos;
+}
+
+// The TLS library writes to its sockets with plain write(): a write to a
+// connection the server has already closed raises SIGPIPE, which ends the
+// process. SIGPIPE is sent to the writing thread, so blocking it on the
+// transfer thread turns it into an EPIPE error of that one transfer.
+void BlockBrokenPipeSignalOnThisThread() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void GlobalInitOnce() {
@@ -170,6 +183,12 @@ struct Client::Impl {
         // Answers are read as they are sent: no transparent decompression.
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
 
+        // libcurl sends a request again by itself when a reused connection
+        // ends before any answer, which would carry out a purchase or a draw
+        // twice. A request that is not safe to repeat therefore goes out on a
+        // connection of its own, where an end before the answer is a failure.
+        if (t.request.method != Method::Get) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+
         switch (t.request.method) {
             case Method::Get:
                 curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -233,6 +252,7 @@ struct Client::Impl {
     }
 
     void Run() {
+        BlockBrokenPipeSignalOnThisThread();
         for (;;) {
             std::deque<std::unique_ptr<Transfer>> added;
             std::string ca;

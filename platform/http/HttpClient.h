@@ -9,8 +9,12 @@
 // is no switch to turn either off. Only http and https URLs are accepted, and
 // redirects are never followed.
 //
-// A request is sent once; it ends with a response, or without one (connection
-// or name-resolution failure, time-out, abort). Nothing is retried.
+// A request ends exactly once: with a response, or without one (connection or
+// name-resolution failure, time-out, abort). Nothing is retried, with one
+// exception inside the transport: a GET whose kept-alive connection ends
+// before any answer is sent once more on a fresh connection. Every other
+// method goes out on a fresh connection of its own, so it reaches the server
+// at most once.
 
 #include <chrono>
 #include <functional>

@@ -11,6 +11,7 @@
 
 using namespace loom;
 using namespace loom::http;
+using loom::http::testing::DroppingServer;
 using loom::http::testing::LoopbackServer;
 using loom::http::testing::PumpUntil;
 
@@ -139,6 +140,45 @@ TEST_F(HttpTest, TimeOutAndRefusedConnectionEndWithoutResponse) {
     Result refused = SendAndWait(Get("http://127.0.0.1:" + std::to_string(port) + "/"));
     EXPECT_EQ(refused.state, RequestState::ConnectionError);
     EXPECT_FALSE(refused.response);
+}
+
+TEST_F(HttpTest, ARequestThatIsNotSafeToRepeatIsNeverSentTwice) {
+    // The server answers GETs and drops every other request after reading it.
+    DroppingServer server([](const auto& request, int) { return request.method != "GET"; });
+    client.SetCaFile(server.certificateFile());
+    for (Method method : {Method::Post, Method::Put, Method::Delete}) {
+        // A kept-alive connection that the next request could reuse.
+        ASSERT_EQ(SendAndWait(Get(server.baseUrl() + "/warm")).state, RequestState::Done);
+        const size_t before = server.Requests().size();
+        Request request = Get(server.baseUrl() + "/spend");
+        request.method = method;
+        request.body = R"({"draws":10})";
+        Result result = SendAndWait(request);
+        EXPECT_EQ(result.state, RequestState::ConnectionError) << ToString(method);
+        EXPECT_FALSE(result.response);
+        auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), before + 1) << ToString(method) << " reached the server more than once";
+        EXPECT_EQ(seen.back().method, ToString(method));
+        EXPECT_EQ(seen.back().body, R"({"draws":10})");
+    }
+}
+
+TEST_F(HttpTest, AGetOnADroppedKeptAliveConnectionEndsOnce) {
+    // Every connection's second request is dropped.
+    DroppingServer server([](const auto&, int requestOnConnection) { return requestOnConnection == 1; });
+    client.SetCaFile(server.certificateFile());
+    ASSERT_EQ(SendAndWait(Get(server.baseUrl() + "/first")).state, RequestState::Done);
+    int outcomes = 0;
+    Result last;
+    client.Send(Get(server.baseUrl() + "/second"), [&](Result r) {
+        ++outcomes;
+        last = std::move(r);
+    });
+    ASSERT_TRUE(PumpUntil(engine, [&] { return outcomes > 0 && client.InFlight() == 0; }));
+    for (int i = 0; i < 20; ++i) engine.RunFrame();
+    EXPECT_EQ(outcomes, 1);
+    // The transport may send a GET again on a fresh connection: it is safe to repeat.
+    EXPECT_EQ(last.state, RequestState::Done) << last.error;
 }
 
 TEST_F(HttpTest, RejectsHeaderLineBreaksAndOtherSchemesWithoutSending) {

@@ -101,6 +101,43 @@ std::optional<std::string> Response::Header(std::string_view name) const {
     return std::nullopt;
 }
 
+std::string Response::StatusText() const {
+    if (!reason.empty()) return reason;
+    static const std::pair<int, const char*> standard[] = {
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {204, "No Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {413, "Content Too Large"},
+        {415, "Unsupported Media Type"},
+        {422, "Unprocessable Content"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto& [code, text] : standard) {
+        if (code == statusCode) return text;
+    }
+    return "HTTP " + std::to_string(statusCode);
+}
+
 struct Client::Impl {
     struct Transfer {
         CURL* easy = nullptr;
@@ -154,6 +191,10 @@ struct Client::Impl {
         std::string_view line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {
             t->response.headers.clear();  // a new response (after 100 Continue) starts over
+            // "HTTP/1.1 500 Internal Server Error": the phrase after the code.
+            size_t code = line.find(' ');
+            size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
+            t->response.reason = phrase == std::string_view::npos ? std::string() : Trim(line.substr(phrase + 1));
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             t->response.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
         }

@@ -52,8 +52,13 @@ struct Response {
     int statusCode = 0;
     Headers headers;  // in the order received; names as the server wrote them
     std::string body;
+    // The status line's reason phrase as the server wrote it; HTTP/2 sends none.
+    std::string reason;
     // The first value of a header, by case-insensitive name.
     std::optional<std::string> Header(std::string_view name) const;
+    // The reason phrase, or the standard one of the status code when the
+    // server sent none ("HTTP 599" for a code without one).
+    std::string StatusText() const;
 };
 
 // How a request ended. A request that ended with a response is Done whatever

@@ -73,6 +73,7 @@ TEST_F(HttpTest, SendsMethodHeadersAndBodyOverVerifiedTls) {
         ASSERT_EQ(result.state, RequestState::Done) << result.error;
         ASSERT_TRUE(result.response);
         EXPECT_EQ(result.response->statusCode, 201);
+        EXPECT_EQ(result.response->reason, "Created");
         EXPECT_EQ(result.response->body, R"({"ok":true})");
         EXPECT_EQ(result.response->Header("x-answer"), "42");
 
@@ -205,6 +206,21 @@ TEST_F(HttpTest, CompletesOnTheMainThreadAndCountsRequestsInFlight) {
     EXPECT_TRUE(PumpUntil(engine, [&] { return threads.size() == 3; }));
     EXPECT_EQ(client.InFlight(), 0u);
     for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(ResponseTest, StatusTextIsTheSentPhraseOrTheStandardOne) {
+    struct Case {
+        int status;
+        const char* reason;
+        const char* text;
+    };
+    for (const Case& c : {Case{500, "Internal Server Error", "Internal Server Error"}, Case{503, "", "Service Unavailable"},
+                          Case{502, "Upstream Down", "Upstream Down"}, Case{599, "", "HTTP 599"}}) {
+        Response r;
+        r.statusCode = c.status;
+        r.reason = c.reason;
+        EXPECT_EQ(r.StatusText(), c.text) << c.status;
+    }
 }
 
 TEST(Url, EncodesPathSegments) {

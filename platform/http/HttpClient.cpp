@@ -1,8 +1,6 @@
 #include "platform/http/HttpClient.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,17 +34,6 @@ std::string Trim(std::string_view s) {
 // A header name or value with a line break would smuggle further headers in.
 bool IsSafeHeaderText(std::string_view s) {
     return s.find_first_of("\r\n") == std::string_view::npos && s.find('\0') == std::string_view::npos;
-}
-
-// The TLS library writes to its sockets with plain write(): a write to a
-// connection the server has already closed raises SIGPIPE, which ends the
-// process. SIGPIPE is sent to the writing thread, so blocking it on the
-// transfer thread turns it into an EPIPE error of that one transfer.
-void BlockBrokenPipeSignalOnThisThread() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void GlobalInitOnce() {
@@ -104,14 +91,9 @@ std::optional<std::string> Response::Header(std::string_view name) const {
 std::string Response::StatusText() const {
     if (!reason.empty()) return reason;
     static const std::pair<int, const char*> standard[] = {
-        {200, "OK"},
-        {201, "Created"},
-        {202, "Accepted"},
-        {204, "No Content"},
         {300, "Multiple Choices"},
         {301, "Moved Permanently"},
         {302, "Found"},
-        {304, "Not Modified"},
         {307, "Temporary Redirect"},
         {308, "Permanent Redirect"},
         {400, "Bad Request"},
@@ -293,7 +275,6 @@ struct Client::Impl {
     }
 
     void Run() {
-        BlockBrokenPipeSignalOnThisThread();
         for (;;) {
             std::deque<std::unique_ptr<Transfer>> added;
             std::string ca;

@@ -97,8 +97,7 @@ void SpecialRoomGenerationParameters::CalculateCumulativeSpawnProbabilities() {
     }
 }
 
-DungeonRoomType SpecialRoomGenerationParameters::RandomSelectASpecialRoomType() const {
-    const float v = RNG::value();
+DungeonRoomType SpecialRoomGenerationParameters::SelectSpecialRoomType(float v) const {
     for (const auto& [type, cumulative] : _cumulativeSpawnProbabilities)
         if (cumulative > v) return type;
     return DungeonRoomType::NONE;
@@ -176,6 +175,15 @@ bool DungeonRoomSpawnProbabilitesParameters::RoomSpawnProbabilities::ValidatePar
     return sum == 1.0f;
 }
 
+int32_t DungeonRoomSpawnProbabilitesParameters::RoomSpawnProbabilities::AmountFor(float v) const {
+    float sum = 0.0f;
+    for (const auto& p : SpawnProbabilitiesList) {
+        sum += p.SpawnProbability;
+        if (v < sum) return p.SpawnAmount;
+    }
+    return 0;
+}
+
 void DungeonRoomSpawnProbabilitesParameters::ValidateParameters() const {
     for (const auto& r : _roomSpawnProbabilitiesList)
         if (!r.ValidateParameters())
@@ -188,15 +196,7 @@ std::vector<EssentialRoomSpawnInfo> DungeonRoomSpawnProbabilitesParameters::Calc
     std::vector<EssentialRoomSpawnInfo> out;
     for (const auto& r : _roomSpawnProbabilitiesList) {
         EssentialRoomSpawnInfo e(r.RoomType, r.isDeadendRoom, r.overrideDefaultRoomSizeParameters);
-        const float v = RNG::value();
-        float sum = 0.0f;
-        for (const auto& p : r.SpawnProbabilitiesList) {
-            sum += p.SpawnProbability;
-            if (v < sum) {
-                e.spawnAmount = p.SpawnAmount;
-                break;
-            }
-        }
+        e.spawnAmount = r.AmountFor(RNG::value());
         Log::Info(std::string("DungeonRoomSpawnProbabilitesParameters.CalculateNumberOfRoomsToSpawn(): Room Type: ") +
                   DungeonRoomTypeName(e.roomType()) + ", Spawn Amount: " + std::to_string(e.spawnAmount));
         out.push_back(e);

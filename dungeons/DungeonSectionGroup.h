@@ -101,7 +101,9 @@ struct SpecialRoomGenerationParameters {
     float SumOfSpawnProbabilities() const;
     void ResetAllSpawnProbabilities();
     void CalculateCumulativeSpawnProbabilities();
-    DungeonRoomType RandomSelectASpecialRoomType() const;
+    DungeonRoomType RandomSelectASpecialRoomType() const { return SelectSpecialRoomType(RNG::value()); }
+    // The first type whose cumulative probability is above v; NONE past the sum.
+    DungeonRoomType SelectSpecialRoomType(float v) const;
     const SpecialRoomParameters* GetSpecialRoomParameters(DungeonRoomType type) const;
     const EssentialRoomSpawnInfo* GetEssentialRoomSpawnInfo(DungeonRoomType type) const;
     int32_t GetMinAmount(DungeonRoomType type, bool isDeadend) const;
@@ -141,6 +143,8 @@ struct DungeonRoomSpawnProbabilitesParameters {
         OverrideDefaultRoomSizeParameters overrideDefaultRoomSizeParameters;
         std::vector<SpawnProbabilityInfo> SpawnProbabilitiesList;
         bool ValidateParameters() const;
+        // The amount of the first entry where v < the running sum; 0 past it.
+        int32_t AmountFor(float v) const;
     };
     std::vector<RoomSpawnProbabilities> _roomSpawnProbabilitiesList;
     void ValidateParameters() const;

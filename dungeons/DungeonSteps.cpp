@@ -46,8 +46,7 @@ void CreateDungeonSectionGroups::SetRandomPosition() {
     DungeonUtility::SetLastSectionGroupRandomConnectingSection(*g[g.size() - 1], *g[g.size() - 2]);
 }
 
-void CreateDungeonSectionGroups::SetPosition() {
-    auto& g = _sectionGroups;
+void CreateDungeonSectionGroups::SetPosition(const SectionGroupArray& g) {
     std::array<Vector2Int, 4> p{};
     p[0] = g[0]->GetRect().bottomLeftPos;
     for (size_t i = 1; i < g.size(); ++i) {
@@ -85,7 +84,7 @@ loom::Routine CreateDungeonSectionGroups::GenerateSectionGroupsAsync() {
     for (auto& group : _sectionGroups) group->SetRandomSize();
     co_await loom::NextFrame();
     SetRandomPosition();
-    SetPosition();
+    SetPosition(_sectionGroups);
     co_await loom::NextFrame();
     const Vector2Int chunk = DungeonUtility::CalculateChunkSize(_sectionGroups);
     const Side s = static_cast<Side>(RNG::Next(0, 4));

@@ -42,7 +42,7 @@ public:
     void ValidateParameters();
     // Positions in section units from the connecting sections, shifted to
     // non-negative, then stored in tiles.
-    void SetPosition();
+    static void SetPosition(const SectionGroupArray& groups);
 
 private:
     loom::Routine GenerateSectionGroupsAsync();

@@ -5,8 +5,7 @@
 #include "dungeons/ClusterAlgorithm.h"
 #include "dungeons/DungeonSectionGroup.h"
 #include "dungeons/RoomGenerationUtility.h"
-#include "maps/model/Map.h"
-#include "net/context/GameContext.h"
+#include "dungeons/CurrentMapGrid.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 #include "platform/tilemap/Grid.h"
@@ -536,8 +535,7 @@ Vector2Int EnemyDungeonRoom::GenerateRandomSpawnCoordinates() const {
 
 loom::Routine EnemyDungeonRoom::ModifyRoom(GridWriter&, int32_t o) {
     const Vector2Int bl = _rect.bottomLeftPos;
-    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
-    loom::tilemap::Grid* grid = map ? map->GetGrid() : nullptr;
+    loom::tilemap::Grid* grid = CurrentMapGrid();
     for (Vector2Int c : _motherBombSpawnCoordinatesList) {
         const loom::Vector3Int cell{bl.x + c.x + o, bl.y + c.y + o, _roomBottomZPosition + 2};
         loom::Vector3 world = grid ? grid->CellToWorld(cell) : loom::Vector3{};

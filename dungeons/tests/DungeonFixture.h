@@ -11,6 +11,7 @@
 
 #include "core/util/RNG.h"
 #include "dungeons/DungeonContent.h"
+#include "dungeons/tests/DungeonHash.h"
 #include "maps/model/Map.h"
 #include "maps/steps/GenerateTerrianStep.h"
 #include "net/context/GameContext.h"
@@ -81,14 +82,28 @@ struct DungeonFixture : ::testing::Test {
         return build;
     }
 
+    // The driver and the modification step alone, as the hash check runs them.
+    Build BuildDirect(const std::string& seed) {
+        Build build;
+        build.map = std::make_unique<Maps::Map>(256, 256, 4, grid);
+        build.algorithms = StandardDungeon();
+        Common::Services::RNG::Set(seed);
+        Maps::Map* map = build.map.get();
+        DungeonAlgorithms algorithms = build.algorithms;
+        Run([](Maps::Map* m, DungeonAlgorithms a) -> loom::Routine {
+            co_await a.driver->ExecuteAsyn(m, nullptr);
+            co_await a.modify->ExecuteAsyn(m, nullptr);
+        }(map, algorithms));
+        build.succeeded = true;
+        build.checkCount = Common::Services::RNG::CheckCount();
+        return build;
+    }
+
     loom::Engine engine;
     loom::Scene* scene = nullptr;
     loom::GameObject* gridObject = nullptr;
     loom::tilemap::Grid* grid = nullptr;
     Host* host = nullptr;
 };
-
-// FNV-1a over the main area's tile kinds, ids and pre-spawn fields.
-uint64_t DungeonTileHash(const Maps::Map& map);
 
 }  // namespace Quillmoor::DungeonGeneration::Testing

@@ -1,4 +1,7 @@
-#include "dungeons/tests/DungeonFixture.h"
+#include "dungeons/tests/DungeonHash.h"
+
+#include <cinttypes>
+#include <cstdio>
 
 namespace Quillmoor::DungeonGeneration::Testing {
 
@@ -33,6 +36,12 @@ uint64_t DungeonTileHash(const Maps::Map& map) {
         }
     }
     return h;
+}
+
+std::string GoldenLine(const std::string& seed, const Maps::Map& map, int32_t checkCount) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d\n", seed.c_str(), DungeonTileHash(map), checkCount);
+    return line;
 }
 
 }  // namespace Quillmoor::DungeonGeneration::Testing

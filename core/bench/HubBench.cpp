@@ -4,7 +4,6 @@
 // hub time / baseline time).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "core/hub/MessageHub.h"
 #include "core/util/RNG.h"
+#include "platform/engine/SideBySide.h"
 
 namespace {
 
@@ -58,13 +58,6 @@ struct PerTypeVectors {
     }
 };
 
-template <class F>
-double NanosPerCall(F&& f, int calls) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
-}
-
 // `types` event types with `perType` subscriptions each; one publish reaches
 // the `perType` handlers of one type.
 template <int... I>
@@ -83,16 +76,15 @@ void PublishAmongManyTypes(benchmark::State& state, std::integer_sequence<int, I
     (add(std::integral_constant<int, I>{}), ...);
     TypedEvent<77> e;
     const Quillmoor::EventType& type = TypedEvent<77>::StaticEventType();
-    double ours = 0, base = 0;
+    loom::SideBySide timing;
     for (auto _ : state) {
-        ours = NanosPerCall([&] { hub.Publish(e); }, 20000);
-        base = NanosPerCall([&] { plain.Publish(type, &e); }, 20000);
+        timing.Round([&] { hub.Publish(e); }, [&] { plain.Publish(type, &e); }, 20000);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["types"] = sizeof...(I);
-    state.counters["ours_ns"] = ours;
-    state.counters["baseline_ns"] = base;
-    state.counters["ratio"] = ours / base;
+    state.counters["ours_ns"] = timing.ours;
+    state.counters["baseline_ns"] = timing.baseline;
+    state.counters["ratio"] = timing.ratio();
 }
 void PublishAmong128Types(benchmark::State& state) {
     PublishAmongManyTypes(state, std::make_integer_sequence<int, 128>{});
@@ -100,8 +92,8 @@ void PublishAmong128Types(benchmark::State& state) {
 void PublishToOneSubscription(benchmark::State& state) {
     PublishAmongManyTypes(state, std::integer_sequence<int, 77>{});
 }
-BENCHMARK(PublishAmong128Types)->Arg(8);
-BENCHMARK(PublishToOneSubscription)->Arg(1);
+BENCHMARK(PublishAmong128Types)->Arg(8)->Iterations(20);
+BENCHMARK(PublishToOneSubscription)->Arg(1)->Iterations(20);
 
 void SeededIntegerDraw(benchmark::State& state) {
     Quillmoor::Common::Services::RNG::Set("bench");

@@ -26,9 +26,11 @@ bool HasLower(AbortType t) {
 TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
     LOOM_ASSERT(root_ != nullptr, "a tree instance needs a root task");
     Collect(*root_, owner, tasks_);
+    compositeParent_.reserve(tasks_.size());
     for (size_t i = 0; i < tasks_.size(); ++i) {
         tasks_[i]->owner_ = owner;
         tasks_[i]->order_ = static_cast<int>(i);
+        compositeParent_.push_back(dynamic_cast<Composite*>(tasks_[i]->parent()));
     }
 }
 
@@ -164,7 +166,7 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 }
 
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
-    auto* composite = dynamic_cast<Composite*>(conditional.parent());
+    Composite* composite = compositeParent_[static_cast<size_t>(conditional.order_)];
     if (!composite || composite->abortType() == AbortType::None) return;
     records_.erase(std::remove_if(records_.begin(), records_.end(),
                                   [&](const Reevaluation& r) { return r.conditional == &conditional; }),

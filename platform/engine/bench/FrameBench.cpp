@@ -4,19 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SideBySide.h"
 
 using namespace loom;
 
 namespace {
 
-static int kObjects = 1000;
+int kObjects = 1000;
 
 // The same small piece of work on both sides: a count of its own.
 class Spinner : public Component {
@@ -37,13 +37,6 @@ struct PlainSpinner : PlainBase {
     void Update() override { ++ticks; }
 };
 
-template <class F>
-double NanosPer(F&& f, int calls) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
-}
-
 void BM_FrameOf1000UpdateObjects(benchmark::State& state) {
     kObjects = static_cast<int>(state.range(0));
     EngineOptions options;
@@ -56,27 +49,26 @@ void BM_FrameOf1000UpdateObjects(benchmark::State& state) {
     for (int i = 0; i < kObjects; ++i) plain.push_back(std::make_unique<PlainSpinner>());
     engine.RunFrames(3, 1.0 / 60.0);  // Start, then the phases settle
 
-    double ours = 0, base = 0;
+    SideBySide timing;
     for (auto _ : state) {
-        ours = NanosPer([&] { engine.RunFrames(1, 1.0 / 60.0); }, 500);
-        base = NanosPer(
-            [&] {
-                for (auto& p : plain) {
-                    PlainBase* object = p.get();
-                    benchmark::DoNotOptimize(object);  // a real virtual call, as the engine makes
-                    object->Update();
-                }
-            },
-            500);
+        timing.Round([&] { engine.RunFrames(1, 1.0 / 60.0); },
+                     [&] {
+                         for (auto& p : plain) {
+                             PlainBase* object = p.get();
+                             benchmark::DoNotOptimize(object);  // a real virtual call, as the engine makes
+                             object->Update();
+                         }
+                     },
+                     500);
         if (kObjects > 0) {
             benchmark::DoNotOptimize(spinners.front()->ticks);
             benchmark::DoNotOptimize(plain.front().get());
         }
     }
-    state.counters["ours_us"] = ours / 1000.0;
-    state.counters["baseline_us"] = base / 1000.0;
-    state.counters["ratio"] = ours / base;
+    state.counters["ours_us"] = timing.ours / 1000.0;
+    state.counters["baseline_us"] = timing.baseline / 1000.0;
+    state.counters["ratio"] = timing.ratio();
 }
-BENCHMARK(BM_FrameOf1000UpdateObjects)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_FrameOf1000UpdateObjects)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SideBySide.h"
 #include "platform/engine/Transform.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/pathfinding/PathfindingSystem.h"
@@ -189,19 +190,19 @@ void BM_SearchBesideFlatAStar(benchmark::State& state) {
     for (auto _ : state) {
         auto& [fromPos, toPos] = world.pairs[i++ % world.pairs.size()];
         const int from = graph.GetNearest(fromPos)->index(), to = graph.GetNearest(toPos)->index();
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadCpuNanos();
         search.Begin(graph, from, to);
         search.Step(1 << 30);
         std::vector<int> path = search.Result();
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = ThreadCpuNanos();
         float flatCost = flat.Find(from, to, flatPath);
-        auto t2 = std::chrono::steady_clock::now();
+        const double t2 = ThreadCpuNanos();
         if (path.empty() || std::fabs(PathCost(graph, path) - flatCost) > 1e-3f * flatCost) {
             state.SkipWithError("the searches disagree on the shortest path's cost");
             break;
         }
-        ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        base.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ours.push_back((t1 - t0) / 1000.0);
+        base.push_back((t2 - t1) / 1000.0);
     }
     auto summary = [](std::vector<double>& v, double& mean, double& p99) {
         std::sort(v.begin(), v.end());

@@ -9,7 +9,6 @@
 
 #include <box2d/box2d.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -18,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SideBySide.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -45,13 +45,6 @@ struct Lcg {
     uint32_t Next() { return (s = s * 1664525u + 1013904223u) >> 8; }
     float Unit() { return static_cast<float>(Next()) / 16777216.0f; }
 };
-
-template <class F>
-double NanosPer(F&& f, int calls) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) f();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
-}
 
 // The same bodies and fixtures as a world of ours, in a b2World of their own
 // with no listener and no filter: what the physics costs without our layer.
@@ -226,10 +219,10 @@ struct RawArena {
     }
 };
 
-void Report(benchmark::State& state, double ours, double raw) {
-    state.counters["ours_us"] = ours / 1000.0;
-    state.counters["raw_us"] = raw / 1000.0;
-    state.counters["ratio"] = ours / raw;
+void Report(benchmark::State& state, const SideBySide& timing) {
+    state.counters["ours_us"] = timing.ours / 1000.0;
+    state.counters["raw_us"] = timing.baseline / 1000.0;
+    state.counters["ratio"] = timing.ratio();
 }
 
 void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {
@@ -240,17 +233,14 @@ void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {
         arena.Tick();
         raw.Tick();
     }
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        ours = NanosPer([&] { arena.Tick(); }, 60);
-        base = NanosPer([&] { raw.Tick(); }, 60);
-    }
+    SideBySide timing;
+    for (auto _ : state) timing.Round([&] { arena.Tick(); }, [&] { raw.Tick(); }, 60);
     int shapes = arena.map->GetComponent<tilemap::TilemapCollider2D>()->shapeCount();
     state.counters["bodies"] = kBodies;
     state.counters["tile_pieces"] = shapes;
-    Report(state, ours, base);
+    Report(state, timing);
 }
-BENCHMARK(BM_PhysicsStep500BodiesOnTilemap)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhysicsStep500BodiesOnTilemap)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // Counts what it hears, as a game component would look at it.
 class Listener : public Component, public physics::CollisionReceiver2D {
@@ -306,18 +296,15 @@ void BoxBench(benchmark::State& state, bool receivers) {
         box.world->Step(1.0f / 60.0f);
         raw.Step(1.0f / 60.0f);
     }
-    double ours = 0, base = 0;
-    for (auto _ : state) {
-        ours = NanosPer([&] { box.world->Step(1.0f / 60.0f); }, 300);
-        base = NanosPer([&] { raw.Step(1.0f / 60.0f); }, 300);
-    }
+    SideBySide timing;
+    for (auto _ : state) timing.Round([&] { box.world->Step(1.0f / 60.0f); }, [&] { raw.Step(1.0f / 60.0f); }, 300);
     state.counters["contacts"] = box.world->impl().world.GetContactCount();
     state.counters["contacts_raw"] = raw.world->GetContactCount();
-    Report(state, ours, base);
+    Report(state, timing);
 }
 void BM_PhysicsStep100CirclesInABox(benchmark::State& state) { BoxBench(state, false); }
 void BM_PhysicsStep100CirclesInABoxWithReceivers(benchmark::State& state) { BoxBench(state, true); }
-BENCHMARK(BM_PhysicsStep100CirclesInABox)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PhysicsStep100CirclesInABoxWithReceivers)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhysicsStep100CirclesInABox)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_PhysicsStep100CirclesInABoxWithReceivers)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

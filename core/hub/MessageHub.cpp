@@ -17,6 +17,7 @@ void* EventCast(const EventType& from, void* object, const EventType& target) {
 
 namespace {
 std::atomic<uint64_t> nextHubId{1};
+}  // namespace
 
 struct ThreadSnapshot {
     uint64_t version = 0;
@@ -27,6 +28,8 @@ struct ThreadSnapshot {
     int depth = 0;
     std::vector<std::shared_ptr<const MessageHub::Snapshot>> retired;
 };
+
+namespace {
 // Keyed by hub id, never by address, so a new hub at the address of a
 // destroyed one never sees the old snapshot. Most threads publish to one hub,
 // so the last entry used is kept at hand. Map entries never move.
@@ -171,8 +174,7 @@ size_t MessageHub::SubscriptionCount() const {
     return subscriptions_.size();
 }
 
-const MessageHub::Snapshot& MessageHub::CurrentSnapshot() {
-    ThreadSnapshot& entry = SnapshotOf(id_);
+const MessageHub::Snapshot& MessageHub::CurrentSnapshot(ThreadSnapshot& entry) {
     uint64_t current = version_.load(std::memory_order_acquire);
     if (!entry.snapshot || entry.version != current) {
         auto fresh = std::make_shared<Snapshot>();
@@ -194,8 +196,9 @@ const MessageHub::Snapshot& MessageHub::CurrentSnapshot() {
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
     if (!message) return;
-    const Snapshot& snapshot = CurrentSnapshot();
-    DeliveryScope scope(SnapshotOf(id_));
+    ThreadSnapshot& entry = SnapshotOf(id_);
+    const Snapshot& snapshot = CurrentSnapshot(entry);
+    DeliveryScope scope(entry);
 
     if (type.baseCount == 0) {
         if (const SubscriberList* list = snapshot.Find(&type)) {

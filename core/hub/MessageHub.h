@@ -16,6 +16,9 @@
 
 namespace Quillmoor {
 
+// One thread's view of one hub (defined with the hub).
+struct ThreadSnapshot;
+
 class MessageHub final : public IMessageHub {
 public:
     MessageHub();
@@ -31,14 +34,15 @@ public:
 
     size_t SubscriptionCount() const;
 
+    // What a delivery reads comes first, on one cache line.
     struct Subscription {
         const EventType* type;
-        RawHandler handler;
-        SubscriptionToken token;
         // Subscription order across all types, to merge the lists of a type
         // and its bases back into that order.
         uint64_t order = 0;
         std::atomic<bool> active{true};
+        RawHandler handler;
+        SubscriptionToken token;
     };
     using List = std::vector<std::shared_ptr<Subscription>>;
     using SubscriberListType = std::vector<Subscription*>;
@@ -57,7 +61,7 @@ public:
     };
 
 private:
-    const Snapshot& CurrentSnapshot();
+    const Snapshot& CurrentSnapshot(ThreadSnapshot& entry);
     bool RemoveLocked(const SubscriptionToken& token);
 
     const uint64_t id_;

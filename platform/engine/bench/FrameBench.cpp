@@ -14,6 +14,22 @@
 
 using namespace loom;
 
+// Outside the anonymous namespace: a class hierarchy the compiler can see
+// whole would let it replace the virtual calls of the plain loop by the one
+// override's body.
+namespace plain {
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+struct PlainSpinner : PlainBase {
+    int ticks = 0;
+    void Update() override { ++ticks; }
+};
+}  // namespace plain
+using plain::PlainBase;
+using plain::PlainSpinner;
+
 namespace {
 
 int kObjects = 1000;
@@ -25,15 +41,6 @@ public:
     int ticks = 0;
 
 protected:
-    void Update() override { ++ticks; }
-};
-
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void Update() = 0;
-};
-struct PlainSpinner : PlainBase {
-    int ticks = 0;
     void Update() override { ++ticks; }
 };
 

@@ -223,11 +223,8 @@ void BM_SearchBesideFlatAStar(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchBesideFlatAStar)->Arg(256)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(512);
 
-// 100 agents ask for long paths in the same tick; the budget spreads the
-// searches over ticks. Reports the cost of one tick and how many ticks it
-// took to serve everybody.
-void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
-    World world(256);
+// 100 agents at the bench's starts, each with its end as destination.
+std::vector<PathAgent*> HundredAgents(World& world) {
     std::vector<PathAgent*> agents;
     for (int i = 0; i < 100; ++i) {
         auto* go = GameObject::Create("Agent");
@@ -237,6 +234,15 @@ void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
         a->SetDestination(world.pairs[static_cast<size_t>(i)].second);
         agents.push_back(a);
     }
+    return agents;
+}
+
+// 100 agents ask for long paths in the same tick; the budget spreads the
+// searches over ticks. Reports the cost of one tick and how many ticks it
+// took to serve everybody.
+void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
+    World world(256);
+    std::vector<PathAgent*> agents = HundredAgents(world);
     std::vector<double> tickMicros;
     double ticksToServe = 0.0;
     int rounds = 0;
@@ -263,15 +269,7 @@ BENCHMARK(BM_HundredAgentsRequestAtOnce)->Unit(benchmark::kMillisecond);
 // ticks until each of them had a path at least once.
 void BM_HundredAgentsRequestEveryTick(benchmark::State& state) {
     World world(256);
-    std::vector<PathAgent*> agents;
-    for (int i = 0; i < 100; ++i) {
-        auto* go = GameObject::Create("Agent");
-        go->transform()->SetPosition(world.pairs[static_cast<size_t>(i)].first);
-        auto* a = go->AddComponent<PathAgent>();
-        a->SetRepathRate(0.0f);
-        a->SetDestination(world.pairs[static_cast<size_t>(i)].second);
-        agents.push_back(a);
-    }
+    std::vector<PathAgent*> agents = HundredAgents(world);
     double ticksToServe = 0.0;
     int rounds = 0;
     for (auto _ : state) {

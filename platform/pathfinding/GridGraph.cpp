@@ -15,8 +15,8 @@ constexpr float kInvSqrt2 = 0.70710678f;
 void GridNode::SetWalkable(bool walkable) {
     userWalkable_ = walkable;
     walkable_ = walkable && !blocked_;
-    if (graph_ && static_cast<size_t>(index_) < graph_->walkable_.size())
-        graph_->walkable_[static_cast<size_t>(index_)] = walkable_;
+    if (graph_ && static_cast<size_t>(index_) < graph_->walkableFlags_.size())
+        graph_->walkableFlags_[static_cast<size_t>(index_)] = walkable_;
 }
 
 Vector3Int GridNode::positionInt() const {
@@ -156,11 +156,11 @@ void GridGraph::FloodAreas() {
             }
         }
     }
-    connections_.resize(nodes_.size());
-    walkable_.resize(nodes_.size());
+    connectionFlags_.resize(nodes_.size());
+    walkableFlags_.resize(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
-        connections_[i] = nodes_[i].connections_;
-        walkable_[i] = nodes_[i].walkable_;
+        connectionFlags_[i] = nodes_[i].connections_;
+        walkableFlags_[i] = nodes_[i].walkable_;
     }
 }
 

@@ -137,8 +137,8 @@ public:
     // Per node, by index: its connection bits, and whether it is walkable
     // now (SetWalkable shows here at once, connections at the next
     // reconnection). Flat copies for searches, which read little of a node.
-    const uint8_t* connectionData() const { return connections_.data(); }
-    const uint8_t* walkableData() const { return walkable_.data(); }
+    const uint8_t* connectionData() const { return connectionFlags_.data(); }
+    const uint8_t* walkableData() const { return walkableFlags_.data(); }
 
     Vector3 NodeToWorld(float gx, float gz) const;
     // Graph coordinates (node units, node (x, z) spans [x, x+1)) of a world
@@ -173,8 +173,8 @@ private:
     float squash_ = 1.0f;
     float stepCost_[8] = {};
     std::vector<GridNode> nodes_;
-    std::vector<uint8_t> connections_;
-    std::vector<uint8_t> walkable_;
+    std::vector<uint8_t> connectionFlags_;
+    std::vector<uint8_t> walkableFlags_;
     uint32_t areaCount_ = 0;
 };
 

@@ -77,10 +77,9 @@ public:
 private:
     friend class TreeInstance;
     friend class TreeBuilder;
+    // What a tick reads comes first, on the object's first cache line.
     BehaviorTree* owner_ = nullptr;
     ParentTask* parent_ = nullptr;
-    std::string typeName_;
-    std::string friendlyName_;
     TaskStatus status_ = TaskStatus::Inactive;
     int indexInParent_ = 0;
     int order_ = 0;               // pre-order position in the tree: lower runs first
@@ -91,6 +90,8 @@ private:
     ParentTask* asParent_ = nullptr;
     bool parallel_ = false;
     bool conditional_ = false;
+    std::string typeName_;
+    std::string friendlyName_;
 };
 
 // Assembles task trees; tree assets use it.

@@ -131,6 +131,7 @@ struct RunnerStats {
     uint64_t fragmentSetsDropped = 0;      // partial fragment sets given up (stale or too many)
     uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
     uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
+    size_t fragmentBytesPending = 0;        // held now by partial fragment sets of every connection
 };
 
 class NetworkRunner final : public Component {

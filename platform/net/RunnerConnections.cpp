@@ -84,11 +84,14 @@ void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& pack
 }
 
 void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
-    auto& assembler = assemblers_[from];
+    auto& assembler =
+        assemblers_.try_emplace(from, hub_ ? kFragmentBytesFromClient : kFragmentBytesFromServer).first->second;
     uint64_t droppedBefore = assembler.setsDropped();
+    size_t pendingBefore = assembler.pendingBytes();
     std::vector<uint8_t> whole;
     auto result = assembler.Add(r, whole);
     stats_.fragmentSetsDropped += assembler.setsDropped() - droppedBefore;
+    stats_.fragmentBytesPending = stats_.fragmentBytesPending + assembler.pendingBytes() - pendingBefore;
     if (result == FragmentAssembler::Result::Malformed) return Drop("malformed fragment");
     if (result != FragmentAssembler::Result::Complete) return;
     if (whole.size() > 3 && whole[3] == static_cast<uint8_t>(Kind::Fragment)) return Drop("fragment in a fragment");
@@ -126,9 +129,11 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         Peer* p = FindPeer(from);
         if (!p) return Drop("unknown connection");
         p->lastHeard = now;
-        // Fragments are let in: what they carry is checked again when whole.
+        // A Connect fits one datagram: fragments come only from accepted
+        // peers, so a connection that never joins cannot make the server
+        // hold anything for it.
         bool early = *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong ||
-                     *kind == Kind::Disconnect || *kind == Kind::Fragment;
+                     *kind == Kind::Disconnect;
         if (!p->accepted && !early) return Drop("message before the peer was accepted");
     } else {
         if (from != server_) return Drop("not from the server");
@@ -335,7 +340,10 @@ void NetworkRunner::OnPeerGone(ConnectionId connection, ShutdownReason reason) {
     bool accepted = p->accepted;
     PlayerRef player = p->player;
     std::erase_if(peers_, [&](const Peer& x) { return x.connection == connection; });
-    assemblers_.erase(connection);
+    if (auto a = assemblers_.find(connection); a != assemblers_.end()) {
+        stats_.fragmentBytesPending -= a->second.pendingBytes();
+        assemblers_.erase(a);
+    }
     nextFragmentSet_.erase(connection);
     if (!accepted) return;
     std::erase(players_, player);

@@ -28,6 +28,11 @@ inline constexpr size_t kSnapshotHistory = 32;
 // Proxies are drawn this many ticks behind the newest snapshot expected.
 inline constexpr double kInterpolationDelayTicks = 2.0;
 inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u;
+// What partial fragment sets may hold per connection: a client sends the
+// server only inputs, acknowledgements and small calls; a server may send a
+// client packets up to the protocol's limit.
+inline constexpr size_t kFragmentBytesFromClient = 128u << 10;
+inline constexpr size_t kFragmentBytesFromServer = 4u << 20;
 inline constexpr uint32_t kSpawnFlags = kSpawnFlagPredicted | kSpawnFlagKey | kSpawnFlagPhysicsSync;
 
 inline double Now() {

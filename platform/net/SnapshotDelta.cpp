@@ -97,15 +97,19 @@ std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet
     return out;
 }
 
+FragmentAssembler::Sets::iterator FragmentAssembler::Erase(Sets::iterator it) {
+    pendingBytes_ -= it->second.held;
+    ++setsDropped_;
+    return sets_.erase(it);
+}
+
 void FragmentAssembler::DropStale(uint32_t newest) {
     for (auto it = sets_.begin(); it != sets_.end();) {
         bool unreliable = !(it->first & 0x80000000u);
-        if (unreliable && static_cast<int32_t>(newest - it->first) > kStaleWindow) {
-            it = sets_.erase(it);
-            ++setsDropped_;
-        } else {
+        if (unreliable && static_cast<int32_t>(newest - it->first) > kStaleWindow)
+            it = Erase(it);
+        else
             ++it;
-        }
     }
 }
 
@@ -118,16 +122,16 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
         return Result::Malformed;
     size_t expected = index + 1 == count ? total - static_cast<size_t>(index) * chunk : chunk;
     if (r.remaining() != expected) return Result::Malformed;
+    // A set that could never fit under the cap is refused at once.
+    if (total + static_cast<size_t>(count) * kChunkOverheadBytes > maxPendingBytes_) return Result::Malformed;
     bool reliable = id & 0x80000000u;
     if (reliable) {
         // In order: a new reliable set means the old one will never finish.
         for (auto it = sets_.begin(); it != sets_.end();) {
-            if ((it->first & 0x80000000u) && it->first != id) {
-                it = sets_.erase(it);
-                ++setsDropped_;
-            } else {
+            if ((it->first & 0x80000000u) && it->first != id)
+                it = Erase(it);
+            else
                 ++it;
-            }
         }
     } else {
         if (anyUnreliable_ && static_cast<int32_t>(newestUnreliable_ - id) > kStaleWindow) {
@@ -150,24 +154,31 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
                 if (victim == sets_.end() || static_cast<int32_t>(victim->first - s->first) > 0) victim = s;
             }
             if (victim == sets_.end()) return Result::Malformed;
-            sets_.erase(victim);
-            ++setsDropped_;
+            Erase(victim);
         }
         Set s;
         s.total = total;
         s.chunk = chunk;
         s.count = count;
-        s.bytes.resize(total);
-        s.have.assign(count, false);
         it = sets_.emplace(id, std::move(s)).first;
     }
     Set& s = it->second;
     if (s.total != total || s.chunk != chunk || s.count != count) return Result::Malformed;
-    if (s.have[index]) return Result::Pending;  // a duplicate
-    r.Bytes(s.bytes.data() + static_cast<size_t>(index) * chunk, expected);
-    s.have[index] = true;
-    if (++s.received < s.count) return Result::Pending;
-    out = std::move(s.bytes);
+    if (s.chunks.contains(static_cast<uint16_t>(index))) return Result::Pending;  // a duplicate
+    size_t cost = expected + kChunkOverheadBytes;
+    // Over the cap: the other partial sets make room, oldest first.
+    for (auto other = sets_.begin(); pendingBytes_ + cost > maxPendingBytes_ && other != sets_.end();)
+        other = other == it ? std::next(other) : Erase(other);
+    std::vector<uint8_t> bytes(expected);
+    r.Bytes(bytes.data(), expected);
+    s.chunks.emplace(static_cast<uint16_t>(index), std::move(bytes));
+    s.held += cost;
+    pendingBytes_ += cost;
+    if (s.chunks.size() < s.count) return Result::Pending;
+    out.clear();
+    out.reserve(s.total);
+    for (auto& [i, c] : s.chunks) out.insert(out.end(), c.begin(), c.end());
+    pendingBytes_ -= s.held;
     sets_.erase(it);
     return Result::Complete;
 }

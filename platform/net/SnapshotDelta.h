@@ -48,27 +48,41 @@ std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet
 // Puts the fragments of one connection back together. Partial unreliable
 // sets overtaken by much newer ones, or beyond the few kept at once, are
 // dropped; a reliable set (its fragments arrive in order) is replaced by the
-// next one. Everything a fragment claims is checked before it is stored.
+// next one. Everything a fragment claims is checked before it is stored,
+// memory is taken only as chunks arrive, and the bytes held for one
+// connection stay under a cap: a set that could not fit it is refused, and
+// other partial sets make room for one that can.
 class FragmentAssembler {
 public:
     enum class Result { Pending, Complete, Malformed };
+    explicit FragmentAssembler(size_t maxPendingBytes = kDefaultMaxPendingBytes)
+        : maxPendingBytes_(maxPendingBytes) {}
     // `r` is positioned after the packet header. On Complete, `out` is the
     // whole packet.
     Result Add(WireReader& r, std::vector<uint8_t>& out);
     uint64_t setsDropped() const { return setsDropped_; }
     size_t pendingSets() const { return sets_.size(); }
+    // What the partial sets hold, bookkeeping included.
+    size_t pendingBytes() const { return pendingBytes_; }
 
     static constexpr size_t kMaxPendingSets = 4;
     static constexpr int32_t kStaleWindow = 16;
+    static constexpr size_t kDefaultMaxPendingBytes = 4u << 20;
+    // Counted for every stored chunk on top of its bytes.
+    static constexpr size_t kChunkOverheadBytes = 64;
 
 private:
     struct Set {
-        uint32_t total = 0, chunk = 0, count = 0, received = 0;
-        std::vector<uint8_t> bytes;
-        std::vector<bool> have;
+        uint32_t total = 0, chunk = 0, count = 0;
+        size_t held = 0;  // bytes counted against the cap
+        std::map<uint16_t, std::vector<uint8_t>> chunks;
     };
+    using Sets = std::map<uint32_t, Set>;
+    Sets::iterator Erase(Sets::iterator it);
     void DropStale(uint32_t newest);
-    std::map<uint32_t, Set> sets_;
+    Sets sets_;
+    size_t maxPendingBytes_;
+    size_t pendingBytes_ = 0;
     uint32_t newestUnreliable_ = 0;
     bool anyUnreliable_ = false;
     uint64_t setsDropped_ = 0;

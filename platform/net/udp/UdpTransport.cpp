@@ -10,8 +10,6 @@ namespace loom::net::udp {
 namespace {
 // A relayed packet carries a header, a link and a blob count on top.
 constexpr size_t kRelayOverhead = 16;
-// Bounds one Service() call so that a flood cannot hold up the frame.
-constexpr int kMaxEventsPerService = 4096;
 
 ConnectionId PeerId(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
@@ -37,6 +35,7 @@ UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
+    SizeReceiveBuffer(host_);
 }
 
 UdpTransport::~UdpTransport() {
@@ -141,13 +140,7 @@ bool UdpTransport::Poll(TransportEvent& out) {
 
 void UdpTransport::Service(uint32_t waitMs) {
     if (!host_) return;
-    ENetEvent ev;
-    for (int i = 0; i < kMaxEventsPerService; ++i) {
-        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
-        if (got <= 0) break;
-        OnEvent(ev);
-    }
-    enet_host_flush(host_);
+    ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
 }
 
 void UdpTransport::OnEvent(const ENetEvent& ev) {

@@ -256,13 +256,13 @@ TEST_F(UdpSession, AFloodOfEmptyDatagramsLeavesTheServerServingItsClient) {
         }
     };
     flood(60);  // the socket's buffer would be full by now
-    // Each frame runs about one tick, and each tick's input adds 2: most of
-    // them must arrive.
-    int32_t from = TotalSeenBy(*client);
+    // The server repeats the last input for a tick whose input is missing:
+    // count those, not the client's total.
+    uint64_t missingBefore = server->runner->stats().inputsMissing;
     flood(120);
-    int32_t gained = TotalSeenBy(*client) - from;
+    uint64_t missing = server->runner->stats().inputsMissing - missingBefore;
     close(fd);
-    EXPECT_GE(gained, 120) << "the client's inputs stopped reaching the server";
+    EXPECT_LE(missing, 20u) << "the client's inputs stopped reaching the server";
     EXPECT_TRUE(client->runner->IsRunning());
     EXPECT_EQ(server->runner->activePlayers().size(), 1u);
 }

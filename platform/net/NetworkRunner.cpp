@@ -112,7 +112,12 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
     maxDatagram_ = args.maxDatagramBytes;
-    snapshotBudget_ = args.snapshotBudgetBytes;
+    {
+        int rate = std::clamp(args.snapshotRate, 1, std::max(tickRate_, 1));
+        snapshotInterval_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(tickRate_) / rate)));
+        snapshotBytesPerSnapshot_ =
+            static_cast<double>(args.snapshotBytesPerSecond) * snapshotInterval_ / std::max(tickRate_, 1);
+    }
     sceneManager_ = dynamic_cast<NetworkSceneManagerBase*>(args.sceneManager);
     if (sceneManager_) sceneManager_->runner_ = this;
 

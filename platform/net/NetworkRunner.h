@@ -90,10 +90,13 @@ struct StartGameArgs {
     // No packet this runner sends is larger: bigger ones travel as
     // fragments. At least 64.
     size_t maxDatagramBytes = 1200;
-    // Snapshot bytes per connection and tick; changed objects beyond it wait
-    // for the next tick, the longest waiting first. One object is always
-    // sent, however large.
-    size_t snapshotBudgetBytes = 4800;
+    // Snapshots a second to each connection (at most the tick rate); clients
+    // interpolate between the ticks they carry.
+    int snapshotRate = 20;
+    // Snapshot bytes a second per connection; changed objects beyond what is
+    // left of it wait for a later snapshot, the longest waiting first. One
+    // object is always sent, however large (the rate then pays it back).
+    size_t snapshotBytesPerSecond = 16000;
 };
 
 struct StartGameResult {
@@ -330,6 +333,11 @@ private:
         std::deque<std::pair<int32_t, SnapshotState>> sent;
         int32_t acked = 0;
         std::map<NetworkId, int32_t> waitingSince;
+        // The tick of the next snapshot, the bytes the rate still allows,
+        // and the empty snapshots left out in a row.
+        int32_t nextSnapshotTick = 0;
+        double snapshotAllowance = 0;
+        int emptySnapshotsSkipped = 0;
     };
     struct PendingRpc {
         NetworkId object;
@@ -520,7 +528,8 @@ private:
     std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
     std::deque<PendingRpc> pendingRpcs_;
     size_t maxDatagram_ = 1200;
-    size_t snapshotBudget_ = 4800;
+    int snapshotInterval_ = 3;  // ticks between snapshots to one connection
+    double snapshotBytesPerSnapshot_ = 800;
     std::map<ConnectionId, uint32_t> nextFragmentSet_;
     std::map<ConnectionId, FragmentAssembler> assemblers_;
     RunnerStats stats_;

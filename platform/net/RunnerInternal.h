@@ -25,6 +25,8 @@ inline constexpr NetworkId kPredictedIdBase = 0x80000000u;
 // A client keeps its inputs and predicted states this many ticks back.
 inline constexpr size_t kPredictionHistory = 256;
 inline constexpr size_t kSnapshotHistory = 32;
+// Of every four empty snapshots to a connection, three are left out.
+inline constexpr int kEmptySnapshotsSkipped = 3;
 // Proxies are drawn this many ticks behind the newest snapshot expected.
 inline constexpr double kInterpolationDelayTicks = 2.0;
 inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u;

@@ -60,15 +60,16 @@ uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
     // Against no baseline: every object whole.
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
-    w.I32(0);
-    w.U32(0);
+    w.Varint(0);
+    w.Varint(0);
     size_t countAt = w.size();
     w.U32(0);
     uint32_t count = 0;
+    NetworkId previous = 0;
     for (auto& [id, h] : objects_) {
         NetworkObject* obj = h.Get();
         if (!obj || !obj->spawned_ || !include(*obj)) continue;
-        if (WriteObjectDelta(w, id, {}, obj->state_)) ++count;
+        if (WriteObjectDelta(w, id, {}, obj->state_, previous)) ++count, previous = id;
     }
     w.PatchU32(countAt, count);
     return count;
@@ -114,25 +115,30 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     WireWriter w;
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
-    w.I32(baseTick);
+    w.Varint(baseTick ? static_cast<uint32_t>(tick_ - baseTick) : 0u);
     std::vector<NetworkId> gone;
     for (auto& [id, words] : *base) {
         NetworkObject* obj = FindObject(id);
         if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) gone.push_back(id);
     }
-    w.U32(static_cast<uint32_t>(gone.size()));
-    for (NetworkId id : gone) w.U32(id);
+    w.Varint(static_cast<uint32_t>(gone.size()));
+    for (NetworkId id : gone) w.Varint(id);
     size_t countAt = w.size();
     w.U32(0);
+    // What the rate allows now: a snapshot's share, with at most one more
+    // saved up while little changed.
+    p.snapshotAllowance = std::min(p.snapshotAllowance + snapshotBytesPerSnapshot_, 2 * snapshotBytesPerSnapshot_);
+    double budget = std::max(p.snapshotAllowance, 0.0);
     uint32_t count = 0;
+    NetworkId previous = 0;
     for (auto& c : changes) {
         auto b = base->find(c.id);
         std::span<const uint32_t> baseWords;
         if (b != base->end()) baseWords = b->second;
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing to send.
-        if (!WriteObjectDelta(w, c.id, baseWords, *c.words)) continue;
-        if (count > 0 && w.size() > snapshotBudget_) {
+        if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous)) continue;
+        if (count > 0 && static_cast<double>(w.size()) > budget) {
             // Over the budget: this object waits, the peer keeps its baseline words.
             w.Truncate(before);
             p.waitingSince.emplace(c.id, c.since);
@@ -140,10 +146,20 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             continue;
         }
         ++count;
+        previous = c.id;
         record[c.id] = *c.words;
         p.waitingSince.erase(c.id);
     }
+    // Nothing changed: most empty snapshots are left out; every fourth
+    // still goes, to keep the client's clock and view moving.
+    bool caughtUp = !p.sent.empty() && p.acked == p.sent.back().first && p.waitingSince.empty();
+    if (count == 0 && gone.empty() && caughtUp && p.emptySnapshotsSkipped < kEmptySnapshotsSkipped) {
+        ++p.emptySnapshotsSkipped;
+        return;
+    }
+    p.emptySnapshotsSkipped = 0;
     w.PatchU32(countAt, count);
+    p.snapshotAllowance -= static_cast<double>(w.size());
     p.sent.emplace_back(tick_, std::move(record));
     while (p.sent.size() > kSnapshotHistory) p.sent.pop_front();
     SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
@@ -152,17 +168,23 @@ void NetworkRunner::SendSnapshot(Peer& p) {
 void NetworkRunner::SendSnapshots() {
     if (!transport_) return;
     for (auto& p : peers_) {
-        if (p.accepted) SendSnapshot(p);
+        // Each connection on its own schedule, at the snapshot rate.
+        if (!p.accepted || tick_ < p.nextSnapshotTick) continue;
+        p.nextSnapshotTick = tick_ + snapshotInterval_;
+        SendSnapshot(p);
     }
 }
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     int32_t tick = r.I32();
-    int32_t baseTick = r.I32();
-    uint32_t goneCount = r.Count(4, 1u << 16);
+    uint32_t back = r.Varint();
+    int32_t baseTick = back ? static_cast<int32_t>(static_cast<uint32_t>(tick) - back) : 0;
+    uint32_t goneCount = r.Varint();
+    // An id takes at least a byte.
+    if (!r.ok() || goneCount > (1u << 16) || goneCount > r.remaining()) return Drop("malformed snapshot");
     std::vector<NetworkId> gone(goneCount);
-    for (auto& id : gone) id = r.U32();
-    if (!r.ok()) return Drop("malformed snapshot");
+    for (auto& id : gone) id = r.Varint();
+    if (!r.ok() || (back && (baseTick <= 0 || baseTick >= tick))) return Drop("malformed snapshot");
     Peer* peer = hub_ ? FindPeer(from) : nullptr;
     if (hub_ && !sharedSession_) return Drop("snapshot from a client");
     if (hub_ && (baseTick != 0 || goneCount != 0)) return Drop("delta snapshot from a client");

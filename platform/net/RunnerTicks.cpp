@@ -4,6 +4,7 @@
 #include "platform/net/RunnerInternal.h"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 
@@ -301,7 +302,16 @@ void NetworkRunner::DropUnmatchedPredictions() {
 
 InterpolationView NetworkRunner::proxyView() const {
     if (hub_ || snapshotTicks_.empty()) return {tick_, tick_, 0.0f};
-    double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks;
+    // Snapshots come every few ticks: proxies are drawn as far behind again
+    // as the closest two lately were apart, so the next one is usually there.
+    int32_t spacing = 1;
+    if (snapshotTicks_.size() >= 2) {
+        spacing = std::numeric_limits<int32_t>::max();
+        size_t first = snapshotTicks_.size() > 8 ? snapshotTicks_.size() - 8 : 0;
+        for (size_t i = first + 1; i < snapshotTicks_.size(); ++i)
+            spacing = std::min(spacing, snapshotTicks_[i] - snapshotTicks_[i - 1]);
+    }
+    double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks - (spacing - 1);
     int32_t from = snapshotTicks_.front(), to = snapshotTicks_.back();
     if (at <= from) return {from, from, 0.0f};
     if (at >= to) return {to, to, 0.0f};

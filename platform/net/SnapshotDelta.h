@@ -4,7 +4,8 @@
 //
 // A snapshot names the tick it was taken at and the tick of the baseline it
 // is a delta against (0: none, every word is sent against zeros). Each
-// object travels as runs of changed words; an object whose words equal the
+// object travels as runs of changed words, each word as its difference from
+// the baseline; an object whose words equal the
 // baseline is left out and keeps them. The receiver rebuilds the whole
 // state of the tick from its copy of the baseline, so delta snapshots can
 // only be applied whole: a snapshot larger than a datagram is sent as
@@ -23,14 +24,21 @@ namespace loom::net {
 // The words of every object of one snapshot, by object id.
 using SnapshotState = std::map<NetworkId, std::vector<uint32_t>>;
 
-// Appends one object's entry (id, word count, runs) when `now` differs from
-// `base` (a base of another size counts as zeros); returns whether it did.
+// Appends one object's entry when `now` differs from `base` (a base of
+// another size counts as zeros); returns whether it did. Entries are coded
+// compactly: the id as a zigzag varint difference from `previousId` (the
+// entry before it, 0 for the first), a varint of the run count shifted left
+// once with bit 0 set when the size changes, then the word count when it
+// does; per run a varint gap since the previous run's end and a varint
+// length - 1, then each word as the zigzag varint of its difference from
+// the base word (wrapping, 32 bits).
 bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
-                      std::span<const uint32_t> now);
+                      std::span<const uint32_t> now, NetworkId previousId = 0);
 
-// Reads the object entries of a snapshot body into `state`, which holds the
-// baseline. Fails (the reader poisoned, false) on anything that does not
-// decode whole and in bounds.
+// Reads the object entries of a snapshot body (a word count of entries,
+// then the entries) into `state`, which holds the baseline. Fails (the
+// reader poisoned, false) on anything that does not decode whole and in
+// bounds.
 bool ReadObjectDeltas(WireReader& r, SnapshotState& state);
 
 // Packets larger than the datagram limit travel as fragments: header

@@ -220,6 +220,7 @@ private:
 
 struct Snapshots : NetFixture {
     Snapshots() {
+        snapshotRate = StartGameArgs{}.snapshotRate;
         WatchedNetwork::Instance().net().SetSeed(5);
         Template("Big", [](GameObject& root) {
             root.AddComponent<NetworkObject>();

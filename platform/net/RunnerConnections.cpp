@@ -77,6 +77,10 @@ void NetworkRunner::SendTo(ConnectionId to, const WireWriter& w, Delivery delive
 }
 
 void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery) {
+    // Whatever a server sends a client counts against the client's byte rate.
+    if (hub_) {
+        if (Peer* p = FindPeer(to)) p->snapshotAllowance -= static_cast<double>(packet.size());
+    }
     if (packet.size() <= maxDatagram_) return transport_->Send(to, packet, delivery);
     uint32_t& next = nextFragmentSet_[to];
     uint32_t id = (next++ & 0x7FFFFFFFu) | (delivery == Delivery::Reliable ? 0x80000000u : 0u);

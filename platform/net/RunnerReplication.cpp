@@ -126,7 +126,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     size_t countAt = w.size();
     w.U32(0);
     // What the rate allows now: a snapshot's share, with at most one more
-    // saved up while little changed.
+    // saved up while little changed (every packet to the peer is paid from it).
     p.snapshotAllowance = std::min(p.snapshotAllowance + snapshotBytesPerSnapshot_, 2 * snapshotBytesPerSnapshot_);
     double budget = std::max(p.snapshotAllowance, 0.0);
     uint32_t count = 0;
@@ -159,7 +159,6 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     }
     p.emptySnapshotsSkipped = 0;
     w.PatchU32(countAt, count);
-    p.snapshotAllowance -= static_cast<double>(w.size());
     p.sent.emplace_back(tick_, std::move(record));
     while (p.sent.size() > kSnapshotHistory) p.sent.pop_front();
     SendPacket(p.connection, w.bytes(), Delivery::Unreliable);

@@ -247,6 +247,7 @@ void RoomFrame(benchmark::State& state) {
     Room room(0.0);
     CountingTransport* counter = room.network.first;
     counter->Reset();
+    uint64_t deferred = room.server->stats().objectsDeferred;
     std::vector<double> serverTick;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -261,6 +262,9 @@ void RoomFrame(benchmark::State& state) {
     mean = serverTick.empty() ? 0 : mean / static_cast<double>(serverTick.size());
     double p99 = serverTick.empty() ? 0 : serverTick[static_cast<size_t>(0.99 * (serverTick.size() - 1))];
     ReportTraffic(state, *counter, frames);
+    // Changed objects the byte rate left to a later snapshot.
+    state.counters["objects_deferred_per_s_per_client"] =
+        static_cast<double>(room.server->stats().objectsDeferred - deferred) / 4.0 / (static_cast<double>(frames) / 60.0);
     state.counters["server_tick_mean_us"] = mean * 1e6;
     state.counters["server_tick_p99_us"] = p99 * 1e6;
 }

@@ -90,9 +90,35 @@ ConnectionId UdpTransport::Connect(std::string_view address) {
 }
 
 void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
+    bool reliable = delivery == Delivery::Reliable;
+    if (!reliable && settings_.simulatedLoss > 0 &&
+        std::uniform_real_distribution<double>(0, 1)(random_) < settings_.simulatedLoss)
+        return;
+    if (settings_.simulatedLatencyMs == 0 && settings_.simulatedJitterMs == 0)
+        return SendNow(connection, packet, reliable);
+    uint32_t jitter = settings_.simulatedJitterMs
+                          ? std::uniform_int_distribution<uint32_t>(0, settings_.simulatedJitterMs)(random_)
+                          : 0;
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.simulatedLatencyMs + jitter);
+    if (reliable) {
+        due = std::max(due, lastReliableDue_);
+        lastReliableDue_ = due;
+    }
+    held_.emplace(due, Held{connection, std::move(packet), reliable});
+}
+
+void UdpTransport::ReleaseHeld() {
+    auto now = std::chrono::steady_clock::now();
+    while (!held_.empty() && held_.begin()->first <= now) {
+        Held h = std::move(held_.begin()->second);
+        held_.erase(held_.begin());
+        SendNow(h.connection, h.packet, h.reliable);
+    }
+}
+
+void UdpTransport::SendNow(ConnectionId connection, const std::vector<uint8_t>& packet, bool reliable) {
     auto it = connections_.find(connection);
     if (it == connections_.end() || !it->second.up || it->second.lost) return;
-    bool reliable = delivery == Delivery::Reliable;
     if (it->second.link) {
         if (!relayPeer_) return;
         WireWriter w;
@@ -140,6 +166,7 @@ bool UdpTransport::Poll(TransportEvent& out) {
 
 void UdpTransport::Service(uint32_t waitMs) {
     if (!host_) return;
+    ReleaseHeld();
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
 }
 

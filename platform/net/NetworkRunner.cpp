@@ -313,6 +313,7 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     auto objs = objects();
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) DespawnLocal(**it, true);
     objects_.clear();
+    orderValid_ = false;
     pendingRpcs_.clear();
     predictedSpawns_.clear();
     lagCompensation_->Clear();

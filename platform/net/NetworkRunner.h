@@ -426,7 +426,11 @@ private:
     };
     // Every behaviour of the spawned objects and the runner's own, in
     // execution order (see SimulationBehaviour.h).
+    // Built once and kept until an object spawns or goes or the runner's own
+    // behaviours change.
     std::vector<Ordered> OrderedBehaviours() const;
+    mutable std::vector<Ordered> order_;
+    mutable bool orderValid_ = false;
     bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
     // A client object that this peer simulates ahead of the authority.
     bool PredictsHere(const NetworkObject& object) const;

@@ -109,6 +109,7 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     obj->physicsSync_ = physicsSync;
     obj->spawnTick_ = tick_;
     objects_[obj->id_] = obj;
+    orderValid_ = false;
     Handle<NetworkObject> alive(obj);
     for (NetworkBehaviour* b : obj->behaviours_) Guarded("InitializeState", [&] { b->InitializeState(); });
     if (onBeforeSpawned) Guarded("onBeforeSpawned", [&] { onBeforeSpawned(*this, *obj); });
@@ -201,6 +202,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             // the instance, which keeps its predicted words until the next
             // confirmed state.
             objects_.erase(mine->id_);
+            orderValid_ = false;
             mine->id_ = id;
             mine->inputAuthority_ = PlayerRef{input < 0 ? -1 : input};
             mine->stateAuthority_ = PlayerRef{stateAuth < 0 ? -1 : stateAuth};
@@ -208,6 +210,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             mine->predictedSpawn_ = false;
             if (!PredictsHere(*mine)) mine->state_ = std::move(words);
             objects_[id] = mine;
+            orderValid_ = false;
             ++stats_.predictedSpawnsMatched;
             FlushPendingRpcs(id);
             return;
@@ -254,6 +257,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     obj->previous_ = obj->state_;
     if (!hub_ && PredictsHere(*obj)) obj->tickStates_[tick_] = obj->state_;
     objects_[id] = obj;
+    orderValid_ = false;
     if (hub_) {
         WireWriter w;
         WriteSpawn(w, *obj);
@@ -264,6 +268,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
 
 void NetworkRunner::Activate(NetworkObject& obj) {
     obj.spawned_ = true;
+    orderValid_ = false;
     obj.presented_ = obj.state_;
     Handle<NetworkObject> alive(&obj);
     auto behaviours = obj.behaviours_;
@@ -327,6 +332,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     }
     NetworkId id = obj.id_;
     objects_.erase(id);
+    orderValid_ = false;
     std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();) {
         if (!it->second || it->second.Get() == &obj)
@@ -336,6 +342,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     }
     if (!alive) return;
     obj.spawned_ = false;
+    orderValid_ = false;
     obj.state_.clear();
     obj.presented_.clear();
     bool scene = obj.sceneObject_;
@@ -370,6 +377,7 @@ void NetworkRunner::AttachSceneObject(NetworkObject& obj) {
     obj.Layout();
     obj.spawnTick_ = tick_;
     objects_[obj.id_] = &obj;
+    orderValid_ = false;
     Activate(obj);
 }
 

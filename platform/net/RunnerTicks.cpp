@@ -353,7 +353,9 @@ InterpolationView NetworkRunner::ViewOf(PlayerRef player) const {
 }
 
 std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
-    std::vector<Ordered> out;
+    if (orderValid_) return order_;
+    std::vector<Ordered>& out = order_;
+    out.clear();
     // Objects by id, their behaviours in component order, then the runner's
     // own behaviours as added: the order equal values keep on every peer.
     for (auto& [id, handle] : objects_) {
@@ -368,6 +370,7 @@ std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
     std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
         return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();
     });
+    orderValid_ = true;
     return out;
 }
 
@@ -381,11 +384,13 @@ void NetworkRunner::AddSimulationBehaviour(SimulationBehaviour* behaviour) {
     }
     behaviour->runner_ = this;
     simulationBehaviours_.emplace_back(behaviour);
+    orderValid_ = false;
 }
 
 void NetworkRunner::RemoveSimulationBehaviour(SimulationBehaviour* behaviour) {
     std::erase_if(simulationBehaviours_,
                   [&](const Handle<SimulationBehaviour>& h) { return !h || h.Get() == behaviour; });
+    orderValid_ = false;
 }
 
 }  // namespace loom::net

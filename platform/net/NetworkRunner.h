@@ -209,6 +209,15 @@ public:
     void SetPlayerObject(PlayerRef player, NetworkObject* object);
     NetworkObject* GetPlayerObject(PlayerRef player) const;
     bool TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const;
+    // Server only: how much an object matters to a player now, from 0 to 1
+    // (an area of interest around the player's object, say). Changed
+    // objects go to a client by how long they waited times this weight, so
+    // far objects update less often; the weight never counts below 1/64, so
+    // none is starved, and an object whose weight rises (it came near, or
+    // the game asks for it) goes with the next snapshots. None: all weigh 1
+    // (the longest waiting go first).
+    using Relevance = std::function<float(const NetworkObject& object, PlayerRef player)>;
+    void SetRelevance(Relevance relevance) { relevance_ = std::move(relevance); }
     // Single-player only: the simulation stops advancing while paused.
     void SetSimulationPaused(bool paused);
     bool simulationPaused() const { return paused_; }
@@ -532,6 +541,7 @@ private:
     std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
     std::deque<PendingRpc> pendingRpcs_;
     size_t maxDatagram_ = 1200;
+    Relevance relevance_;
     int snapshotInterval_ = 3;  // ticks between snapshots to one connection
     double snapshotBytesPerSnapshot_ = 800;
     std::map<ConnectionId, uint32_t> nextFragmentSet_;

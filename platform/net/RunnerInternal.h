@@ -25,6 +25,8 @@ inline constexpr NetworkId kPredictedIdBase = 0x80000000u;
 // A client keeps its inputs and predicted states this many ticks back.
 inline constexpr size_t kPredictionHistory = 256;
 inline constexpr size_t kSnapshotHistory = 32;
+// The least weight relevance gives a changed object, so that it still goes.
+inline constexpr double kMinRelevance = 1.0 / 64;
 // Of every four empty snapshots to a connection, three are left out.
 inline constexpr int kEmptySnapshotsSkipped = 3;
 // Proxies are drawn this many ticks behind the newest snapshot expected.

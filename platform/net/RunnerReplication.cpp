@@ -93,6 +93,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         int32_t since;
         NetworkId id;
         const std::vector<uint32_t>* words;
+        double priority;  // ticks waited, weighed by relevance
     };
     std::vector<Change> changes;
     for (auto& [id, h] : objects_) {
@@ -107,11 +108,18 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         }
         if (b != base->end()) record.emplace(id, b->second);
         auto w = p.waitingSince.find(id);
-        changes.push_back({w == p.waitingSince.end() ? tick_ : w->second, id, &obj->state_});
+        int32_t since = w == p.waitingSince.end() ? tick_ : w->second;
+        double weight = 1;
+        if (relevance_) {
+            float r = 1;
+            Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
+            weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
+        }
+        changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight});
     }
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
     std::stable_sort(changes.begin(), changes.end(),
-                     [](const Change& a, const Change& b) { return a.since < b.since; });
+                     [](const Change& a, const Change& b) { return a.priority > b.priority; });
     WireWriter w;
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);

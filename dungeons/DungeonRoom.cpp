@@ -67,12 +67,12 @@ void DungeonTunnel::GenerateSubTunnels() {
                        S(H.size.y) + ", tailRoomHeight: " + S(T.size.y) + ", minRoomHeight: " + S(smaller) +
                        ", _minTunnelWidth: " + S(_minTunnelWidth));
         if (_tailPos.x - _headPos.x + 1 >= _tunnelWidth + 2 * g) {
-            GenerateHorizontalSubTunnels();
+            GenerateBentSubTunnels(0);
         } else {
             gapError("DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small!. Consider increasing the Gap "
                      "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the tunnels "
                      "into one...");
-            MergeTunnelsVertically();
+            MergeStraight(1);
         }
     } else if (_headToTailDirection == Side::Top) {
         const int32_t smaller = std::min(H.size.x, T.size.x);
@@ -85,66 +85,70 @@ void DungeonTunnel::GenerateSubTunnels() {
                        ", tailRoomWidth: " + S(T.size.x) + ", minRoomWidth: " + S(smaller) +
                        ", _minTunnelWidth: " + S(_minTunnelWidth));
         if (_tailPos.y - _headPos.y + 1 >= _tunnelWidth + 2 * g) {
-            GenerateVerticalSubTunnels();
+            GenerateBentSubTunnels(1);
         } else {
             gapError("DungeonTunnel.GenerataSubTunnels(): Horizontal gap too small! Consider increasing the Gap "
                      "Threshold in the CreateDungeonRooms Step. Generating anyways... Attempting to merge the tunnels "
                      "into one...");
-            MergeTunnelsHorizontally();
+            MergeStraight(0);
         }
     }
 }
 
-void DungeonTunnel::GenerateHorizontalSubTunnels() {
+namespace {
+int& Along(Vector2Int& v, int axis) { return axis == 0 ? v.x : v.y; }
+int Along(const Vector2Int& v, int axis) { return axis == 0 ? v.x : v.y; }
+}  // namespace
+
+// A bend: the floor runs from the head along `axis`, turns in the w cells from
+// the drawn connector position, and runs on into the tail room. Pieces in the
+// order connector, head, tail.
+void DungeonTunnel::GenerateBentSubTunnels(int axis) {
+    const int a = axis, b = 1 - axis;
     const Vector2Int h = _headPos, t = _tailPos;
     const int32_t w = _tunnelWidth, g = _tunnelGapThreshold;
-    const int32_t c = RNG::Next(g + std::min(h.x, t.x), std::max(h.x, t.x) - w - g + 1);
-    _subTunnels.push_back({{c, std::min(h.y, t.y) + w}, {w, std::max(h.y, t.y) - w - std::min(h.y, t.y)}});
-    _subTunnels.push_back({h, {c + w - h.x, w}});
-    _subTunnels.push_back({{c, t.y}, {t.x - c + 1, w}});
+    const int32_t c = RNG::Next(g + std::min(Along(h, a), Along(t, a)), std::max(Along(h, a), Along(t, a)) - w - g + 1);
+    SubTunnel connector, head{h, {}}, tail;
+    Along(connector.bottomLeftPos, a) = c;
+    Along(connector.bottomLeftPos, b) = std::min(Along(h, b), Along(t, b)) + w;
+    Along(connector.size, a) = w;
+    Along(connector.size, b) = std::max(Along(h, b), Along(t, b)) - w - std::min(Along(h, b), Along(t, b));
+    Along(head.size, a) = c + w - Along(h, a);
+    Along(head.size, b) = w;
+    Along(tail.bottomLeftPos, a) = c;
+    Along(tail.bottomLeftPos, b) = Along(t, b);
+    Along(tail.size, a) = Along(t, a) - c + 1;
+    Along(tail.size, b) = w;
+    _subTunnels.push_back(connector);
+    _subTunnels.push_back(head);
+    _subTunnels.push_back(tail);
 }
 
-void DungeonTunnel::GenerateVerticalSubTunnels() {
-    const Vector2Int h = _headPos, t = _tailPos;
-    const int32_t w = _tunnelWidth, g = _tunnelGapThreshold;
-    const int32_t r = RNG::Next(g + std::min(h.y, t.y), std::max(h.y, t.y) - w - g + 1);
-    _subTunnels.push_back({{std::min(h.x, t.x) + w, r}, {std::max(h.x, t.x) - w - std::min(h.x, t.x), w}});
-    _subTunnels.push_back({h, {w, r + w - h.y}});
-    _subTunnels.push_back({{t.x, r}, {w, t.y - r + 1}});
-}
-
-void DungeonTunnel::MergeTunnelsVertically() {
+// One straight piece in the rows (axis 1, a Right tunnel) or columns (axis 0,
+// a Top tunnel) that both rooms share, narrowed to them.
+void DungeonTunnel::MergeStraight(int axis) {
+    const int a = axis, b = 1 - axis;
     const Rect& H = _headRoom->GetRect();
     const Rect& T = _tailRoom->GetRect();
-    const int32_t topEnd = std::min(H.bottomLeftPos.y + H.size.y, T.bottomLeftPos.y + T.size.y);
-    const int32_t bottomEnd = std::max(H.bottomLeftPos.y, T.bottomLeftPos.y);
-    if (topEnd - _tunnelWidth < bottomEnd) _tunnelWidth = topEnd - bottomEnd;
-    if (_tunnelWidth < _minTunnelWidth)
-        Log::Error("DungeonTunnel.MergeTunnelsVertically(): _tunnelWidth < _minTunnelWidth! Generating anyways... " +
-                   kDebugBreak16 + "Debug Info: HeadRoomSectionPos: " + CellText(_headRoom->SectionPosition()) +
-                   ", bottomEnd: " + S(bottomEnd) + ", topEnd: " + S(topEnd) +
-                   ", (topEnd - _tunnelWidth): " + S(topEnd - _tunnelWidth));
-    const int32_t y = RNG::Next(bottomEnd, topEnd - _tunnelWidth + 1);
-    _headPos.y = y;
-    _tailPos.y = y;
-    _subTunnels.push_back({_headPos, {_tailPos.x - _headPos.x + 1, _tunnelWidth}});
-}
-
-void DungeonTunnel::MergeTunnelsHorizontally() {
-    const Rect& H = _headRoom->GetRect();
-    const Rect& T = _tailRoom->GetRect();
-    const int32_t rightEnd = std::min(H.bottomLeftPos.x + H.size.x, T.bottomLeftPos.x + T.size.x);
-    const int32_t leftEnd = std::max(H.bottomLeftPos.x, T.bottomLeftPos.x);
-    if (rightEnd - _tunnelWidth < leftEnd) _tunnelWidth = rightEnd - leftEnd;
-    if (_tunnelWidth < _minTunnelWidth)
-        Log::Error("DungeonTunnel.MergeTunnelsHorizontally(): _tunnelWidth < _minTunnelWidth! Generating anyways... " +
-                   kDebugBreak16 + "Debug Info: HeadRoomSectionPos: " + CellText(_headRoom->SectionPosition()) +
-                   ", leftEnd: " + S(leftEnd) + ", rightEnd: " + S(rightEnd) +
-                   ", (rightEnd - _tunnelWidth): " + S(rightEnd - _tunnelWidth));
-    const int32_t x = RNG::Next(leftEnd, rightEnd - _tunnelWidth + 1);
-    _headPos.x = x;
-    _tailPos.x = x;
-    _subTunnels.push_back({_headPos, {_tunnelWidth, _tailPos.y - _headPos.y + 1}});
+    const int32_t upper = std::min(Along(H.bottomLeftPos, a) + Along(H.size, a), Along(T.bottomLeftPos, a) + Along(T.size, a));
+    const int32_t lower = std::max(Along(H.bottomLeftPos, a), Along(T.bottomLeftPos, a));
+    if (upper - _tunnelWidth < lower) _tunnelWidth = upper - lower;
+    if (_tunnelWidth < _minTunnelWidth) {
+        const bool rows = axis == 1;
+        Log::Error(std::string("DungeonTunnel.") + (rows ? "MergeTunnelsVertically" : "MergeTunnelsHorizontally") +
+                   "(): _tunnelWidth < _minTunnelWidth! Generating anyways... " + kDebugBreak16 +
+                   "Debug Info: HeadRoomSectionPos: " + CellText(_headRoom->SectionPosition()) +
+                   (rows ? ", bottomEnd: " : ", leftEnd: ") + S(lower) + (rows ? ", topEnd: " : ", rightEnd: ") +
+                   S(upper) + (rows ? ", (topEnd - _tunnelWidth): " : ", (rightEnd - _tunnelWidth): ") +
+                   S(upper - _tunnelWidth));
+    }
+    const int32_t at = RNG::Next(lower, upper - _tunnelWidth + 1);
+    Along(_headPos, a) = at;
+    Along(_tailPos, a) = at;
+    SubTunnel piece{_headPos, {}};
+    Along(piece.size, a) = _tunnelWidth;
+    Along(piece.size, b) = Along(_tailPos, b) - Along(_headPos, b) + 1;
+    _subTunnels.push_back(piece);
 }
 
 // ---- rooms --------------------------------------------------------------------

@@ -37,10 +37,8 @@ public:
 private:
     void InitHeadTailPos(const Rect& h, const Rect& t, Side direction, int32_t width);
     void GenerateSubTunnels();
-    void GenerateHorizontalSubTunnels();
-    void GenerateVerticalSubTunnels();
-    void MergeTunnelsVertically();
-    void MergeTunnelsHorizontally();
+    void GenerateBentSubTunnels(int axis);
+    void MergeStraight(int axis);
 
     std::vector<SubTunnel> _subTunnels;
     IDungeonRoom* _headRoom;

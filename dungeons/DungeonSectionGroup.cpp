@@ -226,7 +226,12 @@ void DungeonSectionGroup::Rotate(Side side, Vector2Int chunkSize) {
 namespace {
 std::string PairText(const ConnectingSection& c) {
     if (c.side == Side::COUNT) return "(N/A)";
-    return "(" + CellText(c.cell) + ", " + SideName(c.side) + ")";
+    std::string text = "(";
+    text += CellText(c.cell);
+    text += ", ";
+    text += SideName(c.side);
+    text += ")";
+    return text;
 }
 }  // namespace
 

@@ -227,9 +227,18 @@ loom::Routine CommonCreateDungeon::GenerateLevels(IMap* map, Runner* runner) {
         Log::Error("CommonCreateDungeon: a dungeon step asset is missing");
         co_return;
     }
-    co_await CreateGroupsSO->ExecuteAsyn(map, runner);
-    co_await CreateRoomsSO->ExecuteAsyn(map, runner);
-    co_await CreateTunnelsSO->ExecuteAsyn(map, runner);
+    // Each step logs its start and end with the seed and draw count, so the
+    // logs of two peers can be compared step by step.
+    auto seedText = [] {
+        return "RNG Seed: " + RNG::Seed().value_or("") + ", CheckCount: " + std::to_string(RNG::CheckCount());
+    };
+    for (MapAlgorithm* step : {static_cast<MapAlgorithm*>(CreateGroupsSO.get()),
+                               static_cast<MapAlgorithm*>(CreateRoomsSO.get()),
+                               static_cast<MapAlgorithm*>(CreateTunnelsSO.get())}) {
+        Log::Info("======= " + step->assetName + " Start. " + seedText() + " =======");
+        co_await step->ExecuteAsyn(map, runner);
+        Log::Info("======= " + step->assetName + " Complete. " + seedText() + " =======");
+    }
 }
 
 loom::Routine ModifyDungeonRooms::ExecuteAsyn(IMap* map, Runner* runner) {

@@ -100,6 +100,28 @@ TEST_F(DungeonBuild, TwoBuildsOfOneSeedLogAndDrawAlike) {
     EXPECT_TRUE(completed);
 }
 
+TEST_F(DungeonBuild, ACustomSeedFixesTheDungeonAndLevelsBuildAgain) {
+    auto custom = [] {
+        DungeonAlgorithms a = StandardDungeon();
+        a.driver->CreateGroupsSO->_useCustomSeed = true;
+        a.driver->CreateGroupsSO->_customSeed = "fixed-cave";
+        return a;
+    };
+    Build one = BuildDungeon("map-seed-a", custom());
+    Build two = BuildDungeon("map-seed-b", custom());
+    EXPECT_EQ(Testing::DungeonTileHash(*one.map), Testing::DungeonTileHash(*two.map));
+
+    Build once = BuildDungeon("levels", StandardDungeon());
+    DungeonAlgorithms twice = StandardDungeon();
+    twice.driver->DungeonLevels = 2;
+    Build doubled = BuildDungeon("levels", twice);
+    EXPECT_TRUE(doubled.succeeded);
+    EXPECT_GT(doubled.checkCount, once.checkCount) << "the second dungeon draws again";
+    int starts = 0;
+    for (const std::string& line : doubled.lines) starts += line.rfind("======= CreateDungeonRooms Start.", 0) == 0;
+    EXPECT_EQ(starts, 2);
+}
+
 TEST_F(DungeonBuild, TheGoldenSeedsBuildTheGoldenTiles) {
     std::ostringstream out;
     for (const char* seed : Testing::GoldenSeeds) {

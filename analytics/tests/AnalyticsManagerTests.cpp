@@ -31,18 +31,32 @@ TEST_F(AnalyticsTest, IncompleteOrUnkeyedEventsAndUninitialisedProvidersGetNothi
     EXPECT_TRUE(log->Contains("claim_daily_reward is not allowed to Log Event when field is empty"));
     EXPECT_TRUE(sink->calls.empty());
 
-    // A provider that isn't initialised is named; the others still receive the event.
-    auto* extra = loom::GameObject::Create("Late");
-    extra->transform()->SetParent(manager->transform());
-    extra->SetActive(false);
-    auto* lateProvider = extra->AddComponent<ParameterAnalyticsProvider>();
-    ASSERT_FALSE(lateProvider->IsInitializedSuccessfully());
     auto* second = loom::GameObject::Create("AnalyticsManager2")->AddComponent<AnalyticsManager>();
     EXPECT_EQ(AnalyticsManager::Instance(), manager);  // a second manager destroys itself
     (void)second;
     EXPECT_TRUE(AnalyticsManager::IsProviderInitialized<ParameterAnalyticsProvider>());
     EXPECT_FALSE(AnalyticsManager::IsProviderInitialized(typeid(int)));
     EXPECT_TRUE(log->Contains("AnalyticsManager.IsProviderInitialized: provider not found!"));
+}
+
+TEST_F(AnalyticsTest, AProviderThatIsNotInitialisedIsNamedAndTheOthersStillReceive) {
+    CreateManager(false);
+    EXPECT_FALSE(AnalyticsManager::IsProviderInitialized<JsonAnalyticsProvider>());
+    manager->TryLogEvent(RoomEndedLogEvent(2), false);
+    EXPECT_EQ(Events("parameter").size(), 1u);
+    EXPECT_TRUE(Events("json").empty());
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                              "AnalyticsManager.TryLogEvent: JsonAnalyticsProvider is not initialized. Therefore, "
+                              "ignore _room_ended_"));
+}
+
+TEST_F(AnalyticsTest, WorkFromAnotherThreadRunsOnTheMainThread) {
+    std::thread::id ranOn;
+    std::thread worker([&] { AnalyticsManager::RunOnMainThread([&] { ranOn = std::this_thread::get_id(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, std::thread::id());
+    Frames(1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST_F(AnalyticsTest, MilestonesNeedNoManagerAndOnlyTheShortFormChecksItsKey) {

@@ -59,8 +59,9 @@ protected:
     }
 
     // The manager with its providers on children, as the boot builds it.
-    AnalyticsManager* CreateManager() {
-        JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic();
+    // `activate`: the second service was activated at start-up.
+    AnalyticsManager* CreateManager(bool activate = true) {
+        if (activate) JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic();
         auto* root = loom::GameObject::Create("AnalyticsManager");
         auto child = [root](const char* name) {
             auto* object = loom::GameObject::Create(name);

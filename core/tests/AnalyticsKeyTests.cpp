@@ -10,6 +10,9 @@
 #include "core/analytics/AnalyticsParameter.h"
 #include "core/hub/MessageHub.h"
 #include "core/hub/events/AnalyticsEvents.h"
+#include "core/hub/events/ButtonEvents.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "platform/engine/Log.h"
@@ -89,6 +92,9 @@ TEST(AnalyticsKeys, TelemetryEventsBuildTheirKeysAndFieldlessOnesNeedNoObject) {
     EXPECT_EQ(TutorialEnterZoneTriggerAnalyticsEvent("").EventKey, "tutorial_enter_");
     EXPECT_EQ(StartLoadAdEvent(AdRewardType::None).EventKey, "started_load_ad_None");
     EXPECT_EQ(LoadAdFailedEvent(AdRewardType::AdEnergyRefill).EventKey, "load_failed_ad_AdEnergyRefill");
+    EXPECT_EQ((IAPPackPurchaseButtonClickedEvent{"pack", true}).IAPPackName, "pack");
+    EXPECT_EQ(Camp003_SpawnedWave{3}.NumberOfWave, 3);
+    EXPECT_EQ((ServerAPIStageUpdatedEvent{"Staging", "k"}).ServerAPIStageKey, "k");
     MessageHub hub;
     int seen = 0;
     auto token = hub.Subscribe<MapCompletedEvent>([&] { ++seen; });

@@ -164,6 +164,7 @@ void JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic() {
     // The key only authenticates a real service; a malformed one is refused
     // the way a service would refuse it, and never written anywhere.
     const char* key = std::getenv("QUILLMOOR_ANALYTICS_APP_KEY");
+    if (key && *key) Logger::RegisterSecret(key);
     if (key && *key && std::string_view(key).size() != 36) {
         loom::Log::Error("JsonAnalyticsProvider initialization error: (the application key is not a 36-character "
                          "UUID)");

@@ -12,6 +12,9 @@
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/RemoteConfigEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/ui/GenericPopupData.h"
+#include "core/ui/ViewHelper.h"
 #include "core/util/TimeHelper.h"
 #include "net/context/GameContext.h"
 #include "platform/http/HttpClient.h"
@@ -141,7 +144,21 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     EXPECT_TRUE(AnalyticsManager::IsServerInMaintenanceMode());
     ASSERT_TRUE(AnalyticsManager::ServerMaintenanceEndTimeMessage());
     EXPECT_TRUE(AnalyticsManager::ServerMaintenanceEndTimeMessage()->ends_with(" (local time)"));
+    // The next check shows the popup with the end time; its confirm quits.
+    std::shared_ptr<GenericPopupData> popup;
+    tokens.push_back(hub->Subscribe<CreatePopupEvent>([&](CreatePopupEvent& e) {
+        popup = std::any_cast<std::shared_ptr<GenericPopupData>>(e.ViewInfo.at("GenericPopupData"));
+    }));
+    ViewHelper::messageHub = hub;
     EXPECT_TRUE(AnalyticsManager::TryShowPopupIfInServerMaintenanceMode());
+    ViewHelper::messageHub = nullptr;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Title, "Server Maintenance");
+    EXPECT_EQ(popup->Content, "The servers are being maintained. They are expected back at " +
+                                  *AnalyticsManager::ServerMaintenanceEndTimeMessage() + ".");
+    ASSERT_TRUE(popup->OnConfirmPressed);
+    popup->OnConfirmPressed();
+    EXPECT_TRUE(engine.quitRequested());
 
     // Wrong types count as absent; a listener error and a failed fetch publish nothing.
     seen.clear();

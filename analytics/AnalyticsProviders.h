@@ -85,7 +85,7 @@ private:
     void ConfigUpdateListenerEventHandler(const std::string& error, const RemoteConfigSource::Values& values);
 
     bool initialized_ = false;
-    RemoteConfigSource* source_ = nullptr;
+    std::shared_ptr<RemoteConfigSource> source_;
     RemoteConfigSource::Values activated_ = RemoteConfigSource::Values::object();
     TokenList _tokenList;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

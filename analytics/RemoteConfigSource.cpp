@@ -15,7 +15,7 @@ void PostToMain(std::function<void()> action) {
 }
 }  // namespace
 
-RemoteConfigSource* RemoteConfigSource::Current() {
+std::shared_ptr<RemoteConfigSource> RemoteConfigSource::Current() {
     auto* device = AnalyticsDevice::Find(true);
     if (!device) return nullptr;
     if (!device->sourceChosen) {
@@ -31,7 +31,7 @@ RemoteConfigSource* RemoteConfigSource::Current() {
             device->remoteConfig = std::make_shared<InMemoryRemoteConfig>();
         }
     }
-    return device->remoteConfig.get();
+    return device->remoteConfig;
 }
 
 void RemoteConfigSource::SetCurrent(std::shared_ptr<RemoteConfigSource> source) {

@@ -36,7 +36,7 @@ public:
 
     // The device's source, chosen from the environment on first use; null
     // without a running engine.
-    static RemoteConfigSource* Current();
+    static std::shared_ptr<RemoteConfigSource> Current();
     static void SetCurrent(std::shared_ptr<RemoteConfigSource> source);
 };
 

@@ -1,9 +1,12 @@
 // The manager's checks, the milestones, the host-only rule, the remote
 // configuration and its effects, user properties, pauses and the sinks.
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "analytics/events/LogEvents.h"
 #include "analytics/tests/AnalyticsTestFixture.h"
@@ -200,6 +203,14 @@ TEST_F(AnalyticsTest, TickerAndEndTimeTexts) {
     EXPECT_EQ(ServerMaintenanceEndTimeUpdatedEvent(now + 600).ResultMessage,
               ServerMaintenanceEndTimeUpdatedEvent((now + 600) * 1000).ResultMessage);
     EXPECT_EQ(ServerMaintenanceEndTimeUpdatedEvent(-5).ResultMessage, "soon");
+    // "yyyy/MM/dd HH:mm (local time)"
+    const std::string text = ServerMaintenanceEndTimeUpdatedEvent(now + 600).ResultMessage;
+    const std::string shape = "0000/00/00 00:00 (local time)";
+    ASSERT_EQ(text.size(), shape.size()) << text;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        EXPECT_TRUE(shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == shape[i])
+            << text;
+    }
 }
 
 TEST_F(AnalyticsTest, UserPropertiesAndTheProfileId) {
@@ -283,6 +294,49 @@ TEST_F(AnalyticsTest, TheFileAndHttpsSinksWriteOneLinePerCall) {
     EXPECT_EQ(requests[0].body, R"({"adapter":"parameter","call":"event","key":"app_init"})");
     EXPECT_EQ(requests[1].body, R"({"adapter":"json","call":"event","key":"app_init"})");
     loom::http::Client::Shared().SetCaFile("");
+}
+
+TEST_F(AnalyticsTest, TheRemoteDocumentIsFetchedWithinItsSizeAndMustBeAnObject) {
+    std::ifstream in(std::string(QUILLMOOR_TEST_DATA) + "/remote-config.json");
+    const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    loom::http::testing::LoopbackServer server;
+    loom::http::Client::Shared().SetCaFile(server.certificateFile());
+    std::string body = document;
+    server.SetHandler([&](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
+    UrlRemoteConfig source(server.baseUrl() + "/config.json");
+    auto fetch = [&] {
+        std::optional<RemoteConfigSource::FetchResult> result;
+        source.Fetch([&](RemoteConfigSource::FetchResult r) { result = std::move(r); });
+        for (int i = 0; i < 2000 && !result; ++i) {
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result.value_or(RemoteConfigSource::FetchResult{false, "NoAnswer", {}});
+    };
+    auto ok = fetch();
+    EXPECT_TRUE(ok.success);
+    EXPECT_EQ(ok.values.value("config_server_api_stage", ""), "Staging");
+    for (const auto& [text, status] : {std::pair<std::string, std::string>{"[1,2]", "MalformedDocument"},
+                                       {"{oops", "MalformedDocument"},
+                                       {std::string(UrlRemoteConfig::kMaxDocumentBytes + 1, ' '), "DocumentTooLarge"}}) {
+        body = text;
+        auto failed = fetch();
+        EXPECT_FALSE(failed.success);
+        EXPECT_EQ(failed.status, status);
+    }
+    loom::http::Client::Shared().SetCaFile("");
+}
+
+TEST_F(AnalyticsTest, TheHttpsSinkQueueIsBounded) {
+    auto https = HttpsAnalyticsSink::Create("http://127.0.0.1:" +
+                                            std::to_string(loom::http::testing::UnusedLoopbackPort()) + "/lines");
+    ASSERT_NE(https, nullptr);
+    for (size_t i = 0; i < HttpsAnalyticsSink::kMaxQueued + 10; ++i) {
+        https->Write(AnalyticsCall::Make("json", "event", "app_init"));
+    }
+    EXPECT_EQ(https->Pending(), HttpsAnalyticsSink::kMaxQueued);
+    EXPECT_EQ(https->Dropped(), 10u);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "the analytics queue is full"));
 }
 
 }  // namespace

@@ -15,14 +15,16 @@
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Analytics {
 
 namespace {
-AnalyticsDevice* Device() { return AnalyticsDevice::Find(true); }
+AnalyticsDevice* Device() {
+    return AnalyticsDevice::Find(true);
+}
 IMessageHub* Hub() {
     auto* singleton = MessageHubSingleton::Instance();
     return singleton ? &singleton->GetMessageHub() : nullptr;
@@ -58,10 +60,11 @@ void AnalyticsManager::InitAnalytics() {
                 device->IsServerInMaintenanceMode = e.IsServerInMaintenance;
                 if (e.IsServerInMaintenance) hub->Publish(LogoutEvent{false});
             }));
-        _tokenList.push_back(hub->Subscribe<ServerAPIStageUpdatedEvent>([device](ServerAPIStageUpdatedEvent& e) {
-            device->ServerAPIStage = e.ServerAPIStage;
-            device->ServerAPIStageKey = e.ServerAPIStageKey;
-        }));
+        _tokenList.push_back(
+            hub->Subscribe<ServerAPIStageUpdatedEvent>([device](ServerAPIStageUpdatedEvent& e) {
+                device->ServerAPIStage = e.ServerAPIStage;
+                device->ServerAPIStageKey = e.ServerAPIStageKey;
+            }));
         _tokenList.push_back(hub->Subscribe<TestDeviceIDUpdatedEvent>(
             [device](TestDeviceIDUpdatedEvent& e) { device->TestDeviceID = e.TestDeviceID; }));
         _tokenList.push_back(hub->Subscribe<AnnouncementTickerMessageJSONUpdatedEvent>(
@@ -89,7 +92,8 @@ void AnalyticsManager::OnDestroy() {
     }
     _tokenList.clear();
     // The slot keeps no dangling pointer once the instance is gone.
-    if (auto* device = AnalyticsDevice::Find(false); device && device->manager == this) device->manager = nullptr;
+    if (auto* device = AnalyticsDevice::Find(false); device && device->manager == this)
+        device->manager = nullptr;
 }
 
 bool AnalyticsManager::IsProviderInitialized(const std::type_info& provider) {
@@ -119,13 +123,15 @@ void AnalyticsManager::LogEvent(const AnalyticsEvent& analyticsEvent, bool isHos
 void AnalyticsManager::TryLogEvent(const AnalyticsEvent& analyticsEvent, bool isHostOrServerLogOnly) {
     const auto& key = analyticsEvent.EventKey();
     if (!key) {
-        loom::Log::Error(std::string("AnalyticsManager.TryLogEvent: analyticsEvent.EventKey == null! [Debug Info] "
-                                     "type: ") +
-                         typeid(analyticsEvent).name());
+        loom::Log::Error(
+            std::string("AnalyticsManager.TryLogEvent: analyticsEvent.EventKey == null! [Debug Info] "
+                        "type: ") +
+            typeid(analyticsEvent).name());
         return;
     }
     if (!analyticsEvent.HasNoNull()) {
-        loom::Log::Error("AnalyticsManager.TryLogEvent: " + *key + " is not allowed to Log Event when field is empty");
+        loom::Log::Error("AnalyticsManager.TryLogEvent: " + *key +
+                         " is not allowed to Log Event when field is empty");
         return;
     }
     if (!analyticsEvent.IsKeyValid()) return;

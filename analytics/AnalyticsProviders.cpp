@@ -9,14 +9,16 @@
 #include "core/hub/events/RemoteConfigEvents.h"
 #include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Transform.h"
 
 namespace Quillmoor::Analytics {
 
 namespace {
-AnalyticsCall Event(const char* adapter, const std::string& key) { return AnalyticsCall::Make(adapter, "event", key); }
+AnalyticsCall Event(const char* adapter, const std::string& key) {
+    return AnalyticsCall::Make(adapter, "event", key);
+}
 
 IMessageHub* Hub() {
     auto* singleton = MessageHubSingleton::Instance();
@@ -27,7 +29,8 @@ IMessageHub* Hub() {
 int64_t ReadInt64(const RemoteConfigSource::Values& values, const char* key) {
     auto it = values.find(key);
     if (it == values.end() || !it->is_number_integer()) return 0;
-    if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) return 0;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+        return 0;
     return it->get<int64_t>();
 }
 bool ReadBool(const RemoteConfigSource::Values& values, const char* key, bool fallback) {
@@ -78,7 +81,8 @@ void ParameterAnalyticsProvider::Send(const std::string& eventKey) const {
     AnalyticsSinks::Write(Event(kAdapter, eventKey));
 }
 
-void ParameterAnalyticsProvider::Send(const std::string& eventKey, const std::vector<AnalyticsParam>& parameters) const {
+void ParameterAnalyticsProvider::Send(const std::string& eventKey,
+                                      const std::vector<AnalyticsParam>& parameters) const {
     AnalyticsCall call = Event(kAdapter, eventKey);
     call.parameters = parameters;
     AnalyticsSinks::Write(call);
@@ -87,9 +91,12 @@ void ParameterAnalyticsProvider::Send(const std::string& eventKey, const std::ve
 void ParameterAnalyticsProvider::SetUserProperty(const std::string& name, const std::string& property) {
     const std::string prefix = "ParameterAnalyticsProvider.SetUserProperty: ";
     if (!initialized_) {
-        Logger::LogError(prefix + "ParameterAnalyticsProvider is not initialized. Therefore, doesn't SetUserProperty "
-                                  "name: " + name + ", property: " + property,
-                         ELogCategory::Analytics);
+        Logger::LogError(
+            prefix +
+                "ParameterAnalyticsProvider is not initialized. Therefore, doesn't SetUserProperty "
+                "name: " +
+                name + ", property: " + property,
+            ELogCategory::Analytics);
         return;
     }
     if (name.empty()) {
@@ -100,7 +107,8 @@ void ParameterAnalyticsProvider::SetUserProperty(const std::string& name, const 
         Logger::LogError(prefix + "property is null or empty.", ELogCategory::Analytics);
         return;
     }
-    if (name.size() >= 25) Logger::LogError(prefix + "property name exceeds 25 characters.", ELogCategory::Analytics);
+    if (name.size() >= 25)
+        Logger::LogError(prefix + "property name exceeds 25 characters.", ELogCategory::Analytics);
     AnalyticsCall call = AnalyticsCall::Make(kAdapter, "user_property", name);
     call.value = property;
     AnalyticsSinks::Write(call);
@@ -113,10 +121,11 @@ void ParameterAnalyticsProvider::FetchRemoteConfig() {
     source_->Fetch([this, alive](RemoteConfigSource::FetchResult result) {
         if (alive.expired() || !*alive.lock()) return;
         FetchCompleted(result);
-        source_->SetUpdateListener([this, alive](const std::string& error, const RemoteConfigSource::Values& v) {
-            if (alive.expired() || !*alive.lock()) return;
-            ConfigUpdateListenerEventHandler(error, v);
-        });
+        source_->SetUpdateListener(
+            [this, alive](const std::string& error, const RemoteConfigSource::Values& v) {
+                if (alive.expired() || !*alive.lock()) return;
+                ConfigUpdateListenerEventHandler(error, v);
+            });
     });
 }
 
@@ -144,10 +153,12 @@ void ParameterAnalyticsProvider::UpdateRemoteConfig() {
     if (!hub) return;
     const int64_t endTime = ReadInt64(activated_, "config_server_maintenance_endTime");
     if (endTime > 0) hub->Publish(ServerMaintenanceEndTimeUpdatedEvent(endTime));
-    hub->Publish(ServerMaintenanceModeUpdatedEvent{ReadBool(activated_, "config_server_maintenance_status", false)});
+    hub->Publish(
+        ServerMaintenanceModeUpdatedEvent{ReadBool(activated_, "config_server_maintenance_status", false)});
     hub->Publish(ServerAPIStageUpdatedEvent{ReadText(activated_, "config_server_api_stage", "Production"),
                                             ReadText(activated_, "config_server_api_stage_key", "__KEY__")});
-    hub->Publish(AnnouncementTickerMessageJSONUpdatedEvent(ReadText(activated_, "announcement_ticker_message", "")));
+    hub->Publish(
+        AnnouncementTickerMessageJSONUpdatedEvent(ReadText(activated_, "announcement_ticker_message", "")));
 }
 
 // ---- JsonAnalyticsProvider ----
@@ -166,8 +177,9 @@ void JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic() {
     const char* key = std::getenv("QUILLMOOR_ANALYTICS_APP_KEY");
     if (key && *key) Logger::RegisterSecret(key);
     if (key && *key && std::string_view(key).size() != 36) {
-        loom::Log::Error("JsonAnalyticsProvider initialization error: (the application key is not a 36-character "
-                         "UUID)");
+        loom::Log::Error(
+            "JsonAnalyticsProvider initialization error: (the application key is not a 36-character "
+            "UUID)");
         device->jsonProviderInitialized = false;
         return;
     }
@@ -181,8 +193,6 @@ bool JsonAnalyticsProvider::StaticIsInitializedSuccessfully() {
     auto* device = AnalyticsDevice::Find(false);
     return device && device->jsonProviderInitialized;
 }
-
-
 
 void JsonAnalyticsProvider::ForceLogEvent(const std::string& eventKey) {
     AnalyticsSinks::Write(Event(kAdapter, eventKey));

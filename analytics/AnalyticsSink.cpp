@@ -63,8 +63,9 @@ bool IsAllowedServiceUrl(const std::string& url) {
 
 std::shared_ptr<HttpsAnalyticsSink> HttpsAnalyticsSink::Create(std::string url) {
     if (!IsAllowedServiceUrl(url)) {
-        loom::Log::Error("Analytics: the analytics address must be https (plain http only to 127.0.0.1); "
-                         "nothing is sent");
+        loom::Log::Error(
+            "Analytics: the analytics address must be https (plain http only to 127.0.0.1); "
+            "nothing is sent");
         return nullptr;
     }
     return std::make_shared<HttpsAnalyticsSink>(std::move(url));
@@ -93,7 +94,8 @@ void HttpsAnalyticsSink::SendNext() {
         auto self = weak.lock();
         if (!self) return;
         self->inFlight_ = false;
-        const bool ok = result.response && result.response->statusCode >= 200 && result.response->statusCode < 300;
+        const bool ok =
+            result.response && result.response->statusCode >= 200 && result.response->statusCode < 300;
         if (!ok) {
             loom::Log::Warning(std::string("Analytics: an analytics line was not accepted (") +
                                (result.response ? std::to_string(result.response->statusCode)

@@ -25,8 +25,9 @@ std::shared_ptr<RemoteConfigSource> RemoteConfigSource::Current() {
             device->remoteConfig = std::make_shared<UrlRemoteConfig>(url);
         } else {
             if (url && *url) {
-                loom::Log::Error("Analytics: the remote configuration address must be https (plain http only to "
-                                 "127.0.0.1); using none");
+                loom::Log::Error(
+                    "Analytics: the remote configuration address must be https (plain http only to "
+                    "127.0.0.1); using none");
             }
             device->remoteConfig = std::make_shared<InMemoryRemoteConfig>();
         }
@@ -62,26 +63,27 @@ void InMemoryRemoteConfig::PushError(std::string error) {
 void UrlRemoteConfig::Fetch(std::function<void(FetchResult)> done) {
     loom::http::Request request;
     request.url = url_;
-    loom::http::Client::Shared().Send(std::move(request), [done = std::move(done)](loom::http::Result result) {
-        FetchResult out;
-        if (!result.response) {
-            out.status = loom::http::ToString(result.state);
-        } else if (result.response->statusCode < 200 || result.response->statusCode >= 300) {
-            out.status = "HTTP " + std::to_string(result.response->statusCode);
-        } else if (result.response->body.size() > kMaxDocumentBytes) {
-            out.status = "DocumentTooLarge";
-        } else {
-            auto document = nlohmann::json::parse(result.response->body, nullptr, false);
-            if (document.is_object()) {
-                out.success = true;
-                out.status = "Success";
-                out.values = std::move(document);
+    loom::http::Client::Shared().Send(
+        std::move(request), [done = std::move(done)](loom::http::Result result) {
+            FetchResult out;
+            if (!result.response) {
+                out.status = loom::http::ToString(result.state);
+            } else if (result.response->statusCode < 200 || result.response->statusCode >= 300) {
+                out.status = "HTTP " + std::to_string(result.response->statusCode);
+            } else if (result.response->body.size() > kMaxDocumentBytes) {
+                out.status = "DocumentTooLarge";
             } else {
-                out.status = "MalformedDocument";
+                auto document = nlohmann::json::parse(result.response->body, nullptr, false);
+                if (document.is_object()) {
+                    out.success = true;
+                    out.status = "Success";
+                    out.values = std::move(document);
+                } else {
+                    out.status = "MalformedDocument";
+                }
             }
-        }
-        done(std::move(out));
-    });
+            done(std::move(out));
+        });
 }
 
 }  // namespace Quillmoor::Analytics

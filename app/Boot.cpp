@@ -90,7 +90,9 @@ void InstallBootLinks(IGameHandler* handler) {
     LoadingViewLogic::tutorialRewardClaimAPICheckStart = [] {
         return AnalyticsManager::TutorialRewardClaimAPICheckStart();
     };
-    APIs::Neighbours().serverAPIStage = [] { return std::optional<std::string>(AnalyticsManager::ServerAPIStage()); };
+    APIs::Neighbours().serverAPIStage = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStage());
+    };
     APIs::Neighbours().serverAPIStageKey = [] {
         return std::optional<std::string>(AnalyticsManager::ServerAPIStageKey());
     };

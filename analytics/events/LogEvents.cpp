@@ -53,7 +53,9 @@ ViewTimeLogEvent::ViewTimeLogEvent(std::string key, std::string viewID, double f
     : _viewID(std::move(viewID)), _focusedMinutes(focusedMinutes) {
     _eventKey = std::move(key);
 }
-std::vector<AnalyticsParam> ViewTimeLogEvent::ParameterForm() const { return {{ID::FocusedTime, _focusedMinutes}}; }
+std::vector<AnalyticsParam> ViewTimeLogEvent::ParameterForm() const {
+    return {{ID::FocusedTime, _focusedMinutes}};
+}
 nlohmann::ordered_json ViewTimeLogEvent::JsonForm() const {
     nlohmann::ordered_json j;
     j[ID::FocusedTime] = _focusedMinutes;
@@ -69,7 +71,8 @@ GenericPopupLogEvent::GenericPopupLogEvent(std::string eventKey, std::string tit
     _eventKey = std::move(eventKey);
 }
 std::vector<AnalyticsParam> GenericPopupLogEvent::ParameterForm() const {
-    return {{ID::GenericPopupTitle, _title}, {ID::GenericPopupContent, CommonUtilities::ClampString(_content, 100)}};
+    return {{ID::GenericPopupTitle, _title},
+            {ID::GenericPopupContent, CommonUtilities::ClampString(_content, 100)}};
 }
 nlohmann::ordered_json GenericPopupLogEvent::JsonForm() const {
     nlohmann::ordered_json j;
@@ -101,11 +104,14 @@ nlohmann::ordered_json FPSLogEvent::JsonForm() const {
     return j;
 }
 
-OneTextLogEvent::OneTextLogEvent(std::string key, std::string parameterName, std::string jsonName, std::string value)
+OneTextLogEvent::OneTextLogEvent(std::string key, std::string parameterName, std::string jsonName,
+                                 std::string value)
     : parameterName_(std::move(parameterName)), jsonName_(std::move(jsonName)), value_(std::move(value)) {
     _eventKey = std::move(key);
 }
-std::vector<AnalyticsParam> OneTextLogEvent::ParameterForm() const { return {{parameterName_, value_}}; }
+std::vector<AnalyticsParam> OneTextLogEvent::ParameterForm() const {
+    return {{parameterName_, value_}};
+}
 nlohmann::ordered_json OneTextLogEvent::JsonForm() const {
     nlohmann::ordered_json j;
     j[jsonName_] = value_;
@@ -151,10 +157,14 @@ EnterMapLogEvent::EnterMapLogEvent(const EnterMapEvent& e)
     _eventKey = Key::EnterMapEventKey;
 }
 std::vector<AnalyticsParam> EnterMapLogEvent::ParameterForm() const {
-    return {{ID::GameRoundID, game_round_id},          {ID::MapID, map_id},
-            {ID::MissionID, mission_id},               {ID::PlayerCountID, int64_t{player_count}},
-            {ID::PlayerHealthID, int64_t{player_health}}, {ID::TokenMirelID, token_mirel_id},
-            {ID::WeaponID, int64_t{weapon_id}},        {ID::AugmentWeaponID, int64_t{augment_weapon_id}},
+    return {{ID::GameRoundID, game_round_id},
+            {ID::MapID, map_id},
+            {ID::MissionID, mission_id},
+            {ID::PlayerCountID, int64_t{player_count}},
+            {ID::PlayerHealthID, int64_t{player_health}},
+            {ID::TokenMirelID, token_mirel_id},
+            {ID::WeaponID, int64_t{weapon_id}},
+            {ID::AugmentWeaponID, int64_t{augment_weapon_id}},
             {ID::MainSkillID, int64_t{main_skill_id}}};
 }
 nlohmann::ordered_json EnterMapLogEvent::JsonForm() const {
@@ -219,7 +229,9 @@ OneCountLogEvent::OneCountLogEvent(std::string key, std::string name, int32_t va
     : name_(std::move(name)), value_(value) {
     _eventKey = std::move(key);
 }
-std::vector<AnalyticsParam> OneCountLogEvent::ParameterForm() const { return {{name_, int64_t{value_}}}; }
+std::vector<AnalyticsParam> OneCountLogEvent::ParameterForm() const {
+    return {{name_, int64_t{value_}}};
+}
 nlohmann::ordered_json OneCountLogEvent::JsonForm() const {
     nlohmann::ordered_json j;
     j[name_] = value_;

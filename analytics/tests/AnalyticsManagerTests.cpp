@@ -51,14 +51,16 @@ TEST_F(AnalyticsTest, AProviderThatIsNotInitialisedIsNamedAndTheOthersStillRecei
     manager->TryLogEvent(RoomEndedLogEvent(2), false);
     EXPECT_EQ(Events("parameter").size(), 1u);
     EXPECT_TRUE(Events("json").empty());
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
-                              "AnalyticsManager.TryLogEvent: JsonAnalyticsProvider is not initialized. Therefore, "
-                              "ignore _room_ended_"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error,
+                      "AnalyticsManager.TryLogEvent: JsonAnalyticsProvider is not initialized. Therefore, "
+                      "ignore _room_ended_"));
 }
 
 TEST_F(AnalyticsTest, WorkFromAnotherThreadRunsOnTheMainThread) {
     std::thread::id ranOn;
-    std::thread worker([&] { AnalyticsManager::RunOnMainThread([&] { ranOn = std::this_thread::get_id(); }); });
+    std::thread worker(
+        [&] { AnalyticsManager::RunOnMainThread([&] { ranOn = std::this_thread::get_id(); }); });
     worker.join();
     EXPECT_EQ(ranOn, std::thread::id());
     Frames(1);
@@ -72,7 +74,8 @@ TEST_F(AnalyticsTest, MilestonesNeedNoManagerAndOnlyTheShortFormChecksItsKey) {
     ASSERT_EQ(sink->calls.size(), 4u);
     EXPECT_EQ(sink->calls[0], AnalyticsCall::Make("parameter", "event", "app_init"));
     EXPECT_EQ(sink->calls[1], AnalyticsCall::Make("json", "event", "app_init"));
-    EXPECT_EQ(sink->calls[2].parameters, (std::vector<AnalyticsParam>{{"disconnect_reason", std::string("timeout")}}));
+    EXPECT_EQ(sink->calls[2].parameters,
+              (std::vector<AnalyticsParam>{{"disconnect_reason", std::string("timeout")}}));
     EXPECT_EQ(sink->calls[3].json, R"({"disconnect_reason":"timeout"})");
     EXPECT_TRUE(log->Contains("eventKey cannot starts with a digit!"));
 }
@@ -107,7 +110,8 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     std::vector<std::string> seen;
     TokenList tokens;
     tokens.push_back(hub->Subscribe<ServerMaintenanceEndTimeUpdatedEvent>([&] { seen.push_back("end"); }));
-    tokens.push_back(hub->Subscribe<ServerMaintenanceModeUpdatedEvent>([&] { seen.push_back("maintenance"); }));
+    tokens.push_back(
+        hub->Subscribe<ServerMaintenanceModeUpdatedEvent>([&] { seen.push_back("maintenance"); }));
     tokens.push_back(hub->Subscribe<ServerAPIStageUpdatedEvent>([&] { seen.push_back("stage"); }));
     tokens.push_back(hub->Subscribe<AnnouncementTickerMessageJSONUpdatedEvent>(
         [&](AnnouncementTickerMessageJSONUpdatedEvent& e) { seen.push_back("ticker " + e.ResultMessage); }));
@@ -116,7 +120,8 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     }));
 
     CreateManager();
-    EXPECT_TRUE(AnalyticsManager::IsProviderInitialized<ParameterAnalyticsProvider>());  // before the fetch ends
+    EXPECT_TRUE(
+        AnalyticsManager::IsProviderInitialized<ParameterAnalyticsProvider>());  // before the fetch ends
     Frames();
     // Nothing remote yet: the registered defaults.
     EXPECT_EQ(seen, (std::vector<std::string>{"maintenance", "stage", "ticker "}));
@@ -125,7 +130,9 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     // The stage moves the REST client only with this build's key.
     APIs::API::SetBaseURLs("https://127.0.0.1:1", "https://127.0.0.1:2");
     APIs::API::SetBuildKey("build-7");
-    APIs::Neighbours().serverAPIStage = [] { return std::optional<std::string>(AnalyticsManager::ServerAPIStage()); };
+    APIs::Neighbours().serverAPIStage = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStage());
+    };
     APIs::Neighbours().serverAPIStageKey = [] {
         return std::optional<std::string>(AnalyticsManager::ServerAPIStageKey());
     };
@@ -133,12 +140,13 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
 
     seen.clear();
     const int64_t now = TimeHelper::GetCurrentUnixTimeStampSeconds();
-    remote->SetValues({{"config_server_maintenance_endTime", now + 3600},
-                       {"config_server_maintenance_status", true},
-                       {"config_server_api_stage", "Staging"},
-                       {"config_server_api_stage_key", "build-7"},
-                       {"announcement_ticker_message",
-                        nlohmann::json{{"key", "MaintenanceTicker"}, {"target_timestamp", now + 90 * 60 + 30}}.dump()}});
+    remote->SetValues(
+        {{"config_server_maintenance_endTime", now + 3600},
+         {"config_server_maintenance_status", true},
+         {"config_server_api_stage", "Staging"},
+         {"config_server_api_stage_key", "build-7"},
+         {"announcement_ticker_message",
+          nlohmann::json{{"key", "MaintenanceTicker"}, {"target_timestamp", now + 90 * 60 + 30}}.dump()}});
     remote->PushUpdate();
     Frames();
     EXPECT_EQ(seen, (std::vector<std::string>{"end", "maintenance", "logout keep", "stage",
@@ -195,7 +203,8 @@ TEST_F(AnalyticsTest, TickerAndEndTimeTexts) {
     EXPECT_EQ(ticker((now + 2 * 3600 + 30) * 1000), "Maintenance begins in 120 minutes.");
     EXPECT_EQ(ticker(now - 60), "");
     EXPECT_TRUE(log->Contains("AnnouncementTickerMessage minutes should be more than 0."));
-    for (const char* bad : {"", "{not json", R"({"key":"MaintenanceTicker"})", R"({"key":5,"target_timestamp":9})"}) {
+    for (const char* bad :
+         {"", "{not json", R"({"key":"MaintenanceTicker"})", R"({"key":5,"target_timestamp":9})"}) {
         EXPECT_EQ(AnnouncementTickerMessageJSONUpdatedEvent(bad).ResultMessage, "") << bad;
     }
     EXPECT_EQ(ServerMaintenanceEndTimeUpdatedEvent(now - 10).ResultMessage, "soon");
@@ -208,7 +217,8 @@ TEST_F(AnalyticsTest, TickerAndEndTimeTexts) {
     const std::string shape = "0000/00/00 00:00 (local time)";
     ASSERT_EQ(text.size(), shape.size()) << text;
     for (size_t i = 0; i < shape.size(); ++i) {
-        EXPECT_TRUE(shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == shape[i])
+        EXPECT_TRUE(shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                                    : text[i] == shape[i])
             << text;
     }
 }
@@ -219,15 +229,17 @@ TEST_F(AnalyticsTest, UserPropertiesAndTheProfileId) {
         std::string name, value, error;
         bool set;
     };
-    for (const Case& c : {Case{"last_secondary_weapon_id", "12", "", true},
-                          Case{"last_secondary_weapon_id1", "12", "property name exceeds 25 characters.", true},
-                          Case{"", "12", "name is null or empty.", false},
-                          Case{"last_played_mission", "", "property is null or empty.", false}}) {
+    for (const Case& c :
+         {Case{"last_secondary_weapon_id", "12", "", true},
+          Case{"last_secondary_weapon_id1", "12", "property name exceeds 25 characters.", true},
+          Case{"", "12", "name is null or empty.", false},
+          Case{"last_played_mission", "", "property is null or empty.", false}}) {
         sink->calls.clear();
         log->Clear();
         hub->Publish(SetUserPropertyEvent{c.name, c.value});
         EXPECT_EQ(sink->calls.size(), c.set ? 1u : 0u) << c.name;
-        EXPECT_EQ(c.error.empty() ? !log->Contains("SetUserProperty") : log->Contains(c.error), true) << c.name;
+        EXPECT_EQ(c.error.empty() ? !log->Contains("SetUserProperty") : log->Contains(c.error), true)
+            << c.name;
     }
     sink->calls.clear();
     hub->Publish(LateInitAnalytics("mira"));
@@ -302,7 +314,8 @@ TEST_F(AnalyticsTest, TheRemoteDocumentIsFetchedWithinItsSizeAndMustBeAnObject) 
     loom::http::testing::LoopbackServer server;
     loom::http::Client::Shared().SetCaFile(server.certificateFile());
     std::string body = document;
-    server.SetHandler([&](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
+    server.SetHandler(
+        [&](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
     UrlRemoteConfig source(server.baseUrl() + "/config.json");
     auto fetch = [&] {
         std::optional<RemoteConfigSource::FetchResult> result;
@@ -316,9 +329,10 @@ TEST_F(AnalyticsTest, TheRemoteDocumentIsFetchedWithinItsSizeAndMustBeAnObject) 
     auto ok = fetch();
     EXPECT_TRUE(ok.success);
     EXPECT_EQ(ok.values.value("config_server_api_stage", ""), "Staging");
-    for (const auto& [text, status] : {std::pair<std::string, std::string>{"[1,2]", "MalformedDocument"},
-                                       {"{oops", "MalformedDocument"},
-                                       {std::string(UrlRemoteConfig::kMaxDocumentBytes + 1, ' '), "DocumentTooLarge"}}) {
+    for (const auto& [text, status] :
+         {std::pair<std::string, std::string>{"[1,2]", "MalformedDocument"},
+          {"{oops", "MalformedDocument"},
+          {std::string(UrlRemoteConfig::kMaxDocumentBytes + 1, ' '), "DocumentTooLarge"}}) {
         body = text;
         auto failed = fetch();
         EXPECT_FALSE(failed.success);
@@ -328,8 +342,8 @@ TEST_F(AnalyticsTest, TheRemoteDocumentIsFetchedWithinItsSizeAndMustBeAnObject) 
 }
 
 TEST_F(AnalyticsTest, TheHttpsSinkQueueIsBounded) {
-    auto https = HttpsAnalyticsSink::Create("http://127.0.0.1:" +
-                                            std::to_string(loom::http::testing::UnusedLoopbackPort()) + "/lines");
+    auto https = HttpsAnalyticsSink::Create(
+        "http://127.0.0.1:" + std::to_string(loom::http::testing::UnusedLoopbackPort()) + "/lines");
     ASSERT_NE(https, nullptr);
     for (size_t i = 0; i < HttpsAnalyticsSink::kMaxQueued + 10; ++i) {
         https->Write(AnalyticsCall::Make("json", "event", "app_init"));

@@ -26,15 +26,19 @@ namespace {
 
 using Analytics::AnalyticsCall;
 
-const std::vector<std::string> kMilestones{"app_init", "first_app_init", "GameInit_UIServiceInit_OK",
-                                           "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK",
+const std::vector<std::string> kMilestones{"app_init",
+                                           "first_app_init",
+                                           "GameInit_UIServiceInit_OK",
+                                           "GameInit_OnlineServicesInit_OK",
+                                           "GameInit_LocalizationInit_OK",
                                            "first_LoadingView_start"};
 
 class BootAnalytics : public ::testing::Test {
 protected:
     BootAnalytics() {
         auto folder = std::filesystem::current_path() /
-                      ("boot-analytics-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                      ("boot-analytics-" +
+                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         loom::Application::SetPersistentDataPath(folder.string());
         loom::PlayerPrefs::Reload();
@@ -91,7 +95,8 @@ TEST_F(BootAnalytics, TheHttpsSinkPostsTheMilestones) {
         std::vector<std::string> keys;
         for (const auto& r : server.Requests()) {
             auto call = nlohmann::json::parse(r.body, nullptr, false);
-            if (call.is_object() && call.value("adapter", "") == "json" && call.value("call", "") == "event") {
+            if (call.is_object() && call.value("adapter", "") == "json" &&
+                call.value("call", "") == "event") {
                 keys.push_back(call.value("key", ""));
             }
         }

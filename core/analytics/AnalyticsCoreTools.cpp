@@ -5,14 +5,41 @@
 namespace Quillmoor::Core::Analytics {
 
 const std::vector<std::string>& AnalyticsCoreTools::prefixThatCannotBeUsed() {
-    static const std::vector<std::string> list{
-        "ad_activeview", "ad_click", "ad_exposure", "ad_impression", "ad_query", "ad_reward", "adunit_exposure",
-        "app_background", "app_clear_data", "app_exception", "app_remove", "app_store_refund",
-        "app_store_subscription_cancel", "app_store_subscription_convert", "app_store_subscription_renew",
-        "app_update", "app_upgrade", "dynamic_link_app_open", "dynamic_link_app_update", "dynamic_link_first_open",
-        "error", "first_open", "first_visit", "in_app_purchase", "notification_dismiss", "notification_foreground",
-        "notification_open", "notification_receive", "os_update", "session_start", "session_start_with_rollout",
-        "user_engagement", "firebase_", "google_", "ga_"};
+    static const std::vector<std::string> list{"ad_activeview",
+                                               "ad_click",
+                                               "ad_exposure",
+                                               "ad_impression",
+                                               "ad_query",
+                                               "ad_reward",
+                                               "adunit_exposure",
+                                               "app_background",
+                                               "app_clear_data",
+                                               "app_exception",
+                                               "app_remove",
+                                               "app_store_refund",
+                                               "app_store_subscription_cancel",
+                                               "app_store_subscription_convert",
+                                               "app_store_subscription_renew",
+                                               "app_update",
+                                               "app_upgrade",
+                                               "dynamic_link_app_open",
+                                               "dynamic_link_app_update",
+                                               "dynamic_link_first_open",
+                                               "error",
+                                               "first_open",
+                                               "first_visit",
+                                               "in_app_purchase",
+                                               "notification_dismiss",
+                                               "notification_foreground",
+                                               "notification_open",
+                                               "notification_receive",
+                                               "os_update",
+                                               "session_start",
+                                               "session_start_with_rollout",
+                                               "user_engagement",
+                                               "firebase_",
+                                               "google_",
+                                               "ga_"};
     return list;
 }
 
@@ -44,23 +71,26 @@ bool AnalyticsCoreTools::IsEventKeyValid(std::string_view eventKey, bool logErro
                                     ") eventKey.Length is too short! returning false...");
     }
     if (length >= 41) {
-        return Refuse(logError, "IsEventKeyValid: (" + key + ") eventKey.Length is too long! returning false...");
+        return Refuse(logError,
+                      "IsEventKeyValid: (" + key + ") eventKey.Length is too long! returning false...");
     }
     for (char c : key) {
         if (!IsKeyCharacter(c)) {
-            return Refuse(logError, "IsEventKeyValid: (" + key +
-                                        ") eventKey contains invalid characters! Can only contain letters, digits, "
-                                        "and underscores. returning false...");
+            return Refuse(logError,
+                          "IsEventKeyValid: (" + key +
+                              ") eventKey contains invalid characters! Can only contain letters, digits, "
+                              "and underscores. returning false...");
         }
     }
     if (key[0] >= '0' && key[0] <= '9') {
-        return Refuse(logError,
-                      "IsEventKeyValid: (" + key + ") eventKey cannot starts with a digit! returning false...");
+        return Refuse(logError, "IsEventKeyValid: (" + key +
+                                    ") eventKey cannot starts with a digit! returning false...");
     }
     for (const auto& prefix : prefixThatCannotBeUsed()) {
         if (key.starts_with(prefix)) {
-            return Refuse(logError, "IsEventKeyValid: (" + key +
-                                        ") eventKey cannot contain any of the reserved prefixes. returning false...");
+            return Refuse(logError,
+                          "IsEventKeyValid: (" + key +
+                              ") eventKey cannot contain any of the reserved prefixes. returning false...");
         }
     }
     return true;

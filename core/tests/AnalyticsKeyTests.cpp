@@ -12,8 +12,8 @@
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CampaignEvents.h"
-#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "core/hub/events/RemoteConfigEvents.h"
 #include "core/hub/events/TutorialEvents.h"
 #include "platform/engine/Log.h"
 
@@ -30,14 +30,14 @@ TEST(AnalyticsKeys, TheFirstFailingRuleDecidesAndNamesItself) {
         std::string key;
         const char* error;  // null: accepted
     };
-    for (const Case& c : {Case{"", "eventKey is null!"}, Case{"ab", "eventKey.Length is too short!"},
-                          Case{"abc", nullptr}, Case{std::string(40, 'a'), nullptr},
-                          Case{std::string(41, 'a'), "eventKey.Length is too long!"},
-                          Case{"bad-key", "contains invalid characters!"}, Case{"\xC3\xA9\xC3\xA9", "too short"},
-                          Case{"9lives", "cannot starts with a digit!"}, Case{"_lead", nullptr},
-                          Case{"error_shown", "reserved prefixes"}, Case{"ad_click_here", "reserved prefixes"},
-                          Case{"session_start_x", "reserved prefixes"}, Case{"firebase_x", "reserved prefixes"},
-                          Case{"ga_x", "reserved prefixes"}, Case{"Error_shown", nullptr}, Case{"gauge", nullptr}}) {
+    for (const Case& c :
+         {Case{"", "eventKey is null!"}, Case{"ab", "eventKey.Length is too short!"}, Case{"abc", nullptr},
+          Case{std::string(40, 'a'), nullptr}, Case{std::string(41, 'a'), "eventKey.Length is too long!"},
+          Case{"bad-key", "contains invalid characters!"}, Case{"\xC3\xA9\xC3\xA9", "too short"},
+          Case{"9lives", "cannot starts with a digit!"}, Case{"_lead", nullptr},
+          Case{"error_shown", "reserved prefixes"}, Case{"ad_click_here", "reserved prefixes"},
+          Case{"session_start_x", "reserved prefixes"}, Case{"firebase_x", "reserved prefixes"},
+          Case{"ga_x", "reserved prefixes"}, Case{"Error_shown", nullptr}, Case{"gauge", nullptr}}) {
         log->Clear();
         EXPECT_EQ(AnalyticsCoreTools::IsEventKeyValid(c.key, false), c.error == nullptr) << c.key;
         EXPECT_EQ(log->Count(loom::LogLevel::Error), 0u) << c.key;
@@ -53,7 +53,8 @@ TEST(AnalyticsKeys, TheFirstFailingRuleDecidesAndNamesItself) {
 TEST(AnalyticsKeys, EveryCatalogueConstantPassesTheCheck) {
     const auto& all = Key::AllConstants();
     EXPECT_EQ(all.size(), 157u);
-    for (const auto& [name, value] : all) EXPECT_TRUE(AnalyticsCoreTools::IsEventKeyValid(value, false)) << name;
+    for (const auto& [name, value] : all)
+        EXPECT_TRUE(AnalyticsCoreTools::IsEventKeyValid(value, false)) << name;
     EXPECT_EQ(Key::APIURLDictionary().size(), 15u);
 }
 
@@ -76,7 +77,8 @@ TEST(AnalyticsKeys, BuildersReplaceHyphensOnlyWhereTheyShould) {
                   "tutorial_006_api_start"},
              Case{Key::GetTutorialRewardClaimAPICallLoadingEventKey("/game/inventory/1,2", 2),
                   "tutorial_010_api_loading_2"},
-             Case{Key::GetTutorialRewardClaimAPICallEndEventKey("/check-in-reward/abc"), "tutorial_011_api_end"},
+             Case{Key::GetTutorialRewardClaimAPICallEndEventKey("/check-in-reward/abc"),
+                  "tutorial_011_api_end"},
              Case{Key::GetTutorialRewardClaimAPICallEndEventKey("/game/end/extra"), "tutorial_007_api_end"},
              Case{Key::GetTutorialRewardClaimAPICallEndEventKey("/shop/list"), ""},
              Case{Key::GetTutorialRewardClaimAPICallEndEventKey(""), ""},
@@ -84,7 +86,8 @@ TEST(AnalyticsKeys, BuildersReplaceHyphensOnlyWhereTheyShould) {
         EXPECT_EQ(c.key, c.expected);
     }
     EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(Key::GetMissionFailedEventKey("m-1"), false));
-    EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(Key::AddressableBeginDownloadEventKey(std::string(32, 'a')), false));
+    EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(
+        Key::AddressableBeginDownloadEventKey(std::string(32, 'a')), false));
 }
 
 TEST(AnalyticsKeys, TelemetryEventsBuildTheirKeysAndFieldlessOnesNeedNoObject) {

@@ -30,7 +30,8 @@ LoadAdFailedEvent::LoadAdFailedEvent(AdRewardType t) : EventKey(Key::LoadAdFaile
 ShowingAdEvent::ShowingAdEvent(AdRewardType t) : EventKey(Key::ShowingAdEventKey(t)) {}
 AdRewardedEvent::AdRewardedEvent(AdRewardType t) : EventKey(Key::AdRewardedEventKey(t)) {}
 
-AnnouncementTickerMessageJSONUpdatedEvent::AnnouncementTickerMessageJSONUpdatedEvent(const std::string& json) {
+AnnouncementTickerMessageJSONUpdatedEvent::AnnouncementTickerMessageJSONUpdatedEvent(
+    const std::string& json) {
     if (json.empty()) {
         loom::Log::Error("AnnouncementTickerMessageJSONUpdatedEvent JSON is empty or null!");
         return;
@@ -43,26 +44,30 @@ AnnouncementTickerMessageJSONUpdatedEvent::AnnouncementTickerMessageJSONUpdatedE
             if (auto it = document.find("key"); it != document.end() && it->is_string()) {
                 message.key = it->get<std::string>();
             }
-            if (auto it = document.find("target_timestamp"); it != document.end() && it->is_number_integer()) {
+            if (auto it = document.find("target_timestamp");
+                it != document.end() && it->is_number_integer()) {
                 message.target_timestamp = it->get<int64_t>();
             }
         }
         if (message.target_timestamp < 0) message.target_timestamp = 0;  // long past; never scaled
         if (message.key.empty() || message.target_timestamp == 0) {
             loom::Log::Error(
-                "AnnouncementTickerMessageJSONUpdatedEvent AnnouncementTickerMessage null error. Please check again.");
+                "AnnouncementTickerMessageJSONUpdatedEvent AnnouncementTickerMessage null error. Please "
+                "check again.");
             return;
         }
-        const TimeResult left = TimeHelper::CalculateTimeDifference(TimeHelper::GetCurrentUnixTimeStampMiliseconds(),
-                                                                    message.target_timestamp);
+        const TimeResult left = TimeHelper::CalculateTimeDifference(
+            TimeHelper::GetCurrentUnixTimeStampMiliseconds(), message.target_timestamp);
         // The whole minutes left in total: a target 2 h 0 min 30 s ahead shows 120.
         const int64_t minutes = int64_t{left.Days} * 24 * 60 + int64_t{left.Hours} * 60 + left.Minutes;
         if (left.IsExpired || minutes < 1) {
             loom::Log::Error(
-                "AnnouncementTickerMessageJSONUpdatedEvent AnnouncementTickerMessage minutes should be more than 0.");
+                "AnnouncementTickerMessageJSONUpdatedEvent AnnouncementTickerMessage minutes should be more "
+                "than 0.");
             return;
         }
-        ResultMessage = Localization::LocalizationData::GetLocaleString("UILocalization", message.key, minutes);
+        ResultMessage =
+            Localization::LocalizationData::GetLocaleString("UILocalization", message.key, minutes);
     } catch (const std::exception& e) {
         loom::Log::Error(std::string("AnnouncementTickerMessageJSONUpdatedEvent: ") + e.what());
         ResultMessage.clear();
@@ -82,7 +87,8 @@ ServerMaintenanceEndTimeUpdatedEvent::ServerMaintenanceEndTimeUpdatedEvent(int64
         ResultMessage = soon;
     } else {
         const DateTime endTime = TimeHelper::UnixTimeStampToDateTime(static_cast<double>(milliseconds));
-        const std::string localTime = Localization::LocalizationData::GetLocaleString("PopupText", "LocalTimeText");
+        const std::string localTime =
+            Localization::LocalizationData::GetLocaleString("PopupText", "LocalTimeText");
         ResultMessage = loom::Format("{0:yyyy/MM/dd HH:mm} ({1})", endTime, localTime);
     }
     loom::Log::Info("ServerMaintenanceEndTimeUpdatedEvent.ResultMessage: " + ResultMessage);

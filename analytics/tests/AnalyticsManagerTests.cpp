@@ -128,7 +128,14 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     EXPECT_EQ(AnalyticsManager::ServerAPIStageKey(), "__KEY__");
 
     // The stage moves the REST client only with this build's key.
-    APIs::API::SetBaseURLs("https://127.0.0.1:1", "https://127.0.0.1:2");
+    loom::http::testing::LoopbackServer production, staging;
+    const std::string ca = (std::filesystem::current_path() / "analytics-stage-ca.pem").string();
+    {
+        std::ofstream out(ca);
+        out << std::ifstream(production.certificateFile()).rdbuf() << std::ifstream(staging.certificateFile()).rdbuf();
+    }
+    loom::http::Client::Shared().SetCaFile(ca);
+    APIs::API::SetBaseURLs(production.baseUrl(), staging.baseUrl());
     APIs::API::SetBuildKey("build-7");
     APIs::Neighbours().serverAPIStage = [] {
         return std::optional<std::string>(AnalyticsManager::ServerAPIStage());
@@ -136,7 +143,7 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     APIs::Neighbours().serverAPIStageKey = [] {
         return std::optional<std::string>(AnalyticsManager::ServerAPIStageKey());
     };
-    EXPECT_EQ(APIs::API::GetURLBase(), "https://127.0.0.1:1");
+    EXPECT_EQ(APIs::API::GetURLBase(), production.baseUrl());
 
     seen.clear();
     const int64_t now = TimeHelper::GetCurrentUnixTimeStampSeconds();
@@ -151,7 +158,13 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     Frames();
     EXPECT_EQ(seen, (std::vector<std::string>{"end", "maintenance", "logout keep", "stage",
                                               "ticker Maintenance begins in 90 minutes."}));
-    EXPECT_EQ(APIs::API::GetURLBase(), "https://127.0.0.1:2");
+    auto request = APIs::API::Fetch("/where", "GET", "", nullptr, "", "");
+    for (int i = 0; i < 2000 && !request.IsCompleted(); ++i) {
+        engine.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(staging.RequestCount(), 1u);
+    EXPECT_EQ(production.RequestCount(), 0u);
     EXPECT_TRUE(AnalyticsManager::IsServerInMaintenanceMode());
     ASSERT_TRUE(AnalyticsManager::ServerMaintenanceEndTimeMessage());
     EXPECT_TRUE(AnalyticsManager::ServerMaintenanceEndTimeMessage()->ends_with(" (local time)"));
@@ -188,6 +201,7 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     for (auto& t : tokens) hub->Unsubscribe(t);
     APIs::API::ResetForTests();
     APIs::Neighbours() = APIs::APINeighbours();
+    loom::http::Client::Shared().SetCaFile("");
 }
 
 TEST_F(AnalyticsTest, TickerAndEndTimeTexts) {

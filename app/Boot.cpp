@@ -98,6 +98,10 @@ void InstallBootLinks(IGameHandler* handler) {
     };
     // Before the first scene, as the service asks.
     Analytics::JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic();
+    links.initAPI = [](const std::string& gameVersion, const std::string& buildKey) {
+        APIs::API::SetGameVersion(gameVersion);
+        APIs::API::SetBuildKey(buildKey);
+    };
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     links.gameHandler = handler;
@@ -134,7 +138,9 @@ GameInit* CreateInitialScene() {
     analytics->AddComponent<Analytics::AnalyticsManager>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
-    return boot->AddComponent<GameInit>();
+    auto* init = boot->AddComponent<GameInit>();
+    init->_buildKey = QUILLMOOR_BUILD_KEY;
+    return init;
 }
 
 void Shutdown() {

@@ -42,7 +42,6 @@ protected:
         std::filesystem::remove_all(folder);
         loom::Application::SetPersistentDataPath(folder.string());
         loom::PlayerPrefs::Reload();
-        loom::Application::SetStreamingAssetsPath(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
     }
     ~BootAnalytics() override {
         Shutdown();

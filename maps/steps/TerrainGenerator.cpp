@@ -7,11 +7,11 @@ namespace Quillmoor::Maps {
 
 using loom::Log;
 
-loom::Routine RunMapAlgorithms(const std::vector<std::shared_ptr<MapAlgorithm>>& algorithms, IMap* map,
+loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map,
                                MapAlgorithm::Runner* runner, bool late) {
     const std::string which = late ? "Late " : "";
     Log::Info("===== TerrainGenerator " + which + "Start. " + RngSeedText() + " =====");
-    for (const auto& algorithm : algorithms) {
+    for (MapAlgorithm* algorithm : algorithms) {
         if (!algorithm) continue;
         const std::string name = algorithm->assetName;
         Log::Info("====== MapAlgorithm " + name + ". " + RngSeedText() + " ======");
@@ -26,7 +26,9 @@ loom::Routine RunMapAlgorithms(const std::vector<std::shared_ptr<MapAlgorithm>>&
 
 loom::Routine TerrainGenerator::Generate(IMap* map, std::vector<std::shared_ptr<MapAlgorithm>> mapSteps,
                                          MapAlgorithm::Runner* runner) {
-    loom::Routine run = RunMapAlgorithms(mapSteps, map, runner, false);
+    std::vector<MapAlgorithm*> steps;
+    for (const auto& step : mapSteps) steps.push_back(step.get());
+    loom::Routine run = RunMapAlgorithms(std::move(steps), map, runner, false);
     co_await run;
 }
 

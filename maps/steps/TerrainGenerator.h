@@ -16,7 +16,7 @@
 namespace Quillmoor::Maps {
 
 // late: runs LateExecuteAsyn and writes "Late " into the list's two lines.
-loom::Routine RunMapAlgorithms(const std::vector<std::shared_ptr<MapAlgorithm>>& algorithms, IMap* map,
+loom::Routine RunMapAlgorithms(std::vector<MapAlgorithm*> algorithms, IMap* map,
                                MapAlgorithm::Runner* runner, bool late);
 
 class TerrainGenerator final : public loom::Component {

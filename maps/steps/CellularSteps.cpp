@@ -1,5 +1,7 @@
 #include "maps/steps/CellularSteps.h"
 
+#include <algorithm>
+
 #include "core/util/RNG.h"
 #include "platform/engine/Wait.h"
 
@@ -31,17 +33,31 @@ loom::Routine SmoothMap::ExecuteAsyn(IMap* map, Runner* runner) {
 loom::Routine SmoothMap::SmoothAsyn() {
     for (int32_t z : _heights) RequireLayer(z, "_heights");
     TileGrid& tiles = MainTiles();
+    // One copy per listed layer; a layer listed twice shares its copy.
+    std::vector<LayerTypes> layers;
+    std::vector<size_t> layerOf;
+    std::vector<int32_t> copied;
+    for (int32_t z : _heights) {
+        const auto at = std::find(copied.begin(), copied.end(), z);
+        layerOf.push_back(static_cast<size_t>(at - copied.begin()));
+        if (at == copied.end()) {
+            copied.push_back(z);
+            layers.emplace_back(tiles, z);
+        }
+    }
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
-            for (int32_t z : _heights) {
-                TileInfo& tile = tiles(x, y, z);
+            for (size_t k = 0; k < _heights.size(); ++k) {
+                TileInfo& tile = tiles(x, y, _heights[k]);
                 if (tile.AreaType != AreaType::General) continue;
-                const int32_t voids = GetSurroundVoidCount(MainMapAreaId, x, y, z);
+                LayerTypes& layer = layers[layerOf[k]];
+                const int32_t voids = GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y);
                 if (voids > 4) {
                     tile.TileType = TileType::EMPTY;
                 } else if (voids < 4) {
                     tile.TileType = TileType::Ground;
                 }
+                layer.Set(x, y, tile.TileType);
             }
         }
     }
@@ -61,11 +77,14 @@ loom::Routine FillEmptyHoles::FillHolesAsyn() {
 void FillEmptyHoles::FillHoles() {
     RequireLayer(0, "layer");
     TileGrid& tiles = MainTiles();
+    LayerTypes layer(tiles, 0);
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
+            if (GetSurroundOrthogonalNotTileTypeCount(layer, TileType::Ground, x, y) > 1) continue;
             TileInfo& tile = tiles(x, y, 0);
-            if (GetSurroundOrthogonalVoidCount(MainMapAreaId, x, y, 0) <= 1 && tile.AreaType == AreaType::General)
-                tile.TileType = TileType::Ground;
+            if (tile.AreaType != AreaType::General) continue;
+            tile.TileType = TileType::Ground;
+            layer.Set(x, y, TileType::Ground);
         }
     }
 }
@@ -83,13 +102,15 @@ loom::Routine AddEdgeBlock::PlaceEdgeBlocksAsyn() {
 void AddEdgeBlock::PlaceEdgeOut() {
     RequireLayer(0, "layer");
     TileGrid& tiles = MainTiles();
+    LayerTypes layer(tiles, 0);
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
+            if (layer(x, y) != TileType::EMPTY || GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y) > 7)
+                continue;
             TileInfo& tile = tiles(x, y, 0);
-            if (tile.TileType == TileType::EMPTY && GetSurroundVoidCount(MainMapAreaId, x, y, 0) <= 7) {
-                tile.TileType = TileType::Ground;
-                tile.TileAreaType = TileAreaType::Edge;
-            }
+            tile.TileType = TileType::Ground;
+            tile.TileAreaType = TileAreaType::Edge;
+            layer.Set(x, y, TileType::Ground);
         }
     }
 }

@@ -34,24 +34,31 @@ loom::Routine EmptyBorderAndFindEdges::EmptyMapBorderAsyn() {
 loom::Routine EmptyBorderAndFindEdges::FindMapEdgesAsyn() {
     std::vector<TileAreaType>* list = _includeTileAreaTypeCriteria ? &_tileAreaTypesToSurround : nullptr;
     for (const auto& [id, area] : *_mapAreaData) {
+        (void)id;
         TileGrid& tiles = *area->TileData;
         const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1), height = tiles.GetLength(2);
+        // The counts read the area's own grid, each layer from its copy.
+        std::vector<LayerTypes> layers;
+        for (int32_t z = 0; z < height; ++z) layers.emplace_back(tiles, z);
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y = 0; y < depth; ++y) {
                 for (int32_t z = 0; z < height; ++z) {
+                    if (layers[static_cast<size_t>(z)](x, y) != TileType::EMPTY) continue;
+                    if (GetSurroundNotTileTypeCount(layers[static_cast<size_t>(z)], _tileTypeToSurround, x, y, list) == 8)
+                        continue;
                     TileInfo& tile = tiles(x, y, z);
-                    if (tile.TileType != TileType::EMPTY) continue;
-                    if (GetSurroundNotTileTypeCount(id, _tileTypeToSurround, x, y, z, list) == 8) continue;
                     tile.TileType = EdgeTileType;
                     tile.AreaType = EdgeAreaType;
                     tile.TileAreaType = EdgeTileAreaType;
                     tile.TileId = EdgeTileId;
+                    layers[static_cast<size_t>(z)].Set(x, y, EdgeTileType, EdgeTileAreaType);
                     if (HasPropOnEdge && z + 1 < height) {
                         TileInfo& prop = tiles(x, y, z + 1);
                         prop.TileType = PropTileType;
                         prop.AreaType = PropAreaType;
                         prop.TileAreaType = PropTileAreaType;
                         prop.TileId = PropTileId;
+                        layers[static_cast<size_t>(z) + 1].Set(x, y, PropTileType, PropTileAreaType);
                     }
                 }
             }

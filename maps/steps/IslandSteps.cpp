@@ -135,12 +135,8 @@ bool ConnectIslands::IsValidIndex(int32_t x, int32_t y) const {
 }
 
 bool ConnectIslands::IsForeign(int32_t x, int32_t y) const {
-    for (size_t k = 0; k < _islandsData->size(); ++k) {
-        if (static_cast<int32_t>(k) == _largestIslandIndex) continue;
-        const auto& cells = (*_islandsData)[k].tiles;
-        if (std::find(cells.begin(), cells.end(), Vector2Int{x, y}) != cells.end()) return false;
-    }
-    return true;
+    return _inOtherIsland[static_cast<size_t>(x) * static_cast<size_t>(MainTiles().GetLength(1)) +
+                          static_cast<size_t>(y)] == 0;
 }
 
 loom::Routine ConnectIslands::ConnectIslandsTogether() {
@@ -150,6 +146,14 @@ loom::Routine ConnectIslands::ConnectIslandsTogether() {
             bestSize = (*_islandsData)[k].size;
             _largestIslandIndex = static_cast<int32_t>(k);
         }
+    }
+    const TileGrid& tiles = MainTiles();
+    _inOtherIsland.assign(static_cast<size_t>(tiles.GetLength(0)) * static_cast<size_t>(tiles.GetLength(1)), 0);
+    for (size_t k = 0; k < _islandsData->size(); ++k) {
+        if (static_cast<int32_t>(k) == _largestIslandIndex) continue;
+        for (const Vector2Int cell : (*_islandsData)[k].tiles)
+            _inOtherIsland[static_cast<size_t>(cell.x) * static_cast<size_t>(tiles.GetLength(1)) +
+                           static_cast<size_t>(cell.y)] = 1;
     }
     for (size_t i = 0; i < _islandsData->size(); ++i) {
         if (static_cast<int32_t>(i) == _largestIslandIndex) continue;
@@ -242,6 +246,7 @@ void ConnectIslands::FillSurroundTile(size_t island, int32_t x, int32_t y) {
             if (tile.AreaType != AreaType::General) continue;
             tile.TileType = TileType::Ground;
             (*_islandsData)[island].tiles.push_back({i, j});
+            _inOtherIsland[static_cast<size_t>(i) * static_cast<size_t>(tiles.GetLength(1)) + static_cast<size_t>(j)] = 1;
         }
     }
 }

@@ -74,6 +74,10 @@ private:
 
     std::vector<IslandData>* _islandsData = nullptr;
     int32_t _largestIslandIndex = 0;
+    // Per cell: whether it is in the tiles of an island other than the largest
+    // (kept with every carved cell), so the foreign-ground test reads one byte
+    // instead of searching every island's list.
+    std::vector<uint8_t> _inOtherIsland;
 };
 
 }  // namespace Quillmoor::Maps

@@ -23,6 +23,32 @@ class NetworkRunner;
 
 namespace Quillmoor::Maps {
 
+// The tile types of one layer of an area, a byte a cell, for the passes that
+// count neighbours over a whole layer: eight reads from here cost far less
+// than eight reads of whole tiles. A pass that changes a tile's type sets it
+// here too, so later cells see the change as they would on the grid.
+class LayerTypes {
+public:
+    LayerTypes(const TileGrid& grid, int32_t layer);
+    TileType operator()(int32_t x, int32_t y) const { return types_[Index(x, y)]; }
+    TileAreaType AreaTypeAt(int32_t x, int32_t y) const { return areaTypes_[Index(x, y)]; }
+    void Set(int32_t x, int32_t y, TileType type) { types_[Index(x, y)] = type; }
+    void Set(int32_t x, int32_t y, TileType type, TileAreaType areaType) {
+        types_[Index(x, y)] = type;
+        areaTypes_[Index(x, y)] = areaType;
+    }
+    int32_t width() const { return width_; }
+    int32_t depth() const { return depth_; }
+
+private:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(depth_) + static_cast<size_t>(y);
+    }
+    int32_t width_, depth_;
+    std::vector<TileType> types_;
+    std::vector<TileAreaType> areaTypes_;
+};
+
 class MapAlgorithm : public DataAsset {
 public:
     using Runner = loom::net::NetworkRunner;
@@ -66,6 +92,11 @@ protected:
     int32_t GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX, int32_t tileY,
                                                   int32_t tileZ) const;
     int32_t GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY, int32_t tileZ) const;
+    // The same two counts read from a copy of the layer.
+    static int32_t GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX, int32_t tileY,
+                                               std::vector<TileAreaType>* tileAreaTypes = nullptr);
+    static int32_t GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX,
+                                                         int32_t tileY);
 
     IMap* _map = nullptr;
     MapAreaDictionary* _mapAreaData = nullptr;

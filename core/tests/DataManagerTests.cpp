@@ -155,7 +155,9 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
         for (auto& key : locator.keys) {
             auto locations = content.LoadResourceLocationsAsync(key).Result();
             for (auto& l : locations) {
-                // The map layer's definitions need its types; its own tests load them.
+                // Types of the layers above the kernel are loaded by their own tests.
+                if (!loom::content::AssetTypes::Instance().Has(l.resourceType)) continue;
+                // The map layer's definitions depend on its types: maps/tests load them.
                 if (l.primaryKey.starts_with("Data/Maps/Built/")) continue;
                 auto op = content.LoadUntyped(l.primaryKey);
                 ASSERT_TRUE(Pump([&] { return op.IsDone(); }));

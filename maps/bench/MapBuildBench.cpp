@@ -46,7 +46,7 @@ struct Scene {
         host = loom::GameObject::Create("Host", scene)->AddComponent<Host>();
         auto set = std::make_shared<TileSetData>();
         TileSet entry;
-        entry.mapId = MapId(-2, 0);
+        entry.mapId = {-2, 0};
         entry.tileType = TileType::Ground;
         entry.tileBase = loom::tilemap::Tile::Create("Ground", nullptr, loom::tilemap::ColliderType::Grid);
         set->IgnoreTileId = true;

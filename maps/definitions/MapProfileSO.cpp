@@ -7,6 +7,9 @@
 #include "core/localization/LocalizationData.h"
 #include "maps/model/Map.h"
 #include "platform/engine/Reflection.h"
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor::Maps {
 
@@ -19,7 +22,8 @@ const char* ToString(EMapLocalization value) {
 }
 
 int32_t ScaleRoundHalfEven(int32_t value, float scaling) {
-    const float product = static_cast<float>(value) * scaling;
+    // Rounded: the product must not fuse with the subtraction below.
+    const float product = Common::Utilities::Rounded(static_cast<float>(value) * scaling);
     // Our own rounding: no dependence on the process's rounding mode.
     const float down = std::floor(product);
     const float rest = product - down;

@@ -10,7 +10,7 @@ std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(const MapId& m
                                                                   AreaType areaType, TileAreaType tileAreaType,
                                                                   int32_t tileId, bool) const {
     for (const TileSet& e : tileSets) {
-        if (e.mapId.PlanetID != EPlanetID::ALL && !e.mapId.Equals(mapId)) continue;
+        if (e.mapId.PlanetID != static_cast<int32_t>(EPlanetID::ALL) && !e.mapId.ToMapId().Equals(mapId)) continue;
         if (e.tileType != TileType::ALL && e.tileType != tileType) continue;
         if (e.areaType != AreaType::ALL && e.areaType != areaType) continue;
         if (e.tileAreaType != TileAreaType::ALL && e.tileAreaType != tileAreaType) continue;
@@ -37,7 +37,7 @@ void TileSetData::AssignTileId() {
         Key* known = nullptr;
         for (Key& k : keys) {
             const TileSet& o = *k.entry;
-            if (o.mapId.Equals(e.mapId) && o.tileType == e.tileType && o.areaType == e.areaType &&
+            if (o.mapId.ToMapId().Equals(e.mapId.ToMapId()) && o.tileType == e.tileType && o.areaType == e.areaType &&
                 o.tileAreaType == e.tileAreaType && o.HasTrigger == e.HasTrigger) {
                 known = &k;
                 break;
@@ -51,6 +51,16 @@ void TileSetData::AssignTileId() {
         }
     }
     SetHasTrigger();
+}
+
+bool TileSetData::ResolveTiles(
+    const std::function<std::shared_ptr<loom::tilemap::TileBase>(const std::string&)>& find) {
+    bool all = true;
+    for (TileSet& e : tileSets) {
+        e.tileBase = find ? find(e.tileName) : nullptr;
+        if (!e.tileBase) all = false;
+    }
+    return all;
 }
 
 void TileSetData::SetHasTrigger() {

@@ -2,11 +2,13 @@
 // Which tile graphic stands for which kind of tile, and the component that
 // ties a tilemap to its tile set.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/data/Definitions.h"
+#include "core/data/MapDefinitions.h"
 #include "maps/model/TileInfo.h"
 #include "platform/engine/Component.h"
 #include "platform/tilemap/TileBase.h"
@@ -16,13 +18,25 @@ namespace Quillmoor::Maps {
 
 class TileSet {
 public:
-    MapId mapId;  // planet −2: any map
+    MapIdData mapId;  // planet −2: any map
     TileType tileType = TileType::ALL;
     AreaType areaType = AreaType::ALL;
     TileAreaType tileAreaType = TileAreaType::ALL;
     int32_t tileId = 0;
     bool HasTrigger = false;
     std::shared_ptr<loom::tilemap::TileBase> tileBase;
+    // In documents, the graphic by name (see TileSetData::ResolveTiles).
+    std::string tileName;
+
+    static void Reflect(Fields<TileSet>& f) {
+        f.Add("mapId", &TileSet::mapId)
+            .Add("tileType", &TileSet::tileType)
+            .Add("areaType", &TileSet::areaType)
+            .Add("tileAreaType", &TileSet::tileAreaType)
+            .Add("tileId", &TileSet::tileId)
+            .Add("HasTrigger", &TileSet::HasTrigger)
+            .Add("tileName", &TileSet::tileName);
+    }
 };
 
 class TileSetData : public DataAsset {
@@ -42,9 +56,15 @@ public:
     // every entry a trigger when the set is one.
     void AssignTileId();
     void SetHasTrigger();
+    // Tile graphics are made by code: gives every entry the graphic its
+    // `tileName` names; false when some name finds none.
+    bool ResolveTiles(const std::function<std::shared_ptr<loom::tilemap::TileBase>(const std::string&)>& find);
 
     static void Reflect(Fields<TileSetData>& f) {
-        f.Inherit<DataAsset>().Add("IsTrigger", &TileSetData::IsTrigger).Add("IgnoreTileId", &TileSetData::IgnoreTileId);
+        f.Inherit<DataAsset>()
+            .Add("IsTrigger", &TileSetData::IsTrigger)
+            .Add("IgnoreTileId", &TileSetData::IgnoreTileId)
+            .Add("tileSets", &TileSetData::tileSets);
     }
 };
 

@@ -60,7 +60,7 @@ public:
 std::shared_ptr<TileSetData> GroundSet(std::shared_ptr<loom::tilemap::TileBase> tile) {
     auto set = std::make_shared<TileSetData>();
     TileSet entry;
-    entry.mapId = MapId(-2, 0);
+    entry.mapId = {-2, 0};
     entry.tileType = TileType::Ground;
     entry.tileBase = std::move(tile);
     set->IgnoreTileId = true;

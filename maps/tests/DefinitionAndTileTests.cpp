@@ -140,7 +140,7 @@ TEST_F(TileTests, PaintRequestsApplyOneAFrameAndRefuseCellsOutsideTheMap) {
     auto* tilemap = ground->AddComponent<loom::tilemap::Tilemap>();
     auto set = std::make_shared<TileSetData>();
     TileSet water;
-    water.mapId = MapId(-2, 0);
+    water.mapId = {-2, 0};
     water.tileType = TileType::Water;
     water.tileBase = loom::tilemap::Tile::Create("Water");
     set->IgnoreTileId = true;

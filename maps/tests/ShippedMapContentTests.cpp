@@ -5,6 +5,7 @@
 
 #include "core/util/RNG.h"
 #include "maps/definitions/MapDataLinks.h"
+#include "maps/paint/TileSetData.h"
 #include "maps/steps/GenerateTerrianStep.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
@@ -16,6 +17,7 @@
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Scene.h"
 #include "platform/tilemap/Grid.h"
+#include "platform/tilemap/Tile.h"
 
 namespace Quillmoor::Maps::Testing {
 namespace {
@@ -63,6 +65,22 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     EXPECT_EQ(room->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
     EXPECT_EQ(room->SharedPositionsData.size(), 3u);
     EXPECT_TRUE(room->PositionsInfo.count("RoomExit"));
+    // The tile set numbers its entries of one kind 0, 1, … and takes its
+    // graphics by name.
+    TileSetData* tiles = load(static_cast<TileSetData*>(nullptr), "GroundTileSet.json");
+    ASSERT_NE(tiles, nullptr);
+    tiles->AssignTileId();
+    std::vector<int32_t> ids;
+    for (const TileSet& e : tiles->tileSets) ids.push_back(e.tileId);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 0, 0, 0}));
+    EXPECT_TRUE(tiles->ResolveTiles([](const std::string& name) { return loom::tilemap::Tile::Create(name); }));
+    TileInfo second;
+    second.TileType = TileType::Ground;
+    second.TileId = 1;
+    EXPECT_EQ(tiles->GetTileBase(second)->name(), "GroundB");
+    tiles->IsTrigger = true;
+    tiles->AssignTileId();
+    EXPECT_TRUE(tiles->tileSets[4].HasTrigger);
     // The spreadsheet export gives the same definitions as the shipped ones.
     auto* sheet = load(static_cast<loom::content::TextAsset*>(nullptr), "ResourceSheet.json");
     ASSERT_NE(sheet, nullptr);

@@ -7,6 +7,9 @@
 #include "maps/paint/TilePainter.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Log.h"
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor::Maps::TileManager {
 

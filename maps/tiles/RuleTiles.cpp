@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/util/DeterministicRandom.h"
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor::Maps {
 

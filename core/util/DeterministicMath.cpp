@@ -5,9 +5,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
+
 namespace Quillmoor::Common::Utilities {
 
 namespace {
+
+// a × b + c with the product rounded first, never fused.
+float MulAdd(float a, float b, float c) { return Rounded(a * b) + c; }
 
 // π/4 split into three parts whose products with small integers are exact.
 constexpr float DP1 = 0.78515625f;
@@ -16,11 +23,12 @@ constexpr float DP3 = 3.77489497744594108e-8f;
 constexpr float FourOverPi = 1.27323954473516f;
 
 float SinPolynomial(float x, float z) {
-    return ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * x + x;
+    const float p = MulAdd(MulAdd(-1.9515295891e-4f, z, 8.3321608736e-3f), z, -1.6666654611e-1f);
+    return MulAdd(Rounded(p * z), x, x);
 }
 float CosPolynomial(float z) {
-    return ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z +
-           1.0f;
+    const float p = MulAdd(MulAdd(2.443315711809948e-5f, z, -1.388731625493765e-3f), z, 4.166664568298827e-2f);
+    return Rounded(Rounded(p * z) * z) - Rounded(0.5f * z) + 1.0f;
 }
 
 // Reduces |x| to the octant j (0 to 7, even) and the rest r in [−π/4, π/4].
@@ -32,7 +40,7 @@ void Reduce(float ax, int32_t& j, float& r) {
         y += 1.0f;
     }
     j &= 7;
-    r = ((ax - y * DP1) - y * DP2) - y * DP3;
+    r = ((ax - Rounded(y * DP1)) - Rounded(y * DP2)) - Rounded(y * DP3);
 }
 
 bool Finite(float x) { return x == x && x - x == 0.0f; }
@@ -57,7 +65,7 @@ float ScaleByPowerOfTwo(float value, int32_t n) {
 }  // namespace
 
 float DeterministicMath::Sin(float x) {
-    if (!Finite(x)) return std::numeric_limits<float>::quiet_NaN();
+    if (!Finite(x)) return NaN;
     float sign = 1.0f;
     float ax = x;
     if (ax < 0.0f) {
@@ -77,7 +85,7 @@ float DeterministicMath::Sin(float x) {
 }
 
 float DeterministicMath::Cos(float x) {
-    if (!Finite(x)) return std::numeric_limits<float>::quiet_NaN();
+    if (!Finite(x)) return NaN;
     const float ax = x < 0.0f ? -x : x;
     int32_t j = 0;
     float r = 0.0f;
@@ -101,9 +109,14 @@ float DeterministicMath::Tan(float x) {
     Reduce(ax, j, r);
     const float z = r * r;
     float y = r;
-    if (ax > 1.0e-4f)
-        y = (((((9.38540185543e-3f * z + 3.11992232697e-3f) * z + 2.44301354525e-2f) * z + 5.34112807005e-2f) * z +
-              1.33387994085e-1f) * z + 3.33331568548e-1f) * z * r + r;
+    if (ax > 1.0e-4f) {
+        float p = MulAdd(9.38540185543e-3f, z, 3.11992232697e-3f);
+        p = MulAdd(p, z, 2.44301354525e-2f);
+        p = MulAdd(p, z, 5.34112807005e-2f);
+        p = MulAdd(p, z, 1.33387994085e-1f);
+        p = MulAdd(p, z, 3.33331568548e-1f);
+        y = MulAdd(Rounded(p * z), r, r);
+    }
     if (j & 2) y = -1.0f / y;
     return x < 0.0f ? -y : y;
 }
@@ -120,9 +133,10 @@ float DeterministicMath::Atan(float x) {
         ax = (ax - 1.0f) / (ax + 1.0f);
     }
     const float z = ax * ax;
-    const float y =
-        base + ((((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * ax +
-                ax);
+    float p = MulAdd(8.05374449538e-2f, z, -1.38776856032e-1f);
+    p = MulAdd(p, z, 1.99777106478e-1f);
+    p = MulAdd(p, z, -3.33329491539e-1f);
+    const float y = base + MulAdd(Rounded(p * z), ax, ax);
     return x < 0.0f ? -y : y;
 }
 
@@ -130,13 +144,16 @@ float DeterministicMath::Exp(float x) {
     if (x != x) return NaN;
     if (x > 88.72283905206835f) return Infinity;
     if (x < -103.278929903431851103f) return 0.0f;
-    const float n = std::floor(1.44269504088896341f * x + 0.5f);  // floor is exact
-    float r = x - n * 0.693359375f;
-    r = r - n * -2.12194440e-4f;
+    const float n = std::floor(MulAdd(1.44269504088896341f, x, 0.5f));  // floor is exact
+    float r = x - Rounded(n * 0.693359375f);
+    r = r - Rounded(n * -2.12194440e-4f);
     const float z = r * r;
-    const float p = (((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r +
-                      1.6666665459e-1f) * r + 5.0000001201e-1f) * z + r + 1.0f;
-    return ScaleByPowerOfTwo(p, static_cast<int32_t>(n));
+    float p = MulAdd(1.9875691500e-4f, r, 1.3981999507e-3f);
+    p = MulAdd(p, r, 8.3334519073e-3f);
+    p = MulAdd(p, r, 4.1665795894e-2f);
+    p = MulAdd(p, r, 1.6666665459e-1f);
+    p = MulAdd(p, r, 5.0000001201e-1f);
+    return ScaleByPowerOfTwo(MulAdd(p, z, r) + 1.0f, static_cast<int32_t>(n));
 }
 
 float DeterministicMath::Log(float x) {
@@ -159,13 +176,19 @@ float DeterministicMath::Log(float x) {
         m = m - 1.0f;
     }
     const float z = m * m;
-    float y = ((((((((7.0376836292e-2f * m - 1.1514610310e-1f) * m + 1.1676998740e-1f) * m - 1.2420140846e-1f) * m +
-                   1.4249322787e-1f) * m - 1.6668057665e-1f) * m + 2.0000714765e-1f) * m - 2.4999993993e-1f) * m +
-               3.3333331174e-1f) * m * z;
+    float p = MulAdd(7.0376836292e-2f, m, -1.1514610310e-1f);
+    p = MulAdd(p, m, 1.1676998740e-1f);
+    p = MulAdd(p, m, -1.2420140846e-1f);
+    p = MulAdd(p, m, 1.4249322787e-1f);
+    p = MulAdd(p, m, -1.6668057665e-1f);
+    p = MulAdd(p, m, 2.0000714765e-1f);
+    p = MulAdd(p, m, -2.4999993993e-1f);
+    p = MulAdd(p, m, 3.3333331174e-1f);
+    float y = Rounded(Rounded(p * m) * z);
     const float fe = static_cast<float>(e);
-    y = y + -2.12194440e-4f * fe;
-    y = y + -0.5f * z;
-    return (m + y) + 0.693359375f * fe;
+    y = MulAdd(-2.12194440e-4f, fe, y);
+    y = MulAdd(-0.5f, z, y);
+    return MulAdd(0.693359375f, fe, m + y);
 }
 
 float DeterministicMath::Pow(float x, float y) {

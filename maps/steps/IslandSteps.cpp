@@ -6,11 +6,18 @@
 #include <memory>
 
 #include "core/util/RNG.h"
+#include "core/util/StrictFloat.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Wait.h"
 
+// The path formulas decide which tiles are carved: every peer must get the
+// same bits, so no product is fused into the sum it feeds.
+QUILLMOOR_STRICT_FLOAT_FILE
+
 namespace Quillmoor::Maps {
+
+using Common::Utilities::Rounded;
 
 using Common::Services::RNG;
 using loom::Vector2Int;
@@ -165,11 +172,11 @@ loom::Routine ConnectIslands::ConnectIslandsTogether() {
         const float dy = static_cast<float>(line.T.y - line.C.y);
         if (dx != 0.0f) {
             line.slope = dy / dx;
-            line.intercept = static_cast<float>(line.C.y) - line.slope * static_cast<float>(line.C.x);
+            line.intercept = static_cast<float>(line.C.y) - Rounded(line.slope * static_cast<float>(line.C.x));
             if (dy != 0.0f) {
                 line.perpendicularSlope = -1.0f / line.slope;
                 line.perpendicularIntercept =
-                    static_cast<float>(line.C.y) - line.perpendicularSlope * static_cast<float>(line.C.x);
+                    static_cast<float>(line.C.y) - Rounded(line.perpendicularSlope * static_cast<float>(line.C.x));
             }
         }
         if (std::fabs(dx) > std::fabs(dy)) {
@@ -191,7 +198,7 @@ void ConnectIslands::CreatePathInXAxis(size_t island, const Line& line, bool lef
                                : TruncateToInt((line.perpendicularIntercept - b) / (line.slope - line.perpendicularSlope));
         if (x0 == NotAPosition) continue;
         for (int32_t x = x0; leftToRight ? x < line.T.x : x > line.T.x; leftToRight ? ++x : --x) {
-            const int32_t y = RoundToInt(b + static_cast<float>(x) * line.slope);
+            const int32_t y = RoundToInt(b + Rounded(static_cast<float>(x) * line.slope));
             if (SetGroundTile(island, x, y) == SetResult::Reached) break;
         }
     }
@@ -201,10 +208,10 @@ void ConnectIslands::CreatePathInYAxis(size_t island, const Line& line, bool dow
     const int32_t h = WidthOfConnectedPath / 2;
     const float tx = static_cast<float>(line.T.x);
     for (float b = tx - static_cast<float>(h); b <= tx + static_cast<float>(h); b += 1.0f) {
-        const float d = (b - tx) * line.slope + line.intercept;
+        const float d = Rounded((b - tx) * line.slope) + line.intercept;
         const int32_t y0 = line.perpendicularSlope == 0.0f
                                ? line.C.y
-                               : TruncateToInt((line.slope * line.perpendicularIntercept - d * line.perpendicularSlope) /
+                               : TruncateToInt((Rounded(line.slope * line.perpendicularIntercept) - Rounded(d * line.perpendicularSlope)) /
                                                (line.slope - line.perpendicularSlope));
         if (y0 == NotAPosition) continue;
         for (int32_t y = y0; downToTop ? y < line.T.y : y > line.T.y; downToTop ? ++y : --y) {

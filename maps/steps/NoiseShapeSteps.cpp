@@ -4,12 +4,19 @@
 
 #include "core/util/DeterministicMath.h"
 #include "core/util/RNG.h"
+#include "core/util/StrictFloat.h"
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
 #include "maps/steps/FloodAlgorithm.h"
 #include "platform/engine/Wait.h"
 #include "platform/noise/Perlin.h"
 
+// The noise coordinates decide which tiles are painted: no product is fused
+// into the sum it feeds.
+QUILLMOOR_STRICT_FLOAT_FILE
+
 namespace Quillmoor::Maps {
+
+using Common::Utilities::Rounded;
 
 using Common::Services::RNG;
 using Common::Utilities::DeterministicMath;
@@ -59,8 +66,8 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
         for (int32_t y = 0; y < depth; ++y) {
             const float u = static_cast<float>(x) / static_cast<float>(width) * scale;
             const float v = static_cast<float>(y) / static_cast<float>(depth) * scale;
-            const float ur = u * cosTheta - v * sinTheta;
-            const float vr = u * sinTheta + v * cosTheta;
+            const float ur = Rounded(u * cosTheta) - Rounded(v * sinTheta);
+            const float vr = Rounded(u * sinTheta) + Rounded(v * cosTheta);
             const float n = loom::noise::Perlin::Noise(ur + a, vr + b);
             TileInfo& tile = tiles(x, y, 0);
             if (n < tolerant.x || n > tolerant.y || !Matches(FromTileTypes, tile)) continue;

@@ -8,6 +8,7 @@
 #include "maps/steps/FloodAlgorithm.h"
 #include "maps/steps/TerrainGenerator.h"
 #include "maps/tests/TerrainFixture.h"
+#include "maps/tilechanges/TileManager.h"
 #include "maps/tests/support/MapScenario.h"
 
 namespace Quillmoor::Maps::Testing {
@@ -60,6 +61,26 @@ TEST_F(TerrainFixture, NeighbourhoodCountsTreatTheAreaBoundsAsOutside) {
     Map other(4, 4, 1, grid);
     Run(probe, other);
     EXPECT_EQ(probe.GetSurroundVoidCount(MainMapAreaId, 1, 1, 0), 8);
+}
+
+// The tile manager's shuffle walks n − 1 draws; the RNG's own counts one more.
+TEST_F(TerrainFixture, TheTileShuffleDrawsOncePerSwapPosition) {
+    struct Case {
+        size_t size;
+        int draws;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{5, 4}}) {
+        std::vector<int> list(c.size);
+        for (size_t i = 0; i < c.size; ++i) list[i] = static_cast<int>(i);
+        RNG::Set("shuffle");
+        std::vector<int> expected = list;
+        for (int i = 0; i + 1 < static_cast<int>(c.size); ++i)
+            std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(RNG::Next(i, static_cast<int>(c.size)))]);
+        RNG::Set("shuffle");
+        TileManager::Utilities::Shuffle(list);
+        EXPECT_EQ(RNG::CheckCount(), c.draws) << c.size;
+        EXPECT_EQ(list, expected) << c.size;
+    }
 }
 
 TEST_F(TerrainFixture, FloodFillFindsIslandsInScanOrderFromInnerSeeds) {

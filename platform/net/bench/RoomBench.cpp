@@ -273,13 +273,18 @@ struct Room {
     }
 };
 
-// Mean and 99th percentile of samples.
-std::pair<double, double> MeanP99(std::vector<double> v) {
-    if (v.empty()) return {0, 0};
+// Mean, median and 99th percentile of samples (the median is the figure
+// least moved by other work on the machine).
+struct Spread {
+    double mean = 0, p50 = 0, p99 = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
     std::sort(v.begin(), v.end());
     double mean = 0;
     for (double t : v) mean += t;
-    return {mean / static_cast<double>(v.size()), v[static_cast<size_t>(0.99 * (v.size() - 1))]};
+    auto at = [&](double q) { return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]; };
+    return {mean / static_cast<double>(v.size()), at(0.5), at(0.99)};
 }
 
 // IPv4, UDP and ENet's protocol and command headers around one datagram.
@@ -317,13 +322,14 @@ void RoomFrame(benchmark::State& state) {
         const RunnerStats& s = room.server->stats();
         if (s.lastTicks > 0) serverTick.push_back(s.lastTicksSeconds / s.lastTicks);
     }
-    auto [mean, p99] = MeanP99(serverTick);
+    Spread tick = SpreadOf(serverTick);
     ReportTraffic(state, *counter, frames);
     // Changed objects the byte rate left to a later snapshot.
     state.counters["objects_deferred_per_s_per_client"] =
         static_cast<double>(room.server->stats().objectsDeferred - deferred) / 4.0 / (static_cast<double>(frames) / 60.0);
-    state.counters["server_tick_mean_us"] = mean * 1e6;
-    state.counters["server_tick_p99_us"] = p99 * 1e6;
+    state.counters["server_tick_mean_us"] = tick.mean * 1e6;
+    state.counters["server_tick_p50_us"] = tick.p50 * 1e6;
+    state.counters["server_tick_p99_us"] = tick.p99 * 1e6;
 }
 
 // The same room with nothing changing: what keeps the connections alive.
@@ -413,10 +419,11 @@ void Rooms(benchmark::State& state) {
             share += busy[i] / seconds;
             worstShare = std::max(worstShare, busy[i] / seconds);
         }
-        auto [mean, p99] = MeanP99(all);
+        Spread tick = SpreadOf(all);
         state.counters["rooms"] = static_cast<double>(rooms.size());
-        state.counters["server_tick_mean_us"] = mean * 1e6;
-        state.counters["server_tick_p99_us"] = p99 * 1e6;
+        state.counters["server_tick_mean_us"] = tick.mean * 1e6;
+        state.counters["server_tick_p50_us"] = tick.p50 * 1e6;
+        state.counters["server_tick_p99_us"] = tick.p99 * 1e6;
         state.counters["core_share_per_room_pct"] = 100.0 * share / static_cast<double>(rooms.size());
         state.counters["core_share_worst_room_pct"] = 100.0 * worstShare;
         uint64_t deferredAfter = 0;

@@ -138,6 +138,10 @@ int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
     return Wrap(static_cast<uint32_t>(static_cast<uint64_t>(scaled + minValue)));
 }
 
+void SubtractiveRandom::Skip(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) InternalSample();
+}
+
 void SubtractiveRandom::NextBytes(uint8_t* out, size_t count) {
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(InternalSample() & 0xFF);
 }
@@ -174,6 +178,20 @@ int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
     CountDraw();
     if (!psuedo_) return UnseededRange(minInclusive, maxExlusive);
     return psuedo_->Next(minInclusive, maxExlusive);
+}
+
+int32_t RNG::ShuffleFront(int32_t count) {
+    // Shuffle swaps entry 0 with the first draw's and never touches it again.
+    CountDraw();
+    if (count <= 1) return 0;
+    const int32_t front = Next(0, count);
+    if (!psuedo_) {
+        for (int32_t i = 1; i < count - 1; ++i) UnseededRange(i, count);
+    } else {
+        psuedo_->Skip(count - 2);
+    }
+    m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + static_cast<uint32_t>(count - 2));
+    return front;
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {

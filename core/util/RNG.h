@@ -40,6 +40,9 @@ public:
     // In [minValue, maxValue); throws std::out_of_range when minValue > maxValue.
     int32_t Next(int32_t minValue, int32_t maxValue);
     void NextBytes(uint8_t* out, size_t count);
+    // Advances as `count` calls of Next over a range of at most 2147483647
+    // would, without working out their values.
+    void Skip(int32_t count);
 
 private:
     std::array<int32_t, 56> seedArray_{};
@@ -75,6 +78,10 @@ public:
             std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
         }
     }
+    // Makes exactly the draws Shuffle makes on a list of `count` entries
+    // (count ≥ 1) and returns the index of the entry it would leave first,
+    // for callers that only take the first: no list is built or moved.
+    static int32_t ShuffleFront(int32_t count);
     // The same walk with the engine's unseeded source: leaves the seeded
     // sequence untouched and counts one draw in all.
     template <class T>

@@ -113,24 +113,10 @@ SubtractiveRandom::SubtractiveRandom(int32_t seed) {
     inextp_ = 21;
 }
 
-int32_t SubtractiveRandom::InternalSample() {
-    if (++inext_ >= 56) inext_ = 1;
-    if (++inextp_ >= 56) inextp_ = 1;
-    int32_t r = Sub(seedArray_[inext_], seedArray_[inextp_]);
-    if (r == MBIG) --r;
-    if (r < 0) r = Add(r, MBIG);
-    seedArray_[inext_] = r;
-    return r;
-}
-
-double SubtractiveRandom::Sample() { return InternalSample() * (1.0 / MBIG); }
-
 int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
     if (minValue > maxValue) throw std::out_of_range("RNG.Next: minValue is greater than maxValue");
     const int64_t range = static_cast<int64_t>(maxValue) - minValue;
-    if (range <= MBIG) {
-        return static_cast<int32_t>(Sample() * static_cast<double>(range)) + minValue;
-    }
+    if (range <= MBIG) return NextInRange(minValue, maxValue);
     int32_t a = InternalSample();
     if (InternalSample() % 2 == 0) a = -a;
     double d = (static_cast<double>(a) + 2147483646.0) / 4294967293.0;

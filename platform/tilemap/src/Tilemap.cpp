@@ -97,8 +97,9 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
     Cell& slot = chunk->cells[ChunkIndex(cell)];
     if (slot.tile == tile) return;
     std::shared_ptr<TileBase> old = std::move(slot.tile);
-    if (tile) {
-        slot.tile = tile;
+    TileBase* now = tile.get();
+    if (now) {
+        slot.tile = std::move(tile);
         if (!old) {
             ++chunk->count;
             ++count_;
@@ -116,9 +117,9 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
     MarkChanged(cell);
     // Both tiles refresh what depends on the cell (neighbours of rule tiles).
     if (old) old->RefreshTile(cell, view);
-    if (tile) {
-        tile->RefreshTile(cell, view);
-        reach_ = std::max(reach_, tile->neighborReach());
+    if (now) {
+        now->RefreshTile(cell, view);
+        reach_ = std::max(reach_, now->neighborReach());
     }
     // Tiles that look at this cell see it change too.
     for (int dy = -reach_; dy <= reach_; ++dy) {
@@ -224,8 +225,10 @@ void Tilemap::Commit() {
     SortUnique(changed);
     std::vector<Vector3Int> all;
     if (marked) {
+        all.reserve(changed.size() + static_cast<size_t>(std::count_if(blockMarks_.begin(), blockMarks_.end(),
+                                                                      [](uint8_t m) { return m & kChanged; })));
         ForEachMerged(changed, block, blockMarks_, kChanged, [&](Vector3Int c) { all.push_back(c); });
-        blockMarks_.clear();
+        std::vector<uint8_t>().swap(blockMarks_);  // a map-sized block's marks are not kept
     } else {
         all.swap(changed);
     }
@@ -234,7 +237,9 @@ void Tilemap::Commit() {
 }
 
 void Tilemap::SetTile(Vector3Int cell, std::shared_ptr<TileBase> tile) {
-    Put(cell, std::move(tile));
+    // Put keeps no reference of its own while the tiles' hooks run; this one
+    // outlives them.
+    Put(cell, tile);
     Commit();
 }
 

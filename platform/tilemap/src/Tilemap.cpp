@@ -67,6 +67,17 @@ long long EntryIn(const BoundsInt& block, Vector3Int cell) {
     return d.x + static_cast<long long>(s.x) * (d.y + static_cast<long long>(s.y) * d.z);
 }
 
+// Sets `bit` in the mark of the block's `entry`, or lists the cell when it
+// lies outside the block (entry −1).
+void MarkOrList(std::vector<uint8_t>& marks, long long entry, uint8_t bit, Vector3Int cell,
+                std::vector<Vector3Int>& list) {
+    if (entry >= 0) {
+        marks[static_cast<size_t>(entry)] |= bit;
+    } else {
+        list.push_back(cell);
+    }
+}
+
 }  // namespace
 
 long long Tilemap::BlockEntry(Vector3Int cell) const {
@@ -74,12 +85,7 @@ long long Tilemap::BlockEntry(Vector3Int cell) const {
 }
 
 void Tilemap::MarkChanged(Vector3Int cell) {
-    const long long entry = BlockEntry(cell);
-    if (entry >= 0) {
-        blockMarks_[static_cast<size_t>(entry)] |= kChanged;
-    } else {
-        changed_.push_back(cell);
-    }
+    MarkOrList(blockMarks_, BlockEntry(cell), kChanged, cell, changed_);
 }
 
 void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
@@ -133,12 +139,7 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
 }
 
 void Tilemap::QueueRefresh(Vector3Int cell) {
-    const long long entry = BlockEntry(cell);
-    if (entry >= 0) {
-        blockMarks_[static_cast<size_t>(entry)] |= kRefresh;
-    } else {
-        pendingRefresh_.push_back(cell);
-    }
+    MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_);
 }
 
 namespace {
@@ -189,17 +190,12 @@ void Tilemap::Commit() {
         TileData data;
         cell->tile->GetTileData(c, view, data);
         cell->data = std::move(data);
-        const long long entry = marked ? EntryIn(block_, c) : -1;
-        if (entry >= 0) {
-            blockMarks_[static_cast<size_t>(entry)] |= kChanged;
-        } else {
-            changed_.push_back(c);
-        }
+        MarkOrList(blockMarks_, marked ? EntryIn(block_, c) : -1, kChanged, c, changed_);
     };
     // A tile may ask for more refreshes while computing its data; a bound on
     // the rounds keeps two tiles that keep asking for each other from hanging.
-    // What a tile computes depends on its cell and the tiles around it, not
-    // on the order of the computations: the block's marks are taken in memory
+    // What a tile computes depends on its cell and the tiles around it, not on
+    // the order of the computations, so the block's marks are taken in memory
     // order, which keeps to one chunk at a time.
     for (int round = 0; round < 8 && (!pendingRefresh_.empty() || (round == 0 && marked)); ++round) {
         std::vector<Vector3Int> cells;

@@ -270,9 +270,9 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
         if (stamp == s->seenStamp) continue;
         s->seenStamp = stamp;
         Pose2D now = PoseOf(r);
-        if (!(now == s->written)) {
+        if (!(now == s->Written())) {
             s->body->SetTransform(ToB2(now.position), now.angle);
-            s->written = now;
+            s->SetWritten(now);
         }
     }
     // Rebuilding fixtures leaves the list as it is.
@@ -347,13 +347,19 @@ void PhysicsWorld::Step(float dt) {
         const uint64_t before = t->worldChangeStamp();
         if (move) t->SetPosition({p.x, p.y, t->position().z});
         if (turn) {
-            Vector3 e = t->eulerAngles();
-            t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
+            // A rotation in the plane needs no Euler angles read to keep x and y.
+            const Quaternion was = t->rotation();
+            if (was.x == 0.0f && was.y == 0.0f) {
+                t->SetRotation(Quaternion::Euler(0.0f, 0.0f, angle * Mathf::Rad2Deg));
+            } else {
+                Vector3 e = was.eulerAngles();
+                t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
+            }
         }
         // What the transform now reads, so that only a later move by game
         // code teleports the body (the round trip may differ in the last bit).
-        if (move) s->written.position = Vector2(t->position());
-        if (turn) s->written.angle = t->eulerAngles().z * Mathf::Deg2Rad;
+        if (move) s->SetWrittenPosition(Vector2(t->position()));
+        if (turn) s->SetWrittenTurn(t->rotation());
         // This write is no change for the next take-in, nor for the body's
         // colliders on its own object (their shapes sit where the body is).
         const uint64_t after = t->worldChangeStamp();
@@ -392,7 +398,18 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
     PairKey key{a->GetInstanceID(), b->GetInstanceID()};
     bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     if (begin) {
-        PairRecord& rec = pairs[key];
+        auto found = pairs.find(key);
+        if (found == pairs.end()) {
+            if (spareRecords.empty()) {
+                found = pairs.emplace(key, PairRecord{}).first;
+            } else {
+                auto node = std::move(spareRecords.back());
+                spareRecords.pop_back();
+                node.key() = key;
+                found = pairs.insert(std::move(node)).position;
+            }
+        }
+        PairRecord& rec = found->second;
         rec.contacts.push_back(contact);
         if (rec.touching++ > 0) return;
         rec.a = a;
@@ -422,8 +439,13 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
         if (it == pairs.end()) return;
         std::erase(it->second.contacts, contact);
         if (--it->second.touching > 0) return;
-        events.push_back({PendingEvent::Kind::Exit, it->second.trigger, it->second.a, it->second.b, {}, {}});
-        pairs.erase(it);
+        auto node = pairs.extract(it);
+        PairRecord& rec = node.mapped();
+        events.push_back({PendingEvent::Kind::Exit, rec.trigger, std::move(rec.a), std::move(rec.b), {}, {}});
+        rec.a.Reset();
+        rec.b.Reset();
+        rec.contacts.clear();
+        spareRecords.push_back(std::move(node));
         ++pairsErased;
     }
 }

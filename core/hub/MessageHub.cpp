@@ -174,30 +174,29 @@ size_t MessageHub::SubscriptionCount() const {
     return subscriptions_.size();
 }
 
-const MessageHub::Snapshot& MessageHub::CurrentSnapshot(ThreadSnapshot& entry) {
-    uint64_t current = version_.load(std::memory_order_acquire);
-    if (!entry.snapshot || entry.version != current) {
-        auto fresh = std::make_shared<Snapshot>();
-        {
-            std::lock_guard lock(mutex_);
-            fresh->all = subscriptions_;
-            entry.version = version_.load(std::memory_order_relaxed);
-        }
-        // At most half full, so a look-up ends at an empty slot soon.
-        fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
-        for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
-        // A nested publish after a change of the list replaces the thread's
-        // snapshot, never the one an outer delivery is walking.
-        if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
-        entry.snapshot = std::move(fresh);
+void MessageHub::Refresh(ThreadSnapshot& entry) {
+    auto fresh = std::make_shared<Snapshot>();
+    {
+        std::lock_guard lock(mutex_);
+        fresh->all = subscriptions_;
+        entry.version = version_.load(std::memory_order_relaxed);
     }
-    return *entry.snapshot;
+    // At most half full, so a look-up ends at an empty slot soon.
+    fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
+    for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
+    // A nested publish after a change of the list replaces the thread's
+    // snapshot, never the one an outer delivery is walking.
+    if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
+    entry.snapshot = std::move(fresh);
 }
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
     if (!message) return;
     ThreadSnapshot& entry = SnapshotOf(id_);
-    const Snapshot& snapshot = CurrentSnapshot(entry);
+    if (!entry.snapshot || entry.version != version_.load(std::memory_order_acquire)) [[unlikely]] {
+        Refresh(entry);
+    }
+    const Snapshot& snapshot = *entry.snapshot;
     DeliveryScope scope(entry);
 
     if (type.baseCount == 0) {

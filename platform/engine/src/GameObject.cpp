@@ -1,6 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -255,7 +256,16 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     }
 }
 
+namespace {
+std::atomic<uint64_t> sceneMoveCount{0};
+}  // namespace
+
+uint64_t GameObject::sceneMoves() {
+    return sceneMoveCount.load(std::memory_order_relaxed);
+}
+
 void GameObject::SetSceneRecursive(Scene* scene) {
+    if (scene_ != scene) sceneMoveCount.fetch_add(1, std::memory_order_relaxed);
     scene_ = scene;
     for (auto& c : children_) c->SetSceneRecursive(scene);
 }

@@ -156,8 +156,13 @@ struct WorldImpl {
     };
     std::vector<Staying> staying;
     std::vector<ContactPoint2D> stayPoints;
+    // Point lists of delivered enter events, and the points of the collision
+    // an event hands its receivers: kept for the next ones.
+    std::vector<std::vector<ContactPoint2D>> sparePoints;
+    std::vector<ContactPoint2D> eventPoints;
     int dispatching = 0;
     uint64_t matrixRevision = 0;
+    uint64_t sceneMovesSeen = UINT64_MAX;  // GameObject::sceneMoves() at the last whole take-in
 
     void Touch(b2Contact* contact, bool begin);
     // Delivers queued events unless a step or a delivery is under way.

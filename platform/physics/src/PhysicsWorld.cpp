@@ -239,15 +239,20 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     auto Under = [root](const Component* c) { return !root || c->gameObject()->IsChildOf(root); };
 
     // Objects moved to another scene join that scene's world; the lists are
-    // copied only when one did, since joining changes them.
+    // copied only when one did, since joining changes them, and looked
+    // through only when some object anywhere changed scenes since.
     Scene* own = w.scene.Get();
-    if (std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
+    const uint64_t moves = GameObject::sceneMoves();
+    const bool mayHaveLeft = moves != w.sceneMovesSeen;
+    if (!root) w.sceneMovesSeen = moves;
+    if (mayHaveLeft && std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
         for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
             if (!Under(r)) continue;
             if (r->scene() != own) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
         }
     }
-    if (std::any_of(w.colliders.begin(), w.colliders.end(), [own](Collider2D* c) { return c->scene() != own; })) {
+    if (mayHaveLeft &&
+        std::any_of(w.colliders.begin(), w.colliders.end(), [own](Collider2D* c) { return c->scene() != own; })) {
         for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
             if (!Under(c)) continue;
             if (PhysicsAccess::State(c)->world == this && c->scene() != own) {
@@ -420,6 +425,10 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
         // stays and exit.
         if (!HasEnabledReceiver(a) && !HasEnabledReceiver(b)) return;
         PendingEvent ev{PendingEvent::Kind::Enter, trigger, a, b, {}, {}};
+        if (!trigger && !sparePoints.empty()) {
+            ev.points = std::move(sparePoints.back());
+            sparePoints.pop_back();
+        }
         if (!trigger) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -452,9 +461,9 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
 
 namespace {
 
-Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
-                          Vector2 relativeVelocity, bool selfIsA) {
-    Collision2D col;
+void MakeCollision(Collision2D& col, Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
+                   Vector2 relativeVelocity, bool selfIsA) {
+    col.contacts.clear();
     col.collider = self;
     col.otherCollider = other;
     col.rigidbody = self->attachedRigidbody();
@@ -467,7 +476,6 @@ Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector
         }
         col.contacts.push_back(p);
     }
-    return col;
 }
 
 template <class Call>
@@ -479,10 +487,13 @@ void ForEachEnabledReceiver(Collider2D* c, Call&& call) {
     }
 }
 
-void Deliver(const PendingEvent& ev) {
+// `scratch` lends its storage to the collision handed to the receivers.
+void Deliver(const PendingEvent& ev, std::vector<ContactPoint2D>& scratch) {
     Collider2D* a = ev.a.Get();
     Collider2D* b = ev.b.Get();
     if (!a || !b) return;
+    Collision2D col;
+    col.contacts.swap(scratch);
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? a : b;
         Collider2D* other = side == 0 ? b : a;
@@ -493,7 +504,9 @@ void Deliver(const PendingEvent& ev) {
                 else
                     r->OnTriggerExit2D(other);
             } else {
-                Collision2D col = MakeCollision(self, other, ev.points, ev.relativeVelocity, side == 0);
+                // Made again for each receiver: a callback before may have
+                // changed what it reports (a body removed).
+                MakeCollision(col, self, other, ev.points, ev.relativeVelocity, side == 0);
                 if (ev.kind == PendingEvent::Kind::Enter)
                     r->OnCollisionEnter2D(col);
                 else
@@ -501,6 +514,7 @@ void Deliver(const PendingEvent& ev) {
             }
         });
     }
+    col.contacts.swap(scratch);
 }
 
 }  // namespace
@@ -513,9 +527,13 @@ void WorldImpl::FlushEvents() {
         // Moved out: later events may grow the queue, and this one is done with.
         PendingEvent ev = std::move(events[i]);
         try {
-            Deliver(ev);
+            Deliver(ev, eventPoints);
         } catch (...) {
             Log::Exception(std::current_exception());
+        }
+        if (ev.points.capacity() > 0) {
+            ev.points.clear();
+            sparePoints.push_back(std::move(ev.points));
         }
     }
     events.clear();

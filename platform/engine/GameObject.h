@@ -47,9 +47,6 @@ public:
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
-    // Counts every object that has changed scenes, in any engine: what keeps
-    // per-scene lists can tell that none of its members left since it looked.
-    static uint64_t sceneMoves();
 
     GameObject* parent() const { return parent_; }
     GameObject* root();

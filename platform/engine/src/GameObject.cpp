@@ -6,6 +6,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
@@ -260,7 +261,7 @@ namespace {
 std::atomic<uint64_t> sceneMoveCount{0};
 }  // namespace
 
-uint64_t GameObject::sceneMoves() {
+uint64_t SceneMoves() {
     return sceneMoveCount.load(std::memory_order_relaxed);
 }
 

@@ -162,7 +162,7 @@ struct WorldImpl {
     std::vector<ContactPoint2D> eventPoints;
     int dispatching = 0;
     uint64_t matrixRevision = 0;
-    uint64_t sceneMovesSeen = UINT64_MAX;  // GameObject::sceneMoves() at the last whole take-in
+    uint64_t sceneMovesSeen = UINT64_MAX;  // SceneMoves() at the last whole take-in
 
     void Touch(b2Contact* contact, bool begin);
     // Delivers queued events unless a step or a delivery is under way.

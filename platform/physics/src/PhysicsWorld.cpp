@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CollisionMatrix.h"
@@ -242,7 +243,7 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     // copied only when one did, since joining changes them, and looked
     // through only when some object anywhere changed scenes since.
     Scene* own = w.scene.Get();
-    const uint64_t moves = GameObject::sceneMoves();
+    const uint64_t moves = SceneMoves();
     const bool mayHaveLeft = moves != w.sceneMovesSeen;
     if (!root) w.sceneMovesSeen = moves;
     if (mayHaveLeft && std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {

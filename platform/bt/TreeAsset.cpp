@@ -118,7 +118,8 @@ struct Builder {
 }  // namespace
 
 void TreeBuilder::SetIdentity(Task& task, std::string typeName, std::string friendlyName) {
-    task.identity_ = std::make_unique<Task::Identity>(Task::Identity{std::move(typeName), std::move(friendlyName)});
+    task.identity_ =
+        std::make_unique<Task::Identity>(Task::Identity{std::move(typeName), std::move(friendlyName)});
 }
 
 const std::string& Task::NoName() {

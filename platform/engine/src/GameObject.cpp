@@ -6,8 +6,8 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Transform.h"
 
 namespace loom {

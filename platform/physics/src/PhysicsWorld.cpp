@@ -246,14 +246,15 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     const uint64_t moves = SceneMoves();
     const bool mayHaveLeft = moves != w.sceneMovesSeen;
     if (!root) w.sceneMovesSeen = moves;
-    if (mayHaveLeft && std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
+    if (mayHaveLeft &&
+        std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
         for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
             if (!Under(r)) continue;
             if (r->scene() != own) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
         }
     }
-    if (mayHaveLeft &&
-        std::any_of(w.colliders.begin(), w.colliders.end(), [own](Collider2D* c) { return c->scene() != own; })) {
+    if (mayHaveLeft && std::any_of(w.colliders.begin(), w.colliders.end(),
+                                   [own](Collider2D* c) { return c->scene() != own; })) {
         for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
             if (!Under(c)) continue;
             if (PhysicsAccess::State(c)->world == this && c->scene() != own) {
@@ -462,8 +463,8 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
 
 namespace {
 
-void MakeCollision(Collision2D& col, Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
-                   Vector2 relativeVelocity, bool selfIsA) {
+void MakeCollision(Collision2D& col, Collider2D* self, Collider2D* other,
+                   const std::vector<ContactPoint2D>& points, Vector2 relativeVelocity, bool selfIsA) {
     col.contacts.clear();
     col.collider = self;
     col.otherCollider = other;

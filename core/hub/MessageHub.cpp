@@ -27,6 +27,10 @@ struct ThreadSnapshot {
     // with, so a replaced one lives until the outermost delivery ends.
     int depth = 0;
     std::vector<std::shared_ptr<const MessageHub::Snapshot>> retired;
+    // The type this thread published last without bases, and its subscribers
+    // in `snapshot` (null: none): most publishers repeat one type.
+    const EventType* lastType = nullptr;
+    const MessageHub::SubscriberListType* lastList = nullptr;
 };
 
 namespace {
@@ -188,6 +192,7 @@ void MessageHub::Refresh(ThreadSnapshot& entry) {
     // snapshot, never the one an outer delivery is walking.
     if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
     entry.snapshot = std::move(fresh);
+    entry.lastType = nullptr;
 }
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
@@ -200,7 +205,11 @@ void MessageHub::PublishRaw(const EventType& type, void* message) {
     DeliveryScope scope(entry);
 
     if (type.baseCount == 0) {
-        if (const SubscriberList* list = snapshot.Find(&type)) {
+        if (entry.lastType != &type) {
+            entry.lastType = &type;
+            entry.lastList = snapshot.Find(&type);
+        }
+        if (const SubscriberList* list = entry.lastList) {
             for (Subscription* sub : *list) Deliver(*sub, message);
         }
         return;

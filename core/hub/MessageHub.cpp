@@ -27,6 +27,10 @@ struct ThreadSnapshot {
     // with, so a replaced one lives until the outermost delivery ends.
     int depth = 0;
     std::vector<std::shared_ptr<const MessageHub::Snapshot>> retired;
+    // The type this thread published last without bases, and its subscribers
+    // in `snapshot` (null: none): most publishers repeat one type.
+    const EventType* lastType = nullptr;
+    const MessageHub::SubscriberListType* lastList = nullptr;
 };
 
 namespace {
@@ -174,34 +178,38 @@ size_t MessageHub::SubscriptionCount() const {
     return subscriptions_.size();
 }
 
-const MessageHub::Snapshot& MessageHub::CurrentSnapshot(ThreadSnapshot& entry) {
-    uint64_t current = version_.load(std::memory_order_acquire);
-    if (!entry.snapshot || entry.version != current) {
-        auto fresh = std::make_shared<Snapshot>();
-        {
-            std::lock_guard lock(mutex_);
-            fresh->all = subscriptions_;
-            entry.version = version_.load(std::memory_order_relaxed);
-        }
-        // At most half full, so a look-up ends at an empty slot soon.
-        fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
-        for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
-        // A nested publish after a change of the list replaces the thread's
-        // snapshot, never the one an outer delivery is walking.
-        if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
-        entry.snapshot = std::move(fresh);
+void MessageHub::Refresh(ThreadSnapshot& entry) {
+    auto fresh = std::make_shared<Snapshot>();
+    {
+        std::lock_guard lock(mutex_);
+        fresh->all = subscriptions_;
+        entry.version = version_.load(std::memory_order_relaxed);
     }
-    return *entry.snapshot;
+    // At most half full, so a look-up ends at an empty slot soon.
+    fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
+    for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
+    // A nested publish after a change of the list replaces the thread's
+    // snapshot, never the one an outer delivery is walking.
+    if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
+    entry.snapshot = std::move(fresh);
+    entry.lastType = nullptr;
 }
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
     if (!message) return;
     ThreadSnapshot& entry = SnapshotOf(id_);
-    const Snapshot& snapshot = CurrentSnapshot(entry);
+    if (!entry.snapshot || entry.version != version_.load(std::memory_order_acquire)) [[unlikely]] {
+        Refresh(entry);
+    }
+    const Snapshot& snapshot = *entry.snapshot;
     DeliveryScope scope(entry);
 
     if (type.baseCount == 0) {
-        if (const SubscriberList* list = snapshot.Find(&type)) {
+        if (entry.lastType != &type) {
+            entry.lastType = &type;
+            entry.lastList = snapshot.Find(&type);
+        }
+        if (const SubscriberList* list = entry.lastList) {
             for (Subscription* sub : *list) Deliver(*sub, message);
         }
         return;

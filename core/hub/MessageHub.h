@@ -61,7 +61,8 @@ public:
     };
 
 private:
-    const Snapshot& CurrentSnapshot(ThreadSnapshot& entry);
+    // Takes a new snapshot of the list for this thread (the list changed).
+    void Refresh(ThreadSnapshot& entry);
     bool RemoveLocked(const SubscriptionToken& token);
 
     const uint64_t id_;

@@ -66,9 +66,9 @@ public:
     GameObject* gameObject() const;
     Transform* transform() const;
     // The registered type name, as tree assets name it.
-    const std::string& typeName() const { return typeName_; }
+    const std::string& typeName() const { return identity_ ? identity_->typeName : NoName(); }
     // The name the asset gives this node (may be empty).
-    const std::string& friendlyName() const { return friendlyName_; }
+    const std::string& friendlyName() const { return identity_ ? identity_->friendlyName : NoName(); }
     TaskStatus status() const { return status_; }
     ParentTask* parent() const { return parent_; }
     // Position among the parent's children (0 for the root).
@@ -78,7 +78,6 @@ private:
     friend class TreeInstance;
     friend class TreeBuilder;
     // What a tick reads comes first, on the object's first cache line.
-    BehaviorTree* owner_ = nullptr;
     ParentTask* parent_ = nullptr;
     TaskStatus status_ = TaskStatus::Inactive;
     int indexInParent_ = 0;
@@ -90,8 +89,18 @@ private:
     ParentTask* asParent_ = nullptr;
     bool parallel_ = false;
     bool conditional_ = false;
-    std::string typeName_;
-    std::string friendlyName_;
+    // A parent's child being executed (running, or due to start); -1 and
+    // null when none, and in every task that is not a parent.
+    int activeChild_ = -1;
+    Task* activeTask_ = nullptr;  // that child itself
+    BehaviorTree* owner_ = nullptr;
+    // The names live apart, so that a parent's own fields follow on the
+    // next cache line.
+    struct Identity {
+        std::string typeName, friendlyName;
+    };
+    std::unique_ptr<Identity> identity_;
+    static const std::string& NoName();
 };
 
 // Assembles task trees; tree assets use it.
@@ -137,7 +146,6 @@ private:
     friend class TreeInstance;
     friend class TreeBuilder;
     std::vector<std::unique_ptr<Task>> children_;
-    int activeChild_ = -1;  // the child being executed (running, or due to start)
 };
 
 class Composite : public ParentTask {

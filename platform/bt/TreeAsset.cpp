@@ -118,8 +118,13 @@ struct Builder {
 }  // namespace
 
 void TreeBuilder::SetIdentity(Task& task, std::string typeName, std::string friendlyName) {
-    task.typeName_ = std::move(typeName);
-    task.friendlyName_ = std::move(friendlyName);
+    task.identity_ =
+        std::make_unique<Task::Identity>(Task::Identity{std::move(typeName), std::move(friendlyName)});
+}
+
+const std::string& Task::NoName() {
+    static const std::string none;
+    return none;
 }
 
 void TreeBuilder::AddChild(ParentTask& parent, std::unique_ptr<Task> child) {

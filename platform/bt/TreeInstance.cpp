@@ -23,6 +23,11 @@ bool HasLower(AbortType t) {
 }
 }  // namespace
 
+void TreeInstance::SetActive(ParentTask& parent, int index) {
+    parent.activeChild_ = index;
+    parent.activeTask_ = index < 0 ? nullptr : parent.child(index);
+}
+
 TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
     LOOM_ASSERT(root_ != nullptr, "a tree instance needs a root task");
     Collect(*root_, owner, tasks_);
@@ -56,7 +61,7 @@ void TreeInstance::Start(Task& task) {
     task.status_ = TaskStatus::Running;
     task.lastStartTick_ = tick_;
     if (ParentTask* p = task.asParent_) {
-        p->activeChild_ = -1;
+        SetActive(*p, -1);
         DropRecordsOf(*p);
     }
     task.OnStart();
@@ -64,7 +69,7 @@ void TreeInstance::Start(Task& task) {
 
 void TreeInstance::Finish(Task& task, TaskStatus status) {
     task.status_ = status;
-    if (ParentTask* p = task.asParent_) p->activeChild_ = -1;
+    if (ParentTask* p = task.asParent_) SetActive(*p, -1);
     task.OnEnd();
     if (task.conditional_) Record(task, status);
 }
@@ -102,16 +107,16 @@ TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
                            parent.gameObject() ? parent.gameObject()->name() : std::string{});
                 return parent.OverrideStatus(TaskStatus::Failure);
             }
-            parent.activeChild_ = index;
+            SetActive(parent, index);
             parent.OnChildStarted(index);
         }
         const int index = parent.activeChild_;
-        Task& child = *parent.child(index);
+        Task& child = *parent.activeTask_;
         TaskStatus s = Run(child);
         if (s == TaskStatus::Running) return TaskStatus::Running;
         // The child may have been aborted away from under us by a nested abort.
         if (parent.status_ != TaskStatus::Running) return parent.status_;
-        parent.activeChild_ = -1;
+        SetActive(parent, -1);
         last = s;
         parent.OnChildExecuted(index, s);
     }
@@ -136,7 +141,7 @@ TaskStatus TreeInstance::RunParallel(ParentTask& parent) {
 void TreeInstance::AbortSubtree(Task& task) {
     if (ParentTask* p = task.AsParent()) {
         for (int i = 0; i < p->childCount(); ++i) AbortSubtree(*p->child(i));
-        p->activeChild_ = -1;
+        SetActive(*p, -1);
     }
     if (task.status_ == TaskStatus::Running) {
         task.OnEnd();
@@ -226,7 +231,7 @@ bool TreeInstance::Reevaluate() {
 
         // Abort what runs below `abortFrom`, then point every parent between
         // it and the composite at the branch that holds the conditional.
-        if (abortFrom->activeChild_ >= 0) AbortSubtree(*abortFrom->child(abortFrom->activeChild_));
+        if (abortFrom->activeTask_) AbortSubtree(*abortFrom->activeTask_);
         DropRecordsAfter(r.conditional->order_ - 1);
         std::vector<ParentTask*> chain;
         for (ParentTask* p = r.composite; p != abortFrom; p = p->parent()) chain.push_back(p);
@@ -241,7 +246,7 @@ bool TreeInstance::Reevaluate() {
                 p->OnStart();
             }
             p->OnConditionalAbort(next->indexInParent_);
-            p->activeChild_ = (p == r.composite) ? -1 : next->indexInParent_;
+            SetActive(*p, p == r.composite ? -1 : next->indexInParent_);
         }
         return true;
     }

@@ -40,6 +40,8 @@ private:
         TaskStatus status;
     };
 
+    // Points the parent at its child `index` (-1: none).
+    static void SetActive(ParentTask& parent, int index);
     TaskStatus Run(Task& task);
     TaskStatus RunChildren(ParentTask& parent);
     TaskStatus RunParallel(ParentTask& parent);

@@ -1,11 +1,13 @@
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Transform.h"
 
 namespace loom {
@@ -255,7 +257,16 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     }
 }
 
+namespace {
+std::atomic<uint64_t> sceneMoveCount{0};
+}  // namespace
+
+uint64_t SceneMoves() {
+    return sceneMoveCount.load(std::memory_order_relaxed);
+}
+
 void GameObject::SetSceneRecursive(Scene* scene) {
+    if (scene_ != scene) sceneMoveCount.fetch_add(1, std::memory_order_relaxed);
     scene_ = scene;
     for (auto& c : children_) c->SetSceneRecursive(scene);
 }

@@ -85,6 +85,11 @@ std::string Vector3Int::ToString() const { return Fmt("(%.0f, %.0f, %.0f)", x, y
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     // Rotation about z first, then x, then y: q = qy * qx * qz.
     float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f, hz = zDeg * Mathf::Deg2Rad * 0.5f;
+    // A turn in the plane (every 2D body's) is qz itself: the product with two
+    // identities gives the same bits, without their sines.
+    if (hx == 0.0f && hy == 0.0f && !std::signbit(hx) && !std::signbit(hy)) {
+        return {0.0f, 0.0f, std::sin(hz), std::cos(hz)};
+    }
     Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)};
     Quaternion qy{0, std::sin(hy), 0, std::cos(hy)};
     Quaternion qz{0, 0, std::sin(hz), std::cos(hz)};
@@ -118,7 +123,12 @@ Vector3 Quaternion::eulerAngles() const {
     Quaternion q = normalized();
     float sinX = 2.0f * (q.w * q.x - q.y * q.z);
     float ex, ey, ez;
-    if (std::fabs(sinX) >= 0.9999f) {
+    if (q.x == 0.0f && q.y == 0.0f) {
+        // A turn in the plane: asin and the first atan2 of a zero are that zero.
+        ex = sinX;
+        ey = 2.0f * (q.w * q.y + q.x * q.z);
+        ez = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    } else if (std::fabs(sinX) >= 0.9999f) {
         ex = std::copysign(Mathf::PI / 2.0f, sinX);
         ey = 2.0f * std::atan2(q.y, q.w);
         ez = 0.0f;
@@ -129,6 +139,7 @@ Vector3 Quaternion::eulerAngles() const {
     }
     auto wrap = [](float rad) {
         float d = rad * Mathf::Rad2Deg;
+        if (d == 0.0f) return d;  // what fmod would give, sign included
         d = std::fmod(d, 360.0f);
         if (d < 0.0f) d += 360.0f;
         if (d >= 360.0f - 1e-4f) d = 0.0f;

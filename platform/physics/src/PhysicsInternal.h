@@ -40,7 +40,25 @@ struct Pose2D {
 struct BodyState {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
-    Pose2D written;  // the pose last written to or read from the transform
+    // The pose last written to or read from the transform. A step's turn
+    // keeps the rotation it left on the transform and reads it as an angle
+    // only when game code has moved the transform since: most never do.
+    const Pose2D& Written() {
+        if (turnPending) {
+            written.angle = turnWritten.eulerAngles().z * Mathf::Deg2Rad;
+            turnPending = false;
+        }
+        return written;
+    }
+    void SetWritten(const Pose2D& pose) {
+        written = pose;
+        turnPending = false;
+    }
+    void SetWrittenPosition(Vector2 p) { written.position = p; }
+    void SetWrittenTurn(Quaternion rotation) {
+        turnWritten = rotation;
+        turnPending = true;
+    }
     // The transform's change stamp when `written` was last compared with it.
     uint64_t seenStamp = UINT64_MAX;
     // The body's pose when it was last written to the transform; none at first.
@@ -48,6 +66,11 @@ struct BodyState {
     bool hasMoveTarget = false;
     Vector2 moveTarget;
     std::vector<Collider2D*> colliders;
+
+private:
+    Pose2D written;
+    Quaternion turnWritten;
+    bool turnPending = false;
 };
 
 struct ColliderState {
@@ -121,6 +144,9 @@ struct WorldImpl {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
     std::map<PairKey, PairRecord> pairs;
+    // Records of ended pairs, kept with their contact lists for the next pairs
+    // to begin: contacts begin and end in most steps of a lively scene.
+    std::vector<std::map<PairKey, PairRecord>::node_type> spareRecords;
     uint64_t pairsErased = 0;  // records in `pairs` stay where they are until one is erased
     std::vector<PendingEvent> events;
     // Kept between steps so that the stay pass allocates nothing.
@@ -130,8 +156,13 @@ struct WorldImpl {
     };
     std::vector<Staying> staying;
     std::vector<ContactPoint2D> stayPoints;
+    // Point lists of delivered enter events, and the points of the collision
+    // an event hands its receivers: kept for the next ones.
+    std::vector<std::vector<ContactPoint2D>> sparePoints;
+    std::vector<ContactPoint2D> eventPoints;
     int dispatching = 0;
     uint64_t matrixRevision = 0;
+    uint64_t sceneMovesSeen = UINT64_MAX;  // SceneMoves() at the last whole take-in
 
     void Touch(b2Contact* contact, bool begin);
     // Delivers queued events unless a step or a delivery is under way.

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneMoves.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CollisionMatrix.h"
@@ -239,15 +240,21 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     auto Under = [root](const Component* c) { return !root || c->gameObject()->IsChildOf(root); };
 
     // Objects moved to another scene join that scene's world; the lists are
-    // copied only when one did, since joining changes them.
+    // copied only when one did, since joining changes them, and looked
+    // through only when some object anywhere changed scenes since.
     Scene* own = w.scene.Get();
-    if (std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
+    const uint64_t moves = SceneMoves();
+    const bool mayHaveLeft = moves != w.sceneMovesSeen;
+    if (!root) w.sceneMovesSeen = moves;
+    if (mayHaveLeft &&
+        std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
         for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
             if (!Under(r)) continue;
             if (r->scene() != own) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
         }
     }
-    if (std::any_of(w.colliders.begin(), w.colliders.end(), [own](Collider2D* c) { return c->scene() != own; })) {
+    if (mayHaveLeft && std::any_of(w.colliders.begin(), w.colliders.end(),
+                                   [own](Collider2D* c) { return c->scene() != own; })) {
         for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
             if (!Under(c)) continue;
             if (PhysicsAccess::State(c)->world == this && c->scene() != own) {
@@ -270,9 +277,9 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
         if (stamp == s->seenStamp) continue;
         s->seenStamp = stamp;
         Pose2D now = PoseOf(r);
-        if (!(now == s->written)) {
+        if (!(now == s->Written())) {
             s->body->SetTransform(ToB2(now.position), now.angle);
-            s->written = now;
+            s->SetWritten(now);
         }
     }
     // Rebuilding fixtures leaves the list as it is.
@@ -347,13 +354,19 @@ void PhysicsWorld::Step(float dt) {
         const uint64_t before = t->worldChangeStamp();
         if (move) t->SetPosition({p.x, p.y, t->position().z});
         if (turn) {
-            Vector3 e = t->eulerAngles();
-            t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
+            // A rotation in the plane needs no Euler angles read to keep x and y.
+            const Quaternion was = t->rotation();
+            if (was.x == 0.0f && was.y == 0.0f) {
+                t->SetRotation(Quaternion::Euler(0.0f, 0.0f, angle * Mathf::Rad2Deg));
+            } else {
+                Vector3 e = was.eulerAngles();
+                t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
+            }
         }
         // What the transform now reads, so that only a later move by game
         // code teleports the body (the round trip may differ in the last bit).
-        if (move) s->written.position = Vector2(t->position());
-        if (turn) s->written.angle = t->eulerAngles().z * Mathf::Deg2Rad;
+        if (move) s->SetWrittenPosition(Vector2(t->position()));
+        if (turn) s->SetWrittenTurn(t->rotation());
         // This write is no change for the next take-in, nor for the body's
         // colliders on its own object (their shapes sit where the body is).
         const uint64_t after = t->worldChangeStamp();
@@ -392,7 +405,18 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
     PairKey key{a->GetInstanceID(), b->GetInstanceID()};
     bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     if (begin) {
-        PairRecord& rec = pairs[key];
+        auto found = pairs.find(key);
+        if (found == pairs.end()) {
+            if (spareRecords.empty()) {
+                found = pairs.emplace(key, PairRecord{}).first;
+            } else {
+                auto node = std::move(spareRecords.back());
+                spareRecords.pop_back();
+                node.key() = key;
+                found = pairs.insert(std::move(node)).position;
+            }
+        }
+        PairRecord& rec = found->second;
         rec.contacts.push_back(contact);
         if (rec.touching++ > 0) return;
         rec.a = a;
@@ -403,6 +427,10 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
         // stays and exit.
         if (!HasEnabledReceiver(a) && !HasEnabledReceiver(b)) return;
         PendingEvent ev{PendingEvent::Kind::Enter, trigger, a, b, {}, {}};
+        if (!trigger && !sparePoints.empty()) {
+            ev.points = std::move(sparePoints.back());
+            sparePoints.pop_back();
+        }
         if (!trigger) {
             b2WorldManifold wm;
             contact->GetWorldManifold(&wm);
@@ -422,17 +450,22 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
         if (it == pairs.end()) return;
         std::erase(it->second.contacts, contact);
         if (--it->second.touching > 0) return;
-        events.push_back({PendingEvent::Kind::Exit, it->second.trigger, it->second.a, it->second.b, {}, {}});
-        pairs.erase(it);
+        auto node = pairs.extract(it);
+        PairRecord& rec = node.mapped();
+        events.push_back({PendingEvent::Kind::Exit, rec.trigger, std::move(rec.a), std::move(rec.b), {}, {}});
+        rec.a.Reset();
+        rec.b.Reset();
+        rec.contacts.clear();
+        spareRecords.push_back(std::move(node));
         ++pairsErased;
     }
 }
 
 namespace {
 
-Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
-                          Vector2 relativeVelocity, bool selfIsA) {
-    Collision2D col;
+void MakeCollision(Collision2D& col, Collider2D* self, Collider2D* other,
+                   const std::vector<ContactPoint2D>& points, Vector2 relativeVelocity, bool selfIsA) {
+    col.contacts.clear();
     col.collider = self;
     col.otherCollider = other;
     col.rigidbody = self->attachedRigidbody();
@@ -445,7 +478,6 @@ Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector
         }
         col.contacts.push_back(p);
     }
-    return col;
 }
 
 template <class Call>
@@ -457,10 +489,13 @@ void ForEachEnabledReceiver(Collider2D* c, Call&& call) {
     }
 }
 
-void Deliver(const PendingEvent& ev) {
+// `scratch` lends its storage to the collision handed to the receivers.
+void Deliver(const PendingEvent& ev, std::vector<ContactPoint2D>& scratch) {
     Collider2D* a = ev.a.Get();
     Collider2D* b = ev.b.Get();
     if (!a || !b) return;
+    Collision2D col;
+    col.contacts.swap(scratch);
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? a : b;
         Collider2D* other = side == 0 ? b : a;
@@ -471,7 +506,9 @@ void Deliver(const PendingEvent& ev) {
                 else
                     r->OnTriggerExit2D(other);
             } else {
-                Collision2D col = MakeCollision(self, other, ev.points, ev.relativeVelocity, side == 0);
+                // Made again for each receiver: a callback before may have
+                // changed what it reports (a body removed).
+                MakeCollision(col, self, other, ev.points, ev.relativeVelocity, side == 0);
                 if (ev.kind == PendingEvent::Kind::Enter)
                     r->OnCollisionEnter2D(col);
                 else
@@ -479,6 +516,7 @@ void Deliver(const PendingEvent& ev) {
             }
         });
     }
+    col.contacts.swap(scratch);
 }
 
 }  // namespace
@@ -491,9 +529,13 @@ void WorldImpl::FlushEvents() {
         // Moved out: later events may grow the queue, and this one is done with.
         PendingEvent ev = std::move(events[i]);
         try {
-            Deliver(ev);
+            Deliver(ev, eventPoints);
         } catch (...) {
             Log::Exception(std::current_exception());
+        }
+        if (ev.points.capacity() > 0) {
+            ev.points.clear();
+            sparePoints.push_back(std::move(ev.points));
         }
     }
     events.clear();

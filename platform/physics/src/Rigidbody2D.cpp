@@ -47,7 +47,7 @@ void Rigidbody2D::OnEnable() {
     def.enabled = simulated_;
     state_->world = world;
     state_->body = w.world.CreateBody(&def);
-    state_->written = pose;
+    state_->SetWritten(pose);
     w.bodies.push_back(this);
     // Colliders below that sat on a static body or on a body further up move
     // to this one.
@@ -179,7 +179,7 @@ void Rigidbody2D::SetPosition(Vector2 p) {
     transform()->SetPosition({p.x, p.y, old.z});
     if (state_->body) {
         state_->body->SetTransform(physics::ToB2(p), state_->body->GetAngle());
-        state_->written = PoseOf(this);
+        state_->SetWritten(PoseOf(this));
     }
 }
 
@@ -188,7 +188,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     transform()->SetEulerAngles({e.x, e.y, degrees});
     if (state_->body) {
         state_->body->SetTransform(state_->body->GetPosition(), degrees * Mathf::Deg2Rad);
-        state_->written = PoseOf(this);
+        state_->SetWritten(PoseOf(this));
     }
 }
 

@@ -105,6 +105,22 @@ TEST_F(PhysicsFixture, WorldIsPerSceneAndStepsInTheFixedStepUnlessOwned) {
     EXPECT_EQ(Names(otherWorld->OverlapCircleAll({0.5f, 0}, 3.0f)), (std::vector<std::string>{"B"}));
 }
 
+TEST_F(PhysicsFixture, ObjectMovedToAnotherSceneJoinsItsWorldAtTheNextStep) {
+    Scene* other = engine.scenes().CreateScene("Other");
+    PhysicsWorld* otherWorld = PhysicsWorld::ForScene(other);
+    Rigidbody2D* cat = Body("Cat", {0, 0});
+    auto* post = Make<BoxCollider2D>("Post", {4, 0});
+    // Steps with nobody moving first: the move must still be noticed later.
+    for (int i = 0; i < 3; ++i) world->Step(1.0f / 60.0f);
+    ASSERT_TRUE(engine.scenes().MoveGameObjectToScene(cat->gameObject(), other));
+    ASSERT_TRUE(engine.scenes().MoveGameObjectToScene(post->gameObject(), other));
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(cat->world(), otherWorld);
+    EXPECT_EQ(post->world(), otherWorld);
+    EXPECT_EQ(Names(otherWorld->OverlapCircleAll({2, 0}, 3.0f)), (std::vector<std::string>{"Cat", "Post"}));
+    EXPECT_TRUE(world->OverlapCircleAll({2, 0}, 3.0f).empty());
+}
+
 TEST_F(PhysicsFixture, ForcePushesBodyUntilAWallStopsIt) {
     auto* wall = Make<BoxCollider2D>("Wall", {3, 0});
     wall->SetSize({1, 10});

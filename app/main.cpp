@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
     Quillmoor::App::RegisterEngineComponents();
     Quillmoor::App::RegisterScenes();
-    Quillmoor::App::UnavailableGameHandler gameHandler;
-    Quillmoor::App::InstallBootLinks(&gameHandler);
+    Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +

@@ -13,6 +13,12 @@ struct AnalyticsLog {
     static void ForceLogEvent(const std::string& key) {
         if (forceLogEvent) forceLogEvent(key);
     }
+    // An event with one text parameter, sent without checking the key.
+    static inline std::function<void(const std::string& key, const std::string& parameter, const std::string& value)>
+        forceLogEventWithParameter;
+    static void ForceLogEvent(const std::string& key, const std::string& parameter, const std::string& value) {
+        if (forceLogEventWithParameter) forceLogEventWithParameter(key, parameter, value);
+    }
 };
 
 }  // namespace Quillmoor

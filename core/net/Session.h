@@ -40,6 +40,7 @@ public:
     virtual SessionProps MainGameSessionProps() const = 0;
     virtual PlayerRef LocalPlayer() const = 0;
     virtual void SetHasLocalPlayerCalledGameStart(bool called) = 0;
+    virtual bool HasLocalPlayerCalledGameStart() const { return false; }
 };
 
 class Session {

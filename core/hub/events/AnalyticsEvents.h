@@ -37,6 +37,44 @@ struct APICallEndEvent {
     QM_EVENT(APICallEndEvent);
     std::string Url;
 };
+// Mission rooms: created (the map profile's name and the quest id), started
+// with its players.
+struct RoomCreatedEvent {
+    QM_EVENT(RoomCreatedEvent);
+    std::string MapID;
+    std::string MissionID;
+};
+struct RoomStartedEvent {
+    QM_EVENT(RoomStartedEvent);
+    int32_t PlayerCount = 0;
+};
+// The first or a later room this device created for a first quest or a mission.
+struct FirstTimePlayingEliminationQuestEvent {
+    QM_EVENT(FirstTimePlayingEliminationQuestEvent);
+};
+struct AgainPlayingEliminationQuestEvent {
+    QM_EVENT(AgainPlayingEliminationQuestEvent);
+};
+struct FirstTimePlayingCollectionQuestEvent {
+    QM_EVENT(FirstTimePlayingCollectionQuestEvent);
+};
+struct AgainPlayingCollectionQuestEvent {
+    QM_EVENT(AgainPlayingCollectionQuestEvent);
+};
+struct FirstTimePlayingEscortQuestEvent {
+    QM_EVENT(FirstTimePlayingEscortQuestEvent);
+};
+struct AgainPlayingEscortQuestEvent {
+    QM_EVENT(AgainPlayingEscortQuestEvent);
+};
+struct FirstTimePlayingMissionEvent {
+    QM_EVENT(FirstTimePlayingMissionEvent);
+    std::string EventKey;
+};
+struct AgainPlayingMissionEvent {
+    QM_EVENT(AgainPlayingMissionEvent);
+    std::string EventKey;
+};
 struct TutorialRewardClaimCheckAPIEndEvent {
     QM_EVENT(TutorialRewardClaimCheckAPIEndEvent);
 };

@@ -3,12 +3,19 @@
 #include <memory>
 
 #include "backend/facade/PopupText.h"
+#include "core/boot/GameInit.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/ViewHelper.h"
 
 namespace Quillmoor::Networking::detail {
+
+bool IsDedicatedServer() {
+    auto& server = GameInit::links().isDedicatedServer;
+    return server ? server() : Settings::ApplicationSettings::IsDedicatedServer();
+}
 
 void ShowPopup(std::string title, std::string content, std::function<void()> onConfirm) {
     auto data = std::make_shared<GenericPopupData>();

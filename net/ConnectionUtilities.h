@@ -17,6 +17,10 @@ void Publish(T event) {
     if (auto* owner = MessageHubSingleton::Instance()) owner->GetMessageHub().Publish(std::move(event));
 }
 
+// Whether this process is the dedicated server (the boot's answer, which a
+// test may set).
+bool IsDedicatedServer();
+
 // A generic popup with one button.
 void ShowPopup(std::string title, std::string content, std::function<void()> onConfirm = {});
 // The text of a "PopupText" key.

@@ -18,6 +18,7 @@
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Guid.h"
@@ -46,21 +47,37 @@ std::string Underscored(std::string id) {
 }
 
 const std::vector<loom::net::SessionInfo> kNoSessions;
+
+// The host of each device.
+struct InstanceSlot {
+    explicit InstanceSlot(loom::Engine& engine) : engine_(&engine) {}
+    loom::Engine& engine() const { return *engine_; }
+    loom::Engine* engine_;
+    GameHandler* handler = nullptr;
+};
+
+GameHandler*& Slot() {
+    static loom::EngineLocal<InstanceSlot> perEngine;
+    static GameHandler* withoutEngine = nullptr;
+    return loom::Engine::CurrentOrNull() ? perEngine.Get().handler : withoutEngine;
+}
 const GameHandlerDevSettings kDefaultDevSettings;
 
 }  // namespace
 
 GameHandler::GameHandler() = default;
+
+GameHandler* GameHandler::Instance() { return Slot(); }
 GameHandler::~GameHandler() = default;
 
-int32_t GameHandler::SessionListUpdateCount() { return _instance ? _instance->_sessionListUpdateCount : 0; }
+int32_t GameHandler::SessionListUpdateCount() { return Slot() ? Slot()->_sessionListUpdateCount : 0; }
 const std::vector<loom::net::SessionInfo>& GameHandler::SessionList() {
-    return _instance ? _instance->_sessionList : kNoSessions;
+    return Slot() ? Slot()->_sessionList : kNoSessions;
 }
 const GameHandlerDevSettings& GameHandler::DEV_DevSettings() {
-    return _instance ? _instance->_devSettings : kDefaultDevSettings;
+    return Slot() ? Slot()->_devSettings : kDefaultDevSettings;
 }
-bool GameHandler::isSkillAutoAim() { return _instance && _instance->_isSkillAutoAim; }
+bool GameHandler::isSkillAutoAim() { return Slot() && Slot()->_isSkillAutoAim; }
 
 void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
     if (network) args.network = network;
@@ -68,17 +85,17 @@ void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
 }
 
 void GameHandler::Awake() {
-    if (_instance && _instance != this) {
+    if (Slot() && Slot() != this) {
         loom::Object::Destroy(gameObject());
         return;
     }
-    _instance = this;
+    Slot() = this;
     loom::GameObject::DontDestroyOnLoad(gameObject());
     Maps::Models::GameContext::InstallCoreViews();
 }
 
 void GameHandler::Start() {
-    if (_instance != this) return;
+    if (Slot() != this) return;
     CreateManagers();
 }
 
@@ -96,7 +113,7 @@ void GameHandler::CreateManagers() {
 }
 
 void GameHandler::OnDestroy() {
-    if (_instance != this) return;
+    if (Slot() != this) return;
     if (auto* owner = MessageHubSingleton::Instance()) owner->GetMessageHub().Unsubscribe(_tokenList);
     for (auto& [runner, manager] : _connectionManagerByRunner) {
         (void)manager;
@@ -107,7 +124,7 @@ void GameHandler::OnDestroy() {
     _socialHubConnectionManager.reset();
     _homeSpaceConnectionManager.reset();
     _lobbyConnectionManager.reset();
-    _instance = nullptr;
+    Slot() = nullptr;
 }
 
 std::string GameHandler::GetMainGameSessionName() const { return "PROD_" + loom::Application::version(); }
@@ -125,13 +142,13 @@ loom::Task<bool> GameHandler::TryCreateGameAsync(Networking::Models::CreateGameP
     const GameMode mode = parameters.GameMode();
     HARDCODE_MapWithQuest(props);
     loom::Log::Info("MapSelectionManager.CreateGameAsync: " + props.DEBUG_PROP_VALUES());
-    if (!_instance || (mode != GameMode::Single && mode != GameMode::Host)) {
+    if (!Slot() || (mode != GameMode::Single && mode != GameMode::Host)) {
         loom::Log::Error(loom::Format(
             "MapSelectionManager.CreateGameAsync: Unexpected edge case! gameMode ({0}) is not Single or Host!",
             loom::net::ToString(mode)));
         co_return false;
     }
-    auto connecting = _instance->TryConnectSessionAsync(mode, std::move(props));
+    auto connecting = Slot()->TryConnectSessionAsync(mode, std::move(props));
     co_return co_await connecting;
 }
 
@@ -165,7 +182,7 @@ void GameHandler::HARDCODE_MapWithQuest(SessionProps& props) {
 
 loom::Task<bool> GameHandler::TryConnectSessionAsync(GameMode gameMode, SessionProps props) {
     CreateManagers();
-    if (gameMode == GameMode::Server && Settings::ApplicationSettings::IsDedicatedServer()) {
+    if (gameMode == GameMode::Server && detail::IsDedicatedServer()) {
         auto starting = StartServerSession(std::move(props));
         co_return co_await starting;
     }
@@ -198,9 +215,9 @@ loom::Task<bool> GameHandler::StartServerSession(SessionProps props) {
 }
 
 loom::Task<bool> GameHandler::TryConnectLobbyAsync() {
-    if (!_instance) co_return false;
-    _instance->CreateManagers();
-    auto connecting = _instance->_lobbyConnectionManager->TryConnectLobbyAsync();
+    if (!Slot()) co_return false;
+    Slot()->CreateManagers();
+    auto connecting = Slot()->_lobbyConnectionManager->TryConnectLobbyAsync();
     co_return co_await connecting;
 }
 
@@ -280,8 +297,8 @@ loom::Task<void> GameHandler::DisconnectRunnerAsync(NetworkRunner* runner) {
 }
 
 loom::Task<void> GameHandler::DisconnectGameSessionAsync(EGameSessionType gameSession) {
-    if (!_instance) co_return;
-    GameHandler* self = _instance;
+    if (!Slot()) co_return;
+    GameHandler* self = Slot();
     for (NetworkRunner* runner : self->runnerOrder_) {
         auto it = self->_connectionManagerByRunner.find(runner);
         if (it == self->_connectionManagerByRunner.end() || it->second->GameSessionType() != gameSession) continue;
@@ -295,8 +312,8 @@ loom::Task<void> GameHandler::DisconnectGameSessionAsync(EGameSessionType gameSe
 }
 
 loom::Task<void> GameHandler::RemoveRunnersOnInstanceAsync(std::vector<EGameSessionType> types) {
-    if (!_instance) co_return;
-    loom::Task<void> removing = _instance->RemoveRunnersAsync(std::move(types));
+    if (!Slot()) co_return;
+    loom::Task<void> removing = Slot()->RemoveRunnersAsync(std::move(types));
     co_await removing;
 }
 
@@ -353,7 +370,7 @@ void GameHandler::SetRegion(const std::string& region) {
 }
 
 void GameHandler::UpdateAutoAimSetting(bool isSkillAutoAim) {
-    if (_instance) _instance->_isSkillAutoAim = isSkillAutoAim;
+    if (Slot()) Slot()->_isSkillAutoAim = isSkillAutoAim;
     loom::PlayerPrefs::SetInt("AutoAimSetting", isSkillAutoAim ? 0 : 1);
 }
 

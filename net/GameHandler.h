@@ -55,7 +55,8 @@ public:
     loom::TemplateRef _sessionPrefab{"Session"};
     GameHandlerDevSettings _devSettings;
 
-    static GameHandler* Instance() { return _instance; }
+    // The host of the current device (running engine), or null.
+    static GameHandler* Instance();
     static int32_t SessionListUpdateCount();
     static const std::vector<loom::net::SessionInfo>& SessionList();
     static const GameHandlerDevSettings& DEV_DevSettings();
@@ -113,7 +114,6 @@ private:
     IGameSessionConnectionManager* ManagerOf(loom::net::NetworkRunner& runner) const;
     loom::Task<bool> StartServerSession(SessionProps props);
 
-    static inline GameHandler* _instance = nullptr;
     std::map<loom::net::NetworkRunner*, IGameSessionConnectionManager*> _connectionManagerByRunner;
     // In the order runners were made, for DisconnectGameSessionAsync's walk.
     std::vector<loom::net::NetworkRunner*> runnerOrder_;

@@ -35,8 +35,12 @@ void Caption(const char* key) {
 
 }  // namespace
 
+HomeSpaceConnectionManager* HomeSpaceConnectionManager::Instance() {
+    auto* host = GameHandler::Instance();
+    return host ? host->homeSpace() : nullptr;
+}
+
 HomeSpaceConnectionManager::HomeSpaceConnectionManager(GameHandler* gameHandler) : _gameHandler(gameHandler) {
-    instance_ = this;
     if (auto* owner = MessageHubSingleton::Instance()) {
         auto& hub = owner->GetMessageHub();
         tokens_.push_back(hub.Subscribe<ConnectHomeSpaceEvent>([this](ConnectHomeSpaceEvent& e) {
@@ -50,7 +54,6 @@ HomeSpaceConnectionManager::HomeSpaceConnectionManager(GameHandler* gameHandler)
 
 HomeSpaceConnectionManager::~HomeSpaceConnectionManager() {
     if (auto* owner = MessageHubSingleton::Instance()) owner->GetMessageHub().Unsubscribe(tokens_);
-    if (instance_ == this) instance_ = nullptr;
 }
 
 void HomeSpaceConnectionManager::OnPlayerJoined(loom::net::PlayerRef player) {

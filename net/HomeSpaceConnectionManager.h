@@ -37,7 +37,8 @@ public:
     explicit HomeSpaceConnectionManager(GameHandler* gameHandler);
     ~HomeSpaceConnectionManager() override;
 
-    static HomeSpaceConnectionManager* Instance() { return instance_; }
+    // The manager of the current device's runner host, or null.
+    static HomeSpaceConnectionManager* Instance();
 
     EGameSessionType GameSessionType() const override { return EGameSessionType::HomeSpace; }
     loom::net::NetworkRunner* Runner() const override { return _runner.Get(); }
@@ -59,7 +60,6 @@ private:
     loom::Task<bool> LoadScene(std::string sceneName, std::shared_ptr<loom::tracing::Span> trace,
                                std::shared_ptr<loom::tracing::Span> startSpan);
 
-    static inline HomeSpaceConnectionManager* instance_ = nullptr;
     loom::Handle<loom::net::NetworkRunner> _runner;
     loom::Handle<Common::NetworkObjectPoolRoot> _singleModePool;
     loom::Handle<CustomNetworkSceneManagerDefault> _singleModeSceneManager;

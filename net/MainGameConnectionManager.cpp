@@ -50,10 +50,14 @@ void SetPhysics(NetworkRunner* runner, bool enabled) {
 
 }  // namespace
 
+MainGameConnectionManager* MainGameConnectionManager::Instance() {
+    auto* host = GameHandler::Instance();
+    return host ? host->mainGame() : nullptr;
+}
+
 MainGameConnectionManager::MainGameConnectionManager(GameHandler* gameHandler, std::string customSessionName,
                                                      loom::TemplateRef sessionPrefab)
     : sessionPrefab_(std::move(sessionPrefab)), gameHandler_(gameHandler), customSessionName_(std::move(customSessionName)) {
-    instance_ = this;
     if (auto* owner = MessageHubSingleton::Instance()) {
         auto& hub = owner->GetMessageHub();
         tokens_.push_back(hub.Subscribe<DisableMainGameRunnerPhysicsEvent>([this] { OnDisableMainGameRunnerPhysics(); }));
@@ -67,7 +71,6 @@ MainGameConnectionManager::~MainGameConnectionManager() {
         owner->GetMessageHub().Unsubscribe(tokens_);
         if (changeSceneHelperToken_) owner->GetMessageHub().Unsubscribe(*changeSceneHelperToken_);
     }
-    if (instance_ == this) instance_ = nullptr;
 }
 
 std::string MainGameConnectionManager::SessionName(const SessionProps& props) const {
@@ -86,7 +89,7 @@ loom::Task<bool> MainGameConnectionManager::TryConnectSessionAsync(GameMode mode
     auto starting = TryStartGameAsync(mode, std::move(props));
     const bool started = co_await starting;
     if (!started) {
-        if (!Settings::ApplicationSettings::IsDedicatedServer()) {
+        if (!detail::IsDedicatedServer()) {
             detail::Publish(MessageHubEvents::UnableToJoinSessionEvent{});
         }
         co_return false;
@@ -191,7 +194,7 @@ void MainGameConnectionManager::SpawnTeamManager() {
 
 void MainGameConnectionManager::OnPlayerLeft(loom::net::PlayerRef player) {
     auto* runner = Runner();
-    if (!runner || !Settings::ApplicationSettings::IsDedicatedServer()) return;
+    if (!runner || !detail::IsDedicatedServer()) return;
     int remaining = 0;
     if (auto* players = PlayerManager::Instance()) {
         remaining = players->PlayerAgentCount();

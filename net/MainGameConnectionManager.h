@@ -32,7 +32,8 @@ public:
     MainGameConnectionManager(GameHandler* gameHandler, std::string customSessionName, loom::TemplateRef sessionPrefab);
     ~MainGameConnectionManager() override;
 
-    static MainGameConnectionManager* Instance() { return instance_; }
+    // The manager of the current device's runner host, or null.
+    static MainGameConnectionManager* Instance();
 
     EGameSessionType GameSessionType() const override { return EGameSessionType::MainGame; }
     loom::net::NetworkRunner* Runner() const override { return runner_.Get(); }
@@ -58,7 +59,6 @@ private:
     void DisconnectedBackToHomeSpace();
     void AwaitHelperScene(bool toHomeSpace);
 
-    static inline MainGameConnectionManager* instance_ = nullptr;
     loom::Handle<loom::net::NetworkRunner> runner_;
     loom::Handle<Common::NetworkObjectPoolRoot> pool_;
     loom::Handle<CustomNetworkSceneManagerDefault> sceneManager_;

@@ -115,10 +115,10 @@ void GameHandler::CreateManagers() {
 void GameHandler::OnDestroy() {
     if (Slot() != this) return;
     if (auto* owner = MessageHubSingleton::Instance()) owner->GetMessageHub().Unsubscribe(_tokenList);
-    for (auto& [runner, manager] : _connectionManagerByRunner) {
-        (void)manager;
-        runner->RemoveCallbacks(this);
+    for (auto& runner : runnerOrder_) {
+        if (runner) runner->RemoveCallbacks(this);
     }
+    runnerOrder_.clear();
     _connectionManagerByRunner.clear();
     _mainGameConnectionManager.reset();
     _socialHubConnectionManager.reset();
@@ -299,7 +299,8 @@ loom::Task<void> GameHandler::DisconnectRunnerAsync(NetworkRunner* runner) {
 loom::Task<void> GameHandler::DisconnectGameSessionAsync(EGameSessionType gameSession) {
     if (!Slot()) co_return;
     GameHandler* self = Slot();
-    for (NetworkRunner* runner : self->runnerOrder_) {
+    for (NetworkRunner* runner : std::vector<NetworkRunner*>(self->runnerOrder_.begin(), self->runnerOrder_.end())) {
+        if (!runner) continue;
         auto it = self->_connectionManagerByRunner.find(runner);
         if (it == self->_connectionManagerByRunner.end() || it->second->GameSessionType() != gameSession) continue;
         loom::Task<void> disconnecting = self->DisconnectRunnerAsync(runner);
@@ -354,9 +355,14 @@ void GameHandler::DEV_ForceMainGameDisconnect() {
     _mainGameConnectionManager->HandleDisconnection(ShutdownReason::DisconnectedByServerLogic);
 }
 
-void GameHandler::MainGameBackToSocialHub() {
-    // Other room players are sent away by the networked session, which the
-    // mission rooms build; without one there is nobody to disconnect.
+loom::Task<void> GameHandler::MainGameBackToSocialHub() {
+    if (auto* session = Session::Instance()) {
+        auto disconnecting = session->Server_TryDisconnectAllRoomPlayersExceptHostAsync();
+        if (!co_await disconnecting) {
+            loom::Log::Error("GameHandler.MainGameBackToSocialHub: Unable to disconnect session from game scene!");
+            co_return;
+        }
+    }
     detail::OpenLoadingScreen(detail::LoadingViewInfo("HomeSpace", "HomeSpace"));
     AudioService::SetState("ChooseBGM", "SpaceStation");
     detail::Publish(ConnectSocialHubEvent{{EGameSessionType::MainGame}});
@@ -407,7 +413,7 @@ void GameHandler::OnShutdown(NetworkRunner& runner, ShutdownReason reason) {
     if (reason == ShutdownReason::MaxConcurrentUsersReached) loom::Log::Error("Max ccu reached.");
     manager->OnShutDown(reason);
     _connectionManagerByRunner.erase(&runner);
-    std::erase(runnerOrder_, &runner);
+    std::erase_if(runnerOrder_, [&runner](const loom::Handle<NetworkRunner>& h) { return !h || h.Get() == &runner; });
     runner.RemoveCallbacks(this);
     if (!runner.gameObject()->IsDestroying()) loom::Object::Destroy(runner.gameObject());
 }

@@ -77,7 +77,8 @@ public:
     static loom::Task<void> DisconnectGameSessionAsync(EGameSessionType gameSession);
     static loom::Task<void> RemoveRunnersOnInstanceAsync(std::vector<EGameSessionType> types);
     loom::Task<void> RemoveRunnersAsync(std::vector<EGameSessionType> types);
-    static void MainGameBackToSocialHub();
+    // Fire-and-forget: leaves the mission for the social hub.
+    static loom::Task<void> MainGameBackToSocialHub();
     static void SetRegion(const std::string& region);
 
     loom::net::NetworkRunner* CreateRunner(IGameSessionConnectionManager* manager);
@@ -116,7 +117,7 @@ private:
 
     std::map<loom::net::NetworkRunner*, IGameSessionConnectionManager*> _connectionManagerByRunner;
     // In the order runners were made, for DisconnectGameSessionAsync's walk.
-    std::vector<loom::net::NetworkRunner*> runnerOrder_;
+    std::vector<loom::Handle<loom::net::NetworkRunner>> runnerOrder_;
     std::unique_ptr<MainGameConnectionManager> _mainGameConnectionManager;
     std::unique_ptr<SocialHubConnectionManager> _socialHubConnectionManager;
     std::unique_ptr<HomeSpaceConnectionManager> _homeSpaceConnectionManager;

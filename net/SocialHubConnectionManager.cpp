@@ -47,8 +47,15 @@ loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t chann
     runner->SetProvideInput(true);
     const std::string sessionName = SessionName(channel);
 
-    auto download = AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
-    const bool downloaded = co_await download;
+    // A download that cannot even start (no content yet) fails like one
+    // that did not finish: the runner made for it must not stay behind.
+    bool downloaded = false;
+    try {
+        auto download = AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
+        downloaded = co_await download;
+    } catch (const std::exception& e) {
+        loom::Log::Error(std::string("SocialHubConnectionManager: the essential content did not download: ") + e.what());
+    }
     if (!downloaded) {
         loom::Log::Warning("Unable to Download Bundle And Quit");
         const std::string title = detail::PopupText("FetchAssetFailed");

@@ -124,6 +124,37 @@ TEST_F(NetFixture, ContentBundleScenesHaveTheirOwnRange) {
     EXPECT_TRUE(reported);
 }
 
+// Content that cannot be fetched: no embedded source, a server nobody runs.
+class NoContentFixture : public NetFixture {
+protected:
+    NoContentFixture() {
+        loom::Application::SetPersistentDataPath(std::string(QUILLMOOR_SOURCE_DIR) + "/build/net-tests-nocontent");
+        content.Configure({"", "http://127.0.0.1:9", {}});
+        AddressablesManager::SetContentSystem(&content);
+        loom::GameObject::Create("Addressables")->AddComponent<AddressablesManager>();
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 300 && !init.IsDone(); ++i) engine.RunFrames(1);
+    }
+    ~NoContentFixture() override {
+        AddressablesManager::SetContentSystem(nullptr);
+        loom::Application::SetPersistentDataPath({});
+    }
+    loom::content::ContentSystem content;
+};
+
+TEST_F(NoContentFixture, AHubStartWithoutItsContentShutsItsRunnerAndTheRetryAsks) {
+    loom::ScopedLogCapture log;
+    handler->StartCoroutine(handler->socialHub()->RetryConnectSocialHub(1));
+    for (int i = 0; i < 20 * 60 && !log->Contains("ConnectionFailed"); ++i) engine.RunFrames(1);
+    engine.RunFrames(2);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "Unable to Download Bundle And Quit"));
+    EXPECT_TRUE(log->Contains("GenericPopupHelper.ShowPopup: FetchAssetFailed, FetchAssetFailedContext"));
+    EXPECT_TRUE(log->Contains("GenericPopupHelper.ShowPopup: ConnectionFailed, ConnectionFailedContext"));
+    EXPECT_EQ(handler->socialHub()->Runner(), nullptr);
+    EXPECT_EQ(handler->GetComponentsInChildren<loom::net::NetworkRunner>().size(), 0u);
+    EXPECT_TRUE(GameContext::GameSessionRunners().empty());
+}
+
 TEST_F(NetFixture, SocialHubChannelsMoveOnWhenFull) {
     auto* hubManager = handler->socialHub();
     Settings::NetworkSettings::CurrentChannel = 8;

@@ -113,6 +113,10 @@ void InstallBootLinks() {
     auto& links = GameInit::links();
     // The analytics manager comes with its subsystem; until then events go to the log.
     links.forceLogEvent = [](const std::string& key) { loom::Log::Info("analytics: " + key); };
+    links.initAPI = [](const std::string& gameVersion, const std::string& buildKey) {
+        APIs::API::SetGameVersion(gameVersion);
+        APIs::API::SetBuildKey(buildKey);
+    };
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     InstallNetwork();
@@ -139,7 +143,9 @@ GameInit* CreateInitialScene() {
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
-    return boot->AddComponent<GameInit>();
+    auto* init = boot->AddComponent<GameInit>();
+    init->_buildKey = QUILLMOOR_BUILD_KEY;
+    return init;
 }
 
 void Shutdown() {

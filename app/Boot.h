@@ -22,7 +22,8 @@ void RegisterScenes();
 void InstallBootLinks();
 
 // Creates the initial scene's objects (logging front, hub, content manager,
-// runner host, boot object); returns the boot object.
+// runner host, boot object); returns the boot object, which holds this
+// build's key (the QUILLMOOR_BUILD_KEY build setting).
 GameInit* CreateInitialScene();
 
 // Drops what outlives the scene objects (screen framework, player data) while

@@ -1,13 +1,13 @@
 #include "core/util/RNG.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
+#include "core/util/StrictFloat.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
-static_assert(FLT_EVAL_METHOD == 0, "peers must evaluate floating point in the declared precision");
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor {
 
@@ -171,13 +171,13 @@ int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
 }
 
 int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
-    ++m_checkCount;
+    CountDraw();
     if (!psuedo_) return UnseededRange(minInclusive, maxExlusive);
     return psuedo_->Next(minInclusive, maxExlusive);
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
-    ++m_checkCount;
+    CountDraw();
     if (!psuedo_) return loom::Random::Range(minInclusive, maxInclusive);
     int32_t m = 1;
     if (decimalPlaces >= 1) {
@@ -195,7 +195,7 @@ float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
 }
 
 float RNG::NextDouble() {
-    ++m_checkCount;
+    CountDraw();
     if (!psuedo_) return loom::Random::value();
     return static_cast<float>(psuedo_->Sample());
 }
@@ -207,7 +207,7 @@ loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
 }
 
 loom::Guid RNG::NextGuid() {
-    ++m_checkCount;
+    CountDraw();
     if (!psuedo_) return loom::Guid::NewGuid();
     std::array<uint8_t, 16> drawn{};
     psuedo_->NextBytes(drawn.data(), drawn.size());

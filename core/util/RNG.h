@@ -68,7 +68,7 @@ public:
 
     template <class T>
     static void Shuffle(std::vector<T>& list) {
-        ++m_checkCount;
+        CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = Next(i, n);
@@ -79,7 +79,7 @@ public:
     // sequence untouched and counts one draw in all.
     template <class T>
     static void ENGINE_RANDOM_Shuffle(std::vector<T>& list) {
-        ++m_checkCount;
+        CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = UnseededRange(i, n);
@@ -98,6 +98,8 @@ public:
 
 private:
     static int32_t UnseededRange(int32_t minInclusive, int32_t maxExclusive);
+    // One draw more; the count after 2147483647 is -2147483648.
+    static void CountDraw() { m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + 1u); }
 
     static inline std::optional<std::string> seed_;
     static inline std::optional<SubtractiveRandom> psuedo_;

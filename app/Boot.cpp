@@ -12,7 +12,10 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/settings/ApplicationSettings.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/definitions/MapProfileSO.h"
 #include "net/GameHandler.h"
+#include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -120,6 +123,10 @@ void InstallBootLinks() {
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     InstallNetwork();
+    Networking::MainGameConnectionManager::mapProfileName = [](const MapDataSO& map) {
+        auto* profile = Maps::ProfileOf(map);
+        return profile ? profile->mapName : std::string();
+    };
     links.localizationTablesReady = [] {
         auto& task = TablesInitialization();
         if (!task) task = loom::localization::LocalizationSettings::Instance().InitializationOperation();

@@ -8,13 +8,26 @@
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/GenericPopUpHelper.h"
+#include "core/net/NetworkObjectPoolRoot.h"
 #include "core/ui/ViewHelper.h"
+#include "net/GameHandler.h"
+#include "net/context/GameContext.h"
 
 namespace Quillmoor::Networking::detail {
 
 bool IsDedicatedServer() {
     auto& server = GameInit::links().isDedicatedServer;
     return server ? server() : Settings::ApplicationSettings::IsDedicatedServer();
+}
+
+void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool, EGameSessionType type) {
+    if (pool) {
+        pool->ClearPools();
+        if (host) host->DestroyGameObject(pool.Get());
+        pool.Reset();
+    }
+    using Maps::Models::GameContext;
+    if (GameContext::GameSessionRunners().contains(type)) GameContext::RemoveGameSessionRunner(type);
 }
 
 void ShowPopup(std::string title, std::string content, std::function<void()> onConfirm) {

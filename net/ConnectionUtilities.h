@@ -8,7 +8,16 @@
 
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
+
+namespace Quillmoor::Common {
+class NetworkObjectPoolRoot;
+}
+
+namespace Quillmoor::Networking {
+class GameHandler;
+}
 
 namespace Quillmoor::Networking::detail {
 
@@ -20,6 +29,11 @@ void Publish(T event) {
 // Whether this process is the dedicated server (the boot's answer, which a
 // test may set).
 bool IsDedicatedServer();
+
+// What a manager does once its runner has shut down: the runner's object
+// pool is emptied and goes, and the session type leaves the game context
+// (when the runner was registered there).
+void ReleaseRunner(GameHandler* host, loom::Handle<Common::NetworkObjectPoolRoot>& pool, EGameSessionType type);
 
 // A generic popup with one button.
 void ShowPopup(std::string title, std::string content, std::function<void()> onConfirm = {});

@@ -208,15 +208,8 @@ loom::Task<bool> HomeSpaceConnectionManager::LoadScene(std::string sceneName, st
 }
 
 void HomeSpaceConnectionManager::OnShutDown(loom::net::ShutdownReason) {
-    if (_singleModePool) {
-        _singleModePool->ClearPools();
-        _gameHandler->DestroyGameObject(_singleModePool.Get());
-        _singleModePool.Reset();
-    }
     _runner.Reset();
-    if (GameContext::GameSessionRunners().contains(EGameSessionType::HomeSpace)) {
-        GameContext::RemoveGameSessionRunner(EGameSessionType::HomeSpace);
-    }
+    detail::ReleaseRunner(_gameHandler, _singleModePool, EGameSessionType::HomeSpace);
 }
 
 }  // namespace Quillmoor::Networking

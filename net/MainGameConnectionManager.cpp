@@ -148,7 +148,8 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
         if (auto mapId = props.GetMapId()) {
             auto* maps = MapDataManager::Instance();
             auto* map = maps ? maps->GetMapDataSO(*mapId) : nullptr;
-            detail::Publish(RoomCreatedEvent{map ? map->mapName : std::string(), props.QuestId.value_or("")});
+            const std::string mapName = map && mapProfileName ? mapProfileName(*map) : std::string();
+            detail::Publish(RoomCreatedEvent{mapName, props.QuestId.value_or("")});
         }
     }
     loom::Log::Info(loom::Format("MainGameConnectionManager.TryStartGameAsync: Starting Session '{0}'... IsServer: {1}, Mode: {2}",
@@ -220,16 +221,8 @@ void MainGameConnectionManager::OnShutDown(ShutdownReason reason) {
         default: break;
     }
     SetPhysics(Runner(), false);
-    if (pool_) {
-        pool_->ClearPools();
-        gameHandler_->DestroyGameObject(pool_.Get());
-        pool_.Reset();
-    }
     runner_.Reset();
-    // A runner that never registered (a failed start) leaves the context as it was.
-    if (GameContext::GameSessionRunners().contains(EGameSessionType::MainGame)) {
-        GameContext::RemoveGameSessionRunner(EGameSessionType::MainGame);
-    }
+    detail::ReleaseRunner(gameHandler_, pool_, EGameSessionType::MainGame);
 }
 
 void MainGameConnectionManager::HandleDisconnection(ShutdownReason reason) {

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <string>
 
 #include "core/boot/SessionProps.h"
@@ -18,6 +19,9 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 
+namespace Quillmoor {
+class MapDataSO;
+}
 namespace Quillmoor::Common {
 class NetworkObjectPoolRoot;
 }
@@ -34,6 +38,9 @@ public:
 
     // The manager of the current device's runner host, or null.
     static MainGameConnectionManager* Instance();
+    // The name of a map's profile, for the room-created event; the map
+    // subsystem installs it (the boot does).
+    static inline std::function<std::string(const MapDataSO&)> mapProfileName;
 
     EGameSessionType GameSessionType() const override { return EGameSessionType::MainGame; }
     loom::net::NetworkRunner* Runner() const override { return runner_.Get(); }

@@ -134,15 +134,8 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
         }
         default: break;
     }
-    if (hubPool_) {
-        hubPool_->ClearPools();
-        gameHandler_->DestroyGameObject(hubPool_.Get());
-        hubPool_.Reset();
-    }
     runner_.Reset();
-    if (GameContext::GameSessionRunners().contains(EGameSessionType::SocialHub)) {
-        GameContext::RemoveGameSessionRunner(EGameSessionType::SocialHub);
-    }
+    detail::ReleaseRunner(gameHandler_, hubPool_, EGameSessionType::SocialHub);
 }
 
 void SocialHubConnectionManager::HandleDisconnection(ShutdownReason) {

@@ -7,8 +7,11 @@
 #include <memory>
 #include <sstream>
 
+#include "analytics/AnalyticsManager.h"
+#include "analytics/AnalyticsProviders.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
+#include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/settings/ApplicationSettings.h"
@@ -17,10 +20,12 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"
+#include "core/ui/LoadingViewLogic.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
 #include "core/util/CoroutineHelper.h"
@@ -30,6 +35,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
@@ -114,8 +120,24 @@ void InstallNetwork() {
 
 void InstallBootLinks() {
     auto& links = GameInit::links();
-    // The analytics manager comes with its subsystem; until then events go to the log.
-    links.forceLogEvent = [](const std::string& key) { loom::Log::Info("analytics: " + key); };
+    using Analytics::AnalyticsManager;
+    links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
+    AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
+    AnalyticsLog::forceLogEventWithParameter = [](const std::string& key, const std::string& name,
+                                                  const std::string& value) {
+        AnalyticsManager::ForceLogEvent(key, name, value);
+    };
+    LoadingViewLogic::tutorialRewardClaimAPICheckStart = [] {
+        return AnalyticsManager::TutorialRewardClaimAPICheckStart();
+    };
+    APIs::Neighbours().serverAPIStage = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStage());
+    };
+    APIs::Neighbours().serverAPIStageKey = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStageKey());
+    };
+    // Before the first scene, as the service asks.
+    Analytics::JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic();
     links.initAPI = [](const std::string& gameVersion, const std::string& buildKey) {
         APIs::API::SetGameVersion(gameVersion);
         APIs::API::SetBuildKey(buildKey);
@@ -148,6 +170,18 @@ GameInit* CreateInitialScene() {
     hub->gameObject()->AddComponent<CoroutineHelper>();
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
+    // The providers sit on children of the manager's object, which finds them
+    // when it is created.
+    auto* analytics = loom::GameObject::Create("AnalyticsManager");
+    auto child = [analytics](const char* name) {
+        auto* object = loom::GameObject::Create(name);
+        object->transform()->SetParent(analytics->transform());
+        return object;
+    };
+    child("ParameterAnalytics")->AddComponent<Analytics::ParameterAnalyticsProvider>();
+    child("JsonAnalytics")->AddComponent<Analytics::JsonAnalyticsProvider>();
+    child("ActivationAnalytics")->AddComponent<Analytics::ActivationAnalyticsProvider>();
+    analytics->AddComponent<Analytics::AnalyticsManager>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
     auto* init = boot->AddComponent<GameInit>();

@@ -4,7 +4,7 @@
 
 #include "core/content/AddressablesManager.h"
 #include "core/hub/events/AccountEvents.h"
-#include "core/hub/events/AnalyticsEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/net/Session.h"
 #include "core/services/AudioService.h"

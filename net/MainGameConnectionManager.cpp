@@ -3,7 +3,7 @@
 #include "core/content/AnalyticsLog.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
-#include "core/hub/events/AnalyticsEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"

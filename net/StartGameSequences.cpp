@@ -2,7 +2,7 @@
 
 #include "backend/facade/APIGame.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/hub/events/AnalyticsEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/ChangeMapEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/Session.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hub/events/AccountEvents.h"
-#include "core/hub/events/AnalyticsEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/MainGameConnectionManager.h"

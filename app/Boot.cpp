@@ -1,6 +1,10 @@
 #include "app/Boot.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "analytics/AnalyticsManager.h"
@@ -9,6 +13,13 @@
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/content/AddressablesManager.h"
+#include "core/settings/ApplicationSettings.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "net/GameHandler.h"
+#include "net/MainGameConnectionManager.h"
+#include "net/NetworkTemplates.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -26,6 +37,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -44,19 +56,16 @@ void RegisterEngineComponents() {
 }
 
 void RegisterScenes() {
+    Networking::RegisterNetworkTemplates();
     auto* engine = loom::Engine::CurrentOrNull();
     if (!engine || engine->scenes().HasScene("GameInit")) return;
     // The boot's own objects are persistent and carry over, so the scene starts
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
-}
-
-loom::Task<bool> UnavailableGameHandler::TryConnectSessionAsync(GameMode, SessionProps props) {
-    loom::Log::Error("Quillmoor: no session runner host in this build; session '" + props.SessionId.value_or("") + "' of room '" +
-                     props.RoomName.value_or("") + "' (planet " + std::to_string(props.PlanetId) + ", biome " +
-                     std::to_string(props.BiomeId) + ", " + std::to_string(props.PlayerLimit) +
-                     " players) is not started");
-    co_return false;
+    // Scenes of the sessions; their subsystems add their objects.
+    for (const char* name : {"HomeScene", "SocialHubScene", "GameScene", "ChangeSceneHelperScene"}) {
+        engine->scenes().RegisterScene(name, [](loom::Scene&) {});
+    }
 }
 
 namespace {
@@ -78,7 +87,38 @@ std::optional<loom::Task<void>>& TablesInitialization() {
 }
 }  // namespace
 
-void InstallBootLinks(IGameHandler* handler) {
+namespace {
+// The network of every runner when a directory address is set.
+std::unique_ptr<loom::net::udp::UdpNetwork>& UdpNetwork() {
+    static std::unique_ptr<loom::net::udp::UdpNetwork> network;
+    return network;
+}
+
+void InstallNetwork() {
+    const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
+    if (!directory || !*directory) return;
+    loom::net::udp::UdpNetworkSettings settings;
+    settings.directory.address = directory;
+    if (Settings::ApplicationSettings::IsDedicatedServer()) {
+        const char* port = std::getenv("QUILLMOOR_SERVER_PORT");
+        int value = 0;
+        if (port && *port) {
+            auto [p, ec] = std::from_chars(port, port + std::strlen(port), value);
+            if (ec != std::errc() || *p != '\0' || value < 0 || value > 65535) {
+                loom::Log::Error(std::string("Quillmoor: QUILLMOOR_SERVER_PORT '") + port +
+                                 "' is not a port; serving on any free port");
+                value = 0;
+            }
+        }
+        settings.transport.port = static_cast<uint16_t>(value);
+    }
+    UdpNetwork() = std::make_unique<loom::net::udp::UdpNetwork>(std::move(settings));
+    Networking::GameHandler::network = UdpNetwork().get();
+    loom::Log::Info(std::string("Quillmoor: sessions run over UDP through the directory ") + directory);
+}
+}  // namespace
+
+void InstallBootLinks() {
     auto& links = GameInit::links();
     using Analytics::AnalyticsManager;
     links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
@@ -104,7 +144,11 @@ void InstallBootLinks(IGameHandler* handler) {
     };
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
-    links.gameHandler = handler;
+    InstallNetwork();
+    Networking::MainGameConnectionManager::mapProfileName = [](const MapDataSO& map) {
+        auto* profile = Maps::ProfileOf(map);
+        return profile ? profile->mapName : std::string();
+    };
     links.localizationTablesReady = [] {
         auto& task = TablesInitialization();
         if (!task) task = loom::localization::LocalizationSettings::Instance().InitializationOperation();
@@ -124,6 +168,8 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("Logger")->AddComponent<Logger>();
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
+    loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
+    GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them
     // when it is created.
     auto* analytics = loom::GameObject::Create("AnalyticsManager");
@@ -144,6 +190,8 @@ GameInit* CreateInitialScene() {
 }
 
 void Shutdown() {
+    Networking::GameHandler::network = nullptr;
+    GameInit::links().gameHandler = nullptr;
     TablesInitialization().reset();
     APIs::PopupText::lookup = nullptr;
     UIService::Shutdown();

@@ -11,21 +11,19 @@ namespace Quillmoor::App {
 void RegisterEngineComponents();
 
 // Registers the scenes the content catalog names with the running engine
-// (the dedicated server's game-init scene).
+// (the dedicated server's game-init scene, the home, social-hub and game
+// scenes and the change-scene helper scene), and the runner host's templates.
 void RegisterScenes();
 
-// The runner host until the networking subsystem installs its own: it refuses
-// every session with an error line, so a server never pretends to run.
-class UnavailableGameHandler : public IGameHandler {
-public:
-    loom::Task<bool> TryConnectSessionAsync(GameMode gameMode, SessionProps props) override;
-};
+// Fills `GameInit::links()` with this build's subsystems. With a directory
+// address set ($QUILLMOOR_DIRECTORY_URL, "udp://a.b.c.d:port") every runner
+// runs over UDP through that directory; a dedicated server then serves on
+// $QUILLMOOR_SERVER_PORT (any free port when unset).
+void InstallBootLinks();
 
-// Fills `GameInit::links()` with this build's subsystems; `handler` must outlive the run.
-void InstallBootLinks(IGameHandler* handler);
-
-// Creates the initial scene's objects; returns the boot object, which holds
-// this build's key (the QUILLMOOR_BUILD_KEY build setting).
+// Creates the initial scene's objects (logging front, hub, content manager,
+// runner host, boot object); returns the boot object, which holds this
+// build's key (the QUILLMOOR_BUILD_KEY build setting).
 GameInit* CreateInitialScene();
 
 // Drops what outlives the scene objects (screen framework, player data) while

@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     Quillmoor::App::RegisterEngineComponents();
     Quillmoor::Maps::RegisterMapTypes();
     Quillmoor::App::RegisterScenes();
-    Quillmoor::App::UnavailableGameHandler gameHandler;
-    Quillmoor::App::InstallBootLinks(&gameHandler);
+    Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +

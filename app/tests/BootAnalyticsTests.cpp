@@ -52,7 +52,7 @@ protected:
     void Boot(Done done) {
         RegisterEngineComponents();
         RegisterScenes();
-        InstallBootLinks(&handler);
+        InstallBootLinks();
         CreateInitialScene();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < end) {
@@ -69,7 +69,6 @@ protected:
     }
 
     loom::Engine engine;
-    UnavailableGameHandler handler;
 };
 
 TEST_F(BootAnalytics, TheMilestonesReachTheFirstAndSecondAdaptersInOrder) {

@@ -29,8 +29,7 @@ TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
 
     Quillmoor::App::RegisterEngineComponents();
     Quillmoor::App::RegisterScenes();
-    Quillmoor::App::UnavailableGameHandler handler;
-    Quillmoor::App::InstallBootLinks(&handler);
+    Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();
     ASSERT_TRUE(PumpUntil(engine, [&] {
         return !analytics->calls.empty() && analytics->calls.back().key == "first_LoadingView_start";

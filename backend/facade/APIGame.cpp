@@ -53,7 +53,7 @@ bool APIGame::GameStartUtilities::TryGetAPIGameRound(const IRoomPlayer* roomPlay
     if (address.empty()) {
         BackendLink::Log(BackendLink::LogLevel::Error,
                          loom::Format("APIGame.TryGetAPIGameRound: Address of roomPlayer {0} is null or empty!",
-                                      roomPlayer->InputAuthority().PlayerId));
+                                      roomPlayer->InputAuthority().playerId()));
         return false;
     }
     auto it = gameRoundResponse.find(address);
@@ -114,7 +114,7 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
         std::string address = profile && profile->address ? *profile->address : std::string();
         PlayerRef player = Session::Instance() ? Session::Instance()->LocalPlayer() : PlayerRef{};
         BackendLink::Log(BackendLink::LogLevel::Verbose,
-                         "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " + std::to_string(player.PlayerId));
+                         "APIGame.CallGameEndAPI_SinglePlayer: call GameEnd for player: " + std::to_string(player.playerId()));
         if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(*data->currentGameRound->details, isWin, player);
         co_await NextFrame();
         auto request = APIs::API::FetchGameEnd(*data->currentGameRound);
@@ -160,7 +160,7 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
             if (!GameStartUtilities::TryGetAPIGameRound(player, rounds, round)) continue;
             BackendLink::Log(BackendLink::LogLevel::Verbose,
                              loom::Format("APIGame.Server_CallGameStartAPI_Multiplayer: Player {0} has spent energy {1}",
-                                          player->InputAuthority().PlayerId, round->hasSpentEnergy ? "True" : "False"));
+                                          player->InputAuthority().playerId(), round->hasSpentEnergy ? "True" : "False"));
             player->RPC_FetchedGameStartAPI(round->hasSpentEnergy);
         }
         co_await NextFrame();
@@ -200,7 +200,7 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
             }
             BackendLink::Log(BackendLink::LogLevel::Verbose,
                              "APIGame.Server_CallGameEndAPI_Multiplayer: call GameEnd for player: " +
-                                 std::to_string(ref->second.PlayerId));
+                                 std::to_string(ref->second.playerId()));
             if (gameRoundManager) gameRoundManager->UpdateGameRoundDetails(details->second, isWin, ref->second);
         }
         co_await NextFrame();

@@ -182,7 +182,7 @@ TEST_F(PlayerFlow, TheServerOpensAndClosesTheRoundsOfTheWholeRoom) {
     ASSERT_TRUE(Await(APIGame::Server_CallGameStartAPI_Multiplayer()));
     auto& data = *UserRuntimeData::Instance;
     EXPECT_EQ(data.currentGameRoundByUserName.size(), 2u) << "a repeated address is skipped";
-    EXPECT_EQ(data.PlayersAddressToPlayerRef.at("0xA").PlayerId, 1);
+    EXPECT_EQ(data.PlayersAddressToPlayerRef.at("0xA").playerId(), 1);
     EXPECT_EQ(session.room[0].rpcs, std::vector<bool>{true});
     EXPECT_EQ(session.room[1].rpcs, std::vector<bool>{false});
 

@@ -11,6 +11,7 @@
 
 #include "core/boot/SessionProps.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/Task.h"
 
 namespace Quillmoor {
 
@@ -40,6 +41,10 @@ public:
     virtual SessionProps MainGameSessionProps() const = 0;
     virtual PlayerRef LocalPlayer() const = 0;
     virtual void SetHasLocalPlayerCalledGameStart(bool called) = 0;
+    virtual bool HasLocalPlayerCalledGameStart() const { return false; }
+    // From the state authority: sends every room player but the host away;
+    // false when that failed.
+    virtual loom::Task<bool> Server_TryDisconnectAllRoomPlayersExceptHostAsync() { co_return true; }
 };
 
 class Session {

@@ -4,6 +4,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/net/Session.h"
 #include "core/ui/LoadingViewLogic.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 
@@ -38,16 +39,25 @@ const char* TypeName(EGameSessionType type) {
 }
 
 struct State {
+    State() = default;
+    explicit State(loom::Engine& engine) : engine_(&engine) {}
+    loom::Engine& engine() const { return *engine_; }
+    loom::Engine* engine_ = nullptr;
     Maps::Map* currentMap = nullptr;
     std::shared_ptr<Networking::Models::SessionProps> sessionProps;
     GameContext::GameSessionRunnerMap runners;
     Attribute::EGameState gameState = Attribute::EGameState::HomeSpace;
     loom::Signal<Attribute::EGameState> changed;
+    GameContext::MissionFlags flags;
 };
 
+// One context per device: per running engine, and one for code that runs
+// without an engine (tools, plain unit tests).
 State& state() {
-    static State s;
-    return s;
+    static loom::EngineLocal<State> perEngine;
+    if (loom::Engine::CurrentOrNull()) return perEngine.Get();
+    static State withoutEngine;
+    return withoutEngine;
 }
 
 bool InMission() { return state().gameState == Attribute::EGameState::MainGame; }
@@ -61,9 +71,8 @@ bool QuestContains(const char* part) {
 
 }  // namespace
 
-bool GameContext::HasJustWinMission = false;
-bool GameContext::HasJustCompletedMission = false;
-bool GameContext::HasJustCompletedNewMission = false;
+
+GameContext::MissionFlags& GameContext::JustEnded() { return state().flags; }
 
 Maps::Map* GameContext::CurrentMap() { return state().currentMap; }
 void GameContext::SetCurrentMap(Maps::Map* map) { state().currentMap = map; }
@@ -192,7 +201,7 @@ void GameContext::ResetForTesting() {
     s.runners.clear();
     s.gameState = Attribute::EGameState::HomeSpace;
     s.changed.DisconnectAll();
-    HasJustWinMission = HasJustCompletedMission = HasJustCompletedNewMission = false;
+    s.flags = {};
 }
 
 }  // namespace Maps::Models

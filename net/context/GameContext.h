@@ -6,7 +6,7 @@
 // runners here; everything else only reads.
 //
 // Main thread only. The state lives for the whole run; nothing is reset when a
-// scene changes.
+// scene changes. Each device (running engine) has its own.
 
 #include <cstdint>
 #include <map>
@@ -50,9 +50,14 @@ public:
     static const std::shared_ptr<Networking::Models::SessionProps>& SessionProps();
     static void SetSessionProps(std::shared_ptr<Networking::Models::SessionProps> props);
 
-    static bool HasJustWinMission;
-    static bool HasJustCompletedMission;
-    static bool HasJustCompletedNewMission;
+    // What the mission that just ended did: set by the quest-complete
+    // scripts, cleared when a networked session spawns.
+    struct MissionFlags {
+        bool HasJustWinMission = false;
+        bool HasJustCompletedMission = false;
+        bool HasJustCompletedNewMission = false;
+    };
+    static MissionFlags& JustEnded();
 
     // Raised after every recomputation of the game state, also when it did
     // not change; listeners see the new CurrentGameState.

@@ -96,8 +96,19 @@ Task<void> NetworkSceneManagerBase::SwitchSinglePeer(SceneRef previous, SceneRef
     if (finished) finished(CollectSceneObjects(loaded, true));
 }
 
+namespace {
+
+// Whether a running runner of this process lives in `scene`.
+bool IsRunnerScene(const Scene* scene) {
+    for (NetworkRunner* runner : Engine::Current().scenes().FindObjectsOfType<NetworkRunner>(true)) {
+        if (runner->IsValid() && runner->scene() == scene) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneRef next, Finished finished) {
-    (void)previous;
     if (!next.IsValid()) {
         if (finished) finished({});
         co_return;
@@ -106,21 +117,42 @@ Task<void> NetworkSceneManagerBase::SwitchMultiplePeer(SceneRef previous, SceneR
     // in a temporary scene of its own: never in the scene about to go, nor
     // in another peer's. The runner moves it into the loaded scene.
     // The manager may go (its runner shut down) while a load is awaited,
-    // and a later switch may overtake this one.
+    // and a later switch may overtake this one. A scene a runner lives in is
+    // never unloaded here but by that runner's own switch.
     Handle<NetworkSceneManagerBase> self(this);
     uint32_t generation = ++multiPeerSwitches_;
+    SceneManager& scenes = Engine::Current().scenes();
+    Scene* active = scenes.GetActiveScene();
+    const bool canTakeOver = !previous.IsValid() && IsActive(next);
     Scene* old = current_;
-    bool waiting = runner_ && runner_->MoveToTemporaryScene();
-    if (old && waiting) {
+    const bool temporaryObjects = runner_ && runner_->isInTemporaryScene() &&
+                                  !runner_->temporaryScene()->GetRootGameObjects().empty();
+    // The active scene is the one to load but belongs to no peer (a scene
+    // the process opened before any runner): each peer loads its own copy.
+    if (canTakeOver && active && !active->isPersistent() && !IsRunnerScene(active) &&
+        scenes.LoadedScenes(false).size() > 1) {
+        Task<void> unloading = UnloadSceneAsync(active);
+        co_await unloading;
+        if (!self) co_return;
+    }
+    LoadSceneMode mode = LoadSceneMode::Additive;
+    auto loadedScenes = scenes.LoadedScenes(false);
+    if (loadedScenes.size() == 1 && !temporaryObjects && !IsRunnerScene(loadedScenes.front())) {
+        // Nothing of any peer would be lost: the scene replaces what is loaded.
+        mode = LoadSceneMode::Single;
+        if (old == loadedScenes.front()) old = nullptr;
+    } else if (old && runner_ && runner_->MoveToTemporaryScene()) {
         current_ = nullptr;
         Task<void> unloading = UnloadSceneAsync(old);
         co_await unloading;
         if (!self) co_return;
         old = nullptr;
+    } else if (runner_) {
+        runner_->MoveToTemporaryScene();
     }
     Scene* loaded = nullptr;
     std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
-    Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Additive, true}, std::move(onLoaded));
+    Task<void> loading = LoadSceneAsync(next, {mode, true}, std::move(onLoaded));
     co_await loading;
     if (!self) co_return;
     if (!loaded) throw InvalidOperationError("Failed to load scene " + next.ToString() + ": async op failed");

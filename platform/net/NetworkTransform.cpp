@@ -19,12 +19,15 @@ T ReadAt(const uint32_t* behaviourWords, const PropertyBase& p) {
 }  // namespace
 
 void RunnerSimulatePhysics2D::Attach(Scene* scene) {
-    world_ = physics::PhysicsWorld::ForScene(scene);
-    if (world_) world_->SetSteppedByOwner(true);
+    scene_ = scene;
+    if (auto* world = physics::PhysicsWorld::ForScene(scene)) world->SetSteppedByOwner(true);
 }
 
+physics::PhysicsWorld* RunnerSimulatePhysics2D::world() const { return physics::PhysicsWorld::Find(scene_.Get()); }
+
 void RunnerSimulatePhysics2D::Step(float dt) {
-    if (world_ && isActiveAndEnabled()) world_->Step(dt);
+    if (!isActiveAndEnabled()) return;
+    if (auto* world = this->world()) world->Step(dt);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,13 +32,16 @@ namespace loom::net {
 class RunnerSimulatePhysics2D : public Component {
 public:
     LOOM_COMPONENT(RunnerSimulatePhysics2D)
-    physics::PhysicsWorld* world() const { return world_; }
+    // The world of the runner's scene; null once that scene is gone.
+    physics::PhysicsWorld* world() const;
 
 private:
     friend class NetworkRunner;
     void Attach(Scene* scene);
     void Step(float dt);
-    physics::PhysicsWorld* world_ = nullptr;
+    // By scene, not by world: a switch that replaces the runner's scene
+    // takes its world with it before the runner moves on.
+    Handle<Scene> scene_;
 };
 
 class NetworkTransform : public NetworkBehaviour {

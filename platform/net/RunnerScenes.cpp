@@ -112,7 +112,11 @@ Task<void> NetworkRunner::RunSceneSwitch(SceneRef previous, SceneRef next, uint3
 void NetworkRunner::AttachSceneObjects(const std::vector<NetworkObject*>& objects, uint32_t switchNumber) {
     if (state_ != State::Running || switchNumber != sceneSwitch_) return;
     Scene* loaded = sceneManager_ ? sceneManager_->currentScene() : nullptr;
-    if (loaded && (temporary_ || sceneManager_->isMultiplePeer())) EnterPeerScene(loaded);
+    // A single-peer switch replaces the scene the runner lived in; it lives
+    // in the loaded one from now on.
+    auto stillLoaded = Engine::Current().scenes().LoadedScenes(true);
+    const bool lostScene = std::find(stillLoaded.begin(), stillLoaded.end(), scene_) == stillLoaded.end();
+    if (loaded && (temporary_ || sceneManager_->isMultiplePeer() || lostScene)) EnterPeerScene(loaded);
     std::vector<Handle<NetworkObject>> handles(objects.begin(), objects.end());
     for (auto& h : handles) {
         NetworkObject* obj = h.Get();

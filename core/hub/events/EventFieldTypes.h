@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/PlayerRef.h"
+
+namespace loom::net {
+class NetworkObject;
+class NetworkRunner;
+}  // namespace loom::net
+
 namespace Quillmoor {
 
 // Screen ids; the screen registry defines the values.
@@ -24,15 +31,10 @@ using Callback = std::function<void()>;
 template <class T>
 using CallbackOf = std::function<void(T)>;
 
-// The networking service's identifier of a player in a session.
-struct PlayerRef {
-    int32_t PlayerId = -1;
-    bool IsNone() const { return PlayerId < 0; }
-    bool operator==(const PlayerRef&) const = default;
-};
-// Spawned objects and session runners of the networking service.
-class NetworkObject;
-class NetworkRunner;
+// The networking service's player of a session, spawned objects and session runners.
+using PlayerRef = loom::net::PlayerRef;
+using NetworkObject = loom::net::NetworkObject;
+using NetworkRunner = loom::net::NetworkRunner;
 
 // Presentation assets, held by pointer.
 class Sprite;

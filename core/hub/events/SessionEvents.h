@@ -41,6 +41,11 @@ struct ConnectSocialHubEvent {
     QM_EVENT(ConnectSocialHubEvent);
     std::vector<EGameSessionType> GameRunnersToRemove;
 };
+// The player is to go to the home space; the listed runners are removed first.
+struct ConnectHomeSpaceEvent {
+    QM_EVENT(ConnectHomeSpaceEvent);
+    std::vector<EGameSessionType> GameRunnersToRemove;
+};
 struct StartGameEvent {
     QM_EVENT(StartGameEvent);
     bool hasSpentEnergy = false;
@@ -54,6 +59,28 @@ namespace MessageHubEvents {
 struct DisconnectedGameSessionEvent {
     QM_EVENT(DisconnectedGameSessionEvent);
     EGameSessionType GameSession{};
+};
+// Starting or joining a mission room failed (never on the dedicated server),
+// or the player confirmed the room-full popup.
+struct UnableToJoinSessionEvent {
+    QM_EVENT(UnableToJoinSessionEvent);
+};
+// The mission room was lost while the game scene showed; the home space shows
+// the reason once it is open.
+struct ShowGameSceneDisconnectedPopupInHomeSpace {
+    QM_EVENT(ShowGameSceneDisconnectedPopupInHomeSpace);
+    int32_t Reason = 0;  // the runner's shutdown reason
+};
+struct ConnectedLobbyEvent {
+    QM_EVENT(ConnectedLobbyEvent);
+};
+struct FailedToSwitchSocialHubChannelEvent {
+    QM_EVENT(FailedToSwitchSocialHubChannelEvent);
+    int32_t SelectedChannel = 0;
+};
+// The mission room was lost while the home scene showed without a loading screen.
+struct DisconnectInHomeSpaceEvent {
+    QM_EVENT(DisconnectInHomeSpaceEvent);
 };
 struct UpdateSessionListEvent {
     QM_EVENT(UpdateSessionListEvent);

@@ -8,7 +8,9 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkSceneManager.h"
 #include "platform/net/Networked.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/net/Rpc.h"
+#include "platform/physics/PhysicsWorld.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -175,6 +177,48 @@ TEST_F(Scenes, WhatArrivesWhileAPeerLoadsWaitsInItsTemporarySceneAndMovesIn) {
     server.runner->Shutdown();
     Frames(3);
     EXPECT_EQ(temporaries(), 0);
+}
+
+TEST_F(Scenes, ASinglePeerRunnerLivesInTheSceneThatReplacedItsOwn) {
+    auto& lone = MakePeer("Lone");
+    lone.runner->gameObject()->AddComponent<RunnerSimulatePhysics2D>();
+    GameObject::DontDestroyOnLoad(lone.runner->gameObject());
+    ASSERT_TRUE(StartWithScenes(lone, GameMode::Single).ok);
+    auto* manager = lone.runner->gameObject()->GetComponent<NetworkSceneManagerBase>();
+    EXPECT_FALSE(manager->isMultiplePeer());
+    ASSERT_TRUE(lone.runner->SetActiveScene("Arena"));
+    // The old scene and its physics world go while the runner keeps ticking.
+    Frames(10);
+    ASSERT_TRUE(lone.runner->isSceneReady());
+    Scene* arena = engine.scenes().GetSceneByName("Arena");
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(lone.runner->scene(), arena);
+    EXPECT_EQ(lone.runner->GetPhysicsScene2D(), physics::PhysicsWorld::Find(arena));
+    EXPECT_EQ(lone.runner->objects().size(), 2u);
+}
+
+TEST_F(Scenes, AnActiveSceneNoPeerOwnsMakesWayForThePeersCopies) {
+    auto& server = MakePeer("Server");
+    auto& client = MakePeer("Client");
+    ASSERT_TRUE(StartWithScenes(server, GameMode::Server).ok);
+    ASSERT_TRUE(StartWithScenes(client, GameMode::Client).ok);
+    // The process opened the session's scene before any runner: nobody's.
+    Scene* opened = engine.scenes().LoadScene("Arena", LoadSceneMode::Additive);
+    ASSERT_TRUE(engine.scenes().SetActiveScene(opened));
+    Handle<GameObject> crate(opened->GetRootGameObjects().front());
+    ASSERT_TRUE(server.runner->SetActiveScene("Arena"));
+    Frames(10);
+    ASSERT_TRUE(server.runner->isSceneReady() && client.runner->isSceneReady());
+    EXPECT_FALSE(crate);
+    std::vector<Scene*> copies;
+    for (Scene* s : engine.scenes().LoadedScenes(false)) {
+        if (s->name() == "Arena") copies.push_back(s);
+    }
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(server.runner->scene(), client.runner->scene());
+    // The peers' own scenes were never unloaded under them.
+    EXPECT_EQ(server.runner->objects().size(), 2u);
+    EXPECT_EQ(client.runner->objects().size(), 2u);
 }
 
 TEST_F(Scenes, SceneReferencesResolveAgainstTheBuiltInList) {

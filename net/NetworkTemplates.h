@@ -1,0 +1,12 @@
+#pragma once
+// The shipped templates of the runner host: the runner ("NetworkRunner": a
+// session runner with its 2D physics simulation) and the minimal networked
+// objects a mission room spawns ("Session", "TeamManager"), which the room's
+// own subsystem replaces by registering richer templates under these names.
+// Safe to call more than once; a name already registered is left alone.
+
+namespace Quillmoor::Networking {
+
+void RegisterNetworkTemplates();
+
+}  // namespace Quillmoor::Networking

@@ -1,0 +1,188 @@
+#include "net/SocialHubConnectionManager.h"
+
+#include "core/content/AddressablesManager.h"
+#include "core/content/ChangeSceneManager.h"
+#include "core/hub/events/SessionEvents.h"
+#include "core/localization/LocalizationData.h"
+#include "core/net/NetworkObjectPoolRoot.h"
+#include "core/settings/ApplicationSettings.h"
+#include "core/settings/Const.h"
+#include "core/ui/GenericPopUpHelper.h"
+#include "net/ConnectionUtilities.h"
+#include "net/CustomNetworkSceneManagerDefault.h"
+#include "net/GameHandler.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor::Networking {
+
+using loom::net::ShutdownReason;
+using Maps::Models::GameContext;
+using MyAddressables::AddressablesManager;
+using Settings::NetworkSettings;
+
+SocialHubConnectionManager::SocialHubConnectionManager(GameHandler* gameHandler, std::string customSessionName)
+    : gameHandler_(gameHandler), customSessionName_(std::move(customSessionName)) {}
+
+std::string SocialHubConnectionManager::SessionName(int32_t channel) const {
+    return loom::Format("{0}_SocialHub_{1}", customSessionName_, channel);
+}
+
+void SocialHubConnectionManager::OnPlayerJoined(loom::net::PlayerRef player) {
+    loom::Log::Info(loom::Format("OnPlayerJoined: {0}", player.playerId()));
+}
+
+loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t channel,
+                                                                   std::function<void(bool)> onStartGameResult) {
+    loom::Log::Info("Starting Social Hub Session...");
+    loom::net::NetworkRunner* runner = gameHandler_->CreateRunner(this);
+    runner_ = runner;
+    loom::Handle<loom::net::NetworkRunner> handle(runner);
+    if (!hubPool_) hubPool_ = runner->gameObject()->AddComponent<Common::NetworkObjectPoolRoot>();
+    if (!hubSceneManager_) hubSceneManager_ = runner->gameObject()->AddComponent<CustomNetworkSceneManagerDefault>();
+    runner->SetProvideInput(true);
+    const std::string sessionName = SessionName(channel);
+
+    // A download that cannot even start (no content yet) fails like one
+    // that did not finish: the runner made for it must not stay behind.
+    bool downloaded = false;
+    try {
+        auto download = AddressablesManager::TryDownloadBundle("HomeSceneEssential", false, true, {});
+        downloaded = co_await download;
+    } catch (const std::exception& e) {
+        loom::Log::Error(std::string("SocialHubConnectionManager: the essential content did not download: ") + e.what());
+    }
+    if (!downloaded) {
+        loom::Log::Warning("Unable to Download Bundle And Quit");
+        const std::string title = detail::PopupText("FetchAssetFailed");
+        const std::string content = detail::PopupText("FetchAssetFailedContext");
+        auto clearing = AddressablesManager::ClearBundleCache();
+        co_await clearing;
+        detail::ShowPopup(title, content);
+        // The runner made for this attempt goes too; the caller hears the failure.
+        if (handle && handle->IsValid()) handle->Shutdown(true, ShutdownReason::Ok);
+        if (onStartGameResult) onStartGameResult(false);
+        co_return;
+    }
+    if (!handle) {
+        if (onStartGameResult) onStartGameResult(false);
+        co_return;
+    }
+    loom::net::StartGameArgs args;
+    args.gameMode = loom::net::GameMode::Shared;
+    args.sessionName = sessionName;
+    args.objectProvider = hubPool_.Get();
+    args.sceneManager = hubSceneManager_.Get();
+    args.playerCount = Settings::Const::SOCIAL_HUB_MAX_PLAYERS;
+    args.enableClientSessionCreation = true;
+    GameHandler::ApplyStartSettings(args);
+    loom::Task<loom::net::StartGameResult> start = handle->StartGame(std::move(args));
+    const loom::net::StartGameResult result = co_await start;
+    if (onStartGameResult) onStartGameResult(result.ok);
+    if (result.ok && handle) {
+        GameContext::AddGameSessionRunner(EGameSessionType::SocialHub, handle.Get());
+        connectTryCount_ = 0;
+        loom::WaitUntil valid([handle] { return !handle || handle->sessionInfo().IsValid(); });
+        co_await valid;
+        if (!handle) co_return;
+        const std::string region = handle->sessionInfo().region;
+        loom::Log::Info("Connected to room: " + sessionName);
+        loom::Log::Info("Auto-connected to region: " + region);
+        GameHandler::SetRegion(region);
+        auto assets = ChangeSceneManager::LoadSceneAssetsAsync("SocialHubScene");
+        co_await assets;
+        if (handle) handle->SetActiveScene("SocialHubScene");
+        co_return;
+    }
+    loom::WaitForFrames frame(1);
+    co_await frame;
+    auto then = std::move(onShutdownEnd_);
+    onShutdownEnd_ = nullptr;
+    if (then) then();
+}
+
+void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
+    onShutdownEnd_ = nullptr;
+    switch (reason) {
+        case ShutdownReason::Error:
+        case ShutdownReason::DisconnectedByServerLogic:
+        case ShutdownReason::CloudTimeout:
+        case ShutdownReason::ConnectionTimeout: HandleDisconnection(reason); break;
+        case ShutdownReason::GameIsFull: {
+            if (isSwitching_ && connectTryCount_ == 0) {
+                isSwitching_ = false;
+                detail::Publish(MessageHubEvents::FailedToSwitchSocialHubChannelEvent{NetworkSettings::CurrentChannel});
+            }
+            ++connectTryCount_;
+            if (connectTryCount_ >= 10) {
+                onShutdownEnd_ = [] { detail::Publish(ConnectHomeSpaceEvent{{}}); };
+                break;
+            }
+            loom::Log::Info(loom::Format("Failed to join social hub session: SocialHub_{0}, will try next channel.",
+                                         NetworkSettings::CurrentChannel));
+            NetworkSettings::CurrentChannel = (NetworkSettings::CurrentChannel + 1) % Settings::Const::SOCIAL_HUB_CHANNEL_COUNT;
+            onShutdownEnd_ = [this] {
+                StartSocialHubSession(NetworkSettings::CurrentChannel);
+                loom::Log::Info(loom::Format("Trying to join social hub session: SocialHub_{0}.",
+                                             NetworkSettings::CurrentChannel));
+            };
+            break;
+        }
+        default: break;
+    }
+    runner_.Reset();
+    detail::ReleaseRunner(gameHandler_, hubPool_, EGameSessionType::SocialHub);
+}
+
+void SocialHubConnectionManager::HandleDisconnection(ShutdownReason) {
+    detail::ShowPopup(Localization::LocalizationData::GetLocaleString("TranslationTable", "WifiRecommendedTitle"),
+                      Localization::LocalizationData::GetLocaleString("TranslationTable", "SessionDisconnectContent"));
+    auto* engine = loom::Engine::CurrentOrNull();
+    auto* active = engine ? engine->scenes().GetActiveScene() : nullptr;
+    const std::string scene = active ? active->name() : std::string();
+    if (scene == "SocialHubScene") {
+        detail::OpenLoadingScreen(detail::LoadingViewInfo("SocialHub", "SocialHub"));
+        detail::Publish(ConnectHomeSpaceEvent{{EGameSessionType::SocialHub}});
+    } else if (scene == "UIOnlyScene" && !isReconnecting_) {
+        isReconnecting_ = true;
+        onShutdownEnd_ = [this] { StartRetry(); };
+    }
+}
+
+void SocialHubConnectionManager::StartRetry() {
+    if (gameHandler_) gameHandler_->StartCoroutine(RetryConnectSocialHub(CONNECT_SOCIAL_HUB_RETRY_COUNT), "RetryConnectSocialHub");
+}
+
+loom::Routine SocialHubConnectionManager::RetryConnectSocialHub(int32_t retryCount) {
+    loom::WaitForSecondsRealtime second(1.0f);
+    co_await second;
+    auto arrived = std::make_shared<bool>(false);
+    auto succeeded = std::make_shared<bool>(false);
+    loom::Log::Info(loom::Format("GameHandler.RetryConnectSocialHub: Cannot connect to social hub. Retry Again ({0} remains)",
+                                 retryCount));
+    for (int32_t i = 0; i < retryCount; ++i) {
+        StartSocialHubSession(NetworkSettings::CurrentChannel, [arrived, succeeded](bool ok) {
+            *arrived = true;
+            *succeeded = ok;
+        });
+        loom::WaitUntil result([arrived] { return *arrived; });
+        co_await result;
+        *arrived = false;
+        if (*succeeded) break;
+        loom::Log::Info(loom::Format(
+            "GameHandler.RetryConnectSocialHub: Cannot connect to social hub. Retry Again ({0} remains)",
+            retryCount - 1 - i));
+    }
+    isReconnecting_ = false;
+    if (*succeeded) co_return;
+    auto popup = std::make_shared<GenericPopupData>();
+    popup->SetupPopupWithYesNo(detail::PopupText("ConnectionFailed"), detail::PopupText("ConnectionFailedContext"),
+                               [this] { StartRetry(); }, [] { detail::Publish(ConnectHomeSpaceEvent{{}}); });
+    GenericPopUpHelper::ShowPopup(popup);
+}
+
+}  // namespace Quillmoor::Networking

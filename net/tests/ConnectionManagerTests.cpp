@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "core/content/AddressablesManager.h"
+#include "core/data/Definitions.h"
+#include "core/hub/events/SessionEvents.h"
+#include "core/settings/ApplicationSettings.h"
+#include "core/ui/LoadingViewLogic.h"
+#include "net/CustomNetworkSceneManagerDefault.h"
+#include "net/HomeSpaceConnectionManager.h"
+#include "net/SocialHubConnectionManager.h"
+#include "net/tests/NetTestFixture.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Scene.h"
+
+namespace Quillmoor::Networking::testing {
+namespace {
+
+using Attribute::EGameState;
+using loom::net::SceneRef;
+using Maps::Models::GameContext;
+using MyAddressables::AddressablesManager;
+
+// The shipped content as the embedded source, and the scenes it names.
+class ContentFixture : public NetFixture {
+protected:
+    ContentFixture() {
+        RegisterDataAssetTypes();
+        for (const char* name : {"HomeScene", "SocialHubScene", "GameScene", "ChangeSceneHelperScene"}) {
+            engine.scenes().RegisterScene(name, [](loom::Scene&) {});
+        }
+        loom::Application::SetPersistentDataPath(std::string(QUILLMOOR_SOURCE_DIR) + "/build/net-tests-data");
+        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", "", {}});
+        content.InstallResolver();
+        AddressablesManager::SetContentSystem(&content);
+        loom::GameObject::Create("Addressables")->AddComponent<AddressablesManager>();
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 300 && !init.IsDone(); ++i) engine.RunFrames(1);
+    }
+    ~ContentFixture() override {
+        AddressablesManager::SetContentSystem(nullptr);
+        loom::Application::SetPersistentDataPath({});
+    }
+    loom::content::ContentSystem content;
+};
+
+TEST_F(ContentFixture, TheHomeSpaceLoadsInFiveStepsIntoTheHomeScene) {
+    std::vector<int> progress;
+    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>([&](ProgressBarValueUpdatedEvent& e) {
+        progress.push_back(e.Value);
+    });
+    hub().Publish(ConnectHomeSpaceEvent{{}});
+    for (int i = 0; i < 600 && progress.size() < 5; ++i) engine.RunFrames(1);
+    engine.RunFrames(10);
+    hub().Unsubscribe(token);
+    EXPECT_EQ(progress, (std::vector<int>{20, 40, 60, 80, 100}));
+    auto* home = handler->homeSpace()->Runner();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(GameContext::CurrentGameState(), EGameState::HomeSpace);
+    EXPECT_EQ(engine.scenes().GetActiveScene()->name(), "HomeScene");
+
+    // A connection while it runs replaces it rather than running beside it.
+    loom::ScopedLogCapture log;
+    hub().Publish(ConnectSocialHubEvent{{}});
+    for (int i = 0; i < 600 && engine.scenes().GetActiveScene()->name() != "SocialHubScene"; ++i) engine.RunFrames(1);
+    EXPECT_EQ(engine.scenes().GetActiveScene()->name(), "SocialHubScene");
+    EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "already exists"));
+    EXPECT_NE(handler->homeSpace()->Runner(), home);
+    EXPECT_EQ(GameContext::GameSessionRunners().size(), 1u);
+}
+
+TEST_F(ContentFixture, AHomeSpaceRunnerThatDoesNotStartEndsTheConnection) {
+    GameHandler::adjustStartArgs = [](loom::net::StartGameArgs& args) { args.tickRate = 0; };
+    std::vector<int> progress;
+    auto token = hub().Subscribe<ProgressBarValueUpdatedEvent>([&](ProgressBarValueUpdatedEvent& e) {
+        progress.push_back(e.Value);
+    });
+    auto connect = handler->homeSpace()->ConnectSinglePlayerSession("HomeScene");
+    ASSERT_TRUE(Finish(connect));
+    engine.RunFrames(2);
+    hub().Unsubscribe(token);
+    EXPECT_FALSE(connect.Result());
+    EXPECT_EQ(progress, (std::vector<int>{20, 40, 60}));
+    EXPECT_EQ(handler->homeSpace()->Runner(), nullptr);
+    EXPECT_TRUE(GameContext::GameSessionRunners().empty());
+    EXPECT_EQ(handler->GetComponentsInChildren<loom::net::NetworkRunner>().size(), 0u);
+}
+
+TEST_F(NetFixture, ContentBundleScenesHaveTheirOwnRange) {
+    engine.scenes().RegisterScene("HomeScene", [](loom::Scene&) {});
+    engine.scenes().RegisterScene("Menu", [](loom::Scene&) {});
+    auto* manager = loom::GameObject::Create("M", scene)->AddComponent<CustomNetworkSceneManagerDefault>();
+    struct Case {
+        const char* name;
+        int index;
+    };
+    for (const Case& c : {Case{"SocialHubScene", 1000}, Case{"HomeScene", 1001}, Case{"GameScene", 1002},
+                          Case{"Assets/Scenes/GameScene.json", 1002}, Case{"Assets/Other/GameScene.json", -1},
+                          Case{"Nowhere", -1}}) {
+        SceneRef ref;
+        EXPECT_EQ(manager->TryGetSceneRef(c.name, ref), c.index >= 0) << c.name;
+        if (c.index >= 0) {
+            EXPECT_EQ(ref.AsIndex(), c.index) << c.name;
+        }
+    }
+    SceneRef menu;
+    ASSERT_TRUE(manager->TryGetSceneRef("Menu", menu));
+    EXPECT_LT(menu.AsIndex(), 1000);
+    std::string address;
+    EXPECT_FALSE(manager->TryFindAddress(SceneRef::FromIndex(999), address));
+    EXPECT_FALSE(manager->TryFindAddress(SceneRef::FromIndex(1003), address));
+    ASSERT_TRUE(manager->TryFindAddress(SceneRef::FromIndex(1000), address));
+    EXPECT_EQ(address, "Assets/Scenes/SocialHubScene.json");
+    std::string path;
+    ASSERT_TRUE(manager->TryGetScenePath(menu, path));
+    EXPECT_EQ(path, "Menu");
+
+    bool reported = false;
+    auto none = manager->SwitchScene(SceneRef::None(), SceneRef::None(),
+                                     [&](const std::vector<loom::net::NetworkObject*>& objects) {
+                                         reported = objects.empty();
+                                     });
+    EXPECT_TRUE(none.IsCompleted());
+    EXPECT_TRUE(reported);
+}
+
+// Content that cannot be fetched: no embedded source, a server nobody runs.
+class NoContentFixture : public NetFixture {
+protected:
+    NoContentFixture() {
+        loom::Application::SetPersistentDataPath(std::string(QUILLMOOR_SOURCE_DIR) + "/build/net-tests-nocontent");
+        content.Configure({"", "http://127.0.0.1:9", {}});
+        AddressablesManager::SetContentSystem(&content);
+        loom::GameObject::Create("Addressables")->AddComponent<AddressablesManager>();
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 300 && !init.IsDone(); ++i) engine.RunFrames(1);
+    }
+    ~NoContentFixture() override {
+        AddressablesManager::SetContentSystem(nullptr);
+        loom::Application::SetPersistentDataPath({});
+    }
+    loom::content::ContentSystem content;
+};
+
+TEST_F(NoContentFixture, AHubStartWithoutItsContentShutsItsRunnerAndTheRetryAsks) {
+    loom::ScopedLogCapture log;
+    handler->StartCoroutine(handler->socialHub()->RetryConnectSocialHub(1));
+    for (int i = 0; i < 20 * 60 && !log->Contains("ConnectionFailed"); ++i) engine.RunFrames(1);
+    engine.RunFrames(2);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "Unable to Download Bundle And Quit"));
+    EXPECT_TRUE(log->Contains("GenericPopupHelper.ShowPopup: FetchAssetFailed, FetchAssetFailedContext"));
+    EXPECT_TRUE(log->Contains("GenericPopupHelper.ShowPopup: ConnectionFailed, ConnectionFailedContext"));
+    EXPECT_EQ(handler->socialHub()->Runner(), nullptr);
+    EXPECT_EQ(handler->GetComponentsInChildren<loom::net::NetworkRunner>().size(), 0u);
+    EXPECT_TRUE(GameContext::GameSessionRunners().empty());
+}
+
+TEST_F(NetFixture, SocialHubChannelsMoveOnWhenFull) {
+    auto* hubManager = handler->socialHub();
+    Settings::NetworkSettings::CurrentChannel = 8;
+    for (int i = 1; i <= 10; ++i) hubManager->OnShutDown(loom::net::ShutdownReason::GameIsFull);
+    // Nine moves (8 -> 0 -> ... -> 8), then the tenth full channel ends in the home space.
+    EXPECT_EQ(Settings::NetworkSettings::CurrentChannel, 8);
+    EXPECT_EQ(hubManager->connectTryCount(), 10);
+    EXPECT_EQ(hubManager->SessionName(3).substr(hubManager->SessionName(3).size() - 12), "_SocialHub_3");
+    Settings::NetworkSettings::CurrentChannel = 0;
+}
+
+}  // namespace
+}  // namespace Quillmoor::Networking::testing

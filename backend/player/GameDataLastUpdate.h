@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/engine/EngineLocal.h"
 #include "backend/records/APIProfile.h"
 #include "backend/records/Json.h"
 
@@ -17,10 +18,10 @@ namespace Quillmoor {
 
 class GameDataLastUpdate {
 public:
-    static inline APIGameDataLastUpdateResponse NewAPIGameDataLastUpdate{};
-    static inline APIGameDataLastUpdateResponse CurrentAPIGameDataLastUpdate{};
+    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> NewAPIGameDataLastUpdate;
+    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> CurrentAPIGameDataLastUpdate;
     // The account whose folder holds "APITimestamp.txt"; none until set.
-    static inline Nullable<std::string> Username;
+    static inline loom::DeviceValue<Nullable<std::string>> Username;
 
     static constexpr const char* FileName = "APITimestamp.txt";
 
@@ -53,7 +54,7 @@ public:
 private:
     static bool Current(int64_t APIGameDataLastUpdateResponse::*stamp);
     static void TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp);
-    static inline bool fetched_ = false;
+    static inline loom::DeviceValue<bool> fetched_;
 };
 
 }  // namespace Quillmoor

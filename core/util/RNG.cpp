@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
@@ -144,11 +145,16 @@ void SubtractiveRandom::NextBytes(uint8_t* out, size_t count) {
 
 namespace Common::Services {
 
+RNG::State& RNG::state() {
+    static loom::DeviceLocal<State> states;
+    return states.Get();
+}
+
 void RNG::Set(std::string_view seed) {
     loom::Log::Info("RNG Set! Seed: " + std::string(seed));
-    psuedo_.emplace(SeedHash(seed));
-    seed_ = std::string(seed);
-    m_checkCount = 0;
+    state().psuedo.emplace(SeedHash(seed));
+    state().seed = std::string(seed);
+    state().checkCount = 0;
 }
 
 void RNG::Set(const char* seed) {
@@ -160,9 +166,9 @@ void RNG::Set(const char* seed) {
 }
 
 void RNG::Reset() {
-    psuedo_.reset();
-    seed_.reset();
-    m_checkCount = 0;
+    state().psuedo.reset();
+    state().seed.reset();
+    state().checkCount = 0;
 }
 
 int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
@@ -171,14 +177,14 @@ int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
 }
 
 int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
-    ++m_checkCount;
-    if (!psuedo_) return UnseededRange(minInclusive, maxExlusive);
-    return psuedo_->Next(minInclusive, maxExlusive);
+    ++state().checkCount;
+    if (!state().psuedo) return UnseededRange(minInclusive, maxExlusive);
+    return state().psuedo->Next(minInclusive, maxExlusive);
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
-    ++m_checkCount;
-    if (!psuedo_) return loom::Random::Range(minInclusive, maxInclusive);
+    ++state().checkCount;
+    if (!state().psuedo) return loom::Random::Range(minInclusive, maxInclusive);
     int32_t m = 1;
     if (decimalPlaces >= 1) {
         // Repeated products instead of a library power: exact up to 10^22 and
@@ -190,14 +196,14 @@ float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
     const float mf = static_cast<float>(m);
     const float lo = mf * minInclusive;
     const float hi = mf * maxInclusive;
-    int32_t k = psuedo_->Next(TruncateToInt(std::ceil(lo)), TruncateToInt(std::floor(hi)));
+    int32_t k = state().psuedo->Next(TruncateToInt(std::ceil(lo)), TruncateToInt(std::floor(hi)));
     return static_cast<float>(k) / mf;
 }
 
 float RNG::NextDouble() {
-    ++m_checkCount;
-    if (!psuedo_) return loom::Random::value();
-    return static_cast<float>(psuedo_->Sample());
+    ++state().checkCount;
+    if (!state().psuedo) return loom::Random::value();
+    return static_cast<float>(state().psuedo->Sample());
 }
 
 loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
@@ -207,10 +213,10 @@ loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
 }
 
 loom::Guid RNG::NextGuid() {
-    ++m_checkCount;
-    if (!psuedo_) return loom::Guid::NewGuid();
+    ++state().checkCount;
+    if (!state().psuedo) return loom::Guid::NewGuid();
     std::array<uint8_t, 16> drawn{};
-    psuedo_->NextBytes(drawn.data(), drawn.size());
+    state().psuedo->NextBytes(drawn.data(), drawn.size());
     return GuidFromDrawnBytes(drawn);
 }
 

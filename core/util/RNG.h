@@ -6,9 +6,10 @@
 // types with defined wrap-around, and the few floating-point steps are single
 // IEEE operations in a fixed order.
 //
-// Main thread only: the state is process-wide and unsynchronised, and a draw
-// made by other code between Set and the end of a build changes the sequence
-// the build sees.
+// Main thread only: the state is the device's (one per separate-device engine,
+// else the process's) and unsynchronised, and a draw made by other code of the
+// same device between Set and the end of a build changes the sequence the
+// build sees.
 
 #include <array>
 #include <cstdint>
@@ -68,7 +69,7 @@ public:
 
     template <class T>
     static void Shuffle(std::vector<T>& list) {
-        ++m_checkCount;
+        ++state().checkCount;
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = Next(i, n);
@@ -79,7 +80,7 @@ public:
     // sequence untouched and counts one draw in all.
     template <class T>
     static void ENGINE_RANDOM_Shuffle(std::vector<T>& list) {
-        ++m_checkCount;
+        ++state().checkCount;
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = UnseededRange(i, n);
@@ -87,11 +88,14 @@ public:
         }
     }
 
-    static const std::optional<std::string>& Seed() { return seed_; }
-    static int32_t CheckCount() { return m_checkCount; }
-    static int32_t _checkCount() { return m_checkCount; }
-    static void Set_checkCount(int32_t value) { m_checkCount = value; }
-    static const SubtractiveRandom* Psuedo() { return psuedo_ ? &*psuedo_ : nullptr; }
+    static const std::optional<std::string>& Seed() { return state().seed; }
+    static int32_t CheckCount() { return state().checkCount; }
+    static int32_t _checkCount() { return state().checkCount; }
+    static void Set_checkCount(int32_t value) { state().checkCount = value; }
+    static const SubtractiveRandom* Psuedo() {
+        auto& s = state();
+        return s.psuedo ? &*s.psuedo : nullptr;
+    }
 
     // Forgets the generator, the seed and the counter (tests and a new run).
     static void Reset();
@@ -99,9 +103,12 @@ public:
 private:
     static int32_t UnseededRange(int32_t minInclusive, int32_t maxExclusive);
 
-    static inline std::optional<std::string> seed_;
-    static inline std::optional<SubtractiveRandom> psuedo_;
-    static inline int32_t m_checkCount = 0;
+    struct State {
+        std::optional<std::string> seed;
+        std::optional<SubtractiveRandom> psuedo;
+        int32_t checkCount = 0;
+    };
+    static State& state();
 };
 
 }  // namespace Common::Services

@@ -76,6 +76,10 @@ void InstallBootLinks(IGameHandler* handler) {
     auto& links = GameInit::links();
     // The analytics manager comes with its subsystem; until then events go to the log.
     links.forceLogEvent = [](const std::string& key) { loom::Log::Info("analytics: " + key); };
+    links.initAPI = [](const std::string& gameVersion, const std::string& buildKey) {
+        APIs::API::SetGameVersion(gameVersion);
+        APIs::API::SetBuildKey(buildKey);
+    };
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     links.gameHandler = handler;
@@ -100,7 +104,9 @@ GameInit* CreateInitialScene() {
     hub->gameObject()->AddComponent<CoroutineHelper>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
-    return boot->AddComponent<GameInit>();
+    auto* init = boot->AddComponent<GameInit>();
+    init->_buildKey = QUILLMOOR_BUILD_KEY;
+    return init;
 }
 
 void Shutdown() {

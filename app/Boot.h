@@ -24,7 +24,8 @@ public:
 // Fills `GameInit::links()` with this build's subsystems; `handler` must outlive the run.
 void InstallBootLinks(IGameHandler* handler);
 
-// Creates the initial scene's objects; returns the boot object.
+// Creates the initial scene's objects; returns the boot object, which holds
+// this build's key (the QUILLMOOR_BUILD_KEY build setting).
 GameInit* CreateInitialScene();
 
 // Drops what outlives the scene objects (screen framework, player data) while

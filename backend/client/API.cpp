@@ -273,6 +273,11 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
     auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (!result.response) {
+        // The caller's text is the same for every kind of no answer; the log
+        // tells a time-out from a refused or dropped connection.
+        BackendLink::Log(LogLevel::Error, std::string("API.GetHttpResponseMessageAsync: no response, ") +
+                                              loom::http::ToString(result.state) + ": " + result.error +
+                                              ", URI: " + fullUrl);
         span.Finish(loom::tracing::SpanStatus::UnknownError);
         throw APIException("API.GetHttpResponseMessageAsync: HTTPRequest response null, possibly DNS error.");
     }
@@ -292,7 +297,8 @@ loom::Task<API::GetHttpResponseMessageAsyncResult> API::GetHttpResponseMessageAs
                      std::string("Request Error: ") + "State=" + loom::http::ToString(result.state) + ", " +
                          "StatusCode=" + std::to_string(response.statusCode) + ", " + "RequestMessage=" +
                          detail::ForLog(body, options) + ", responseText=" + detail::ForLog(text, options));
-    auto error = std::make_exception_ptr(APIException(text));
+    // An empty error body still tells the player what went wrong.
+    auto error = std::make_exception_ptr(APIException(text.empty() ? response.StatusText() : text));
     if (options.credentials) {
         span.Finish(loom::tracing::SpanStatus::InternalError);
     } else {

@@ -6,8 +6,10 @@
 // APIException and reads the answers into records. While the backend is
 // switched off, requests are answered locally without touching the network.
 //
-// Main thread only; every awaitable resumes there. A request is sent once and
-// never retried; any number may be in flight.
+// Main thread only; every awaitable resumes there. A request has one outcome
+// and the pipeline never retries: a POST, PUT or DELETE reaches the backend at
+// most once, and only a GET may be sent again by the transport when its
+// kept-alive connection ended before any answer. Any number may be in flight.
 
 #include <chrono>
 #include <cstdint>

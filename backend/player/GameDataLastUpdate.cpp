@@ -15,15 +15,15 @@ void GameDataLastUpdate::LoadOldAPIGameDataLastUpdate() {
 }
 
 void GameDataLastUpdate::SaveCurrentAPIGameDataLastUpdate() {
-    UserDataFiles::SaveJson(FileName, CurrentAPIGameDataLastUpdate.Get(), Username);
+    UserDataFiles::SaveJson(FileName, CurrentAPIGameDataLastUpdate, Username);
 }
 
 bool GameDataLastUpdate::Current(int64_t APIGameDataLastUpdateResponse::*stamp) {
-    return fetched_ && CurrentAPIGameDataLastUpdate.Get().*stamp == NewAPIGameDataLastUpdate.Get().*stamp;
+    return fetched_ && CurrentAPIGameDataLastUpdate.*stamp == NewAPIGameDataLastUpdate.*stamp;
 }
 
 void GameDataLastUpdate::TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp) {
-    CurrentAPIGameDataLastUpdate.Get().*stamp = NewAPIGameDataLastUpdate.Get().*stamp;
+    CurrentAPIGameDataLastUpdate.*stamp = NewAPIGameDataLastUpdate.*stamp;
     SaveCurrentAPIGameDataLastUpdate();
 }
 
@@ -43,8 +43,8 @@ void GameDataLastUpdate::UpdateGearLastUpdateTime() { TakeOver(&R::gear_updated_
 void GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime() { TakeOver(&R::resource_inventories_updated_at); }
 
 void GameDataLastUpdate::Reset() {
-    NewAPIGameDataLastUpdate = APIGameDataLastUpdateResponse{};
-    CurrentAPIGameDataLastUpdate = APIGameDataLastUpdateResponse{};
+    NewAPIGameDataLastUpdate = {};
+    CurrentAPIGameDataLastUpdate = {};
     Username.reset();
     fetched_ = false;
 }

@@ -10,7 +10,6 @@
 
 #include <string>
 
-#include "platform/engine/EngineLocal.h"
 #include "backend/records/APIProfile.h"
 #include "backend/records/Json.h"
 
@@ -18,10 +17,10 @@ namespace Quillmoor {
 
 class GameDataLastUpdate {
 public:
-    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> NewAPIGameDataLastUpdate;
-    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> CurrentAPIGameDataLastUpdate;
+    static inline APIGameDataLastUpdateResponse NewAPIGameDataLastUpdate{};
+    static inline APIGameDataLastUpdateResponse CurrentAPIGameDataLastUpdate{};
     // The account whose folder holds "APITimestamp.txt"; none until set.
-    static inline loom::DeviceValue<Nullable<std::string>> Username;
+    static inline Nullable<std::string> Username;
 
     static constexpr const char* FileName = "APITimestamp.txt";
 
@@ -54,7 +53,7 @@ public:
 private:
     static bool Current(int64_t APIGameDataLastUpdateResponse::*stamp);
     static void TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp);
-    static inline loom::DeviceValue<bool> fetched_;
+    static inline bool fetched_ = false;
 };
 
 }  // namespace Quillmoor

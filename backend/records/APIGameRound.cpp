@@ -1,10 +1,12 @@
 #include "backend/records/APIGameRound.h"
 
-#include "platform/engine/Application.h"
+#include "backend/client/API.h"
 
 namespace Quillmoor {
 
-APIGameRound::GameRoundDetails::GameRoundDetails() : gameVersion(loom::Application::version()) {}
+// The version the request headers carry, so a round's details and the request
+// that sends them never disagree.
+APIGameRound::GameRoundDetails::GameRoundDetails() : gameVersion(APIs::API::GameVersion()) {}
 
 APIGameRound APIGameRound::CreateIgnoreBackendGameRound(GameRoundDetails details) {
     APIGameRound round;

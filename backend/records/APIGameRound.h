@@ -16,7 +16,7 @@ namespace Quillmoor {
 struct APIGameRound {
     // The per-player round report, sent at the start and end of every round.
     struct GameRoundDetails {
-        GameRoundDetails();  // `gameVersion` = the application's version
+        GameRoundDetails();  // `gameVersion` = the backend client's `GameVersion()`
 
         bool isWin = false;
         Nullable<std::map<std::string, int32_t>> collectedResources = std::map<std::string, int32_t>{};

@@ -204,6 +204,17 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
     }
 }
 
+TEST_F(Endpoints, ARoundStartsSignedDetailsCarryTheVersionItsHeaderCarries) {
+    API::SetGameVersion("3.1.4");
+    Await(API::FetchGameStart(APIGameRound::GameRoundDetails()));
+    auto r = LastRequest();
+    Json payload = Json::parse(SignedPayload(r.body), nullptr, false);
+    ASSERT_TRUE(payload.is_object() && payload.contains("details")) << SignedPayload(r.body);
+    Json details = Json::parse(payload["details"].get<std::string>());
+    EXPECT_EQ(r.Header("game-version"), "3.1.4");
+    EXPECT_EQ(details["gameVersion"], r.Header("game-version"));
+}
+
 TEST_F(Endpoints, LoginGuardRefusesWithoutACredentialAndSendsNothing) {
     API::AccessToken.reset();
     const std::vector<std::pair<const char*, Call>> guarded = {

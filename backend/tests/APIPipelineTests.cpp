@@ -84,7 +84,7 @@ TEST_F(Pipeline, StatusesMapToSuccessOrAPIExceptionFromTheErrorBody) {
              Case{400, R"({"statusCode":410,"error":"Gone","message":"[MULTIPLE_LOGIN_EXCEPTION] again"})",
                   false, 410, "[MULTIPLE_LOGIN_EXCEPTION] again"},
              Case{502, html, false, 0, html},
-             Case{500, "", false, 0, ""},
+             Case{500, "", false, 0, "Internal Server Error"},
              Case{404, "null", false, 0, "null"},
          }) {
         Answer(c.status, c.body);
@@ -115,6 +115,7 @@ TEST_F(Pipeline, ATimeOutAndARefusedConnectionFailWithTheNoResponseError) {
         res.set_content("{}", "application/json");
     });
     APIs::detail::RequestTimeouts().request = std::chrono::milliseconds(300);
+    loom::ScopedLogCapture log;
     auto slow = API::GetHttpResponseMessageAsync("/slow", "GET", "", "", "");
     try {
         Await(slow);
@@ -124,9 +125,26 @@ TEST_F(Pipeline, ATimeOutAndARefusedConnectionFailWithTheNoResponseError) {
         EXPECT_EQ(e.info.statusCode, 0);
     }
     release = true;
+    EXPECT_TRUE(log->Contains("API.GetHttpResponseMessageAsync: no response, TimedOut: "));
+    EXPECT_FALSE(log->Contains("no response, ConnectionError"));
 
     API::SetBaseURLs("https://127.0.0.1:" + std::to_string(loom::http::testing::UnusedLoopbackPort()), "");
     EXPECT_EQ(FailureOf(API::Fetch("/gone", "GET", "", nullptr, "", "")), expected);
+    EXPECT_TRUE(log->Contains("API.GetHttpResponseMessageAsync: no response, ConnectionError: "));
+}
+
+TEST_F(Pipeline, ARequestDroppedBeforeItsAnswerFailsAndReachesTheServerOnce) {
+    // Answers GETs, reads every other request and closes without answering.
+    loom::http::testing::DroppingServer dropping([](const auto& r, int) { return r.method != "GET"; });
+    loom::http::Client::Shared().SetCaFile(dropping.certificateFile());
+    API::SetBaseURLs(dropping.baseUrl(), "");
+    for (const char* method : {"POST", "PUT", "DELETE"}) {
+        Await(API::GetHttpResponseMessageAsync("/warm", "GET", "", "", ""));
+        const size_t before = dropping.Requests().size();
+        EXPECT_EQ(FailureOf(API::Fetch("/gacha/draw", method, R"({"count":10})", nullptr, "", "")),
+                  "API.GetHttpResponseMessageAsync: HTTPRequest response null, possibly DNS error.");
+        EXPECT_EQ(dropping.Requests().size(), before + 1) << method;
+    }
 }
 
 TEST_F(Pipeline, TheBaseUrlFollowsTheRemoteStageOfThisBuildOnly) {

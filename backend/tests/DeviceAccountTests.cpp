@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "backend/player/GameDataLastUpdate.h"
 #include "backend/tests/BackendTestSupport.h"
 #include "platform/engine/testing/Devices.h"
 
@@ -21,7 +20,6 @@ TEST_F(BackendTest, TwoSignedInDevicesReachTheBackendWithTheirOwnTokens) {
         auto in = devices.Enter(i);
         EXPECT_FALSE(API::AccessToken.has_value()) << "a device starts signed out";
         API::AccessToken = std::string("token-of-") + accounts[i];
-        GameDataLastUpdate::Username = accounts[i];
     }
     // Both requests are in flight at once; each completes into its device.
     for (size_t i = 0; i < 2; ++i) {
@@ -44,7 +42,7 @@ TEST_F(BackendTest, TwoSignedInDevicesReachTheBackendWithTheirOwnTokens) {
     }
     for (size_t i = 0; i < 2; ++i) {
         auto in = devices.Enter(i);
-        EXPECT_EQ(GameDataLastUpdate::Username.Get(), std::optional<std::string>(accounts[i]));
+        EXPECT_EQ(API::AccessToken, std::string("token-of-") + accounts[i]);
     }
     loom::Engine::Scope own(engine);
     EXPECT_EQ(API::AccessToken, "token-abc") << "the test's own engine keeps the process's sign-in";

@@ -11,7 +11,6 @@
 #include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/EnergyRestoreRecords.h"
 #include "backend/records/RewardRecords.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 
 using namespace Quillmoor;
@@ -352,8 +351,10 @@ TEST(OtherRecords, ReadTheKeysAsTheBackendSpellsThem) {
 }
 
 TEST(RoundRecords, DetailsWriteEveryKeyInOrderWithUnsetOnesNull) {
+    APIs::API::SetGameVersion("2.0.1");
     APIGameRound::GameRoundDetails details;
-    EXPECT_EQ(details.gameVersion, loom::Application::version());
+    APIs::API::SetGameVersion(std::nullopt);
+    EXPECT_EQ(details.gameVersion, "2.0.1");
     EXPECT_EQ(Keys(ToJson(details)), (std::vector<std::string>{"isWin",
                                                                "collectedResources",
                                                                "killedEnemies",

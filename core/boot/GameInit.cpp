@@ -253,6 +253,7 @@ void GameInit::MobileInit() {
 loom::Routine GameInit::StartupRoutine() {
     loom::Log::Info("Game Init");
     initTrace_ = loom::tracing::Tracer::StartTransaction("Game Init", "start");
+    if (auto& initAPI = links().initAPI) initAPI(loom::Application::version(), _buildKey);
     if (_ignoreBackend && links().enableIgnoreBackend) links().enableIgnoreBackend();
     {
         SpanScope span(initTrace_, "InitUserRuntimeData");

@@ -75,6 +75,9 @@ public:
     struct Links {
         std::function<void(const std::string& eventKey)> forceLogEvent;  // analytics
         std::function<void()> enableIgnoreBackend;
+        // Hands the backend client this build's identity: the application's
+        // version and the build key. Called on both roads before any request.
+        std::function<void(const std::string& gameVersion, const std::string& buildKey)> initAPI;
         std::function<void()> initUserRuntimeData;
         IGameHandler* gameHandler = nullptr;
         std::function<void()> chatInitInstance;

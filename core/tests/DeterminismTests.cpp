@@ -1,9 +1,13 @@
 // The values every peer must reproduce bit for bit. This file is also built
-// and run in the optimised build (see docs/architecture.md).
+// with every fused multiply-add the compiler can make
+// (quillmoor_determinism_check) and in the optimised build (see
+// docs/architecture.md).
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "core/util/DamageFormula.h"
@@ -128,6 +132,31 @@ TEST_F(RNGTest, ShuffleCountsOnceAndThenPerDraw) {
     EXPECT_EQ(RNG::Next(0, 100), 84);  // the seeded sequence is untouched
 }
 
+TEST_F(RNGTest, TheDrawCounterWrapsFromTheLargestCountToTheSmallest) {
+    RNG::Set("abc");
+    const std::pair<const char*, std::function<void()>> draws[] = {
+        {"Next", [] { RNG::Next(0, 10); }},
+        {"Next with decimals", [] { RNG::Next(0.0f, 1.0f, 1); }},
+        {"NextDouble", [] { RNG::NextDouble(); }},
+        {"NextGuid", [] { RNG::NextGuid(); }},
+        {"Shuffle", [] {
+             std::vector<int> none;
+             RNG::Shuffle(none);
+         }},
+        {"ENGINE_RANDOM_Shuffle", [] {
+             std::vector<int> none;
+             RNG::ENGINE_RANDOM_Shuffle(none);
+         }},
+    };
+    for (const auto& [name, draw] : draws) {
+        RNG::Set_checkCount(std::numeric_limits<int32_t>::max());
+        draw();
+        EXPECT_EQ(RNG::CheckCount(), std::numeric_limits<int32_t>::min()) << name;
+        draw();
+        EXPECT_EQ(RNG::CheckCount(), std::numeric_limits<int32_t>::min() + 1) << name;
+    }
+}
+
 TEST_F(RNGTest, UnseededDrawsStillCount) {
     int v = RNG::Next(0, 10);
     EXPECT_GE(v, 0);
@@ -162,6 +191,19 @@ TEST(DeterministicRandom, TablesAndDirections) {
     // Seeds whose square wraps to a negative value stay inside the tables.
     loom::Vector2 big = DeterministicRandom::OnUnitCircle(46341);
     EXPECT_NEAR(big.magnitude(), 1.0f, 1e-6f);
+
+    // Seeds whose directions change when x * x + y * y is fused.
+    struct Case {
+        int32_t seed;
+        uint32_t x, y;
+    };
+    for (const Case& c : {Case{6, 0xbf64f92eu, 0xbee4f92eu}, Case{14, 0xbf7167d1u, 0xbeaa6767u},
+                          Case{33, 0x3f64f92eu, 0xbee4f92eu}, Case{68, 0x3f7167d1u, 0x3eaa6767u},
+                          Case{-13, 0x3f7167d1u, 0x3eaa6767u}}) {
+        loom::Vector2 v = DeterministicRandom::OnUnitCircle(c.seed);
+        EXPECT_EQ(std::bit_cast<uint32_t>(v.x), c.x) << c.seed;
+        EXPECT_EQ(std::bit_cast<uint32_t>(v.y), c.y) << c.seed;
+    }
 }
 
 TEST(DamageFormula, KnownResults) {
@@ -174,6 +216,9 @@ TEST(DamageFormula, KnownResults) {
         {100, 5, 3, 20, 0.5f, 1.5f, 49}, {1, 0, 0, 50, 1, 1, 1}, {1, 0, 0, 50, 1, 0, 0},
         {2.5f, 0, 0, 0, 1, 1, 2}, {3.5f, 0, 0, 0, 1, 1, 4},     {1, 0, 0, 0, 1, -2.5f, -2},
         {1, 0, 0, 0, 1, 0.4f, 0}, {1e30f, 10, 0, 0, 1, 1e30f, std::numeric_limits<int32_t>::max()},
+        // Inputs whose result changes when v * potency - negation is fused.
+        {0x1.a3a8b4p+6f, 0x1.0c7022p+6f, 0x1.4453d4p+6f, 0x1.110d04p+5f, 0x1.ff3062p+0f, 0x1.4f9574p+1f, 299},
+        {0x1.6224bap+7f, 0x1.8525a4p+5f, 0x1.22c78cp+6f, 0x1.c166aep+3f, 0x1.b7e2c4p+0f, 0x1.7c5a74p+1f, 458},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DamageFormula::Calculate(c.potency, c.attack, c.defence, c.negation, c.mitigation, c.multiplier),

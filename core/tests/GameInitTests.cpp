@@ -94,6 +94,25 @@ TEST_F(GameInitTest, TheDeviceRoadWaitsForItsServicesAndOpensTheFirstScreen) {
                                                    "first_LoadingView_start"}));
 }
 
+TEST_F(GameInitTest, BothRoadsHandTheBackendClientTheBuildsIdentityBeforeAnythingElse) {
+    GameInit::links().initAPI = [this](const std::string& version, const std::string& key) {
+        steps.push_back("api " + version + " " + key);
+    };
+    for (bool road : {false, true}) {
+        server = road;
+        steps.clear();
+        GameInit* boot = Boot();
+        boot->_buildKey = "build-42";
+        boot->_ignoreBackend = true;
+        Frames(2);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), "api " + loom::Application::version() + " build-42") << (road ? "server" : "device");
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), steps.front()), 1);
+        loom::Object::Destroy(boot->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(GameInitTest, OnlyTheFirstStartOfAnInstallationLogsTheFirstStartAndASecondBootObjectStepsAside) {
     GameInit* first = Boot();
     GameInit* second = Boot();

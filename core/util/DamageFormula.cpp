@@ -1,10 +1,11 @@
 #include "core/util/DamageFormula.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
-static_assert(FLT_EVAL_METHOD == 0, "peers must evaluate floating point in the declared precision");
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor::Common::Utilities {
 
@@ -22,8 +23,8 @@ double DeterministicExp(double t) {
     if (std::isnan(t)) return t;
     if (t > 709.0) return std::numeric_limits<double>::infinity();
     if (t < -745.0) return 0.0;
-    const double k = std::floor(t * kInvLn2 + 0.5);
-    const double r = (t - k * kLn2Hi) - k * kLn2Lo;  // |r| <= 0.35
+    const double k = std::floor(Rounded(t * kInvLn2) + 0.5);
+    const double r = (t - Rounded(k * kLn2Hi)) - Rounded(k * kLn2Lo);  // |r| <= 0.35
     // Taylor series to degree 16; its remainder is far below a double's rounding.
     double sum = 1.0;
     for (int n = 16; n >= 1; --n) sum = 1.0 + r * sum / static_cast<double>(n);
@@ -31,11 +32,13 @@ double DeterministicExp(double t) {
 }
 }  // namespace
 
-float DamageFormula::Power1025(float exponent) {
+float DamageFormula::Power1025(float exponent) { return PowerFromLog(kLnBaseHi, kLnBaseLo, exponent); }
+
+float DamageFormula::PowerFromLog(double lnBaseHi, double lnBaseLo, float exponent) {
     if (exponent == 0.0f) return 1.0f;
     const double y = static_cast<double>(exponent);
-    const double hi = y * kLnBaseHi;
-    const double lo = y * kLnBaseLo;
+    const double hi = Rounded(y * lnBaseHi);
+    const double lo = Rounded(y * lnBaseLo);
     return static_cast<float>(DeterministicExp(hi + lo));
 }
 
@@ -55,10 +58,10 @@ int32_t DamageFormula::Calculate(float finalPotency, float liveAttack, float liv
                                  float mitigationMultiplier, float damageMultiplier) {
     const float p = Power1025(liveAttack - liveDefence);
     float v = p * mitigationMultiplier;
-    v = v * finalPotency;
+    v = Rounded(v * finalPotency);
     v = v - negation;
     if (!(v >= 1.0f)) v = 1.0f;  // also turns a value that is not a number into 1
-    v = v * damageMultiplier;
+    v = Rounded(v * damageMultiplier);
     return RoundHalfToEven(v);
 }
 

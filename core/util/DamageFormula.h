@@ -17,6 +17,10 @@ public:
     // 1.025 (the single-precision value nearest it) raised to `exponent`,
     // rounded to single precision.
     static float Power1025(float exponent);
+    // base^exponent rounded to single precision, for a base given by its
+    // natural logarithm split into a high and a low double (hi + lo), so that
+    // no platform maths library is asked for the logarithm either.
+    static float PowerFromLog(double lnBaseHi, double lnBaseLo, float exponent);
     // Round half to even, saturating at the 32-bit limits; NaN gives 0.
     static int32_t RoundHalfToEven(float v);
 };

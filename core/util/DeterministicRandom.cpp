@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
+
 namespace Quillmoor::Common::Utilities {
 
 namespace {
@@ -31,8 +35,8 @@ loom::Vector2 DeterministicRandom::OnUnitCircle(int32_t seed) {
     const float vy = GetRandomValueBetweenZeroAndOne(s2);
     const float x = vx * static_cast<float>(sx);
     const float y = vy * static_cast<float>(sy);
-    const float xx = x * x;
-    const float yy = y * y;
+    const float xx = Rounded(x * x);
+    const float yy = Rounded(y * y);
     const float length = std::sqrt(xx + yy);
     if (length > 0.00001f) return {x / length, y / length};
     return {0.0f, 0.0f};

@@ -1,14 +1,14 @@
 #include "core/util/RNG.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
+#include "core/util/StrictFloat.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
-static_assert(FLT_EVAL_METHOD == 0, "peers must evaluate floating point in the declared precision");
+QUILLMOOR_STRICT_FLOAT_FILE
 
 namespace Quillmoor {
 
@@ -177,13 +177,13 @@ int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
 }
 
 int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
-    ++state().checkCount;
+    CountDraw();
     if (!state().psuedo) return UnseededRange(minInclusive, maxExlusive);
     return state().psuedo->Next(minInclusive, maxExlusive);
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
-    ++state().checkCount;
+    CountDraw();
     if (!state().psuedo) return loom::Random::Range(minInclusive, maxInclusive);
     int32_t m = 1;
     if (decimalPlaces >= 1) {
@@ -201,7 +201,7 @@ float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
 }
 
 float RNG::NextDouble() {
-    ++state().checkCount;
+    CountDraw();
     if (!state().psuedo) return loom::Random::value();
     return static_cast<float>(state().psuedo->Sample());
 }
@@ -213,7 +213,7 @@ loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
 }
 
 loom::Guid RNG::NextGuid() {
-    ++state().checkCount;
+    CountDraw();
     if (!state().psuedo) return loom::Guid::NewGuid();
     std::array<uint8_t, 16> drawn{};
     state().psuedo->NextBytes(drawn.data(), drawn.size());

@@ -69,7 +69,7 @@ public:
 
     template <class T>
     static void Shuffle(std::vector<T>& list) {
-        ++state().checkCount;
+        CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = Next(i, n);
@@ -80,7 +80,7 @@ public:
     // sequence untouched and counts one draw in all.
     template <class T>
     static void ENGINE_RANDOM_Shuffle(std::vector<T>& list) {
-        ++state().checkCount;
+        CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
             int32_t j = UnseededRange(i, n);
@@ -102,6 +102,11 @@ public:
 
 private:
     static int32_t UnseededRange(int32_t minInclusive, int32_t maxExclusive);
+    // One draw more; the count after 2147483647 is -2147483648.
+    static void CountDraw() {
+        auto& count = state().checkCount;
+        count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    }
 
     struct State {
         std::optional<std::string> seed;

@@ -140,35 +140,34 @@ public:
         return a.Get() == b;
     }
 
-    template <class... A>
-    decltype(auto) reset(A&&... a) const { return Get().reset(std::forward<A>(a)...); }
-    template <class... A>
-    decltype(auto) emplace(A&&... a) const { return Get().emplace(std::forward<A>(a)...); }
-    decltype(auto) has_value() const { return Get().has_value(); }
-    decltype(auto) value() const { return Get().value(); }
-    template <class U>
-    decltype(auto) value_or(U&& fallback) const { return Get().value_or(std::forward<U>(fallback)); }
-    decltype(auto) size() const { return Get().size(); }
-    decltype(auto) empty() const { return Get().empty(); }
-    decltype(auto) clear() const { return Get().clear(); }
-    decltype(auto) back() const { return Get().back(); }
-    decltype(auto) front() const { return Get().front(); }
-    decltype(auto) begin() const { return Get().begin(); }
-    decltype(auto) end() const { return Get().end(); }
-    template <class K>
-    decltype(auto) count(const K& key) const { return Get().count(key); }
-    template <class K>
-    decltype(auto) find(const K& key) const { return Get().find(key); }
-    template <class K>
-    decltype(auto) erase(K&& key) const { return Get().erase(std::forward<K>(key)); }
-    template <class... A>
-    decltype(auto) push_back(A&&... a) const { return Get().push_back(std::forward<A>(a)...); }
-    template <class... A>
-    decltype(auto) emplace_back(A&&... a) const { return Get().emplace_back(std::forward<A>(a)...); }
-    template <class... A>
-    decltype(auto) insert(A&&... a) const { return Get().insert(std::forward<A>(a)...); }
-    template <class K>
-    decltype(auto) operator[](K&& key) const { return Get()[std::forward<K>(key)]; }
+#define LOOM_DEVICE_VALUE_FORWARD(name)                                                  \
+    template <class... A, class V = T>                                                  \
+    auto name(A&&... a) const -> decltype(std::declval<V&>().name(std::forward<A>(a)...)) { \
+        return Get().name(std::forward<A>(a)...);                                       \
+    }
+    LOOM_DEVICE_VALUE_FORWARD(reset)
+    LOOM_DEVICE_VALUE_FORWARD(emplace)
+    LOOM_DEVICE_VALUE_FORWARD(has_value)
+    LOOM_DEVICE_VALUE_FORWARD(value)
+    LOOM_DEVICE_VALUE_FORWARD(value_or)
+    LOOM_DEVICE_VALUE_FORWARD(size)
+    LOOM_DEVICE_VALUE_FORWARD(empty)
+    LOOM_DEVICE_VALUE_FORWARD(clear)
+    LOOM_DEVICE_VALUE_FORWARD(back)
+    LOOM_DEVICE_VALUE_FORWARD(front)
+    LOOM_DEVICE_VALUE_FORWARD(begin)
+    LOOM_DEVICE_VALUE_FORWARD(end)
+    LOOM_DEVICE_VALUE_FORWARD(count)
+    LOOM_DEVICE_VALUE_FORWARD(find)
+    LOOM_DEVICE_VALUE_FORWARD(erase)
+    LOOM_DEVICE_VALUE_FORWARD(push_back)
+    LOOM_DEVICE_VALUE_FORWARD(emplace_back)
+    LOOM_DEVICE_VALUE_FORWARD(insert)
+#undef LOOM_DEVICE_VALUE_FORWARD
+    template <class K, class V = T>
+    auto operator[](K&& key) const -> decltype(std::declval<V&>()[std::forward<K>(key)]) {
+        return Get()[std::forward<K>(key)];
+    }
     explicit operator bool() const
         requires(!std::is_same_v<T, bool>)
     {

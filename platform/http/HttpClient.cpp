@@ -88,6 +88,38 @@ std::optional<std::string> Response::Header(std::string_view name) const {
     return std::nullopt;
 }
 
+std::string Response::StatusText() const {
+    if (!reason.empty()) return reason;
+    static const std::pair<int, const char*> standard[] = {
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {413, "Content Too Large"},
+        {415, "Unsupported Media Type"},
+        {422, "Unprocessable Content"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto& [code, text] : standard) {
+        if (code == statusCode) return text;
+    }
+    return "HTTP " + std::to_string(statusCode);
+}
+
 struct Client::Impl {
     struct Transfer {
         CURL* easy = nullptr;
@@ -141,6 +173,10 @@ struct Client::Impl {
         std::string_view line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {
             t->response.headers.clear();  // a new response (after 100 Continue) starts over
+            // "HTTP/1.1 500 Internal Server Error": the phrase after the code.
+            size_t code = line.find(' ');
+            size_t phrase = code == std::string_view::npos ? code : line.find(' ', code + 1);
+            t->response.reason = phrase == std::string_view::npos ? std::string() : Trim(line.substr(phrase + 1));
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             t->response.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
         }
@@ -169,6 +205,12 @@ struct Client::Impl {
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         // Answers are read as they are sent: no transparent decompression.
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
+
+        // libcurl sends a request again by itself when a reused connection
+        // ends before any answer, which would carry out a purchase or a draw
+        // twice. A request that is not safe to repeat therefore goes out on a
+        // connection of its own, where an end before the answer is a failure.
+        if (t.request.method != Method::Get) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
 
         switch (t.request.method) {
             case Method::Get:

@@ -9,8 +9,12 @@
 // is no switch to turn either off. Only http and https URLs are accepted, and
 // redirects are never followed.
 //
-// A request is sent once; it ends with a response, or without one (connection
-// or name-resolution failure, time-out, abort). Nothing is retried.
+// A request ends exactly once: with a response, or without one (connection or
+// name-resolution failure, time-out, abort). Nothing is retried, with one
+// exception inside the transport: a GET whose kept-alive connection ends
+// before any answer is sent once more on a fresh connection. Every other
+// method goes out on a fresh connection of its own, so it reaches the server
+// at most once.
 
 #include <chrono>
 #include <functional>
@@ -48,8 +52,13 @@ struct Response {
     int statusCode = 0;
     Headers headers;  // in the order received; names as the server wrote them
     std::string body;
+    // The status line's reason phrase as the server wrote it; HTTP/2 sends none.
+    std::string reason;
     // The first value of a header, by case-insensitive name.
     std::optional<std::string> Header(std::string_view name) const;
+    // The reason phrase, or the standard one of the status code when the
+    // server sent none ("HTTP 599" for a code without one).
+    std::string StatusText() const;
 };
 
 // How a request ended. A request that ended with a response is Done whatever

@@ -4,14 +4,22 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace loom::http::testing {
@@ -148,6 +156,165 @@ std::vector<RecordedRequest> LoopbackServer::Requests() const {
 size_t LoopbackServer::RequestCount() const {
     std::lock_guard lock(mutex_);
     return requests_.size();
+}
+
+struct DroppingServer::Impl {
+    DropRule drop;
+    SSL_CTX* ctx = nullptr;
+    int listenFd = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptor;
+    mutable std::mutex mutex;
+    std::vector<RecordedRequest> requests;
+    std::vector<std::thread> workers;
+    std::vector<int> connectionFds;
+
+    // One request from `buffer` and further reads; none when the connection
+    // ends (or stays silent for seconds) before a whole request arrived.
+    static std::optional<RecordedRequest> ReadRequest(SSL* ssl, std::string& buffer) {
+        auto readMore = [&] {
+            char chunk[4096];
+            int n = SSL_read(ssl, chunk, sizeof chunk);
+            if (n <= 0) return false;
+            buffer.append(chunk, static_cast<size_t>(n));
+            return true;
+        };
+        size_t headEnd;
+        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!readMore()) return std::nullopt;
+        }
+        RecordedRequest request;
+        std::string_view head(buffer.data(), headEnd);
+        size_t lineEnd = head.find("\r\n");
+        std::string_view line = head.substr(0, lineEnd);
+        size_t space1 = line.find(' '), space2 = line.rfind(' ');
+        if (space1 == std::string_view::npos || space2 <= space1) return std::nullopt;
+        request.method = std::string(line.substr(0, space1));
+        request.target = std::string(line.substr(space1 + 1, space2 - space1 - 1));
+        size_t length = 0;
+        while (lineEnd != std::string_view::npos) {
+            size_t next = head.find("\r\n", lineEnd + 2);
+            std::string_view header = head.substr(lineEnd + 2, next == std::string_view::npos ? std::string_view::npos
+                                                                                             : next - lineEnd - 2);
+            lineEnd = next;
+            size_t colon = header.find(':');
+            if (colon == std::string_view::npos) continue;
+            std::string name(header.substr(0, colon));
+            std::string_view value = header.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            request.headers.emplace(name, std::string(value));
+            if (strcasecmp(name.c_str(), "Content-Length") == 0)
+                std::from_chars(value.data(), value.data() + value.size(), length);
+        }
+        const size_t bodyStart = headEnd + 4;
+        while (buffer.size() < bodyStart + length) {
+            if (!readMore()) return std::nullopt;
+        }
+        request.body = buffer.substr(bodyStart, length);
+        buffer.erase(0, bodyStart + length);
+        return request;
+    }
+
+    void Serve(int fd) {
+        SSL* ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            std::string buffer;
+            for (int index = 0; !stopping; ++index) {
+                std::optional<RecordedRequest> request = ReadRequest(ssl, buffer);
+                if (!request) break;
+                const bool dropIt = drop(*request, index);
+                {
+                    std::lock_guard lock(mutex);
+                    requests.push_back(*request);
+                }
+                if (dropIt) break;
+                static const std::string answer =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+                if (SSL_write(ssl, answer.data(), static_cast<int>(answer.size())) <= 0) break;
+            }
+        }
+        // No close_notify: the connection just ends, as when a server drops it.
+        ::shutdown(fd, SHUT_RDWR);
+        SSL_free(ssl);
+    }
+
+    void Accept() {
+        // A client that has gone would raise SIGPIPE on a write; the
+        // connection threads started here inherit the blocked signal.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        while (!stopping) {
+            pollfd p{listenFd, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int fd = accept(listenFd, nullptr, nullptr);
+            if (fd < 0) continue;
+            timeval patience{5, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+            std::lock_guard lock(mutex);
+            connectionFds.push_back(fd);
+            workers.emplace_back([this, fd] { Serve(fd); });
+        }
+    }
+
+    ~Impl() {
+        stopping = true;
+        if (acceptor.joinable()) acceptor.join();
+        {
+            std::lock_guard lock(mutex);
+            for (int fd : connectionFds) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& w : workers) w.join();
+        for (int fd : connectionFds) close(fd);
+        if (listenFd >= 0) close(listenFd);
+        if (ctx) SSL_CTX_free(ctx);
+    }
+};
+
+DroppingServer::DroppingServer(DropRule drop) : impl_(std::make_unique<Impl>()) {
+    impl_->drop = std::move(drop);
+    SelfSigned files = MakeSelfSignedCertificate("IP:127.0.0.1,DNS:localhost");
+    certFile_ = files.certFile;
+    impl_->ctx = SSL_CTX_new(TLS_server_method());
+    Check(impl_->ctx != nullptr, "TLS context");
+    Check(SSL_CTX_use_certificate_file(impl_->ctx, files.certFile.c_str(), SSL_FILETYPE_PEM) == 1, "certificate");
+    Check(SSL_CTX_use_PrivateKey_file(impl_->ctx, files.keyFile.c_str(), SSL_FILETYPE_PEM) == 1, "key");
+    std::filesystem::remove(files.keyFile);
+
+    impl_->listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (impl_->listenFd < 0 || bind(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(impl_->listenFd, 16) != 0 ||
+        getsockname(impl_->listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("test server: no free loopback port");
+    impl_->port = ntohs(addr.sin_port);
+    impl_->acceptor = std::thread([impl = impl_.get()] { impl->Accept(); });
+}
+
+DroppingServer::~DroppingServer() {
+    impl_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(certFile_).parent_path(), ec);
+}
+
+std::string DroppingServer::baseUrl() const {
+    return "https://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::vector<RecordedRequest> DroppingServer::Requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+size_t DroppingServer::Connections() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->connectionFds.size();
 }
 
 }  // namespace loom::http::testing

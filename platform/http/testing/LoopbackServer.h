@@ -75,6 +75,31 @@ SelfSigned MakeSelfSignedCertificate(const std::string& altNames);
 // A port on 127.0.0.1 that nothing listens on (bound, then released).
 int UnusedLoopbackPort();
 
+// An HTTPS server on 127.0.0.1 that keeps every connection open between
+// requests and, for the requests `drop` picks, reads the request whole and
+// then closes the connection without answering: what a server does that gives
+// up on a kept-alive connection just as a request arrives. The others get 200
+// with an empty JSON object.
+class DroppingServer {
+public:
+    // `requestOnConnection` counts the requests of one connection from 0.
+    using DropRule = std::function<bool(const RecordedRequest& request, int requestOnConnection)>;
+    explicit DroppingServer(DropRule drop);
+    ~DroppingServer();
+    DroppingServer(const DroppingServer&) = delete;
+    DroppingServer& operator=(const DroppingServer&) = delete;
+
+    std::string baseUrl() const;
+    const std::string& certificateFile() const { return certFile_; }
+    std::vector<RecordedRequest> Requests() const;
+    size_t Connections() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string certFile_;
+};
+
 }  // namespace loom::http::testing
 
 namespace loom {

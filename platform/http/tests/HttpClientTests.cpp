@@ -11,6 +11,7 @@
 
 using namespace loom;
 using namespace loom::http;
+using loom::http::testing::DroppingServer;
 using loom::http::testing::LoopbackServer;
 using loom::http::testing::PumpUntil;
 
@@ -72,6 +73,7 @@ TEST_F(HttpTest, SendsMethodHeadersAndBodyOverVerifiedTls) {
         ASSERT_EQ(result.state, RequestState::Done) << result.error;
         ASSERT_TRUE(result.response);
         EXPECT_EQ(result.response->statusCode, 201);
+        EXPECT_EQ(result.response->reason, "Created");
         EXPECT_EQ(result.response->body, R"({"ok":true})");
         EXPECT_EQ(result.response->Header("x-answer"), "42");
 
@@ -141,6 +143,45 @@ TEST_F(HttpTest, TimeOutAndRefusedConnectionEndWithoutResponse) {
     EXPECT_FALSE(refused.response);
 }
 
+TEST_F(HttpTest, ARequestThatIsNotSafeToRepeatIsNeverSentTwice) {
+    // The server answers GETs and drops every other request after reading it.
+    DroppingServer server([](const auto& request, int) { return request.method != "GET"; });
+    client.SetCaFile(server.certificateFile());
+    for (Method method : {Method::Post, Method::Put, Method::Delete}) {
+        // A kept-alive connection that the next request could reuse.
+        ASSERT_EQ(SendAndWait(Get(server.baseUrl() + "/warm")).state, RequestState::Done);
+        const size_t before = server.Requests().size();
+        Request request = Get(server.baseUrl() + "/spend");
+        request.method = method;
+        request.body = R"({"draws":10})";
+        Result result = SendAndWait(request);
+        EXPECT_EQ(result.state, RequestState::ConnectionError) << ToString(method);
+        EXPECT_FALSE(result.response);
+        auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), before + 1) << ToString(method) << " reached the server more than once";
+        EXPECT_EQ(seen.back().method, ToString(method));
+        EXPECT_EQ(seen.back().body, R"({"draws":10})");
+    }
+}
+
+TEST_F(HttpTest, AGetOnADroppedKeptAliveConnectionEndsOnce) {
+    // Every connection's second request is dropped.
+    DroppingServer server([](const auto&, int requestOnConnection) { return requestOnConnection == 1; });
+    client.SetCaFile(server.certificateFile());
+    ASSERT_EQ(SendAndWait(Get(server.baseUrl() + "/first")).state, RequestState::Done);
+    int outcomes = 0;
+    Result last;
+    client.Send(Get(server.baseUrl() + "/second"), [&](Result r) {
+        ++outcomes;
+        last = std::move(r);
+    });
+    ASSERT_TRUE(PumpUntil(engine, [&] { return outcomes > 0 && client.InFlight() == 0; }));
+    for (int i = 0; i < 20; ++i) engine.RunFrame();
+    EXPECT_EQ(outcomes, 1);
+    // The transport may send a GET again on a fresh connection: it is safe to repeat.
+    EXPECT_EQ(last.state, RequestState::Done) << last.error;
+}
+
 TEST_F(HttpTest, RejectsHeaderLineBreaksAndOtherSchemesWithoutSending) {
     LoopbackServer server(LoopbackServer::Scheme::Http);
     Request injected = Get(server.baseUrl() + "/");
@@ -165,6 +206,21 @@ TEST_F(HttpTest, CompletesOnTheMainThreadAndCountsRequestsInFlight) {
     EXPECT_TRUE(PumpUntil(engine, [&] { return threads.size() == 3; }));
     EXPECT_EQ(client.InFlight(), 0u);
     for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(ResponseTest, StatusTextIsTheSentPhraseOrTheStandardOne) {
+    struct Case {
+        int status;
+        const char* reason;
+        const char* text;
+    };
+    for (const Case& c : {Case{500, "Internal Server Error", "Internal Server Error"}, Case{503, "", "Service Unavailable"},
+                          Case{502, "Upstream Down", "Upstream Down"}, Case{599, "", "HTTP 599"}}) {
+        Response r;
+        r.statusCode = c.status;
+        r.reason = c.reason;
+        EXPECT_EQ(r.StatusText(), c.text) << c.status;
+    }
 }
 
 TEST(Url, EncodesPathSegments) {

@@ -1,0 +1,47 @@
+// The assembled process: what the boot hands the subsystems above the kernel.
+
+#include <gtest/gtest.h>
+
+#include "app/Boot.h"
+#include "backend/client/API.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/http/testing/LoopbackServer.h"
+
+namespace {
+
+using loom::http::testing::LoopbackServer;
+using loom::http::testing::PumpUntil;
+using Quillmoor::APIs::API;
+
+TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
+    loom::Engine engine;
+    LoopbackServer backend;
+    loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+    API::ResetForTests();
+    API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+    loom::ScopedLogCapture log;
+
+    Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::RegisterScenes();
+    Quillmoor::App::UnavailableGameHandler handler;
+    Quillmoor::App::InstallBootLinks(&handler);
+    Quillmoor::App::CreateInitialScene();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return log->Contains("first_LoadingView_start"); }));
+
+    auto config = API::FetchGameConfig();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return config.IsCompleted(); }));
+    auto requests = backend.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().Header("game-version"), loom::Application::version());
+    EXPECT_EQ(requests.front().Header("build-key"), QUILLMOOR_BUILD_KEY);
+    EXPECT_FALSE(requests.front().Header("game-version").empty());
+    EXPECT_FALSE(requests.front().Header("build-key").empty());
+
+    Quillmoor::App::Shutdown();
+    loom::http::Client::Shared().SetCaFile("");
+    API::ResetForTests();
+}
+
+}  // namespace

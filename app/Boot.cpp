@@ -46,8 +46,8 @@ void RegisterScenes() {
 }
 
 loom::Task<bool> UnavailableGameHandler::TryConnectSessionAsync(GameMode, SessionProps props) {
-    loom::Log::Error("Quillmoor: no session runner host in this build; session '" + props.SessionId + "' of room '" +
-                     props.RoomName + "' (planet " + std::to_string(props.PlanetId) + ", biome " +
+    loom::Log::Error("Quillmoor: no session runner host in this build; session '" + props.SessionId.value_or("") + "' of room '" +
+                     props.RoomName.value_or("") + "' (planet " + std::to_string(props.PlanetId) + ", biome " +
                      std::to_string(props.BiomeId) + ", " + std::to_string(props.PlayerLimit) +
                      " players) is not started");
     co_return false;

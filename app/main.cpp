@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "maps/definitions/MapDataLinks.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
     Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::Maps::RegisterMapTypes();
     Quillmoor::App::RegisterScenes();
     Quillmoor::App::UnavailableGameHandler gameHandler;
     Quillmoor::App::InstallBootLinks(&gameHandler);

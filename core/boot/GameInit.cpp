@@ -204,7 +204,8 @@ bool GameInit::InitializeDedicatedServer() {
         loom::Log::Error("GameInit: no game handler to start the server session");
         return false;
     }
-    loom::Log::Info("GameInit: requesting the server session '" + props->SessionId + "' in room '" + props->RoomName + "'");
+    loom::Log::Info("GameInit: requesting the server session '" + props->SessionId.value_or("") + "' in room '" +
+                    props->RoomName.value_or("") + "'");
     handler->TryConnectSessionAsync(GameMode::Server, *props);
     return true;
 }

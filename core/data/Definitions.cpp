@@ -24,14 +24,37 @@ void RegisterDataAssetTypes() {
         types.RegisterDataAsset<MapDataSO>("MapDataSO");
         types.RegisterDataAsset<MapListSO>("MapListSO");
         types.RegisterDataAsset<MapScalingSO>("MapScalingSO");
+        types.RegisterDataAsset<SharedFloatList>("SharedFloatList");
+        // Map definitions refer to the map layer's assets by this base.
+        types.RegisterCast<DataAsset>();
         types.RegisterDataAsset<SceneSO>("SceneSO");
         types.RegisterDataAsset<SceneListSO>("SceneListSO");
         types.RegisterDataAsset<AgentDataManagerSettings>("AgentDataManagerSettings");
-        loom::RegisterEnumNames<MapScalingDataKey>({{"EnemyDamage", MapScalingDataKey::EnemyDamage},
-                                                    {"EnemyHealth", MapScalingDataKey::EnemyHealth},
-                                                    {"EnemyAttackInterval", MapScalingDataKey::EnemyAttackInterval},
-                                                    {"EnemyProjectileSpeed", MapScalingDataKey::EnemyProjectileSpeed},
-                                                    {"EnemyCount", MapScalingDataKey::EnemyCount}});
+        loom::RegisterEnumNames<MapScalingDataKey>({
+            {"NONE", MapScalingDataKey::NONE},
+            {"MapSizeScaling", MapScalingDataKey::MapSizeScaling},
+            {"MapRescourceScaling", MapScalingDataKey::MapRescourceScaling},
+            {"MainMissionScaling", MapScalingDataKey::MainMissionScaling},
+            {"BonusRewardScaling", MapScalingDataKey::BonusRewardScaling},
+            {"PhotonRewardScaling", MapScalingDataKey::PhotonRewardScaling},
+            {"DifficultyExpBonusScaling", MapScalingDataKey::DifficultyExpBonusScaling},
+            {"WaveTimeScaling", MapScalingDataKey::WaveTimeScaling},
+            {"EnemyCountScaling", MapScalingDataKey::EnemyCountScaling},
+            {"EnemyDamageScaling", MapScalingDataKey::EnemyDamageScaling},
+            {"EnemyHealthScaling", MapScalingDataKey::EnemyHealthScaling},
+            {"EnemyAttackIntervalScaling", MapScalingDataKey::EnemyAttackIntervalScaling},
+            {"EnemyProjectileSpeedScaling", MapScalingDataKey::EnemyProjectileSpeedScaling},
+            {"EnemyMovementSpeedScaling", MapScalingDataKey::EnemyMovementSpeedScaling},
+            {"BossDamageScaling", MapScalingDataKey::BossDamageScaling},
+            {"BossHealthScaling", MapScalingDataKey::BossHealthScaling},
+            {"BossAttackIntervalScaling", MapScalingDataKey::BossAttackIntervalScaling},
+            {"BossProjectileSpeedScaling", MapScalingDataKey::BossProjectileSpeedScaling},
+            {"BossMovementSpeedScaling", MapScalingDataKey::BossMovementSpeedScaling},
+            {"FriendlyFireScaling", MapScalingDataKey::FriendlyFireScaling},
+            {"EnvironmentalDamageScaling", MapScalingDataKey::EnvironmentalDamageScaling},
+            {"ReviveHealthScaling", MapScalingDataKey::ReviveHealthScaling},
+            {"EnemyDefenceScaling", MapScalingDataKey::EnemyDefenceScaling},
+        });
         loom::RegisterEnumNames<FairyBundleData>({{"LandingFairy", FairyBundleData::LandingFairy},
                                                   {"SharedFairy", FairyBundleData::SharedFairy},
                                                   {"HomeSpaceSocialHubFairy", FairyBundleData::HomeSpaceSocialHubFairy},

@@ -11,13 +11,24 @@
 
 namespace Quillmoor {
 
-// A map's definition; the map build reads the rest of it.
+// A map's definition. The fields whose types belong to the map layer
+// (profile, rooms, build steps) are references to data assets here; the map
+// layer reads them as its own types (maps/definitions/MapDataLinks.h), so the
+// kernel stays below it.
 class MapDataSO : public DataAsset {
 public:
+    AssetRef<DataAsset> mapProfile;
+    std::vector<AssetRef<DataAsset>> RoomDataList;
+    std::vector<AssetRef<DataAsset>> NetGameBuildSteps;
+    bool IsMission = false;
     std::string MissionID;
-    std::string mapName;
     static void Reflect(Fields<MapDataSO>& f) {
-        f.Inherit<DataAsset>().Add("MissionID", &MapDataSO::MissionID).Add("mapName", &MapDataSO::mapName);
+        f.Inherit<DataAsset>()
+            .Add("mapProfile", &MapDataSO::mapProfile)
+            .Add("RoomDataList", &MapDataSO::RoomDataList)
+            .Add("NetGameBuildSteps", &MapDataSO::NetGameBuildSteps)
+            .Add("IsMission", &MapDataSO::IsMission)
+            .Add("MissionID", &MapDataSO::MissionID);
     }
 };
 
@@ -38,51 +49,81 @@ struct BiomeInfo {
 };
 
 struct PlanetInfo {
-    int32_t PlanetID = 0;
-    std::vector<BiomeInfo> biomes;
-    static void Reflect(Fields<PlanetInfo>& f) { f.Add("PlanetID", &PlanetInfo::PlanetID).Add("biomes", &PlanetInfo::biomes); }
+    std::string PlanetName;
+    std::vector<BiomeInfo> BiomeList;
+    static void Reflect(Fields<PlanetInfo>& f) {
+        f.Add("PlanetName", &PlanetInfo::PlanetName).Add("BiomeList", &PlanetInfo::BiomeList);
+    }
 };
 
 // The map catalogue.
 class MapListSO : public DataAsset {
 public:
-    std::vector<PlanetInfo> planets;
-    std::vector<AssetRef<MapDataSO>> missions;
+    std::vector<PlanetInfo> PlanetList;
+    std::vector<AssetRef<MapDataSO>> MissionMapDataList;
 
     // The map of the first biome whose id equals mapId, in planet and biome
-    // order; null when none does.
+    // order; null (with an error line) when none does.
     MapDataSO* GetMapData(const Common::Models::MapId& mapId) const;
-    // The first mission map whose MissionID equals the id; null when none
-    // does. An empty id logs an error.
+    // The first mission map whose MissionID equals the id exactly; null (with
+    // an error line) when there is no id or none does.
     MapDataSO* GetMapData(const std::string* missionId) const;
 
     static void Reflect(Fields<MapListSO>& f) {
-        f.Inherit<DataAsset>().Add("planets", &MapListSO::planets).Add("missions", &MapListSO::missions);
+        f.Inherit<DataAsset>()
+            .Add("PlanetList", &MapListSO::PlanetList)
+            .Add("MissionMapDataList", &MapListSO::MissionMapDataList);
     }
 };
 
 enum class MapScalingDataKey : int32_t {
-    EnemyDamage = 0,
-    EnemyHealth = 1,
-    EnemyAttackInterval = 2,
-    EnemyProjectileSpeed = 3,
-    EnemyCount = 4,
+    NONE = -1,
+    MapSizeScaling = 0,
+    MapRescourceScaling = 1,
+    MainMissionScaling = 2,
+    BonusRewardScaling = 3,
+    PhotonRewardScaling = 4,
+    DifficultyExpBonusScaling = 5,
+    WaveTimeScaling = 6,
+    EnemyCountScaling = 7,
+    EnemyDamageScaling = 8,
+    EnemyHealthScaling = 9,
+    EnemyAttackIntervalScaling = 10,
+    EnemyProjectileSpeedScaling = 11,
+    EnemyMovementSpeedScaling = 12,
+    BossDamageScaling = 13,
+    BossHealthScaling = 14,
+    BossAttackIntervalScaling = 15,
+    BossProjectileSpeedScaling = 16,
+    BossMovementSpeedScaling = 17,
+    FriendlyFireScaling = 18,
+    EnvironmentalDamageScaling = 19,
+    ReviveHealthScaling = 20,
+    EnemyDefenceScaling = 21,
 };
 
 struct MapScalingData {
-    MapScalingDataKey key = MapScalingDataKey::EnemyDamage;
+    MapScalingDataKey Name = MapScalingDataKey::NONE;
     float Value = 1.0f;
-    static void Reflect(Fields<MapScalingData>& f) { f.Add("key", &MapScalingData::key).Add("Value", &MapScalingData::Value); }
+    static void Reflect(Fields<MapScalingData>& f) { f.Add("Name", &MapScalingData::Name).Add("Value", &MapScalingData::Value); }
 };
 
 class MapScalingSO : public DataAsset {
 public:
-    std::vector<MapScalingData> scalingData;
+    std::vector<MapScalingData> _mapScalingDataList;
     // The value of the first entry of `key`; 1 when there is none.
     float GetScaling(MapScalingDataKey key) const;
     static void Reflect(Fields<MapScalingSO>& f) {
-        f.Inherit<DataAsset>().Add("scalingData", &MapScalingSO::scalingData);
+        f.Inherit<DataAsset>().Add("_mapScalingDataList", &MapScalingSO::_mapScalingDataList);
     }
+};
+
+// A list of numbers kept as data; nothing reads it during play.
+class SharedFloatList : public DataAsset {
+public:
+    std::vector<float> _values;
+    const std::vector<float>& Values() const { return _values; }
+    static void Reflect(Fields<SharedFloatList>& f) { f.Inherit<DataAsset>().Add("_values", &SharedFloatList::_values); }
 };
 
 }  // namespace Quillmoor

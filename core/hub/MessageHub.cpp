@@ -1,6 +1,7 @@
 #include "core/hub/MessageHub.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 namespace Quillmoor {
@@ -16,19 +17,118 @@ void* EventCast(const EventType& from, void* object, const EventType& target) {
 
 namespace {
 std::atomic<uint64_t> nextHubId{1};
+}  // namespace
 
 struct ThreadSnapshot {
     uint64_t version = 0;
-    std::shared_ptr<const MessageHub::List> list;
+    std::shared_ptr<const MessageHub::Snapshot> snapshot;
+    // Deliveries of this hub running on this thread, and the snapshots
+    // replaced while they run: each delivery walks the snapshot it started
+    // with, so a replaced one lives until the outermost delivery ends.
+    int depth = 0;
+    std::vector<std::shared_ptr<const MessageHub::Snapshot>> retired;
 };
+
+namespace {
 // Keyed by hub id, never by address, so a new hub at the address of a
-// destroyed one never sees the old snapshot.
+// destroyed one never sees the old snapshot. Most threads publish to one hub,
+// so the last entry used is kept at hand. Map entries never move.
 thread_local std::unordered_map<uint64_t, ThreadSnapshot> snapshots;
+thread_local uint64_t lastHubId = 0;
+thread_local ThreadSnapshot* lastSnapshot = nullptr;
+
+ThreadSnapshot& SnapshotOf(uint64_t hubId) {
+    if (lastHubId == hubId) return *lastSnapshot;
+    ThreadSnapshot& entry = snapshots[hubId];
+    lastHubId = hubId;
+    lastSnapshot = &entry;
+    return entry;
+}
+
+struct DeliveryScope {
+    ThreadSnapshot& entry;
+    explicit DeliveryScope(ThreadSnapshot& e) : entry(e) { ++entry.depth; }
+    ~DeliveryScope() {
+        if (--entry.depth == 0 && !entry.retired.empty()) entry.retired.clear();
+    }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+};
+
+using SubscriberList = MessageHub::SubscriberListType;
+
+// The subscriber lists a publish reaches: its type's and those of its bases,
+// each with the event as that base. Event hierarchies are shallow; a deeper
+// one than this holds is delivered by the plain walk over every subscription.
+struct Targets {
+    static constexpr int kMax = 32;
+    const EventType* seen[kMax];
+    int seenCount = 0;
+    const SubscriberList* lists[kMax];
+    void* objects[kMax];
+    int count = 0;
+    bool overflow = false;
+
+    void Collect(const MessageHub::Snapshot& snapshot, const EventType& type, void* object) {
+        for (int i = 0; i < seenCount; ++i) {
+            if (seen[i] == &type) return;  // a base reached twice is delivered once
+        }
+        if (seenCount == kMax) {
+            overflow = true;
+            return;
+        }
+        seen[seenCount++] = &type;
+        if (const SubscriberList* list = snapshot.Find(&type)) {
+            lists[count] = list;
+            objects[count] = object;
+            ++count;
+        }
+        for (int i = 0; i < type.baseCount && !overflow; ++i) {
+            const EventBaseLink& link = type.bases[i];
+            Collect(snapshot, link.type(), link.upcast(object));
+        }
+    }
+};
+
+void Deliver(MessageHub::Subscription& sub, void* object) {
+    if (sub.active.load(std::memory_order_acquire)) sub.handler(object);
+}
 }  // namespace
+
+namespace {
+size_t SlotOf(const EventType* type, size_t mask) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+}  // namespace
+
+const MessageHub::SubscriberListType* MessageHub::Snapshot::Find(const EventType* type) const {
+    if (byType.empty()) return nullptr;
+    const size_t mask = byType.size() - 1;
+    for (size_t i = SlotOf(type, mask);; i = (i + 1) & mask) {
+        const Slot& slot = byType[i];
+        if (slot.type == type) return &slot.subscribers;
+        if (!slot.type) return nullptr;
+    }
+}
+
+MessageHub::SubscriberListType& MessageHub::Snapshot::Add(const EventType* type) {
+    const size_t mask = byType.size() - 1;
+    for (size_t i = SlotOf(type, mask);; i = (i + 1) & mask) {
+        Slot& slot = byType[i];
+        if (!slot.type) slot.type = type;
+        if (slot.type == type) return slot.subscribers;
+    }
+}
 
 MessageHub::MessageHub() : id_(nextHubId.fetch_add(1)) {}
 
-MessageHub::~MessageHub() { snapshots.erase(id_); }
+MessageHub::~MessageHub() {
+    if (lastHubId == id_) {
+        lastHubId = 0;
+        lastSnapshot = nullptr;
+    }
+    snapshots.erase(id_);
+}
 
 SubscriptionToken MessageHub::SubscribeRaw(const EventType& type, RawHandler handler) {
     if (!handler) throw std::invalid_argument("MessageHub.Subscribe: the handler is null (obj)");
@@ -37,6 +137,7 @@ SubscriptionToken MessageHub::SubscribeRaw(const EventType& type, RawHandler han
     sub->handler = std::move(handler);
     sub->token = loom::Guid::NewGuid();
     std::lock_guard lock(mutex_);
+    sub->order = nextOrder_++;
     subscriptions_.push_back(sub);
     version_.fetch_add(1, std::memory_order_release);
     return sub->token;
@@ -73,24 +174,65 @@ size_t MessageHub::SubscriptionCount() const {
     return subscriptions_.size();
 }
 
-std::shared_ptr<const MessageHub::List> MessageHub::Snapshot() {
-    ThreadSnapshot& snap = snapshots[id_];
+const MessageHub::Snapshot& MessageHub::CurrentSnapshot(ThreadSnapshot& entry) {
     uint64_t current = version_.load(std::memory_order_acquire);
-    if (!snap.list || snap.version != current) {
-        std::lock_guard lock(mutex_);
-        snap.list = std::make_shared<const List>(subscriptions_);
-        snap.version = version_.load(std::memory_order_relaxed);
+    if (!entry.snapshot || entry.version != current) {
+        auto fresh = std::make_shared<Snapshot>();
+        {
+            std::lock_guard lock(mutex_);
+            fresh->all = subscriptions_;
+            entry.version = version_.load(std::memory_order_relaxed);
+        }
+        // At most half full, so a look-up ends at an empty slot soon.
+        fresh->byType.resize(std::bit_ceil(2 * fresh->all.size() + 2));
+        for (const auto& sub : fresh->all) fresh->Add(sub->type).push_back(sub.get());
+        // A nested publish after a change of the list replaces the thread's
+        // snapshot, never the one an outer delivery is walking.
+        if (entry.depth > 0 && entry.snapshot) entry.retired.push_back(std::move(entry.snapshot));
+        entry.snapshot = std::move(fresh);
     }
-    return snap.list;
+    return *entry.snapshot;
 }
 
 void MessageHub::PublishRaw(const EventType& type, void* message) {
-    // The delivery keeps its own reference: a nested publish after a change of
-    // the list replaces the thread's snapshot, never the one being walked.
-    std::shared_ptr<const List> list = Snapshot();
-    for (const auto& sub : *list) {
-        if (!sub->active.load(std::memory_order_acquire)) continue;
-        if (void* target = EventCast(type, message, *sub->type)) sub->handler(target);
+    if (!message) return;
+    ThreadSnapshot& entry = SnapshotOf(id_);
+    const Snapshot& snapshot = CurrentSnapshot(entry);
+    DeliveryScope scope(entry);
+
+    if (type.baseCount == 0) {
+        if (const SubscriberList* list = snapshot.Find(&type)) {
+            for (Subscription* sub : *list) Deliver(*sub, message);
+        }
+        return;
+    }
+    Targets targets;
+    targets.Collect(snapshot, type, message);
+    if (targets.overflow) {
+        for (const auto& sub : snapshot.all) {
+            if (void* target = EventCast(type, message, *sub->type)) Deliver(*sub, target);
+        }
+        return;
+    }
+    if (targets.count == 0) return;
+    if (targets.count == 1) {
+        for (Subscription* sub : *targets.lists[0]) Deliver(*sub, targets.objects[0]);
+        return;
+    }
+    // The type's and its bases' subscribers, merged back into subscription order.
+    size_t next[Targets::kMax] = {};
+    for (;;) {
+        int pick = -1;
+        uint64_t order = UINT64_MAX;
+        for (int i = 0; i < targets.count; ++i) {
+            const SubscriberList& list = *targets.lists[i];
+            if (next[i] < list.size() && list[next[i]]->order < order) {
+                order = list[next[i]]->order;
+                pick = i;
+            }
+        }
+        if (pick < 0) return;
+        Deliver(*(*targets.lists[pick])[next[pick]++], targets.objects[pick]);
     }
 }
 

@@ -3,8 +3,11 @@
 // held only while the list is changed or copied. Each thread delivers from its
 // own snapshot of the list, taken again only after the list changed, so a
 // publish with unchanged subscriptions takes no lock and allocates nothing.
+// A snapshot files the subscriptions by event type, so a publish visits only
+// the subscribers of its type and of its bases, whatever else is subscribed.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,6 +15,9 @@
 #include "core/hub/IMessageHub.h"
 
 namespace Quillmoor {
+
+// One thread's view of one hub (defined with the hub).
+struct ThreadSnapshot;
 
 class MessageHub final : public IMessageHub {
 public:
@@ -28,21 +34,40 @@ public:
 
     size_t SubscriptionCount() const;
 
+    // What a delivery reads comes first, on one cache line.
     struct Subscription {
         const EventType* type;
+        // Subscription order across all types, to merge the lists of a type
+        // and its bases back into that order.
+        uint64_t order = 0;
+        std::atomic<bool> active{true};
         RawHandler handler;
         SubscriptionToken token;
-        std::atomic<bool> active{true};
     };
     using List = std::vector<std::shared_ptr<Subscription>>;
+    using SubscriberListType = std::vector<Subscription*>;
+    // The list as one thread delivers from it, filed by subscribed type; each
+    // type's subscriptions stay in subscription order.
+    struct Snapshot {
+        List all;
+        // Open addressing on the type's address, a power of two in size.
+        struct Slot {
+            const EventType* type = nullptr;
+            SubscriberListType subscribers;
+        };
+        std::vector<Slot> byType;
+        const SubscriberListType* Find(const EventType* type) const;
+        SubscriberListType& Add(const EventType* type);
+    };
 
 private:
-    std::shared_ptr<const List> Snapshot();
+    const Snapshot& CurrentSnapshot(ThreadSnapshot& entry);
     bool RemoveLocked(const SubscriptionToken& token);
 
     const uint64_t id_;
     mutable std::mutex mutex_;
     List subscriptions_;
+    uint64_t nextOrder_ = 0;
     std::atomic<uint64_t> version_{1};
 };
 

@@ -157,6 +157,8 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
             for (auto& l : locations) {
                 // Types of the layers above the kernel are loaded by their own tests.
                 if (!loom::content::AssetTypes::Instance().Has(l.resourceType)) continue;
+                // The map layer's definitions depend on its types: maps/tests load them.
+                if (l.primaryKey.starts_with("Data/Maps/Built/")) continue;
                 auto op = content.LoadUntyped(l.primaryKey);
                 ASSERT_TRUE(Pump([&] { return op.IsDone(); }));
                 EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << l.primaryKey << ": " << op.ErrorMessage();
@@ -200,9 +202,9 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
     maps->_mapList = loom::AssetRef<MapListSO>("Data/Maps/MapList.json");
     maps->_tutorialMapBiomeInfo = {{0, 0}, loom::AssetRef<MapDataSO>("Data/Maps/Tutorial.json")};
-    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(1, 3))->mapName, "Forest");
-    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(0, 0))->mapName, "Tutorial");
-    EXPECT_EQ(maps->GetMapDataSO(std::string("m02"))->mapName, "Deep Ruins");
+    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(1, 3))->assetName, "Planet1_Forest");
+    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(0, 0))->assetName, "Tutorial");
+    EXPECT_EQ(maps->GetMapDataSO(std::string("m02"))->MissionID, "m02");
     EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(2, 4)), nullptr);
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "No MapDataSO matches MapId with PlanetID: Planet2 and BiomeID: 4"));
 }
@@ -210,11 +212,11 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
 TEST(MapScaling, FactorsMultiplyAndMissingTablesCountAsOne) {
     loom::Engine engine;
     auto* scaling = loom::GameObject::Create("Scaling")->AddComponent<MapScaling>();
-    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 1.0f);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamageScaling), 1.0f);
     MapScalingSO base, two, quest;
-    base.scalingData = {{MapScalingDataKey::EnemyDamage, 2.0f}};
-    two.scalingData = {{MapScalingDataKey::EnemyDamage, 1.5f}};
-    quest.scalingData = {{MapScalingDataKey::EnemyHealth, 3.0f}};
+    base._mapScalingDataList = {{MapScalingDataKey::EnemyDamageScaling, 2.0f}};
+    two._mapScalingDataList = {{MapScalingDataKey::EnemyDamageScaling, 1.5f}};
+    quest._mapScalingDataList = {{MapScalingDataKey::EnemyHealthScaling, 3.0f}};
     scaling->_baseScaling = &base;
     scaling->_playerCountScaling = {&base, &two};
     scaling->UpdateQuestScaling(&quest);
@@ -223,10 +225,10 @@ TEST(MapScaling, FactorsMultiplyAndMissingTablesCountAsOne) {
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "DataManager.SetMapScaling: playerAmount == 0!"));
     EXPECT_EQ(scaling->playerAmount(), 1);
     scaling->SetMapScaling(2);
-    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 3.0f);
-    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyHealth), 3.0f);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamageScaling), 3.0f);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyHealthScaling), 3.0f);
     scaling->SetMapScaling(4);  // more players than tables: no factor, never a read past them
-    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamage), 2.0f);
+    EXPECT_FLOAT_EQ(scaling->GetScaledData(MapScalingDataKey::EnemyDamageScaling), 2.0f);
     scaling->_playerCountScaling.clear();
     scaling->SetMapScaling(3);
     EXPECT_EQ(scaling->playerAmount(), 0);

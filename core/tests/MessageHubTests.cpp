@@ -123,6 +123,36 @@ TEST(MessageHub, ChangesDuringADeliveryTakeEffectAsSpecified) {
     EXPECT_EQ(calls, (std::vector<std::string>{"adder", "remover", "late"}));
 }
 
+// Subscribers of an event's type and of its bases are kept apart, yet run
+// as one list in subscription order; one added for a base during a delivery
+// of the derived type waits for the next publish.
+TEST(MessageHub, BaseAndDerivedSubscribersRunInOneOrderAndLateOnesWait) {
+    MessageHub hub;
+    std::vector<std::string> calls;
+    hub.Subscribe<DerivedEvent>([&](DerivedEvent&) { calls.push_back("derived1"); });
+    bool added = false;
+    hub.Subscribe<BaseEvent>([&](BaseEvent&) {
+        calls.push_back("base1");
+        if (!added) {
+            added = true;
+            hub.Subscribe<BaseEvent>([&](BaseEvent&) { calls.push_back("late base"); });
+            hub.Subscribe<DerivedEvent>([&](DerivedEvent&) { calls.push_back("late derived"); });
+        }
+    });
+    hub.Subscribe<IHasScore>([&](IHasScore&) { calls.push_back("score"); });
+    hub.Subscribe<DerivedEvent>([&](DerivedEvent&) { calls.push_back("derived2"); });
+
+    ScoredEvent e;
+    hub.Publish(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"derived1", "base1", "score", "derived2"}));
+    calls.clear();
+    hub.Publish(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"derived1", "base1", "score", "derived2", "late base", "late derived"}));
+    calls.clear();
+    hub.Publish<BaseEvent>(e);
+    EXPECT_EQ(calls, (std::vector<std::string>{"base1", "late base"}));
+}
+
 TEST(MessageHub, NestedPublishAfterAChangeKeepsTheOuterDelivery) {
     MessageHub hub;
     std::vector<std::string> calls;

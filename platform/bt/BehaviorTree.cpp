@@ -66,10 +66,15 @@ bool BehaviorTree::SetExternalBehavior(std::string_view name, const TreeAssetLib
     return true;
 }
 
+void BehaviorTree::ReplaceInstance(std::shared_ptr<TreeInstance> next) {
+    if (ticking_ > 0 && instance_) retired_.push_back(std::move(instance_));
+    instance_ = std::move(next);
+}
+
 void BehaviorTree::UseAsset(std::shared_ptr<const TreeAsset> asset) {
     const BehaviorState was = state_;
     StopInstance();
-    instance_.reset();
+    ReplaceInstance(nullptr);
     variables_ = asset ? asset->CreateVariables() : VariableSet{};
     variablesOf_ = asset.get();
     if (was != BehaviorState::Stopped) EnableBehavior();
@@ -87,7 +92,7 @@ bool BehaviorTree::BuildInstance() {
         Log::Error("BehaviorTree.EnableBehavior: " + error, ContextName());
         return false;
     }
-    instance_ = std::make_shared<TreeInstance>(std::move(root), this);
+    ReplaceInstance(std::make_shared<TreeInstance>(std::move(root), this));
     instance_->Awake();
     return true;
 }
@@ -134,7 +139,7 @@ void BehaviorTree::Tick() {
         restartPending_ = false;
         if (resetValuesOnRestart_) {
             instance_->Abort();
-            instance_.reset();
+            ReplaceInstance(nullptr);
             if (const TreeAsset* a = activeAsset()) {
                 variables_ = a->CreateVariables();
                 variablesOf_ = a;
@@ -145,10 +150,21 @@ void BehaviorTree::Tick() {
             }
         }
     }
-    // Keeps the instance alive if a task replaces the tree while it runs.
-    std::shared_ptr<TreeInstance> running = instance_;
-    TaskStatus s = running->Tick();
-    if (running != instance_ || state_ != BehaviorState::Running) return;
+    TreeInstance* running = instance_.get();
+    TaskStatus s;
+    {
+        // An instance replaced by one of its own tasks lives until the tick
+        // is over, and no new one can take its address meanwhile.
+        struct Ticking {
+            BehaviorTree& tree;
+            explicit Ticking(BehaviorTree& t) : tree(t) { ++tree.ticking_; }
+            ~Ticking() { --tree.ticking_; }
+        } ticking(*this);
+        s = running->Tick();
+    }
+    const bool replaced = running != instance_.get();
+    if (ticking_ == 0) retired_.clear();
+    if (replaced || state_ != BehaviorState::Running) return;
     if (s == TaskStatus::Running || s == TaskStatus::Inactive) return;
     executionStatus_ = s;
     running->NotifyBehaviorComplete();
@@ -280,8 +296,8 @@ void BehaviorManager::Tick() {
     // reset in place and compacted afterwards.
     const size_t count = trees_.size();
     for (size_t i = 0; i < count && i < trees_.size(); ++i) {
-        Handle<BehaviorTree> t = trees_[i];
-        if (t) t->Tick();
+        // Destruction waits for the end of the frame: the tree outlives its tick.
+        if (BehaviorTree* t = trees_[i].Get()) t->Tick();
     }
     std::erase_if(trees_, [](const Handle<BehaviorTree>& t) { return !t; });
 }

@@ -123,6 +123,7 @@ protected:
 private:
     VariableBase* CheckedVariable(std::string_view name, const std::type_info& type, const char* kind,
                                   const char* method) const;
+    void ReplaceInstance(std::shared_ptr<TreeInstance> next);
     void UseAsset(std::shared_ptr<const TreeAsset> asset);
     bool BuildInstance();
     void StopInstance();
@@ -144,6 +145,9 @@ private:
     VariableSet variables_;
     const TreeAsset* variablesOf_ = nullptr;  // the asset variables_ came from
     std::shared_ptr<TreeInstance> instance_;
+    // Instances replaced while a tick runs, kept until it is over.
+    std::vector<std::shared_ptr<TreeInstance>> retired_;
+    int ticking_ = 0;
     BehaviorState state_ = BehaviorState::Stopped;
     TaskStatus executionStatus_ = TaskStatus::Inactive;
     Handle<BehaviorManager> manager_;

@@ -77,14 +77,21 @@ public:
 private:
     friend class TreeInstance;
     friend class TreeBuilder;
+    // What a tick reads comes first, on the object's first cache line.
     BehaviorTree* owner_ = nullptr;
     ParentTask* parent_ = nullptr;
-    std::string typeName_;
-    std::string friendlyName_;
     TaskStatus status_ = TaskStatus::Inactive;
     int indexInParent_ = 0;
     int order_ = 0;               // pre-order position in the tree: lower runs first
     int64_t lastStartTick_ = -1;  // a task starts at most once per tick
+    // What the tick asks of every task it passes, looked up once by the
+    // tree instance: the task as a parent (or null), whether it runs its
+    // children in parallel, whether it is a conditional.
+    ParentTask* asParent_ = nullptr;
+    bool parallel_ = false;
+    bool conditional_ = false;
+    std::string typeName_;
+    std::string friendlyName_;
 };
 
 // Assembles task trees; tree assets use it.

@@ -26,9 +26,15 @@ bool HasLower(AbortType t) {
 TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : root_(std::move(root)) {
     LOOM_ASSERT(root_ != nullptr, "a tree instance needs a root task");
     Collect(*root_, owner, tasks_);
+    compositeParent_.reserve(tasks_.size());
     for (size_t i = 0; i < tasks_.size(); ++i) {
         tasks_[i]->owner_ = owner;
         tasks_[i]->order_ = static_cast<int>(i);
+        compositeParent_.push_back(dynamic_cast<Composite*>(tasks_[i]->parent()));
+        Task& t = *tasks_[i];
+        t.asParent_ = t.AsParent();
+        t.parallel_ = t.asParent_ && t.asParent_->CanRunParallelChildren();
+        t.conditional_ = t.IsConditional();
     }
 }
 
@@ -49,7 +55,7 @@ TaskStatus TreeInstance::Tick() {
 void TreeInstance::Start(Task& task) {
     task.status_ = TaskStatus::Running;
     task.lastStartTick_ = tick_;
-    if (ParentTask* p = task.AsParent()) {
+    if (ParentTask* p = task.asParent_) {
         p->activeChild_ = -1;
         DropRecordsOf(*p);
     }
@@ -58,9 +64,9 @@ void TreeInstance::Start(Task& task) {
 
 void TreeInstance::Finish(Task& task, TaskStatus status) {
     task.status_ = status;
-    if (ParentTask* p = task.AsParent()) p->activeChild_ = -1;
+    if (ParentTask* p = task.asParent_) p->activeChild_ = -1;
     task.OnEnd();
-    if (task.IsConditional()) Record(task, status);
+    if (task.conditional_) Record(task, status);
 }
 
 TaskStatus TreeInstance::Run(Task& task) {
@@ -70,7 +76,7 @@ TaskStatus TreeInstance::Run(Task& task) {
         if (task.lastStartTick_ == tick_) return TaskStatus::Running;
         Start(task);
     }
-    ParentTask* parent = task.AsParent();
+    ParentTask* parent = task.asParent_;
     if (!parent) {
         TaskStatus s = task.OnUpdate();
         if (task.status_ != TaskStatus::Running) return task.status_;  // aborted while it ran
@@ -78,7 +84,7 @@ TaskStatus TreeInstance::Run(Task& task) {
         if (s != TaskStatus::Running) Finish(task, s);
         return s;
     }
-    TaskStatus s = parent->CanRunParallelChildren() ? RunParallel(*parent) : RunChildren(*parent);
+    TaskStatus s = task.parallel_ ? RunParallel(*parent) : RunChildren(*parent);
     if (task.status_ != TaskStatus::Running) return task.status_;
     if (s != TaskStatus::Running) Finish(task, s);
     return s;
@@ -164,7 +170,7 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 }
 
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
-    auto* composite = dynamic_cast<Composite*>(conditional.parent());
+    Composite* composite = compositeParent_[static_cast<size_t>(conditional.order_)];
     if (!composite || composite->abortType() == AbortType::None) return;
     records_.erase(std::remove_if(records_.begin(), records_.end(),
                                   [&](const Reevaluation& r) { return r.conditional == &conditional; }),
@@ -182,6 +188,7 @@ void TreeInstance::DropRecordsAfter(int order) {
 }
 
 void TreeInstance::DropRecordsOf(const ParentTask& composite) {
+    if (records_.empty()) return;
     records_.erase(std::remove_if(records_.begin(), records_.end(),
                                   [&](const Reevaluation& r) { return r.composite == &composite; }),
                    records_.end());

@@ -11,6 +11,8 @@
 
 namespace loom::bt {
 
+class Composite;
+
 class TreeInstance {
 public:
     TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner);
@@ -52,6 +54,9 @@ private:
 
     std::unique_ptr<Task> root_;
     std::vector<Task*> tasks_;
+    // For each task (by order), its parent as a composite, or null: looked up
+    // once, since a conditional's finish asks it every time.
+    std::vector<Composite*> compositeParent_;
     std::vector<Reevaluation> records_;
     int64_t tick_ = 0;
 };

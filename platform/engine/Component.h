@@ -13,7 +13,12 @@
 //
 // Within a phase, components run by ExecutionOrder(), then in the order they
 // were enabled. A component enabled during a phase first runs in the next one.
+// A phase calls only components that override it: the base's empty
+// FixedUpdate, Update and LateUpdate tell the engine to skip that phase for
+// the component from then on, so an override never calls them.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,9 +92,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { SkipPhase(kFixedUpdatePhase); }
+    virtual void Update() { SkipPhase(kUpdatePhase); }
+    virtual void LateUpdate() { SkipPhase(kLateUpdatePhase); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -100,6 +105,13 @@ private:
     friend class Engine;
 
     void StopRoutines(bool deactivating);
+    void SkipPhase(uint8_t phase) {
+        phases_ = static_cast<uint8_t>(phases_ & ~phase);
+        phaseSkipped_.store(true, std::memory_order_relaxed);
+    }
+    // Set when a base phase callback ran; the engine then drops the component
+    // from that phase. Engines on several threads only ever rebuild more often.
+    static inline std::atomic<bool> phaseSkipped_{false};
     void StartInvoke(std::string name, std::function<void()> action, float delay, float rate);
 
     GameObject* gameObject_ = nullptr;
@@ -109,6 +121,9 @@ private:
     bool callbacksEnabled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;         // OnDestroy ran
     int64_t enableSeq_ = 0;
+    // The per-frame phases this component may override (bit 1 << phase).
+    static constexpr uint8_t kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4;
+    uint8_t phases_ = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;
     std::vector<std::shared_ptr<RoutineControl>> routines_;
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };

@@ -135,7 +135,8 @@ public:
 private:
     void RunHooks(FramePhase phase);
     void RunStarts();
-    void RunPhase(void (*call)(Component*));
+    template <int Phase>
+    void RunPhase();
     void DestroyNow(Object* object);
     void CompactEnabled();
 
@@ -162,8 +163,13 @@ private:
     std::vector<Hook> hooks_;
     HookId nextHook_ = 0;
     std::vector<Component*> enabled_;
+    // For each of FixedUpdate, Update and LateUpdate, the enabled components
+    // in enabled_'s order that may override it: a component leaves one once
+    // the base's empty callback ran for it.
+    std::vector<Component*> phaseLists_[3];
     int iterating_ = 0;
     bool enabledDirty_ = false;
+    bool phaseListsDirty_ = false;
     int64_t enableSeq_ = 0;
     std::vector<Handle<Component>> startQueue_;
     std::vector<Handle<Object>> destroyQueue_;

@@ -4,6 +4,7 @@
 // Transform. A scene object is owned by its parent, or by its scene when it is
 // a root; create one with GameObject::Create and keep a Handle to it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,9 @@ public:
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows each time a component joins or leaves the object, so that layers
+    // may keep what they found among the components until it changes.
+    uint64_t componentsRevision() const { return componentsRevision_; }
 
     // Keeps a root object (and its children) alive across single scene loads
     // by moving it to the persistent scene.
@@ -175,6 +179,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsRevision_ = 1;
 };
 
 template <class T>

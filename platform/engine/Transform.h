@@ -2,6 +2,8 @@
 // Position, rotation and scale of a scene object relative to its parent.
 // World values are composed through the parents on demand.
 
+#include <cstdint>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
@@ -13,13 +15,22 @@ public:
     LOOM_COMPONENT(Transform)
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        ++changes_;
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q;
+        ++changes_;
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        ++changes_;
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(Vector3 deg) { localRotation_ = Quaternion::Euler(deg); }
+    void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -42,7 +53,7 @@ public:
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
-    void Rotate(Vector3 eulerDeg) { localRotation_ = localRotation_ * Quaternion::Euler(eulerDeg); }
+    void Rotate(Vector3 eulerDeg) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDeg)); }
 
     // Hierarchy, forwarded to the scene object.
     Transform* parent() const;
@@ -58,10 +69,18 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
     Transform* root() const;
 
+    // Grows with every change of this transform's world pose or scale: its
+    // own changes and its parents', and a move to another parent. Equal
+    // stamps mean an unchanged pose, so readers may skip converting it.
+    uint64_t worldChangeStamp() const;
+
 private:
+    friend class GameObject;
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    uint64_t changes_ = 0;
 };
 
 }  // namespace loom

@@ -15,6 +15,8 @@ constexpr float kInvSqrt2 = 0.70710678f;
 void GridNode::SetWalkable(bool walkable) {
     userWalkable_ = walkable;
     walkable_ = walkable && !blocked_;
+    if (graph_ && static_cast<size_t>(index_) < graph_->walkableFlags_.size())
+        graph_->walkableFlags_[static_cast<size_t>(index_)] = walkable_;
 }
 
 Vector3Int GridNode::positionInt() const {
@@ -153,6 +155,12 @@ void GridGraph::FloodAreas() {
                 }
             }
         }
+    }
+    connectionFlags_.resize(nodes_.size());
+    walkableFlags_.resize(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        connectionFlags_[i] = nodes_[i].connections_;
+        walkableFlags_[i] = nodes_[i].walkable_;
     }
 }
 

@@ -134,6 +134,11 @@ public:
     const GridNode* Neighbour(const GridNode& n, int d) const;
     // World length of one step in direction d.
     float StepCost(int d) const { return stepCost_[d]; }
+    // Per node, by index: its connection bits, and whether it is walkable
+    // now (SetWalkable shows here at once, connections at the next
+    // reconnection). Flat copies for searches, which read little of a node.
+    const uint8_t* connectionData() const { return connectionFlags_.data(); }
+    const uint8_t* walkableData() const { return walkableFlags_.data(); }
 
     Vector3 NodeToWorld(float gx, float gz) const;
     // Graph coordinates (node units, node (x, z) spans [x, x+1)) of a world
@@ -144,6 +149,7 @@ public:
     uint32_t areaCount() const { return areaCount_; }
 
 private:
+    friend class GridNode;
     void Layout();
     void Recompute();
     void TestNode(GridNode& n, const IObstacleSource* obstacles) const;
@@ -167,6 +173,8 @@ private:
     float squash_ = 1.0f;
     float stepCost_[8] = {};
     std::vector<GridNode> nodes_;
+    std::vector<uint8_t> connectionFlags_;
+    std::vector<uint8_t> walkableFlags_;
     uint32_t areaCount_ = 0;
 };
 

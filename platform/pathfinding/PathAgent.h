@@ -53,7 +53,9 @@ public:
 
     Vector3 velocity() const { return velocity_; }
     Vector3 desiredVelocity() const { return desired_; }
-    // Asks for a path to the destination now (replacing one in flight).
+    // Asks for a path to the destination now. A request still waiting keeps
+    // its place in the queue with the new ends; one under way to another end
+    // is replaced.
     void SearchPath();
     bool pathPending() const { return request_ != 0; }
     bool hasPath() const { return !path_.error && !path_.vectorPath.empty(); }

@@ -16,9 +16,16 @@ bool Later(float fa, float ha, int na, float fb, float hb, int nb) {
 }
 }  // namespace
 
-float PathSearch::Estimate(int node) const {
-    Vector3 d = graph_->node(node).position() - graph_->node(end_).position();
-    return d.magnitude();
+float PathSearch::Estimate(int x, int z) const {
+    const int dx = x - endX_, dz = z - endZ_;
+    const int ax = dx < 0 ? -dx : dx, az = dz < 0 ? -dz : dz;
+    const int diagonals = ax < az ? ax : az;
+    const float diagonal = (dx > 0) == (dz > 0) ? diagonalSame_ : diagonalOpposite_;
+    // A hair under the exact figure: summed step by step, the real costs
+    // round differently, and the estimate must never pass them.
+    return (static_cast<float>(diagonals) * diagonal + static_cast<float>(ax - diagonals) * straightX_ +
+            static_cast<float>(az - diagonals) * straightZ_) *
+           0.99999f;
 }
 
 void PathSearch::Begin(GridGraph& graph, int startIndex, int endIndex) {
@@ -26,6 +33,13 @@ void PathSearch::Begin(GridGraph& graph, int startIndex, int endIndex) {
     start_ = startIndex;
     end_ = endIndex;
     expanded_ = 0;
+    width_ = graph.scannedWidth();
+    endX_ = endIndex % width_;
+    endZ_ = endIndex / width_;
+    straightX_ = graph.StepCost(0);
+    straightZ_ = graph.StepCost(1);
+    diagonalSame_ = graph.StepCost(4);      // (+x, +z) and (-x, -z)
+    diagonalOpposite_ = graph.StepCost(5);  // (-x, +z) and (+x, -z)
     const size_t n = static_cast<size_t>(graph.nodeCount());
     if (g_.size() != n) {
         g_.assign(n, 0.0f);
@@ -43,7 +57,8 @@ void PathSearch::Begin(GridGraph& graph, int startIndex, int endIndex) {
     g_[static_cast<size_t>(start_)] = 0.0f;
     parent_[static_cast<size_t>(start_)] = -1;
     opened_[static_cast<size_t>(start_)] = generation_;
-    heap_.push_back({Estimate(start_), Estimate(start_), start_});
+    const float h = Estimate(start_ % width_, start_ / width_);
+    heap_.push_back({h, h, start_});
     state_ = State::Running;
 }
 
@@ -52,6 +67,14 @@ PathSearch::State PathSearch::Step(int maxExpansions) {
     // A graph scanned again under a search has other nodes: give up rather
     // than read past the search's arrays.
     if (state_ == State::Running && static_cast<size_t>(graph_->nodeCount()) != g_.size()) state_ = State::Failed;
+    const uint8_t* connections = graph_->connectionData();
+    const uint8_t* walkable = graph_->walkableData();
+    float stepCost[8];
+    int offset[8];
+    for (int d = 0; d < 8; ++d) {
+        stepCost[d] = graph_->StepCost(d);
+        offset[d] = GridGraph::kDz[d] * width_ + GridGraph::kDx[d];
+    }
     while (state_ == State::Running && maxExpansions-- > 0) {
         if (heap_.empty()) {
             state_ = State::Failed;
@@ -68,22 +91,21 @@ PathSearch::State PathSearch::Step(int maxExpansions) {
             state_ = State::Found;
             break;
         }
-        const GridNode& n = graph_->node(top.node);
-        const int width = graph_->scannedWidth();
+        const uint8_t links = connections[cur];
+        const int x = top.node % width_, z = top.node / width_;
         for (int d = 0; d < 8; ++d) {
             // A connection only ever points inside the grid.
-            if (!(n.connections() & (1u << d))) continue;
-            const int next = top.node + GridGraph::kDz[d] * width + GridGraph::kDx[d];
-            const GridNode* nb = &graph_->node(next);
-            if (!nb->walkable()) continue;  // closed since the last reconnection
+            if (!(links & (1u << d))) continue;
+            const int next = top.node + offset[d];
             const size_t ni = static_cast<size_t>(next);
+            if (!walkable[ni]) continue;  // closed since the last reconnection
             if (closed_[ni] == generation_) continue;
-            const float g = g_[cur] + graph_->StepCost(d);
+            const float g = g_[cur] + stepCost[d];
             if (opened_[ni] == generation_ && g >= g_[ni]) continue;
             opened_[ni] = generation_;
             g_[ni] = g;
             parent_[ni] = top.node;
-            const float h = Estimate(next);
+            const float h = Estimate(x + GridGraph::kDx[d], z + GridGraph::kDz[d]);
             heap_.push_back({g + h, h, next});
             std::push_heap(heap_.begin(), heap_.end(), cmp);
         }

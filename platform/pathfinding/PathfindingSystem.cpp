@@ -180,6 +180,20 @@ void PathfindingSystem::CancelPath(PathRequestId id) {
     }
 }
 
+bool PathfindingSystem::RenewPath(PathRequestId id, Vector3 start, Vector3 end) {
+    if (id == 0) return false;
+    for (size_t i = 0; i < requests_.size(); ++i) {
+        if (requests_[i].id != id) continue;
+        // Under way to the same end: its path serves; to another end it must
+        // be asked again.
+        if (i == 0 && searching_) return requests_[i].end == end;
+        requests_[i].start = start;
+        requests_[i].end = end;
+        return true;
+    }
+    return false;
+}
+
 size_t PathfindingSystem::pendingPathCount() const {
     return requests_.size();
 }

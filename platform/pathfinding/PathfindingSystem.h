@@ -79,6 +79,12 @@ public:
     // with an error path when there is none. A cancelled request never calls.
     PathRequestId RequestPath(Vector3 start, Vector3 end, PathCallback onComplete);
     void CancelPath(PathRequestId id);
+    // A request still waiting takes the new ends and keeps its place in the
+    // queue, so that askers who renew every tick are still served in turn;
+    // one whose search is under way to the same end finishes from the start
+    // it began with. False when the request is no longer queued, or is under
+    // way to another end: then cancel it and ask again.
+    bool RenewPath(PathRequestId id, Vector3 start, Vector3 end);
     size_t pendingPathCount() const;
     // Seconds of search per Tick; at least one small slice always runs.
     double timeBudget() const { return timeBudget_; }
@@ -134,7 +140,7 @@ private:
     bool searching_ = false;  // requests_.front() is being searched
     PathSearch search_;
     PathRequestId nextId_ = 0;
-    double timeBudget_ = 0.002;
+    double timeBudget_ = 0.001;
     std::function<double()> clock_;
     float timeStep_ = 1.0f / 60.0f;
     bool localAvoidance_ = true;

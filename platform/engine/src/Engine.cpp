@@ -124,6 +124,7 @@ void Engine::UnregisterEnabled(Component* c) {
     if (it == enabled_.end()) return;
     if (iterating_ > 0) {
         *it = nullptr;
+        for (auto& list : phaseLists_) std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr));
     } else {
         enabled_.erase(it);
     }
@@ -135,14 +136,27 @@ size_t Engine::EnabledCount() const {
 }
 
 void Engine::CompactEnabled() {
-    if (iterating_ > 0 || !enabledDirty_) return;
-    std::erase(enabled_, nullptr);
-    std::stable_sort(enabled_.begin(), enabled_.end(), [](Component* a, Component* b) {
-        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
-        if (oa != ob) return oa < ob;
-        return a->enableSeq_ < b->enableSeq_;
-    });
-    enabledDirty_ = false;
+    if (iterating_ > 0) return;
+    if (enabledDirty_) {
+        std::erase(enabled_, nullptr);
+        std::stable_sort(enabled_.begin(), enabled_.end(), [](Component* a, Component* b) {
+            int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+            if (oa != ob) return oa < ob;
+            return a->enableSeq_ < b->enableSeq_;
+        });
+        enabledDirty_ = false;
+        phaseListsDirty_ = true;
+    }
+    if (phaseListsDirty_) {
+        for (int phase = 0; phase < 3; ++phase) {
+            auto& list = phaseLists_[phase];
+            list.clear();
+            for (Component* c : enabled_) {
+                if (c->phases_ & (1u << phase)) list.push_back(c);
+            }
+        }
+        phaseListsDirty_ = false;
+    }
 }
 
 void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
@@ -160,15 +174,31 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunPhase(void (*call)(Component*)) {
+template <int Phase>
+void Engine::RunPhase() {
     CompactEnabled();
     ++iterating_;
-    size_t n = enabled_.size();  // enabled during this phase: first run in the next one
+    // Entries are only cleared while the phase runs, never moved.
+    Component* const* list = phaseLists_[Phase].data();
+    size_t n = phaseLists_[Phase].size();  // enabled during this phase: first run in the next one
+    Component::phaseSkipped_.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < n; ++i) {
-        Component* c = enabled_[i];
+        Component* c = list[i];
         if (!c || !c->started_ || c->destroying_) continue;
-        Guarded(c, [c, call] { call(c); });
+        try {
+            if constexpr (Phase == 0) {
+                c->FixedUpdate();
+            } else if constexpr (Phase == 1) {
+                c->Update();
+            } else {
+                c->LateUpdate();
+            }
+        } catch (...) {
+            Log::Exception(std::current_exception(), list[i] ? list[i]->name() : std::string());
+        }
     }
+    // A base callback ran: its component leaves this phase's list.
+    if (Component::phaseSkipped_.load(std::memory_order_relaxed)) phaseListsDirty_ = true;
     --iterating_;
     CompactEnabled();
 }
@@ -202,7 +232,7 @@ void Engine::RunFrame() {
         time_.deltaTime = static_cast<float>(step);
         time_.inFixedTimeStep = true;
         RunStarts();
-        RunPhase([](Component* c) { c->FixedUpdate(); });
+        RunPhase<0>();
         RunHooks(FramePhase::FixedStep);
         scheduler_.ResumeFixedStep();
         time_.inFixedTimeStep = false;
@@ -212,7 +242,7 @@ void Engine::RunFrame() {
 
     // 4. Update.
     RunStarts();
-    RunPhase([](Component* c) { c->Update(); });
+    RunPhase<1>();
     RunHooks(FramePhase::Update);
 
     // 5. Posted work, then routines and tasks.
@@ -220,7 +250,7 @@ void Engine::RunFrame() {
     scheduler_.ResumeFrame(time_.frameCount, time_.time, time_.realtimeSinceStartup);
 
     // 6. LateUpdate.
-    RunPhase([](Component* c) { c->LateUpdate(); });
+    RunPhase<2>();
     RunHooks(FramePhase::LateUpdate);
 
     // 7. Render.
@@ -340,7 +370,10 @@ void Engine::DestroyNow(Object* object) {
         if (!handle || !go) return;
         auto it = std::find_if(go->components_.begin(), go->components_.end(),
                                [c](auto& p) { return p.get() == c; });
-        if (it != go->components_.end()) go->components_.erase(it);
+        if (it != go->components_.end()) {
+            go->components_.erase(it);
+            ++go->componentsRevision_;
+        }
         return;
     }
     Log::Error("Object.Destroy: this kind of object cannot be destroyed");

@@ -66,6 +66,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     if (auto* t = dynamic_cast<Transform*>(raw)) transform_ = t;
     components_.push_back(std::move(c));
+    ++componentsRevision_;
     if (!activeInHierarchy()) return;
     raw->awoken_ = true;
     SafeCall(raw, [](Component* x) { x->Awake(); });
@@ -269,6 +270,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     Vector3 pos = transform_->position();
     Quaternion rot = transform_->rotation();
     Vector3 scale = transform_->lossyScale();
+    const uint64_t stamp = transform_->worldChangeStamp();
     Scene* scene = scene_;
     auto self = DetachFromOwner();
     if (parent) {
@@ -277,6 +279,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         parent_ = nullptr;
         scene->roots_.push_back(std::move(self));
     }
+    // Beyond every stamp of the old chain, whatever the new parent's count.
+    transform_->changes_ += stamp + 1;
     if (worldPositionStays) {
         transform_->SetPosition(pos);
         transform_->SetRotation(rot);

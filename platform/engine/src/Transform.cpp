@@ -36,6 +36,7 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 p) {
     Transform* par = parent();
     localPosition_ = par ? par->InverseTransformPoint(p) : p;
+    ++changes_;
 }
 
 Quaternion Transform::rotation() const {
@@ -46,6 +47,15 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion q) {
     Transform* par = parent();
     localRotation_ = par ? Quaternion::Inverse(par->rotation()) * q : q;
+    ++changes_;
+}
+
+uint64_t Transform::worldChangeStamp() const {
+    // Each count only grows, and a move to another parent raises the child's
+    // count past the old chain's sum, so the stamp only ever grows.
+    uint64_t stamp = 0;
+    for (const GameObject* o = gameObject(); o; o = o->parent()) stamp += o->transform()->changes_;
+    return stamp;
 }
 
 Vector3 Transform::lossyScale() const {

@@ -72,6 +72,50 @@ TEST_F(Lifecycle, CallbacksRunInEngineOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
 }
 
+class LateOnly : public Component {
+public:
+    LOOM_COMPONENT(LateOnly)
+
+protected:
+    void LateUpdate() override { g_calls.push_back("late.LateUpdate"); }
+};
+
+class EnablerInFixedStep : public Component {
+public:
+    LOOM_COMPONENT(EnablerInFixedStep)
+    Component* target = nullptr;
+
+protected:
+    void FixedUpdate() override {
+        if (target) target->SetEnabled(true);
+        target = nullptr;
+    }
+};
+
+// Phases skip components that do not override them, and a component enabled
+// in the fixed step still starts and updates in that frame.
+TEST_F(Lifecycle, PhasesCallOverridesOnlyAndAComponentEnabledMidFrameUpdatesThatFrame) {
+    auto* b = GameObject::Create("B")->AddComponent<Recorder>();
+    b->id = "b";
+    b->SetEnabled(false);
+    GameObject::Create("L")->AddComponent<LateOnly>();
+    GameObject::Create("E")->AddComponent<EnablerInFixedStep>()->target = b;
+    g_calls.clear();
+    Frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.OnEnable", "b.Start", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+    for (int i = 0; i < 2; ++i) {
+        g_calls.clear();
+        Frame();
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+    }
+    // Switched off and on again, it is back in every phase.
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    g_calls.clear();
+    Frame();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.FixedUpdate", "b.Update", "late.LateUpdate", "b.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
     auto* spawner = GameObject::Create("Spawner")->AddComponent<Recorder>();
     spawner->id = "s";

@@ -1,16 +1,21 @@
-// A* time per query (mean and 99th percentile) on grids with obstacles, and
-// the per-tick path-finding cost while 100 agents ask for paths at once.
+// A* time per query (mean and 99th percentile) on grids with obstacles, the
+// search beside a flat-array A* with the octile estimate on the same grid and
+// ends (measured in the same run; "ratio" = ours / flat), and the per-tick
+// path-finding cost while 100 agents ask for paths at once or every tick.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <queue>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SideBySide.h"
 #include "platform/engine/Transform.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/pathfinding/PathfindingSystem.h"
@@ -100,11 +105,126 @@ void BM_AStarQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_AStarQuery)->Arg(256)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// 100 agents ask for long paths in the same tick; the budget spreads the
-// searches over ticks. Reports the cost of one tick and how many ticks it
-// took to serve everybody.
-void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
-    World world(256);
+// The plain form: walkable flags in one array, the eight neighbours found by
+// offsets, corners never cut, the octile estimate, a binary heap.
+class FlatAStar {
+public:
+    explicit FlatAStar(const GridGraph& graph) : w_(graph.scannedWidth()), h_(graph.scannedDepth()) {
+        open_.resize(static_cast<size_t>(w_ * h_));
+        for (int i = 0; i < w_ * h_; ++i) open_[static_cast<size_t>(i)] = graph.node(i).walkable();
+        g_.assign(open_.size(), 0.0f);
+        parent_.assign(open_.size(), -1);
+        seen_.assign(open_.size(), 0);
+        closed_.assign(open_.size(), 0);
+    }
+    // The path's cost, or a negative number when there is none.
+    float Find(int from, int to, std::vector<int>& path) {
+        ++round_;
+        const int tx = to % w_, tz = to / w_;
+        auto estimate = [&](int x, int z) {
+            int dx = std::abs(x - tx), dz = std::abs(z - tz);
+            return static_cast<float>(std::max(dx, dz) - std::min(dx, dz)) + kDiagonal * static_cast<float>(std::min(dx, dz));
+        };
+        using Entry = std::pair<float, int>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+        g_[static_cast<size_t>(from)] = 0.0f;
+        parent_[static_cast<size_t>(from)] = -1;
+        seen_[static_cast<size_t>(from)] = round_;
+        heap.push({estimate(from % w_, from / w_), from});
+        while (!heap.empty()) {
+            int cur = heap.top().second;
+            heap.pop();
+            if (closed_[static_cast<size_t>(cur)] == round_) continue;
+            closed_[static_cast<size_t>(cur)] = round_;
+            if (cur == to) {
+                path.clear();
+                for (int n = to; n >= 0; n = parent_[static_cast<size_t>(n)]) path.push_back(n);
+                std::reverse(path.begin(), path.end());
+                return g_[static_cast<size_t>(to)];
+            }
+            const int x = cur % w_, z = cur / w_;
+            for (int d = 0; d < 8; ++d) {
+                const int nx = x + kDx[d], nz = z + kDz[d];
+                if (!Open(nx, nz)) continue;
+                if (d >= 4 && (!Open(nx, z) || !Open(x, nz))) continue;
+                const size_t ni = static_cast<size_t>(nz * w_ + nx);
+                if (closed_[ni] == round_) continue;
+                const float g = g_[static_cast<size_t>(cur)] + (d >= 4 ? kDiagonal : 1.0f);
+                if (seen_[ni] == round_ && g >= g_[ni]) continue;
+                seen_[ni] = round_;
+                g_[ni] = g;
+                parent_[ni] = cur;
+                heap.push({g + estimate(nx, nz), static_cast<int>(ni)});
+            }
+        }
+        return -1.0f;
+    }
+
+private:
+    static constexpr int kDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
+    static constexpr int kDz[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+    static constexpr float kDiagonal = 1.41421356f;
+    bool Open(int x, int z) const { return x >= 0 && z >= 0 && x < w_ && z < h_ && open_[static_cast<size_t>(z * w_ + x)]; }
+    int w_, h_;
+    uint32_t round_ = 0;
+    std::vector<uint8_t> open_;
+    std::vector<float> g_;
+    std::vector<int> parent_;
+    std::vector<uint32_t> seen_, closed_;
+};
+
+float PathCost(const GridGraph& graph, const std::vector<int>& nodes) {
+    float cost = 0.0f;
+    for (size_t i = 1; i < nodes.size(); ++i) cost += Vector3::Distance(graph.node(nodes[i - 1]).position(), graph.node(nodes[i]).position());
+    return cost;
+}
+
+void BM_SearchBesideFlatAStar(benchmark::State& state) {
+    World world(static_cast<int>(state.range(0)));
+    GridGraph& graph = *world.graph;
+    FlatAStar flat(graph);
+    PathSearch search;
+    std::vector<double> ours, base;
+    std::vector<int> flatPath;
+    size_t i = 0;
+    for (auto _ : state) {
+        auto& [fromPos, toPos] = world.pairs[i++ % world.pairs.size()];
+        const int from = graph.GetNearest(fromPos)->index(), to = graph.GetNearest(toPos)->index();
+        const double t0 = ThreadCpuNanos();
+        search.Begin(graph, from, to);
+        search.Step(1 << 30);
+        std::vector<int> path = search.Result();
+        const double t1 = ThreadCpuNanos();
+        float flatCost = flat.Find(from, to, flatPath);
+        const double t2 = ThreadCpuNanos();
+        if (path.empty() || std::fabs(PathCost(graph, path) - flatCost) > 1e-3f * flatCost) {
+            state.SkipWithError("the searches disagree on the shortest path's cost");
+            break;
+        }
+        ours.push_back((t1 - t0) / 1000.0);
+        base.push_back((t2 - t1) / 1000.0);
+    }
+    auto summary = [](std::vector<double>& v, double& mean, double& p99) {
+        std::sort(v.begin(), v.end());
+        double sum = 0.0;
+        for (double x : v) sum += x;
+        mean = v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+        p99 = v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    };
+    double om, op, bm, bp;
+    summary(ours, om, op);
+    summary(base, bm, bp);
+    state.counters["ours_mean_us"] = om;
+    state.counters["flat_mean_us"] = bm;
+    state.counters["ratio_mean"] = bm > 0 ? om / bm : 0.0;
+    state.counters["ours_p99_us"] = op;
+    state.counters["flat_p99_us"] = bp;
+    state.counters["ratio_p99"] = bp > 0 ? op / bp : 0.0;
+}
+BENCHMARK(BM_SearchBesideFlatAStar)->Arg(256)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(512);
+
+// 100 agents at the bench's starts, each with its end as destination.
+std::vector<PathAgent*> HundredAgents(World& world) {
     std::vector<PathAgent*> agents;
     for (int i = 0; i < 100; ++i) {
         auto* go = GameObject::Create("Agent");
@@ -114,6 +234,15 @@ void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
         a->SetDestination(world.pairs[static_cast<size_t>(i)].second);
         agents.push_back(a);
     }
+    return agents;
+}
+
+// 100 agents ask for long paths in the same tick; the budget spreads the
+// searches over ticks. Reports the cost of one tick and how many ticks it
+// took to serve everybody.
+void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
+    World world(256);
+    std::vector<PathAgent*> agents = HundredAgents(world);
     std::vector<double> tickMicros;
     double ticksToServe = 0.0;
     int rounds = 0;
@@ -135,6 +264,37 @@ void BM_HundredAgentsRequestAtOnce(benchmark::State& state) {
     state.counters["budget_us"] = world.system->timeBudget() * 1e6;
 }
 BENCHMARK(BM_HundredAgentsRequestAtOnce)->Unit(benchmark::kMillisecond);
+
+// 100 agents ask again in every tick while their requests wait: reports the
+// ticks until each of them had a path at least once.
+void BM_HundredAgentsRequestEveryTick(benchmark::State& state) {
+    World world(256);
+    std::vector<PathAgent*> agents = HundredAgents(world);
+    double ticksToServe = 0.0;
+    int rounds = 0;
+    for (auto _ : state) {
+        std::vector<bool> served(agents.size(), false);
+        size_t left = agents.size();
+        int ticks = 0;
+        while (left > 0 && ticks < 10000) {
+            for (auto* a : agents) a->SearchPath();
+            world.system->Tick();
+            ++ticks;
+            for (size_t k = 0; k < agents.size(); ++k) {
+                if (!served[k] && agents[k]->hasPath()) {
+                    served[k] = true;
+                    --left;
+                }
+            }
+        }
+        if (left > 0) state.SkipWithError("an agent was never served");
+        ticksToServe += ticks;
+        ++rounds;
+    }
+    state.counters["ticks_until_all_served"] = ticksToServe / std::max(rounds, 1);
+    state.counters["budget_us"] = world.system->timeBudget() * 1e6;
+}
+BENCHMARK(BM_HundredAgentsRequestEveryTick)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

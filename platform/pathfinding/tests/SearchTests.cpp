@@ -88,6 +88,36 @@ TEST_F(Search, AStarFindsShortestPathsAndReportsImpossibleOnes) {
     EXPECT_GT(impossible, 0) << "the fixture should wall some nodes in";
 }
 
+// On an isometric grid the straight and diagonal steps all differ in length;
+// the search's estimate must still never overstate, so paths stay shortest.
+TEST_F(Search, IsometricPathsAreShortestToo) {
+    GridGraph* g = system->AddGridGraph();
+    g->SetShape(GridShape::Isometric);
+    g->SetDimensions(40, 40, 0.35355338f);
+    g->SetIsometricAngle(60.0f);
+    g->SetRotation({-45.0f, 270.0f, 90.0f});
+    g->Scan(nullptr);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 300; ++i) g->node(static_cast<int>(rng() % 1600)).SetWalkable(false);
+    g->RecalculateAllConnections();
+    PathSearch search;
+    int checked = 0;
+    for (int i = 0; i < 60; ++i) {
+        const GridNode& a = g->node(static_cast<int>(rng() % 1600));
+        const GridNode& b = g->node(static_cast<int>(rng() % 1600));
+        if (!a.walkable() || !b.walkable() || a.area() != b.area()) continue;
+        search.Begin(*g, a.index(), b.index());
+        ASSERT_EQ(search.Step(1 << 30), PathSearch::State::Found);
+        std::vector<int> nodes = search.Result();
+        float length = 0.0f;
+        for (size_t k = 1; k < nodes.size(); ++k)
+            length += Vector3::Distance(g->node(nodes[k - 1]).position(), g->node(nodes[k]).position());
+        EXPECT_NEAR(length, Dijkstra(*g, a.index())[static_cast<size_t>(b.index())], 1e-4f);
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
 TEST_F(Search, PathRunsFromTheStartPointToTheExactEndOrTheNearestWalkableNode) {
     obstacles->Add({5.0f, 0.0f}, {6.0f, 9.0f});  // a wall with a gap at the top
     SquareGrid(10, 10);
@@ -135,6 +165,40 @@ TEST_F(Search, ManyRequestsAtOnceAreServedOverSeveralTicksWithinTheBudget) {
     EXPECT_LT(tick, 1000);
     for (size_t i = 1; i < servedAtTick.size(); ++i)
         EXPECT_LE(servedAtTick[i - 1], servedAtTick[i]) << "in order";
+}
+
+// A request renewed while it waits keeps its place and takes the new ends;
+// one already under way keeps going to the same end, not to another.
+TEST_F(Search, RenewedRequestsKeepTheirPlaceInTheQueue) {
+    // The first end lies behind two walls that the straight way runs into,
+    // so its search takes more than one slice.
+    obstacles->Add({20.0f, 50.0f}, {60.0f, 51.0f});
+    obstacles->Add({50.0f, 0.0f}, {51.0f, 50.0f});
+    SquareGrid(60, 60);
+    std::vector<std::pair<int, Vector3>> served;
+    auto record = [&](int who) { return [&, who](const Path& p) { served.push_back({who, p.start}); }; };
+    PathRequestId first = system->RequestPath({0.5f, 0.5f, 0}, {59.5f, 59.5f, 0}, record(1));
+    PathRequestId second = system->RequestPath({0.5f, 59.5f, 0}, {5.5f, 0.5f, 0}, record(2));
+    system->RequestPath({30.5f, 0.5f, 0}, {30.5f, 59.5f, 0}, record(3));
+    EXPECT_TRUE(system->RenewPath(second, {1.5f, 58.5f, 0}, {5.5f, 0.5f, 0}));
+    EXPECT_FALSE(system->RenewPath(12345, {}, {}));
+
+    // One slice per tick: the first search is under way after one tick.
+    double now = 0.0;
+    system->SetClock([&] { return now += 1.0; });
+    system->Tick();
+    ASSERT_TRUE(served.empty());
+    EXPECT_TRUE(system->RenewPath(first, {2.5f, 2.5f, 0}, {59.5f, 59.5f, 0}));
+    EXPECT_FALSE(system->RenewPath(first, {2.5f, 2.5f, 0}, {10.5f, 10.5f, 0}));
+
+    system->FlushPaths();
+    ASSERT_EQ(served.size(), 3u);
+    EXPECT_EQ(served[0].first, 1);
+    EXPECT_EQ(served[0].second, Vector3(0.5f, 0.5f, 0)) << "the search under way kept its start";
+    EXPECT_EQ(served[1].first, 2);
+    EXPECT_EQ(served[1].second, Vector3(1.5f, 58.5f, 0));
+    EXPECT_EQ(served[2].first, 3);
+    EXPECT_FALSE(system->RenewPath(second, {}, {})) << "served requests are gone";
 }
 
 TEST_F(Search, SeekerDeliversItsLatestPathOnly) {

@@ -1,22 +1,35 @@
 // The physics step of a mission-sized map: 500 moving bodies steered by
-// forces among the merged colliders of a 200 × 200 isometric tilemap.
+// forces among the merged colliders of a 200 × 200 isometric tilemap; and 100
+// circles piled in a box, without and with a collision receiver on every body.
+// Each figure is printed beside the same world built with the physics engine's
+// own API and driven the same way, measured in the same run ("ratio" = ours /
+// raw).
 
 #include <benchmark/benchmark.h>
 
+#include <box2d/box2d.h>
+
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SideBySide.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Collision2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/Tilemap.h"
 #include "platform/tilemap/TilemapCollider2D.h"
+// The benchmark reads which engine body stands for each component, to build
+// the raw copy of the world.
+#include "platform/physics/src/PhysicsInternal.h"
 
 using namespace loom;
 
@@ -31,6 +44,63 @@ struct Lcg {
     // The high bits: the low ones of a power-of-two generator repeat quickly.
     uint32_t Next() { return (s = s * 1664525u + 1013904223u) >> 8; }
     float Unit() { return static_cast<float>(Next()) / 16777216.0f; }
+};
+
+// The same bodies and fixtures as a world of ours, in a b2World of their own
+// with no listener and no filter: what the physics costs without our layer.
+struct RawWorld {
+    std::unique_ptr<b2World> world;
+    std::unordered_map<const b2Body*, b2Body*> copyOf;
+    int velocityIterations = 8, positionIterations = 3;
+
+    explicit RawWorld(physics::PhysicsWorld& ours) {
+        const b2World& from = ours.impl().world;
+        world = std::make_unique<b2World>(from.GetGravity());
+        velocityIterations = ours.velocityIterations;
+        positionIterations = ours.positionIterations;
+        // The engine lists bodies and fixtures newest first: made again in the
+        // order they were made, the copy simulates step for step the same.
+        std::vector<const b2Body*> order;
+        for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) order.insert(order.begin(), b);
+        for (const b2Body* b : order) {
+            b2BodyDef d;
+            d.type = b->GetType();
+            d.position = b->GetPosition();
+            d.angle = b->GetAngle();
+            d.linearVelocity = b->GetLinearVelocity();
+            d.angularVelocity = b->GetAngularVelocity();
+            d.linearDamping = b->GetLinearDamping();
+            d.angularDamping = b->GetAngularDamping();
+            d.allowSleep = b->IsSleepingAllowed();
+            d.awake = b->IsAwake();
+            d.fixedRotation = b->IsFixedRotation();
+            d.bullet = b->IsBullet();
+            d.enabled = b->IsEnabled();
+            d.gravityScale = b->GetGravityScale();
+            b2Body* copy = world->CreateBody(&d);
+            std::vector<const b2Fixture*> fixtures;
+            for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.insert(fixtures.begin(), f);
+            for (const b2Fixture* f : fixtures) {
+                b2FixtureDef fd;
+                fd.shape = f->GetShape();
+                fd.density = f->GetDensity();
+                fd.friction = f->GetFriction();
+                fd.restitution = f->GetRestitution();
+                fd.restitutionThreshold = f->GetRestitutionThreshold();
+                fd.isSensor = f->IsSensor();
+                fd.filter = f->GetFilterData();
+                copy->CreateFixture(&fd);
+            }
+            if (d.type == b2_dynamicBody) {
+                b2MassData mass;
+                b->GetMassData(&mass);
+                copy->SetMassData(&mass);
+            }
+            copyOf[b] = copy;
+        }
+    }
+    b2Body* CopyOf(physics::Rigidbody2D* rb) { return copyOf.at(physics::PhysicsAccess::State(rb)->body); }
+    void Step(float dt) { world->Step(dt, velocityIterations, positionIterations); }
 };
 
 struct Arena {
@@ -122,16 +192,119 @@ struct Arena {
     }
 };
 
+// The steering of Tick, on the raw copy.
+struct RawArena {
+    RawWorld raw;
+    std::vector<b2Body*> bodies;
+    std::vector<Vector2> goals;
+    Lcg rng;
+
+    explicit RawArena(Arena& ours) : raw(*ours.world), goals(ours.goals), rng(ours.rng) {
+        for (physics::Rigidbody2D* rb : ours.bodies) bodies.push_back(raw.CopyOf(rb));
+    }
+    void Tick() {
+        const float dt = 1.0f / 60.0f, speed = 3.0f, accel = 20.0f;
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            b2Body* b = bodies[k];
+            Vector2 to = goals[k] - Vector2(b->GetPosition().x, b->GetPosition().y);
+            if (to.sqrMagnitude() < 0.25f) {
+                goals[k] = Vector2(rng.Unit() * 100.0f - 50.0f, rng.Unit() * 50.0f);
+            }
+            Vector2 need = to.normalized() * speed - Vector2(b->GetLinearVelocity().x, b->GetLinearVelocity().y);
+            need = Vector2::ClampMagnitude(need, accel * dt);
+            Vector2 force = need / dt * b->GetMass();
+            b->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
+        }
+        raw.Step(dt);
+    }
+};
+
+void Report(benchmark::State& state, const SideBySide& timing) {
+    state.counters["ours_us"] = timing.ours / 1000.0;
+    state.counters["raw_us"] = timing.baseline / 1000.0;
+    state.counters["ratio"] = timing.ratio();
+}
+
 void BM_PhysicsStep500BodiesOnTilemap(benchmark::State& state) {
     Log::SetStderrMinimumLevel(LogLevel::Error);
     Arena arena;
-    for (int i = 0; i < 60; ++i) arena.Tick();  // settle into motion
-    for (auto _ : state) arena.Tick();
+    RawArena raw(arena);
+    for (int i = 0; i < 60; ++i) {  // into motion
+        arena.Tick();
+        raw.Tick();
+    }
+    SideBySide timing;
+    for (auto _ : state) timing.Round([&] { arena.Tick(); }, [&] { raw.Tick(); }, 60);
     int shapes = arena.map->GetComponent<tilemap::TilemapCollider2D>()->shapeCount();
     state.counters["bodies"] = kBodies;
     state.counters["tile_pieces"] = shapes;
-    state.SetItemsProcessed(state.iterations());
+    Report(state, timing);
 }
-BENCHMARK(BM_PhysicsStep500BodiesOnTilemap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep500BodiesOnTilemap)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Counts what it hears, as a game component would look at it.
+class Listener : public Component, public physics::CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(Listener)
+    int heard = 0;
+    void OnCollisionEnter2D(const physics::Collision2D& c) override { heard += static_cast<int>(c.contacts.size()); }
+    void OnCollisionStay2D(const physics::Collision2D& c) override { heard += static_cast<int>(c.contacts.size()); }
+    void OnCollisionExit2D(const physics::Collision2D&) override { ++heard; }
+};
+
+// 100 circles bouncing without loss in a 12 × 12 box, half of it filled by
+// them: contacts begin, last and end all the time, and nothing falls asleep.
+struct BoxScene {
+    Engine engine{Arena::Options()};
+    Scene* scene = nullptr;
+    physics::PhysicsWorld* world = nullptr;
+
+    explicit BoxScene(bool receivers) {
+        scene = engine.scenes().CreateScene("Box");
+        world = physics::PhysicsWorld::ForScene(scene);
+        world->SetSteppedByOwner(true);
+        struct Wall {
+            Vector2 at, size;
+        };
+        for (Wall w : {Wall{{0, -6}, {12, 1}}, Wall{{0, 6}, {12, 1}}, Wall{{-6, 0}, {1, 12}}, Wall{{6, 0}, {1, 12}}}) {
+            auto* o = GameObject::Create("Wall", scene);
+            o->transform()->SetPosition({w.at.x, w.at.y, 0});
+            o->AddComponent<physics::BoxCollider2D>()->SetSize(w.size);
+        }
+        Lcg rng;
+        for (int i = 0; i < 100; ++i) {
+            auto* o = GameObject::Create("Ball", scene);
+            o->transform()->SetPosition({-4.5f + static_cast<float>(i % 10) + rng.Unit() * 0.1f,
+                                         -4.5f + static_cast<float>(i / 10) + rng.Unit() * 0.1f, 0});
+            auto* circle = o->AddComponent<physics::CircleCollider2D>();
+            circle->SetRadius(0.45f);
+            circle->SetFriction(0.0f);
+            circle->SetBounciness(1.0f);
+            auto* rb = o->AddComponent<physics::Rigidbody2D>();
+            rb->SetVelocity({rng.Unit() * 8.0f - 4.0f, rng.Unit() * 8.0f - 4.0f});
+            if (receivers) o->AddComponent<Listener>();
+        }
+        world->SyncTransforms();  // the walls' sizes, before the copy is made
+    }
+};
+
+void BoxBench(benchmark::State& state, bool receivers) {
+    Log::SetStderrMinimumLevel(LogLevel::Error);
+    BoxScene box(receivers);
+    RawWorld raw(*box.world);
+    for (int i = 0; i < 60; ++i) {  // into motion
+        box.world->Step(1.0f / 60.0f);
+        raw.Step(1.0f / 60.0f);
+    }
+    SideBySide timing;
+    for (auto _ : state) timing.Round([&] { box.world->Step(1.0f / 60.0f); }, [&] { raw.Step(1.0f / 60.0f); }, 300);
+    state.counters["contacts"] = box.world->impl().world.GetContactCount();
+    state.counters["contacts_raw"] = raw.world->GetContactCount();
+    Report(state, timing);
+}
+void BM_PhysicsStep100CirclesInABox(benchmark::State& state) { BoxBench(state, false); }
+void BM_PhysicsStep100CirclesInABoxWithReceivers(benchmark::State& state) { BoxBench(state, true); }
+BENCHMARK(BM_PhysicsStep100CirclesInABox)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_PhysicsStep100CirclesInABoxWithReceivers)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

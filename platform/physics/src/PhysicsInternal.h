@@ -4,6 +4,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 
@@ -39,6 +41,10 @@ struct BodyState {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
     Pose2D written;  // the pose last written to or read from the transform
+    // The transform's change stamp when `written` was last compared with it.
+    uint64_t seenStamp = UINT64_MAX;
+    // The body's pose when it was last written to the transform; none at first.
+    Pose2D fromBody{{NAN, NAN}, NAN};
     bool hasMoveTarget = false;
     Vector2 moveTarget;
     std::vector<Collider2D*> colliders;
@@ -53,8 +59,24 @@ struct ColliderState {
     Vector2 scale = Vector2::one();
     Pose2D relative;  // pose relative to the body it is attached to
     Pose2D written;   // own static body: last pose taken from the transform
+    uint64_t seenStamp = UINT64_MAX;  // the transform's change stamp at the last take-in
     bool dirty = false;
     b2Body* body() const;
+
+    // The components that may receive this collider's callbacks, kept until
+    // a component joins or leaves its object or the body's object, or the
+    // collider moves to another body. Whether each is enabled is read when
+    // it is called.
+    struct Receiver {
+        Component* component;
+        CollisionReceiver2D* receiver;
+    };
+    std::vector<Receiver> receivers;
+    uint64_t receiversKey = 0;  // 0: not looked up yet
+    int64_t receiversBody = 0;
+    // Whether any of them was enabled when the stays of a step were sorted.
+    int64_t listenedStep = -1;
+    bool listened = false;
 };
 
 struct PairKey {
@@ -65,6 +87,8 @@ struct PairKey {
 struct PairRecord {
     Handle<Collider2D> a, b;
     int touching = 0;  // touching piece pairs
+    // Those touching contacts, so that a stay reads the pair's own points.
+    std::vector<b2Contact*> contacts;
     bool trigger = false;
     int64_t enteredStep = -1;
 };
@@ -97,7 +121,15 @@ struct WorldImpl {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Collider2D*> colliders;
     std::map<PairKey, PairRecord> pairs;
+    uint64_t pairsErased = 0;  // records in `pairs` stay where they are until one is erased
     std::vector<PendingEvent> events;
+    // Kept between steps so that the stay pass allocates nothing.
+    struct Staying {
+        PairKey key;
+        PairRecord* record;
+    };
+    std::vector<Staying> staying;
+    std::vector<ContactPoint2D> stayPoints;
     int dispatching = 0;
     uint64_t matrixRevision = 0;
 
@@ -108,6 +140,13 @@ struct WorldImpl {
 };
 
 Collider2D* ColliderOf(const b2Fixture* f);
+// The receivers of `c`'s callbacks (enabled or not), refreshed when they may
+// have changed.
+const std::vector<ColliderState::Receiver>& ReceiversOf(Collider2D* c);
+bool HasEnabledReceiver(Collider2D* c);
+// HasEnabledReceiver, looked up once per step: for the walk over the pairs,
+// during which nothing changes.
+bool ListenedInStep(Collider2D* c, int64_t step);
 Pose2D PoseOf(const Component* c);
 Vector2 ScaleOf(const Component* c);
 bool PassesFilter(const ContactFilter2D& filter, const Collider2D* c);

@@ -238,16 +238,22 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.SyncTransforms called from inside a step");
     auto Under = [root](const Component* c) { return !root || c->gameObject()->IsChildOf(root); };
 
-    // Objects moved to another scene join that scene's world.
-    for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
-        if (!Under(r)) continue;
-        if (r->scene() != w.scene.Get()) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
+    // Objects moved to another scene join that scene's world; the lists are
+    // copied only when one did, since joining changes them.
+    Scene* own = w.scene.Get();
+    if (std::any_of(w.bodies.begin(), w.bodies.end(), [own](Rigidbody2D* r) { return r->scene() != own; })) {
+        for (Rigidbody2D* r : std::vector<Rigidbody2D*>(w.bodies)) {
+            if (!Under(r)) continue;
+            if (r->scene() != own) PhysicsAccess::Rejoin(r, r->velocity(), r->angularVelocity());
+        }
     }
-    for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
-        if (!Under(c)) continue;
-        if (PhysicsAccess::State(c)->world == this && c->scene() != w.scene.Get()) {
-            PhysicsAccess::Detach(c);
-            PhysicsAccess::Attach(c);
+    if (std::any_of(w.colliders.begin(), w.colliders.end(), [own](Collider2D* c) { return c->scene() != own; })) {
+        for (Collider2D* c : std::vector<Collider2D*>(w.colliders)) {
+            if (!Under(c)) continue;
+            if (PhysicsAccess::State(c)->world == this && c->scene() != own) {
+                PhysicsAccess::Detach(c);
+                PhysicsAccess::Attach(c);
+            }
         }
     }
 
@@ -259,26 +265,34 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
     for (Rigidbody2D* r : w.bodies) {
         if (!Under(r)) continue;
         BodyState* s = PhysicsAccess::State(r);
+        // An unchanged transform still holds the pose last compared.
+        const uint64_t stamp = r->transform()->worldChangeStamp();
+        if (stamp == s->seenStamp) continue;
+        s->seenStamp = stamp;
         Pose2D now = PoseOf(r);
         if (!(now == s->written)) {
             s->body->SetTransform(ToB2(now.position), now.angle);
             s->written = now;
         }
     }
-    std::vector<Collider2D*> colliders = w.colliders;
-    for (Collider2D* c : colliders) {
+    // Rebuilding fixtures leaves the list as it is.
+    for (size_t i = 0; i < w.colliders.size(); ++i) {
+        Collider2D* c = w.colliders[i];
         if (!Under(c)) continue;
         ColliderState* s = PhysicsAccess::State(c);
         if (!s->world) continue;
-        if (s->ownBody) {
+        const uint64_t stamp = c->transform()->worldChangeStamp();
+        const bool moved = stamp != s->seenStamp;
+        s->seenStamp = stamp;
+        if (s->ownBody && moved) {
             Pose2D now = PoseOf(c);
             if (!(now == s->written)) {
                 s->ownBody->SetTransform(ToB2(now.position), now.angle);
                 s->written = now;
             }
         }
-        bool rebuild = s->dirty || !(ScaleOf(c) == s->scale);
-        if (!rebuild && s->rigidbody && s->rigidbody->gameObject() != c->gameObject()) {
+        bool rebuild = s->dirty || (moved && !(ScaleOf(c) == s->scale));
+        if (!rebuild && moved && s->rigidbody && s->rigidbody->gameObject() != c->gameObject()) {
             Pose2D bp = PoseOf(s->rigidbody), cp = PoseOf(c);
             Vector2 d = cp.position - bp.position;
             float cs = std::cos(-bp.angle), sn = std::sin(-bp.angle);
@@ -323,16 +337,31 @@ void PhysicsWorld::Step(float dt) {
         Transform* t = r->transform();
         Vector2 p = FromB2(s->body->GetPosition());
         float angle = s->body->GetAngle();
-        if (p.x != s->written.position.x || p.y != s->written.position.y) {
-            t->SetPosition({p.x, p.y, t->position().z});
-        }
-        if (angle != s->written.angle) {
+        // Against the body's own pose at the last write: the transform's
+        // read-back of an angle may differ in the last bit, and would then be
+        // written again in every step.
+        const bool move = p.x != s->fromBody.position.x || p.y != s->fromBody.position.y;
+        const bool turn = angle != s->fromBody.angle;
+        if (!move && !turn) continue;
+        s->fromBody = {p, angle};
+        const uint64_t before = t->worldChangeStamp();
+        if (move) t->SetPosition({p.x, p.y, t->position().z});
+        if (turn) {
             Vector3 e = t->eulerAngles();
             t->SetEulerAngles({e.x, e.y, angle * Mathf::Rad2Deg});
         }
         // What the transform now reads, so that only a later move by game
         // code teleports the body (the round trip may differ in the last bit).
-        s->written = PoseOf(r);
+        if (move) s->written.position = Vector2(t->position());
+        if (turn) s->written.angle = t->eulerAngles().z * Mathf::Deg2Rad;
+        // This write is no change for the next take-in, nor for the body's
+        // colliders on its own object (their shapes sit where the body is).
+        const uint64_t after = t->worldChangeStamp();
+        if (s->seenStamp == before) s->seenStamp = after;
+        for (Collider2D* c : s->colliders) {
+            ColliderState* cs = PhysicsAccess::State(c);
+            if (c->gameObject() == r->gameObject() && cs->seenStamp == before) cs->seenStamp = after;
+        }
     }
 
     w.FlushEvents();
@@ -364,11 +393,15 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
     bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
     if (begin) {
         PairRecord& rec = pairs[key];
+        rec.contacts.push_back(contact);
         if (rec.touching++ > 0) return;
         rec.a = a;
         rec.b = b;
         rec.trigger = trigger;
         rec.enteredStep = owner->stepCount();
+        // Nobody to tell: a receiver that arrives later hears this pair's
+        // stays and exit.
+        if (!HasEnabledReceiver(a) && !HasEnabledReceiver(b)) return;
         PendingEvent ev{PendingEvent::Kind::Enter, trigger, a, b, {}, {}};
         if (!trigger) {
             b2WorldManifold wm;
@@ -387,30 +420,15 @@ void WorldImpl::Touch(b2Contact* contact, bool begin) {
     } else {
         auto it = pairs.find(key);
         if (it == pairs.end()) return;
+        std::erase(it->second.contacts, contact);
         if (--it->second.touching > 0) return;
         events.push_back({PendingEvent::Kind::Exit, it->second.trigger, it->second.a, it->second.b, {}, {}});
         pairs.erase(it);
+        ++pairsErased;
     }
 }
 
 namespace {
-
-// The receivers of a collider's callbacks: enabled components of its object
-// and, when the body sits elsewhere, of the body's object.
-std::vector<CollisionReceiver2D*> ReceiversOf(Collider2D* c) {
-    std::vector<CollisionReceiver2D*> out;
-    auto add = [&](GameObject* o) {
-        for (auto& comp : o->components()) {
-            if (!comp->isActiveAndEnabled()) continue;
-            if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get())) out.push_back(r);
-        }
-    };
-    if (!c->gameObject()) return out;
-    add(c->gameObject());
-    Rigidbody2D* body = c->attachedRigidbody();
-    if (body && body->gameObject() != c->gameObject()) add(body->gameObject());
-    return out;
-}
 
 Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector<ContactPoint2D>& points,
                           Vector2 relativeVelocity, bool selfIsA) {
@@ -430,6 +448,15 @@ Collision2D MakeCollision(Collider2D* self, Collider2D* other, const std::vector
     return col;
 }
 
+template <class Call>
+void ForEachEnabledReceiver(Collider2D* c, Call&& call) {
+    // By index: a callback may add a component, which renews the list.
+    const auto& list = ReceiversOf(c);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].component->isActiveAndEnabled()) call(list[i].receiver);
+    }
+}
+
 void Deliver(const PendingEvent& ev) {
     Collider2D* a = ev.a.Get();
     Collider2D* b = ev.b.Get();
@@ -437,7 +464,7 @@ void Deliver(const PendingEvent& ev) {
     for (int side = 0; side < 2; ++side) {
         Collider2D* self = side == 0 ? a : b;
         Collider2D* other = side == 0 ? b : a;
-        for (CollisionReceiver2D* r : ReceiversOf(self)) {
+        ForEachEnabledReceiver(self, [&](CollisionReceiver2D* r) {
             if (ev.trigger) {
                 if (ev.kind == PendingEvent::Kind::Enter)
                     r->OnTriggerEnter2D(other);
@@ -450,7 +477,7 @@ void Deliver(const PendingEvent& ev) {
                 else
                     r->OnCollisionExit2D(col);
             }
-        }
+        });
     }
 }
 
@@ -461,7 +488,8 @@ void WorldImpl::FlushEvents() {
     ++dispatching;
     // Callbacks may end or start contacts; their events join the queue.
     for (size_t i = 0; i < events.size(); ++i) {
-        PendingEvent ev = events[i];
+        // Moved out: later events may grow the queue, and this one is done with.
+        PendingEvent ev = std::move(events[i]);
         try {
             Deliver(ev);
         } catch (...) {
@@ -473,49 +501,120 @@ void WorldImpl::FlushEvents() {
 }
 
 void WorldImpl::DeliverStays() {
-    std::vector<std::pair<Handle<Collider2D>, Handle<Collider2D>>> staying;
-    std::vector<bool> triggers;
+    // Only pairs with someone listening on either side; the records stay put
+    // while no pair ends, after which each is looked up again.
+    // The kept list is taken for this pass: a callback that steps the world
+    // again works on a list of its own.
+    std::vector<Staying> list;
+    list.swap(staying);
+    list.clear();
     for (auto& [key, rec] : pairs) {
         if (rec.enteredStep == owner->stepCount() - 1 || rec.enteredStep == owner->stepCount()) continue;
-        staying.emplace_back(rec.a, rec.b);
-        triggers.push_back(rec.trigger);
+        Collider2D* a = rec.a.Get();
+        Collider2D* b = rec.b.Get();
+        if (!a || !b || !(ListenedInStep(a, owner->stepCount()) || ListenedInStep(b, owner->stepCount()))) continue;
+        list.push_back({key, &rec});
     }
     ++dispatching;
-    for (size_t i = 0; i < staying.size(); ++i) {
+    const uint64_t erasedAtStart = pairsErased;
+    for (size_t i = 0; i < list.size(); ++i) {
         for (int side = 0; side < 2; ++side) {
-            Collider2D* self = side == 0 ? staying[i].first.Get() : staying[i].second.Get();
-            Collider2D* other = side == 0 ? staying[i].second.Get() : staying[i].first.Get();
+            // A pair ended by a callback (the stays before, or its first side)
+            // has no stay left in this step.
+            PairRecord* rec = list[i].record;
+            if (pairsErased != erasedAtStart) {
+                auto it = pairs.find(list[i].key);
+                if (it == pairs.end()) break;
+                rec = &it->second;
+            }
+            Collider2D* self = side == 0 ? rec->a.Get() : rec->b.Get();
+            Collider2D* other = side == 0 ? rec->b.Get() : rec->a.Get();
             if (!self || !other) continue;
-            for (CollisionReceiver2D* r : ReceiversOf(self)) {
+            if (!HasEnabledReceiver(self)) continue;
+            const bool trigger = rec->trigger;
+            Collision2D col;
+            if (!trigger) {
+                // The pair's own contacts, newest first as the bodies list them.
+                col.contacts.swap(stayPoints);
+                col.contacts.clear();
+                for (auto it = rec->contacts.rbegin(); it != rec->contacts.rend(); ++it) {
+                    b2Contact* contact = *it;
+                    if (!contact->IsTouching() || !contact->IsEnabled()) continue;
+                    const bool selfIsA = ColliderOf(contact->GetFixtureA()) == self;
+                    b2WorldManifold wm;
+                    contact->GetWorldManifold(&wm);
+                    Vector2 n = FromB2(wm.normal);
+                    if (selfIsA) n = -n;
+                    for (int k = 0; k < contact->GetManifold()->pointCount; ++k) {
+                        col.contacts.push_back({FromB2(wm.points[k]), n, wm.separations[k], self, other});
+                    }
+                }
+                col.collider = self;
+                col.otherCollider = other;
+                col.rigidbody = self->attachedRigidbody();
+                col.otherRigidbody = other->attachedRigidbody();
+                Vector2 vs = col.rigidbody ? col.rigidbody->velocity() : Vector2{};
+                Vector2 vo = col.otherRigidbody ? col.otherRigidbody->velocity() : Vector2{};
+                col.relativeVelocity = vo - vs;
+            }
+            ForEachEnabledReceiver(self, [&](CollisionReceiver2D* r) {
                 try {
-                    if (triggers[i]) {
+                    if (trigger) {
                         r->OnTriggerStay2D(other);
                     } else {
-                        std::vector<ContactPoint2D> pts;
-                        self->GetContacts(ContactFilter2D::NoFilter(), pts);
-                        pts.erase(
-                            std::remove_if(pts.begin(), pts.end(),
-                                           [&](const ContactPoint2D& p) { return p.otherCollider != other; }),
-                            pts.end());
-                        Collision2D col;
-                        col.collider = self;
-                        col.otherCollider = other;
-                        col.rigidbody = self->attachedRigidbody();
-                        col.otherRigidbody = other->attachedRigidbody();
-                        Vector2 vs = col.rigidbody ? col.rigidbody->velocity() : Vector2{};
-                        Vector2 vo = col.otherRigidbody ? col.otherRigidbody->velocity() : Vector2{};
-                        col.relativeVelocity = vo - vs;
-                        col.contacts = std::move(pts);
                         r->OnCollisionStay2D(col);
                     }
                 } catch (...) {
                     Log::Exception(std::current_exception());
                 }
-            }
+            });
+            if (!trigger) col.contacts.swap(stayPoints);
         }
     }
     --dispatching;
+    staying.swap(list);
     FlushEvents();
+}
+
+const std::vector<ColliderState::Receiver>& ReceiversOf(Collider2D* c) {
+    ColliderState* s = PhysicsAccess::State(c);
+    GameObject* own = c->gameObject();
+    if (!own) {
+        s->receivers.clear();
+        s->receiversKey = 0;
+        return s->receivers;
+    }
+    Rigidbody2D* body = c->attachedRigidbody();
+    GameObject* bodyObject = body && body->gameObject() != own ? body->gameObject() : nullptr;
+    const uint64_t key = own->componentsRevision() + (bodyObject ? bodyObject->componentsRevision() : 0);
+    const int64_t bodyId = body ? body->GetInstanceID() : 0;
+    if (key == s->receiversKey && bodyId == s->receiversBody) return s->receivers;
+    s->receivers.clear();
+    // Its own object's components, then those of the body's object.
+    for (GameObject* o : {own, bodyObject}) {
+        if (!o) continue;
+        for (auto& comp : o->components()) {
+            if (auto* r = dynamic_cast<CollisionReceiver2D*>(comp.get())) s->receivers.push_back({comp.get(), r});
+        }
+    }
+    s->receiversKey = key;
+    s->receiversBody = bodyId;
+    return s->receivers;
+}
+
+bool ListenedInStep(Collider2D* c, int64_t step) {
+    ColliderState* s = PhysicsAccess::State(c);
+    if (s->listenedStep != step) {
+        s->listened = HasEnabledReceiver(c);
+        s->listenedStep = step;
+    }
+    return s->listened;
+}
+
+bool HasEnabledReceiver(Collider2D* c) {
+    const auto& list = ReceiversOf(c);
+    return std::any_of(list.begin(), list.end(),
+                       [](const ColliderState::Receiver& r) { return r.component->isActiveAndEnabled(); });
 }
 
 // Queries.

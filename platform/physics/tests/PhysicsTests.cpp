@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,64 @@ TEST_F(PhysicsFixture, CallbacksMayDisableAndDestroyColliders) {
                                                        "exit:Coin0", "exit:Coin1", "exit:Coin2"}));
     EXPECT_EQ(Names(world->OverlapCircleAll({0, 0}, 2.0f, ContactFilter2D::NoFilter())),
               (std::vector<std::string>{"Cat"}));
+}
+
+// Calls back from the stays it hears, and counts the contacts it was shown.
+class StayHook : public Component, public CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(StayHook)
+    std::function<void(Collider2D*)> onStay;
+    int stays = 0;
+    bool contactsOfThePair = true;
+    void OnTriggerStay2D(Collider2D* other) override {
+        ++stays;
+        if (onStay) onStay(other);
+    }
+    void OnCollisionStay2D(const Collision2D& c) override {
+        ++stays;
+        for (const ContactPoint2D& p : c.contacts) {
+            contactsOfThePair = contactsOfThePair && p.collider == c.collider && p.otherCollider == c.otherCollider;
+        }
+        if (c.contacts.empty()) contactsOfThePair = false;
+    }
+};
+
+// Receivers are looked up once and kept: one added, or one enabled, by a
+// callback hears the next callbacks of its collider.
+TEST_F(PhysicsFixture, ReceiversAddedOrEnabledDuringAStepHearTheNextCallbacks) {
+    auto* zone = Make<BoxCollider2D>("Zone", {0, 0});
+    zone->SetSize({4, 4});
+    zone->SetIsTrigger(true);
+    Rigidbody2D* cat = Body("Cat", {0, 0}, 0.4f);
+    auto* dormant = cat->gameObject()->AddComponent<StayHook>();
+    dormant->SetEnabled(false);
+    Recorder* added = nullptr;
+    auto* hook = zone->gameObject()->AddComponent<StayHook>();
+    hook->onStay = [&](Collider2D* other) {
+        if (added) return;
+        added = other->gameObject()->AddComponent<Recorder>();
+        dormant->SetEnabled(true);
+    };
+    for (int i = 0; i < 5; ++i) world->Step(1.0f / 60.0f);
+    ASSERT_NE(added, nullptr);
+    EXPECT_GT(added->stays, 0);
+    EXPECT_GT(dormant->stays, 0);
+
+    cat->SetPosition({10, 0});
+    world->Step(1.0f / 60.0f);
+    EXPECT_EQ(added->calls, (std::vector<std::string>{"exit:Zone"}));
+}
+
+// A stay shows the points of its own pair only, though the body touches more.
+TEST_F(PhysicsFixture, CollisionStaysCarryThePairsOwnContacts) {
+    Make<BoxCollider2D>("Floor", {0, -1})->SetSize({10, 1});
+    Make<BoxCollider2D>("Wall", {-1.5f, 0})->SetSize({1, 10});
+    world->SetGravity({-10, -10});  // into the corner
+    Rigidbody2D* ball = Body("Ball", {-0.5f, 0}, 0.5f);
+    auto* hook = ball->gameObject()->AddComponent<StayHook>();
+    for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_GT(hook->stays, 40) << "stays with the floor and with the wall";
+    EXPECT_TRUE(hook->contactsOfThePair);
 }
 
 }  // namespace

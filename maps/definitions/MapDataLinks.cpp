@@ -1,0 +1,59 @@
+#include "maps/definitions/MapDataLinks.h"
+
+#include "maps/paint/PaintMapTileStep.h"
+#include "maps/paint/TileSetData.h"
+#include "maps/steps/GenerateTerrianStep.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "platform/content/AssetTypes.h"
+
+namespace Quillmoor::Maps {
+
+MapProfileSO* ProfileOf(const MapDataSO& map) { return dynamic_cast<MapProfileSO*>(map.mapProfile.Get()); }
+
+std::vector<RoomDataSO*> RoomsOf(const MapDataSO& map) {
+    std::vector<RoomDataSO*> out;
+    for (const auto& ref : map.RoomDataList)
+        if (auto* room = dynamic_cast<RoomDataSO*>(ref.Get())) out.push_back(room);
+    return out;
+}
+
+std::vector<BuildStep*> BuildStepsOf(const MapDataSO& map) {
+    std::vector<BuildStep*> out;
+    for (const auto& ref : map.NetGameBuildSteps)
+        if (auto* step = dynamic_cast<BuildStep*>(ref.Get())) out.push_back(step);
+    return out;
+}
+
+void RegisterMapTypes() {
+    static const bool registered = [] {
+        RegisterDataAssetTypes();
+        auto& types = loom::content::AssetTypes::Instance();
+        types.RegisterDataAsset<MapProfileSO>("MapProfileSO");
+        types.RegisterDataAsset<TileSetData>("TileSetData");
+        types.RegisterDataAsset<ResourceDataSO>("ResourceDataSO");
+        types.RegisterDataAsset<GenerateTerrianStep>("GenerateTerrianStep");
+        types.RegisterCast<BuildStep>();
+        for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
+            const bool boss = std::string_view(name) == "BossRoomDataSO";
+            types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
+                std::unique_ptr<RoomDataSO> room = boss ? std::make_unique<BossRoomDataSO>() : std::make_unique<RoomDataSO>();
+                room->ReadDocument(key, text);
+                return room;
+            });
+        }
+        types.RegisterCast<RoomDataSO>();
+        loom::RegisterEnumNames<TileType>({{"EMPTY", TileType::EMPTY}, {"ALL", TileType::ALL}, {"Ground", TileType::Ground},
+                                           {"Water", TileType::Water}, {"Prop", TileType::Prop}});
+        loom::RegisterEnumNames<TileAreaType>({{"ALL", TileAreaType::ALL}, {"Normal", TileAreaType::Normal},
+                                               {"Entrance", TileAreaType::Entrance}, {"Outside", TileAreaType::Outside},
+                                               {"Wall", TileAreaType::Wall}, {"Edge", TileAreaType::Edge}});
+        loom::RegisterEnumNames<AreaType>({{"ALL", AreaType::ALL}, {"General", AreaType::General}, {"HomeSpace", AreaType::HomeSpace}, {"BossRoom", AreaType::BossRoom}, {"NormalRoom", AreaType::NormalRoom}, {"EggRoom", AreaType::EggRoom}, {"EnemyRoom", AreaType::EnemyRoom}, {"CorpseRoom", AreaType::CorpseRoom}, {"TreasureRoom", AreaType::TreasureRoom}, {"EntryRoom", AreaType::EntryRoom}, {"CaveEntrance", AreaType::CaveEntrance}, {"BossRoomEntryRoom", AreaType::BossRoomEntryRoom}, {"SecretBase", AreaType::SecretBase}, {"SocialHub", AreaType::SocialHub}, {"Bridge", AreaType::Bridge}});
+        loom::RegisterEnumNames<CarpetType>({{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
+        loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE}, {"Tutorial", EMapLocalization::Tutorial}, {"Map1_1", EMapLocalization::Map1_1}, {"Map1_2", EMapLocalization::Map1_2}, {"Map1_3", EMapLocalization::Map1_3}, {"Map2_1", EMapLocalization::Map2_1}, {"Map2_2", EMapLocalization::Map2_2}, {"Camp001", EMapLocalization::Camp001}, {"Camp002", EMapLocalization::Camp002}, {"Camp003", EMapLocalization::Camp003}, {"Camp004", EMapLocalization::Camp004}, {"Camp005", EMapLocalization::Camp005}, {"Camp006", EMapLocalization::Camp006}, {"TrainingRoom", EMapLocalization::TrainingRoom}, {"Dirty", EMapLocalization::Dirty}});
+        RegisterMapComponents();
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace Quillmoor::Maps

@@ -1,0 +1,23 @@
+#pragma once
+// The map layer's view of a map definition: its profile, rooms and build steps
+// as the map layer's own types. Also registers the map layer's asset types.
+
+#include <vector>
+
+#include "core/data/MapDefinitions.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/RoomDataSO.h"
+#include "maps/steps/BuildStep.h"
+
+namespace Quillmoor::Maps {
+
+MapProfileSO* ProfileOf(const MapDataSO& map);
+// Entries that are missing or of another type are left out.
+std::vector<RoomDataSO*> RoomsOf(const MapDataSO& map);
+std::vector<BuildStep*> BuildStepsOf(const MapDataSO& map);
+
+// Registers the data asset types, enumeration names and components of the map
+// layer (after the kernel's). The boot calls it once.
+void RegisterMapTypes();
+
+}  // namespace Quillmoor::Maps

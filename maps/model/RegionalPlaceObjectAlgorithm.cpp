@@ -1,0 +1,494 @@
+#include "maps/model/RegionalPlaceObjectAlgorithm.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/util/RNG.h"
+#include "platform/engine/Log.h"
+
+namespace Quillmoor::Maps {
+
+using Common::Services::RNG;
+using loom::Log;
+using loom::Vector2Int;
+using loom::Vector3Int;
+
+namespace {
+
+bool IsFree(const TileInfo& tile) { return !tile.IsOccupied(); }
+
+void SetValues(TileInfo& tile, uint8_t w, uint8_t d, uint8_t s) {
+    tile.CellValidWidth = w;
+    tile.CellValidDepth = d;
+    tile.CellValidSize = s;
+}
+
+// A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
+// ground that is neither wall nor edge.
+bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
+    if (layer < 1) return false;
+    const TileInfo& ground = grid(x, y, layer - 1);
+    return ground.TileType == TileType::Ground && ground.TileAreaType != TileAreaType::Wall &&
+           ground.TileAreaType != TileAreaType::Edge;
+}
+
+std::string Text(int32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+// ---- Region ----------------------------------------------------------------
+
+Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t startY, uint8_t size)
+    : _origin(startX, startY), _size(size), _tileInfos(std::move(tileInfos)) {
+    const int32_t height = _tileInfos->GetLength(2);
+    for (int32_t lx = 0; lx < _size; ++lx) {
+        for (int32_t ly = 0; ly < _size; ++ly) {
+            if (!InGrid(lx, ly)) continue;
+            for (int32_t k = 1; k < height; ++k) {
+                TileInfo& tile = Cell(lx, ly, k);
+                if (IsPlaceable(*_tileInfos, _origin.x + lx, _origin.y + ly, k)) {
+                    Update(lx, ly, k);
+                } else {
+                    SetValues(tile, 0, 0, 0);
+                }
+                Raise(tile);
+            }
+        }
+    }
+}
+
+bool Region::InGrid(int32_t localX, int32_t localY) const {
+    const int32_t x = _origin.x + localX, y = _origin.y + localY;
+    return localX >= 0 && localY >= 0 && localX < _size && localY < _size && x >= 0 && y >= 0 &&
+           x < _tileInfos->GetLength(0) && y < _tileInfos->GetLength(1);
+}
+
+TileInfo& Region::Cell(int32_t localX, int32_t localY, int32_t layer) const {
+    return (*_tileInfos)(_origin.x + localX, _origin.y + localY, layer);
+}
+
+void Region::Update(int32_t localX, int32_t localY, int32_t layer) const {
+    TileInfo& c = Cell(localX, localY, layer);
+    if (localX == 0 || localY == 0) {
+        SetValues(c, 1, 1, 1);
+        return;
+    }
+    const TileInfo& l = Cell(localX - 1, localY, layer);
+    const TileInfo& d = Cell(localX, localY - 1, layer);
+    const TileInfo& g = Cell(localX - 1, localY - 1, layer);
+    if (IsFree(l) && IsFree(d)) {
+        // The diagonal's value is used as it stands, even 0 or a marker.
+        const uint8_t s = std::min({l.CellValidSize, d.CellValidSize, g.CellValidSize});
+        SetValues(c, static_cast<uint8_t>(l.CellValidWidth + 1), static_cast<uint8_t>(d.CellValidDepth + 1),
+                  static_cast<uint8_t>(s + 1));
+    } else {
+        SetValues(c, 1, 1, 1);
+    }
+}
+
+void Region::Raise(const TileInfo& tile) {
+    largestCellValidWidth_ = std::max(largestCellValidWidth_, tile.CellValidWidth);
+    largestCellValidDepth_ = std::max(largestCellValidDepth_, tile.CellValidDepth);
+    largestCellValidSize_ = std::max(largestCellValidSize_, tile.CellValidSize);
+}
+
+void Region::ResetCellWidthDepthSize() {
+    largestCellValidWidth_ = 0;
+    largestCellValidDepth_ = 0;
+    largestCellValidSize_ = 0;
+}
+
+std::vector<Vector2Int> Region::Candidates(uint8_t width, uint8_t depth, int32_t height,
+                                           const std::vector<CoreTileInfo>& validTiles, bool firstOnly) const {
+    std::vector<Vector2Int> out;
+    const int32_t layer = height / 2;
+    if (layer < 1 || layer >= _tileInfos->GetLength(2)) return out;
+    const uint8_t need = std::max(width, depth);
+    for (int32_t ly = _size - 1; ly >= 0; --ly) {
+        for (int32_t lx = _size - 1; lx >= 0; --lx) {
+            if (!InGrid(lx, ly)) continue;
+            const TileInfo& c = Cell(lx, ly, layer);
+            // An overlap marker reads as a large size, but the cell is taken.
+            if (c.CellValidSize < need || c.IsOccupied()) continue;
+            if (!RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(validTiles, Cell(lx, ly, layer - 1)))
+                continue;
+            out.emplace_back(lx, ly);
+            if (firstOnly) return out;
+        }
+    }
+    return out;
+}
+
+bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
+                              Vector3Int& worldCoord) const {
+    auto candidates = Candidates(width, depth, height, validTiles, false);
+    if (candidates.empty()) {
+        worldCoord = {0, 0, 0};
+        return false;
+    }
+    RNG::Shuffle(candidates);
+    const Vector2Int c = candidates.front();
+    // The candidate is the object's upper-right corner.
+    worldCoord = {_origin.x + c.x - width + 1, _origin.y + c.y - depth + 1, height};
+    return true;
+}
+
+bool Region::HasValidArea(uint8_t width, uint8_t depth, int32_t height,
+                          const std::vector<CoreTileInfo>& validTiles) const {
+    return !Candidates(width, depth, height, validTiles, true).empty();
+}
+
+bool Region::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
+                            Vector3Int& worldCoord) {
+    if (!TryFindValidCell(width, depth, height, validTiles, worldCoord)) return false;
+    OccupyCellsByArea({worldCoord.x - _origin.x, worldCoord.y - _origin.y, worldCoord.z}, width, depth);
+    return true;
+}
+
+template <class F>
+void Region::VisitLayer(int32_t layer, F&& visit) {
+    ResetCellWidthDepthSize();
+    if (layer < 0 || layer >= _tileInfos->GetLength(2)) return;
+    for (int32_t i = 0; i < _size; ++i) {
+        for (int32_t j = 0; j < _size; ++j) {
+            if (!InGrid(j, i)) continue;
+            TileInfo& c = Cell(j, i, layer);
+            if (visit(j, i, c)) Raise(c);
+        }
+    }
+}
+
+void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
+    const int32_t layer = start.z / 2;
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
+        if (footprint) {
+            uint8_t s;
+            if (c.CellValidSize == 0) {
+                s = 255;  // a second object over this cell
+            } else if (c.CellValidSize >= 200) {
+                // One more object: count down, never wrapping to the 0 of a
+                // single occupant.
+                s = c.CellValidSize > 201 ? static_cast<uint8_t>(c.CellValidSize - 1) : uint8_t{201};
+            } else {
+                s = 0;
+            }
+            SetValues(c, 0, 0, s);
+        } else if (i >= start.y && j >= start.x && i != 0 && j != 0) {
+            if (!IsFree(c)) return false;  // occupied: kept, and left out of the largest values
+            Update(j, i, layer);
+        }
+        return true;
+    });
+}
+
+void Region::EmptyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
+    const int32_t layer = start.z / 2;
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
+        if (!footprint) return true;
+        if (IsCellSizeNegative(c.CellValidSize)) {
+            // One occupant fewer; 255 wraps to 0, still occupied by the other.
+            c.CellValidSize = static_cast<uint8_t>(c.CellValidSize + 1);
+        } else if (c.CellValidSize == 0) {
+            FreeCell(j, i, layer);
+        }
+        return true;
+    });
+}
+
+void Region::FreeCell(int32_t localX, int32_t localY, int32_t layer) const {
+    if (localX == 0 || localY == 0) {
+        SetValues(Cell(localX, localY, layer), 1, 1, 1);
+    } else {
+        Update(localX, localY, layer);
+    }
+}
+
+void Region::SetCellsOccupiedByPosition(const std::vector<Vector2Int>& placeWorldCoords, int32_t height,
+                                        bool isOccupied) {
+    if (isOccupied) {
+        OccupyCellsByPositions(placeWorldCoords, height);
+    } else {
+        EmptyCellsByPositions(placeWorldCoords, height);
+    }
+}
+
+std::vector<bool> Region::ListCells(const std::vector<Vector2Int>& cells, int32_t& mx, int32_t& my) const {
+    std::vector<bool> listed(static_cast<size_t>(_size) * _size, false);
+    mx = _size;
+    my = _size;
+    for (Vector2Int w : cells) {
+        const int32_t lx = w.x - _origin.x, ly = w.y - _origin.y;
+        if (!InGrid(lx, ly)) continue;
+        listed[static_cast<size_t>(ly * _size + lx)] = true;
+        mx = std::min(mx, lx);
+        my = std::min(my, ly);
+    }
+    return listed;
+}
+
+void Region::OccupyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t height) {
+    const int32_t layer = height / 2;
+    int32_t mx = 0, my = 0;
+    const auto listed = ListCells(cells, mx, my);
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        if (listed[static_cast<size_t>(i * _size + j)]) {
+            SetValues(c, 0, 0, 0);
+        } else if (j >= mx && i >= my && IsFree(c) && i != 0 && j != 0) {
+            Update(j, i, layer);
+        }
+        return true;
+    });
+}
+
+void Region::EmptyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t height) {
+    const int32_t layer = height / 2;
+    int32_t mx = 0, my = 0;
+    const auto listed = ListCells(cells, mx, my);
+    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+        if (j >= mx && i >= my && (listed[static_cast<size_t>(i * _size + j)] || IsFree(c)) &&
+            IsPlaceable(*_tileInfos, _origin.x + j, _origin.y + i, layer))
+            FreeCell(j, i, layer);
+        return true;
+    });
+}
+
+void Region::RemoveObject(Vector3Int worldCoord, int32_t width, int32_t height) {
+    EmptyCellsByArea({worldCoord.x - _origin.x, worldCoord.y - _origin.y, worldCoord.z}, width, height);
+}
+
+// ---- RegionalPlaceObjectAlgorithm --------------------------------------------
+
+RegionalPlaceObjectAlgorithm::RegionalPlaceObjectAlgorithm(std::shared_ptr<TileGrid> tileInfos, uint8_t regionSize)
+    : _regionSize(regionSize == 0 ? uint8_t{20} : regionSize), _tileInfos(std::move(tileInfos)) {
+    for (int32_t startX = 0; startX < _tileInfos->GetLength(0); startX += _regionSize) {
+        for (int32_t startY = 0; startY < _tileInfos->GetLength(1); startY += _regionSize) {
+            auto region = std::make_unique<Region>(_tileInfos, startX, startY, _regionSize);
+            _regions.push_back(region.get());
+            RegionByOriginPosition.emplace(Vector2Int(startX, startY), std::move(region));
+        }
+    }
+    RNG::Shuffle(_regions);
+}
+
+Region* RegionalPlaceObjectAlgorithm::FindRegion(Vector2Int key) const {
+    auto it = RegionByOriginPosition.find(key);
+    return it == RegionByOriginPosition.end() ? nullptr : it->second.get();
+}
+
+Vector2Int RegionalPlaceObjectAlgorithm::RegionKey(int32_t x, int32_t y) const {
+    // Division towards zero, as the index has always keyed cells.
+    return {_regionSize * (x / _regionSize), _regionSize * (y / _regionSize)};
+}
+
+bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
+                                                                 const TileInfo& tileInfo) {
+    for (const CoreTileInfo& f : coreTileInfos) {
+        if (f.TileType != TileType::ALL && f.TileType != tileInfo.TileType) continue;
+        if (f.AreaType != AreaType::ALL && f.AreaType != tileInfo.AreaType) continue;
+        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileInfo.TileAreaType) continue;
+        if (f.TileID != -1 && f.TileID != tileInfo.TileId) continue;
+        if (f.CarpetInfos.size() != tileInfo.CarpetInfos.size()) continue;
+        bool carpets = true;
+        for (const CarpetInfo& carpet : f.CarpetInfos) {
+            if (!carpet.IsInside(tileInfo.CarpetInfos)) {
+                carpets = false;
+                break;
+            }
+        }
+        if (carpets) return true;
+    }
+    return false;
+}
+
+bool RegionalPlaceObjectAlgorithm::IsInputValid(uint8_t width, uint8_t depth, int32_t height) {
+    if (width == 0 || depth == 0) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: width (" + Text(width) + ") == 0 || depth (" +
+                   Text(depth) + ") == 0");
+        return false;
+    }
+    if (height <= 1) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: height (" + Text(height) +
+                   ") below 2 is not valid.");
+        return false;
+    }
+    return true;
+}
+
+bool RegionalPlaceObjectAlgorithm::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height,
+                                                  const std::vector<CoreTileInfo>& validTiles,
+                                                  std::optional<PlacedObjectData>& placedObjectData) {
+    placedObjectData.reset();
+    if (width == 0 || depth == 0) return false;
+    if (height <= 1) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObject: height below 2 is not valid.");
+        return false;
+    }
+    RNG::Shuffle(_regions);
+    for (Region* region : _regions) {
+        if (region->largestCellValidWidth() < width || region->largestCellValidDepth() < depth ||
+            (region->largestCellValidSize() < width && region->largestCellValidSize() < depth))
+            continue;
+        Vector3Int found;
+        if (region->TryPlaceObject(width, depth, height, validTiles, found)) {
+            placedObjectData = PlacedObjectData(region->Origin(), found, width, depth);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RegionalPlaceObjectAlgorithm::TryFindValidArea(uint8_t width, uint8_t depth, int32_t height,
+                                                    const std::vector<CoreTileInfo>& validTiles,
+                                                    Vector3Int& worldCoord) {
+    worldCoord = {0, 0, 0};
+    if (!IsInputValid(width, depth, height)) return false;
+    RNG::Shuffle(_regions);
+    for (Region* region : _regions) {
+        if (region->largestCellValidWidth() < width || region->largestCellValidDepth() < depth ||
+            (region->largestCellValidSize() < width && region->largestCellValidSize() < depth))
+            continue;
+        if (region->TryFindValidCell(width, depth, height, validTiles, worldCoord)) return true;
+    }
+    worldCoord = {0, 0, 0};
+    return false;
+}
+
+bool RegionalPlaceObjectAlgorithm::IsAreaValid(uint8_t width, uint8_t depth, Vector3Int worldCoord,
+                                               const std::vector<CoreTileInfo>& validTiles, bool debug) const {
+    if (!IsInputValid(width, depth, worldCoord.z)) return false;
+    const int32_t x = worldCoord.x, y = worldCoord.y;
+    if (x < 0 || y < 0) {
+        if (debug)
+            Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: worldCoord.x (" + Text(x) + ") < 0 || worldCoord.y (" +
+                       Text(y) + ") < 0");
+        return false;
+    }
+    const int32_t lengthX = _tileInfos->GetLength(0), lengthY = _tileInfos->GetLength(1);
+    if (x + width >= lengthX || y + depth >= lengthY) {
+        if (debug)
+            Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: worldCoord.x (" + Text(x) + ") + width (" +
+                       Text(width) + ") >= _tileInfos.GetLength(0) (" + Text(lengthX) + ") || worldCoord.y (" +
+                       Text(y) + ") + depth (" + Text(depth) + ") >= _tileInfos.GetLength(1) (" + Text(lengthY) + ")");
+        return false;
+    }
+    const int32_t layer = worldCoord.z / 2;
+    if (layer >= _tileInfos->GetLength(2)) return false;
+    for (int32_t cy = y; cy < y + depth; ++cy) {
+        for (int32_t cx = x; cx < x + width; ++cx) {
+            const TileInfo& tile = (*_tileInfos)(cx, cy, layer);
+            if (tile.IsOccupied() || !IsCoreTileInfoEqualToTileInfo(validTiles, (*_tileInfos)(cx, cy, layer - 1))) {
+                if (debug)
+                    Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: tileInfo: " + tile.DEBUG() +
+                               ", tileInfo.IsOccupied (" + (tile.IsOccupied() ? "True" : "False") +
+                               ") || IsCoreTileInfoEqualToTileInfo(validTiles, groundTileInfo) == false");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RegionalPlaceObjectAlgorithm::ForFootprint(Vector2Int key, Vector3Int worldCoord, int32_t width, int32_t depth,
+                                                bool occupy) {
+    auto apply = [&](Vector2Int regionKey, Vector3Int start, int32_t w, int32_t d) {
+        Region* region = FindRegion(regionKey);
+        if (!region) return;  // a forced footprint that leaves the grid
+        if (occupy) {
+            region->OccupyCellsByArea(start, w, d);
+        } else {
+            region->EmptyCellsByArea(start, w, d);
+        }
+    };
+    const int32_t size = _regionSize;
+    const int32_t lx = worldCoord.x - key.x, ly = worldCoord.y - key.y, z = worldCoord.z;
+    const int32_t right = lx + width - size, up = ly + depth - size;
+    apply(key, {lx, ly, z}, width, depth);
+    if (right >= 1) apply({key.x + size, key.y}, {0, ly, z}, right, depth);
+    if (up >= 1) apply({key.x, key.y + size}, {lx, 0, z}, width, up);
+    if (right >= 1 && up >= 1) apply({key.x + size, key.y + size}, {0, 0, z}, right, up);
+}
+
+bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAtPosition(uint8_t width, uint8_t depth, Vector3Int placeWorldCoord,
+                                                            const std::vector<CoreTileInfo>& validTiles,
+                                                            std::optional<PlacedObjectData>& placedObjectData,
+                                                            bool isForcePlace) {
+    placedObjectData.reset();
+    if (!IsInputValid(width, depth, placeWorldCoord.z)) return false;
+    const Vector2Int key = RegionKey(placeWorldCoord.x, placeWorldCoord.y);
+    if (!FindRegion(key)) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: RegionByOriginPosition (Count: " +
+                   std::to_string(RegionByOriginPosition.size()) + ") does not contain key " + key.ToString());
+        return false;
+    }
+    if (!isForcePlace && !IsAreaValid(width, depth, placeWorldCoord, validTiles, true)) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: isForcePlace == false && area is invalid");
+        return false;
+    }
+    ForFootprint(key, placeWorldCoord, width, depth, true);
+    placedObjectData = PlacedObjectData(key, placeWorldCoord, width, depth);
+    return true;
+}
+
+bool RegionalPlaceObjectAlgorithm::TryPlaceObjectAroundPosition(Vector3Int center, int32_t minRadius,
+                                                                int32_t maxRadius,
+                                                                const std::vector<CoreTileInfo>& validTiles,
+                                                                std::optional<PlacedObjectData>& placedObjectData) {
+    placedObjectData.reset();
+    std::vector<Vector3Int> candidates;
+    for (int32_t i = center.x - maxRadius; i < center.x + maxRadius; ++i) {
+        for (int32_t j = center.y - maxRadius; j < center.y + maxRadius; ++j) {
+            if (i <= center.x - minRadius || i >= center.x + minRadius) candidates.emplace_back(i, j, center.z);
+        }
+    }
+    RNG::Shuffle(candidates);
+    for (Vector3Int c : candidates) {
+        if (!IsAreaValid(1, 1, c, validTiles, false)) continue;
+        const Vector2Int key = RegionKey(c.x, c.y);
+        Region* region = FindRegion(key);
+        if (!region) continue;
+        region->OccupyCellsByArea({c.x - key.x, c.y - key.y, c.z}, 1, 1);
+        placedObjectData = PlacedObjectData(key, c, 1, 1);
+        return true;
+    }
+    return false;
+}
+
+void RegionalPlaceObjectAlgorithm::SetCellsOccupiedByPosition(const std::vector<Vector2Int>& placeWorldCoords,
+                                                              uint8_t height, bool isOccupied) {
+    if (height < 2) {
+        Log::Error("RegionalPlaceObjectAlgorithm.TryPlaceObjectAtPosition: height below 2 (" + Text(height) +
+                   ") is not valid.");
+        return;
+    }
+    std::vector<std::pair<Vector2Int, std::vector<Vector2Int>>> groups;
+    for (Vector2Int cell : placeWorldCoords) {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= _tileInfos->GetLength(0) || cell.y >= _tileInfos->GetLength(1)) {
+            Log::Error("RegionalPlaceObjectAlgorithm.SetCellsOccupiedByPosition: cell " + cell.ToString() +
+                       " lies outside the map and is skipped");
+            continue;
+        }
+        const Vector2Int key = RegionKey(cell.x, cell.y);
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == key; });
+        if (it == groups.end()) {
+            groups.push_back({key, {}});
+            it = groups.end() - 1;
+        }
+        it->second.push_back(cell);
+    }
+    for (auto& [key, cells] : groups) {
+        if (Region* region = FindRegion(key)) region->SetCellsOccupiedByPosition(cells, height, isOccupied);
+    }
+}
+
+bool RegionalPlaceObjectAlgorithm::TryRemoveObject(PlacedObjectData& placedObjectData) {
+    if (placedObjectData.Removed) return false;
+    if (!FindRegion(placedObjectData.RegionKey)) return false;
+    ForFootprint(placedObjectData.RegionKey, placedObjectData.WorldCoord, placedObjectData.Width,
+                 placedObjectData.Depth, false);
+    placedObjectData.Removed = true;
+    return true;
+}
+
+}  // namespace Quillmoor::Maps

@@ -1,0 +1,266 @@
+#include "maps/paint/TilePainter.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/hub/MessageHubSingleton.h"
+#include "maps/paint/MapEvents.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Wait.h"
+#include "platform/tilemap/Tile.h"
+#include "platform/tilemap/TilemapCollider2D.h"
+
+namespace Quillmoor::Maps {
+
+using loom::BoundsInt;
+using loom::Log;
+using loom::Vector3Int;
+using TileRef = std::shared_ptr<loom::tilemap::TileBase>;
+
+namespace {
+
+// The largest x, y and layer of any tile that is not EMPTY (0 where none is).
+Vector3Int LargestNonEmpty(const TileGrid& grid) {
+    Vector3Int largest(0, 0, 0);
+    for (int32_t x = 0; x < grid.GetLength(0); ++x) {
+        for (int32_t y = 0; y < grid.GetLength(1); ++y) {
+            for (int32_t k = 0; k < grid.GetLength(2); ++k) {
+                if (grid(x, y, k).TileType == TileType::EMPTY) continue;
+                largest.x = std::max(largest.x, x);
+                largest.y = std::max(largest.y, y);
+                largest.z = std::max(largest.z, k);
+            }
+        }
+    }
+    return largest;
+}
+
+TileRef TransparentTile() {
+    auto tile = loom::tilemap::Tile::Create("Transparent");
+    tile->color = loom::Color(0, 0, 0, 0);
+    return tile;
+}
+
+bool HasSolidTilemapCollider(const TileMapData& data) {
+    auto* collider = data.gameObject()->GetComponent<loom::tilemap::TilemapCollider2D>();
+    return collider && !collider->isTrigger();
+}
+
+// Fills one entry per cell of the block in the order of the tilemap's block
+// operations (x fastest, then y, then z); odd z takes `defaultTile`, even z
+// asks `choose(x, y, z, entry)`, which answers whether a graphic matched.
+template <class Choose>
+bool FillBlock(const BoundsInt& block, std::vector<TileRef>& tileArray, const TileRef& defaultTile, Choose&& choose) {
+    const Vector3Int s = block.size;
+    tileArray.assign(static_cast<size_t>(s.x) * s.y * s.z, nullptr);
+    bool matched = false;
+    size_t index = 0;
+    for (int32_t z = 0; z < s.z; ++z) {
+        for (int32_t y = 0; y < s.y; ++y) {
+            for (int32_t x = 0; x < s.x; ++x, ++index) {
+                TileRef& entry = tileArray[index];
+                if (z % 2 != 0) {
+                    entry = defaultTile;
+                    continue;
+                }
+                if (choose(x, y, z, entry)) matched = true;
+            }
+        }
+    }
+    return matched;
+}
+
+}  // namespace
+
+std::vector<TileMapData*> ATilePainter::TileMapDatas(const loom::tilemap::Grid& grid) {
+    return grid.gameObject()->GetComponentsInChildren<TileMapData>(true);
+}
+
+bool ATilePainter::PaintSingleTile(const Map& map, const TileInfo& tileData) {
+    const loom::tilemap::Grid* grid = map.GetGrid();
+    if (!grid) return false;
+    bool painted = false;
+    for (TileMapData* data : TileMapDatas(*grid)) {
+        if (!data->tileSetData) continue;
+        TileRef tile = data->GetTileBase(tileData);
+        if (!tile) continue;
+        if (auto* tilemap = data->Tilemap()) {
+            tilemap->SetTile(tileData.WorldCoord, std::move(tile));
+            painted = true;
+        }
+    }
+    return painted;
+}
+
+// ---- TilePainter ----------------------------------------------------------------
+
+loom::Routine TilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
+    const TileGrid& tiles = *map.MainArea().TileData;
+    const Vector3Int largest = LargestNonEmpty(tiles);
+    const auto datas = TileMapDatas(grid);
+    for (int32_t x = 0; x <= largest.x && x < tiles.GetLength(0); ++x) {
+        for (int32_t y = 0; y <= largest.y && y < tiles.GetLength(1); ++y) {
+            for (int32_t k = 0; k <= largest.z && k < tiles.GetLength(2); ++k) {
+                const TileInfo& tile = tiles(x, y, k);
+                for (TileMapData* data : datas) {
+                    TileRef graphic = data->GetTileBase(tile);
+                    auto* tilemap = data->Tilemap();
+                    if (graphic && tilemap) tilemap->SetTile(tile.WorldCoord, std::move(graphic));
+                }
+            }
+        }
+    }
+    Log::Info("TilePainter Complete");
+    co_await loom::NextFrame();
+}
+
+// ---- FasterTilePainter ------------------------------------------------------------
+
+void FasterTilePainter::Init() {
+    // One subscription serves every paint run.
+    if (!_tokenList.empty()) return;
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub) return;
+    _tokenList.push_back(hub->Subscribe<OnMainGridInstantiateEvent>(
+        [this](OnMainGridInstantiateEvent& e) { _groundTileMapList = e.groundTilemapList; }));
+}
+
+void FasterTilePainter::OnDestroy() {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+}
+
+loom::Routine FasterTilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
+    const auto begin = std::chrono::steady_clock::now();
+    Log::Info("FasterTilePainter Begin");
+    // A repaint replaces the collision chunks of the last one instead of
+    // stacking more (and the old chunks are no tilemaps to paint).
+    if (loom::GameObject* old = grid.gameObject()->Find("ColliderParent")) loom::Object::Destroy(old);
+    // Taken once: the collision chunks cloned below are not painted again.
+    const auto datas = TileMapDatas(grid);
+    const TileRef transparent = TransparentTile();
+    std::vector<TileRef> tileArray;
+    for (const auto& [id, areaPtr] : map.MapAreasData()) {
+        MapAreaData& area = *areaPtr;
+        const TileGrid& tiles = *area.TileData;
+        const Vector3Int largest = LargestNonEmpty(tiles);
+        area.MaxWidth = std::min(tiles.GetLength(0), largest.x + 2);
+        area.MaxDepth = std::min(tiles.GetLength(1), largest.y + 2);
+        area.MaxHeight = 2 * largest.z + 1;
+        const BoundsInt block(Vector3Int(area.Position.x, area.Position.y, 0),
+                              Vector3Int(area.MaxWidth, area.MaxDepth, area.MaxHeight));
+        for (TileMapData* data : datas) {
+            if (HasSolidTilemapCollider(*data)) {
+                co_await SetTileMapByRowInterval(area, *data, transparent);
+            } else if (data->tileMapDataType == TileMapDataType::Carpet) {
+                co_await SetTileMapByTile(area, *data);
+            } else {
+                co_await SetTileMapByBatch(area, block, tileArray, *data, transparent);
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    Log::Info("FasterTilePainter Complete. Time elapsed: " + std::to_string(seconds) + "s");
+}
+
+loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, const BoundsInt& block,
+                                                   std::vector<TileRef>& tileArray, TileMapData& tileMapData,
+                                                   const TileRef& defaultTile) {
+    if (!tileMapData.tileSetData) {
+        Log::Error("FasterTilePainter.SetTileMapByBatch(): TileMapData '" + tileMapData.gameObject()->name() +
+                   "' tileSetData is null. Ignoring this TileMapData...");
+        co_return;
+    }
+    loom::tilemap::Tilemap* tilemap = tileMapData.Tilemap();
+    const TileGrid& tiles = *area.TileData;
+    const bool matched = FillBlock(block, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+        const TileInfo& tile = tiles(x, y, z / 2);
+        if (TileRef chosen = tileMapData.GetTileBase(tile)) {
+            entry = std::move(chosen);
+            return true;
+        }
+        // No match: what the tilemap shows there already.
+        TileRef shown = tilemap ? tilemap->GetTileShared(tile.WorldCoord) : nullptr;
+        entry = shown ? std::move(shown) : defaultTile;
+        return false;
+    });
+    co_await loom::NextFrame();
+    if (!matched || !tilemap) co_return;
+    tilemap->SetTilesBlock(block, tileArray);
+    co_await loom::NextFrame();
+}
+
+loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area, TileMapData& tileMapData,
+                                                         const TileRef& defaultTile) {
+    const int32_t fullChunks = area.MaxDepth / ROW_INTERVAL;
+    const int32_t rest = area.MaxDepth % ROW_INTERVAL;
+    std::vector<TileRef> tileArray;
+    loom::GameObject* gridObject = tileMapData.gameObject()->parent();
+    if (auto* grid = tileMapData.gameObject()->GetComponentInParent<loom::tilemap::Grid>()) gridObject = grid->gameObject();
+    // One parent holds the chunks of every area and tilemap of this run.
+    loom::GameObject* colliderParent = gridObject->Find("ColliderParent");
+    if (!colliderParent) colliderParent = loom::GameObject::Create("ColliderParent", gridObject);
+    for (int32_t q = 0; q < fullChunks; ++q) {
+        const BoundsInt chunk(Vector3Int(area.Position.x, area.Position.y + ROW_INTERVAL * q, 0),
+                              Vector3Int(area.MaxWidth, ROW_INTERVAL, area.MaxHeight));
+        co_await SetTileMapByPrefab(area, chunk, ROW_INTERVAL * q, tileArray, tileMapData, *colliderParent,
+                                    defaultTile);
+    }
+    if (rest > 0) {
+        const BoundsInt chunk(Vector3Int(area.Position.x, area.Position.y + ROW_INTERVAL * fullChunks, 0),
+                              Vector3Int(area.MaxWidth, rest, area.MaxHeight));
+        co_await SetTileMapByPrefab(area, chunk, ROW_INTERVAL * fullChunks, tileArray, tileMapData,
+                                    *colliderParent, defaultTile);
+    }
+}
+
+loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, const BoundsInt& chunk, int32_t rowShift,
+                                                    std::vector<TileRef>& tileArray, TileMapData& tileMapData,
+                                                    loom::GameObject& colliderParent, const TileRef& defaultTile) {
+    const TileGrid& tiles = *area.TileData;
+    const bool matched = FillBlock(chunk, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+        entry = defaultTile;  // no fall-back to what the tilemap shows
+        const TileInfo& tile = tiles(x, rowShift + y, z / 2);
+        if (z != 0 && tile.TileType == TileType::EMPTY) return false;
+        TileRef chosen = tileMapData.GetTileBase(tile);
+        if (!chosen) return false;
+        entry = std::move(chosen);
+        return true;
+    });
+    co_await loom::NextFrame();
+    if (!matched) co_return;
+    loom::GameObject* clone = loom::Instantiate(tileMapData.gameObject(), &colliderParent);
+    if (auto* tilemap = clone ? clone->GetComponent<loom::tilemap::Tilemap>() : nullptr)
+        tilemap->SetTilesBlock(chunk, tileArray);
+    co_await loom::NextFrame();
+}
+
+loom::Routine FasterTilePainter::SetTileMapByTile(const MapAreaData& area, TileMapData& tileMapData) {
+    const TileGrid& tiles = *area.TileData;
+    loom::tilemap::Tilemap* tilemap = tileMapData.Tilemap();
+    for (int32_t x = 0; x < area.MaxWidth; ++x) {
+        for (int32_t y = 0; y < area.MaxDepth; ++y) {
+            for (int32_t z = 0; z < area.MaxHeight && z / 2 < tiles.GetLength(2); z += 2) {
+                const TileInfo& tile = tiles(x, y, z / 2);
+                for (const CarpetInfo& carpet : tile.CarpetInfos) {
+                    if (!carpet.IsInside(tileMapData.carpetInfo)) continue;
+                    TileRef graphic = tileMapData.GetTileBase(tile);
+                    if (graphic && tilemap) tilemap->SetTile(tile.WorldCoord, std::move(graphic));
+                }
+            }
+        }
+    }
+    co_await loom::NextFrame();
+}
+
+// ---- MainGrid -------------------------------------------------------------------
+
+void MainGrid::Start() {
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(OnMainGridInstantiateEvent{gameObject(), _buildTilemap, _groundTilemapList});
+}
+
+}  // namespace Quillmoor::Maps

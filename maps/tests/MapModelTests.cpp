@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "maps/model/Map.h"
+#include "maps/tests/MapFixture.h"
+#include "maps/tests/support/MapScenario.h"
+#include "platform/engine/Transform.h"
+
+namespace Quillmoor::Maps::Testing {
+namespace {
+
+using loom::Vector3;
+using loom::Vector3Int;
+
+// Ground on layer 0 of the whole main area.
+void FlatGround(Map& map) {
+    TileGrid& tiles = *map.MainArea().TileData;
+    for (int32_t x = 0; x < tiles.GetLength(0); ++x)
+        for (int32_t y = 0; y < tiles.GetLength(1); ++y) tiles(x, y, 0).TileType = TileType::Ground;
+}
+
+Vector3 CellCentre(int x, int y, int z) { return {x + 0.5f, y + 0.5f, static_cast<float>(z)}; }
+
+using MapTests = MapFixture;
+
+TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
+    Map map(100, 80, 3, grid);
+    const TileInfo& corner = (*map.MainArea().TileData)(99, 79, 2);
+    EXPECT_EQ(corner.WorldCoord, Vector3Int(99, 79, 4));
+    EXPECT_EQ(corner.MapAreaId, MainMapAreaId);
+    EXPECT_EQ(corner.MapId->PlanetID, EPlanetID::NONE);
+    EXPECT_TRUE(corner.IsOccupied());
+    EXPECT_EQ(map.GetMapProfile(), nullptr);
+    // z = 2k and 2k + 1 reach one tile; the last column and row are inside.
+    for (Vector3Int cell : {Vector3Int(99, 79, 4), Vector3Int(99, 79, 5)}) {
+        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z)), &corner);
+        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z), MainMapAreaId), &corner);
+    }
+    EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(100, 0, 0)), nullptr);
+    EXPECT_THROW(Map(2000, 10, 3, grid), std::invalid_argument);  // content sizes are bounded
+    EXPECT_THROW(Map(1024, 1024, 16, grid), std::invalid_argument);
+    EXPECT_EQ(map.GetAvaliableOutsideMapAreaSpawnPosition(7, 9), loom::Vector2Int(120, 0));
+    // A later area overlapping the main area loses to it; outside it, it answers.
+    map.MapAreasData().TryAdd(7, std::make_unique<MapAreaData>(std::make_shared<TileGrid>(10, 10, 1),
+                                                               loom::Vector2Int(95, 0)));
+    EXPECT_EQ(map.GetMapAreaIdByPosition(CellCentre(97, 1, 0)), MainMapAreaId);
+    EXPECT_EQ(map.GetMapAreaIdByPosition(CellCentre(102, 1, 0)), 7);
+    loom::ScopedLogCapture log;
+    EXPECT_EQ(map.GetMapAreaIdByPosition(CellCentre(500, 1, 0)), MainMapAreaId);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot find map area of this position"));
+}
+
+TEST_F(MapTests, NamedPositionsSharedPositionsAndTheNeighbourSearch) {
+    Map map(10, 10, 2, grid);
+    FlatGround(map);
+    map.InitRegionalPlaceObjectAlgorithm();
+    loom::ScopedLogCapture log;
+    EXPECT_TRUE(map.TryAddPositionListInfo("LootBox", std::make_shared<PositionListInfo>()));
+    EXPECT_FALSE(map.TryAddPositionListInfo("LootBox", std::make_shared<PositionListInfo>()));
+    EXPECT_TRUE(log->Contains("Map.TryAddPositionListInfo: Position list info already exists! [Debug Info] key: LootBox"));
+
+    map.CachedSharedPositions = std::vector<loom::Vector2>{{1, 1}, {2, 2}, {3, 3}};
+    for (int i = 0; i < 3; ++i) map.TryGetCachedSharedPosition();
+    EXPECT_TRUE(map.CachedSharedPositions->empty());
+    const int32_t draws = Common::Services::RNG::CheckCount();
+    EXPECT_EQ(map.TryGetCachedSharedPosition(), loom::Vector2(0, 0));
+    EXPECT_EQ(Common::Services::RNG::CheckCount(), draws);
+
+    // Only (4, 6) and (6, 4) around (5, 5) are free: x is visited before y.
+    map.SetCellsOccupiedByPosition({{4, 4}, {4, 5}, {5, 4}, {5, 6}, {6, 5}, {6, 6}}, 2, true);
+    auto* object = loom::GameObject::Create("Cat", scene);
+    object->transform()->SetPosition(CellCentre(5, 5, 2));
+    TileInfo* found = map.FindUnoccupiedTileNearGameObject(object);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->WorldCoord, Vector3Int(4, 6, 2));
+}
+
+using IndexTests = MapFixture;
+
+TEST_F(IndexTests, RegionsCandidatesAndFiltersFollowTheIndexRules) {
+    Map map(45, 30, 3, grid);
+    FlatGround(map);
+    map.InitRegionalPlaceObjectAlgorithm();
+    const auto* index = map.PlacementIndex();
+    ASSERT_EQ(index->Regions().size(), 6u);
+    for (auto key : {loom::Vector2Int(0, 0), {0, 20}, {20, 0}, {20, 20}, {40, 0}, {40, 20}})
+        EXPECT_NE(index->FindRegion(key), nullptr) << key.ToString();
+    const TileGrid& tiles = *map.MainArea().TileData;
+    EXPECT_EQ(tiles(20, 7, 1).CellValidSize, 1);  // the first column of region (20, 0)
+    EXPECT_EQ(tiles(25, 7, 1).CellValidSize, 6);
+    EXPECT_EQ(tiles(0, 0, 0).CellValidSize, 0);  // layer 0 is never free
+
+    const auto ground = Map::DefaultValidTiles();
+    struct Case {
+        uint8_t width, depth;
+        Vector3Int at;
+        std::vector<CoreTileInfo> filter;
+        bool valid;
+    };
+    const std::vector<CarpetInfo> grass{{CarpetType::Grass, 0}};
+    const Case cases[] = {
+        {3, 2, {10, 10, 2}, ground, true},
+        {3, 2, {42, 10, 2}, ground, false},  // would touch the last column
+        {2, 2, {10, 28, 2}, ground, false},  // would touch the last row
+        {1, 1, {10, 10, 0}, ground, false},  // layer 0
+        {1, 1, {10, 10, 2}, {}, false},      // an empty filter matches nothing
+        {1, 1, {-1, 10, 2}, ground, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(map.IsAreaValid(c.width, c.depth, c.at, c.filter), c.valid) << c.at.ToString();
+    // A wildcard pattern without carpets refuses a ground tile with a carpet.
+    (*map.MainArea().TileData)(12, 12, 0).CarpetInfos = grass;
+    const std::vector<CoreTileInfo> any{CoreTileInfo(TileType::ALL, AreaType::ALL, TileAreaType::ALL)};
+    EXPECT_FALSE(map.IsAreaValid(1, 1, {12, 12, 2}, any));
+    EXPECT_TRUE(map.IsAreaValid(1, 1, {12, 12, 2}, {CoreTileInfo(TileType::ALL, AreaType::ALL, TileAreaType::ALL, &grass)}));
+
+    // A search puts a 3 × 2 object's corner on a cell of s ≥ 3 at local x, y ≥ 1
+    // and answers the lowest cell; the empty filter fails without a draw.
+    Vector3Int lowest;
+    ASSERT_TRUE(map.TryFindValidArea(3, 2, 2, ground, lowest));
+    const Vector3Int corner(lowest.x + 2, lowest.y + 1, 2);
+    EXPECT_GE(tiles(corner.x, corner.y, 1).CellValidSize, 3);
+    EXPECT_GE(corner.x % 20, 1);
+    EXPECT_GE(corner.y % 20, 1);
+    std::optional<PlacedObjectData> placed;
+    EXPECT_FALSE(map.TryFindAndPlaceObject(1, 1, 2, {}, placed));
+    EXPECT_FALSE(placed);
+    // Around a cell with radius 1: only the column left of the centre.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(map.TryPlaceObjectAroundPosition({30, 15, 2}, 1, 1, nullptr, placed));
+        EXPECT_EQ(placed->WorldCoord.x, 29);
+    }
+    EXPECT_FALSE(map.TryPlaceObjectAroundPosition({30, 15, 2}, 1, 1, nullptr, placed));
+}
+
+TEST_F(IndexTests, FootprintsAcrossRegionsOverlapsAndReceiptsFreeCellsExactlyOnce) {
+    Map map(45, 30, 3, grid);
+    FlatGround(map);
+    map.InitRegionalPlaceObjectAlgorithm();
+    const TileGrid& tiles = *map.MainArea().TileData;
+    auto occupied = [&](int x, int y) { return tiles(x, y, 1).IsOccupied(); };
+    std::optional<PlacedObjectData> big, a, b, c;
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(5, 5, {18, 18, 2}, big, false));
+    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}}) EXPECT_TRUE(occupied(cell.x, cell.y));
+    // Three more objects forced onto (20, 20): each one more counts the marker down.
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {20, 20, 2}, a, true));
+    EXPECT_EQ(tiles(20, 20, 1).CellValidSize, 255);
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {20, 20, 2}, b, true));
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {20, 20, 2}, c, true));
+    EXPECT_EQ(tiles(20, 20, 1).CellValidSize, 253);
+    // A marked cell is never a search candidate, however large it reads.
+    EXPECT_EQ(map.PlacementIndex()->FindRegion({20, 20})->largestCellValidSize(), 253);
+
+    ASSERT_TRUE(map.TryRemoveObject(*big));
+    EXPECT_FALSE(map.TryRemoveObject(*big));  // a receipt frees its cells once
+    for (auto cell : {loom::Vector2Int(18, 18), {22, 18}, {18, 22}, {22, 22}}) EXPECT_FALSE(occupied(cell.x, cell.y));
+    EXPECT_TRUE(occupied(20, 20));
+    ASSERT_TRUE(map.TryRemoveObject(*a));
+    ASSERT_TRUE(map.TryRemoveObject(*b));
+    EXPECT_TRUE(occupied(20, 20));
+    ASSERT_TRUE(map.TryRemoveObject(*c));
+    EXPECT_FALSE(occupied(20, 20));
+
+    // Cached records are freed once and the list is emptied: a second pass
+    // cannot free cells that another object has taken since.
+    std::optional<PlacedObjectData> npc, later;
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(2, 2, {5, 5, 2}, npc, false));
+    map.Network_CachedPlacedObjectData.push_back(*npc);
+    map.ClearCachedPlacedObjectData();
+    EXPECT_TRUE(map.Network_CachedPlacedObjectData.empty());
+    ASSERT_TRUE(map.TryPlaceObjectAtPosition(2, 2, {5, 5, 2}, later, false));
+    map.ClearCachedPlacedObjectData();
+    EXPECT_TRUE(occupied(5, 5));
+}
+
+TEST_F(IndexTests, CellsHeldByOverlappingObjectsAreNoSearchCandidates) {
+    Map map(4, 4, 2, grid);
+    FlatGround(map);
+    map.InitRegionalPlaceObjectAlgorithm();
+    std::optional<PlacedObjectData> placed;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y) ASSERT_TRUE(map.TryPlaceObjectAtPosition(1, 1, {x, y, 2}, placed, true));
+    // Every cell reads 255, larger than any size asked, yet none is free.
+    EXPECT_EQ((*map.MainArea().TileData)(2, 2, 1).CellValidSize, 255);
+    EXPECT_FALSE(map.TryFindAndPlaceObject(1, 1, 2, Map::DefaultValidTiles(), placed));
+    Vector3Int found;
+    EXPECT_FALSE(map.TryFindValidArea(2, 2, 2, Map::DefaultValidTiles(), found));
+}
+
+TEST_F(IndexTests, OneSeedGivesTheSameReceiptsAndDrawCountTwice) {
+    Map first(45, 30, 3, grid), second(45, 30, 3, grid);
+    const auto one = RunPlacementScenario(first, "twice");
+    const auto two = RunPlacementScenario(second, "twice");
+    EXPECT_EQ(one.receipts, two.receipts);
+    EXPECT_EQ(one.checkCount, two.checkCount);
+    EXPECT_EQ(one.hash, two.hash);
+    Map other(45, 30, 3, grid);
+    EXPECT_NE(RunPlacementScenario(other, "another seed").hash, one.hash);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Maps::Testing

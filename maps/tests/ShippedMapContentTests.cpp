@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/paint/TileSetData.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
+#include "platform/tilemap/Tile.h"
+
+namespace Quillmoor::Maps::Testing {
+namespace {
+
+TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
+    RegisterMapTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    const std::string cache = (std::filesystem::current_path() / "maps-content-cache").string();
+    loom::content::ContentSystem content;
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache});
+    content.InstallResolver();
+    auto init = content.InitializeAsync();
+    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
+    ASSERT_TRUE(init.IsDone());
+    auto load = [&](auto* type, const char* key) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        auto op = content.LoadAssetAsync<T>(std::string("Data/Maps/Built/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    struct Case {
+        const char* key;
+        loom::Vector3Int size;
+        bool mission;
+    };
+    for (const Case c : {Case{"OpenField.json", {100, 80, 3}, false}, Case{"Dungeon.json", {256, 256, 4}, true}}) {
+        MapDataSO* map = load(static_cast<MapDataSO*>(nullptr), c.key);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->IsMission, c.mission);
+        MapProfileSO* profile = ProfileOf(*map);
+        ASSERT_NE(profile, nullptr) << c.key;
+        EXPECT_EQ(profile->GetMapSize(1.0f), c.size);
+        EXPECT_EQ(profile->GridTagName, "MainGrid");
+        ASSERT_EQ(RoomsOf(*map).size(), 1u);
+        ASSERT_EQ(BuildStepsOf(*map).size(), 1u);
+        EXPECT_EQ(BuildStepsOf(*map)[0]->StepName(), "TerrainStep");
+    }
+    // Four players scale the open field by 1.25: 100 × 80 × 3 → 125 × 100 × 4.
+    MapProfileSO* open = ProfileOf(*load(static_cast<MapDataSO*>(nullptr), "OpenField.json"));
+    EXPECT_EQ(open->GetMapSize(1.25f), loom::Vector3Int(125, 100, 4));
+    RoomDataSO* room = load(static_cast<RoomDataSO*>(nullptr), "SpawnRoom.json");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->RoomTilesData.size(), 80u);
+    EXPECT_EQ(room->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
+    EXPECT_EQ(room->SharedPositionsData.size(), 3u);
+    EXPECT_TRUE(room->PositionsInfo.count("RoomExit"));
+    // The tile set numbers its entries of one kind 0, 1, … and takes its
+    // graphics by name.
+    TileSetData* tiles = load(static_cast<TileSetData*>(nullptr), "GroundTileSet.json");
+    ASSERT_NE(tiles, nullptr);
+    tiles->AssignTileId();
+    std::vector<int32_t> ids;
+    for (const TileSet& e : tiles->tileSets) ids.push_back(e.tileId);
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 0, 0, 0}));
+    EXPECT_TRUE(tiles->ResolveTiles([](const std::string& name) { return loom::tilemap::Tile::Create(name); }));
+    TileInfo second;
+    second.TileType = TileType::Ground;
+    second.TileId = 1;
+    EXPECT_EQ(tiles->GetTileBase(second)->name(), "GroundB");
+    tiles->IsTrigger = true;
+    tiles->AssignTileId();
+    EXPECT_TRUE(tiles->tileSets[4].HasTrigger);
+    // The spreadsheet export gives the same definitions as the shipped ones.
+    auto* sheet = load(static_cast<loom::content::TextAsset*>(nullptr), "ResourceSheet.json");
+    ASSERT_NE(sheet, nullptr);
+    const auto data = nlohmann::json::parse(sheet->text);
+    for (const auto& [row, key] : {std::pair{1, "BerryBush.json"}, std::pair{2, "StoneHeap.json"}}) {
+        ResourceDataSO* shipped = load(static_cast<ResourceDataSO*>(nullptr), key);
+        ASSERT_NE(shipped, nullptr);
+        ResourceDataSO imported;
+        ASSERT_TRUE(imported.SetResourceData(data, row));
+        EXPECT_EQ(imported.AssetID, shipped->AssetID);
+        EXPECT_EQ(imported.Size(), shipped->Size());
+        EXPECT_FLOAT_EQ(imported.ExtractionTime, shipped->ExtractionTime);
+    }
+}
+
+}  // namespace
+}  // namespace Quillmoor::Maps::Testing

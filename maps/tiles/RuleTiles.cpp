@@ -1,0 +1,55 @@
+#include "maps/tiles/RuleTiles.h"
+
+#include <algorithm>
+
+#include "core/util/DeterministicRandom.h"
+#include "core/util/StrictFloat.h"
+
+QUILLMOOR_STRICT_FLOAT_FILE
+
+namespace Quillmoor::Maps {
+
+using loom::Vector3Int;
+
+bool AdvancedRuleTile::RuleMatch(int neighbor, const loom::tilemap::TileBase* tile) const {
+    auto included = [&] {
+        return std::any_of(IncludeTiles.begin(), IncludeTiles.end(), [&](const auto& t) { return t.get() == tile; });
+    };
+    switch (neighbor) {
+        case Neighbor::These: return tile && included();
+        case Neighbor::NotThis: return !included() && tile != this;
+        case Neighbor::This: return tile == this;
+        default: return RuleTile::RuleMatch(neighbor, tile);
+    }
+}
+
+uint32_t BetterRandomRuleTile::CellHash(Vector3Int cell) {
+    uint32_t h = xorshift(static_cast<uint32_t>(cell.x) + 1u) + static_cast<uint32_t>(cell.y);
+    for (int i = 0; i < 18; ++i) h = xorshift(h);
+    return h;
+}
+
+loom::Color BetterRandomRuleTile::GetRandomColor(Vector3Int cell) const {
+    if (RandomColors.empty()) return loom::Color::white();
+    const float v = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
+        static_cast<int32_t>(CellHash(cell) >> 1));
+    const auto n = static_cast<int32_t>(RandomColors.size());
+    const int32_t i = std::clamp(static_cast<int32_t>(v * static_cast<float>(n)), 0, n - 1);
+    return RandomColors[static_cast<size_t>(i)];
+}
+
+void BetterRandomRuleTile::GetTileData(Vector3Int cell, const loom::tilemap::ITilemap& tilemap,
+                                       loom::tilemap::TileData& data) const {
+    RuleTile::GetTileData(cell, tilemap, data);
+    const Rule* rule = MatchingRule(cell, tilemap);
+    if (!rule || rule->output != OutputSprite::Random || rule->sprites.empty()) return;
+    data.sprite = rule->sprites[(CellHash(cell) >> 1) % rule->sprites.size()];
+    data.color = GetRandomColor(cell);
+}
+
+void BetterRandomRuleTile::RefreshTile(Vector3Int cell, const loom::tilemap::ITilemap& tilemap) const {
+    RuleTile::RefreshTile(cell, tilemap);
+    tilemap.tilemap().SetColor(cell, GetRandomColor(cell));
+}
+
+}  // namespace Quillmoor::Maps

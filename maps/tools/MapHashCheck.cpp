@@ -1,0 +1,47 @@
+// Prints the hashes of the fixed map builds, one "seed hash" line each, and
+// with --expect FILE fails when they differ from the lines of FILE. CI builds
+// it with other compilers and optimisation levels: a peer whose build differs
+// would build a different map from the same seed.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "maps/tests/support/MapScenario.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/Scene.h"
+#include "platform/tilemap/Grid.h"
+
+int main(int argc, char** argv) {
+    using namespace Quillmoor::Maps;
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("MapHash");
+    engine.scenes().SetActiveScene(scene);
+    auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
+    std::ostringstream out;
+    for (const char* seed : {"quillmoor-map-1", "quillmoor-map-2", "7355608"}) {
+        Map map(45, 30, 3, grid);
+        const auto result = Testing::RunPlacementScenario(map, seed);
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %016llx %d\n", seed, static_cast<unsigned long long>(result.hash),
+                      result.checkCount);
+        out << line;
+    }
+    std::cout << out.str();
+    if (argc == 3 && std::string(argv[1]) == "--expect") {
+        std::ifstream file(argv[2]);
+        std::stringstream expected;
+        expected << file.rdbuf();
+        if (expected.str() != out.str()) {
+            std::cerr << "map hashes differ from " << argv[2] << ":\n" << expected.str();
+            return 1;
+        }
+    }
+    return 0;
+}

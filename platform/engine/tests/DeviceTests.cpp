@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,8 @@ Task<int> AwaitValue(Task<int> t, int* resumedInFrame) {
 TEST(Devices, EachDeviceKeepsItsOwnEngineAndDeviceStateWhilePlainEnginesShareTheProcessOne) {
     g_deviceLog->clear();
     g_deviceLog->push_back("process");
-    Devices devices(2);
+    auto owned = std::make_unique<Devices>(2);
+    Devices& devices = *owned;
     for (size_t i = 0; i < devices.size(); ++i) {
         auto in = devices.Enter(i);
         EXPECT_EQ(&Engine::Current(), &devices.engine(i));
@@ -68,6 +70,8 @@ TEST(Devices, EachDeviceKeepsItsOwnEngineAndDeviceStateWhilePlainEnginesShareThe
         EXPECT_EQ(g_counter.Get().value, 0) << "engine state is per engine for every engine";
         EXPECT_EQ(g_deviceLog->back(), "process") << "a plain engine shares the process's device state";
     }
+    EXPECT_EQ(g_deviceLog->back(), "device 1") << "outside a scope the newest device is current";
+    owned.reset();
     EXPECT_EQ(g_deviceLog->back(), "process") << "outside any engine is the process too";
 }
 

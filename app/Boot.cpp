@@ -3,13 +3,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "analytics/AnalyticsManager.h"
+#include "analytics/AnalyticsProviders.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
+#include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/services/Logger.h"
+#include "core/ui/LoadingViewLogic.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
 #include "core/util/CoroutineHelper.h"
@@ -19,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -74,8 +80,24 @@ std::optional<loom::Task<void>>& TablesInitialization() {
 
 void InstallBootLinks(IGameHandler* handler) {
     auto& links = GameInit::links();
-    // The analytics manager comes with its subsystem; until then events go to the log.
-    links.forceLogEvent = [](const std::string& key) { loom::Log::Info("analytics: " + key); };
+    using Analytics::AnalyticsManager;
+    links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
+    AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
+    AnalyticsLog::forceLogEventWithParameter = [](const std::string& key, const std::string& name,
+                                                  const std::string& value) {
+        AnalyticsManager::ForceLogEvent(key, name, value);
+    };
+    LoadingViewLogic::tutorialRewardClaimAPICheckStart = [] {
+        return AnalyticsManager::TutorialRewardClaimAPICheckStart();
+    };
+    APIs::Neighbours().serverAPIStage = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStage());
+    };
+    APIs::Neighbours().serverAPIStageKey = [] {
+        return std::optional<std::string>(AnalyticsManager::ServerAPIStageKey());
+    };
+    // Before the first scene, as the service asks.
+    Analytics::JsonAnalyticsProvider::SuperEarlyIndependentInitAnalytic();
     links.initAPI = [](const std::string& gameVersion, const std::string& buildKey) {
         APIs::API::SetGameVersion(gameVersion);
         APIs::API::SetBuildKey(buildKey);
@@ -102,6 +124,18 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("Logger")->AddComponent<Logger>();
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
+    // The providers sit on children of the manager's object, which finds them
+    // when it is created.
+    auto* analytics = loom::GameObject::Create("AnalyticsManager");
+    auto child = [analytics](const char* name) {
+        auto* object = loom::GameObject::Create(name);
+        object->transform()->SetParent(analytics->transform());
+        return object;
+    };
+    child("ParameterAnalytics")->AddComponent<Analytics::ParameterAnalyticsProvider>();
+    child("JsonAnalytics")->AddComponent<Analytics::JsonAnalyticsProvider>();
+    child("ActivationAnalytics")->AddComponent<Analytics::ActivationAnalyticsProvider>();
+    analytics->AddComponent<Analytics::AnalyticsManager>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
     auto* init = boot->AddComponent<GameInit>();

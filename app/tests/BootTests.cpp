@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
 #include "platform/engine/Application.h"
@@ -21,14 +24,17 @@ TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
     loom::http::Client::Shared().SetCaFile(backend.certificateFile());
     API::ResetForTests();
     API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
-    loom::ScopedLogCapture log;
+    auto analytics = std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>();
+    Quillmoor::Analytics::AnalyticsSinks::Set(analytics);
 
     Quillmoor::App::RegisterEngineComponents();
     Quillmoor::App::RegisterScenes();
     Quillmoor::App::UnavailableGameHandler handler;
     Quillmoor::App::InstallBootLinks(&handler);
     Quillmoor::App::CreateInitialScene();
-    ASSERT_TRUE(PumpUntil(engine, [&] { return log->Contains("first_LoadingView_start"); }));
+    ASSERT_TRUE(PumpUntil(engine, [&] {
+        return !analytics->calls.empty() && analytics->calls.back().key == "first_LoadingView_start";
+    }));
 
     auto config = API::FetchGameConfig();
     ASSERT_TRUE(PumpUntil(engine, [&] { return config.IsCompleted(); }));

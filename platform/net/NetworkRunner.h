@@ -91,10 +91,13 @@ struct StartGameArgs {
     // No packet this runner sends is larger: bigger ones travel as
     // fragments. At least 64.
     size_t maxDatagramBytes = 1200;
-    // Snapshot bytes per connection and tick; changed objects beyond it wait
-    // for the next tick, the longest waiting first. One object is always
-    // sent, however large.
-    size_t snapshotBudgetBytes = 4800;
+    // Snapshots a second to each connection (at most the tick rate); clients
+    // interpolate between the ticks they carry.
+    int snapshotRate = 20;
+    // Snapshot bytes a second per connection; changed objects beyond what is
+    // left of it wait for a later snapshot, the longest waiting first. One
+    // object is always sent, however large (the rate then pays it back).
+    size_t snapshotBytesPerSecond = 16000;
 };
 
 struct StartGameResult {
@@ -132,6 +135,7 @@ struct RunnerStats {
     uint64_t fragmentSetsDropped = 0;      // partial fragment sets given up (stale or too many)
     uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
     uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
+    size_t fragmentBytesPending = 0;        // held now by partial fragment sets of every connection
 };
 
 class NetworkRunner final : public Component {
@@ -206,6 +210,15 @@ public:
     void SetPlayerObject(PlayerRef player, NetworkObject* object);
     NetworkObject* GetPlayerObject(PlayerRef player) const;
     bool TryGetPlayerObject(PlayerRef player, NetworkObject*& out) const;
+    // Server only: how much an object matters to a player now, from 0 to 1
+    // (an area of interest around the player's object, say). Changed
+    // objects go to a client by how long they waited times this weight, so
+    // far objects update less often; the weight never counts below 1/64, so
+    // none is starved, and an object whose weight rises (it came near, or
+    // the game asks for it) goes with the next snapshots. None: all weigh 1
+    // (the longest waiting go first).
+    using Relevance = std::function<float(const NetworkObject& object, PlayerRef player)>;
+    void SetRelevance(Relevance relevance) { relevance_ = std::move(relevance); }
     // Single-player only: the simulation stops advancing while paused.
     void SetSimulationPaused(bool paused);
     bool simulationPaused() const { return paused_; }
@@ -331,6 +344,11 @@ private:
         std::deque<std::pair<int32_t, SnapshotState>> sent;
         int32_t acked = 0;
         std::map<NetworkId, int32_t> waitingSince;
+        // The tick of the next snapshot, the bytes the rate still allows,
+        // and the empty snapshots left out in a row.
+        int32_t nextSnapshotTick = 0;
+        double snapshotAllowance = 0;
+        int emptySnapshotsSkipped = 0;
     };
     struct PendingRpc {
         NetworkId object;
@@ -419,7 +437,11 @@ private:
     };
     // Every behaviour of the spawned objects and the runner's own, in
     // execution order (see SimulationBehaviour.h).
+    // Built once and kept until an object spawns or goes or the runner's own
+    // behaviours change.
     std::vector<Ordered> OrderedBehaviours() const;
+    mutable std::vector<Ordered> order_;
+    mutable bool orderValid_ = false;
     bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
     // A client object that this peer simulates ahead of the authority.
     bool PredictsHere(const NetworkObject& object) const;
@@ -523,7 +545,9 @@ private:
     std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
     std::deque<PendingRpc> pendingRpcs_;
     size_t maxDatagram_ = 1200;
-    size_t snapshotBudget_ = 4800;
+    Relevance relevance_;
+    int snapshotInterval_ = 3;  // ticks between snapshots to one connection
+    double snapshotBytesPerSnapshot_ = 800;
     std::map<ConnectionId, uint32_t> nextFragmentSet_;
     std::map<ConnectionId, FragmentAssembler> assemblers_;
     RunnerStats stats_;

@@ -9,61 +9,69 @@ namespace loom::net {
 
 namespace {
 
-// A run header is one word: offset in the low half, length - 1 in the high.
-uint32_t RunHeader(size_t offset, size_t length) {
-    return static_cast<uint32_t>(offset) | (static_cast<uint32_t>(length - 1) << 16);
-}
+// Unchanged words inside a run cost a byte each, a new run at least two.
+constexpr size_t kRunGap = 2;
 
 }  // namespace
 
 bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
-                      std::span<const uint32_t> now) {
+                      std::span<const uint32_t> now, NetworkId previousId) {
     LOOM_ASSERT(now.size() <= protocol::kMaxObjectWords, "object state too large for a snapshot");
-    bool sameSize = base.size() == now.size();
-    auto at = [&](size_t i) { return sameSize ? base[i] : 0u; };
-    // Runs of changed words; a gap of one unchanged word costs as much as a
-    // new run header, so it is sent inside the run.
+    bool resized = base.size() != now.size();
+    auto at = [&](size_t i) { return resized ? 0u : base[i]; };
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t i = 0; i < now.size(); ++i) {
         if (now[i] == at(i)) continue;
-        if (!runs.empty() && i - (runs.back().first + runs.back().second) <= 1)
+        if (!runs.empty() && i - (runs.back().first + runs.back().second) <= kRunGap)
             runs.back().second = i + 1 - runs.back().first;
         else
             runs.push_back({i, 1});
     }
-    if (runs.empty() && sameSize) return false;
-    w.U32(id);
-    w.U32(static_cast<uint32_t>(now.size()));
-    w.U32(static_cast<uint32_t>(runs.size()));
+    if (runs.empty() && !resized) return false;
+    w.Zigzag(static_cast<int32_t>(id - previousId));
+    w.Varint(static_cast<uint32_t>(runs.size() << 1) | (resized ? 1u : 0u));
+    if (resized) w.Varint(static_cast<uint32_t>(now.size()));
+    size_t end = 0;
     for (auto [offset, length] : runs) {
-        w.U32(RunHeader(offset, length));
-        w.Words(now.subspan(offset, length));
+        w.Varint(static_cast<uint32_t>(offset - end));
+        w.Varint(static_cast<uint32_t>(length - 1));
+        for (size_t j = offset; j < offset + length; ++j) w.Zigzag(static_cast<int32_t>(now[j] - at(j)));
+        end = offset + length;
     }
     return true;
 }
 
 bool ReadObjectDeltas(WireReader& r, SnapshotState& state) {
-    uint32_t n = r.Count(12, 1u << 16);
+    // An entry takes at least two bytes.
+    uint32_t n = r.Count(2, 1u << 16);
+    NetworkId previous = 0;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        NetworkId id = r.U32();
-        uint32_t size = r.U32();
-        uint32_t runs = r.Count(8, protocol::kMaxObjectWords);
-        if (!r.ok() || size > protocol::kMaxObjectWords || runs > size) {
+        NetworkId id = previous + static_cast<uint32_t>(r.Zigzag());
+        previous = id;
+        uint32_t header = r.Varint();
+        uint32_t runs = header >> 1;
+        bool resized = header & 1;
+        auto found = state.find(id);
+        uint64_t size = resized ? r.Varint() : (found == state.end() ? 0 : found->second.size());
+        // The writer sends an object it holds no words of with its size,
+        // and never one without a change.
+        if (!r.ok() || size > protocol::kMaxObjectWords || runs > size || (!resized && found == state.end()) ||
+            (!resized && runs == 0)) {
             r.Fail();
             break;
         }
-        auto& words = state[id];
+        auto& words = found == state.end() ? state[id] : found->second;
         if (words.size() != size) words.assign(size, 0);
-        size_t end = 0;
+        uint64_t end = 0;
         for (uint32_t k = 0; k < runs && r.ok(); ++k) {
-            uint32_t header = r.U32();
-            size_t offset = header & 0xFFFF, length = (header >> 16) + 1;
-            // Runs come in order and never overlap or leave the object.
-            if (offset < end || offset + length > size || length * 4 > r.remaining()) {
+            uint64_t offset = end + r.Varint();
+            uint64_t length = static_cast<uint64_t>(r.Varint()) + 1;
+            // Each word takes at least a byte.
+            if (!r.ok() || offset + length > size || length > r.remaining()) {
                 r.Fail();
                 break;
             }
-            for (size_t j = 0; j < length; ++j) words[offset + j] = r.U32();
+            for (uint64_t j = offset; j < offset + length; ++j) words[j] += static_cast<uint32_t>(r.Zigzag());
             end = offset + length;
         }
     }
@@ -97,15 +105,19 @@ std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet
     return out;
 }
 
+FragmentAssembler::Sets::iterator FragmentAssembler::Erase(Sets::iterator it) {
+    pendingBytes_ -= it->second.held;
+    ++setsDropped_;
+    return sets_.erase(it);
+}
+
 void FragmentAssembler::DropStale(uint32_t newest) {
     for (auto it = sets_.begin(); it != sets_.end();) {
         bool unreliable = !(it->first & 0x80000000u);
-        if (unreliable && static_cast<int32_t>(newest - it->first) > kStaleWindow) {
-            it = sets_.erase(it);
-            ++setsDropped_;
-        } else {
+        if (unreliable && static_cast<int32_t>(newest - it->first) > kStaleWindow)
+            it = Erase(it);
+        else
             ++it;
-        }
     }
 }
 
@@ -118,16 +130,16 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
         return Result::Malformed;
     size_t expected = index + 1 == count ? total - static_cast<size_t>(index) * chunk : chunk;
     if (r.remaining() != expected) return Result::Malformed;
+    // A set that could never fit under the cap is refused at once.
+    if (total + static_cast<size_t>(count) * kChunkOverheadBytes > maxPendingBytes_) return Result::Malformed;
     bool reliable = id & 0x80000000u;
     if (reliable) {
         // In order: a new reliable set means the old one will never finish.
         for (auto it = sets_.begin(); it != sets_.end();) {
-            if ((it->first & 0x80000000u) && it->first != id) {
-                it = sets_.erase(it);
-                ++setsDropped_;
-            } else {
+            if ((it->first & 0x80000000u) && it->first != id)
+                it = Erase(it);
+            else
                 ++it;
-            }
         }
     } else {
         if (anyUnreliable_ && static_cast<int32_t>(newestUnreliable_ - id) > kStaleWindow) {
@@ -150,24 +162,31 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
                 if (victim == sets_.end() || static_cast<int32_t>(victim->first - s->first) > 0) victim = s;
             }
             if (victim == sets_.end()) return Result::Malformed;
-            sets_.erase(victim);
-            ++setsDropped_;
+            Erase(victim);
         }
         Set s;
         s.total = total;
         s.chunk = chunk;
         s.count = count;
-        s.bytes.resize(total);
-        s.have.assign(count, false);
         it = sets_.emplace(id, std::move(s)).first;
     }
     Set& s = it->second;
     if (s.total != total || s.chunk != chunk || s.count != count) return Result::Malformed;
-    if (s.have[index]) return Result::Pending;  // a duplicate
-    r.Bytes(s.bytes.data() + static_cast<size_t>(index) * chunk, expected);
-    s.have[index] = true;
-    if (++s.received < s.count) return Result::Pending;
-    out = std::move(s.bytes);
+    if (s.chunks.contains(static_cast<uint16_t>(index))) return Result::Pending;  // a duplicate
+    size_t cost = expected + kChunkOverheadBytes;
+    // Over the cap: the other partial sets make room, oldest first.
+    for (auto other = sets_.begin(); pendingBytes_ + cost > maxPendingBytes_ && other != sets_.end();)
+        other = other == it ? std::next(other) : Erase(other);
+    std::vector<uint8_t> bytes(expected);
+    r.Bytes(bytes.data(), expected);
+    s.chunks.emplace(static_cast<uint16_t>(index), std::move(bytes));
+    s.held += cost;
+    pendingBytes_ += cost;
+    if (s.chunks.size() < s.count) return Result::Pending;
+    out.clear();
+    out.reserve(s.total);
+    for (auto& [i, c] : s.chunks) out.insert(out.end(), c.begin(), c.end());
+    pendingBytes_ -= s.held;
     sets_.erase(it);
     return Result::Complete;
 }

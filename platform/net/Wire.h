@@ -63,6 +63,16 @@ public:
         Bytes(data.data(), data.size());
         Pad4();
     }
+    // Seven bits a byte, low first; the top bit says another byte follows.
+    void Varint(uint32_t v) {
+        while (v >= 0x80) {
+            U8(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        U8(static_cast<uint8_t>(v));
+    }
+    // Small magnitudes of either sign in few bytes: 0, -1, 1, -2, ... as 0, 1, 2, 3, ...
+    void Zigzag(int32_t v) { Varint((static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31)); }
     void Words(std::span<const uint32_t> words) {
         for (uint32_t w : words) U32(w);
     }
@@ -113,6 +123,23 @@ public:
         uint64_t lo = U32();
         uint64_t hi = U32();
         return lo | (hi << 32);
+    }
+    // At most five bytes; a longer one, or one with bits past 32, fails.
+    uint32_t Varint() {
+        uint32_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            uint8_t b = U8();
+            if (!ok_) return 0;
+            if (shift == 28 && (b & 0xF0)) break;
+            v |= static_cast<uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        ok_ = false;
+        return 0;
+    }
+    int32_t Zigzag() {
+        uint32_t v = Varint();
+        return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1)));
     }
     float F32() {
         uint32_t bits = U32();

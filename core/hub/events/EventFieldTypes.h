@@ -66,6 +66,13 @@ enum class ESkillType : int32_t {
     SecondaryCharacterSkill = 3,
     WeaponBasicAttack = 4,
 };
+// The kind of a rewarded advert; analytics keys carry its name.
+enum class AdRewardType : int32_t {
+    None = 0,
+    LocalPlayerRevive = 1,
+    AdEnergyRefill = 2,
+    DoubleMapReward = 3
+};
 enum class ESkillAimMode : int32_t { NoAim = 0, Aimable = 1 };
 enum class EAttribute : int32_t { Strength = 0, Tech = 1, Occult = 2 };
 enum class EPauseSource : int32_t { WaveEvent = 0, GameSettings = 1, RevivePanel = 2 };

@@ -1,5 +1,7 @@
 #include "core/hub/events/MissionEvents.h"
 
+#include "core/analytics/AnalyticsParameter.h"
+
 namespace Quillmoor {
 
 GameContextView& GameContextView::Current() {
@@ -20,7 +22,8 @@ GameCompleteEvent::GameCompleteEvent(bool isWin) : IsWin(isWin) {
         return;
     }
     // The analytics keys of a mission's outcome.
-    EventKey = "mission_" + missionId + (isWin ? "_success" : "_failed");
+    EventKey = isWin ? AnalyticsParameter::EventKey::GetMissionSuccessEventKey(missionId)
+                     : AnalyticsParameter::EventKey::GetMissionFailedEventKey(missionId);
 }
 
 }  // namespace MessageHubEvents

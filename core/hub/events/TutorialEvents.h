@@ -1,6 +1,8 @@
 #pragma once
 // Hub events of the tutorial prompts on the in-game screen.
 
+#include <string>
+
 #include "core/hub/EventType.h"
 
 namespace Quillmoor {
@@ -44,6 +46,82 @@ struct TutorialExtractHiddenTriggerEvent {
 };
 struct ShakeShootJoystickEvent {
     QM_EVENT(ShakeShootJoystickEvent);
+};
+
+// Tutorial steps reported to analytics; most are published without an object.
+struct TutorialMoveEvent {
+    QM_EVENT(TutorialMoveEvent);
+};
+struct TutorialClickedJoystickButNotMovingEvent {
+    QM_EVENT(TutorialClickedJoystickButNotMovingEvent);
+};
+struct TutorialDashEvent {
+    QM_EVENT(TutorialDashEvent);
+};
+struct TutorialFirstShootEvent {
+    QM_EVENT(TutorialFirstShootEvent);
+};
+struct TutorialShootDummyEvent {
+    QM_EVENT(TutorialShootDummyEvent);
+};
+struct TutorialUseSkillEvent {
+    QM_EVENT(TutorialUseSkillEvent);
+};
+struct TutorialOpenMinimapEvent {
+    QM_EVENT(TutorialOpenMinimapEvent);
+};
+struct TutorialGoToDestinationEvent {
+    QM_EVENT(TutorialGoToDestinationEvent);
+};
+struct TutorialSpawnDummyEvent {
+    QM_EVENT(TutorialSpawnDummyEvent);
+};
+struct TutorialCollectVelkStonesEvent {
+    QM_EVENT(TutorialCollectVelkStonesEvent);
+};
+struct TutorialReachPortalEvent {
+    QM_EVENT(TutorialReachPortalEvent);
+};
+struct TutorialSelectedOutfitEvent {
+    QM_EVENT(TutorialSelectedOutfitEvent);
+};
+struct TutorialExtractCropEvent {
+    QM_EVENT(TutorialExtractCropEvent);
+};
+struct TutorialConsumeCropEvent {
+    QM_EVENT(TutorialConsumeCropEvent);
+};
+struct TutorialPlayerDeadEvent {
+    QM_EVENT(TutorialPlayerDeadEvent);
+};
+struct TutorialDragWeaponEvent {
+    QM_EVENT(TutorialDragWeaponEvent);
+};
+struct TutorialMissionButtonEvent {
+    QM_EVENT(TutorialMissionButtonEvent);
+};
+struct TutorialOpenBackpackEvent {
+    QM_EVENT(TutorialOpenBackpackEvent);
+};
+struct TutorialDragItemEvent {
+    QM_EVENT(TutorialDragItemEvent);
+};
+struct TutorialMissionStartButtonEvent {
+    QM_EVENT(TutorialMissionStartButtonEvent);
+};
+// EventKey: "tutorial_enter_" and the zone name.
+struct TutorialEnterZoneTriggerAnalyticsEvent {
+    QM_EVENT(TutorialEnterZoneTriggerAnalyticsEvent);
+    TutorialEnterZoneTriggerAnalyticsEvent() = default;
+    explicit TutorialEnterZoneTriggerAnalyticsEvent(const std::string& zoneName);
+    std::string EventKey;
+};
+// The wait for the essential content after the tutorial.
+struct StillDownloadingEssentialBundleAfterTutorialEvent {
+    QM_EVENT(StillDownloadingEssentialBundleAfterTutorialEvent);
+};
+struct FinishWaitDownloadingEssentialBundleAfterTutorialEvent {
+    QM_EVENT(FinishWaitDownloadingEssentialBundleAfterTutorialEvent);
 };
 
 }  // namespace Quillmoor

@@ -2,13 +2,16 @@
 // clients in one process, 4 players moved by input through physics, 100
 // enemies whose position, velocity, health and state change every tick, a
 // projectile ring store of 128 records taking 20 new shots a second, and 50
-// objects that change rarely. Reports bytes per second per client, the
-// largest datagram, the server's time per tick (mean and 99th percentile)
-// and a client's cost of resimulating 12 ticks.
+// objects that change rarely. Reports bytes per second per client (the
+// runner's payload, and an estimate on the wire with datagram headers), busy
+// and idle, the largest datagram, datagrams per snapshot and the share of
+// snapshots a 5 % packet loss costs, the server's time per tick (mean and
+// 99th percentile) and a client's cost of resimulating 12 ticks.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/engine/Engine.h"
@@ -20,6 +23,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 
@@ -27,6 +31,9 @@ using namespace loom;
 using namespace loom::net;
 
 namespace {
+
+// Off: nothing in the room changes (enemies, shots and props hold still).
+bool gBusy = true;
 
 struct Move {
     float x = 0, y = 0;
@@ -54,7 +61,7 @@ public:
 
 protected:
     void FixedUpdateNetwork() override {
-        if (!HasStateAuthority()) return;
+        if (!HasStateAuthority() || !gBusy) return;
         int32_t t = runner()->tick();
         _network_velocity = Vector2(std::sin(t * 0.01f), std::cos(t * 0.013f));
         _network_position = _network_position.Get() + _network_velocity.Get() * runner()->deltaTime();
@@ -75,7 +82,7 @@ public:
 
 protected:
     void FixedUpdateNetwork() override {
-        if (!HasStateAuthority() || runner()->tick() % 3 != 0) return;  // 20 shots a second
+        if (!HasStateAuthority() || !gBusy || runner()->tick() % 3 != 0) return;  // 20 shots a second
         ProjectileRecord r{};
         for (int i = 0; i < 24; ++i) r.words[i] = runner()->tick() * 31 + i;
         _network_ring.Set(_network_next, r);
@@ -90,7 +97,7 @@ public:
 
 protected:
     void FixedUpdateNetwork() override {
-        if (HasStateAuthority() && runner()->tick() % 600 == 0) _network_value = _network_value + 1;
+        if (HasStateAuthority() && gBusy && runner()->tick() % 600 == 0) _network_value = _network_value + 1;
     }
 };
 
@@ -102,13 +109,27 @@ public:
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
     void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
         bytes[c] += p.size();
+        ++datagrams;
         largest = std::max(largest, p.size());
+        if (p.size() > 3 && p[3] == static_cast<uint8_t>(protocol::Kind::Snapshot)) {
+            ++snapshots, ++snapshotDatagrams;
+        } else if (p.size() > 12 && p[3] == static_cast<uint8_t>(protocol::Kind::Fragment) && !(p[7] & 0x80)) {
+            // An unreliable set carries a snapshot; its first fragment counts it.
+            ++snapshotDatagrams;
+            if (p[8] == 0 && p[9] == 0) ++snapshots;
+        }
         inner_->Send(c, std::move(p), d);
+    }
+    void Reset() {
+        bytes.clear();
+        largest = 0;
+        datagrams = snapshots = snapshotDatagrams = 0;
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
     std::map<ConnectionId, uint64_t> bytes;
     size_t largest = 0;
+    uint64_t datagrams = 0, snapshots = 0, snapshotDatagrams = 0;
 
 private:
     std::unique_ptr<Transport> inner_;
@@ -128,7 +149,7 @@ public:
 
 struct InputFeed : RunnerCallbacks {
     void OnInput(NetworkRunner& r, NetworkInput& in) override {
-        in.Set(Move{std::cos(r.tick() * 0.05f), std::sin(r.tick() * 0.031f)});
+        in.Set(gBusy ? Move{std::cos(r.tick() * 0.05f), std::sin(r.tick() * 0.031f)} : Move{});
     }
 };
 
@@ -200,12 +221,33 @@ struct Room {
     }
 };
 
+// IPv4, UDP and ENet's protocol and command headers around one datagram.
+constexpr double kDatagramOverhead = 20 + 8 + 4 + 12;
+
+void ReportTraffic(benchmark::State& state, const CountingTransport& counter, int64_t frames) {
+    double seconds = static_cast<double>(frames) / 60.0;
+    uint64_t total = 0;
+    for (auto& [c, b] : counter.bytes) total += b;
+    double perClient = seconds > 0 ? static_cast<double>(total) / 4.0 / seconds : 0;
+    double datagrams = seconds > 0 ? static_cast<double>(counter.datagrams) / 4.0 / seconds : 0;
+    double perSnapshot = counter.snapshots ? static_cast<double>(counter.snapshotDatagrams) /
+                                                 static_cast<double>(counter.snapshots)
+                                           : 0;
+    state.counters["payload_KB_per_s_per_client"] = perClient / 1000.0;
+    state.counters["wire_KB_per_s_per_client"] = (perClient + datagrams * kDatagramOverhead) / 1000.0;
+    state.counters["largest_datagram"] = static_cast<double>(counter.largest);
+    state.counters["datagrams_per_snapshot"] = perSnapshot;
+    // A snapshot is lost when any of its datagrams is.
+    state.counters["snapshot_loss_at_5pct"] = 1.0 - std::pow(0.95, perSnapshot);
+}
+
 // One engine frame (one tick on every peer) of the whole room.
 void RoomFrame(benchmark::State& state) {
+    gBusy = true;
     Room room(0.0);
     CountingTransport* counter = room.network.first;
-    counter->bytes.clear();
-    counter->largest = 0;
+    counter->Reset();
+    uint64_t deferred = room.server->stats().objectsDeferred;
     std::vector<double> serverTick;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -214,18 +256,33 @@ void RoomFrame(benchmark::State& state) {
         const RunnerStats& s = room.server->stats();
         if (s.lastTicks > 0) serverTick.push_back(s.lastTicksSeconds / s.lastTicks);
     }
-    double seconds = static_cast<double>(frames) / 60.0;
-    uint64_t total = 0;
-    for (auto& [c, b] : counter->bytes) total += b;
     std::sort(serverTick.begin(), serverTick.end());
     double mean = 0;
     for (double t : serverTick) mean += t;
     mean = serverTick.empty() ? 0 : mean / static_cast<double>(serverTick.size());
     double p99 = serverTick.empty() ? 0 : serverTick[static_cast<size_t>(0.99 * (serverTick.size() - 1))];
-    state.counters["bytes_per_s_per_client"] = seconds > 0 ? static_cast<double>(total) / 4.0 / seconds : 0;
-    state.counters["largest_datagram"] = static_cast<double>(counter->largest);
+    ReportTraffic(state, *counter, frames);
+    // Changed objects the byte rate left to a later snapshot.
+    state.counters["objects_deferred_per_s_per_client"] =
+        static_cast<double>(room.server->stats().objectsDeferred - deferred) / 4.0 / (static_cast<double>(frames) / 60.0);
     state.counters["server_tick_mean_us"] = mean * 1e6;
     state.counters["server_tick_p99_us"] = p99 * 1e6;
+}
+
+// The same room with nothing changing: what keeps the connections alive.
+void IdleRoomFrame(benchmark::State& state) {
+    gBusy = false;
+    Room room(0.0);
+    room.engine.RunFrames(600, 1.0 / 60.0);  // the players have come to rest, the last changes gone out
+    CountingTransport* counter = room.network.first;
+    counter->Reset();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        room.engine.RunFrames(1, 1.0 / 60.0);
+        ++frames;
+    }
+    ReportTraffic(state, *counter, frames);
+    gBusy = true;
 }
 
 // A client's rollback to the last confirmed state and the ticks since
@@ -252,4 +309,5 @@ void ClientResimulate(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(RoomFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(IdleRoomFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(ClientResimulate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -225,17 +225,18 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
     auto unknownTemplate = SpawnPacket(7, "Nope", 1, {});
     auto snapshot = Packet(Kind::Snapshot, [](WireWriter& w) {
         w.I32(200);
-        w.I32(0);  // no baseline
-        w.U32(0);  // nothing gone
+        w.Varint(0);  // no baseline
+        w.Varint(0);  // nothing gone
         w.U32(2);
-        w.U32(5);
-        w.U32(1);  // words
-        w.U32(1);  // runs
-        w.U32(0);  // offset 0, one word
-        w.U32(10);
-        w.U32(12345);  // unknown object: ignored
-        w.U32(0);
-        w.U32(0);
+        w.Zigzag(5);
+        w.Varint(1 << 1 | 1);  // one run, and the word count
+        w.Varint(1);
+        w.Varint(0);  // the run: from word 0, one word
+        w.Varint(0);
+        w.Zigzag(10);
+        w.Zigzag(12345 - 5);  // unknown object: ignored
+        w.Varint(0 << 1 | 1);
+        w.Varint(0);
     });
     std::vector<std::vector<uint8_t>> sound = {spawn, wrongSize, unknownTemplate, snapshot};
     uint64_t before = c1.runner->stats().packetsDropped;

@@ -87,6 +87,7 @@ struct NetFixture : ::testing::Test {
         a.scene = p.scene;
         a.network = &net;
         a.playerCount = players;
+        a.snapshotRate = snapshotRate;
         return a;
     }
 
@@ -103,6 +104,9 @@ struct NetFixture : ::testing::Test {
 
     void Frames(int n) { engine.RunFrames(n, 1.0 / 60.0); }
 
+    // Most tests here follow state tick by tick: one snapshot a tick. A
+    // fixture about snapshots themselves runs at the default rate.
+    int snapshotRate = 60;
     InProcessNetwork net;  // outlives the runners, which go with the engine
     Engine engine;
     std::vector<std::unique_ptr<Peer>> peers;

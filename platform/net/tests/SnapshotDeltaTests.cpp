@@ -220,6 +220,7 @@ private:
 
 struct Snapshots : NetFixture {
     Snapshots() {
+        snapshotRate = StartGameArgs{}.snapshotRate;
         WatchedNetwork::Instance().net().SetSeed(5);
         Template("Big", [](GameObject& root) {
             root.AddComponent<NetworkObject>();
@@ -290,6 +291,49 @@ TEST_F(Snapshots, RunnersRefuseADatagramLimitTooSmall) {
     auto r = Start(host, a);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.shutdownReason, ShutdownReason::InvalidArguments);
+}
+
+TEST_F(Snapshots, AFarObjectUpdatesLessOftenButReachesItsExactStateAndAtOnceWhenNear) {
+    Peer& host = MakePeer("Host");
+    Peer& client = MakePeer("Client");
+    auto args = Watched(host, GameMode::Server);
+    args.snapshotBytesPerSecond = 4000;  // a third of what the busy objects want
+    ASSERT_TRUE(Start(host, args).ok);
+    ASSERT_TRUE(Start(client, Watched(client, GameMode::Client)).ok);
+    std::vector<NetworkObject*> busy;
+    for (int i = 0; i < 60; ++i) busy.push_back(host.runner->Spawn("Small"));
+    // Its changes are larger than what is left of a snapshot once the near
+    // objects are in: it goes only when it is the most urgent.
+    NetworkObject* far = host.runner->Spawn("Big");
+    bool near = false;
+    host.runner->SetRelevance([&](const NetworkObject& o, PlayerRef) { return &o == far && !near ? 0.0f : 1.0f; });
+    Frames(30);
+    std::mt19937 rng(3);
+    auto same = [&] {
+        auto* mine = client.runner->FindObject(far->id())->GetComponent<Big>();
+        for (int i = 0; i < kBigWords; ++i)
+            if (mine->words[i] != far->GetComponent<Big>()->words[i]) return false;
+        return true;
+    };
+    auto churnUntilSame = [&](int frames) {
+        for (int f = 0; f < frames && !same(); ++f) {
+            for (auto* b : busy) b->GetComponent<Small>()->value = static_cast<int32_t>(rng());
+            Frames(1);
+        }
+        return same();
+    };
+    auto change = [&] {
+        for (int i = 0; i < 100; ++i) far->GetComponent<Big>()->words.Set(i, static_cast<int32_t>(rng()));
+    };
+    ASSERT_TRUE(churnUntilSame(600));  // the whole object reached the client once
+    // Weighed 1/64, a change waits until it is 64 ticks old, while changes
+    // of the near objects go in turn.
+    change();
+    EXPECT_FALSE(churnUntilSame(45)) << "the far object waits while near ones change";
+    EXPECT_TRUE(churnUntilSame(3000)) << "but is never starved";
+    change();
+    near = true;
+    EXPECT_TRUE(churnUntilSame(30)) << "near again, it goes with the next snapshots";
 }
 
 }  // namespace

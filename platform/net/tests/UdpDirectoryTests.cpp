@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,15 +158,15 @@ TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
         for (const std::vector<uint8_t>& body :
              {std::vector<uint8_t>{1}, std::vector<uint8_t>{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
               std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}}) {
-            std::vector<uint8_t> packet = {'L', 'D', 1, kind};
+            std::vector<uint8_t> packet = {'L', 'D', udp::control::kVersion, kind};
             packet.insert(packet.end(), body.begin(), body.end());
             raw.Send(c, packet, Delivery::Reliable);
             ++sent;
         }
     }
     for (const std::vector<uint8_t>& bad :
-         {std::vector<uint8_t>{}, std::vector<uint8_t>{'L', 'D', 2, 1}, std::vector<uint8_t>{'L', 'N', 1, 1},
-          std::vector<uint8_t>{'L', 'D', 1, 99}}) {
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'L', 'D', static_cast<uint8_t>(udp::control::kVersion + 1), 1},
+          std::vector<uint8_t>{'L', 'N', 1, 1}, std::vector<uint8_t>{'L', 'D', udp::control::kVersion, 99}}) {
         raw.Send(c, bad, Delivery::Reliable);
         ++sent;
     }
@@ -177,6 +178,35 @@ TEST_F(UdpDirectory, TheServiceDropsWhatDoesNotDecodeAndKeepsServing) {
         one, [] { return false; }, 50);
     EXPECT_TRUE(raw.IsOpen(c));
     EXPECT_GE(service.Stop().stats().messagesDropped, static_cast<uint64_t>(sent) - 26);
+}
+
+TEST_F(UdpDirectory, AFloodingConnectionCannotHideARealSession) {
+    udp::DirectoryServiceSettings settings;
+    settings.listPageEntries = 2;  // the list below travels in three pages
+    ServiceThread service(settings);
+    udp::RemoteSessionDirectory flooder(At(service.address())), host(At(service.address())),
+        lobby(At(service.address()));
+    int listed = 0;
+    for (int i = 0; i < 40; ++i) {
+        SessionListing l = Room(4);
+        l.info.name = "Flood " + std::to_string(i);
+        listed += flooder.Register(l) == ShutdownReason::Ok;
+    }
+    EXPECT_EQ(listed, 4) << "one connection lists a few sessions, no more";
+    ASSERT_EQ(host.Register(Room(4)), ShutdownReason::Ok);
+
+    std::vector<std::vector<SessionInfo>> lists;
+    lobby.Subscribe("local", false, [&](const std::vector<SessionInfo>& l) { lists.push_back(l); });
+    for (int i = 0; i < 1000 && lists.empty(); ++i) lobby.Pump(2);
+    ASSERT_EQ(lists.size(), 1u) << "the pages make one list";
+    ASSERT_EQ(lists[0].size(), 5u);
+    EXPECT_TRUE(std::any_of(lists[0].begin(), lists[0].end(), [](const SessionInfo& s) { return s.name == "Room"; }));
+
+    // Every change reaches the lobby; registrations handled in one pump go out as one list.
+    flooder.Unregister("Flood 0");
+    for (int i = 0; i < 1000 && (lists.size() < 2 || lists.back().size() != 4); ++i) lobby.Pump(2);
+    ASSERT_EQ(lists.back().size(), 4u);
+    EXPECT_GE(service.Stop().stats().registrationsRefused, 36u);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Runners in one process, over real UDP on 127.0.0.1, with the directory
 // service on its own thread: directly, and through the relay.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
 #include <thread>
 
@@ -8,6 +13,8 @@
 #include "UdpTestKit.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/SnapshotDelta.h"
 #include "platform/net/udp/UdpNetwork.h"
 
 using namespace loom;
@@ -79,9 +86,9 @@ struct UdpSession : NetFixture {
         for (int i = 0; i < 1000 && !task.IsCompleted(); ++i) Pump(1);
         return task.IsCompleted() ? task.Result() : StartGameResult{};
     }
-    int32_t TotalSeenBy(Peer& client) {
-        for (NetworkObject* o : client.runner->objects()) {
-            if (o->inputAuthority() == client.runner->localPlayer())
+    int32_t TotalSeenBy(Peer& viewer) {
+        for (NetworkObject* o : viewer.runner->objects()) {
+            if (o->inputAuthority() == viewer.runner->localPlayer())
                 return o->GetComponent<Counter>()->_network_total.Get();
         }
         return -1;
@@ -107,8 +114,29 @@ struct UdpSession : NetFixture {
         EXPECT_TRUE(host.runner->IsRunning());
     }
 
+    // A server and one client playing over UDP; the server's port.
+    uint16_t ServeOneClient() {
+        hostNet.emplace(Settings());
+        clientNet.emplace(Settings());
+        server = &MakePeer("Server");
+        client = &MakePeer("Client");
+        if (!StartOn(*server, GameMode::Server, *hostNet).ok || !StartOn(*client, GameMode::Client, *clientNet).ok)
+            return 0;
+        for (int i = 0; i < 3000 && TotalSeenBy(*client) < 10; ++i) Pump(1);
+        const std::string address = server->runner->localAddress();
+        return static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+    }
+    // Pumps until the client's inputs have raised its total by `by`.
+    bool InputsKeepArriving(int32_t by) {
+        int32_t from = TotalSeenBy(*client);
+        for (int i = 0; i < 3000 && TotalSeenBy(*client) < from + by; ++i) Pump(1);
+        return TotalSeenBy(*client) >= from + by && client->runner->IsRunning();
+    }
+
     ServiceThread service;
     Spawner spawner;
+    Peer* server = nullptr;
+    Peer* client = nullptr;
     std::optional<udp::UdpNetwork> hostNet, clientNet;
 };
 
@@ -191,6 +219,104 @@ TEST_F(UdpSession, TheRelayForwardsOnlyAlongItsOwnLinks) {
     host.Disconnect(h);
     ASSERT_TRUE(PollUntil(all, [&] { return CountKind(atClient, TransportEvent::Kind::Disconnected) == 1; }));
     EXPECT_GE(service.Stop().stats().messagesDropped, 1u);
+}
+
+// One fragment of a set, as any sender may put it on the wire.
+std::vector<uint8_t> Fragment(uint32_t set, uint16_t index, uint32_t total, uint32_t chunk) {
+    WireWriter w;
+    protocol::WriteHeader(w, protocol::Kind::Fragment);
+    w.U32(set);
+    w.U16(index);
+    uint32_t count = (total + chunk - 1) / chunk;
+    w.U16(static_cast<uint16_t>(count));
+    w.U32(total);
+    w.U32(chunk);
+    std::vector<uint8_t> bytes(index + 1u == count ? total - index * chunk : chunk, 0xAB);
+    w.Bytes(bytes.data(), bytes.size());
+    return w.Take();
+}
+
+TEST_F(UdpSession, AFloodOfEmptyDatagramsLeavesTheServerServingItsClient) {
+    uint16_t port = ServeOneClient();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(InputsKeepArriving(10));
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    // 500 empty datagrams a frame (30,000 a second at 60 frames a second),
+    // far more than one read of the socket used to take.
+    auto flood = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            for (int k = 0; k < 500; ++k) sendto(fd, "", 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }
+    };
+    flood(60);  // the socket's buffer would be full by now
+    // The server repeats the last input for a tick whose input is missing:
+    // count those, not the client's total.
+    uint64_t missingBefore = server->runner->stats().inputsMissing;
+    flood(120);
+    uint64_t missing = server->runner->stats().inputsMissing - missingBefore;
+    close(fd);
+    EXPECT_LE(missing, 20u) << "the client's inputs stopped reaching the server";
+    EXPECT_TRUE(client->runner->IsRunning());
+    EXPECT_EQ(server->runner->activePlayers().size(), 1u);
+}
+
+TEST_F(UdpSession, FragmentsHoldNothingBeforeAJoinAndLittleAfter) {
+    uint16_t port = ServeOneClient();
+    ASSERT_NE(port, 0);
+    const std::string address = "udp://127.0.0.1:" + std::to_string(port);
+    // Connections that never join, each starting four sets of a size a
+    // joined peer could send.
+    std::vector<std::unique_ptr<udp::UdpTransport>> strangers;
+    std::vector<std::vector<TransportEvent>> seen(60);
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> all;
+    std::vector<ConnectionId> ids;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        strangers.push_back(std::make_unique<udp::UdpTransport>(udp::UdpTransportSettings{}));
+        all.emplace_back(strangers.back().get(), &seen[i]);
+        ids.push_back(strangers.back()->Connect(address));
+    }
+    auto connected = [&] {
+        for (auto& events : seen)
+            if (CountKind(events, TransportEvent::Kind::Connected) != 1) return false;
+        return true;
+    };
+    for (int i = 0; i < 1000 && !connected(); ++i) PollUntil(all, connected, 1), Pump(1);
+    ASSERT_TRUE(connected());
+    uint64_t droppedBefore = server->runner->stats().packetsDropped;
+    for (size_t i = 0; i < strangers.size(); ++i)
+        for (uint32_t set = 1; set <= 4; ++set) strangers[i]->Send(ids[i], Fragment(set, 0, 100000, 1000), Delivery::Unreliable);
+    for (int i = 0; i < 100; ++i) PollUntil(all, [] { return false; }, 1), Pump(1);
+    EXPECT_EQ(server->runner->stats().fragmentBytesPending, 0u);
+    EXPECT_GE(server->runner->stats().packetsDropped - droppedBefore, 200u);
+
+    // A peer that joined holds at most its cap, however many sets it starts.
+    udp::UdpTransport& joined = *strangers[0];
+    WireWriter connect;
+    protocol::WriteHeader(connect, protocol::Kind::Connect);
+    connect.Text("Room");
+    connect.U32(0);
+    joined.Send(ids[0], connect.Take(), Delivery::Reliable);
+    for (int i = 0; i < 1000 && server->runner->activePlayers().size() < 2; ++i)
+        PollUntil(all, [] { return false; }, 1), Pump(1);
+    ASSERT_EQ(server->runner->activePlayers().size(), 2u);
+    size_t most = 0;
+    for (uint32_t set = 10; set < 18; ++set) {
+        for (uint16_t k = 0; k < 99; ++k) joined.Send(ids[0], Fragment(set, k, 100000, 1000), Delivery::Unreliable);
+        joined.Send(ids[0], Fragment(set + 100, 0, 1u << 20, 1000), Delivery::Unreliable);
+        for (int i = 0; i < 5; ++i) PollUntil(all, [] { return false; }, 1), Pump(1);
+        most = std::max(most, server->runner->stats().fragmentBytesPending);
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, size_t{128} << 10);
+    EXPECT_GT(server->runner->stats().fragmentSetsDropped, 0u);
+    EXPECT_TRUE(InputsKeepArriving(20));
 }
 
 }  // namespace

@@ -130,4 +130,38 @@ TEST(UdpTransport, FailedConnectsAreReportedAndASilentPeerIsNoClose) {
     client.Disconnect(c);
 }
 
+TEST(UdpTransport, SimulatedConditionsLoseUnreliablePacketsAndDelayReliableOnesInOrder) {
+    udp::UdpTransportSettings shaped = Fast();
+    shaped.simulatedLoss = 0.5;
+    shaped.simulatedLatencyMs = 20;
+    shaped.simulatedJitterMs = 30;
+    udp::UdpTransport server(Fast()), client(shaped);
+    std::vector<TransportEvent> atServer, atClient;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> both = {{&server, &atServer},
+                                                                             {&client, &atClient}};
+    ConnectionId c = client.Connect(server.address());
+    ASSERT_TRUE(PollUntil(both, [&] { return CountKind(atServer, Kind::Connected) == 1; }));
+    for (uint8_t i = 0; i < 200; ++i) client.Send(c, {1, i}, Delivery::Unreliable);
+    for (uint8_t i = 0; i < 20; ++i) client.Send(c, {2, i}, Delivery::Reliable);
+    auto reliable = [&] {
+        int n = 0;
+        for (auto& e : atServer) n += e.kind == Kind::Received && e.packet[0] == 2;
+        return n;
+    };
+    ASSERT_TRUE(PollUntil(both, [&] { return reliable() == 20; }));
+    PollUntil(both, [] { return false; }, 50);
+    std::vector<uint8_t> order;
+    int unreliable = 0;
+    for (auto& e : atServer) {
+        if (e.kind != Kind::Received) continue;
+        if (e.packet[0] == 2)
+            order.push_back(e.packet[1]);
+        else
+            ++unreliable;
+    }
+    for (uint8_t i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_GT(unreliable, 40);
+    EXPECT_LT(unreliable, 160);
+}
+
 }  // namespace

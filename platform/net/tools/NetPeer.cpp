@@ -1,11 +1,14 @@
 // One process of a session over UDP on this machine, for the multi-process
 // test and for trying the layer by hand:
 //
-//   quillmoor_netpeer directory --port-file PATH [--seconds N]
+//   quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N]
 //   quillmoor_netpeer server --directory udp://127.0.0.1:P --session NAME [--port P] [--seconds N]
 //   quillmoor_netpeer client --directory udp://127.0.0.1:P --session NAME [--seconds N]
+//                            [--loss SHARE] [--latency MS] [--jitter MS]
 //
-// The directory binds a free port and writes it to PATH. The server serves
+// The directory binds port P, or a free port that it writes to PATH. A
+// client's --loss, --latency and --jitter simulate a network on what it
+// sends (a soak over loopback). The server serves
 // the session and spawns an avatar per player; each tick it adds the
 // player's input to the avatar's networked counters. A client finds the
 // session in the lobby list, joins, sends input every tick, and at the end
@@ -74,6 +77,8 @@ struct Options {
     std::string mode, directory, session = "Room", portFile;
     int port = 0;
     double seconds = 30;
+    double loss = 0;
+    int latencyMs = 0, jitterMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -92,6 +97,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                 o.port = std::stoi(value);
             else if (key == "--seconds")
                 o.seconds = std::stod(value);
+            else if (key == "--loss")
+                o.loss = std::stod(value);
+            else if (key == "--latency")
+                o.latencyMs = std::stoi(value);
+            else if (key == "--jitter")
+                o.jitterMs = std::stoi(value);
             else
                 return false;
         } catch (const std::exception&) {
@@ -99,7 +110,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     if (o.port < 0 || o.port > 65535 || o.seconds <= 0 || o.seconds > 600) return false;
-    if (o.mode == "directory") return !o.portFile.empty();
+    if (!(o.loss >= 0 && o.loss < 1) || o.latencyMs < 0 || o.latencyMs > 5000 || o.jitterMs < 0 ||
+        o.jitterMs > 5000)
+        return false;
+    if (o.mode == "directory") return !o.portFile.empty() || o.port != 0;
     return (o.mode == "server" || o.mode == "client") && !o.directory.empty();
 }
 
@@ -119,9 +133,11 @@ void Frame(Engine& engine) {
 }
 
 int RunDirectory(const Options& o) {
-    udp::DirectoryService service;
+    udp::DirectoryServiceSettings settings;
+    settings.port = static_cast<uint16_t>(o.port);
+    udp::DirectoryService service(settings);
     if (!service.ok()) return 2;
-    {
+    if (!o.portFile.empty()) {
         std::string tmp = o.portFile + ".tmp";
         std::ofstream(tmp) << service.port() << "\n";
         std::rename(tmp.c_str(), o.portFile.c_str());
@@ -173,6 +189,9 @@ int RunSession(const Options& o) {
     udp::UdpNetworkSettings settings;
     settings.directory.address = o.directory;
     if (o.mode == "server") settings.transport.port = static_cast<uint16_t>(o.port);
+    settings.transport.simulatedLoss = o.loss;
+    settings.transport.simulatedLatencyMs = static_cast<uint32_t>(o.latencyMs);
+    settings.transport.simulatedJitterMs = static_cast<uint32_t>(o.jitterMs);
     udp::UdpNetwork network(settings);
     Engine engine;
     Scene* scene = engine.scenes().CreateScene("Session");
@@ -270,9 +289,10 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: quillmoor_netpeer directory --port-file PATH [--seconds N]\n"
+                     "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N]\n"
                      "       quillmoor_netpeer server|client --directory udp://HOST:PORT --session NAME "
-                     "[--port P] [--seconds N]\n");
+                     "[--port P] [--seconds N]\n"
+                     "       (a client also: [--loss SHARE] [--latency MS] [--jitter MS])\n");
         return 64;
     }
     std::signal(SIGTERM, OnSignal);

@@ -11,7 +11,6 @@ namespace loom::net::udp {
 using control::Kind;
 
 namespace {
-constexpr int kMaxEventsPerPump = 4096;
 constexpr uint32_t kMaxSubscriptions = 64;
 }  // namespace
 
@@ -30,6 +29,7 @@ DirectoryService::DirectoryService(DirectoryServiceSettings settings) : settings
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + 64;
+    SizeReceiveBuffer(host_);
 }
 
 DirectoryService::~DirectoryService() {
@@ -49,10 +49,7 @@ std::string DirectoryService::address() const {
 
 void DirectoryService::Pump(uint32_t waitMs) {
     if (!host_) return;
-    ENetEvent ev;
-    for (int i = 0; i < kMaxEventsPerPump; ++i) {
-        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
-        if (got <= 0) break;
+    ServiceHost(host_, waitMs, [this](const ENetEvent& ev) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 clients_[ev.peer] = {};
@@ -66,6 +63,15 @@ void DirectoryService::Pump(uint32_t waitMs) {
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
+        }
+    });
+    auto changed = std::move(changedRegions_);
+    changedRegions_.clear();
+    for (auto& region : changed) {
+        for (auto& [peer, client] : clients_) {
+            for (auto& [id, s] : client.subscriptions) {
+                if (s.region == region) SendList(peer, id, s);
+            }
         }
     }
     enet_host_flush(host_);
@@ -138,8 +144,17 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
                 return Send(peer, reply);
             }
             std::string region = listing.info.region;
+            size_t inRegion = std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& e) {
+                return e.second.listing.info.region == region;
+            });
+            if (client.listings >= settings_.maxListingsPerConnection || inRegion >= settings_.maxListedPerRegion) {
+                ++stats_.registrationsRefused;
+                reply.I32(static_cast<int32_t>(ShutdownReason::MaxConcurrentUsersReached));
+                return Send(peer, reply);
+            }
             std::string name = listing.info.name;
             sessions_[name] = Session{std::move(listing), peer};
+            ++client.listings;
             reply.I32(static_cast<int32_t>(ShutdownReason::Ok));
             Send(peer, reply);
             return Publish(region);
@@ -164,6 +179,7 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
             if (it->second.owner != peer) return Drop("removal of a session the sender did not register");
             std::string region = it->second.listing.info.region;
             sessions_.erase(it);
+            --client.listings;
             return Publish(region);
         }
         case Kind::Find: {
@@ -302,20 +318,25 @@ void DirectoryService::SendList(ENetPeer* peer, uint32_t subscription, const Sub
         auto& l = session.listing;
         if (l.info.region == s.region && l.info.isVisible && l.shared == s.shared) list.push_back(&l.info);
     }
-    WireWriter w;
-    control::WriteHeader(w, Kind::List);
-    w.U32(subscription);
-    w.U32(static_cast<uint32_t>(list.size()));
-    for (auto* info : list) WriteSessionInfo(w, *info);
-    Send(peer, w);
+    // Pages in order on the reliable channel; the last one completes the list.
+    size_t page = std::max<size_t>(settings_.listPageEntries, 1);
+    size_t first = 0;
+    do {
+        size_t n = std::min(page, list.size() - first);
+        WireWriter w;
+        control::WriteHeader(w, Kind::List);
+        w.U32(subscription);
+        w.U32(static_cast<uint32_t>(first));
+        w.U32(static_cast<uint32_t>(list.size()));
+        w.U32(static_cast<uint32_t>(n));
+        for (size_t i = first; i < first + n; ++i) WriteSessionInfo(w, *list[i]);
+        Send(peer, w);
+        first += n;
+    } while (first < list.size());
 }
 
 void DirectoryService::Publish(const std::string& region) {
-    for (auto& [peer, client] : clients_) {
-        for (auto& [id, s] : client.subscriptions) {
-            if (s.region == region) SendList(peer, id, s);
-        }
-    }
+    changedRegions_.insert(region);
 }
 
 }  // namespace loom::net::udp

@@ -27,11 +27,19 @@ struct DirectoryServiceSettings {
     size_t maxPeers = 512;
     std::string defaultRegion = "local";
     int maxConcurrentUsers = 0;  // 0: no limit
+    // A host or dedicated server lists one session, or a few: one connection
+    // cannot fill a region with listings of its own.
+    size_t maxListingsPerConnection = 4;
+    // At most this many sessions per region are listed; lists travel in
+    // pages of `listPageEntries`.
+    size_t maxListedPerRegion = 1024;
+    size_t listPageEntries = 64;
 };
 
 struct DirectoryServiceStats {
     uint64_t messagesDropped = 0;  // malformed, or about a listing or link not the sender's
     uint64_t packetsRelayed = 0;
+    uint64_t registrationsRefused = 0;  // over the limit of the connection or the region
 };
 
 class DirectoryService {
@@ -61,6 +69,7 @@ private:
         std::map<uint32_t, Subscription> subscriptions;
         uint32_t slot = 0;  // a host's relay slot
         uint32_t link = 0;  // a client joined through a relay slot
+        size_t listings = 0;
     };
     struct Session {
         SessionListing listing;
@@ -76,6 +85,8 @@ private:
     void OnGone(ENetPeer* peer);
     void Drop(const std::string& why);
     void Send(ENetPeer* peer, const WireWriter& w, bool reliable = true);
+    // Marks a region's list as changed; every changed list goes out once at
+    // the end of the pump, however many registrations changed it.
     void Publish(const std::string& region);
     void SendList(ENetPeer* peer, uint32_t subscription, const Subscription& s);
 
@@ -85,6 +96,7 @@ private:
     std::map<std::string, Session, std::less<>> sessions_;
     std::map<uint32_t, ENetPeer*> slots_;
     std::map<uint32_t, Link> links_;
+    std::set<std::string> changedRegions_;
     uint32_t nextLink_ = 0;
     bool reliable_ = true;  // how the message being handled came
     int users_ = 0;

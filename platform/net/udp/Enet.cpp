@@ -71,10 +71,32 @@ ENetAddress BoundAddress(ENetHost* host) {
 }
 
 void SendBytes(ENetPeer* peer, const uint8_t* data, size_t size, bool reliable) {
-    ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (!packet) return;
     if (enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, packet) != 0)
         enet_packet_destroy(packet);
+}
+
+void ServiceHost(ENetHost* host, uint32_t waitMs, const std::function<void(const ENetEvent&)>& onEvent) {
+    ENetEvent ev;
+    int events = 0;
+    for (int pass = 0; pass < kMaxServicePasses && events < kMaxEventsPerService; ++pass) {
+        int got = enet_host_service(host, &ev, pass == 0 ? waitMs : 0);
+        if (got < 0) break;
+        if (got > 0) {
+            ++events;
+            onEvent(ev);
+            continue;
+        }
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        if (enet_socket_wait(host->socket, &condition, 0) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) break;
+    }
+    enet_host_flush(host);
+}
+
+void SizeReceiveBuffer(ENetHost* host) {
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
 }
 
 }  // namespace loom::net::udp

@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,16 +36,17 @@ ENetAddress BoundAddress(ENetHost* host);
 // it gave up after silence, which the transport keeps apart from a close.
 constexpr uint32_t kClosed = 1;
 
-// Channels: reliable and in order on 0, unreliable on 1.
+// Channels: reliable and in order on 0, unreliable (unsequenced: the runner
+// orders snapshots and inputs by tick itself) on 1.
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kUnreliableChannel = 1;
 constexpr size_t kChannels = 2;
 
-// Control messages between our processes: 'L' 'D', version 1, kind.
+// Control messages between our processes: 'L' 'D', version 2, kind.
 namespace control {
 constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'D';
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 
 enum class Kind : uint8_t {
     // directory client -> service
@@ -86,7 +88,23 @@ inline std::optional<Kind> ReadHeader(WireReader& r) {
 }
 }  // namespace control
 
-// Sends bytes on a peer; reliable on channel 0, unreliable on channel 1.
+// Sends bytes on a peer; reliable on channel 0, unreliable and unsequenced
+// on channel 1.
 void SendBytes(ENetPeer* peer, const uint8_t* data, size_t size, bool reliable);
+
+// Bounds of one ServiceHost call, so that a flood cannot hold up the frame.
+constexpr int kMaxEventsPerService = 4096;
+constexpr int kMaxServicePasses = 8192;
+
+// Serves a host: waits at most `waitMs` for the first event, then hands
+// every event to `onEvent` while the socket has anything left to read
+// (bounded), and flushes. ENet ends a pass at an empty datagram as if the
+// socket were drained; reading on past them keeps a flood of empty
+// datagrams from filling the socket's buffer and starving every peer.
+void ServiceHost(ENetHost* host, uint32_t waitMs, const std::function<void(const ENetEvent&)>& onEvent);
+
+// Gives a host's socket a receive buffer for bursts (the system may grant
+// less).
+void SizeReceiveBuffer(ENetHost* host);
 
 }  // namespace loom::net::udp

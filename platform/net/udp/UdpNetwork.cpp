@@ -11,6 +11,8 @@ namespace loom::net::udp {
 using control::Kind;
 
 namespace {
+// The most sessions of one list this process keeps; the rest of a longer
+// list is skipped, what came before stays.
 constexpr uint32_t kMaxListed = 4096;
 }
 
@@ -70,10 +72,7 @@ bool RemoteSessionDirectory::EnsureConnected() {
 
 void RemoteSessionDirectory::Service(uint32_t waitMs) {
     if (!host_) return;
-    ENetEvent ev;
-    for (int i = 0; i < 4096; ++i) {
-        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
-        if (got <= 0) break;
+    ServiceHost(host_, waitMs, [this](const ENetEvent& ev) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT && ev.peer == peer_) {
             connected_ = true;
             resyncDue_ = true;
@@ -85,8 +84,7 @@ void RemoteSessionDirectory::Service(uint32_t waitMs) {
             connected_ = false;
             peer_ = nullptr;
         }
-    }
-    enet_host_flush(host_);
+    });
 }
 
 void RemoteSessionDirectory::Pump(uint32_t waitMs) {
@@ -163,19 +161,31 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
         replies_[request].assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.position()), bytes.end());
     } else if (kind == Kind::List) {
         uint32_t id = r.U32();
+        uint32_t first = r.U32(), total = r.U32();
         // A session info takes at least 28 bytes.
         uint32_t n = r.Count(28, kMaxListed);
-        std::vector<SessionInfo> list(n);
-        for (auto& info : list) ReadSessionInfo(r, info);
         auto it = subscribers_.find(id);
-        if (!r.AtEnd()) {
+        if (!r.ok() || first > total || n > total - first) {
             Log::Warning("RemoteSessionDirectory: dropped a malformed session list");
             return;
         }
-        if (it != subscribers_.end()) {
-            auto handler = it->second.handler;
-            handler(list);
+        if (it == subscribers_.end()) return;
+        auto& pending = it->second.pending;
+        if (first == 0) pending.clear();
+        std::vector<SessionInfo> page(n);
+        size_t read = 0;
+        for (auto& info : page) {
+            if (!ReadSessionInfo(r, info)) break;
+            ++read;
         }
+        if (read < n || !r.AtEnd())
+            Log::Warning("RemoteSessionDirectory: dropped the unreadable end of a session list page");
+        for (size_t i = 0; i < read && pending.size() < kMaxListed; ++i) pending.push_back(std::move(page[i]));
+        if (first + n < total) return;
+        auto list = std::move(pending);
+        pending.clear();
+        auto handler = it->second.handler;
+        handler(list);
     }
 }
 
@@ -295,7 +305,7 @@ void RemoteSessionDirectory::SendSubscribe(uint64_t id, const Subscriber& s) {
 
 uint64_t RemoteSessionDirectory::Subscribe(std::string region, bool shared, ListHandler handler) {
     uint64_t id = ++nextSubscriber_;
-    auto& s = subscribers_[id] = Subscriber{std::move(region), shared, std::move(handler)};
+    auto& s = subscribers_[id] = Subscriber{std::move(region), shared, std::move(handler), {}};
     if (EnsureConnected()) {
         SendSubscribe(id, s);
         enet_host_flush(host_);

@@ -63,6 +63,8 @@ private:
         std::string region;
         bool shared = false;
         ListHandler handler;
+        // The pages of the list being received; handed on with the last.
+        std::vector<SessionInfo> pending;
     };
     bool EnsureConnected();
     void Post(const WireWriter& w);

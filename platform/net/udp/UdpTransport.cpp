@@ -10,8 +10,6 @@ namespace loom::net::udp {
 namespace {
 // A relayed packet carries a header, a link and a blob count on top.
 constexpr size_t kRelayOverhead = 16;
-// Bounds one Service() call so that a flood cannot hold up the frame.
-constexpr int kMaxEventsPerService = 4096;
 
 ConnectionId PeerId(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
@@ -37,6 +35,7 @@ UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
+    SizeReceiveBuffer(host_);
 }
 
 UdpTransport::~UdpTransport() {
@@ -91,9 +90,35 @@ ConnectionId UdpTransport::Connect(std::string_view address) {
 }
 
 void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
+    bool reliable = delivery == Delivery::Reliable;
+    if (!reliable && settings_.simulatedLoss > 0 &&
+        std::uniform_real_distribution<double>(0, 1)(random_) < settings_.simulatedLoss)
+        return;
+    if (settings_.simulatedLatencyMs == 0 && settings_.simulatedJitterMs == 0)
+        return SendNow(connection, packet, reliable);
+    uint32_t jitter = settings_.simulatedJitterMs
+                          ? std::uniform_int_distribution<uint32_t>(0, settings_.simulatedJitterMs)(random_)
+                          : 0;
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.simulatedLatencyMs + jitter);
+    if (reliable) {
+        due = std::max(due, lastReliableDue_);
+        lastReliableDue_ = due;
+    }
+    held_.emplace(due, Held{connection, std::move(packet), reliable});
+}
+
+void UdpTransport::ReleaseHeld() {
+    auto now = std::chrono::steady_clock::now();
+    while (!held_.empty() && held_.begin()->first <= now) {
+        Held h = std::move(held_.begin()->second);
+        held_.erase(held_.begin());
+        SendNow(h.connection, h.packet, h.reliable);
+    }
+}
+
+void UdpTransport::SendNow(ConnectionId connection, const std::vector<uint8_t>& packet, bool reliable) {
     auto it = connections_.find(connection);
     if (it == connections_.end() || !it->second.up || it->second.lost) return;
-    bool reliable = delivery == Delivery::Reliable;
     if (it->second.link) {
         if (!relayPeer_) return;
         WireWriter w;
@@ -141,13 +166,8 @@ bool UdpTransport::Poll(TransportEvent& out) {
 
 void UdpTransport::Service(uint32_t waitMs) {
     if (!host_) return;
-    ENetEvent ev;
-    for (int i = 0; i < kMaxEventsPerService; ++i) {
-        int got = enet_host_service(host_, &ev, i == 0 ? waitMs : 0);
-        if (got <= 0) break;
-        OnEvent(ev);
-    }
-    enet_host_flush(host_);
+    ReleaseHeld();
+    ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
 }
 
 void UdpTransport::OnEvent(const ENetEvent& ev) {

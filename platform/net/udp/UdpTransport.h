@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
 
@@ -35,6 +36,12 @@ struct UdpTransportSettings {
     std::string relay;
     // How long opening a relay slot may take.
     uint32_t relayWaitMs = 2000;
+    // Simulated conditions on what this transport sends, for soaks over
+    // loopback: the share of unreliable packets lost, and a delay of
+    // latency plus up to jitter (reliable packets keep their order).
+    double simulatedLoss = 0;
+    uint32_t simulatedLatencyMs = 0;
+    uint32_t simulatedJitterMs = 0;
 };
 
 class UdpTransport final : public Transport {
@@ -65,6 +72,13 @@ private:
         bool lost = false;  // went silent; kept until the runner closes it
     };
 
+    struct Held {
+        ConnectionId connection;
+        std::vector<uint8_t> packet;
+        bool reliable;
+    };
+    void SendNow(ConnectionId connection, const std::vector<uint8_t>& packet, bool reliable);
+    void ReleaseHeld();
     void Service(uint32_t waitMs);
     void OnEvent(const ENetEvent& ev);
     void OnRelayControl(std::span<const uint8_t> bytes);
@@ -84,6 +98,11 @@ private:
     uint32_t slot_ = 0;
     bool relayTried_ = false;
     ENetAddress relayAddress_{};
+    // Packets held back by the simulated delay, and the random source of the
+    // simulated conditions.
+    std::multimap<std::chrono::steady_clock::time_point, Held> held_;
+    std::chrono::steady_clock::time_point lastReliableDue_{};
+    std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace loom::net::udp

@@ -1,0 +1,114 @@
+// The real boot in process: its start-up milestones reach the first and
+// second analytics adapters in order and the third none, recorded or posted
+// to an HTTPS sink.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/AnalyticsSink.h"
+#include "app/Boot.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/testing/LoopbackServer.h"
+
+namespace Quillmoor::App::test {
+namespace {
+
+using Analytics::AnalyticsCall;
+
+const std::vector<std::string> kMilestones{"app_init",
+                                           "first_app_init",
+                                           "GameInit_UIServiceInit_OK",
+                                           "GameInit_OnlineServicesInit_OK",
+                                           "GameInit_LocalizationInit_OK",
+                                           "first_LoadingView_start"};
+
+class BootAnalytics : public ::testing::Test {
+protected:
+    BootAnalytics() {
+        auto folder = std::filesystem::current_path() /
+                      ("boot-analytics-" +
+                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        loom::Application::SetPersistentDataPath(folder.string());
+        loom::PlayerPrefs::Reload();
+    }
+    ~BootAnalytics() override {
+        Shutdown();
+        unsetenv("QUILLMOOR_ANALYTICS_URL");
+    }
+    // Boots and runs frames until `done` holds, for at most ten seconds.
+    template <class Done>
+    void Boot(Done done) {
+        RegisterEngineComponents();
+        RegisterScenes();
+        InstallBootLinks(&handler);
+        CreateInitialScene();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    static std::vector<std::string> Keys(const std::vector<AnalyticsCall>& calls) {
+        std::vector<std::string> keys;
+        for (const auto& c : calls) {
+            if (c.operation == "event") keys.push_back(c.key);
+        }
+        return keys;
+    }
+
+    loom::Engine engine;
+    UnavailableGameHandler handler;
+};
+
+TEST_F(BootAnalytics, TheMilestonesReachTheFirstAndSecondAdaptersInOrder) {
+    auto sink = std::make_shared<Analytics::RecordingAnalyticsSink>();
+    Analytics::AnalyticsSinks::Set(sink);
+    Boot([&] { return Keys(sink->Of("json")).size() >= kMilestones.size(); });
+    EXPECT_EQ(Keys(sink->Of("parameter")), kMilestones);
+    EXPECT_EQ(Keys(sink->Of("json")), kMilestones);
+    ASSERT_EQ(sink->Of("activation").size(), 1u);
+    EXPECT_EQ(sink->Of("activation")[0].operation, "activate_app");
+    // Each milestone goes to the first adapter, then the second.
+    ASSERT_GE(sink->calls.size(), 3u);
+    EXPECT_EQ(sink->calls[0].operation, "activate");
+    EXPECT_EQ(sink->calls[0].firstActivationAsUpdate, false);
+}
+
+TEST_F(BootAnalytics, TheHttpsSinkPostsTheMilestones) {
+    loom::http::testing::LoopbackServer server;
+    loom::http::Client::Shared().SetCaFile(server.certificateFile());
+    setenv("QUILLMOOR_ANALYTICS_URL", (server.baseUrl() + "/lines").c_str(), 1);
+    auto posted = [&] {
+        std::vector<std::string> keys;
+        for (const auto& r : server.Requests()) {
+            auto call = nlohmann::json::parse(r.body, nullptr, false);
+            if (call.is_object() && call.value("adapter", "") == "json" &&
+                call.value("call", "") == "event") {
+                keys.push_back(call.value("key", ""));
+            }
+        }
+        return keys;
+    };
+    Boot([&] { return posted().size() >= kMilestones.size(); });
+    EXPECT_EQ(posted(), kMilestones);
+    for (const auto& r : server.Requests()) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    }
+    loom::http::Client::Shared().SetCaFile("");
+}
+
+}  // namespace
+}  // namespace Quillmoor::App::test

@@ -1,0 +1,267 @@
+// Replication: change callbacks, and snapshots encoded against each client's acknowledged baseline.
+#include "platform/net/NetworkRunner.h"
+
+#include "platform/net/RunnerInternal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
+#include "platform/net/Rpc.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace loom::net {
+
+using protocol::Kind;
+using namespace runner_detail;
+
+void NetworkRunner::DetectChanges() {
+    std::vector<NetworkId> ids;
+    for (auto& [id, h] : objects_) ids.push_back(id);
+    for (NetworkId id : ids) {
+        auto it = objects_.find(id);
+        if (it == objects_.end() || !it->second || !it->second->spawned_) continue;
+        NetworkObject* obj = it->second.Get();
+        Handle<NetworkObject> alive(obj);
+        auto behaviours = obj->behaviours_;
+        for (NetworkBehaviour* b : behaviours) {
+            for (PropertyBase* p : b->properties_) {
+                size_t off = static_cast<size_t>(b->wordOffset_ + p->offset());
+                size_t n = static_cast<size_t>(p->words());
+                if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n,
+                               obj->presented_.begin() + off))
+                    continue;
+                std::vector<uint32_t> before(obj->presented_.begin() + off,
+                                             obj->presented_.begin() + off + n);
+                std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
+                std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
+                if (p->HasChangeCallback()) {
+                    Guarded("change callback", [&] { p->RaiseChanged(before.data(), after.data()); });
+                }
+                if (!alive || !obj->spawned_ || state_ != State::Running) break;
+            }
+            if (!alive || !obj->spawned_ || state_ != State::Running) break;
+        }
+        if (state_ != State::Running) return;
+    }
+}
+
+uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
+                                      const std::function<bool(const NetworkObject&)>& include) const {
+    // Against no baseline: every object whole.
+    protocol::WriteHeader(w, Kind::Snapshot);
+    w.I32(tick_);
+    w.Varint(0);
+    w.Varint(0);
+    size_t countAt = w.size();
+    w.U32(0);
+    uint32_t count = 0;
+    NetworkId previous = 0;
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        if (!obj || !obj->spawned_ || !include(*obj)) continue;
+        if (WriteObjectDelta(w, id, {}, obj->state_, previous)) ++count, previous = id;
+    }
+    w.PatchU32(countAt, count);
+    return count;
+}
+
+void NetworkRunner::SendSnapshot(Peer& p) {
+    static const SnapshotState kNone;
+    const SnapshotState* base = &kNone;
+    int32_t baseTick = 0;
+    for (auto it = p.sent.rbegin(); it != p.sent.rend(); ++it) {
+        if (it->first == p.acked) {
+            base = &it->second;
+            baseTick = it->first;
+            break;
+        }
+    }
+    // What the peer will hold once it applies this snapshot: the baseline
+    // with the objects this tick sends.
+    SnapshotState record;
+    struct Change {
+        int32_t since;
+        NetworkId id;
+        const std::vector<uint32_t>* words;
+        double priority;  // ticks waited, weighed by relevance
+    };
+    std::vector<Change> changes;
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        // A shared client is the authority of its own objects.
+        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) continue;
+        auto b = base->find(id);
+        if (b != base->end() && b->second == obj->state_) {
+            record.emplace(id, b->second);
+            p.waitingSince.erase(id);
+            continue;
+        }
+        if (b != base->end()) record.emplace(id, b->second);
+        auto w = p.waitingSince.find(id);
+        int32_t since = w == p.waitingSince.end() ? tick_ : w->second;
+        double weight = 1;
+        if (relevance_) {
+            float r = 1;
+            Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
+            weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
+        }
+        changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight});
+    }
+    std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return a.priority > b.priority; });
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Snapshot);
+    w.I32(tick_);
+    w.Varint(baseTick ? static_cast<uint32_t>(tick_ - baseTick) : 0u);
+    std::vector<NetworkId> gone;
+    for (auto& [id, words] : *base) {
+        NetworkObject* obj = FindObject(id);
+        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) gone.push_back(id);
+    }
+    w.Varint(static_cast<uint32_t>(gone.size()));
+    for (NetworkId id : gone) w.Varint(id);
+    size_t countAt = w.size();
+    w.U32(0);
+    // What the rate allows now: a snapshot's share, with at most one more
+    // saved up while little changed (every packet to the peer is paid from it).
+    p.snapshotAllowance = std::min(p.snapshotAllowance + snapshotBytesPerSnapshot_, 2 * snapshotBytesPerSnapshot_);
+    double budget = std::max(p.snapshotAllowance, 0.0);
+    uint32_t count = 0;
+    NetworkId previous = 0;
+    for (auto& c : changes) {
+        auto b = base->find(c.id);
+        std::span<const uint32_t> baseWords;
+        if (b != base->end()) baseWords = b->second;
+        size_t before = w.size();
+        // An object without words that the peer does not hold yet has nothing to send.
+        if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous)) continue;
+        if (count > 0 && static_cast<double>(w.size()) > budget) {
+            // Over the budget: this object waits, the peer keeps its baseline words.
+            w.Truncate(before);
+            p.waitingSince.emplace(c.id, c.since);
+            ++stats_.objectsDeferred;
+            continue;
+        }
+        ++count;
+        previous = c.id;
+        record[c.id] = *c.words;
+        p.waitingSince.erase(c.id);
+    }
+    // Nothing changed: most empty snapshots are left out; every fourth
+    // still goes, to keep the client's clock and view moving.
+    bool caughtUp = !p.sent.empty() && p.acked == p.sent.back().first && p.waitingSince.empty();
+    if (count == 0 && gone.empty() && caughtUp && p.emptySnapshotsSkipped < kEmptySnapshotsSkipped) {
+        ++p.emptySnapshotsSkipped;
+        return;
+    }
+    p.emptySnapshotsSkipped = 0;
+    w.PatchU32(countAt, count);
+    p.sent.emplace_back(tick_, std::move(record));
+    while (p.sent.size() > kSnapshotHistory) p.sent.pop_front();
+    SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
+}
+
+void NetworkRunner::SendSnapshots() {
+    if (!transport_) return;
+    for (auto& p : peers_) {
+        // Each connection on its own schedule, at the snapshot rate.
+        if (!p.accepted || tick_ < p.nextSnapshotTick) continue;
+        p.nextSnapshotTick = tick_ + snapshotInterval_;
+        SendSnapshot(p);
+    }
+}
+
+void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
+    int32_t tick = r.I32();
+    uint32_t back = r.Varint();
+    int32_t baseTick = back ? static_cast<int32_t>(static_cast<uint32_t>(tick) - back) : 0;
+    uint32_t goneCount = r.Varint();
+    // An id takes at least a byte.
+    if (!r.ok() || goneCount > (1u << 16) || goneCount > r.remaining()) return Drop("malformed snapshot");
+    std::vector<NetworkId> gone(goneCount);
+    for (auto& id : gone) id = r.Varint();
+    if (!r.ok() || (back && (baseTick <= 0 || baseTick >= tick))) return Drop("malformed snapshot");
+    Peer* peer = hub_ ? FindPeer(from) : nullptr;
+    if (hub_ && !sharedSession_) return Drop("snapshot from a client");
+    if (hub_ && (baseTick != 0 || goneCount != 0)) return Drop("delta snapshot from a client");
+    if (!hub_ && tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
+    SnapshotState state;
+    if (baseTick != 0) {
+        auto it = std::find_if(receivedStates_.begin(), receivedStates_.end(),
+                               [&](const auto& s) { return s.first == baseTick; });
+        if (it == receivedStates_.end()) {
+            // Lost or long gone here; the server falls back to a full one.
+            ++stats_.snapshotsWithoutBaseline;
+            return;
+        }
+        state = it->second;
+    }
+    for (NetworkId id : gone) state.erase(id);
+    if (!ReadObjectDeltas(r, state) || !r.AtEnd()) return Drop("malformed snapshot");
+    struct Entry {
+        NetworkId id;
+        std::vector<uint32_t> words;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(state.size());
+    for (auto& [id, words] : state) entries.push_back({id, words});
+    if (!hub_) {
+        lastSnapshotTick_ = tick;
+        snapshotTicks_.push_back(tick);
+        while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
+        receivedStates_.emplace_back(tick, std::move(state));
+        while (receivedStates_.size() > kSnapshotHistory) receivedStates_.pop_front();
+        WireWriter ack;
+        protocol::WriteHeader(ack, Kind::SnapshotAck);
+        ack.I32(tick);
+        SendTo(server_, ack, Delivery::Unreliable);
+        double now = Now();
+        double sample = tick + serverRtt_ * 0.5 * tickRate_;
+        double predicted = ServerTickNow(now);
+        serverTickEstimate_ =
+            std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
+        serverTickTime_ = now;
+    }
+    for (auto& e : entries) {
+        NetworkObject* obj = FindObject(e.id);
+        if (!obj) continue;
+        if (hub_) {
+            if (obj->stateAuthority_ != peer->player) {
+                ++stats_.packetsDropped;
+                continue;
+            }
+        } else if (obj->HasStateAuthority()) {
+            continue;
+        }
+        if (e.words.size() != obj->state_.size()) {
+            ++stats_.packetsDropped;
+            continue;
+        }
+        if (!hub_) {
+            obj->history_.emplace_back(tick, e.words);
+            while (obj->history_.size() > kSnapshotHistory) obj->history_.pop_front();
+            if (PredictsHere(*obj)) {
+                // Rolled back to before the next tick (see Reconcile).
+                obj->confirmed_ = std::move(e.words);
+                obj->hasConfirmed_ = true;
+                rollbackPending_ = true;
+                continue;
+            }
+        }
+        obj->state_ = std::move(e.words);
+    }
+    DetectChanges();
+}
+
+}  // namespace loom::net

@@ -1,0 +1,47 @@
+#include "dungeons/tests/DungeonHash.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace Quillmoor::DungeonGeneration::Testing {
+
+namespace {
+void Mix(uint64_t& h, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xFF;
+        h *= 1099511628211ull;
+    }
+}
+void Mix(uint64_t& h, const std::string& s) {
+    Mix(h, s.size());
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+}
+}  // namespace
+
+uint64_t DungeonTileHash(const Maps::Map& map) {
+    uint64_t h = 1469598103934665603ull;
+    for (const Maps::TileInfo& tile : map.MainArea().TileData->tiles()) {
+        Mix(h, static_cast<uint64_t>(tile.TileType));
+        Mix(h, static_cast<uint64_t>(tile.AreaType));
+        Mix(h, static_cast<uint64_t>(tile.TileAreaType));
+        Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(tile.TileId)));
+        Mix(h, tile.PreSpawnPrefabId);
+        for (const auto& [key, value] : tile.PreSpawnPrefabInfo) {
+            Mix(h, key);
+            if (const int64_t* n = value.Get<int64_t>()) Mix(h, static_cast<uint64_t>(*n));
+            if (const auto* list = value.Get<Maps::MapValueList>()) Mix(h, list->size());
+        }
+    }
+    return h;
+}
+
+std::string GoldenLine(const std::string& seed, const Maps::Map& map, int32_t checkCount) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d\n", seed.c_str(), DungeonTileHash(map), checkCount);
+    return line;
+}
+
+}  // namespace Quillmoor::DungeonGeneration::Testing

@@ -158,7 +158,8 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
                 // Types of the layers above the kernel are loaded by their own tests.
                 if (!loom::content::AssetTypes::Instance().Has(l.resourceType)) continue;
                 // The map layer's definitions depend on its types: maps/tests load them.
-                if (l.primaryKey.starts_with("Data/Maps/Built/")) continue;
+                if (l.primaryKey.starts_with("Data/Maps/Built/") || l.primaryKey.starts_with("Data/Maps/Terrain/"))
+                    continue;
                 auto op = content.LoadUntyped(l.primaryKey);
                 ASSERT_TRUE(Pump([&] { return op.IsDone(); }));
                 EXPECT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << l.primaryKey << ": " << op.ErrorMessage();

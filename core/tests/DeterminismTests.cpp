@@ -132,6 +132,22 @@ TEST_F(RNGTest, ShuffleCountsOnceAndThenPerDraw) {
     EXPECT_EQ(RNG::Next(0, 100), 84);  // the seeded sequence is untouched
 }
 
+TEST_F(RNGTest, ShuffleFrontMakesTheShufflesDrawsAndNamesItsFirstEntry) {
+    for (int n : {1, 2, 3, 7, 400}) {
+        RNG::Set("abc");
+        std::vector<int> list(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) list[static_cast<size_t>(i)] = i;
+        RNG::Shuffle(list);
+        const int32_t count = RNG::CheckCount();
+        const int32_t after = RNG::Next(0, 1000);
+
+        RNG::Set("abc");
+        EXPECT_EQ(RNG::ShuffleFront(n), list.front()) << n;
+        EXPECT_EQ(RNG::CheckCount(), count) << n;
+        EXPECT_EQ(RNG::Next(0, 1000), after) << n << ": the sequence goes on alike";
+    }
+}
+
 TEST_F(RNGTest, TheDrawCounterWrapsFromTheLargestCountToTheSmallest) {
     RNG::Set("abc");
     const std::pair<const char*, std::function<void()>> draws[] = {

@@ -114,29 +114,19 @@ SubtractiveRandom::SubtractiveRandom(int32_t seed) {
     inextp_ = 21;
 }
 
-int32_t SubtractiveRandom::InternalSample() {
-    if (++inext_ >= 56) inext_ = 1;
-    if (++inextp_ >= 56) inextp_ = 1;
-    int32_t r = Sub(seedArray_[inext_], seedArray_[inextp_]);
-    if (r == MBIG) --r;
-    if (r < 0) r = Add(r, MBIG);
-    seedArray_[inext_] = r;
-    return r;
-}
-
-double SubtractiveRandom::Sample() { return InternalSample() * (1.0 / MBIG); }
-
 int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
     if (minValue > maxValue) throw std::out_of_range("RNG.Next: minValue is greater than maxValue");
     const int64_t range = static_cast<int64_t>(maxValue) - minValue;
-    if (range <= MBIG) {
-        return static_cast<int32_t>(Sample() * static_cast<double>(range)) + minValue;
-    }
+    if (range <= MBIG) return NextInRange(minValue, maxValue);
     int32_t a = InternalSample();
     if (InternalSample() % 2 == 0) a = -a;
     double d = (static_cast<double>(a) + 2147483646.0) / 4294967293.0;
     int64_t scaled = static_cast<int64_t>(d * static_cast<double>(range));
     return Wrap(static_cast<uint32_t>(static_cast<uint64_t>(scaled + minValue)));
+}
+
+void SubtractiveRandom::Skip(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) InternalSample();
 }
 
 void SubtractiveRandom::NextBytes(uint8_t* out, size_t count) {
@@ -180,6 +170,20 @@ int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
     CountDraw();
     if (!state().psuedo) return UnseededRange(minInclusive, maxExlusive);
     return state().psuedo->Next(minInclusive, maxExlusive);
+}
+
+int32_t RNG::ShuffleFront(int32_t count) {
+    // Shuffle swaps entry 0 with the first draw's and never touches it again.
+    CountDraw();
+    if (count <= 1) return 0;
+    const int32_t front = Next(0, count);
+    if (!psuedo_) {
+        for (int32_t i = 1; i < count - 1; ++i) UnseededRange(i, count);
+    } else {
+        psuedo_->Skip(count - 2);
+    }
+    m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + static_cast<uint32_t>(count - 2));
+    return front;
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {

@@ -34,15 +34,35 @@ class SubtractiveRandom {
 public:
     explicit SubtractiveRandom(int32_t seed);
 
-    // In [0, 2147483646].
-    int32_t InternalSample();
+    // In [0, 2147483646]. Inline with the two below: shuffles draw in loops.
+    int32_t InternalSample() {
+        if (++inext_ >= 56) inext_ = 1;
+        if (++inextp_ >= 56) inextp_ = 1;
+        // Wrapping subtraction and addition on unsigned values.
+        int32_t r = static_cast<int32_t>(static_cast<uint32_t>(seedArray_[inext_]) -
+                                         static_cast<uint32_t>(seedArray_[inextp_]));
+        if (r == kMBig) --r;
+        if (r < 0) r = static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(kMBig));
+        seedArray_[inext_] = r;
+        return r;
+    }
     // In [0, 1).
-    double Sample();
+    double Sample() { return InternalSample() * (1.0 / kMBig); }
+    // Next for minValue ≤ maxValue less than 2147483648 apart: two products,
+    // no sum, so nothing a compiler could fuse.
+    int32_t NextInRange(int32_t minValue, int32_t maxValue) {
+        return static_cast<int32_t>(Sample() * static_cast<double>(static_cast<int64_t>(maxValue) - minValue)) +
+               minValue;
+    }
     // In [minValue, maxValue); throws std::out_of_range when minValue > maxValue.
     int32_t Next(int32_t minValue, int32_t maxValue);
     void NextBytes(uint8_t* out, size_t count);
+    // Advances as `count` calls of Next over a range of at most 2147483647
+    // would, without working out their values.
+    void Skip(int32_t count);
 
 private:
+    static constexpr int32_t kMBig = 2147483647;
     std::array<int32_t, 56> seedArray_{};
     int inext_ = 0;
     int inextp_ = 21;
@@ -72,10 +92,16 @@ public:
         CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
         for (int32_t i = 0; i < n - 1; ++i) {
-            int32_t j = Next(i, n);
+            // Next(i, n), with the generator's check made once.
+            CountDraw();
+            const int32_t j = psuedo_ ? psuedo_->NextInRange(i, n) : UnseededRange(i, n);
             std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
         }
     }
+    // Makes exactly the draws Shuffle makes on a list of `count` entries
+    // (count ≥ 1) and returns the index of the entry it would leave first,
+    // for callers that only take the first: no list is built or moved.
+    static int32_t ShuffleFront(int32_t count);
     // The same walk with the engine's unseeded source: leaves the seeded
     // sequence untouched and counts one draw in all.
     template <class T>

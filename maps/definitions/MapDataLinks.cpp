@@ -2,7 +2,12 @@
 
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/paint/TileSetData.h"
+#include "maps/steps/CellularSteps.h"
+#include "maps/steps/EmptyBorderAndFindEdges.h"
 #include "maps/steps/GenerateTerrianStep.h"
+#include "maps/steps/IslandSteps.h"
+#include "maps/steps/NoiseShapeSteps.h"
+#include "maps/steps/TileReplacementSteps.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "platform/content/AssetTypes.h"
 
@@ -33,6 +38,19 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<ResourceDataSO>("ResourceDataSO");
         types.RegisterDataAsset<GenerateTerrianStep>("GenerateTerrianStep");
         types.RegisterCast<BuildStep>();
+        types.RegisterDataAsset<CellulaAutomata>("CellulaAutomata");
+        types.RegisterDataAsset<SmoothMap>("SmoothMap");
+        types.RegisterDataAsset<FillEmptyHoles>("FillEmptyHoles");
+        types.RegisterDataAsset<AddEdgeBlock>("AddEdgeBlock");
+        types.RegisterDataAsset<DeleteTooSmallIslands>("DeleteTooSmallIslands");
+        types.RegisterDataAsset<ConnectIslands>("ConnectIslands");
+        types.RegisterDataAsset<EmptyBorderAndFindEdges>("EmptyBorderAndFindEdges");
+        types.RegisterDataAsset<GeneratePerlinNoiseShape>("GeneratePerlinNoiseShape");
+        types.RegisterDataAsset<RemoveClosedOffAreas>("RemoveClosedOffAreas");
+        types.RegisterDataAsset<ConvertTileTypeToAnotherOne>("ConvertTileTypeToAnotherOne");
+        types.RegisterDataAsset<FindAndReplaceTile>("FindAndReplaceTile");
+        types.RegisterDataAsset<ReplaceTileWithCondition>("ReplaceTileWithCondition");
+        types.RegisterCast<MapAlgorithm>();
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
             types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
@@ -48,6 +66,7 @@ void RegisterMapTypes() {
                                                {"Entrance", TileAreaType::Entrance}, {"Outside", TileAreaType::Outside},
                                                {"Wall", TileAreaType::Wall}, {"Edge", TileAreaType::Edge}});
         loom::RegisterEnumNames<AreaType>({{"ALL", AreaType::ALL}, {"General", AreaType::General}, {"HomeSpace", AreaType::HomeSpace}, {"BossRoom", AreaType::BossRoom}, {"NormalRoom", AreaType::NormalRoom}, {"EggRoom", AreaType::EggRoom}, {"EnemyRoom", AreaType::EnemyRoom}, {"CorpseRoom", AreaType::CorpseRoom}, {"TreasureRoom", AreaType::TreasureRoom}, {"EntryRoom", AreaType::EntryRoom}, {"CaveEntrance", AreaType::CaveEntrance}, {"BossRoomEntryRoom", AreaType::BossRoomEntryRoom}, {"SecretBase", AreaType::SecretBase}, {"SocialHub", AreaType::SocialHub}, {"Bridge", AreaType::Bridge}});
+        loom::RegisterEnumNames<ReplaceCondition>({{"IsBottommostOrLeftmost", ReplaceCondition::IsBottommostOrLeftmost}});
         loom::RegisterEnumNames<CarpetType>({{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
         loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE}, {"Tutorial", EMapLocalization::Tutorial}, {"Map1_1", EMapLocalization::Map1_1}, {"Map1_2", EMapLocalization::Map1_2}, {"Map1_3", EMapLocalization::Map1_3}, {"Map2_1", EMapLocalization::Map2_1}, {"Map2_2", EMapLocalization::Map2_2}, {"Camp001", EMapLocalization::Camp001}, {"Camp002", EMapLocalization::Camp002}, {"Camp003", EMapLocalization::Camp003}, {"Camp004", EMapLocalization::Camp004}, {"Camp005", EMapLocalization::Camp005}, {"Camp006", EMapLocalization::Camp006}, {"TrainingRoom", EMapLocalization::TrainingRoom}, {"Dirty", EMapLocalization::Dirty}});
         RegisterMapComponents();

@@ -98,36 +98,43 @@ void Region::ResetCellWidthDepthSize() {
     largestCellValidSize_ = 0;
 }
 
-std::vector<Vector2Int> Region::Candidates(uint8_t width, uint8_t depth, int32_t height,
-                                           const std::vector<CoreTileInfo>& validTiles, bool firstOnly) const {
-    std::vector<Vector2Int> out;
+template <class F>
+void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
+                              const std::vector<CoreTileInfo>& validTiles, F&& take) const {
     const int32_t layer = height / 2;
-    if (layer < 1 || layer >= _tileInfos->GetLength(2)) return out;
+    if (layer < 1 || layer >= _tileInfos->GetLength(2)) return;
     const uint8_t need = std::max(width, depth);
-    for (int32_t ly = _size - 1; ly >= 0; --ly) {
-        for (int32_t lx = _size - 1; lx >= 0; --lx) {
-            if (!InGrid(lx, ly)) continue;
+    // Only the cells inside the grid, visited from the top row down and from
+    // the right column left.
+    const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x) - 1;
+    const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y) - 1;
+    for (int32_t ly = top; ly >= 0; --ly) {
+        for (int32_t lx = right; lx >= 0; --lx) {
             const TileInfo& c = Cell(lx, ly, layer);
             // An overlap marker reads as a large size, but the cell is taken.
             if (c.CellValidSize < need || c.IsOccupied()) continue;
             if (!RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(validTiles, Cell(lx, ly, layer - 1)))
                 continue;
-            out.emplace_back(lx, ly);
-            if (firstOnly) return out;
+            if (!take(Vector2Int(lx, ly))) return;
         }
     }
-    return out;
 }
 
 bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
                               Vector3Int& worldCoord) const {
-    auto candidates = Candidates(width, depth, height, validTiles, false);
+    // The candidates are shuffled and the first taken: the draws of that
+    // shuffle are made, but only the cell it would put first is looked up.
+    thread_local std::vector<Vector2Int> candidates;
+    candidates.clear();
+    ForEachCandidate(width, depth, height, validTiles, [&](Vector2Int c) {
+        candidates.push_back(c);
+        return true;
+    });
     if (candidates.empty()) {
         worldCoord = {0, 0, 0};
         return false;
     }
-    RNG::Shuffle(candidates);
-    const Vector2Int c = candidates.front();
+    const Vector2Int c = candidates[static_cast<size_t>(RNG::ShuffleFront(static_cast<int32_t>(candidates.size())))];
     // The candidate is the object's upper-right corner.
     worldCoord = {_origin.x + c.x - width + 1, _origin.y + c.y - depth + 1, height};
     return true;
@@ -135,7 +142,12 @@ bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, cons
 
 bool Region::HasValidArea(uint8_t width, uint8_t depth, int32_t height,
                           const std::vector<CoreTileInfo>& validTiles) const {
-    return !Candidates(width, depth, height, validTiles, true).empty();
+    bool found = false;
+    ForEachCandidate(width, depth, height, validTiles, [&](Vector2Int) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool Region::TryPlaceObject(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,

@@ -70,9 +70,11 @@ public:
 private:
     void OccupyCellsByPositions(const std::vector<loom::Vector2Int>& cells, int32_t height);
     void EmptyCellsByPositions(const std::vector<loom::Vector2Int>& cells, int32_t height);
-    // The candidates of TryFindValidCell (local cells), in visiting order.
-    std::vector<loom::Vector2Int> Candidates(uint8_t width, uint8_t depth, int32_t height,
-                                             const std::vector<CoreTileInfo>& validTiles, bool firstOnly) const;
+    // Hands the candidates of TryFindValidCell (local cells) to `take` in
+    // visiting order until it returns false.
+    template <class F>
+    void ForEachCandidate(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
+                          F&& take) const;
     bool InGrid(int32_t localX, int32_t localY) const;
     TileInfo& Cell(int32_t localX, int32_t localY, int32_t layer) const;
     // The update rule for a free cell.

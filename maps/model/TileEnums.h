@@ -30,6 +30,11 @@ enum class TileAreaType : int32_t { ALL = 0, Normal = 1, Entrance = 2, Outside =
 
 enum class CarpetType : int32_t { ALL = 0, Grass = 1, Water = 2 };
 
+// The names of the values, as logs show them ("?" outside the enumeration).
+const char* TileTypeName(TileType t);
+const char* AreaTypeName(AreaType t);
+const char* TileAreaTypeName(TileAreaType t);
+
 // Area ids of MapAreasData.
 inline constexpr uint8_t MainMapAreaId = 255;
 inline constexpr uint8_t SecretBaseMapAreaId = 254;

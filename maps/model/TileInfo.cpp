@@ -6,7 +6,6 @@
 
 namespace Quillmoor::Maps {
 
-namespace {
 const char* TileTypeName(TileType t) {
     switch (t) {
         case TileType::EMPTY: return "EMPTY";
@@ -31,7 +30,6 @@ const char* TileAreaTypeName(TileAreaType t) {
     const auto i = static_cast<int32_t>(t);
     return i >= 0 && i < 7 ? names[i] : "?";
 }
-}  // namespace
 
 bool CarpetInfo::IsInside(const std::vector<CarpetInfo>& carpetInfos) const {
     return std::any_of(carpetInfos.begin(), carpetInfos.end(), [&](const CarpetInfo& c) { return EqualTo(c); });

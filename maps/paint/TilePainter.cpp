@@ -49,6 +49,37 @@ bool HasSolidTilemapCollider(const TileMapData& data) {
     return collider && !collider->isTrigger();
 }
 
+// The graphic of the last kind of tile asked for: neighbouring tiles are
+// mostly of one kind, and the tile set's search walks its entries.
+class GraphicCache {
+public:
+    explicit GraphicCache(const TileMapData& data) : data_(data) {}
+    const TileRef& Get(const TileInfo& tile) {
+        const Key key{tile.MapId.get(), tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
+        if (!known_ || !(key == key_)) {
+            key_ = key;
+            graphic_ = data_.GetTileBase(tile);
+            known_ = true;
+        }
+        return graphic_;
+    }
+
+private:
+    struct Key {
+        const MapId* mapId;
+        TileType tileType;
+        AreaType areaType;
+        TileAreaType tileAreaType;
+        int32_t tileId;
+        bool hasTrigger;
+        bool operator==(const Key&) const = default;
+    };
+    const TileMapData& data_;
+    bool known_ = false;
+    Key key_{};
+    TileRef graphic_;
+};
+
 // Fills one entry per cell of the block in the order of the tilemap's block
 // operations (x fastest, then y, then z); odd z takes `defaultTile`, even z
 // asks `choose(x, y, z, entry)`, which answers whether a graphic matched.
@@ -176,10 +207,11 @@ loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, cons
     }
     loom::tilemap::Tilemap* tilemap = tileMapData.Tilemap();
     const TileGrid& tiles = *area.TileData;
+    GraphicCache graphics(tileMapData);
     const bool matched = FillBlock(block, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
         const TileInfo& tile = tiles(x, y, z / 2);
-        if (TileRef chosen = tileMapData.GetTileBase(tile)) {
-            entry = std::move(chosen);
+        if (const TileRef& chosen = graphics.Get(tile)) {
+            entry = chosen;
             return true;
         }
         // No match: what the tilemap shows there already.
@@ -221,14 +253,16 @@ loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, con
                                                     std::vector<TileRef>& tileArray, TileMapData& tileMapData,
                                                     loom::GameObject& colliderParent, const TileRef& defaultTile) {
     const TileGrid& tiles = *area.TileData;
+    GraphicCache graphics(tileMapData);
     const bool matched = FillBlock(chunk, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
-        entry = defaultTile;  // no fall-back to what the tilemap shows
         const TileInfo& tile = tiles(x, rowShift + y, z / 2);
-        if (z != 0 && tile.TileType == TileType::EMPTY) return false;
-        TileRef chosen = tileMapData.GetTileBase(tile);
-        if (!chosen) return false;
-        entry = std::move(chosen);
-        return true;
+        if (z != 0 && tile.TileType == TileType::EMPTY) {
+            entry = defaultTile;  // no fall-back to what the tilemap shows
+            return false;
+        }
+        const TileRef& chosen = graphics.Get(tile);
+        entry = chosen ? chosen : defaultTile;
+        return chosen != nullptr;
     });
     co_await loom::NextFrame();
     if (!matched) co_return;

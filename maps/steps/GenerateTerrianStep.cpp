@@ -1,5 +1,6 @@
 #include "maps/steps/GenerateTerrianStep.h"
 
+#include "maps/steps/TerrainGenerator.h"
 #include "platform/engine/Log.h"
 
 namespace Quillmoor::Maps {
@@ -20,23 +21,19 @@ loom::Routine GenerateTerrianStep::GenerateTerrain() { co_await RunPass(false); 
 
 loom::Routine GenerateTerrianStep::LateGenerateTerrain() { co_await RunPass(true); }
 
+std::vector<MapAlgorithm*> GenerateTerrianStep::Algorithms() const {
+    std::vector<MapAlgorithm*> out;
+    for (const auto& algorithm : MapAlgorithms)
+        if (algorithm) out.push_back(algorithm.get());
+    for (const auto& ref : MapAlgorithmAssets)
+        if (MapAlgorithm* algorithm = ref.Get()) out.push_back(algorithm);
+    return out;
+}
+
 loom::Routine GenerateTerrianStep::RunPass(bool late) {
-    const std::string which = late ? "Late " : "";
     Log::Info(late ? "Start Late Generating Terrain" : "Start Generating Terrain");
-    Log::Info("===== TerrainGenerator " + which + "Start. " + RngSeedText() + " =====");
-    for (const auto& algorithm : MapAlgorithms) {
-        if (!algorithm) continue;
-        const std::string name = algorithm->assetName;
-        Log::Info("====== MapAlgorithm " + name + ". " + RngSeedText() + " ======");
-        Runner* runner = _runner();
-        const double start = SimulationSeconds(runner);
-        loom::Routine pass = late ? algorithm->LateExecuteAsyn(_mainMap(), runner)
-                                  : algorithm->ExecuteAsyn(_mainMap(), runner);
-        co_await pass;
-        Log::Info("====== MapAlgorithm " + name + " Complete. Time elapsed: " +
-                  SecondsText(SimulationSeconds(runner) - start) + "s ======");
-    }
-    Log::Info("===== TerrainGenerator " + which + "Complete. " + RngSeedText() + " =====");
+    loom::Routine run = RunMapAlgorithms(Algorithms(), _mainMap(), _runner(), late);
+    co_await run;
     Log::Info(late ? "Build Step completed: Late GenerateTerrianStep." : "Build Step completed: GenerateTerrianStep.");
 }
 

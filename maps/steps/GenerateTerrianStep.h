@@ -14,11 +14,20 @@ namespace Quillmoor::Maps {
 
 class GenerateTerrianStep : public BuildStep {
 public:
+    // Set in code; a definition's own list follows it.
     std::vector<std::shared_ptr<MapAlgorithm>> MapAlgorithms;
+    // The definition's list ("MapAlgorithms"): one asset may be listed more
+    // than once, and every listing runs it again.
+    std::vector<loom::AssetRef<MapAlgorithm>> MapAlgorithmAssets;
 
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "GenerateTerrianStep"; }
-    static void Reflect(Fields<GenerateTerrianStep>& f) { f.Inherit<BuildStep>(); }
+    static void Reflect(Fields<GenerateTerrianStep>& f) {
+        f.Inherit<BuildStep>().Add("MapAlgorithms", &GenerateTerrianStep::MapAlgorithmAssets);
+    }
+    // The algorithms in running order; an unresolved asset is left out (the
+    // content layer logs it).
+    std::vector<MapAlgorithm*> Algorithms() const;
 
 private:
     loom::Routine GenerateTerrain();

@@ -4,7 +4,12 @@
 // (LateExecuteAsyn). The base first pass keeps the map, its areas and the
 // runner on the algorithm and waits one frame; the base late pass waits one
 // frame. Algorithms draw only from the shared RNG.
+//
+// An algorithm asset is shared by every run of its map definition: the three
+// base fields are overwritten at the start of each run.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/data/Definitions.h"
@@ -18,6 +23,32 @@ class NetworkRunner;
 
 namespace Quillmoor::Maps {
 
+// The tile types of one layer of an area, a byte a cell, for the passes that
+// count neighbours over a whole layer: eight reads from here cost far less
+// than eight reads of whole tiles. A pass that changes a tile's type sets it
+// here too, so later cells see the change as they would on the grid.
+class LayerTypes {
+public:
+    LayerTypes(const TileGrid& grid, int32_t layer);
+    TileType operator()(int32_t x, int32_t y) const { return types_[Index(x, y)]; }
+    TileAreaType AreaTypeAt(int32_t x, int32_t y) const { return areaTypes_[Index(x, y)]; }
+    void Set(int32_t x, int32_t y, TileType type) { types_[Index(x, y)] = type; }
+    void Set(int32_t x, int32_t y, TileType type, TileAreaType areaType) {
+        types_[Index(x, y)] = type;
+        areaTypes_[Index(x, y)] = areaType;
+    }
+    int32_t width() const { return width_; }
+    int32_t depth() const { return depth_; }
+
+private:
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(x) * static_cast<size_t>(depth_) + static_cast<size_t>(y);
+    }
+    int32_t width_, depth_;
+    std::vector<TileType> types_;
+    std::vector<TileAreaType> areaTypes_;
+};
+
 class MapAlgorithm : public DataAsset {
 public:
     using Runner = loom::net::NetworkRunner;
@@ -30,6 +61,10 @@ public:
     // Filled by the shape algorithms for the algorithms after them.
     std::vector<loom::Vector3Int> ScaledCenterPositions;
 
+    // The name in log lines and failures: the asset's name, else the kind.
+    std::string AlgorithmName() const;
+    virtual const char* KindName() const { return "MapAlgorithm"; }
+
     static void Reflect(Fields<MapAlgorithm>& f) { f.Inherit<DataAsset>(); }
 
 protected:
@@ -38,6 +73,30 @@ protected:
         MapAreaData* area = mainAreaData();
         return area ? area->TileData.get() : nullptr;
     }
+    // The main area's grid; throws std::logic_error when the map has none.
+    TileGrid& MainTiles() const;
+    // Throws std::out_of_range naming the algorithm and the field when
+    // `layer` is not a layer of the main area: layer indices come from
+    // downloaded map definitions.
+    void RequireLayer(int32_t layer, const char* field) const;
+
+    // Neighbourhood counts of the cellular algorithms. A neighbour outside the
+    // area's grid (0..Width − 1, 0..Depth − 1) counts as not matching. A list
+    // of tile area types that holds ALL is refilled in place with all six
+    // values, so it stops filtering.
+    int32_t GetSurroundNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX, int32_t tileY,
+                                        int32_t tileZ, std::vector<TileAreaType>* tileAreaTypes = nullptr) const;
+    int32_t GetSurroundVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY, int32_t tileZ) const;
+    // Despite the name this reads the four diagonal neighbours, and it treats
+    // the area's last column and last row as outside. Maps are shaped by it.
+    int32_t GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, TileType tileType, int32_t tileX, int32_t tileY,
+                                                  int32_t tileZ) const;
+    int32_t GetSurroundOrthogonalVoidCount(uint8_t mapAreaId, int32_t tileX, int32_t tileY, int32_t tileZ) const;
+    // The same two counts read from a copy of the layer.
+    static int32_t GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX, int32_t tileY,
+                                               std::vector<TileAreaType>* tileAreaTypes = nullptr);
+    static int32_t GetSurroundOrthogonalNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t tileX,
+                                                         int32_t tileY);
 
     IMap* _map = nullptr;
     MapAreaDictionary* _mapAreaData = nullptr;

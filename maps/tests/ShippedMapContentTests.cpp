@@ -3,13 +3,20 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/util/RNG.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/paint/TileSetData.h"
+#include "maps/steps/GenerateTerrianStep.h"
+#include "maps/tests/support/MapScenario.h"
+#include "maps/tests/support/TerrainScenario.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/Scene.h"
+#include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 
 namespace Quillmoor::Maps::Testing {
@@ -87,6 +94,48 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
         EXPECT_EQ(imported.Size(), shipped->Size());
         EXPECT_FLOAT_EQ(imported.ExtractionTime, shipped->ExtractionTime);
     }
+}
+
+// The shipped cave definitions carry the step list that the hash check and
+// the benchmark build in code: the same seed gives the same map.
+TEST(ShippedMapContent, CaveDefinitionsCarryTheCaveStepList) {
+    RegisterMapTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("Caves");
+    engine.scenes().SetActiveScene(scene);
+    auto* grid = loom::GameObject::Create("MainGrid", scene)->AddComponent<loom::tilemap::Grid>();
+    const std::string cache = (std::filesystem::current_path() / "maps-cave-content-cache").string();
+    loom::content::ContentSystem content;
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache});
+    content.InstallResolver();
+    auto init = content.InitializeAsync();
+    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
+    ASSERT_TRUE(init.IsDone());
+    for (const auto& [key, side] : {std::pair{"Cave256.json", 256}, std::pair{"Cave500.json", 500}}) {
+        auto op = content.LoadAssetAsync<MapDataSO>(std::string("Data/Maps/Terrain/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        MapProfileSO* profile = ProfileOf(*op.Result());
+        ASSERT_NE(profile, nullptr) << key;
+        EXPECT_EQ(profile->GetMapSize(1.0f), loom::Vector3Int(side, side, 3));
+        ASSERT_EQ(BuildStepsOf(*op.Result()).size(), 1u);
+        auto* terrain = dynamic_cast<GenerateTerrianStep*>(BuildStepsOf(*op.Result())[0]);
+        ASSERT_NE(terrain, nullptr);
+        const std::vector<MapAlgorithm*> shipped = terrain->Algorithms();
+        const auto built = CaveStepList();
+        ASSERT_EQ(shipped.size(), built.size()) << key;
+        auto hashOf = [&](const std::vector<MapAlgorithm*>& steps) {
+            Map map(64, 64, 3, grid);
+            Common::Services::RNG::Set("shipped-caves");
+            for (MapAlgorithm* step : steps) RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
+            return MapHash(map);
+        };
+        std::vector<MapAlgorithm*> builtSteps;
+        for (const auto& step : built) builtSteps.push_back(step.get());
+        for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(shipped[i]->assetName, built[i]->assetName) << i;
+        EXPECT_EQ(hashOf(shipped), hashOf(builtSteps)) << key;
+    }
+    Common::Services::RNG::Reset();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "core/util/RNG.h"
 #include "maps/tests/support/MapScenario.h"
+#include "maps/tests/support/TerrainScenario.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -31,6 +33,21 @@ int main(int argc, char** argv) {
         char line[96];
         std::snprintf(line, sizeof line, "%s %016llx %d\n", seed, static_cast<unsigned long long>(result.hash),
                       result.checkCount);
+        out << line;
+    }
+    // The cave and island step list from a seed, on the shipped sizes.
+    struct Cave {
+        int32_t side;
+        const char* seed;
+    };
+    for (const Cave cave : {Cave{256, "quillmoor-cave-1"}, Cave{256, "quillmoor-cave-2"}, Cave{500, "quillmoor-cave-3"}}) {
+        Map map(cave.side, cave.side, 3, grid);
+        Quillmoor::Common::Services::RNG::Set(cave.seed);
+        Testing::RunAlgorithms(engine, map, Testing::CaveStepList());
+        char line[128];
+        std::snprintf(line, sizeof line, "cave-%d:%s %016llx %d\n", cave.side, cave.seed,
+                      static_cast<unsigned long long>(Testing::MapHash(map)),
+                      Quillmoor::Common::Services::RNG::CheckCount());
         out << line;
     }
     std::cout << out.str();

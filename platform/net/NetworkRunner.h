@@ -49,6 +49,7 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Vector3.h"
+#include "platform/net/BaselineRing.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkInput.h"
 #include "platform/net/NetworkObject.h"
@@ -341,7 +342,7 @@ private:
         InterpolationView currentView;
         // Snapshots: what this peer holds for each tick sent lately, the
         // newest tick it acknowledged, and since when changed objects wait.
-        std::deque<std::pair<int32_t, SnapshotState>> sent;
+        BaselineRing sent;
         int32_t acked = 0;
         std::map<NetworkId, int32_t> waitingSince;
         // The tick of the next snapshot, the bytes the rate still allows,

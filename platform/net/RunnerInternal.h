@@ -8,6 +8,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/net/BaselineRing.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/Protocol.h"
 
@@ -24,7 +25,7 @@ inline constexpr uint8_t kRoleState = 1, kRoleInput = 2, kRoleProxy = 4;
 inline constexpr NetworkId kPredictedIdBase = 0x80000000u;
 // A client keeps its inputs and predicted states this many ticks back.
 inline constexpr size_t kPredictionHistory = 256;
-inline constexpr size_t kSnapshotHistory = 32;
+inline constexpr size_t kSnapshotHistory = kBaselineHistory;
 // The least weight relevance gives a changed object, so that it still goes.
 inline constexpr double kMinRelevance = 1.0 / 64;
 // Of every four empty snapshots to a connection, three are left out.

@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/BaselineRing.h"
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkTransform.h"
@@ -40,11 +41,13 @@ void NetworkRunner::DetectChanges() {
                 if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n,
                                obj->presented_.begin() + off))
                     continue;
-                std::vector<uint32_t> before(obj->presented_.begin() + off,
-                                             obj->presented_.begin() + off + n);
-                std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
-                std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
-                if (p->HasChangeCallback()) {
+                if (!p->HasChangeCallback()) {
+                    std::copy_n(obj->state_.begin() + off, n, obj->presented_.begin() + off);
+                } else {
+                    std::vector<uint32_t> before(obj->presented_.begin() + off,
+                                                 obj->presented_.begin() + off + n);
+                    std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
+                    std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
                     Guarded("change callback", [&] { p->RaiseChanged(before.data(), after.data()); });
                 }
                 if (!alive || !obj->spawned_ || state_ != State::Running) break;
@@ -76,37 +79,47 @@ uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
 }
 
 void NetworkRunner::SendSnapshot(Peer& p) {
-    static const SnapshotState kNone;
-    const SnapshotState* base = &kNone;
-    int32_t baseTick = 0;
-    for (auto it = p.sent.rbegin(); it != p.sent.rend(); ++it) {
-        if (it->first == p.acked) {
-            base = &it->second;
-            baseTick = it->first;
-            break;
-        }
-    }
+    BaselineRing& ring = p.sent;
+    const BaselineRing::Record* base = p.acked ? ring.Find(p.acked) : nullptr;
+    int32_t baseTick = base ? base->tick : 0;
+    static const std::vector<BaselineRing::Entry> kNone;
+    const auto& held = base ? base->objects : kNone;
     // What the peer will hold once it applies this snapshot: the baseline
-    // with the objects this tick sends.
-    SnapshotState record;
+    // with the objects this tick sends. Both walk in id order.
+    ring.Begin(tick_);
     struct Change {
         int32_t since;
         NetworkId id;
         const std::vector<uint32_t>* words;
         double priority;  // ticks waited, weighed by relevance
+        uint32_t baseVersion;
+        size_t entry;
     };
     std::vector<Change> changes;
-    for (auto& [id, h] : objects_) {
-        NetworkObject* obj = h.Get();
+    std::vector<NetworkId> gone;
+    size_t at = 0;
+    auto sends = [&](const NetworkObject* obj) {
         // A shared client is the authority of its own objects.
-        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) continue;
-        auto b = base->find(id);
-        if (b != base->end() && b->second == obj->state_) {
-            record.emplace(id, b->second);
-            p.waitingSince.erase(id);
+        return obj && obj->spawned_ && !(sharedSession_ && obj->stateAuthority_ == p.player);
+    };
+    for (auto& [id, h] : objects_) {
+        // Held objects the server no longer has are gone.
+        for (; at < held.size() && held[at].id < id; ++at) gone.push_back(held[at].id);
+        const BaselineRing::Entry* b = at < held.size() && held[at].id == id ? &held[at++] : nullptr;
+        NetworkObject* obj = h.Get();
+        if (!sends(obj)) {
+            if (b) gone.push_back(id);
             continue;
         }
-        if (b != base->end()) record.emplace(id, b->second);
+        if (b) {
+            auto words = ring.Words(b->version);
+            if (std::equal(words.begin(), words.end(), obj->state_.begin(), obj->state_.end())) {
+                ring.Keep(id, b->version);
+                if (!p.waitingSince.empty()) p.waitingSince.erase(id);
+                continue;
+            }
+        }
+        size_t entry = b ? ring.Keep(id, b->version) : ring.Reserve(id);
         auto w = p.waitingSince.find(id);
         int32_t since = w == p.waitingSince.end() ? tick_ : w->second;
         double weight = 1;
@@ -115,8 +128,10 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
             weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
         }
-        changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight});
+        changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight,
+                           b ? b->version : BaselineRing::kNoVersion, entry});
     }
+    for (; at < held.size(); ++at) gone.push_back(held[at].id);
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change& a, const Change& b) { return a.priority > b.priority; });
@@ -124,11 +139,6 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
     w.Varint(baseTick ? static_cast<uint32_t>(tick_ - baseTick) : 0u);
-    std::vector<NetworkId> gone;
-    for (auto& [id, words] : *base) {
-        NetworkObject* obj = FindObject(id);
-        if (!obj || !obj->spawned_ || (sharedSession_ && obj->stateAuthority_ == p.player)) gone.push_back(id);
-    }
     w.Varint(static_cast<uint32_t>(gone.size()));
     for (NetworkId id : gone) w.Varint(id);
     size_t countAt = w.size();
@@ -140,9 +150,8 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     uint32_t count = 0;
     NetworkId previous = 0;
     for (auto& c : changes) {
-        auto b = base->find(c.id);
         std::span<const uint32_t> baseWords;
-        if (b != base->end()) baseWords = b->second;
+        if (c.baseVersion != BaselineRing::kNoVersion) baseWords = ring.Words(c.baseVersion);
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing to send.
         if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous)) continue;
@@ -155,20 +164,21 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         }
         ++count;
         previous = c.id;
-        record[c.id] = *c.words;
+        ring.Put(c.entry, *c.words);
         p.waitingSince.erase(c.id);
     }
     // Nothing changed: most empty snapshots are left out; every fourth
     // still goes, to keep the client's clock and view moving.
-    bool caughtUp = !p.sent.empty() && p.acked == p.sent.back().first && p.waitingSince.empty();
+    const BaselineRing::Record* newest = ring.Newest();
+    bool caughtUp = newest && p.acked == newest->tick && p.waitingSince.empty();
     if (count == 0 && gone.empty() && caughtUp && p.emptySnapshotsSkipped < kEmptySnapshotsSkipped) {
         ++p.emptySnapshotsSkipped;
+        ring.Discard();
         return;
     }
     p.emptySnapshotsSkipped = 0;
     w.PatchU32(countAt, count);
-    p.sent.emplace_back(tick_, std::move(record));
-    while (p.sent.size() > kSnapshotHistory) p.sent.pop_front();
+    ring.Commit();
     SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
 }
 

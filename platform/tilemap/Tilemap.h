@@ -7,7 +7,11 @@
 // Block operations take and give tiles in this memory order: x fastest, then
 // y, then z; the entry of cell (x, y, z) of a block at p of size s is at index
 // (x − p.x) + (y − p.y)·s.x + (z − p.z)·s.x·s.y.
+//
+// Cells live in dense chunks of 32 × 32 cells of one z, created as tiles
+// arrive, so painting a whole map costs no allocation per cell.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -44,7 +48,7 @@ public:
         return dynamic_cast<T*>(GetTile(cell));
     }
     std::shared_ptr<TileBase> GetTileShared(Vector3Int cell) const;
-    bool HasTile(Vector3Int cell) const { return cells_.count(cell) != 0; }
+    bool HasTile(Vector3Int cell) const { return Find(cell) != nullptr; }
 
     // Sets every cell of `bounds` from `tiles` (a null entry empties the cell)
     // in one change. A count other than the block's volume is refused with an
@@ -60,7 +64,7 @@ public:
 
     // The smallest box holding every tile; empty (size 0) without tiles.
     BoundsInt cellBounds() const;
-    int tileCount() const { return static_cast<int>(cells_.size()); }
+    int tileCount() const { return count_; }
     // Every cell that holds a tile, in no particular order.
     std::vector<Vector3Int> UsedCells() const;
 
@@ -93,17 +97,49 @@ public:
 private:
     friend class ITilemap;
     struct Cell {
-        std::shared_ptr<TileBase> tile;
+        std::shared_ptr<TileBase> tile;  // null: the cell is empty
         TileData data;
     };
+    static constexpr int kChunkShift = 5;
+    static constexpr int kChunkSide = 1 << kChunkShift;
+    struct Chunk {
+        std::array<Cell, kChunkSide * kChunkSide> cells;
+        int count = 0;  // cells holding a tile
+    };
+    static Vector3Int ChunkKey(Vector3Int cell) {
+        return {cell.x >> kChunkShift, cell.y >> kChunkShift, cell.z};
+    }
+    static size_t ChunkIndex(Vector3Int cell) {
+        return static_cast<size_t>((cell.x & (kChunkSide - 1)) + ((cell.y & (kChunkSide - 1)) << kChunkShift));
+    }
+    Chunk* FindChunk(Vector3Int key) const;
+    // The cell holding a tile, or null.
+    Cell* Find(Vector3Int cell) const;
+    // Every cell holding a tile, with its position.
+    template <class F>
+    void ForEachCell(F&& visit) const;
+    // The entry of `cell` in the marks of the block being set, or −1.
+    long long BlockEntry(Vector3Int cell) const;
+    // Marks the cell changed: in the block's marks or in the list.
+    void MarkChanged(Vector3Int cell);
 
     void Put(Vector3Int cell, std::shared_ptr<TileBase> tile);
     void QueueRefresh(Vector3Int cell);
     void Commit();
 
-    std::unordered_map<Vector3Int, Cell> cells_;
+    std::unordered_map<Vector3Int, std::unique_ptr<Chunk>> chunks_;
+    mutable Vector3Int lastKey_;
+    mutable Chunk* lastChunk_ = nullptr;
+    int count_ = 0;
     std::vector<Vector3Int> pendingRefresh_;
     std::vector<Vector3Int> changed_;
+    // While a block is set, its cells' changes and refreshes are marked here
+    // (kChanged, kRefresh) instead of listed, and come out in cell order
+    // without a sort.
+    static constexpr uint8_t kChanged = 1, kRefresh = 2;
+    bool blockActive_ = false;
+    BoundsInt block_;
+    std::vector<uint8_t> blockMarks_;
     int batching_ = 0;
     int reach_ = 0;  // the farthest any tile set here looks
     Color color_ = Color::white();

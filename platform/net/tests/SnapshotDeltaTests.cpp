@@ -2,6 +2,7 @@
 #include <random>
 
 #include "NetTestKit.h"
+#include "platform/net/BaselineRing.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
@@ -334,6 +335,45 @@ TEST_F(Snapshots, AFarObjectUpdatesLessOftenButReachesItsExactStateAndAtOnceWhen
     change();
     near = true;
     EXPECT_TRUE(churnUntilSame(30)) << "near again, it goes with the next snapshots";
+}
+
+// Records share unchanged words, hold what each tick put, forget what falls
+// out of the history, and free (and reuse) versions no record names.
+TEST(SnapshotDelta, BaselineRingSharesWordsAcrossRecords) {
+    constexpr size_t kHistory = 4;
+    BaselineRing ring(kHistory);
+    const std::vector<uint32_t> still = {5, 6, 7};
+    for (int32_t tick = 1; tick <= 20; ++tick) {
+        const BaselineRing::Record* base = ring.Newest();
+        ring.Begin(tick);
+        // Object 1 changes every tick, object 2 never, object 3 is reserved and never put.
+        size_t moving = base ? ring.Keep(1, base->objects[0].version) : ring.Reserve(1);
+        ring.Put(moving, std::vector<uint32_t>{static_cast<uint32_t>(tick)});
+        if (base)
+            ring.Keep(2, base->objects[1].version);
+        else
+            ring.Put(ring.Reserve(2), still);
+        ring.Reserve(3);
+        if (tick % 5 == 0) {
+            ring.Discard();  // an empty snapshot left out
+            continue;
+        }
+        ring.Commit();
+    }
+    ASSERT_EQ(ring.records(), kHistory);
+    EXPECT_EQ(ring.Find(1), nullptr);
+    for (int32_t tick : {16, 17, 18, 19}) {
+        const BaselineRing::Record* r = ring.Find(tick);
+        ASSERT_NE(r, nullptr) << tick;
+        ASSERT_EQ(r->objects.size(), 2u);
+        EXPECT_EQ(r->objects[0].id, 1u);
+        EXPECT_EQ(ring.Words(r->objects[0].version)[0], static_cast<uint32_t>(tick));
+        auto words = ring.Words(r->objects[1].version);
+        EXPECT_TRUE(std::equal(words.begin(), words.end(), still.begin(), still.end()));
+    }
+    EXPECT_EQ(ring.Find(20), nullptr);
+    // One version per record of the moving object, one shared by all for the still one.
+    EXPECT_EQ(ring.liveVersions(), kHistory + 1);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/Networked.h"
+#include "platform/net/TickPacer.h"
 #include "platform/net/udp/DirectoryService.h"
 #include "platform/net/udp/UdpNetwork.h"
 
@@ -221,8 +222,11 @@ int RunSession(const Options& o) {
         }
         Say("ready " + runner->localAddress());
         double lastAlive = 0;
+        // One frame per tick, nothing drawn.
+        TickPacer pacer(args.tickRate);
         while (TimeLeft(end) && runner->IsRunning()) {
-            Frame(engine);
+            engine.RunFrame();
+            pacer.Wait();
             if (engine.clock().Now() - lastAlive >= 1.0) {
                 lastAlive = engine.clock().Now();
                 Say("alive " + std::to_string(runner->tick()));

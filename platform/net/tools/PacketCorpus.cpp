@@ -2,7 +2,10 @@
 // runners of the harness exchange while a client joins and plays, then
 // mutations of them (cut short, grown, counts made huge, bytes flipped).
 //
-//   quillmoor_packet_corpus DIR
+//   quillmoor_packet_corpus DIR [PAGES_DIR]
+//
+// With PAGES_DIR, also the seeds of the session list page fuzz target: pages
+// of a list as the directory service writes them, and the same mutations.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,10 +17,11 @@
 
 #include "PacketFuzzHarness.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/udp/DirectoryWire.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quillmoor_packet_corpus DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: quillmoor_packet_corpus DIR [PAGES_DIR]\n");
         return 64;
     }
     std::filesystem::path dir = argv[1];
@@ -84,30 +88,57 @@ int main(int argc, char** argv) {
     }
     std::mt19937 rng(20261226);
     int n = 0;
-    auto write = [&](const std::string& tag, const std::vector<uint8_t>& bytes) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%03d-%s.bin", n++, tag.c_str());
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    for (auto& p : real) {
-        std::string kind = std::to_string(p.size() > 4 ? p[4] : 0) + (p[0] ? "-to-client" : "-to-server");
+    // Each input as it is, cut short, grown, its first body word made huge,
+    // and with bytes flipped (the first `keep` bytes spared).
+    auto mutations = [&](const std::filesystem::path& to, const std::string& kind, const std::vector<uint8_t>& p,
+                         size_t keep) {
+        auto write = [&](const std::string& tag, const std::vector<uint8_t>& bytes) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%03d-%s.bin", n++, tag.c_str());
+            std::ofstream(to / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        };
         write("real-" + kind, p);
         write("cut-" + kind,
               std::vector<uint8_t>(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(p.size() / 2 + 1)));
         auto grown = p;
         grown.insert(grown.end(), {0xFF, 0xFF, 0xFF, 0x7F});
         write("grown-" + kind, grown);
-        if (p.size() >= 9) {
+        if (p.size() >= keep + 4) {
             auto huge = p;
-            for (int i = 5; i < 9; ++i) huge[i] = 0xFF;  // the first word of the body
+            for (size_t i = keep; i < keep + 4; ++i) huge[i] = 0xFF;  // the first word of the body
             write("huge-" + kind, huge);
         }
         auto flipped = p;
-        for (int i = 0; i < 3 && flipped.size() > 5; ++i)
-            flipped[5 + rng() % (flipped.size() - 5)] ^= static_cast<uint8_t>(1 + rng() % 255);
+        for (int i = 0; i < 3 && flipped.size() > keep; ++i)
+            flipped[keep + rng() % (flipped.size() - keep)] ^= static_cast<uint8_t>(1 + rng() % 255);
         write("flipped-" + kind, flipped);
-    }
+    };
+    for (auto& p : real)
+        mutations(dir, std::to_string(p.size() > 4 ? p[4] : 0) + (p[0] ? "-to-client" : "-to-server"), p, 5);
     std::printf("%d inputs in %s\n", n, dir.c_str());
+    if (argc == 3) {
+        std::filesystem::path pages = argv[2];
+        std::filesystem::create_directories(pages);
+        std::vector<loom::net::SessionInfo> list(5);
+        for (size_t i = 0; i < list.size(); ++i) {
+            list[i].name = "Room" + std::to_string(i);
+            list[i].region = "eu";
+            list[i].properties["map"] = static_cast<int32_t>(i);
+            list[i].playerCount = static_cast<int32_t>(i % 4);
+            list[i].maxPlayers = 4;
+        }
+        std::vector<const loom::net::SessionInfo*> all;
+        for (auto& s : list) all.push_back(&s);
+        n = 0;
+        // An empty list, a whole one, and its middle page of two.
+        for (auto [first, count] : {std::pair<size_t, size_t>{0, 0}, {0, 5}, {2, 2}}) {
+            loom::net::WireWriter w;
+            loom::net::udp::WriteListPage(w, 7, static_cast<uint32_t>(first), count ? 5 : 0,
+                                          std::span(all).subspan(first, count));
+            mutations(pages, "page-" + std::to_string(first) + "-" + std::to_string(count), w.Take(), 12);
+        }
+        std::printf("%d inputs in %s\n", n, pages.c_str());
+    }
     return 0;
 }

@@ -325,11 +325,8 @@ void DirectoryService::SendList(ENetPeer* peer, uint32_t subscription, const Sub
         size_t n = std::min(page, list.size() - first);
         WireWriter w;
         control::WriteHeader(w, Kind::List);
-        w.U32(subscription);
-        w.U32(static_cast<uint32_t>(first));
-        w.U32(static_cast<uint32_t>(list.size()));
-        w.U32(static_cast<uint32_t>(n));
-        for (size_t i = first; i < first + n; ++i) WriteSessionInfo(w, *list[i]);
+        WriteListPage(w, subscription, static_cast<uint32_t>(first), static_cast<uint32_t>(list.size()),
+                      std::span(list).subspan(first, n));
         Send(peer, w);
         first += n;
     } while (first < list.size());

@@ -45,4 +45,31 @@ bool ReadListing(WireReader& r, SessionListing& out) {
     return r.ok() && !out.info.name.empty();
 }
 
+void WriteListPage(WireWriter& w, uint32_t subscription, uint32_t first, uint32_t total,
+                   std::span<const SessionInfo* const> sessions) {
+    w.U32(subscription);
+    w.U32(first);
+    w.U32(total);
+    w.U32(static_cast<uint32_t>(sessions.size()));
+    for (const SessionInfo* info : sessions) WriteSessionInfo(w, *info);
+}
+
+bool ReadListPage(WireReader& r, ListPage& out) {
+    out = {};
+    out.subscription = r.U32();
+    out.first = r.U32();
+    out.total = r.U32();
+    // A session info takes at least 28 bytes.
+    uint32_t n = out.count = r.Count(28, kMaxListedSessions);
+    if (!r.ok() || out.first > out.total || n > out.total - out.first) return false;
+    out.sessions.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        SessionInfo info;
+        if (!ReadSessionInfo(r, info)) break;
+        out.sessions.push_back(std::move(info));
+    }
+    out.whole = out.sessions.size() == n && r.AtEnd();
+    return true;
+}
+
 }  // namespace loom::net::udp

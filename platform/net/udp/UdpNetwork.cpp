@@ -13,7 +13,6 @@ using control::Kind;
 namespace {
 // The most sessions of one list this process keeps; the rest of a longer
 // list is skipped, what came before stays.
-constexpr uint32_t kMaxListed = 4096;
 }
 
 RemoteSessionDirectory::RemoteSessionDirectory(RemoteDirectorySettings settings)
@@ -160,28 +159,20 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
         if (!r.ok() || request == 0 || request != awaiting_) return;
         replies_[request].assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.position()), bytes.end());
     } else if (kind == Kind::List) {
-        uint32_t id = r.U32();
-        uint32_t first = r.U32(), total = r.U32();
-        // A session info takes at least 28 bytes.
-        uint32_t n = r.Count(28, kMaxListed);
-        auto it = subscribers_.find(id);
-        if (!r.ok() || first > total || n > total - first) {
+        ListPage page;
+        if (!ReadListPage(r, page)) {
             Log::Warning("RemoteSessionDirectory: dropped a malformed session list");
             return;
         }
+        auto it = subscribers_.find(page.subscription);
         if (it == subscribers_.end()) return;
         auto& pending = it->second.pending;
-        if (first == 0) pending.clear();
-        std::vector<SessionInfo> page(n);
-        size_t read = 0;
-        for (auto& info : page) {
-            if (!ReadSessionInfo(r, info)) break;
-            ++read;
-        }
-        if (read < n || !r.AtEnd())
+        if (page.first == 0) pending.clear();
+        if (!page.whole)
             Log::Warning("RemoteSessionDirectory: dropped the unreadable end of a session list page");
-        for (size_t i = 0; i < read && pending.size() < kMaxListed; ++i) pending.push_back(std::move(page[i]));
-        if (first + n < total) return;
+        for (size_t i = 0; i < page.sessions.size() && pending.size() < kMaxListedSessions; ++i)
+            pending.push_back(std::move(page.sessions[i]));
+        if (page.first + page.count < page.total) return;
         auto list = std::move(pending);
         pending.clear();
         auto handler = it->second.handler;

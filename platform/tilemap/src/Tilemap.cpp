@@ -28,83 +28,225 @@ Grid* Tilemap::layoutGrid() const {
     return GetComponentInParent<Grid>(true);
 }
 
+Tilemap::Chunk* Tilemap::FindChunk(Vector3Int key) const {
+    if (lastChunk_ && lastKey_ == key) return lastChunk_;
+    auto it = chunks_.find(key);
+    if (it == chunks_.end()) return nullptr;
+    lastKey_ = key;
+    lastChunk_ = it->second.get();
+    return lastChunk_;
+}
+
+Tilemap::Cell* Tilemap::Find(Vector3Int cell) const {
+    Chunk* chunk = FindChunk(ChunkKey(cell));
+    if (!chunk) return nullptr;
+    Cell& c = chunk->cells[ChunkIndex(cell)];
+    return c.tile ? &c : nullptr;
+}
+
+template <class F>
+void Tilemap::ForEachCell(F&& visit) const {
+    for (auto& [key, chunk] : chunks_) {
+        for (size_t i = 0; i < chunk->cells.size(); ++i) {
+            Cell& c = chunk->cells[i];
+            if (!c.tile) continue;
+            const Vector3Int cell(key.x * kChunkSide + static_cast<int>(i & (kChunkSide - 1)),
+                                  key.y * kChunkSide + static_cast<int>(i >> kChunkShift), key.z);
+            visit(cell, c);
+        }
+    }
+}
+
+namespace {
+
+// The entry of `cell` in a block's tiles, or −1 outside the block.
+long long EntryIn(const BoundsInt& block, Vector3Int cell) {
+    const Vector3Int d = cell - block.position;
+    const Vector3Int s = block.size;
+    if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= s.x || d.y >= s.y || d.z >= s.z) return -1;
+    return d.x + static_cast<long long>(s.x) * (d.y + static_cast<long long>(s.y) * d.z);
+}
+
+// Sets `bit` in the mark of the block's `entry`, or lists the cell when it
+// lies outside the block (entry −1).
+void MarkOrList(std::vector<uint8_t>& marks, long long entry, uint8_t bit, Vector3Int cell,
+                std::vector<Vector3Int>& list) {
+    if (entry >= 0) {
+        marks[static_cast<size_t>(entry)] |= bit;
+    } else {
+        list.push_back(cell);
+    }
+}
+
+}  // namespace
+
+long long Tilemap::BlockEntry(Vector3Int cell) const {
+    return blockActive_ ? EntryIn(block_, cell) : -1;
+}
+
+void Tilemap::MarkChanged(Vector3Int cell) {
+    MarkOrList(blockMarks_, BlockEntry(cell), kChanged, cell, changed_);
+}
+
 void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
     ITilemap view(*this);
-    auto it = cells_.find(cell);
-    std::shared_ptr<TileBase> old = it != cells_.end() ? it->second.tile : nullptr;
-    if (old == tile) return;
-    if (tile) {
-        cells_[cell].tile = tile;
+    const Vector3Int key = ChunkKey(cell);
+    Chunk* chunk = FindChunk(key);
+    if (!chunk) {
+        if (!tile) return;
+        auto created = std::make_unique<Chunk>();
+        chunk = created.get();
+        chunks_.emplace(key, std::move(created));
+        lastKey_ = key;
+        lastChunk_ = chunk;
+    }
+    Cell& slot = chunk->cells[ChunkIndex(cell)];
+    if (slot.tile == tile) return;
+    std::shared_ptr<TileBase> old = std::move(slot.tile);
+    TileBase* now = tile.get();
+    if (now) {
+        slot.tile = std::move(tile);
+        if (!old) {
+            ++chunk->count;
+            ++count_;
+        }
     } else {
-        cells_.erase(cell);
+        slot.data = TileData();
+        --chunk->count;
+        --count_;
+        if (chunk->count == 0) {
+            if (lastChunk_ == chunk) lastChunk_ = nullptr;
+            chunks_.erase(key);
+        }
     }
     boundsDirty_ = true;
-    changed_.push_back(cell);
+    MarkChanged(cell);
     // Both tiles refresh what depends on the cell (neighbours of rule tiles).
     if (old) old->RefreshTile(cell, view);
-    if (tile) {
-        tile->RefreshTile(cell, view);
-        reach_ = std::max(reach_, tile->neighborReach());
+    if (now) {
+        now->RefreshTile(cell, view);
+        reach_ = std::max(reach_, now->neighborReach());
     }
     // Tiles that look at this cell see it change too.
     for (int dy = -reach_; dy <= reach_; ++dy) {
         for (int dx = -reach_; dx <= reach_; ++dx) {
             if (dx == 0 && dy == 0) continue;
             Vector3Int n = cell + Vector3Int(dx, dy, 0);
-            auto nt = cells_.find(n);
-            if (nt != cells_.end() &&
-                nt->second.tile->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) {
-                QueueRefresh(n);
-            }
+            Cell* nt = Find(n);
+            if (nt && nt->tile->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) QueueRefresh(n);
         }
     }
 }
 
 void Tilemap::QueueRefresh(Vector3Int cell) {
-    pendingRefresh_.push_back(cell);
+    MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_);
 }
+
+namespace {
+
+void SortUnique(std::vector<Vector3Int>& cells) {
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+// Visits, in cell order and once each, the cells of `listed` (sorted, unique)
+// and the cells of the block whose mark has `bit`.
+template <class F>
+void ForEachMerged(const std::vector<Vector3Int>& listed, const BoundsInt* block, const std::vector<uint8_t>& marks,
+                   uint8_t bit, F&& visit) {
+    size_t next = 0;
+    if (block) {
+        const Vector3Int p = block->position, s = block->size;
+        const size_t plane = static_cast<size_t>(s.x) * static_cast<size_t>(s.y);
+        for (int x = 0; x < s.x; ++x) {
+            for (int y = 0; y < s.y; ++y) {
+                size_t entry = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(s.x);
+                for (int z = 0; z < s.z; ++z, entry += plane) {
+                    if (!(marks[entry] & bit)) continue;
+                    const Vector3Int cell = p + Vector3Int(x, y, z);
+                    while (next < listed.size() && listed[next] < cell) visit(listed[next++]);
+                    if (next < listed.size() && listed[next] == cell) ++next;
+                    visit(cell);
+                }
+            }
+        }
+    }
+    while (next < listed.size()) visit(listed[next++]);
+}
+
+}  // namespace
 
 void Tilemap::Commit() {
     if (batching_ > 0) return;
     ITilemap view(*this);
+    // The block's marks hold its cells until here; what tiles ask for from
+    // now on goes to the lists.
+    const bool marked = blockActive_;
+    blockActive_ = false;
+    const BoundsInt* block = marked ? &block_ : nullptr;
+    auto compute = [&](Vector3Int c) {
+        Cell* cell = Find(c);
+        if (!cell) return;
+        TileData data;
+        cell->tile->GetTileData(c, view, data);
+        cell->data = std::move(data);
+        MarkOrList(blockMarks_, marked ? EntryIn(block_, c) : -1, kChanged, c, changed_);
+    };
     // A tile may ask for more refreshes while computing its data; a bound on
     // the rounds keeps two tiles that keep asking for each other from hanging.
-    for (int round = 0; round < 8 && !pendingRefresh_.empty(); ++round) {
+    // What a tile computes depends on its cell and the tiles around it, not on
+    // the order of the computations, so the block's marks are taken in memory
+    // order, which keeps to one chunk at a time.
+    for (int round = 0; round < 8 && (!pendingRefresh_.empty() || (round == 0 && marked)); ++round) {
         std::vector<Vector3Int> cells;
         cells.swap(pendingRefresh_);
-        std::sort(cells.begin(), cells.end());
-        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        SortUnique(cells);
         for (Vector3Int c : cells) {
-            auto it = cells_.find(c);
-            if (it == cells_.end()) continue;
-            TileData data;
-            it->second.tile->GetTileData(c, view, data);
-            it->second.data = std::move(data);
-            changed_.push_back(c);
+            const long long entry = round == 0 && marked ? EntryIn(block_, c) : -1;
+            if (entry < 0 || !(blockMarks_[static_cast<size_t>(entry)] & kRefresh)) compute(c);
+        }
+        if (round != 0 || !marked) continue;
+        size_t entry = 0;
+        for (int z = block_.zMin(); z < block_.zMax(); ++z) {
+            for (int y = block_.yMin(); y < block_.yMax(); ++y) {
+                for (int x = block_.xMin(); x < block_.xMax(); ++x, ++entry) {
+                    if (blockMarks_[entry] & kRefresh) compute({x, y, z});
+                }
+            }
         }
     }
     pendingRefresh_.clear();
-    if (changed_.empty()) return;
     std::vector<Vector3Int> changed;
     changed.swap(changed_);
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    tilesChanged.Raise(std::span<const Vector3Int>(changed));
+    SortUnique(changed);
+    std::vector<Vector3Int> all;
+    if (marked) {
+        all.reserve(changed.size() + static_cast<size_t>(std::count_if(blockMarks_.begin(), blockMarks_.end(),
+                                                                      [](uint8_t m) { return m & kChanged; })));
+        ForEachMerged(changed, block, blockMarks_, kChanged, [&](Vector3Int c) { all.push_back(c); });
+        std::vector<uint8_t>().swap(blockMarks_);  // a map-sized block's marks are not kept
+    } else {
+        all.swap(changed);
+    }
+    if (all.empty()) return;
+    tilesChanged.Raise(std::span<const Vector3Int>(all));
 }
 
 void Tilemap::SetTile(Vector3Int cell, std::shared_ptr<TileBase> tile) {
-    Put(cell, std::move(tile));
+    // Put keeps no reference of its own while the tiles' hooks run; this one
+    // outlives them.
+    Put(cell, tile);
     Commit();
 }
 
 TileBase* Tilemap::GetTile(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.tile.get() : nullptr;
+    Cell* c = Find(cell);
+    return c ? c->tile.get() : nullptr;
 }
 
 std::shared_ptr<TileBase> Tilemap::GetTileShared(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.tile : nullptr;
+    Cell* c = Find(cell);
+    return c ? c->tile : nullptr;
 }
 
 bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<TileBase>> tiles) {
@@ -114,6 +256,14 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
                        " tiles, got " + std::to_string(tiles.size()) + "; nothing was set",
                    name());
         return false;
+    }
+    // A block set from inside a tile's hook during another block's change
+    // keeps to the lists.
+    const bool mark = !blockActive_ && batching_ == 0;
+    if (mark) {
+        blockActive_ = true;
+        block_ = b;
+        blockMarks_.assign(tiles.size(), 0);
     }
     ++batching_;
     size_t i = 0;
@@ -142,9 +292,9 @@ std::vector<std::shared_ptr<TileBase>> Tilemap::GetTilesBlock(const BoundsInt& b
 void Tilemap::SwapTile(const TileBase* original, std::shared_ptr<TileBase> replacement) {
     if (!original) return;
     std::vector<Vector3Int> cells;
-    for (auto& [cell, c] : cells_) {
+    ForEachCell([&](Vector3Int cell, const Cell& c) {
         if (c.tile.get() == original) cells.push_back(cell);
-    }
+    });
     std::sort(cells.begin(), cells.end());
     ++batching_;
     for (Vector3Int c : cells) Put(c, replacement);
@@ -153,8 +303,10 @@ void Tilemap::SwapTile(const TileBase* original, std::shared_ptr<TileBase> repla
 }
 
 void Tilemap::ClearAllTiles() {
-    for (auto& [cell, c] : cells_) changed_.push_back(cell);
-    cells_.clear();
+    ForEachCell([&](Vector3Int cell, const Cell&) { changed_.push_back(cell); });
+    chunks_.clear();
+    lastChunk_ = nullptr;
+    count_ = 0;
     pendingRefresh_.clear();
     boundsDirty_ = true;
     Commit();
@@ -166,72 +318,76 @@ void Tilemap::RefreshTile(Vector3Int cell) {
 }
 
 void Tilemap::RefreshAllTiles() {
-    for (auto& [cell, c] : cells_) pendingRefresh_.push_back(cell);
+    ForEachCell([&](Vector3Int cell, const Cell&) { pendingRefresh_.push_back(cell); });
     Commit();
 }
 
 BoundsInt Tilemap::cellBounds() const {
     if (!boundsDirty_) return bounds_;
     boundsDirty_ = false;
-    if (cells_.empty()) {
+    if (count_ == 0) {
         bounds_ = BoundsInt();
         return bounds_;
     }
-    Vector3Int mn = cells_.begin()->first, mx = mn;
-    for (auto& [c, _] : cells_) {
+    bool first = true;
+    Vector3Int mn, mx;
+    ForEachCell([&](Vector3Int c, const Cell&) {
+        if (first) {
+            mn = mx = c;
+            first = false;
+        }
         mn = {std::min(mn.x, c.x), std::min(mn.y, c.y), std::min(mn.z, c.z)};
         mx = {std::max(mx.x, c.x), std::max(mx.y, c.y), std::max(mx.z, c.z)};
-    }
+    });
     bounds_ = BoundsInt(mn, mx - mn + Vector3Int(1, 1, 1));
     return bounds_;
 }
 
 std::vector<Vector3Int> Tilemap::UsedCells() const {
     std::vector<Vector3Int> out;
-    out.reserve(cells_.size());
-    for (auto& [c, _] : cells_) out.push_back(c);
+    out.reserve(static_cast<size_t>(count_));
+    ForEachCell([&](Vector3Int c, const Cell&) { out.push_back(c); });
     return out;
 }
 
 std::shared_ptr<render::Sprite> Tilemap::GetSprite(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.data.sprite : nullptr;
+    Cell* c = Find(cell);
+    return c ? c->data.sprite : nullptr;
 }
 
 Color Tilemap::GetColor(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.data.color : Color::white();
+    Cell* c = Find(cell);
+    return c ? c->data.color : Color::white();
 }
 
 void Tilemap::SetColor(Vector3Int cell, Color color) {
-    auto it = cells_.find(cell);
-    if (it == cells_.end() || HasFlag(it->second.data.flags, TileFlags::LockColor)) return;
-    it->second.data.color = color;
+    Cell* c = Find(cell);
+    if (!c || HasFlag(c->data.flags, TileFlags::LockColor)) return;
+    c->data.color = color;
     changed_.push_back(cell);
     Commit();
 }
 
 CellTransform Tilemap::GetTransformMatrix(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.data.transform : CellTransform::Identity();
+    Cell* c = Find(cell);
+    return c ? c->data.transform : CellTransform::Identity();
 }
 
 void Tilemap::SetTransformMatrix(Vector3Int cell, const CellTransform& transform) {
-    auto it = cells_.find(cell);
-    if (it == cells_.end() || HasFlag(it->second.data.flags, TileFlags::LockTransform)) return;
-    it->second.data.transform = transform;
+    Cell* c = Find(cell);
+    if (!c || HasFlag(c->data.flags, TileFlags::LockTransform)) return;
+    c->data.transform = transform;
     changed_.push_back(cell);
     Commit();
 }
 
 TileFlags Tilemap::GetTileFlags(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.data.flags : TileFlags::None;
+    Cell* c = Find(cell);
+    return c ? c->data.flags : TileFlags::None;
 }
 
 void Tilemap::SetTileFlags(Vector3Int cell, TileFlags flags) {
-    auto it = cells_.find(cell);
-    if (it != cells_.end()) it->second.data.flags = flags;
+    if (Cell* c = Find(cell)) c->data.flags = flags;
 }
 
 void Tilemap::AddTileFlags(Vector3Int cell, TileFlags flags) {
@@ -242,8 +398,8 @@ void Tilemap::RemoveTileFlags(Vector3Int cell, TileFlags flags) {
 }
 
 ColliderType Tilemap::GetColliderType(Vector3Int cell) const {
-    auto it = cells_.find(cell);
-    return it != cells_.end() ? it->second.data.colliderType : ColliderType::None;
+    Cell* c = Find(cell);
+    return c ? c->data.colliderType : ColliderType::None;
 }
 
 Vector3 Tilemap::CellToWorld(Vector3Int cell) const {

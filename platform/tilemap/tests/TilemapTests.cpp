@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,36 @@ TEST_F(TilemapFixture, CellsHoldTilesColoursTransformsAndFlags) {
     tilemap->ClearAllTiles();
     EXPECT_EQ(tilemap->tileCount(), 0);
     EXPECT_EQ(tilemap->cellBounds().size, Vector3Int(0, 0, 0));
+}
+
+TEST_F(TilemapFixture, BlocksAcrossChunksReportEachChangedCellOnceInCellOrder) {
+    auto a = Tile::Create("a", MakeSprite("a")), b = Tile::Create("b", MakeSprite("b"));
+    std::vector<Vector3Int> reported;
+    tilemap->tilesChanged.Connect(
+        [&](std::span<const Vector3Int> cells) { reported.assign(cells.begin(), cells.end()); });
+
+    // Negative cells and a block wider than a chunk on either side of 0.
+    const BoundsInt block({-40, -3, -1}, {80, 6, 2});
+    std::vector<std::shared_ptr<TileBase>> tiles(static_cast<size_t>(block.Volume()));
+    for (size_t i = 0; i < tiles.size(); i += 2) tiles[i] = a;
+    ASSERT_TRUE(tilemap->SetTilesBlock(block, tiles));
+    EXPECT_EQ(tilemap->tileCount(), static_cast<int>(tiles.size() / 2));
+    EXPECT_EQ(tilemap->GetTilesBlock(block), tiles);
+    EXPECT_EQ(tilemap->GetSprite({-40, -3, -1}), a->sprite);
+    EXPECT_EQ(tilemap->cellBounds(), BoundsInt({-40, -3, -1}, {79, 6, 2}));
+    EXPECT_EQ(reported.size(), tiles.size() / 2);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+
+    // Again, with a few cells changed: only those are reported.
+    tiles[0] = b;        // (-40, -3, -1)
+    tiles[1] = b;        // (-39, -3, -1), empty before
+    tiles[80 * 6] = {};  // (-40, -3, 0) emptied
+    ASSERT_TRUE(tilemap->SetTilesBlock(block, tiles));
+    EXPECT_EQ(reported, (std::vector<Vector3Int>{{-40, -3, -1}, {-40, -3, 0}, {-39, -3, -1}}));
+    EXPECT_EQ(tilemap->GetTile({-39, -3, -1}), b.get());
+    EXPECT_FALSE(tilemap->HasTile({-40, -3, 0}));
+    EXPECT_EQ(tilemap->GetTilesBlock(block), tiles);
+    EXPECT_EQ(tilemap->UsedCells().size(), static_cast<size_t>(tilemap->tileCount()));
 }
 
 // A game rule tile with its own neighbour kind: "These" holds for this tile or

@@ -1,0 +1,90 @@
+#include "maps/steps/FloodAlgorithm.h"
+
+#include <algorithm>
+
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor::Maps {
+
+FloodAlgorithm::FloodAlgorithm(const TileGrid& mapData, int32_t width, int32_t depth, int32_t height,
+                               std::vector<TileType> tileTypes, std::vector<CarpetInfo> carpetInfos)
+    : _mapData(mapData),
+      _width(width),
+      _depth(depth),
+      _height(height),
+      _validTileTypes(tileTypes.empty() ? std::vector<TileType>{TileType::Ground} : std::move(tileTypes)),
+      _carpetInfos(std::move(carpetInfos)) {
+    // A caller's size beyond the grid would read past it.
+    _width = std::clamp(_width, 0, _mapData.GetLength(0));
+    _depth = std::clamp(_depth, 0, _mapData.GetLength(1));
+}
+
+bool FloodAlgorithm::IsFloodTile(int32_t x, int32_t y, bool checkCarpetInfo) const {
+    if (_mapData.GetLength(2) == 0) return false;
+    const TileInfo& tile = _mapData(x, y, 0);
+    if (checkCarpetInfo) {
+        for (const CarpetInfo& carpet : _carpetInfos)
+            if (!carpet.IsInside(tile.CarpetInfos)) return false;
+    }
+    return std::find(_validTileTypes.begin(), _validTileTypes.end(), tile.TileType) != _validTileTypes.end();
+}
+
+void FloodAlgorithm::Reset(bool checkCarpetInfo) {
+    _islandsData.clear();
+    _checkedTile.assign(static_cast<size_t>(_width) * static_cast<size_t>(_depth), FloodTileData{});
+    for (int32_t x = 0; x < _width; ++x)
+        for (int32_t y = 0; y < _depth; ++y) Cell(x, y).isFloodTile = IsFloodTile(x, y, checkCarpetInfo);
+}
+
+bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
+    FloodTileData& seed = Cell(x, y);
+    if (!seed.isFloodTile || seed.isChecked) return false;
+    seed.isChecked = true;
+    _queue.clear();
+    _queue.push_back({x, y});
+    IslandData& island = _islandsData.emplace_back();
+    bool touchesEdge = false;
+    int64_t sumX = 0, sumY = 0;
+    // The queue is read in order and never shrinks: `next` is its front.
+    for (size_t next = 0; next < _queue.size(); ++next) {
+        const loom::Vector2Int c = _queue[next];
+        if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
+        island.tiles.push_back(c);
+        for (const loom::Vector2Int n : {loom::Vector2Int{c.x + 1, c.y}, loom::Vector2Int{c.x - 1, c.y},
+                                         loom::Vector2Int{c.x, c.y + 1}, loom::Vector2Int{c.x, c.y - 1}}) {
+            if (!IsValidIndex(n.x, n.y)) continue;
+            FloodTileData& cell = Cell(n.x, n.y);
+            if (cell.isFloodTile && !cell.isChecked) {
+                cell.isChecked = true;
+                _queue.push_back(n);
+            }
+        }
+        sumX += c.x;
+        sumY += c.y;
+    }
+    island.size = static_cast<int32_t>(island.tiles.size());
+    island.center = {static_cast<int32_t>(sumX / island.size), static_cast<int32_t>(sumY / island.size)};
+    if (excludeEdge && touchesEdge) _islandsData.pop_back();
+    return true;
+}
+
+void FloodAlgorithm::FloodFillIslands(bool excludeEdge, bool checkCarpetInfo) {
+    Reset(checkCarpetInfo);
+    for (int32_t x = 1; x <= _width - 2; ++x)
+        for (int32_t y = 1; y <= _depth - 2; ++y) TryFillIsland(x, y, excludeEdge);
+}
+
+loom::Routine FloodAlgorithm::FloodFillIslandsAsync(int32_t maxX, int32_t maxY, bool excludeEdge,
+                                                    bool checkCarpetInfo) {
+    Reset(checkCarpetInfo);
+    maxX = std::min(maxX, _width);
+    maxY = std::min(maxY, _depth);
+    for (int32_t x = 1; x <= maxX - 2; ++x) {
+        for (int32_t y = 1; y <= maxY - 2; ++y) {
+            if (TryFillIsland(x, y, excludeEdge)) co_await loom::NextFrame();
+        }
+    }
+    co_await loom::NextFrame();
+}
+
+}  // namespace Quillmoor::Maps

@@ -1,0 +1,69 @@
+#pragma once
+// What one connection holds of the snapshots sent to it lately: for each
+// tick sent, the words of every object as the peer holds them once it has
+// applied that snapshot. Records share the words: a record is a flat list of
+// (object id, version) pairs in id order, and an object's words are copied
+// only when a snapshot carries new ones. A version lives while a record in
+// the ring names it; freed versions keep their storage for the next ones, so
+// a steady room allocates nothing per tick.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "platform/net/Types.h"
+
+namespace loom::net {
+
+// Snapshots a connection keeps as possible baselines.
+inline constexpr size_t kBaselineHistory = 32;
+
+class BaselineRing {
+public:
+    struct Entry {
+        NetworkId id;
+        uint32_t version;
+    };
+    struct Record {
+        int32_t tick = 0;
+        std::vector<Entry> objects;  // by id, ascending
+    };
+    static constexpr uint32_t kNoVersion = 0xFFFFFFFFu;
+
+    explicit BaselineRing(size_t history = kBaselineHistory) : history_(history) {}
+
+    // The record of `tick`, or null when it is not (or no longer) held.
+    const Record* Find(int32_t tick) const;
+    const Record* Newest() const { return ring_.empty() ? nullptr : &ring_.back(); }
+    std::span<const uint32_t> Words(uint32_t version) const { return words_[version]; }
+
+    // The next record, built in id order: Keep carries a version of another
+    // record, Reserve holds a place whose words are decided later (Put, or
+    // left out when nothing is put there). Commit adds it as the newest,
+    // dropping the oldest beyond the history; Discard forgets it.
+    void Begin(int32_t tick);
+    // Returns the index of the new entry.
+    size_t Keep(NetworkId id, uint32_t version);
+    size_t Reserve(NetworkId id);
+    void Put(size_t entry, std::span<const uint32_t> words);
+    void Commit();
+    void Discard();
+
+    size_t records() const { return ring_.size(); }
+    size_t liveVersions() const { return words_.size() - free_.size(); }
+
+private:
+    void Release(const Record& r);
+    uint32_t NewVersion(std::span<const uint32_t> words);
+    size_t history_;
+    std::deque<Record> ring_;
+    Record next_;
+    std::vector<Record> spare_;  // evicted records, their lists reused
+    std::vector<std::vector<uint32_t>> words_;
+    std::vector<uint32_t> refs_;
+    std::vector<uint32_t> free_;
+};
+
+}  // namespace loom::net

@@ -177,12 +177,13 @@ int32_t RNG::ShuffleFront(int32_t count) {
     CountDraw();
     if (count <= 1) return 0;
     const int32_t front = Next(0, count);
-    if (!psuedo_) {
+    if (!state().psuedo) {
         for (int32_t i = 1; i < count - 1; ++i) UnseededRange(i, count);
     } else {
-        psuedo_->Skip(count - 2);
+        state().psuedo->Skip(count - 2);
     }
-    m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + static_cast<uint32_t>(count - 2));
+    auto& drawn = state().checkCount;
+    drawn = static_cast<int32_t>(static_cast<uint32_t>(drawn) + static_cast<uint32_t>(count - 2));
     return front;
 }
 

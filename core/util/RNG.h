@@ -94,7 +94,7 @@ public:
         for (int32_t i = 0; i < n - 1; ++i) {
             // Next(i, n), with the generator's check made once.
             CountDraw();
-            const int32_t j = psuedo_ ? psuedo_->NextInRange(i, n) : UnseededRange(i, n);
+            const int32_t j = state().psuedo ? state().psuedo->NextInRange(i, n) : UnseededRange(i, n);
             std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
         }
     }

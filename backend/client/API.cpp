@@ -13,8 +13,6 @@ namespace Quillmoor::APIs {
 using BackendLink::LogCategory;
 using BackendLink::LogLevel;
 
-Nullable<std::string> API::AccessToken;
-Nullable<std::string> API::SK;
 Nullable<std::map<std::string, APIGameRound>> APIData::serverlessGameStartResult;
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "backend/client/APIException.h"
 #include "backend/links/CoreLink.h"
 #include "backend/records/APIGameRound.h"
@@ -170,9 +171,9 @@ public:
 
     // ---- settings ----
     // The credential sent as "Authorization"; none while nobody is signed in.
-    static Nullable<std::string> AccessToken;
+    static inline loom::DeviceValue<Nullable<std::string>> AccessToken;
     // The dedicated server's key, read from "/SK.key" by its round calls.
-    static Nullable<std::string> SK;
+    static inline loom::DeviceValue<Nullable<std::string>> SK;
     static constexpr const char* PlaceholderGrant = "PlaceholderGrant";
 
     static const Nullable<std::string>& GameVersion();

@@ -107,7 +107,7 @@ loom::Task<void> APIGame::CallGameEndAPI_SinglePlayer(bool isWin, IGameRoundMana
     co_await NextFrame();
     std::exception_ptr failure;
     try {
-        auto* data = UserRuntimeData::Instance;
+        auto* data = UserRuntimeData::Instance.get();
         if (!data || !data->currentGameRound || !data->currentGameRound->details)
             throw std::runtime_error("APIGame.CallGameEndAPI_SinglePlayer: no round in progress");
         const auto& profile = data->playerProfile.Profile();
@@ -137,7 +137,7 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
     std::exception_ptr failure;
     try {
         co_await NextFrame();
-        auto* data = UserRuntimeData::Instance;
+        auto* data = UserRuntimeData::Instance.get();
         if (!data || !Session::Instance()) throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: no session or player data");
         data->PlayersAddressToPlayerRef.clear();
         data->currentGameRoundByUserName.clear();
@@ -187,7 +187,7 @@ loom::Task<void> APIGame::Server_CallGameEndAPI_Multiplayer(bool isWin, IGameRou
     auto result = std::make_shared<std::map<std::string, APIGameRoundEndResponse>>();
     std::exception_ptr failure;
     try {
-        auto* data = UserRuntimeData::Instance;
+        auto* data = UserRuntimeData::Instance.get();
         if (!data) throw std::runtime_error("APIGame.Server_CallGameEndAPI_Multiplayer: no player data");
         for (const auto& address : addresses) {
             // A player the start did not register has no round to report.

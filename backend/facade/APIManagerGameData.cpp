@@ -116,7 +116,7 @@ loom::Task<Nullable<DailyBonusData>> APIManager::FetchDailyBonusData(std::string
 loom::Task<void> APIManager::FetchUpdateEnergy() {
     auto run = Guarded<API::UpdateEnergyResponse>([] { return API::UpdateEnergy(); },
                                                   [](Nullable<API::UpdateEnergyResponse>& answer) {
-                                                      auto* data = UserRuntimeData::Instance;
+                                                      auto* data = UserRuntimeData::Instance.get();
                                                       if (!answer || !data || !data->playerProfile.Profile()) return;
                                                       auto& profile = *data->playerProfile.Profile();
                                                       profile.SetEnergy(answer->energy);

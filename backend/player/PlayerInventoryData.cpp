@@ -134,7 +134,7 @@ void PlayerInventoryData::OnFetchedInventoryData(std::shared_ptr<APIInventorySch
     if (e.Has(InventoryType::inventory)) InventoryValidator::ValidateInventories(*document);
     if (e.Has(InventoryType::gear)) InventoryValidator::ValidateGears(*document);
     if (e.Has(InventoryType::player_state)) {
-        const auto* instance = UserRuntimeData::Instance;
+        const auto* instance = UserRuntimeData::Instance.get();
         InventoryValidator::ValidatePlayerState(*document, instance ? &instance->playerProfile.Gears() : nullptr);
     }
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(e);

@@ -13,9 +13,10 @@
 namespace Quillmoor {
 
 namespace {
+// Each device owns its own runtime data.
 std::unique_ptr<UserRuntimeData>& Owned() {
-    static std::unique_ptr<UserRuntimeData> owned;
-    return owned;
+    static loom::DeviceLocal<std::unique_ptr<UserRuntimeData>> owned;
+    return owned.Get();
 }
 }  // namespace
 
@@ -27,7 +28,7 @@ UserRuntimeData* UserRuntimeData::Initialize() {
     Shutdown();
     Owned().reset(new UserRuntimeData());
     Instance = Owned().get();
-    auto* self = Instance;
+    auto* self = Instance.get();
     self->currentGameRound = APIGameRound{};
     if (auto* hub = MessageHubSingleton::Instance()) {
         self->_tokenList.push_back(hub->Subscribe<InventoryListUpdateFromServerEvent>(
@@ -73,7 +74,7 @@ const APINFT* UserRuntimeData::EquippedSableBeanNFT() const {
 }
 
 loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
-    auto* self = Instance;
+    auto* self = Instance.get();
     if (!self) {
         BackendLink::Log(BackendLink::LogLevel::Error, "UserRuntimeData.SaveGameAsync: not initialised; nothing saved");
         co_return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/PlayerProfile.h"
 #include "backend/records/APIGameRound.h"
@@ -30,7 +31,7 @@ struct SaveGameParameters {
 
 class UserRuntimeData {
 public:
-    static inline UserRuntimeData* Instance = nullptr;
+    static inline loom::DeviceSlot<UserRuntimeData> Instance;
 
     // Creates the one instance (again after `Shutdown`) and subscribes it on the hub.
     static UserRuntimeData* Initialize();

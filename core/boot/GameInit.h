@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/boot/ParticleManager.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/SubscriptionToken.h"
@@ -135,8 +136,8 @@ private:
     void MobileInit();
     void OnBeforeInitAddressableLoadedEvent();
 
-    static inline GameInit* _instance = nullptr;
-    static inline std::shared_ptr<loom::tracing::Span> initTrace_;
+    static inline loom::DeviceSlot<GameInit> _instance;
+    static inline loom::DeviceValue<std::shared_ptr<loom::tracing::Span>> initTrace_;
     IMessageHub* messageHub = nullptr;
     TokenList _tokens;
     bool registeredStage_ = false;

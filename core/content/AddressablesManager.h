@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/content/AddressablesEvents.h"
 #include "core/content/HandleData.h"
 #include "core/hub/SubscriptionToken.h"
@@ -132,8 +133,8 @@ private:
     Task<void> AcquireSlot();
     void ReleaseSlot();
 
-    static inline AddressablesManager* _instance = nullptr;
-    static inline loom::content::ContentSystem* contentSystem_ = nullptr;
+    static inline loom::DeviceSlot<AddressablesManager> _instance;
+    static inline loom::DeviceSlot<loom::content::ContentSystem> contentSystem_;
 
     TokenList tokenList;
     bool _isAddressablesInitialized = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/content/AddressablesEvents.h"
 #include "core/content/SceneSO.h"
 #include "core/hub/SubscriptionToken.h"
@@ -45,8 +46,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline ChangeSceneManager* _instance = nullptr;
-    static inline bool isCurrentSceneAssetsLoaded_ = false;
+    static inline loom::DeviceSlot<ChangeSceneManager> _instance;
+    static inline loom::DeviceValue<bool> isCurrentSceneAssetsLoaded_;
     TokenList _tokenList;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/content/Operation.h"
 #include "platform/engine/Task.h"
 
@@ -29,8 +30,8 @@ public:
     static loom::Task<void> AssignFairyResourceList(std::vector<std::string> labels);
     static loom::Task<bool> LoadFairyAssets();
 
-    static inline std::map<std::string, std::vector<std::string>> KeyList;
-    static inline std::map<std::string, loom::content::AsyncOperation> AssetsList;
+    static inline loom::DeviceValue<std::map<std::string, std::vector<std::string>>> KeyList;
+    static inline loom::DeviceValue<std::map<std::string, loom::content::AsyncOperation>> AssetsList;
     // The folder name in front of every package file address.
     static std::string UIPackageFolder();
 };

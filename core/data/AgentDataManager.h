@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
 #include "core/hub/SubscriptionToken.h"
@@ -93,7 +94,7 @@ public:
 // The non-player character manager's process-wide cache of profiles;
 // created empty when that manager spawns (none before).
 struct NetNPCManager {
-    static inline std::optional<std::vector<NPCProfile*>> CachedNPCProfiles;
+    static inline loom::DeviceValue<std::optional<std::vector<NPCProfile*>>> CachedNPCProfiles;
 };
 
 class AgentDataManager : public loom::Component {
@@ -156,7 +157,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline AgentDataManager* _instance = nullptr;
+    static inline loom::DeviceSlot<AgentDataManager> _instance;
     std::optional<std::map<std::string, std::optional<APICharacterData>>> _characterBaseData;
     TokenList _tokenList;
     loom::content::AsyncOperation templateLoad_;

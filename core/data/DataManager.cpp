@@ -10,7 +10,7 @@ namespace Quillmoor {
 
 namespace {
 template <class C>
-bool TakeSlot(C* self, C*& slot) {
+bool TakeSlot(C* self, loom::DeviceSlot<C>& slot) {
     if (slot && slot != self) {
         loom::Object::Destroy(self->gameObject());
         return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
 #include "core/data/MapDefinitions.h"
@@ -78,7 +79,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline DataManager* _instance = nullptr;
+    static inline loom::DeviceSlot<DataManager> _instance;
     loom::content::AsyncOperation templateLoad_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -101,7 +102,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline MapDataManager* _instance = nullptr;
+    static inline loom::DeviceSlot<MapDataManager> _instance;
 };
 
 class MapScaling : public loom::Component {
@@ -126,7 +127,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline MapScaling* _instance = nullptr;
+    static inline loom::DeviceSlot<MapScaling> _instance;
     int32_t m_playerAmount = 1;
 };
 
@@ -146,7 +147,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline LevelDataManager* _instance = nullptr;
+    static inline loom::DeviceSlot<LevelDataManager> _instance;
     TokenList _tokenList;
 };
 

@@ -1,28 +1,33 @@
 #include "core/hub/MessageHubSingleton.h"
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor {
 
-MessageHubSingleton* MessageHubSingleton::_instance = nullptr;
+MessageHubSingleton*& MessageHubSingleton::Slot() {
+    static loom::DeviceLocal<MessageHubSingleton*> slots;
+    return slots.Get();
+}
 
 MessageHubSingleton::MessageHubSingleton() : messageHub(std::make_unique<MessageHub>()) {}
 
 MessageHubSingleton::~MessageHubSingleton() {
-    if (_instance == this) _instance = nullptr;
+    if (Slot() == this) Slot() = nullptr;
 }
 
 void MessageHubSingleton::Awake() {
-    if (_instance && _instance != this) {
+    auto& slot = Slot();
+    if (slot && slot != this) {
         loom::Object::Destroy(gameObject());
         return;
     }
-    _instance = this;
+    slot = this;
     loom::GameObject::DontDestroyOnLoad(gameObject()->root());
 }
 
 void MessageHubSingleton::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    if (Slot() == this) Slot() = nullptr;
 }
 
 }  // namespace Quillmoor

@@ -1,7 +1,7 @@
 #pragma once
-// The scene component that owns the process-wide hub. The first one created
-// keeps the single-instance slot and survives scene changes; a later copy
-// destroys its own scene object when it is created.
+// The scene component that owns the device's hub. The first one created on a
+// device keeps the device's single-instance slot and survives scene changes; a
+// later copy destroys its own scene object when it is created.
 
 #include "core/hub/MessageHub.h"
 #include "platform/engine/Component.h"
@@ -16,7 +16,7 @@ public:
     ~MessageHubSingleton() override;
 
     // The kept instance; null before one is created.
-    static MessageHubSingleton* Instance() { return _instance; }
+    static MessageHubSingleton* Instance() { return Slot(); }
     IMessageHub& GetMessageHub() { return *messageHub; }
 
     template <HubEvent T, class F>
@@ -45,7 +45,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static MessageHubSingleton* _instance;
+    static MessageHubSingleton*& Slot();
     std::unique_ptr<MessageHub> messageHub;
 };
 

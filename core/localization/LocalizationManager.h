@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/localization/CustomLocale.h"
@@ -67,7 +68,7 @@ private:
     LocaleFont FontsFor(const std::string& localeName) const;
     void RegisterFonts();
 
-    static inline LocalizationManager* _instance = nullptr;
+    static inline loom::DeviceSlot<LocalizationManager> _instance;
     IMessageHub* hub_ = nullptr;
     TokenList _tokenList;
     std::optional<std::map<std::string, LocaleFont>> _fontAssetLocales;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/boot/SessionProps.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Task.h"
@@ -54,7 +55,7 @@ public:
     static ISession* Instance() { return instance_; }
 
 private:
-    static inline ISession* instance_ = nullptr;
+    static inline loom::DeviceSlot<ISession> instance_;
 };
 
 }  // namespace Quillmoor

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/services/IGlobalService.h"
 #include "core/util/TypeName.h"
 #include "platform/engine/Component.h"
@@ -56,9 +57,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline Global* _instance = nullptr;
-    static inline std::vector<IGlobalService*> _globalServices;
-    static inline Quillmoor::ObjectCache* _objectCache = nullptr;
+    static inline loom::DeviceSlot<Global> _instance;
+    static inline loom::DeviceValue<std::vector<IGlobalService*>> _globalServices;
+    static inline loom::DeviceSlot<Quillmoor::ObjectCache> _objectCache;
     IGlobalService* _factionManager = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 
 namespace loom {
@@ -77,7 +78,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline Logger* _instance = nullptr;
+    static inline loom::DeviceSlot<Logger> _instance;
 };
 
 }  // namespace Quillmoor

@@ -8,11 +8,10 @@
 //                           and survives scene changes, later copies destroy
 //                           their own scene object.
 //
-// Main thread only, like every scene object; the lazy creation is guarded so a
-// concurrent first read still makes one instance.
+// The slots are the device's (see DeviceLocal): each device of a test has its
+// own instances. Main thread only, like every scene object.
 
-#include <mutex>
-
+#include "platform/engine/EngineLocal.h"
 #include "core/util/TypeName.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
@@ -24,18 +23,16 @@ template <class T>
 class Singleton : public loom::Component {
 public:
     static T* Instance() {
-        std::lock_guard lock(mutex_);
         if (!instance_) {
             loom::GameObject* object = loom::GameObject::Create(TypeNameOf<T>() + " (singleton)");
             instance_ = object->AddComponent<T>();
             loom::GameObject::DontDestroyOnLoad(object);
         }
-        return instance_.Get();
+        return instance_.Get().Get();
     }
 
 private:
-    static inline std::mutex mutex_;
-    static inline loom::Handle<T> instance_;
+    static inline loom::DeviceValue<loom::Handle<T>> instance_;
 };
 
 namespace mirel::Manager {
@@ -50,7 +47,7 @@ public:
             }
             loom::GameObject::Create("")->template AddComponent<T>();
         }
-        return _instance.Get();
+        return _instance.Get().Get();
     }
 
 protected:
@@ -60,12 +57,12 @@ protected:
             _instance = static_cast<T*>(this);
             loom::GameObject::DontDestroyOnLoad(gameObject());
             _enabled = true;
-        } else if (_instance.Get() != this) {
+        } else if (_instance.Get().Get() != this) {
             loom::Object::Destroy(gameObject());
         }
     }
 
-    static inline loom::Handle<T> _instance;
+    static inline loom::DeviceValue<loom::Handle<T>> _instance;
     bool _enabled = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 
@@ -15,7 +16,7 @@ public:
     LOOM_COMPONENT(FairySpriteAnimationManager)
     ~FairySpriteAnimationManager() override;
 
-    static inline FairySpriteAnimationManager* _instance = nullptr;
+    static inline loom::DeviceSlot<FairySpriteAnimationManager> _instance;
     // Templates of the animation objects; their names must be unique.
     std::vector<std::string> _spriteAnimList;
     std::map<std::string, std::string> _spriteAnimDict;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/ui/UIText.h"
 
 namespace Quillmoor {
@@ -19,7 +20,7 @@ public:
     // follow the rules (at most 100 breaks); returns the text.
     static std::string FormatContent(loom::ui::UITextField* textField);
 
-    static inline loom::ui::UITextField* _textField = nullptr;
+    static inline loom::DeviceSlot<loom::ui::UITextField> _textField;
 };
 
 }  // namespace Quillmoor

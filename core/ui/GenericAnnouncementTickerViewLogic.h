@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Routine.h"
 
@@ -19,7 +20,7 @@ public:
     ~GenericAnnouncementTickerViewLogic() override;
     void CreatePopup(const ViewInfo* viewInfo) override;
 
-    static inline GenericAnnouncementTickerViewLogic* _instance = nullptr;
+    static inline loom::DeviceSlot<GenericAnnouncementTickerViewLogic> _instance;
     static constexpr int kPasses = 3;
     static constexpr float kPassSeconds = 10.0f;
     static constexpr float kFadeSeconds = 2.0f;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Routine.h"
 
@@ -20,7 +21,7 @@ public:
     ~GenericToastViewLogic() override;
     void CreatePopup(const ViewInfo* viewInfo) override;
 
-    static inline GenericToastViewLogic* _instance = nullptr;
+    static inline loom::DeviceSlot<GenericToastViewLogic> _instance;
     float _toastDuration;  // seconds of real time
 
 private:

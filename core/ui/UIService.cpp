@@ -111,7 +111,7 @@ void UIService::Initialize(MyAddressables::AddressablesManager* addressablesMana
         if (name == "AchievementLogic") _inventorySystemUI = std::make_unique<InventorySystemUI>();
         auto it = LogicFactories().find(name);
         // The loading logic is made without the user runtime data.
-        UserRuntimeData* data = name == "LoadingLogic" ? nullptr : _userRuntimeData;
+        UserRuntimeData* data = name == "LoadingLogic" ? nullptr : _userRuntimeData.get();
         std::shared_ptr<SystemLogic> logic = it != LogicFactories().end() && it->second
                                                  ? it->second(data, _messageHub, _inventoryManager)
                                                  : std::make_shared<PlaceholderLogic>(name, data, _messageHub);

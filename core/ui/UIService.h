@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/ui/ViewLogic.h"
 #include "core/ui/ViewManager.h"
@@ -64,8 +65,8 @@ public:
     // Drops the registry and the view manager's subscriptions (end of a run).
     static void Shutdown();
 
-    static InventorySystemUI* inventorySystemUI() { return _inventorySystemUI.get(); }
-    static ViewManager* viewManager() { return _viewManager.get(); }
+    static InventorySystemUI* inventorySystemUI() { return _inventorySystemUI.Get().get(); }
+    static ViewManager* viewManager() { return _viewManager.Get().get(); }
     // The logic object made for a class name ("LoginLogic"), or null.
     static std::shared_ptr<SystemLogic> GetLogic(const std::string& logicClass);
 
@@ -80,14 +81,14 @@ public:
     static const std::vector<std::string>& LogicOrder();
 
 private:
-    static inline IMessageHub* _messageHub = nullptr;
-    static inline UserRuntimeData* _userRuntimeData = nullptr;
-    static inline InventoryManager* _inventoryManager = nullptr;
-    static inline MyAddressables::AddressablesManager* _addressablesManager = nullptr;
-    static inline Localization::LocalizationManager* _localizationManager = nullptr;
-    static inline std::unique_ptr<ViewManager> _viewManager;
-    static inline std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>> _logics;
-    static inline std::unique_ptr<InventorySystemUI> _inventorySystemUI;
+    static inline loom::DeviceSlot<IMessageHub> _messageHub;
+    static inline loom::DeviceSlot<UserRuntimeData> _userRuntimeData;
+    static inline loom::DeviceSlot<InventoryManager> _inventoryManager;
+    static inline loom::DeviceSlot<MyAddressables::AddressablesManager> _addressablesManager;
+    static inline loom::DeviceSlot<Localization::LocalizationManager> _localizationManager;
+    static inline loom::DeviceValue<std::unique_ptr<ViewManager>> _viewManager;
+    static inline loom::DeviceValue<std::vector<std::pair<std::string, std::shared_ptr<SystemLogic>>>> _logics;
+    static inline loom::DeviceValue<std::unique_ptr<InventorySystemUI>> _inventorySystemUI;
 };
 
 // A screen whose own class comes with a later subsystem: it shows its root

@@ -121,7 +121,7 @@ void UIToggleMediator::ToggleOff(const std::vector<EUIToggle>& toggles) {
 }
 
 void UIToggleMediator::ToggleOffAllActiveToggles() {
-    auto copy = _activeToggles;
+    auto copy = _activeToggles.Get();
     for (auto t : copy) ToggleOff(t);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "core/hub/EventType.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
@@ -86,9 +87,9 @@ public:
     static const std::vector<EUIToggle>& activeToggles() { return _activeToggles; }
 
 private:
-    static inline std::map<EUIToggle, UIToggleData> _registeredUIToggles;
-    static inline std::vector<EUIToggle> _activeToggles;
-    static inline IMessageHub* _messageHub = nullptr;
+    static inline loom::DeviceValue<std::map<EUIToggle, UIToggleData>> _registeredUIToggles;
+    static inline loom::DeviceValue<std::vector<EUIToggle>> _activeToggles;
+    static inline loom::DeviceSlot<IMessageHub> _messageHub;
 };
 
 }  // namespace Quillmoor

@@ -2,6 +2,7 @@
 // How the game opens screens: through hub events that the view manager
 // answers. Nothing happens while no hub is stored.
 
+#include "platform/engine/EngineLocal.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/EViewLogicID.h"
@@ -10,7 +11,7 @@ namespace Quillmoor {
 
 class ViewHelper {
 public:
-    static inline IMessageHub* messageHub = nullptr;
+    static inline loom::DeviceSlot<IMessageHub> messageHub;
 
     static void ChangeView(EViewLogicID id, ViewInfo viewInfo = {});
     static void AddPopup(EViewLogicID id, ViewInfo viewInfo = {}, bool hideLastView = false);

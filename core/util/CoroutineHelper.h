@@ -2,6 +2,7 @@
 // Runs frame-stepped routines for code that is not a scene component. The
 // component registers itself when it is created (the last one created wins).
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
@@ -24,7 +25,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline CoroutineHelper* _instance = nullptr;
+    static inline loom::DeviceSlot<CoroutineHelper> _instance;
 };
 
 // Logs the path of its object each time the object is enabled or disabled.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 
 namespace Quillmoor {
@@ -28,7 +29,7 @@ protected:
     void Start() override;
 
 private:
-    static inline MouseCursor* _instance = nullptr;
+    static inline loom::DeviceSlot<MouseCursor> _instance;
 };
 
 }  // namespace Quillmoor

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/util/StrictFloat.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 
@@ -134,11 +135,16 @@ void SubtractiveRandom::NextBytes(uint8_t* out, size_t count) {
 
 namespace Common::Services {
 
+RNG::State& RNG::state() {
+    static loom::DeviceLocal<State> states;
+    return states.Get();
+}
+
 void RNG::Set(std::string_view seed) {
     loom::Log::Info("RNG Set! Seed: " + std::string(seed));
-    psuedo_.emplace(SeedHash(seed));
-    seed_ = std::string(seed);
-    m_checkCount = 0;
+    state().psuedo.emplace(SeedHash(seed));
+    state().seed = std::string(seed);
+    state().checkCount = 0;
 }
 
 void RNG::Set(const char* seed) {
@@ -150,9 +156,9 @@ void RNG::Set(const char* seed) {
 }
 
 void RNG::Reset() {
-    psuedo_.reset();
-    seed_.reset();
-    m_checkCount = 0;
+    state().psuedo.reset();
+    state().seed.reset();
+    state().checkCount = 0;
 }
 
 int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
@@ -162,8 +168,8 @@ int32_t RNG::UnseededRange(int32_t minInclusive, int32_t maxExclusive) {
 
 int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
     CountDraw();
-    if (!psuedo_) return UnseededRange(minInclusive, maxExlusive);
-    return psuedo_->Next(minInclusive, maxExlusive);
+    if (!state().psuedo) return UnseededRange(minInclusive, maxExlusive);
+    return state().psuedo->Next(minInclusive, maxExlusive);
 }
 
 int32_t RNG::ShuffleFront(int32_t count) {
@@ -171,18 +177,19 @@ int32_t RNG::ShuffleFront(int32_t count) {
     CountDraw();
     if (count <= 1) return 0;
     const int32_t front = Next(0, count);
-    if (!psuedo_) {
+    if (!state().psuedo) {
         for (int32_t i = 1; i < count - 1; ++i) UnseededRange(i, count);
     } else {
-        psuedo_->Skip(count - 2);
+        state().psuedo->Skip(count - 2);
     }
-    m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + static_cast<uint32_t>(count - 2));
+    auto& drawn = state().checkCount;
+    drawn = static_cast<int32_t>(static_cast<uint32_t>(drawn) + static_cast<uint32_t>(count - 2));
     return front;
 }
 
 float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
     CountDraw();
-    if (!psuedo_) return loom::Random::Range(minInclusive, maxInclusive);
+    if (!state().psuedo) return loom::Random::Range(minInclusive, maxInclusive);
     int32_t m = 1;
     if (decimalPlaces >= 1) {
         // Repeated products instead of a library power: exact up to 10^22 and
@@ -194,14 +201,14 @@ float RNG::Next(float minInclusive, float maxInclusive, int32_t decimalPlaces) {
     const float mf = static_cast<float>(m);
     const float lo = mf * minInclusive;
     const float hi = mf * maxInclusive;
-    int32_t k = psuedo_->Next(TruncateToInt(std::ceil(lo)), TruncateToInt(std::floor(hi)));
+    int32_t k = state().psuedo->Next(TruncateToInt(std::ceil(lo)), TruncateToInt(std::floor(hi)));
     return static_cast<float>(k) / mf;
 }
 
 float RNG::NextDouble() {
     CountDraw();
-    if (!psuedo_) return loom::Random::value();
-    return static_cast<float>(psuedo_->Sample());
+    if (!state().psuedo) return loom::Random::value();
+    return static_cast<float>(state().psuedo->Sample());
 }
 
 loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
@@ -212,9 +219,9 @@ loom::Guid RNG::GuidFromDrawnBytes(const std::array<uint8_t, 16>& d) {
 
 loom::Guid RNG::NextGuid() {
     CountDraw();
-    if (!psuedo_) return loom::Guid::NewGuid();
+    if (!state().psuedo) return loom::Guid::NewGuid();
     std::array<uint8_t, 16> drawn{};
-    psuedo_->NextBytes(drawn.data(), drawn.size());
+    state().psuedo->NextBytes(drawn.data(), drawn.size());
     return GuidFromDrawnBytes(drawn);
 }
 

@@ -6,9 +6,10 @@
 // types with defined wrap-around, and the few floating-point steps are single
 // IEEE operations in a fixed order.
 //
-// Main thread only: the state is process-wide and unsynchronised, and a draw
-// made by other code between Set and the end of a build changes the sequence
-// the build sees.
+// Main thread only: the state is the device's (one per separate-device engine,
+// else the process's) and unsynchronised, and a draw made by other code of the
+// same device between Set and the end of a build changes the sequence the
+// build sees.
 
 #include <array>
 #include <cstdint>
@@ -93,7 +94,7 @@ public:
         for (int32_t i = 0; i < n - 1; ++i) {
             // Next(i, n), with the generator's check made once.
             CountDraw();
-            const int32_t j = psuedo_ ? psuedo_->NextInRange(i, n) : UnseededRange(i, n);
+            const int32_t j = state().psuedo ? state().psuedo->NextInRange(i, n) : UnseededRange(i, n);
             std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
         }
     }
@@ -113,11 +114,14 @@ public:
         }
     }
 
-    static const std::optional<std::string>& Seed() { return seed_; }
-    static int32_t CheckCount() { return m_checkCount; }
-    static int32_t _checkCount() { return m_checkCount; }
-    static void Set_checkCount(int32_t value) { m_checkCount = value; }
-    static const SubtractiveRandom* Psuedo() { return psuedo_ ? &*psuedo_ : nullptr; }
+    static const std::optional<std::string>& Seed() { return state().seed; }
+    static int32_t CheckCount() { return state().checkCount; }
+    static int32_t _checkCount() { return state().checkCount; }
+    static void Set_checkCount(int32_t value) { state().checkCount = value; }
+    static const SubtractiveRandom* Psuedo() {
+        auto& s = state();
+        return s.psuedo ? &*s.psuedo : nullptr;
+    }
 
     // Forgets the generator, the seed and the counter (tests and a new run).
     static void Reset();
@@ -125,11 +129,17 @@ public:
 private:
     static int32_t UnseededRange(int32_t minInclusive, int32_t maxExclusive);
     // One draw more; the count after 2147483647 is -2147483648.
-    static void CountDraw() { m_checkCount = static_cast<int32_t>(static_cast<uint32_t>(m_checkCount) + 1u); }
+    static void CountDraw() {
+        auto& count = state().checkCount;
+        count = static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    }
 
-    static inline std::optional<std::string> seed_;
-    static inline std::optional<SubtractiveRandom> psuedo_;
-    static inline int32_t m_checkCount = 0;
+    struct State {
+        std::optional<std::string> seed;
+        std::optional<SubtractiveRandom> psuedo;
+        int32_t checkCount = 0;
+    };
+    static State& state();
 };
 
 }  // namespace Common::Services

@@ -1,7 +1,10 @@
 #pragma once
 // The engine: scenes, time, the scheduler of routines and tasks, and the frame
-// loop. One engine is current at a time (the last one constructed that still
-// lives); Time, the waits and the static look-ups read the current one.
+// loop. Several engines may live in one process (one per device of a test);
+// one is current at a time: the last one constructed that still lives, the one
+// running its frame, or the one a `Scope` names. Time, the waits and the
+// static look-ups read the current one. Engines run one after another on the
+// main thread.
 //
 // RunFrame() runs, in order:
 //   1. time: real and scaled delta of this frame
@@ -41,6 +44,12 @@ struct EngineOptions {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     int workerThreads = 2;
+    // A device engine keeps its own device state (`DeviceLocal`: the game's
+    // hub, random source, signed-in player, screens, ...), as a separate
+    // device of a test that plays several peers in one process does. Other
+    // engines share the process's device state, as the executable's one
+    // engine does.
+    bool separateDevice = false;
 };
 
 struct TimeState {
@@ -66,6 +75,23 @@ public:
 
     static Engine& Current();
     static Engine* CurrentOrNull();
+
+    // Makes `engine` current until the scope ends (a test acting on one of
+    // several devices between their frames).
+    class Scope {
+    public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* saved_;
+    };
+
+    bool separateDevice() const { return separateDevice_; }
+    // Engines alive in the process.
+    static size_t LiveCount();
 
     void RunFrame();
     // Test helper: with a ManualClock, advances it by `dt` before each frame.
@@ -125,7 +151,7 @@ private:
         Handle<Object> object;
     };
 
-    Engine* previous_ = nullptr;
+    bool separateDevice_ = false;
     std::unique_ptr<Clock> clock_;
     TimeState time_;
     double lastNow_ = 0.0;

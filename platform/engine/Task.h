@@ -25,6 +25,8 @@
 
 namespace loom {
 
+class MainThreadQueue;
+
 struct TaskStateBase {
     bool done = false;
     bool observed = false;
@@ -100,12 +102,18 @@ private:
 
 // True on a thread other than the current engine's main thread.
 bool IsOffMainThread();
-// Runs `action` on the current engine's main thread in its next frame.
-void PostToMainThread(std::function<void()> action);
+// Runs `action` in the next frame of the engine whose queue `home` is (the
+// current engine's when that one is gone or was never known).
+void PostToMainThread(const std::weak_ptr<MainThreadQueue>& home, std::function<void()> action);
+// The current engine's queue, on the main thread; empty elsewhere.
+std::weak_ptr<MainThreadQueue> HomeQueue();
 }  // namespace detail
 
-// Destroys every task frame that is still suspended (engine shutdown).
+// Destroys every task frame that is still suspended.
 void DestroyPendingTaskFrames();
+class Engine;
+// Destroys the suspended task frames started in `engine` (its shutdown).
+void DestroyPendingTaskFrames(const Engine* engine);
 size_t PendingTaskFrameCount();
 
 template <class T>
@@ -241,7 +249,9 @@ private:
 template <class T = void>
 class TaskCompletionSource {
 public:
-    TaskCompletionSource() : state_(std::make_shared<TaskState<T>>()) {}
+    // Made on the main thread, it completes into the engine that was current:
+    // a device's worker callback resumes that device's tasks.
+    TaskCompletionSource() : state_(std::make_shared<TaskState<T>>()), home_(detail::HomeQueue()) {}
     Task<T> GetTask() const { return Task<T>(state_); }
     bool IsCompleted() const { return state_->done; }
 
@@ -250,7 +260,7 @@ public:
     bool TrySetResult(U value) {
         if (detail::IsOffMainThread()) {
             auto boxed = std::make_shared<T>(std::move(value));
-            detail::PostToMainThread(
+            detail::PostToMainThread(home_,
                 [self = *this, boxed]() mutable { self.TrySetResult(std::move(*boxed)); });
             return true;
         }
@@ -263,7 +273,7 @@ public:
         requires std::is_void_v<T>
     {
         if (detail::IsOffMainThread()) {
-            detail::PostToMainThread([self = *this]() mutable { self.TrySetResult(); });
+            detail::PostToMainThread(home_, [self = *this]() mutable { self.TrySetResult(); });
             return true;
         }
         if (state_->done) return false;
@@ -272,7 +282,7 @@ public:
     }
     bool TrySetException(std::exception_ptr e) {
         if (detail::IsOffMainThread()) {
-            detail::PostToMainThread([self = *this, e]() mutable { self.TrySetException(e); });
+            detail::PostToMainThread(home_, [self = *this, e]() mutable { self.TrySetException(e); });
             return true;
         }
         if (state_->done) return false;
@@ -283,6 +293,7 @@ public:
 
 private:
     std::shared_ptr<TaskState<T>> state_;
+    std::weak_ptr<MainThreadQueue> home_;
 };
 
 template <class T>

@@ -263,7 +263,7 @@ void NetworkRunner::BeginRunning() {
     accumulator_ = 0;
     if (!counted_) {
         counted_ = true;
-        ++runningCount_;
+        ++runningCount_.Get();
     }
     physics_ = gameObject() ? gameObject()->GetComponent<RunnerSimulatePhysics2D>() : nullptr;
     if (physics_) physics_->Attach(scene_);
@@ -274,16 +274,20 @@ void NetworkRunner::BeginRunning() {
 void NetworkRunner::AddHooks() {
     if (!hooks_.empty()) return;
     Engine& e = Engine::Current();
+    hookEngine_ = &e;
     hooks_.push_back(e.AddHook(FramePhase::Input, [this] { Receive(); }));
     hooks_.push_back(e.AddHook(FramePhase::Update, [this] { AdvanceTicks(); }));
     hooks_.push_back(e.AddHook(FramePhase::Render, [this] { RenderFrame(); }));
 }
 
 void NetworkRunner::RemoveHooks() {
-    if (Engine* e = Engine::CurrentOrNull()) {
-        for (HookId id : hooks_) e->RemoveHook(id);
+    // The hooks belong to the engine that ticks this runner, whichever is
+    // current now.
+    if (hookEngine_) {
+        for (HookId id : hooks_) hookEngine_->RemoveHook(id);
     }
     hooks_.clear();
+    hookEngine_ = nullptr;
 }
 
 void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
@@ -291,7 +295,7 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     state_ = State::Stopped;
     if (counted_) {
         counted_ = false;
-        --runningCount_;
+        --runningCount_.Get();
     }
     if (notifyPeers && transport_) {
         WireWriter w;

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Quaternion.h"
@@ -287,8 +288,9 @@ public:
     SceneRef activeScene() const { return activeScene_; }
     // No scene switch running on this peer.
     bool isSceneReady() const;
-    // Runners of sessions running in this process.
-    static int RunningCount() { return runningCount_; }
+    // Runners running on this device (in the process, unless the engine is a
+    // separate device).
+    static int RunningCount() { return runningCount_.Get(); }
     void AddSimulationBehaviour(SimulationBehaviour* behaviour);
     void RemoveSimulationBehaviour(SimulationBehaviour* behaviour);
 
@@ -499,6 +501,7 @@ private:
     uint64_t lobbySubscription_ = 0;
     std::vector<std::vector<SessionInfo>> lobbyLists_;
     std::vector<HookId> hooks_;
+    Engine* hookEngine_ = nullptr;
 
     // Server side.
     std::vector<Peer> peers_;
@@ -533,7 +536,8 @@ private:
     std::vector<Task<void>> sceneTasks_;
     // Read by scene switches still running when the runner is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    static inline int runningCount_ = 0;
+    // Runners running on this device.
+    static inline DeviceValue<int> runningCount_;
 
     double lastPing_ = 0;
     double connectionTimeout_ = 10;

@@ -4,18 +4,31 @@
 #include <mutex>
 #include <set>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 
 namespace loom {
 
 namespace {
+// The process's resolver; a separate device has its own, so the assets a
+// device loaded are that device's objects (main thread only there).
 std::atomic<AssetResolver*> g_resolver{nullptr};
+AssetResolver** DeviceResolver() {
+    static DeviceLocal<AssetResolver*> resolvers;
+    Engine* engine = Engine::CurrentOrNull();
+    return engine && engine->separateDevice() ? &resolvers.Get() : nullptr;
 }
+}  // namespace
 
 AssetResolver* AssetResolver::Current() {
+    if (AssetResolver** device = DeviceResolver()) return *device;
     return g_resolver.load();
 }
 void AssetResolver::SetCurrent(AssetResolver* resolver) {
+    if (AssetResolver** device = DeviceResolver()) {
+        *device = resolver;
+        return;
+    }
     g_resolver.store(resolver);
 }
 

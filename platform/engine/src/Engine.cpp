@@ -16,6 +16,12 @@ namespace loom {
 namespace {
 // Read from worker threads too (completions posted back to the main thread).
 std::atomic<Engine*> g_current{nullptr};
+// The living engines in the order they were made (main thread only); when the
+// current one goes, the newest of the others becomes current.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 
 template <class F>
 void Guarded(Component* c, F&& f) {
@@ -28,7 +34,7 @@ void Guarded(Component* c, F&& f) {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : previous_(g_current),
+    : separateDevice_(options.separateDevice),
       clock_(options.clock ? std::move(options.clock) : std::make_unique<SteadyClock>()),
       mainQueue_(std::make_shared<MainThreadQueue>()),
       workers_(std::make_unique<WorkerPool>(options.workerThreads)),
@@ -36,17 +42,30 @@ Engine::Engine(EngineOptions options)
     time_.fixedDeltaTime = options.fixedDeltaTime;
     time_.maximumDeltaTime = options.maximumDeltaTime;
     lastNow_ = clock_->Now();
+    LiveEngines().push_back(this);
     g_current = this;
 }
 
 Engine::~Engine() {
+    // Teardown runs as this engine, so what its objects reach on the way out is
+    // their own device's.
+    Engine* saved = g_current.exchange(this);
     // Objects get their OnDisable/OnDestroy, then waiting tasks are dropped.
     scenes_.DestroyAll([this](GameObject* root) { DestroyNow(root); });
     scheduler_.Clear();
-    DestroyPendingTaskFrames();
+    DestroyPendingTaskFrames(this);
     workers_.reset();
     mainQueue_->Drain();
-    g_current = previous_;
+    std::erase(LiveEngines(), this);
+    if (saved == this || !saved) saved = LiveEngines().empty() ? nullptr : LiveEngines().back();
+    g_current = saved;
+}
+
+Engine::Scope::Scope(Engine& engine) : saved_(g_current.exchange(&engine)) {}
+Engine::Scope::~Scope() {
+    auto& live = LiveEngines();
+    const bool alive = std::find(live.begin(), live.end(), saved_) != live.end();
+    g_current = alive || !saved_ ? saved_ : (live.empty() ? nullptr : live.back());
 }
 
 Engine& Engine::Current() {
@@ -56,6 +75,8 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
+
+size_t Engine::LiveCount() { return LiveEngines().size(); }
 
 bool Engine::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 

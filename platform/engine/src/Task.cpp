@@ -1,16 +1,19 @@
 #include "platform/engine/Task.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
+#include <algorithm>
+
 namespace loom {
 
 namespace {
-thread_local std::unordered_set<void*>* t_frames = nullptr;
-std::unordered_set<void*>& Frames() {
-    if (!t_frames) t_frames = new std::unordered_set<void*>();
+// Each suspended frame with the engine it was started in, which frees it.
+thread_local std::unordered_map<void*, const Engine*>* t_frames = nullptr;
+std::unordered_map<void*, const Engine*>& Frames() {
+    if (!t_frames) t_frames = new std::unordered_map<void*, const Engine*>();
     return *t_frames;
 }
 }  // namespace
@@ -41,7 +44,7 @@ void TaskStateBase::OnComplete(std::function<void()> callback) {
 }
 
 namespace detail {
-void RegisterTaskFrame(std::coroutine_handle<> h) { Frames().insert(h.address()); }
+void RegisterTaskFrame(std::coroutine_handle<> h) { Frames().emplace(h.address(), Engine::CurrentOrNull()); }
 void UnregisterTaskFrame(std::coroutine_handle<> h) { Frames().erase(h.address()); }
 
 bool IsOffMainThread() {
@@ -49,14 +52,41 @@ bool IsOffMainThread() {
     return engine && !engine->IsMainThread();
 }
 
-void PostToMainThread(std::function<void()> action) { Engine::Current().Post(std::move(action)); }
+void PostToMainThread(const std::weak_ptr<MainThreadQueue>& home, std::function<void()> action) {
+    if (auto queue = home.lock()) {
+        queue->Post(std::move(action));
+    } else {
+        Engine::Current().Post(std::move(action));
+    }
+}
+
+std::weak_ptr<MainThreadQueue> HomeQueue() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine || !engine->IsMainThread()) return {};
+    return engine->mainThreadQueue();
+}
 }  // namespace detail
 
 void DestroyPendingTaskFrames() {
     auto& frames = Frames();
     while (!frames.empty()) {
-        void* address = *frames.begin();
+        void* address = frames.begin()->first;
         frames.erase(frames.begin());
+        std::coroutine_handle<>::from_address(address).destroy();
+    }
+}
+
+void DestroyPendingTaskFrames(const Engine* engine) {
+    auto& frames = Frames();
+    // Frames started outside any engine go with the last engine.
+    const bool orphans = Engine::LiveCount() <= 1;
+    for (;;) {
+        auto it = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
+            return frame.second == engine || (orphans && !frame.second);
+        });
+        if (it == frames.end()) return;
+        void* address = it->first;
+        frames.erase(it);
         std::coroutine_handle<>::from_address(address).destroy();
     }
 }

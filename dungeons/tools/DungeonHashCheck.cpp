@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/util/RNG.h"
+#include "maps/tools/GoldenHashes.h"
 #include "dungeons/DungeonContent.h"
 #include "dungeons/tests/DungeonHash.h"
 #include "dungeons/CurrentMapGrid.h"
@@ -52,15 +53,5 @@ int main(int argc, char** argv) {
         for (int frames = 0; handle.IsRunning() && frames < 100000; ++frames) engine.RunFrame();
         out << Testing::GoldenLine(seed, map, Common::Services::RNG::CheckCount());
     }
-    std::cout << out.str();
-    if (argc == 3 && std::string(argv[1]) == "--expect") {
-        std::ifstream file(argv[2]);
-        std::stringstream expected;
-        expected << file.rdbuf();
-        if (expected.str() != out.str()) {
-            std::cerr << "dungeon hashes differ from " << argv[2] << ":\n" << expected.str();
-            return 1;
-        }
-    }
-    return 0;
+    return Quillmoor::Maps::Tools::PrintAndCompareWithGolden(argc, argv, out.str(), "dungeon");
 }

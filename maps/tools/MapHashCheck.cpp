@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/util/RNG.h"
+#include "maps/tools/GoldenHashes.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
 #include "platform/engine/Engine.h"
@@ -50,15 +51,5 @@ int main(int argc, char** argv) {
                       Quillmoor::Common::Services::RNG::CheckCount());
         out << line;
     }
-    std::cout << out.str();
-    if (argc == 3 && std::string(argv[1]) == "--expect") {
-        std::ifstream file(argv[2]);
-        std::stringstream expected;
-        expected << file.rdbuf();
-        if (expected.str() != out.str()) {
-            std::cerr << "map hashes differ from " << argv[2] << ":\n" << expected.str();
-            return 1;
-        }
-    }
-    return 0;
+    return Quillmoor::Maps::Tools::PrintAndCompareWithGolden(argc, argv, out.str(), "map");
 }

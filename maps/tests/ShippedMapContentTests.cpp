@@ -22,16 +22,22 @@
 namespace Quillmoor::Maps::Testing {
 namespace {
 
-TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
-    RegisterMapTypes();
-    loom::Engine engine(loom::ManualClockOptions());
-    const std::string cache = (std::filesystem::current_path() / "maps-content-cache").string();
-    loom::content::ContentSystem content;
+// Points the content system at the shipped content/ folder, with a cache of
+// the test's own, and runs frames until its catalog is read.
+void InitShippedContent(loom::Engine& engine, loom::content::ContentSystem& content, const char* cacheName) {
+    const std::string cache = (std::filesystem::current_path() / cacheName).string();
     content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache});
     content.InstallResolver();
     auto init = content.InitializeAsync();
     for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
     ASSERT_TRUE(init.IsDone());
+}
+
+TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
+    RegisterMapTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-content-cache"));
     auto load = [&](auto* type, const char* key) {
         using T = std::remove_pointer_t<decltype(type)>;
         auto op = content.LoadAssetAsync<T>(std::string("Data/Maps/Built/") + key);
@@ -104,13 +110,8 @@ TEST(ShippedMapContent, CaveDefinitionsCarryTheCaveStepList) {
     loom::Scene* scene = engine.scenes().CreateScene("Caves");
     engine.scenes().SetActiveScene(scene);
     auto* grid = loom::GameObject::Create("MainGrid", scene)->AddComponent<loom::tilemap::Grid>();
-    const std::string cache = (std::filesystem::current_path() / "maps-cave-content-cache").string();
     loom::content::ContentSystem content;
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
-    ASSERT_TRUE(init.IsDone());
+    ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-cave-content-cache"));
     for (const auto& [key, side] : {std::pair{"Cave256.json", 256}, std::pair{"Cave500.json", 500}}) {
         auto op = content.LoadAssetAsync<MapDataSO>(std::string("Data/Maps/Terrain/") + key);
         for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();

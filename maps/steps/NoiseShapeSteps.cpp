@@ -71,7 +71,7 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
             const float n = loom::noise::Perlin::Noise(ur + a, vr + b);
             TileInfo& tile = tiles(x, y, 0);
             if (n < tolerant.x || n > tolerant.y || !Matches(FromTileTypes, tile)) continue;
-            Cached(x, y, depth) = CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos);
+            Cached(x, y, depth) = CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos.get());
             SetKinds(tile, ToTileType);
             tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),
                                     ToTileType.CarpetInfos.end());

@@ -40,23 +40,23 @@ bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
     FloodTileData& seed = Cell(x, y);
     if (!seed.isFloodTile || seed.isChecked) return false;
     seed.isChecked = true;
-    _queue.clear();
-    _queue.push_back({x, y});
     IslandData& island = _islandsData.emplace_back();
+    // The island's tiles are the queue itself: read in order, never shrunk,
+    // `next` its front.
+    std::vector<loom::Vector2Int>& queue = island.tiles;
+    queue.push_back({x, y});
     bool touchesEdge = false;
     int64_t sumX = 0, sumY = 0;
-    // The queue is read in order and never shrinks: `next` is its front.
-    for (size_t next = 0; next < _queue.size(); ++next) {
-        const loom::Vector2Int c = _queue[next];
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const loom::Vector2Int c = queue[next];
         if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
-        island.tiles.push_back(c);
         for (const loom::Vector2Int n : {loom::Vector2Int{c.x + 1, c.y}, loom::Vector2Int{c.x - 1, c.y},
                                          loom::Vector2Int{c.x, c.y + 1}, loom::Vector2Int{c.x, c.y - 1}}) {
             if (!IsValidIndex(n.x, n.y)) continue;
             FloodTileData& cell = Cell(n.x, n.y);
             if (cell.isFloodTile && !cell.isChecked) {
                 cell.isChecked = true;
-                _queue.push_back(n);
+                queue.push_back(n);
             }
         }
         sumX += c.x;

@@ -98,6 +98,10 @@ public:
     friend bool operator==(const OutOfLineText& a, std::string_view b) { return a.get() == b; }
     friend bool operator==(const OutOfLineText& a, const char* b) { return a.get() == b; }
     friend bool operator==(const OutOfLineText& a, const std::string& b) { return a.get() == b; }
+    template <class Stream>
+    friend auto operator<<(Stream& out, const OutOfLineText& t) -> decltype(out << t.get()) {
+        return out << t.get();
+    }
 };
 
 // A dictionary kept out of line (a tile's pre-spawn settings).

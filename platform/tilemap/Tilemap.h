@@ -157,8 +157,6 @@ private:
     void ForEachCell(F&& visit) const;
     // The entry of `cell` in the marks of the block being set, or −1.
     long long BlockEntry(Vector3Int cell) const;
-    // Marks the cell changed: in the block's marks or in the list.
-    void MarkChanged(Vector3Int cell);
 
     // The index of a tile in tiles_ (0 for null), added when new.
     uint32_t TileIndex(const std::shared_ptr<TileBase>& tile);
@@ -168,7 +166,10 @@ private:
     // Frees the entries no cell uses any more (after the hooks of a change).
     void ReleaseUnused();
 
-    void Put(Vector3Int cell, uint32_t tile);
+    // `entry`: the cell's entry in the block being set (−1 outside it), when
+    // the caller knows it.
+    static constexpr long long kUnknownEntry = -2;
+    void Put(Vector3Int cell, uint32_t tile, long long entry = kUnknownEntry);
     void QueueRefresh(Vector3Int cell);
     void Commit();
 

@@ -189,11 +189,7 @@ long long Tilemap::BlockEntry(Vector3Int cell) const {
     return blockActive_ ? EntryIn(block_, cell) : -1;
 }
 
-void Tilemap::MarkChanged(Vector3Int cell) {
-    MarkOrList(blockMarks_, BlockEntry(cell), kChanged, cell, changed_);
-}
-
-void Tilemap::Put(Vector3Int cell, uint32_t tile) {
+void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     ITilemap view(*this);
     const Vector3Int key = ChunkKey(cell);
     Chunk* chunk = FindChunk(key);
@@ -229,18 +225,19 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile) {
     // below and later cells may bring it back.
     if (old && --tiles_[old].uses == 0) unusedTiles_.push_back(old);
     boundsDirty_ = true;
-    MarkChanged(cell);
+    if (entry == kUnknownEntry) entry = BlockEntry(cell);
+    MarkOrList(blockMarks_, entry, kChanged, cell, changed_);
     // Both tiles refresh what depends on the cell (neighbours of rule tiles).
     // A plain tile refreshes only its own cell (the base hook), without a
     // call.
     if (old) {
-        if (tiles_[old].plain) QueueRefresh(cell);
+        if (tiles_[old].plain) MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
         else tiles_[old].tile->RefreshTile(cell, view);
     }
     if (tile) {
         const TileEntry& now = tiles_[tile];
         if (now.plain) {
-            QueueRefresh(cell);
+            MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
         } else {
             TileBase* t = now.tile.get();
             t->RefreshTile(cell, view);
@@ -248,7 +245,7 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile) {
         }
     }
     // Tiles that look at this cell see it change too.
-    for (int dy = -reach_; dy <= reach_; ++dy) {
+    for (int dy = -reach_; reach_ > 0 && dy <= reach_; ++dy) {
         for (int dx = -reach_; dx <= reach_; ++dx) {
             if (dx == 0 && dy == 0) continue;
             Vector3Int n = cell + Vector3Int(dx, dy, 0);
@@ -305,7 +302,7 @@ void Tilemap::Commit() {
     blockActive_ = false;
     const BoundsInt* block = marked ? &block_ : nullptr;
     const uint64_t stamp = ++stamp_;
-    auto compute = [&](Vector3Int c) {
+    auto compute = [&](Vector3Int c, long long entry) {
         Cell* cell = Find(c);
         if (!cell) return;
         uint32_t data;
@@ -323,7 +320,7 @@ void Tilemap::Commit() {
             data = DataIndex(computed);
         }
         SetCellData(*cell, data);
-        MarkOrList(blockMarks_, marked ? EntryIn(block_, c) : -1, kChanged, c, changed_);
+        MarkOrList(blockMarks_, entry, kChanged, c, changed_);
     };
     // A tile may ask for more refreshes while computing its data; a bound on
     // the rounds keeps two tiles that keep asking for each other from hanging.
@@ -336,14 +333,15 @@ void Tilemap::Commit() {
         SortUnique(cells);
         for (Vector3Int c : cells) {
             const long long entry = round == 0 && marked ? EntryIn(block_, c) : -1;
-            if (entry < 0 || !(blockMarks_[static_cast<size_t>(entry)] & kRefresh)) compute(c);
+            if (entry < 0 || !(blockMarks_[static_cast<size_t>(entry)] & kRefresh))
+                compute(c, marked ? EntryIn(block_, c) : -1);
         }
         if (round != 0 || !marked) continue;
         size_t entry = 0;
         for (int z = block_.zMin(); z < block_.zMax(); ++z) {
             for (int y = block_.yMin(); y < block_.yMax(); ++y) {
                 for (int x = block_.xMin(); x < block_.xMax(); ++x, ++entry) {
-                    if (blockMarks_[entry] & kRefresh) compute({x, y, z});
+                    if (blockMarks_[entry] & kRefresh) compute({x, y, z}, static_cast<long long>(entry));
                 }
             }
         }
@@ -415,7 +413,8 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     size_t i = 0;
     for (int z = b.zMin(); z < b.zMax(); ++z) {
         for (int y = b.yMin(); y < b.yMax(); ++y) {
-            for (int x = b.xMin(); x < b.xMax(); ++x) Put({x, y, z}, TileIndex(tiles[i++]));
+            for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
+                Put({x, y, z}, TileIndex(tiles[i]), mark ? static_cast<long long>(i) : kUnknownEntry);
         }
     }
     --batching_;
@@ -451,7 +450,8 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     size_t i = 0;
     for (int z = b.zMin(); z < b.zMax(); ++z) {
         for (int y = b.yMin(); y < b.yMax(); ++y) {
-            for (int x = b.xMin(); x < b.xMax(); ++x) Put({x, y, z}, indices[entries[i++]]);
+            for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
+                Put({x, y, z}, indices[entries[i]], mark ? static_cast<long long>(i) : kUnknownEntry);
         }
     }
     for (uint32_t index : indices)

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "  of which the index alone", construction);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "FasterTilePainter, 3 tilemaps", faster);
         std::printf("%-12s %-34s %10.2f %10.2f\n", label.c_str(), "together", index + faster, budget);
-        std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
+        if (baseline) std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
     }
     return 0;
 }

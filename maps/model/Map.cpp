@@ -30,9 +30,9 @@ void Map::Build(const MapId& mapId) {
     auto grid = std::make_shared<TileGrid>(_width, _depth, _height);
     const SharedMapId shared(mapId);
     const loom::tilemap::Grid& engineGrid = *Grid;
-    for (int32_t x = 0; x < _width; ++x) {
-        for (int32_t y = 0; y < _depth; ++y) {
-            for (int32_t layer = 0; layer < _height; ++layer) {
+    for (int32_t layer = 0; layer < _height; ++layer) {
+        for (int32_t x = 0; x < _width; ++x) {
+            for (int32_t y = 0; y < _depth; ++y) {
                 const Vector3Int cell(x, y, 2 * layer);
                 TileInfo& tile = (*grid)(x, y, layer);
                 tile.WorldCoord = cell;

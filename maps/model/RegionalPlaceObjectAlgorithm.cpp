@@ -35,10 +35,12 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     : _origin(startX, startY), _size(size), _tileInfos(std::move(tileInfos)) {
     const int32_t height = _tileInfos->GetLength(2);
     _values.resize(static_cast<size_t>(_size) * _size * static_cast<size_t>(std::max(height, 0)));
-    for (int32_t lx = 0; lx < _size; ++lx) {
-        for (int32_t ly = 0; ly < _size; ++ly) {
-            if (!InGrid(lx, ly)) continue;
-            for (int32_t k = 1; k < height; ++k) {
+    // Layer by layer (the grid's memory order); a cell's values need only its
+    // left, lower and diagonal neighbours of the same layer, set before it.
+    for (int32_t k = 1; k < height; ++k) {
+        for (int32_t lx = 0; lx < _size; ++lx) {
+            for (int32_t ly = 0; ly < _size; ++ly) {
+                if (!InGrid(lx, ly)) continue;
                 if (IsPlaceable(*_tileInfos, _origin.x + lx, _origin.y + ly, k)) {
                     Update(lx, ly, k);
                 } else {

@@ -25,9 +25,9 @@ namespace {
 // The largest x, y and layer of any tile that is not EMPTY (0 where none is).
 Vector3Int LargestNonEmpty(const TileGrid& grid) {
     Vector3Int largest(0, 0, 0);
-    for (int32_t x = 0; x < grid.GetLength(0); ++x) {
-        for (int32_t y = 0; y < grid.GetLength(1); ++y) {
-            for (int32_t k = 0; k < grid.GetLength(2); ++k) {
+    for (int32_t k = 0; k < grid.GetLength(2); ++k) {
+        for (int32_t x = 0; x < grid.GetLength(0); ++x) {
+            for (int32_t y = 0; y < grid.GetLength(1); ++y) {
                 if (grid(x, y, k).TileType == TileType::EMPTY) continue;
                 largest.x = std::max(largest.x, x);
                 largest.y = std::max(largest.y, y);
@@ -118,11 +118,12 @@ bool FillBlock(const BoundsInt& block, BlockTiles& tiles, Choose&& choose) {
     const Vector3Int s = block.size;
     tiles.entries.assign(static_cast<size_t>(s.x) * s.y * s.z, 0);
     bool matched = false;
-    size_t index = 0;
-    for (int32_t z = 0; z < s.z; ++z) {
-        for (int32_t y = 0; y < s.y; ++y) {
-            for (int32_t x = 0; x < s.x; ++x, ++index) {
-                if (z % 2 != 0) continue;
+    // Visited in the map grid's memory order (x, then y innermost); each
+    // cell's entry is at its place in the block's order.
+    for (int32_t z = 0; z < s.z; z += 2) {
+        for (int32_t x = 0; x < s.x; ++x) {
+            size_t index = static_cast<size_t>(x) + static_cast<size_t>(s.x) * static_cast<size_t>(s.y) * z;
+            for (int32_t y = 0; y < s.y; ++y, index += static_cast<size_t>(s.x)) {
                 if (choose(x, y, z, tiles.entries[index])) matched = true;
             }
         }

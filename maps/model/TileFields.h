@@ -21,18 +21,19 @@
 
 namespace Quillmoor::Maps {
 
-// A value kept behind a pointer, null while it equals a default-made T.
-// Copies copy the value.
+// A value kept behind a pointer, null until it is first given a value (an
+// emptied value keeps its storage). Copies copy the value; an empty one copies
+// as null.
 template <class T>
 class OutOfLine {
 public:
     OutOfLine() = default;
     OutOfLine(const T& value) { Assign(value); }
     OutOfLine(T&& value) { Assign(std::move(value)); }
-    OutOfLine(const OutOfLine& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    OutOfLine(const OutOfLine& other) : value_(other.empty() ? nullptr : std::make_unique<T>(*other.value_)) {}
     OutOfLine(OutOfLine&&) noexcept = default;
     OutOfLine& operator=(const OutOfLine& other) {
-        if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        if (this != &other) Assign(other.get());
         return *this;
     }
     OutOfLine& operator=(OutOfLine&&) noexcept = default;
@@ -58,13 +59,17 @@ public:
     size_t size() const { return value_ ? value_->size() : 0; }
     auto begin() const { return get().begin(); }
     auto end() const { return get().end(); }
-    void clear() { value_.reset(); }
+    void clear() {
+        if (value_) value_->clear();
+    }
 
 protected:
     template <class U>
     void Assign(U&& value) {
         if (value.empty()) {
-            value_.reset();
+            // A value made empty keeps its storage: steps that paint and
+            // revert many tiles would otherwise free and make it again.
+            if (value_) value_->clear();
         } else if (value_) {
             *value_ = std::forward<U>(value);
         } else {

@@ -47,18 +47,23 @@ bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
     queue.push_back({x, y});
     bool touchesEdge = false;
     int64_t sumX = 0, sumY = 0;
+    const size_t depth = static_cast<size_t>(_depth);
+    auto visit = [&](size_t index, int32_t nx, int32_t ny) {
+        FloodTileData& cell = _checkedTile[index];
+        if (cell.isFloodTile && !cell.isChecked) {
+            cell.isChecked = true;
+            queue.push_back({nx, ny});
+        }
+    };
     for (size_t next = 0; next < queue.size(); ++next) {
         const loom::Vector2Int c = queue[next];
         if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
-        for (const loom::Vector2Int n : {loom::Vector2Int{c.x + 1, c.y}, loom::Vector2Int{c.x - 1, c.y},
-                                         loom::Vector2Int{c.x, c.y + 1}, loom::Vector2Int{c.x, c.y - 1}}) {
-            if (!IsValidIndex(n.x, n.y)) continue;
-            FloodTileData& cell = Cell(n.x, n.y);
-            if (cell.isFloodTile && !cell.isChecked) {
-                cell.isChecked = true;
-                queue.push_back(n);
-            }
-        }
+        // Neighbours +x, −x, +y, −y, those inside the grid.
+        const size_t at = static_cast<size_t>(c.x) * depth + static_cast<size_t>(c.y);
+        if (c.x + 1 < _width) visit(at + depth, c.x + 1, c.y);
+        if (c.x >= 1) visit(at - depth, c.x - 1, c.y);
+        if (c.y + 1 < _depth) visit(at + 1, c.x, c.y + 1);
+        if (c.y >= 1) visit(at - 1, c.x, c.y - 1);
         sumX += c.x;
         sumY += c.y;
     }

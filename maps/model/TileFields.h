@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,9 @@ public:
     friend bool operator==(const OutOfLineText& a, std::string_view b) { return a.get() == b; }
     friend bool operator==(const OutOfLineText& a, const char* b) { return a.get() == b; }
     friend bool operator==(const OutOfLineText& a, const std::string& b) { return a.get() == b; }
-    template <class Stream>
-    friend auto operator<<(Stream& out, const OutOfLineText& t) -> decltype(out << t.get()) {
-        return out << t.get();
-    }
 };
+
+inline std::ostream& operator<<(std::ostream& out, const OutOfLineText& text) { return out << text.get(); }
 
 // A dictionary kept out of line (a tile's pre-spawn settings).
 class OutOfLineDictionary : public OutOfLine<MapValueDictionary> {

@@ -124,13 +124,24 @@ void FPSLoggerManager::Report(int threshold) {
     loom::Log::Info("FPSLoggerManager Update: FPS is below " + std::to_string(threshold) + "!");
     std::string key;
     switch (threshold) {
-        case 10: key = Key::FPSBelow10EventKey; break;
-        case 20: key = Key::FPSBelow20EventKey; break;
-        case 30: key = Key::FPSBelow30EventKey; break;
-        case 40: key = Key::FPSBelow40EventKey; break;
-        default: key = Key::FPSBelow50EventKey; break;
+        case 10:
+            key = Key::FPSBelow10EventKey;
+            break;
+        case 20:
+            key = Key::FPSBelow20EventKey;
+            break;
+        case 30:
+            key = Key::FPSBelow30EventKey;
+            break;
+        case 40:
+            key = Key::FPSBelow40EventKey;
+            break;
+        default:
+            key = Key::FPSBelow50EventKey;
+            break;
     }
-    if (auto* hub = Hub()) hub->Publish(FPSBelowTargetEvent{key, _currentMapID, _currentWeaponID, _currentCatID});
+    if (auto* hub = Hub())
+        hub->Publish(FPSBelowTargetEvent{key, _currentMapID, _currentWeaponID, _currentCatID});
 }
 
 }  // namespace Quillmoor::Analytics

@@ -6,6 +6,7 @@
 
 #include "analytics/routing/Router.h"
 #include "core/analytics/AnalyticsParameter.h"
+#include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/AnalyticsEvents.h"
@@ -14,7 +15,6 @@
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
-#include "core/data/Definitions.h"
 #include "core/ui/UIToggleMediator.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "net/context/GameContext.h"
@@ -81,7 +81,9 @@ void AnalyticsManager::InitAnalytics() {
         // Only the state authority publishes deaths, for every player: a host
         // reports its own player's death only.
         loom::net::NetworkRunner* runner = nullptr;
-        if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) || !runner) return;
+        if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) ||
+            !runner)
+            return;
         if (runner->localPlayer() == e.Player) TryLogEvent(SimpleLogEvent(Key::PlayerKilledEventKey), false);
     });
     r.Key<ResumeButtonEvent>(Key::ResumeEventKey);

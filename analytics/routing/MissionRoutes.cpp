@@ -50,7 +50,8 @@ void AnalyticsManager::SubscribeMissionEvents() {
     auto* hub = Routing::CurrentHub();
     if (!hub) return;
     Routing::Router r{*hub, _tokenList, *this};
-    r.Log<FirstTimePlayingMissionEvent>([](FirstTimePlayingMissionEvent& e) { return SimpleLogEvent(e.EventKey); });
+    r.Log<FirstTimePlayingMissionEvent>(
+        [](FirstTimePlayingMissionEvent& e) { return SimpleLogEvent(e.EventKey); });
     r.Log<AgainPlayingMissionEvent>([](AgainPlayingMissionEvent& e) { return SimpleLogEvent(e.EventKey); });
     r.Log<EnterMissionWithEquippedAmountEvent>([](EnterMissionWithEquippedAmountEvent& e) {
         return StartMissionWithEquippedWeaponsLogEvent(e.EquippedAmount);
@@ -58,7 +59,8 @@ void AnalyticsManager::SubscribeMissionEvents() {
     r.Log<MissionStartWaveEvent>([](MissionStartWaveEvent& e) { return SimpleLogEvent(e.EventKey); });
     // Off a mission map and a quick match the result carries no key, which
     // the manager refuses.
-    r.Log<MessageHubEvents::GameCompleteEvent>([](MessageHubEvents::GameCompleteEvent& e) { return SimpleLogEvent(e.EventKey); });
+    r.Log<MessageHubEvents::GameCompleteEvent>(
+        [](MessageHubEvents::GameCompleteEvent& e) { return SimpleLogEvent(e.EventKey); });
     r.Log<MissionViewStageClickedEvent>([](MissionViewStageClickedEvent& e) {
         return SimpleLogEvent(Key::GetMissionStageClick(e.MissionID));
     });
@@ -72,8 +74,9 @@ void AnalyticsManager::SubscribeMissionEvents() {
         [](MissionWeaponShowEvent& e) { return SimpleLogEvent(Key::GetWeaponShowEventKey(e.WeaponID)); });
     r.Log<MissionActionShowEvent>(
         [](MissionActionShowEvent& e) { return SimpleLogEvent(Key::GetActionShowEventKey(e.ActionID)); });
-    r.Log<MissionSelectedActionEvent>(
-        [](MissionSelectedActionEvent& e) { return SimpleLogEvent(Key::GetSelectedActionEventKey(e.ActionID)); });
+    r.Log<MissionSelectedActionEvent>([](MissionSelectedActionEvent& e) {
+        return SimpleLogEvent(Key::GetSelectedActionEventKey(e.ActionID));
+    });
 }
 
 void AnalyticsManager::SubscribeCamp001Events() {

@@ -32,7 +32,8 @@ bool APICallGate() {
     const auto* data = UserRuntimeData::Instance.get();
     if (!data) return false;
     const auto& profile = data->playerProfile.Profile();
-    return profile && profile->skipTutorial && profile->skipTutorial->OnboardingState != EOnboardingState::Completed;
+    return profile && profile->skipTutorial &&
+           profile->skipTutorial->OnboardingState != EOnboardingState::Completed;
 }
 
 // A view-information value as text; a value of a type that has no text form
@@ -63,7 +64,8 @@ std::string AnalyticsManager::NextSceneName(const std::string& currentSceneName,
     return scene.empty() ? currentSceneName : scene + "_" + currentSceneName;
 }
 
-std::string AnalyticsManager::InTutorialIdModifyChecker(const std::string& viewID, const std::string& identifier) {
+std::string AnalyticsManager::InTutorialIdModifyChecker(const std::string& viewID,
+                                                        const std::string& identifier) {
     if (viewID != "Game") return viewID;
     const std::string key = "FirstTimeTutorialGameScene_" + identifier;
     if (loom::PlayerPrefs::GetInt(key, 0) != 0) return viewID;
@@ -78,7 +80,8 @@ void AnalyticsManager::SubscribeAPICallEvents() {
     r.On<TutorialRewardClaimCheckAPIStartEvent>([] { SetTutorialRewardClaimAPICheckStart(true); });
     r.On<TutorialRewardClaimCheckAPIEndEvent>([] { SetTutorialRewardClaimAPICheckStart(false); });
     r.On<APICallStartEvent>([this](APICallStartEvent& e) {
-        if (APICallGate()) TryLogEvent(SimpleLogEvent(Key::GetTutorialRewardClaimAPICallStartEventKey(e.Url)), false);
+        if (APICallGate())
+            TryLogEvent(SimpleLogEvent(Key::GetTutorialRewardClaimAPICallStartEventKey(e.Url)), false);
     });
     r.On<APICallLoadingEvent>([this](APICallLoadingEvent& e) {
         if (!APICallGate() || _apiCallLoadingCoroutines.contains(e.Url)) return;
@@ -95,7 +98,8 @@ void AnalyticsManager::SubscribeAPICallEvents() {
     });
 }
 
-loom::Routine AnalyticsManager::AnalyticsEventTutorialRewardClaimAPILoadingCoroutine(std::string url, uint64_t entry) {
+loom::Routine AnalyticsManager::AnalyticsEventTutorialRewardClaimAPILoadingCoroutine(std::string url,
+                                                                                     uint64_t entry) {
     int32_t secondsWaited = 0;
     TryLogEvent(SimpleLogEvent(Key::GetTutorialRewardClaimAPICallLoadingEventKey(url, secondsWaited)), false);
     while (true) {
@@ -109,7 +113,8 @@ loom::Routine AnalyticsManager::AnalyticsEventTutorialRewardClaimAPILoadingCorou
             _apiCallLoadingCoroutines.erase(it);
             co_return;
         }
-        TryLogEvent(SimpleLogEvent(Key::GetTutorialRewardClaimAPICallLoadingEventKey(url, secondsWaited)), false);
+        TryLogEvent(SimpleLogEvent(Key::GetTutorialRewardClaimAPICallLoadingEventKey(url, secondsWaited)),
+                    false);
     }
 }
 
@@ -186,7 +191,8 @@ void AnalyticsManager::SubscribeViewEvents() {
         const auto opened = std::move(_openedViewStartTime);
         _openedViewStartTime.clear();
         for (const auto& [viewID, start] : opened) {
-            TryLogEvent(ViewEndLogEvent(LoggedViewID(viewID, "end"), GetTimeDifferenceInMinutes(start)), false);
+            TryLogEvent(ViewEndLogEvent(LoggedViewID(viewID, "end"), GetTimeDifferenceInMinutes(start)),
+                        false);
         }
     });
     r.Log<GenericPopupStartLogEvent>([](GenericPopupStartLogEvent& e) {

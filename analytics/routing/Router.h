@@ -27,9 +27,8 @@ struct Router {
     // Logs what `build(event)` returns, on every delivery.
     template <HubEvent E, class Build>
     void Log(Build build, bool isHostOrServerLogOnly = false) {
-        tokens.push_back(hub.Subscribe<E>([m = &manager, build = std::move(build), isHostOrServerLogOnly](E& e) {
-            m->TryLogEvent(build(e), isHostOrServerLogOnly);
-        }));
+        tokens.push_back(hub.Subscribe<E>([m = &manager, build = std::move(build), isHostOrServerLogOnly](
+                                              E& e) { m->TryLogEvent(build(e), isHostOrServerLogOnly); }));
     }
     // A handler that decides for itself.
     template <HubEvent E, class Handler>

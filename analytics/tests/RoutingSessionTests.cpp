@@ -73,8 +73,9 @@ struct PeerDevice {
     }
 };
 
-loom::Task<loom::net::StartGameResult> StartRunner(loom::Handle<loom::net::NetworkRunner>& runner, const char* scene,
-                                                   loom::net::GameMode mode, loom::net::InProcessNetwork& network) {
+loom::Task<loom::net::StartGameResult> StartRunner(loom::Handle<loom::net::NetworkRunner>& runner,
+                                                   const char* scene, loom::net::GameMode mode,
+                                                   loom::net::InProcessNetwork& network) {
     loom::Scene* s = loom::Engine::Current().scenes().CreateScene(scene);
     runner = loom::GameObject::Create("Runner", s)->AddComponent<loom::net::NetworkRunner>();
     loom::net::StartGameArgs args;
@@ -95,7 +96,8 @@ TEST(AnalyticsRoutingPeers, RoomReportsGoOutOnTheHostOnlyAndEachDeviceReportsOnl
         auto in = devices.Enter(i);
         peers[i].Boot();
         // Both also hold a single-player home runner, which is the server of its own session.
-        auto home = StartRunner(peers[i].home, i == 0 ? "HostHome" : "ClientHome", loom::net::GameMode::Single, network);
+        auto home = StartRunner(peers[i].home, i == 0 ? "HostHome" : "ClientHome",
+                                loom::net::GameMode::Single, network);
         auto main = StartRunner(peers[i].main, i == 0 ? "HostRoom" : "ClientRoom",
                                 i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client, network);
         for (int f = 0; f < 300 && !(home.IsCompleted() && main.IsCompleted()); ++f) devices.RunFrame();
@@ -114,9 +116,8 @@ TEST(AnalyticsRoutingPeers, RoomReportsGoOutOnTheHostOnlyAndEachDeviceReportsOnl
         peers[i].sink->calls.clear();
         peers[i].hub->Publish(RoomStartedEvent{2});
         peers[i].hub->Publish(RoomEndedEvent{2});
-        peers[i].hub->Publish(MessageHubEvents::PlayerDyingServerEvent{clientPlayer == peers[i].main->localPlayer()
-                                                                            ? hostPlayer
-                                                                            : clientPlayer});
+        peers[i].hub->Publish(MessageHubEvents::PlayerDyingServerEvent{
+            clientPlayer == peers[i].main->localPlayer() ? hostPlayer : clientPlayer});
         peers[i].hub->Publish(MessageHubEvents::PlayerDyingServerEvent{peers[i].main->localPlayer()});
     }
     // The host hears both deaths and reports its own; the client reports the
@@ -147,7 +148,8 @@ protected:
     std::vector<std::string> Sent() const { return Keys(Events("parameter")); }
 };
 
-TEST_F(AnalyticsBackendCallTest, ACallAnsweredInTwoSecondsGivesStartLoadingAndEndAndAHungCallStopsAtEighteen) {
+TEST_F(AnalyticsBackendCallTest,
+       ACallAnsweredInTwoSecondsGivesStartLoadingAndEndAndAHungCallStopsAtEighteen) {
     CreateManager();
     SignIn(EOnboardingState::ClaimTutorialReward);
     loom::http::testing::LoopbackServer server;
@@ -247,7 +249,8 @@ protected:
     std::vector<std::string> heard;
 };
 
-TEST_F(FrameRateTest, ASteadyTwentyFiveAtTargetSixtyReportsEachThresholdOnceOnConsecutiveFramesAfterFiveSeconds) {
+TEST_F(FrameRateTest,
+       ASteadyTwentyFiveAtTargetSixtyReportsEachThresholdOnceOnConsecutiveFramesAfterFiveSeconds) {
     loom::Application::SetTargetFrameRate(60);
     hub->Publish<LoadGameCompleteEvent>();
     engine.RunFrames(124, 0.04);  // 4.96 s: still waiting
@@ -325,7 +328,8 @@ TEST_F(FrameRateTest, ThresholdsFollowTheTargetAndASocialHubConnectionStopsTheLo
     // No mission id: an error and no sampling.
     GameContext::SetSessionProps(nullptr);
     logger->Init("");
-    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "FPSLoggerManager Init: _currentMapID is null or empty!"));
+    EXPECT_TRUE(
+        log->Contains(loom::LogLevel::Error, "FPSLoggerManager Init: _currentMapID is null or empty!"));
 }
 
 TEST_F(FrameRateTest, TestModeStepsThroughItsRatesFiveSecondsEach) {

@@ -4,7 +4,9 @@
 // player's primary weapon. The player-character subsystem implements it
 // and installs it with `PlayerManager::Set` while it exists.
 //
-// Main thread only.
+// One per device. Main thread only.
+
+#include "platform/engine/EngineLocal.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +28,7 @@ public:
     static IPlayerManager* Instance() { return instance_; }
 
 private:
-    static inline IPlayerManager* instance_ = nullptr;
+    static inline loom::DeviceSlot<IPlayerManager> instance_;
 };
 
 }  // namespace Quillmoor

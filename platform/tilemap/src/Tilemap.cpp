@@ -231,17 +231,22 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     // A plain tile refreshes only its own cell (the base hook), without a
     // call.
     if (old) {
-        if (tiles_[old].plain) MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
-        else tiles_[old].tile->RefreshTile(cell, view);
+        if (tiles_[old].plain) {
+            MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
+        } else {
+            // Held here: a change made from the hook may let the entry go.
+            const std::shared_ptr<TileBase> held = tiles_[old].tile;
+            held->RefreshTile(cell, view);
+        }
     }
     if (tile) {
         const TileEntry& now = tiles_[tile];
         if (now.plain) {
             MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
         } else {
-            TileBase* t = now.tile.get();
-            t->RefreshTile(cell, view);
-            reach_ = std::max(reach_, t->neighborReach());
+            const std::shared_ptr<TileBase> held = now.tile;
+            held->RefreshTile(cell, view);
+            reach_ = std::max(reach_, held->neighborReach());
         }
     }
     // Tiles that look at this cell see it change too.
@@ -592,8 +597,8 @@ void Tilemap::SetTileFlags(Vector3Int cell, TileFlags flags) {
     if (Cell* c = Find(cell)) {
         TileData data = DataOf(*c);
         data.flags = flags;
+        // The data it no longer uses is let go at the next change.
         SetCellData(*c, DataIndex(data));
-        ReleaseUnused();
     }
 }
 

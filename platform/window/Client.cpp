@@ -58,7 +58,9 @@ void Client::Frame() {
     if (screenshot_) {
         std::string error;
         screenshotResult_ = window_->SavePng(*screenshot_, &error);
-        if (*screenshotResult_) Log::Info("Window: wrote the screenshot " + *screenshot_);
+        if (*screenshotResult_)
+            Log::Info("Window: wrote the screenshot " + *screenshot_ + " (" + std::to_string(world_->lastDrawnCount()) +
+                      " world objects, " + std::to_string(stage_->lastDrawnCount()) + " on the UI stage)");
         else Log::Error("Window: no screenshot: " + error);
         screenshot_.reset();
     }

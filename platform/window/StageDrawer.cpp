@@ -58,7 +58,7 @@ void StageDrawer::DrawPlaceholder(std::string_view name, const SDL_FRect& r, Col
     Color edge{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a};
     if (r.w >= 4 && r.h >= 4) painter_.OutlineRect(r, edge);
     if (r.w >= 28 && r.h >= 14 && !name.empty())
-        painter_.Label(name, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, static_cast<int>(std::clamp(r.h * 0.3f, 9.0f, 16.0f)),
+        painter_.Label(name, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, static_cast<int>(std::clamp(r.h * 0.3f, 9.0f, 28.0f)),
                        {0.1f, 0.1f, 0.1f, fill.a}, r.w - 4);
 }
 
@@ -261,6 +261,12 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
         return;
     }
     if (auto* component = dynamic_cast<const ui::UIComponent*>(&o)) {
+        // A screen or widget whose item has nothing to show yet.
+        if (component->numChildren() == 0 && o.packageItem() && rect.w > 0 && rect.h > 0) {
+            ++drawn_;
+            DrawPlaceholder(o.packageItem()->name, rect, Shade(Color::white(), s.alpha, s.gray));
+            return;
+        }
         const bool clips = dynamic_cast<const ui::UIList*>(&o) != nullptr;
         std::optional<SDL_Rect> saved;
         if (clips) {

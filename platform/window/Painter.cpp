@@ -128,7 +128,11 @@ void Painter::Use(SDL_Texture* texture, Blend blend) {
 
 void Painter::Flush() {
     if (indices_.empty()) return;
-    if (texture_) SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
+    if (texture_) {
+        SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
+        SDL_SetTextureColorMod(texture_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture_, 255);
+    }
     else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend_));
     SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
@@ -156,11 +160,54 @@ void Painter::OutlineRect(const SDL_FRect& r, Color color, float width) {
     FillRect({r.x + r.w - width, r.y + width, width, r.h - 2 * width}, color);
 }
 
+bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* texture, const SDL_FPoint* uv,
+                             Blend blend) {
+    // SDL's software renderer fills and blits rectangles far faster than it
+    // rasterises triangles, so upright quads go that way.
+    if (p[0].y != p[1].y || p[1].x != p[2].x || p[2].y != p[3].y || p[3].x != p[0].x) return false;
+    if (uv && (uv[0].y != uv[1].y || uv[1].x != uv[2].x || uv[2].y != uv[3].y || uv[3].x != uv[0].x)) return false;
+    const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
+    if (w == 0.0f || h == 0.0f) return true;
+    Flush();
+    SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(w), std::fabs(h)};
+    const bool opaque = c.a == 255 && blend == Blend::Alpha;
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : ToSdl(blend));
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        ++batches_;
+        return true;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    static constexpr SDL_FPoint kWhole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (!uv) uv = kWhole;
+    const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+    const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+    SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(v0 * static_cast<float>(th))),
+                 static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
+                 static_cast<int>(std::lround((v1 - v0) * static_cast<float>(th)))};
+    int flip = SDL_FLIP_NONE;
+    if ((w < 0) != (uv[1].x < uv[0].x)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((h < 0) != (uv[3].y < uv[0].y)) flip |= SDL_FLIP_VERTICAL;
+    // Pictures without transparency are copied, not blended.
+    const bool solid = opaque && SDL_GetTextureUserData(texture) == kOpaque;
+    SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++batches_;
+    return true;
+}
+
 void Painter::Quad(const SDL_FPoint corners[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+    SDL_Color c = ToSdl(color);
+    if (DrawRectDirect(corners, c, texture, uv, blend)) return;
     Use(texture, blend);
     static constexpr SDL_FPoint kWhole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     if (!uv) uv = kWhole;
-    SDL_Color c = ToSdl(color);
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i], c, uv[i]});
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);

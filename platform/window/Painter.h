@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ private:
 
 class Painter {
 public:
+    // The user data of an SDL texture whose picture has no transparency.
+    static inline void* const kOpaque = reinterpret_cast<void*>(uintptr_t{1});
+
     explicit Painter(SDL_Renderer* renderer);
     ~Painter();
     Painter(const Painter&) = delete;
@@ -128,6 +132,8 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
+    bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
+                        Blend blend);
 
     SDL_Renderer* renderer_;
     GlyphAtlas glyphs_;

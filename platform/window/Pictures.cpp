@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/engine/Log.h"
+#include "platform/window/Painter.h"
 
 namespace loom::window {
 namespace {
@@ -86,7 +87,19 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
         }
         SDL_UnlockSurface(surface);
     }
+    bool opaque = true;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(surface);
     slot = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (slot && opaque) SDL_SetTextureUserData(slot, Painter::kOpaque);
     entry.width = surface->w;
     entry.height = surface->h;
     SDL_FreeSurface(surface);

@@ -86,66 +86,90 @@ WorldDrawer::View WorldDrawer::ViewOf(const Camera& camera, int targetWidth, int
 
 void WorldDrawer::Collect() {
     items_.clear();
+    cameras_.clear();
+    lights_.clear();
     Engine* engine = Engine::CurrentOrNull();
     if (!engine) return;
     int sequence = 0;
-    auto add = [&](Kind kind, Component* c, const std::string& layer, int order) {
+    auto add = [&](Kind kind, Component* c, const render::SortingGroup* group, const std::string& layer, int order) {
         Item item;
         item.kind = kind;
         item.component = c;
         item.layer = item.innerLayer = SortingLayerIndex(layer);
         item.order = item.innerOrder = order;
-        if (auto* group = c->GetComponentInParent<render::SortingGroup>()) {
-            if (group->isActiveAndEnabled()) {
-                item.group = group;
-                item.layer = SortingLayerIndex(group->sortingLayerName);
-                item.order = group->sortingOrder;
-            }
+        if (group) {
+            item.group = group;
+            item.layer = SortingLayerIndex(group->sortingLayerName);
+            item.order = group->sortingOrder;
         }
         item.position = c->transform()->position();
         item.sequence = sequence++;
         items_.push_back(item);
     };
-    for (Scene* scene : engine->scenes().LoadedScenes()) {
-        for (auto* r : scene->FindObjectsOfType<render::SpriteRenderer>())
-            if (r->enabled() && r->sprite()) add(Kind::Sprite, r, r->sortingLayerName(), r->sortingOrder());
-        for (auto* t : scene->FindObjectsOfType<tilemap::Tilemap>()) {
-            auto* tr = t->GetComponent<tilemap::TilemapRenderer>();
-            if (!t->enabled() || (tr && !tr->enabled())) continue;
-            add(Kind::Tilemap, t, tr ? tr->sortingLayerName : "Default", tr ? tr->sortingOrder : 0);
+    // One walk over the active objects, with the sorting group in force;
+    // components are told apart by their type names (the drawn types are
+    // final), which is much cheaper than a cast per type and component.
+    std::vector<Component*> components;
+    auto visit = [&](auto& self, GameObject* object, const render::SortingGroup* group) -> void {
+        if (!object->activeSelf()) return;
+        components = object->GetComponents<Component>();
+        for (Component* c : components) {
+            if (c->TypeName() == std::string_view("SortingGroup") && c->enabled())
+                group = static_cast<render::SortingGroup*>(c);
         }
-        for (auto* l : scene->FindObjectsOfType<render::LineRenderer>())
-            if (l->enabled() && l->positionCount() >= 2) add(Kind::Line, l, l->sortingLayerName(), l->sortingOrder());
-        for (auto* t : scene->FindObjectsOfType<render::TrailRenderer>())
-            if (t->enabled() && t->positionCount() >= 2) add(Kind::Trail, t, t->sortingLayerName(), t->sortingOrder());
-        for (auto* p : scene->FindObjectsOfType<render::ParticleSystem>())
-            if (p->enabled() && p->IsAlive(false) && !p->isStopped())
-                add(Kind::Particles, p, p->renderer.sortingLayerName, p->renderer.sortingOrder);
-        for (auto* c : scene->FindObjectsOfType<render::Canvas>())
-            if (c->enabled() && c->renderMode == render::RenderMode::WorldSpace)
-                add(Kind::Canvas, c, c->sortingLayerName, c->sortingOrder);
-    }
+        for (Component* c : components) {
+            if (!c->enabled()) continue;
+            const std::string_view type = c->TypeName();
+            if (type == "SpriteRenderer") {
+                auto* r = static_cast<render::SpriteRenderer*>(c);
+                if (r->sprite()) add(Kind::Sprite, r, group, r->sortingLayerName(), r->sortingOrder());
+            } else if (type == "Tilemap") {
+                auto* tr = object->GetComponent<tilemap::TilemapRenderer>();
+                if (!tr || tr->enabled())
+                    add(Kind::Tilemap, c, group, tr ? tr->sortingLayerName : "Default", tr ? tr->sortingOrder : 0);
+            } else if (type == "LineRenderer") {
+                auto* l = static_cast<render::LineRenderer*>(c);
+                if (l->positionCount() >= 2) add(Kind::Line, l, group, l->sortingLayerName(), l->sortingOrder());
+            } else if (type == "TrailRenderer") {
+                auto* t = static_cast<render::TrailRenderer*>(c);
+                if (t->positionCount() >= 2) add(Kind::Trail, t, group, t->sortingLayerName(), t->sortingOrder());
+            } else if (type == "ParticleSystem") {
+                auto* p = static_cast<render::ParticleSystem*>(c);
+                if (p->IsAlive(false) && !p->isStopped())
+                    add(Kind::Particles, p, group, p->renderer.sortingLayerName, p->renderer.sortingOrder);
+            } else if (type == "Canvas") {
+                auto* canvas = static_cast<render::Canvas*>(c);
+                if (canvas->renderMode == render::RenderMode::WorldSpace)
+                    add(Kind::Canvas, canvas, group, canvas->sortingLayerName, canvas->sortingOrder);
+            } else if (type == "Camera") {
+                cameras_.push_back(static_cast<Camera*>(c));
+            } else if (type == "Light2D") {
+                lights_.push_back(static_cast<render::Light2D*>(c));
+            }
+        }
+        for (int i = 0; i < object->childCount(); ++i) self(self, object->GetChild(i), group);
+    };
+    for (Scene* scene : engine->scenes().LoadedScenes())
+        for (GameObject* root : scene->GetRootGameObjects()) visit(visit, root, nullptr);
 }
 
 void WorldDrawer::Draw(int width, int height) {
     drawn_ = 0;
-    Engine* engine = Engine::CurrentOrNull();
-    std::vector<Camera*> cameras;
-    if (engine) {
-        for (Scene* scene : engine->scenes().LoadedScenes())
-            for (Camera* c : scene->FindObjectsOfType<Camera>())
-                if (c->enabled()) cameras.push_back(c);
-    }
+    Collect();
     painter_.SetTarget(nullptr);
-    painter_.Clear(Color::black());
-    if (cameras.empty()) return;
+    // A camera whose view covers the whole window clears it itself.
+    const bool covered = std::any_of(cameras_.begin(), cameras_.end(), [](const Camera* c) {
+        Rect r = c->rect();
+        return !c->targetTexture() && r.x <= 0 && r.y <= 0 && r.x + r.width >= 1 && r.y + r.height >= 1;
+    });
+    if (!covered) painter_.Clear(Color::black());
+    if (cameras_.empty()) return;
     // Cameras into textures first, so a sprite showing one sees this frame.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
         if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr)) return a->targetTexture() != nullptr;
         return a->depth < b->depth;
     });
-    Collect();
-    for (Camera* camera : cameras) DrawCamera(*camera, width, height);
+    for (Camera* camera : cameras_) DrawCamera(*camera, width, height);
     painter_.SetTarget(nullptr);
 }
 
@@ -466,11 +490,9 @@ void WorldDrawer::DrawCanvas(Component& component, const View& view) {
 }
 
 void WorldDrawer::DrawLights(const View& view) {
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return;
-    for (Scene* scene : engine->scenes().LoadedScenes()) {
-        for (auto* light : scene->FindObjectsOfType<render::Light2D>()) {
-            if (!light->enabled() || light->lightType == render::Light2DType::Global) continue;
+    {
+        for (auto* light : lights_) {
+            if (light->lightType == render::Light2DType::Global) continue;
             SDL_FPoint centre = view.ToPixel(light->transform()->position());
             float radius = light->pointLightOuterRadius * view.unitsToPixelsY;
             if (radius <= 0.5f) continue;

@@ -26,6 +26,7 @@ class Component;
 }
 namespace loom::render {
 class Camera;
+class Light2D;
 class Sprite;
 }  // namespace loom::render
 
@@ -95,6 +96,8 @@ private:
     Pictures& pictures_;
     std::vector<std::string> layers_ = {"Default"};
     std::vector<Item> items_;
+    std::vector<render::Camera*> cameras_;
+    std::vector<render::Light2D*> lights_;
     std::vector<Item> visible_;
     std::vector<Label> labels_;
     int drawn_ = 0;

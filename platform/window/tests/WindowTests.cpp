@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ protected:
         settings.videoDriver = "dummy";
         settings.width = settings.designWidth = kWidth;
         settings.height = settings.designHeight = kHeight;
+        // A window without a display never has the focus, which SDL asks of
+        // game-pad input by default.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         std::string error;
         client = Client::Open(engine, &input, settings, &error);
         ASSERT_NE(client, nullptr) << error;
@@ -270,6 +274,90 @@ TEST_F(OffscreenClient, AMouseClickOnTheButtonRunsItsHandlersOnce) {
     Click(200, 120);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(popup->onStage());
+}
+
+TEST_F(OffscreenClient, TouchesWheelAndRightClicksReachTheStageAndTheDevices) {
+    ShowPopup();
+    Frame();
+    int rightClicks = 0;
+    float wheel = 0.0f;
+    button->onRightClick.Add([&] { ++rightClicks; });
+    button->onMouseWheel.Add([&](ui::EventContext& c) { wheel += std::any_cast<float>(c.data); });
+    auto* touch = input.FindControl("<Touchscreen>/touch0/position");
+    auto* touchPress = input.FindControl("<Touchscreen>/touch0/press");
+    ASSERT_NE(touch, nullptr);
+
+    // A tap of a finger: fractions of the window, as SDL gives them.
+    SDL_Event down{};
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.fingerId = 7;
+    down.tfinger.x = 272.0f / kWidth;
+    down.tfinger.y = 65.0f / kHeight;
+    SDL_PushEvent(&down);
+    engine.RunFrames(1);
+    EXPECT_TRUE(touchPress->IsPressed());
+    EXPECT_NEAR(touch->ReadVector2().x, 272.0f, 0.01f);
+    EXPECT_NEAR(touch->ReadVector2().y, kHeight - 65.0f, 0.01f);  // screen pixels count from the bottom
+    SDL_Event up = down;
+    up.type = SDL_FINGERUP;
+    SDL_PushEvent(&up);
+    engine.RunFrames(1);
+    EXPECT_FALSE(touchPress->IsPressed());
+    EXPECT_EQ(clicks, 1);
+
+    // The wheel over the button, after the pointer moved there.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 272;
+    move.motion.y = 65;
+    SDL_PushEvent(&move);
+    SDL_Event turn{};
+    turn.type = SDL_MOUSEWHEEL;
+    turn.wheel.y = 1;
+    turn.wheel.preciseY = 1.0f;
+    turn.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&turn);
+    engine.RunFrames(1);
+    EXPECT_FLOAT_EQ(wheel, 1.0f);
+    EXPECT_FLOAT_EQ(input.FindControl("<Mouse>/scroll/y")->ReadFloat(), 1.0f);
+
+    // A right click: the stage reports it as a click of button 1 and as a
+    // right click.
+    int leftClicks = 0;
+    button->onClick.Add([&](ui::EventContext& c) { leftClicks += c.inputEvent.button == 0; });
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.x = 272;
+        e.button.y = 65;
+        SDL_PushEvent(&e);
+    }
+    engine.RunFrames(1);
+    EXPECT_EQ(rightClicks, 1);
+    EXPECT_EQ(leftClicks, 0);
+}
+
+TEST_F(OffscreenClient, AGamePadIsADeviceWhileItIsPluggedIn) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    engine.RunFrames(1);
+    ASSERT_NE(input.FindControl("<Gamepad>/buttonSouth"), nullptr) << "no game pad device";
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed up
+    SDL_JoystickUpdate();
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.FindControl("<Gamepad>/buttonSouth")->IsPressed());
+    EXPECT_NEAR(input.FindControl("<Gamepad>/leftStick")->ReadVector2().y, 1.0f, 0.01f);
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    engine.RunFrames(1);
+    EXPECT_EQ(input.FindControl("<Gamepad>/buttonSouth"), nullptr);
 }
 
 TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {

@@ -1,8 +1,10 @@
 #pragma once
 // Drawing primitives over one SDL renderer, in pixels of its output with y
-// growing downward. Triangles that share a texture, a blend mode and a clip
-// are gathered and sent to SDL as one batch; everything else flushes the
-// batch first, so what is drawn later always lands on top.
+// growing downward. Upright quads become SDL rectangle fills and blits, which
+// the software renderer does far faster than triangles. Other triangles that
+// share a texture, a blend mode and a clip are gathered and sent to SDL as one
+// batch; everything else flushes the batch first, so what is drawn later
+// always lands on top.
 
 #include <SDL.h>
 

@@ -385,6 +385,7 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
 
 TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
     const std::string path = ::testing::TempDir() + "/window_frame.png";
+    ShowPopup();
     client->RequestScreenshot(path);
     engine.RunFrames(1);
     ASSERT_EQ(client->screenshotResult(), std::optional<bool>(true));

@@ -28,8 +28,9 @@ void Fail(std::string* error, std::string text) {
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string* error) {
     if (!settings.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.videoDriver.c_str());
-    // The game's own pacing decides the frame rate; a touch is not a mouse.
+    // A touch is not a mouse; draw calls are queued and sent together.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         Fail(error, std::string("no video: ") + SDL_GetError());
         return nullptr;

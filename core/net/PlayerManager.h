@@ -3,7 +3,9 @@
 // agents the room still holds. The player-character subsystem implements it
 // and installs it with `PlayerManager::Set` while it exists.
 //
-// Main thread only.
+// One per device. Main thread only.
+
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 
@@ -19,7 +21,7 @@ public:
     static IPlayerManager* Instance() { return instance_; }
 
 private:
-    static inline IPlayerManager* instance_ = nullptr;
+    static inline loom::DeviceSlot<IPlayerManager> instance_;
 };
 
 }  // namespace Quillmoor

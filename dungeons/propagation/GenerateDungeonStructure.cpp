@@ -91,6 +91,7 @@ loom::Routine GenerateDungeonStructure::ExecuteAsyn(Maps::IMap* map, Runner* run
 
 loom::Routine GenerateDungeonStructure::DungeonInitiation() {
     mapAreaData = mainAreaData();
+    _writer.reset();
     _roomInfo.clear();
     _currentRoomCount = 0;
     if (!mapAreaData) {
@@ -104,7 +105,6 @@ loom::Routine GenerateDungeonStructure::DungeonInitiation() {
     RoomRef first = DungeonBuilder->GetFirstRoomInfo();
     co_await DungeonPropagation(RoomQueue(first));
     co_await loom::NextFrame();
-    _writer.reset();
 }
 
 bool GenerateDungeonStructure::IsPathLengthWithinThreshold(const RoomQueue& q, RoomPath*& directPath,

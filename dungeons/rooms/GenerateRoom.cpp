@@ -54,8 +54,7 @@ loom::Routine GenerateRoom::SetOccupiedAsync(Maps::Map& map) {
     co_await loom::NextFrame();
 }
 
-bool GenerateRoom::InMainArea(const char* pass, int32_t x, int32_t y, int32_t z) const {
-    const Maps::TileGrid* g = mainAreaTilesInfo();
+bool GenerateRoom::InMainArea(const Maps::TileGrid* g, const char* pass, int32_t x, int32_t y, int32_t z) const {
     const std::string prefix = std::string("GenerateRoom.") + pass + ": ";
     const std::string coord = spawnCoord.ToString();
     const int32_t w = g ? g->GetLength(0) : 0, d = g ? g->GetLength(1) : 0, h = g ? g->GetLength(2) : 0;
@@ -103,10 +102,11 @@ void GenerateRoom::Generate(Maps::Map& map) {
         for (const Vector3& p : list->Positions) shifted.push_back(p + origin);
         list->ShiftedPositions = std::move(shifted);
     }
-    Maps::TileGrid* g = mainAreaTilesInfo();
+    Maps::MapAreaData* main = map.MapAreasData().Find(Maps::MainMapAreaId);
+    Maps::TileGrid* g = main ? main->TileData.get() : nullptr;
     for (const Maps::RoomTileData& t : room->RoomTilesData) {
         const int32_t x = spawnCoord.x + t.Position.x, y = spawnCoord.y + t.Position.y, z = t.Position.z;
-        if (!InMainArea("Generate", x, y, z)) continue;
+        if (!InMainArea(g, "Generate", x, y, z)) continue;
         Maps::TileInfo& tile = (*g)(x, y, z / 2);
         tile.MapId = std::make_shared<Maps::MapId>(t.MapId);
         tile.TileType = t.TileType;
@@ -136,10 +136,12 @@ void GenerateRoom::SetOccupied(Maps::Map& map) {
     }
     // Heights in the order they first appear.
     std::vector<std::pair<uint8_t, std::vector<loom::Vector2Int>>> byHeight;
+    Maps::MapAreaData* main = map.MapAreasData().Find(Maps::MainMapAreaId);
+    const Maps::TileGrid* g = main ? main->TileData.get() : nullptr;
     for (const Maps::RoomTileData& t : room->RoomTilesData) {
         if (!t.IsOccupied) continue;
         const int32_t x = spawnCoord.x + t.Position.x, y = spawnCoord.y + t.Position.y, z = t.Position.z;
-        if (!InMainArea("SetOccupied", x, y, z)) continue;
+        if (!InMainArea(g, "SetOccupied", x, y, z)) continue;
         const auto height = static_cast<uint8_t>(z);
         auto it = byHeight.begin();
         while (it != byHeight.end() && it->first != height) ++it;

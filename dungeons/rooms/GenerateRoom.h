@@ -30,7 +30,7 @@ public:
 private:
     // The cell of a room record in the main area, or false with the error
     // line of the pass (`pass` is "Generate" or "SetOccupied").
-    bool InMainArea(const char* pass, int32_t x, int32_t y, int32_t z) const;
+    bool InMainArea(const Maps::TileGrid* grid, const char* pass, int32_t x, int32_t y, int32_t z) const;
 };
 
 }  // namespace Quillmoor::DungeonGeneration

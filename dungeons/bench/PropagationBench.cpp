@@ -58,19 +58,22 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+volatile int64_t g_sink = 0;  // keeps the walk from being optimised away
+
 // The baseline: one walk over every tile of the map.
 double Walk(const Maps::Map& map) {
     const auto start = Clock::now();
     int64_t ground = 0;
-    for (const Maps::TileInfo& t : map.MainArea().TileData->tiles()) ground += t.TileType == Maps::TileType::Ground;
+    for (const Maps::TileInfo& t : map.MainArea().TileData->tiles())
+        ground += t.TileType == Maps::TileType::Ground ? 1 : t.TileId;
     const double ms = Millis(Clock::now() - start);
-    if (ground < 0) std::printf("?");
+    g_sink = ground;
     return ms;
 }
 
 void Print(const char* what, int32_t side, double ms, double walkMs, const char* extra) {
     const double budget = side <= 256 ? 20.0 : 60.0;
-    std::printf("%-34s %3d  %9.3f ms  %6.2f %% of %2.0f ms  (baseline walk %7.3f ms)  %s\n", what, side, ms,
+    std::printf("%-34s %3d  %9.3f ms  %6.2f %% of %2.0f ms  (baseline walk %7.4f ms)  %s\n", what, side, ms,
                 100.0 * ms / budget, budget, walkMs, extra);
 }
 

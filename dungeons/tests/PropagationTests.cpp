@@ -100,6 +100,13 @@ TEST_F(Propagation, TheDungeonKeepsItsLimitsAndTurnsItsChainsIntoZones) {
         }
     }
     EXPECT_GE(largest, 18) << "some build reaches the limits";
+
+    // The room count is tested before each entry: a threshold of 2 lets a
+    // third room be built.
+    auto capped = Testing::FinePropagation(false);
+    capped->RoomTotalThreshold = 2;
+    Grown g = Grow("a", capped);
+    EXPECT_EQ(g.step->CurrentRoomCount(), 3);
 }
 
 TEST_F(Propagation, TheGoldenSeedsGrowTheGoldenTiles) {

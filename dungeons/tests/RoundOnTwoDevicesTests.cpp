@@ -347,11 +347,19 @@ TEST_F(Stamping, TheEntranceIsCutIntoTheTopOrRightWallOfTheFirstEligibleRoom) {
         devices.RunDeviceFrames(kHost, 1);
     }
     // Every eligible room with both tunnels: no entrance, no zones; the
-    // secret base still exists.
+    // secret base still exists. A base record outside the base's own grid is
+    // reported and skipped.
     CreateDungeonSectionGroups::SectionGroups = {};
+    Maps::RoomTileData outside;
+    outside.Position = {8, 0, 0};
+    base->RoomTilesData.push_back(outside);
+    loom::ScopedLogCapture capture;
     p.map = std::make_unique<Maps::Map>(60, 60, 4, p.grid);
     Build(step, *p.map);
     EXPECT_TRUE(p.map->MapAreasData().ContainsKey(Maps::SecretBaseMapAreaId));
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error,
+                                  "GenerateSecretBaseOutsideMap: the room cell (8, 0, 0) lies outside the secret base of "
+                                  "8 x 6 x 3; skipped"));
     devices.RunDeviceFrames(kHost, 2);
     EXPECT_TRUE(p.scene->FindObjectsOfType<Testing::StandInTeleportZone>(true).empty());
 }

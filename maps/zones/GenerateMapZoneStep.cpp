@@ -135,6 +135,7 @@ loom::Routine GenerateMapZoneStep::ExecuteAsync(MapDataSO*) {
     PackZones();
     SelectAndLink(*area, *Map::MapZoneData.Get());
     Log::Info(loom::Format("GenerateMapZoneStep completed, generated {0} zones", static_cast<int32_t>(_zoneList.size())));
+    Log::Info("Build Step completed: GenerateMapZoneStep. " + RngSeedText());
 }
 
 }  // namespace Quillmoor::Maps

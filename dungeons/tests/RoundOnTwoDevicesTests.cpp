@@ -247,7 +247,7 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
     p.map->RoomData = room.get();
     GenerateRoom stamp;
     stamp.spawnCoord = {10, 5};
-    std::vector<Maps::TileInfo> old = p.map->MainArea().TileData->tiles();
+    const Maps::TileGrid old = *p.map->MainArea().TileData;
     loom::ScopedLogCapture capture;
     stamp.Generate(*p.map);
     const Maps::TileGrid& g = *p.map->MainArea().TileData;
@@ -256,7 +256,7 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
         for (int32_t y = 0; y < 30; ++y)
             for (int32_t k = 0; k < 2; ++k) {
                 const Maps::TileInfo& now = g(x, y, k);
-                const Maps::TileInfo& was = old[static_cast<size_t>((x * 30 + y) * 2 + k)];
+                const Maps::TileInfo& was = old(x, y, k);
                 const bool inRoom = x >= 10 && x < 22 && y >= 5 && y < 15;
                 if (now.TileType != was.TileType || now.TileAreaType != was.TileAreaType || now.AreaType != was.AreaType) {
                     ++changed;

@@ -262,7 +262,7 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
                     ++changed;
                     EXPECT_TRUE(inRoom) << x << "," << y;
                 }
-                EXPECT_EQ(now.WorldCoord, was.WorldCoord);
+                EXPECT_EQ(now.WorldCoord, was.WorldCoord) << x << "," << y << "," << k;
             }
     EXPECT_GT(changed, 12 * 10);
     EXPECT_EQ(g(15, 10, 1).TileType, TileType::Water) << "z 3 is layer 1";

@@ -19,6 +19,11 @@
 #include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/services/Logger.h"
+#include "core/tests/ScreenTestFixture.h"
+#include "core/ui/PackageManager.h"
+#include "core/ui/UIService.h"
+#include "core/ui/UIToggleMediator.h"
+#include "core/ui/ViewManager.h"
 #include "core/util/CoroutineHelper.h"
 #include "net/NetworkChangeMapService.h"
 #include "net/NetworkTemplates.h"
@@ -38,6 +43,8 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkSceneManager.h"
 #include "platform/net/NetworkTransform.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -58,6 +65,7 @@ struct Peer {
     int stopCountDowns = 0;
     int changeMapRequests = 0;
     int startGames = 0;
+    int teamPanels = 0;
     std::vector<RoomHostPlayerChangedEvent> hostChanges;
 };
 
@@ -65,8 +73,12 @@ class MissionRoom : public ::testing::Test {
 protected:
     static constexpr size_t kServer = 0;
 
-    explicit MissionRoom(size_t clients = 2) : devices(clients + 1) {
+    explicit MissionRoom(size_t clients = 2, bool screens = false) : devices(clients + 1), screens_(screens) {
         loom::Log::SetStderrEnabled(getenv("ROOM_LOG") != nullptr);
+        if (screens_) {
+            loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
+            PackageManager::SetBundleLoadFunc(test::ReadShippedPackage);
+        }
         RegisterNetworkTemplates();
         GameInit::links().isDedicatedServer = [this] { return &loom::Engine::Current() == &devices.engine(kServer); };
         peers.resize(devices.size());
@@ -80,10 +92,16 @@ protected:
         devices.RunFrames(3);
         for (size_t i = devices.size(); i-- > 0;) {
             auto in = devices.Enter(i);
+            if (screens_ && i != kServer) {
+                UIService::Shutdown();
+                UIToggleMediator::ResetAll();
+                UIToggleMediator::Initialize(nullptr);
+            }
             UserRuntimeData::Shutdown();
             GameContext::ResetForTesting();
         }
         GameInit::links().isDedicatedServer = nullptr;
+        if (screens_) PackageManager::SetBundleLoadFunc(nullptr);
         APIs::API::ResetForTests();
         loom::http::Client::Shared().SetCaFile("");
         if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -109,9 +127,14 @@ protected:
         hub.Subscribe<StopCountDownEvent>([&p] { ++p.stopCountDowns; });
         hub.Subscribe<RequestChangeMapWithMapIdEvent>([&p] { ++p.changeMapRequests; });
         hub.Subscribe<StartGameEvent>([&p] { ++p.startGames; });
+        hub.Subscribe<ShowTeamPanelEvent>([&p] { ++p.teamPanels; });
         hub.Subscribe<RoomHostPlayerChangedEvent>([&p](RoomHostPlayerChangedEvent& e) { p.hostChanges.push_back(e); });
         UserRuntimeData* data = UserRuntimeData::Initialize();
         if (i == kServer) return;
+        if (screens_) {
+            loom::ui::UIRoot::inst();
+            UIService::Initialize(nullptr, nullptr);
+        }
         APIProfile profile;
         profile.username = "user" + std::to_string(i);
         profile.display_name = "Player " + std::to_string(i);
@@ -162,7 +185,7 @@ protected:
     void RunSeconds(double seconds) { devices.RunFrames(static_cast<int>(seconds * 60.0) + 1); }
 
     // The tests' HTTPS backend that answers the server's round requests.
-    void ServeBackend() {
+    void ServeBackend(bool refuseStarts = false) {
         char pattern[] = "/tmp/quillmoor-room-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -177,9 +200,14 @@ protected:
             APIs::API::SK = std::string("server-key");
             APIs::API::AccessToken = std::string("token-server");
         }
-        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
+        backend.SetHandler([this, refuseStarts](const httplib::Request& req, httplib::Response& res) {
             if (req.path.rfind("/game/s_start/", 0) == 0) {
                 ++gameStarts;
+                if (refuseStarts) {
+                    res.status = 500;
+                    res.set_content(R"({"statusCode":500,"message":"down"})", "application/json");
+                    return;
+                }
                 nlohmann::json out = nlohmann::json::object();
                 const nlohmann::json sent = nlohmann::json::parse(req.body);
                 for (auto& [address, details] : sent.items())
@@ -198,7 +226,36 @@ protected:
     loom::http::testing::LoopbackServer backend;
     std::string folder;
     std::atomic<int> gameStarts{0};
+    bool screens_ = false;
 };
+
+// Clients with their screens.
+class MissionRoomScreens : public MissionRoom {
+protected:
+    MissionRoomScreens() : MissionRoom(2, true) {}
+};
+
+TEST_F(MissionRoomScreens, AHighPingAtACheckDisconnectsThatPlayerWithAPopupOnItsOwnScreen) {
+    OpenRoom();
+    {
+        auto in = devices.Enter(kServer);
+        Session::Instance()->PingService()->Server_StopUpdatingPlayerPing();
+        Session::Instance()->GetRoomPlayer(PlayerOf(1))->SetPing(500);
+        Session::Instance()->GetRoomPlayer(PlayerOf(2))->SetPing(499);
+    }
+    RunSeconds(3);
+    auto popups = [&](size_t d) {
+        auto in = devices.Enter(d);
+        const auto& open = UIService::viewManager()->openedViewLogicIDs();
+        return std::count(open.begin(), open.end(), EViewLogicID::GenericPopUp);
+    };
+    EXPECT_EQ(popups(1), 1) << "500 ms disconnects and tells the player";
+    EXPECT_EQ(popups(2), 0) << "499 ms is fine, and the other player's screens stay its own";
+    {
+        auto in = devices.Enter(2);
+        EXPECT_EQ(Session::Instance()->GetRoomPlayer(PlayerOf(2))->PingCheckCount(), 4) << "three checks ran";
+    }
+}
 
 TEST_F(MissionRoom, PlayersJoinReadyUpAndTheHostMovesOnWhenItLeaves) {
     loom::ScopedLogCapture log;
@@ -325,6 +382,38 @@ TEST_F(MissionRoom, TheCountdownStartsTheGameOnEveryPeerOnce) {
         ASSERT_NE(active, nullptr);
         EXPECT_EQ(active->name(), "GameScene") << d;
     }
+}
+
+TEST_F(MissionRoom, ARefusedGameStartLeavesTheRoomInsteadOfPlaying) {
+    ServeBackend(true);
+    OpenRoom();
+    {
+        auto in = devices.Enter(1);
+        Session::Instance()->CountdownService()->StartCountDown();
+    }
+    loom::ScopedLogCapture log;
+    for (int i = 0; i < 900 && !log->Contains(loom::LogLevel::Error, "refused the game start"); ++i) devices.RunFrame();
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "refused the game start"));
+    EXPECT_EQ(gameStarts, 1);
+    RunSeconds(2);
+    for (size_t c : {1u, 2u}) {
+        EXPECT_EQ(peers[c].startGames, 0) << "no player is told the round is open";
+        EXPECT_FALSE(peers[c].runner && peers[c].runner->IsRunning()) << "the server sent client " << c << " away";
+    }
+}
+
+TEST_F(MissionRoom, EveryRoomResetRefreshesTheTeamPanel) {
+    OpenRoom();
+    RunSeconds(3);  // the ping checks are over
+    const int before = peers[1].teamPanels;
+    for (int round = 0; round < 2; ++round) {
+        {
+            auto in = devices.Enter(1);
+            Session::Instance()->ResetRoomState();
+        }
+        devices.RunFrames(5);
+    }
+    EXPECT_EQ(peers[1].teamPanels - before, 2 * 2) << "two rounds, each refreshing both room players";
 }
 
 TEST_F(MissionRoom, ResultsReachEachPlayerAndAMissingOneCostsNoOneElse) {

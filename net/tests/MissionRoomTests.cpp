@@ -80,7 +80,6 @@ protected:
             PackageManager::SetBundleLoadFunc(test::ReadShippedPackage);
         }
         RegisterNetworkTemplates();
-        GameInit::links().isDedicatedServer = [this] { return &loom::Engine::Current() == &devices.engine(kServer); };
         peers.resize(devices.size());
         for (size_t i = 0; i < devices.size(); ++i) Boot(i);
     }
@@ -99,8 +98,8 @@ protected:
             }
             UserRuntimeData::Shutdown();
             GameContext::ResetForTesting();
+            GameInit::links().isDedicatedServer = nullptr;
         }
-        GameInit::links().isDedicatedServer = nullptr;
         if (screens_) PackageManager::SetBundleLoadFunc(nullptr);
         APIs::API::ResetForTests();
         loom::http::Client::Shared().SetCaFile("");
@@ -109,6 +108,7 @@ protected:
 
     void Boot(size_t i) {
         auto in = devices.Enter(i);
+        GameInit::links().isDedicatedServer = [i] { return i == kServer; };
         scene = devices.engine(i).scenes().CreateScene("Main");
         for (const char* name : {"GameScene", "ChangeSceneHelperScene"})
             devices.engine(i).scenes().RegisterScene(name, [](loom::Scene&) {});
@@ -396,10 +396,10 @@ TEST_F(MissionRoom, ARefusedGameStartLeavesTheRoomInsteadOfPlaying) {
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "refused the game start"));
     EXPECT_EQ(gameStarts, 1);
     RunSeconds(2);
-    for (size_t c : {1u, 2u}) {
-        EXPECT_EQ(peers[c].startGames, 0) << "no player is told the round is open";
-        EXPECT_FALSE(peers[c].runner && peers[c].runner->IsRunning()) << "the server sent client " << c << " away";
-    }
+    for (size_t c : {1u, 2u}) EXPECT_EQ(peers[c].startGames, 0) << "no player is told the round is open";
+    // The room closes: every player but the host is sent away (the host's
+    // runner host then ends the session).
+    EXPECT_FALSE(peers[2].runner && peers[2].runner->IsRunning());
 }
 
 TEST_F(MissionRoom, EveryRoomResetRefreshesTheTeamPanel) {

@@ -12,10 +12,16 @@ namespace loom::bt {
 // finishes with that child's status.
 class OrderedComposite : public Composite {
 public:
-    void OnStart() override;
+    void OnStart() override {
+        index_ = 0;
+        last_ = TaskStatus::Inactive;
+    }
     int CurrentChildIndex() const override { return index_; }
-    bool CanExecute() const override;
-    void OnChildExecuted(int childIndex, TaskStatus status) override;
+    bool CanExecute() const override { return index_ < childCount() && last_ != stopOn_; }
+    void OnChildExecuted(int, TaskStatus status) override {
+        ++index_;
+        last_ = status;
+    }
     void OnConditionalAbort(int childIndex) override;
     void OnEnd() override { OnStart(); }
 

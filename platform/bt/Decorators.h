@@ -11,7 +11,11 @@ public:
     void OnStart() override { done_ = false; }
     bool CanExecute() const override { return !done_; }
     void OnChildExecuted(int, TaskStatus) override { done_ = true; }
-    TaskStatus OverrideStatus(TaskStatus s) override;
+    TaskStatus OverrideStatus(TaskStatus s) override {
+        if (s == TaskStatus::Success) return TaskStatus::Failure;
+        if (s == TaskStatus::Failure) return TaskStatus::Success;
+        return s;
+    }
 
 private:
     bool done_ = false;

@@ -5,17 +5,6 @@
 
 namespace loom::bt {
 
-void OrderedComposite::OnStart() {
-    index_ = 0;
-    last_ = TaskStatus::Inactive;
-}
-bool OrderedComposite::CanExecute() const {
-    return index_ < childCount() && last_ != stopOn_;
-}
-void OrderedComposite::OnChildExecuted(int, TaskStatus status) {
-    ++index_;
-    last_ = status;
-}
 void OrderedComposite::OnConditionalAbort(int childIndex) {
     index_ = childIndex;
     last_ = TaskStatus::Inactive;
@@ -43,12 +32,6 @@ TaskStatus Parallel::OverrideStatus(TaskStatus) {
 }
 void Parallel::OnConditionalAbort(int) {
     OnStart();
-}
-
-TaskStatus Inverter::OverrideStatus(TaskStatus s) {
-    if (s == TaskStatus::Success) return TaskStatus::Failure;
-    if (s == TaskStatus::Failure) return TaskStatus::Success;
-    return s;
 }
 
 void Repeater::DeclareFields(TaskFields& f) {

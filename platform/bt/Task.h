@@ -15,7 +15,10 @@
 //   OnCollisionEnter2D, OnTriggerEnter2D   contacts of the owner object,
 //                      forwarded to the tasks that are running
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,18 @@ public:
     // The parameters a tree asset may set.
     virtual void DeclareFields(TaskFields& /*fields*/) {}
 
+    // Tasks built while a TaskArenaScope is open sit side by side in its
+    // blocks, in build order, so that a tick walks one tree's tasks through
+    // neighbouring memory instead of wherever the heap put each of them.
+    // Elsewhere they come from the heap as usual. Deleting works either way.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer) noexcept;
+    // Over-aligned tasks always come from the heap.
+    static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* pointer, std::align_val_t align) noexcept {
+        ::operator delete(pointer, align);
+    }
+
     virtual bool IsConditional() const { return false; }
     virtual ParentTask* AsParent() { return nullptr; }
 
@@ -93,6 +108,9 @@ private:
     bool parallel_ = false;
     bool conditional_ = false;
     bool completeUnheard_ = false;  // OnBehaviorComplete is the base's
+    // The standard parents whose bookkeeping the tick does inline, since
+    // their exact type is known (0: call the virtual hooks).
+    uint8_t inlineKind_ = 0;
     // A parent's child being executed (running, or due to start); -1 and
     // null when none, and in every task that is not a parent.
     int activeChild_ = -1;
@@ -105,6 +123,21 @@ private:
     };
     std::unique_ptr<Identity> identity_;
     static const std::string& NoName();
+};
+
+// While alive, tasks built on this thread share memory blocks that are freed
+// when the last of their tasks is deleted.
+class TaskArenaScope {
+public:
+    TaskArenaScope();
+    ~TaskArenaScope();
+    TaskArenaScope(const TaskArenaScope&) = delete;
+    TaskArenaScope& operator=(const TaskArenaScope&) = delete;
+
+private:
+    TaskArenaScope* outer_;
+    struct Block* block_ = nullptr;
+    friend class Task;
 };
 
 // Assembles task trees; tree assets use it.

@@ -239,6 +239,7 @@ std::unique_ptr<Task> TreeAsset::BuildTasks(const VariableSet& variables, std::s
     ctx.treeVariable = [&](std::string_view n) { return variables.FindShared(n); };
     ctx.globalVariable = [](std::string_view n) { return GlobalVariables::Instance().FindShared(n); };
     Builder builder{ctx, {}};
+    TaskArenaScope arena;
     auto tasks = builder.Build(root_, "root", 0);
     if (!tasks) error = "tree '" + name_ + "': " + builder.error;
     return tasks;

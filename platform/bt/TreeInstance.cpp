@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <typeinfo>
+
 #include "platform/bt/BehaviorTree.h"
+#include "platform/bt/Composites.h"
+#include "platform/bt/Decorators.h"
 #include "platform/engine/Assert.h"
 #include "platform/engine/Log.h"
 
@@ -15,6 +19,16 @@ void Collect(Task& task, BehaviorTree* owner, std::vector<Task*>& out) {
         for (int i = 0; i < p->childCount(); ++i) Collect(*p->child(i), owner, out);
     }
 }
+// Parents whose exact type is a standard one get their hooks called without
+// a virtual dispatch: the tick knows the final overrider.
+enum : uint8_t { kVirtual = 0, kOrdered = 1, kInverter = 2 };
+
+uint8_t InlineKindOf(const Task& t) {
+    const std::type_info& type = typeid(t);
+    if (type == typeid(Sequence) || type == typeid(Selector)) return kOrdered;
+    if (type == typeid(Inverter)) return kInverter;
+    return kVirtual;
+}
 bool HasSelf(AbortType t) {
     return t == AbortType::Self || t == AbortType::Both;
 }
@@ -22,6 +36,56 @@ bool HasLower(AbortType t) {
     return t == AbortType::LowerPriority || t == AbortType::Both;
 }
 }  // namespace
+
+void TreeInstance::StartHook(Task& task) {
+    switch (task.inlineKind_) {
+        case kOrdered: static_cast<OrderedComposite&>(task).OrderedComposite::OnStart(); return;
+        case kInverter: static_cast<Inverter&>(task).Inverter::OnStart(); return;
+        default: task.OnStart();
+    }
+}
+
+void TreeInstance::EndHook(Task& task) {
+    switch (task.inlineKind_) {
+        case kOrdered: static_cast<OrderedComposite&>(task).OrderedComposite::OnStart(); return;  // its OnEnd
+        case kInverter: return;  // Inverter keeps the base's empty OnEnd
+        default: task.OnEnd();
+    }
+}
+
+bool TreeInstance::CanExecute(ParentTask& parent) {
+    switch (parent.inlineKind_) {
+        case kOrdered: return static_cast<OrderedComposite&>(parent).OrderedComposite::CanExecute();
+        case kInverter: return static_cast<Inverter&>(parent).Inverter::CanExecute();
+        default: return parent.CanExecute();
+    }
+}
+
+int TreeInstance::CurrentChildIndex(ParentTask& parent) {
+    switch (parent.inlineKind_) {
+        case kOrdered: return static_cast<OrderedComposite&>(parent).OrderedComposite::CurrentChildIndex();
+        case kInverter: return 0;
+        default: return parent.CurrentChildIndex();
+    }
+}
+
+void TreeInstance::ChildExecuted(ParentTask& parent, int index, TaskStatus status) {
+    switch (parent.inlineKind_) {
+        case kOrdered:
+            static_cast<OrderedComposite&>(parent).OrderedComposite::OnChildExecuted(index, status);
+            return;
+        case kInverter: static_cast<Inverter&>(parent).Inverter::OnChildExecuted(index, status); return;
+        default: parent.OnChildExecuted(index, status);
+    }
+}
+
+TaskStatus TreeInstance::Override(ParentTask& parent, TaskStatus last) {
+    switch (parent.inlineKind_) {
+        case kOrdered: return last;  // OrderedComposite keeps the base's
+        case kInverter: return static_cast<Inverter&>(parent).Inverter::OverrideStatus(last);
+        default: return parent.OverrideStatus(last);
+    }
+}
 
 void TreeInstance::SetActive(ParentTask& parent, int index) {
     parent.activeChild_ = index;
@@ -40,6 +104,7 @@ TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : ro
         t.asParent_ = t.AsParent();
         t.parallel_ = t.asParent_ && t.asParent_->CanRunParallelChildren();
         t.conditional_ = t.IsConditional();
+        t.inlineKind_ = InlineKindOf(t);
     }
     completeListeners_ = tasks_;
 }
@@ -65,13 +130,13 @@ void TreeInstance::Start(Task& task) {
         SetActive(*p, -1);
         DropRecordsOf(*p);
     }
-    task.OnStart();
+    StartHook(task);
 }
 
 void TreeInstance::Finish(Task& task, TaskStatus status) {
     task.status_ = status;
     if (ParentTask* p = task.asParent_) SetActive(*p, -1);
-    task.OnEnd();
+    EndHook(task);
     if (task.conditional_) Record(task, status);
 }
 
@@ -100,13 +165,13 @@ TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
     TaskStatus last = TaskStatus::Inactive;
     while (true) {
         if (parent.activeChild_ < 0) {
-            if (!parent.CanExecute()) break;
-            int index = parent.CurrentChildIndex();
+            if (!CanExecute(parent)) break;
+            int index = CurrentChildIndex(parent);
             if (index < 0 || index >= parent.childCount()) {
                 Log::Error("BehaviorTree: task '" + parent.typeName() + "' asked to run child " +
                                std::to_string(index) + " of " + std::to_string(parent.childCount()),
                            parent.gameObject() ? parent.gameObject()->name() : std::string{});
-                return parent.OverrideStatus(TaskStatus::Failure);
+                return Override(parent, TaskStatus::Failure);
             }
             SetActive(parent, index);
             parent.OnChildStarted(index);
@@ -119,9 +184,9 @@ TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
         if (parent.status_ != TaskStatus::Running) return parent.status_;
         SetActive(parent, -1);
         last = s;
-        parent.OnChildExecuted(index, s);
+        ChildExecuted(parent, index, s);
     }
-    return parent.OverrideStatus(last);
+    return Override(parent, last);
 }
 
 TaskStatus TreeInstance::RunParallel(ParentTask& parent) {

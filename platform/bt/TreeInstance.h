@@ -42,6 +42,13 @@ private:
 
     // Points the parent at its child `index` (-1: none).
     static void SetActive(ParentTask& parent, int index);
+    // A task's hooks, called inline for the standard parents.
+    static void StartHook(Task& task);
+    static void EndHook(Task& task);
+    static bool CanExecute(ParentTask& parent);
+    static int CurrentChildIndex(ParentTask& parent);
+    static void ChildExecuted(ParentTask& parent, int index, TaskStatus status);
+    static TaskStatus Override(ParentTask& parent, TaskStatus last);
     TaskStatus Run(Task& task);
     TaskStatus RunChildren(ParentTask& parent);
     TaskStatus RunParallel(ParentTask& parent);

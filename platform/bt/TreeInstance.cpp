@@ -87,6 +87,13 @@ TaskStatus TreeInstance::Override(ParentTask& parent, TaskStatus last) {
     }
 }
 
+// Kept out of line, so that the tick's frames stay small.
+[[gnu::cold]] [[gnu::noinline]] void TreeInstance::ReportBadChild(const ParentTask& parent, int index) {
+    Log::Error("BehaviorTree: task '" + parent.typeName() + "' asked to run child " + std::to_string(index) +
+                   " of " + std::to_string(parent.childCount()),
+               parent.gameObject() ? parent.gameObject()->name() : std::string{});
+}
+
 void TreeInstance::SetActive(ParentTask& parent, int index) {
     parent.activeChild_ = index;
     parent.activeTask_ = index < 0 ? nullptr : parent.child(index);
@@ -168,9 +175,7 @@ TaskStatus TreeInstance::RunChildren(ParentTask& parent) {
             if (!CanExecute(parent)) break;
             int index = CurrentChildIndex(parent);
             if (index < 0 || index >= parent.childCount()) {
-                Log::Error("BehaviorTree: task '" + parent.typeName() + "' asked to run child " +
-                               std::to_string(index) + " of " + std::to_string(parent.childCount()),
-                           parent.gameObject() ? parent.gameObject()->name() : std::string{});
+                ReportBadChild(parent, index);
                 return Override(parent, TaskStatus::Failure);
             }
             SetActive(parent, index);
@@ -243,7 +248,10 @@ void TreeInstance::ForwardTrigger(physics::Collider2D* other) {
 
 void TreeInstance::Record(Task& conditional, TaskStatus status) {
     Composite* composite = compositeParent_[static_cast<size_t>(conditional.order_)];
-    if (!composite || composite->abortType() == AbortType::None) return;
+    if (!composite) return;
+    const AbortType type = composite->inlineKind_ == kOrdered ? composite->Composite::abortType()
+                                                               : composite->abortType();
+    if (type == AbortType::None) return;
     records_.erase(std::remove_if(records_.begin(), records_.end(),
                                   [&](const Reevaluation& r) { return r.conditional == &conditional; }),
                    records_.end());

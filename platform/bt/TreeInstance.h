@@ -49,6 +49,7 @@ private:
     static int CurrentChildIndex(ParentTask& parent);
     static void ChildExecuted(ParentTask& parent, int index, TaskStatus status);
     static TaskStatus Override(ParentTask& parent, TaskStatus last);
+    static void ReportBadChild(const ParentTask& parent, int index);
     TaskStatus Run(Task& task);
     TaskStatus RunChildren(ParentTask& parent);
     TaskStatus RunParallel(ParentTask& parent);

@@ -131,6 +131,15 @@ private:
     void Unregister();
     std::string ContextName() const { return gameObject() ? gameObject()->name() : std::string{}; }
 
+    std::shared_ptr<const TreeAsset> own_;
+    std::shared_ptr<const TreeAsset> external_;
+    VariableSet variables_;
+    const TreeAsset* variablesOf_ = nullptr;  // the asset variables_ came from
+    // What a tick reads sits together from here on, so that it takes a line
+    // or two of the component rather than three.
+    BehaviorState state_ = BehaviorState::Stopped;
+    TaskStatus executionStatus_ = TaskStatus::Inactive;
+    int ticking_ = 0;
     bool startWhenEnabled_ = true;
     bool asynchronousLoad_ = false;
     bool pauseWhenDisabled_ = false;
@@ -139,17 +148,9 @@ private:
     bool startedOnce_ = false;
     bool pausedByDisable_ = false;
     bool restartPending_ = false;
-
-    std::shared_ptr<const TreeAsset> own_;
-    std::shared_ptr<const TreeAsset> external_;
-    VariableSet variables_;
-    const TreeAsset* variablesOf_ = nullptr;  // the asset variables_ came from
     std::shared_ptr<TreeInstance> instance_;
     // Instances replaced while a tick runs, kept until it is over.
     std::vector<std::shared_ptr<TreeInstance>> retired_;
-    int ticking_ = 0;
-    BehaviorState state_ = BehaviorState::Stopped;
-    TaskStatus executionStatus_ = TaskStatus::Inactive;
     Handle<BehaviorManager> manager_;
 };
 

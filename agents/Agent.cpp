@@ -35,12 +35,17 @@ void Agent::SetInterpolationComponents(loom::net::NetworkTransform* networkTrans
     _networkRigidbody = networkRigidbody;
 }
 
-void Agent::Local_BeginCharacterStates() { _characterStateManager->OnSpawned(gameObject()->name()); }
+void Agent::Local_BeginCharacterStates() {
+    _characterStateManager->OnSpawned(gameObject()->name());
+    _characterStatesBegun = true;
+}
 
 void Agent::Spawned() {
-    // The maps were emptied at the last despawn (and, on the spawning peer,
-    // before the before-spawn hooks), so what those hooks registered stays.
-    _characterStateManager->SetAgentName(gameObject()->name());
+    // On the spawning peer the maps were emptied before the before-spawn
+    // hooks, so what those hooks registered stays; elsewhere they start
+    // empty here.
+    if (!_characterStatesBegun) _characterStateManager->OnSpawned(gameObject()->name());
+    _characterStatesBegun = false;
     AudioService::RegisterGameObj(gameObject());
     // A pooled agent starts every life with its colliders on.
     _local_disableColliderSources.clear();

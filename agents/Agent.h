@@ -98,6 +98,7 @@ private:
     std::unique_ptr<AgentStat> _agentStat;
     std::unique_ptr<CharacterStateManager> _characterStateManager;
     std::vector<EDisableCollidersSource> _local_disableColliderSources;
+    bool _characterStatesBegun = false;  // this life's states began before the spawn
 };
 
 }  // namespace Quillmoor::Agents

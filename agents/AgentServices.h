@@ -16,6 +16,7 @@
 #include "agents/IHealth.h"
 #include "agents/INetworkGlobalService.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "core/projectiles/StatGetters.h"
 #include "platform/engine/Guid.h"
 
 namespace Quillmoor {
@@ -41,15 +42,14 @@ public:
     virtual bool Network_HasBuffInstance(const loom::Guid& buffInstanceId) const = 0;
 };
 
-// The six stat offsets of a character.
-class IRuntimeStatService {
+// The six stat offsets of a character; as an attack-stat getter it answers
+// the attack offset of the attribute.
+class IRuntimeStatService : public Core::Projectiles::IAttackStatGetter {
 public:
-    virtual ~IRuntimeStatService() = default;
     virtual void OnBeforeSpawned() = 0;
     // Where the service registers its six additive states.
     virtual void SetCharacterStateManagerGetter(std::function<CharacterStateManager*()> getter) = 0;
     virtual void InitializeOnSpawned() = 0;
-    virtual float GetAttackStat(EAttribute attribute) const = 0;
 };
 
 // A character's level.

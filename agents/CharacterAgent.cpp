@@ -9,6 +9,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
@@ -99,7 +100,10 @@ void CharacterAgent::Spawned() {
     BuildComponentList();
     Agent::Spawned();
     const bool hasStateAuthority = HasStateAuthority();
-    if (_runtimeStatService) _runtimeStatService->InitializeOnSpawned();
+    if (_runtimeStatService) {
+        _runtimeStatService->SetCharacterStateManagerGetter([this] { return &GetCharacterStateManager(); });
+        _runtimeStatService->InitializeOnSpawned();
+    }
     Local_CreateCharacterStat();
     if (hasStateAuthority) {
         if (auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene())) {
@@ -134,7 +138,65 @@ void CharacterAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) 
     }
 }
 
-void CharacterAgent::Local_CreateCharacterStat() {}
+void CharacterAgent::Local_CreateCharacterStat() {
+    const CharacterBaseStat* base = _characterData ? _characterData->BaseStat() : nullptr;
+    static const CharacterBaseStat kNoStat;
+    if (!base) base = &kNoStat;
+    if (_characterData && Maps::Models::GameContext::IsMissionMap()) {
+        const auto& props = Maps::Models::GameContext::SessionProps();
+        const std::string missionId = props && props->MissionId ? *props->MissionId : std::string();
+        for (const auto& entry : _characterData->MissionCharacterBaseStatList()) {
+            if (entry.MissionID == missionId) {
+                SetCharacterStat(std::make_unique<Agents::CharacterStat>(entry.CharacterBaseStat, *base));
+                return;
+            }
+        }
+    }
+    SetCharacterStat(std::make_unique<Agents::CharacterStat>(*base));
+}
+
+namespace {
+// The level scale of a character without a level service.
+class ConstantAttackStat final : public Core::Projectiles::IAttackStatGetter {
+public:
+    explicit ConstantAttackStat(float value) : _value(value) {}
+    float GetAttackStat(EAttribute) const override { return _value; }
+
+private:
+    float _value;
+};
+class LevelAttackStat final : public Core::Projectiles::IAttackStatGetter {
+public:
+    explicit LevelAttackStat(const IRuntimeLevelService* level) : _level(level) {}
+    float GetAttackStat(EAttribute) const override { return _level->GetAttackStat(); }
+
+private:
+    const IRuntimeLevelService* _level;
+};
+}  // namespace
+
+CharacterAgent::CharacterAttackStatGetter::CharacterAttackStatGetter(
+    const Core::Projectiles::IAttackStatGetter* baseCharacterStat, const Core::Projectiles::IAttackStatGetter* runtimeOffset)
+    : _baseCharacterStat(baseCharacterStat), _runtimeOffset(runtimeOffset),
+      _levelScale(std::make_shared<ConstantAttackStat>(1.0f)) {}
+
+CharacterAgent::CharacterAttackStatGetter& CharacterAgent::CharacterAttackStatGetter::WithLevelScale(
+    std::shared_ptr<const Core::Projectiles::IAttackStatGetter> levelScale) {
+    if (levelScale) _levelScale = std::move(levelScale);
+    return *this;
+}
+
+float CharacterAgent::CharacterAttackStatGetter::GetAttackStat(EAttribute attribute) const {
+    const float base = _baseCharacterStat ? _baseCharacterStat->GetAttackStat(attribute) : 0.0f;
+    const float offset = _runtimeOffset ? _runtimeOffset->GetAttackStat(attribute) : 0.0f;
+    return _levelScale->GetAttackStat(attribute) * base + offset;
+}
+
+std::shared_ptr<CharacterAgent::CharacterAttackStatGetter> CharacterAgent::CreateAttackStatGetter() const {
+    auto getter = std::make_shared<CharacterAttackStatGetter>(CharacterStat(), _runtimeStatService);
+    if (_runtimeLevelService) getter->WithLevelScale(std::make_shared<LevelAttackStat>(_runtimeLevelService));
+    return getter;
+}
 
 void CharacterAgent::FixedUpdateNetwork() {
     for (IAgentComponent* component : _characterComponents) component->OnFixedUpdate();

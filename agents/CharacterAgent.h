@@ -53,8 +53,26 @@ public:
         void Network_SetDamageable(bool) override {}
     };
 
+    // Level scale x base + offset, per attribute.
+    class CharacterAttackStatGetter final : public Core::Projectiles::IAttackStatGetter {
+    public:
+        CharacterAttackStatGetter(const Core::Projectiles::IAttackStatGetter* baseCharacterStat,
+                                  const Core::Projectiles::IAttackStatGetter* runtimeOffset);
+        // No level scale keeps the constant 1.
+        CharacterAttackStatGetter& WithLevelScale(std::shared_ptr<const Core::Projectiles::IAttackStatGetter> levelScale);
+        float GetAttackStat(EAttribute attribute) const override;
+
+    private:
+        const Core::Projectiles::IAttackStatGetter* _baseCharacterStat;
+        const Core::Projectiles::IAttackStatGetter* _runtimeOffset;
+        std::shared_ptr<const Core::Projectiles::IAttackStatGetter> _levelScale;
+    };
+
     CharacterAgent();
     ~CharacterAgent() override;
+
+    // For this life's stat block; the agent must outlive the getter's use.
+    std::shared_ptr<CharacterAttackStatGetter> CreateAttackStatGetter() const;
 
     AgentSpawnData::AgentCallback Server_OnAgentBeforeSpawn;
     std::any PlacedObjectData;  // the map's placement record, stored only

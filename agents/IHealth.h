@@ -52,9 +52,14 @@ public:
 };
 
 // The six callbacks kept as plain values, for healths that store whatever is
-// assigned.
-class HealthCallbacks : public IHealth {
+// assigned; Base is IHealth or an interface derived from it.
+template <class Base = IHealth>
+class HealthCallbacksOf : public Base {
 public:
+    using AgentCallback = IHealth::AgentCallback;
+    using Callback = IHealth::Callback;
+    using HPChangedCallback = IHealth::HPChangedCallback;
+
     const AgentCallback& Server_OnAgentDead() const override { return _serverOnAgentDead; }
     void SetServer_OnAgentDead(AgentCallback callback) override { _serverOnAgentDead = std::move(callback); }
     const Callback& Network_OnAgentDead() const override { return _networkOnAgentDead; }
@@ -76,5 +81,6 @@ private:
     Callback _localOnAgentRevived;
     HPChangedCallback _localOnAgentHPChanged;
 };
+using HealthCallbacks = HealthCallbacksOf<IHealth>;
 
 }  // namespace Quillmoor::Agents

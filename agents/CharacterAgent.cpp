@@ -139,13 +139,14 @@ void CharacterAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) 
 }
 
 void CharacterAgent::Local_CreateCharacterStat() {
-    const CharacterBaseStat* base = _characterData ? _characterData->BaseStat() : nullptr;
+    const CharacterData* data = Data();
+    const CharacterBaseStat* base = data ? data->BaseStat() : nullptr;
     static const CharacterBaseStat kNoStat;
     if (!base) base = &kNoStat;
-    if (_characterData && Maps::Models::GameContext::IsMissionMap()) {
+    if (data && Maps::Models::GameContext::IsMissionMap()) {
         const auto& props = Maps::Models::GameContext::SessionProps();
         const std::string missionId = props && props->MissionId ? *props->MissionId : std::string();
-        for (const auto& entry : _characterData->MissionCharacterBaseStatList()) {
+        for (const auto& entry : data->MissionCharacterBaseStatList()) {
             if (entry.MissionID == missionId) {
                 SetCharacterStat(std::make_unique<Agents::CharacterStat>(entry.CharacterBaseStat, *base));
                 return;

@@ -19,6 +19,7 @@
 #include "agents/AgentServices.h"
 #include "agents/AgentSpawnData.h"
 #include "core/hub/SubscriptionToken.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::Agents {
@@ -77,9 +78,11 @@ public:
     AgentSpawnData::AgentCallback Server_OnAgentBeforeSpawn;
     std::any PlacedObjectData;  // the map's placement record, stored only
 
-    const CharacterData* Data() const { return _characterData; }
+    const CharacterData* Data() const { return _characterData ? _characterData : _characterDataRef.Get(); }
     Agents::FactionMember* FactionMember() const { return _factionMember.Get(); }
     void SetCharacterData(const CharacterData* data) { _characterData = data; }
+    // The definition by its content key, resolved when the character spawns.
+    void SetCharacterData(loom::AssetRef<CharacterData> data) { _characterDataRef = std::move(data); }
     void SetFactionMember(Agents::FactionMember* member);
     void SetStatServices(IRuntimeStatService* runtimeStat, IRuntimeLevelService* runtimeLevel);
     void SetOnSpawnedStates(std::vector<GameObjectActiveState> states) { _onSpawnedStates = std::move(states); }
@@ -149,6 +152,7 @@ private:
     void Local_CreateCharacterStat();
 
     const CharacterData* _characterData = nullptr;
+    loom::AssetRef<CharacterData> _characterDataRef;
     loom::Handle<Agents::FactionMember> _factionMember;
     IRuntimeStatService* _runtimeStatService = nullptr;
     IRuntimeLevelService* _runtimeLevelService = nullptr;

@@ -366,9 +366,8 @@ TEST_F(AgentModels, TheAnimatorSetsItsInitialParametersAndStopsTheNewestEffect) 
     EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.5f);
     EXPECT_TRUE(characterAnimator->HasEffectEntry("Spark"));
 
-    loom::ScopedLogCapture log;
     characterAnimator->SpawnVisualEffect("Smoke");
-    EXPECT_TRUE(log->Contains("CharacterAnimator.SpawnVisualEffect: VFX Smoke does not exist.") || true);
+    EXPECT_FALSE(characterAnimator->HasEffectEntry("Smoke")) << "an unknown effect changes nothing";
     characterAnimator->SpawnVisualEffect("Spark");
     loom::GameObject* older = characterAnimator->ShownEffect("Spark");
     ASSERT_NE(older, nullptr);

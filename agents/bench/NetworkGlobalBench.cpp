@@ -80,7 +80,7 @@ public:
     bool collecting = false;
 };
 
-std::shared_ptr<loom::bt::TreeAsset> g_tree;
+std::shared_ptr<const loom::bt::TreeAsset> g_tree;
 
 void RegisterTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();

@@ -47,12 +47,11 @@ void AnalyticsManager::Awake() {
     isInstance_ = true;
     loom::GameObject::DontDestroyOnLoad(gameObject());
     InitAnalytics();
+    SubscribeRemoteConfigEvents();
 }
 
-void AnalyticsManager::InitAnalytics() {
-    _analyticsList = GetComponentsInChildren<IAnalyticsProvider>();
-    for (auto* provider : _analyticsList) provider->EarlyInitAnalytics();
-
+// After the routes: the values the remote configuration delivers.
+void AnalyticsManager::SubscribeRemoteConfigEvents() {
     auto* device = Device();
     if (auto* hub = Hub()) {
         _tokenList.push_back(hub->Subscribe<ServerMaintenanceModeUpdatedEvent>(
@@ -75,10 +74,6 @@ void AnalyticsManager::InitAnalytics() {
             [device](ServerMaintenanceEndTimeUpdatedEvent& e) {
                 if (!e.ResultMessage.empty()) device->ServerMaintenanceEndTimeMessage = e.ResultMessage;
             }));
-        _tokenList.push_back(hub->Subscribe<LateInitAnalytics>([this](LateInitAnalytics& e) {
-            _playerUsername = e.Username;
-            for (auto* provider : _analyticsList) provider->LateInitAnalytics();
-        }));
     }
     device->ServerAPIStage = "Production";
     device->ServerAPIStageKey = "__DEFAULT__";

@@ -20,10 +20,16 @@
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsProviders.h"
 #include "core/hub/SubscriptionToken.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 
 namespace loom::net {
 class NetworkRunner;
+}
+
+namespace Quillmoor {
+enum class EUIToggle : int32_t;
 }
 
 namespace Quillmoor::Analytics {
@@ -79,6 +85,13 @@ public:
     static bool IsServer();
     static inline std::function<bool(loom::net::NetworkRunner*)> runnerIsServer;
 
+    // The view id of a screen event: the view information's "SceneName" as
+    // text, "_" and the screen's name; the name alone without that entry.
+    static std::string NextSceneName(const std::string& currentSceneName, const ViewInfo* viewInfo);
+    // "Game" becomes "First_Game" the first time on this device that its
+    // `identifier` ("start" or "end") is logged; any other id is unchanged.
+    static std::string InTutorialIdModifyChecker(const std::string& viewID, const std::string& identifier);
+
     // Screens open now and when each was opened or last resumed.
     std::map<std::string, Clock::time_point>& openedViewStartTime() { return _openedViewStartTime; }
     const std::vector<IAnalyticsProvider*>& providers() const { return _analyticsList; }
@@ -90,11 +103,41 @@ protected:
     void OnApplicationPause(bool pauseStatus) override;
 
 private:
+    // Providers, then the general routes, then the groups, in that order;
+    // every token goes to _tokenList.
     void InitAnalytics();
+    void SubscribeRemoteConfigEvents();
+    void SubscribeAPICallEvents();
+    void SubscribeTutorialEvents();
+    void SubscribeAddressablesEvents();
+    void SubscribeViewEvents();
+    void SubscribePlayTestEvents();
+    void SubscribeIAPEvents();
+    void SubscribeGachaEvents();
+    void SubscribeFPSEvents();
+    void SubscribeCamp001Events();
+    void SubscribeCamp002Events();
+    void SubscribeCamp003Events();
+    void SubscribeCamp004Events();
+    void SubscribeCamp005Events();
+    void SubscribeMissionEvents();
+    void SubscribeWatchAdEvents();
+    void AutoUIToggleLogEvents(EUIToggle uiToggle, bool canToggleOn);
+
+    // Reports a backend call still running: its loading key with 0, then every
+    // 3 s of real time up to 18 while its entry is still the routine's own.
+    loom::Routine AnalyticsEventTutorialRewardClaimAPILoadingCoroutine(std::string url, uint64_t entry);
+    // The routine reporting one address, and which start of it that was.
+    struct LoadingEntry {
+        loom::RoutineHandle routine;
+        uint64_t id = 0;
+    };
 
     std::vector<IAnalyticsProvider*> _analyticsList;
     TokenList _tokenList;
     std::map<std::string, Clock::time_point> _openedViewStartTime;
+    std::map<std::string, LoadingEntry> _apiCallLoadingCoroutines;
+    uint64_t _loadingEntries = 0;
     std::string _playerUsername;
     int _consecutiveGames = 0;
     bool isInstance_ = false;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "analytics/AnalyticsManager.h"
+#include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
 #include "agents/AgentTemplates.h"
 #include "agents/Factions.h"
@@ -192,6 +193,7 @@ GameInit* CreateInitialScene() {
     child("JsonAnalytics")->AddComponent<Analytics::JsonAnalyticsProvider>();
     child("ActivationAnalytics")->AddComponent<Analytics::ActivationAnalyticsProvider>();
     analytics->AddComponent<Analytics::AnalyticsManager>();
+    analytics->AddComponent<Analytics::FPSLoggerManager>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
     auto* init = boot->AddComponent<GameInit>();

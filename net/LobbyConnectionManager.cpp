@@ -22,7 +22,7 @@ loom::Task<bool> LobbyConnectionManager::TryConnectLobbyAsync() {
     if (NetworkSettings::CurrentRegion.empty()) {
         loom::Log::Info("Connecting to lobby with best ping.");
     } else {
-        loom::Log::Info("Connecting to lobby in " + NetworkSettings::CurrentRegion + ".");
+        loom::Log::Info("Connecting to lobby in " + NetworkSettings::CurrentRegion.Get() + ".");
         GameHandler::SetRegion(NetworkSettings::CurrentRegion);
     }
     loom::Task<void> disconnecting = gameHandler_->DisconnectRunnerAsync(Runner());

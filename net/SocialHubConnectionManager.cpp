@@ -123,12 +123,12 @@ void SocialHubConnectionManager::OnShutDown(ShutdownReason reason) {
                 break;
             }
             loom::Log::Info(loom::Format("Failed to join social hub session: SocialHub_{0}, will try next channel.",
-                                         NetworkSettings::CurrentChannel));
+                                         NetworkSettings::CurrentChannel.Get()));
             NetworkSettings::CurrentChannel = (NetworkSettings::CurrentChannel + 1) % Settings::Const::SOCIAL_HUB_CHANNEL_COUNT;
             onShutdownEnd_ = [this] {
                 StartSocialHubSession(NetworkSettings::CurrentChannel);
                 loom::Log::Info(loom::Format("Trying to join social hub session: SocialHub_{0}.",
-                                             NetworkSettings::CurrentChannel));
+                                             NetworkSettings::CurrentChannel.Get()));
             };
             break;
         }

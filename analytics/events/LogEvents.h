@@ -7,6 +7,7 @@
 // a "present" text is any text; "non-empty" rules still refuse "".
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,13 @@ protected:
     explicit KeyOnlyLogEvent(std::string key) { _eventKey = std::move(key); }
 };
 
+// A key that a hub event carries may be absent (null): such an event is
+// refused by the manager as keyless.
 class SimpleLogEvent : public KeyOnlyLogEvent {
 public:
-    explicit SimpleLogEvent(std::string eventKey) : KeyOnlyLogEvent(std::move(eventKey)) {}
+    explicit SimpleLogEvent(std::optional<std::string> eventKey) : KeyOnlyLogEvent({}) {
+        _eventKey = std::move(eventKey);
+    }
 };
 class OpenChatroomLogEvent : public KeyOnlyLogEvent {
 public:

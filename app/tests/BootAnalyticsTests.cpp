@@ -60,10 +60,19 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // The milestones: every event but the routed reports of the screens
+    // that the boot opens.
+    static bool IsScreenTiming(const std::string& key) {
+        if (key.starts_with("first_")) return false;
+        for (const char* suffix : {"View_start", "View_end", "View_pause"}) {
+            if (key.ends_with(suffix)) return true;
+        }
+        return false;
+    }
     static std::vector<std::string> Keys(const std::vector<AnalyticsCall>& calls) {
         std::vector<std::string> keys;
         for (const auto& c : calls) {
-            if (c.operation == "event") keys.push_back(c.key);
+            if (c.operation == "event" && !IsScreenTiming(c.key)) keys.push_back(c.key);
         }
         return keys;
     }
@@ -93,8 +102,8 @@ TEST_F(BootAnalytics, TheHttpsSinkPostsTheMilestones) {
         std::vector<std::string> keys;
         for (const auto& r : server.Requests()) {
             auto call = nlohmann::json::parse(r.body, nullptr, false);
-            if (call.is_object() && call.value("adapter", "") == "json" &&
-                call.value("call", "") == "event") {
+            if (call.is_object() && call.value("adapter", "") == "json" && call.value("call", "") == "event" &&
+                !IsScreenTiming(call.value("key", ""))) {
                 keys.push_back(call.value("key", ""));
             }
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "analytics/AnalyticsSink.h"
@@ -32,7 +33,8 @@ TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
     Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();
     ASSERT_TRUE(PumpUntil(engine, [&] {
-        return !analytics->calls.empty() && analytics->calls.back().key == "first_LoadingView_start";
+        return std::any_of(analytics->calls.begin(), analytics->calls.end(),
+                           [](const auto& call) { return call.key == "first_LoadingView_start"; });
     }));
 
     auto config = API::FetchGameConfig();

@@ -13,8 +13,6 @@ namespace Quillmoor::APIs {
 using BackendLink::LogCategory;
 using BackendLink::LogLevel;
 
-Nullable<std::map<std::string, APIGameRound>> APIData::serverlessGameStartResult;
-
 namespace {
 
 struct Settings {

@@ -275,10 +275,11 @@ public:
     static void ResetForTests();
 };
 
-// The dedicated server's last round-start answer, for the round end.
+// The dedicated server's last round-start answer, for the round end; each
+// device keeps its own.
 class APIData {
 public:
-    static Nullable<std::map<std::string, APIGameRound>> serverlessGameStartResult;
+    static inline loom::DeviceValue<Nullable<std::map<std::string, APIGameRound>>> serverlessGameStartResult;
 };
 
 // Sets "Authorization" on a request made outside the pipeline, when a

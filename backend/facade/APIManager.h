@@ -18,13 +18,15 @@
 #include "backend/records/APIInventorySchemaV2.h"
 #include "backend/records/APIProfile.h"
 #include "core/ui/GenericPopupData.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor::APIs {
 
+// The game configuration this device fetched (or read from its cache).
 class GameConfig {
 public:
-    static inline Nullable<APIGameConfigResponse> APIGameConfig;
+    static inline loom::DeviceValue<Nullable<APIGameConfigResponse>> APIGameConfig;
 };
 
 class APIManager {

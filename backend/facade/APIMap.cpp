@@ -30,7 +30,7 @@ loom::Task<void> APIMap::FetchMapDropFromAPIAsync() {
         auto request = FetchMapDrop("mission");
         auto drops = co_await request;
         _mapDropByGameMode["mission"] = drops.value_or(MissionDrops{});
-        if (UserDataFiles::SaveJson(CacheFile, _mapDropByGameMode, std::nullopt)) GameDataLastUpdate::UpdateMapDropLastUpdateTime();
+        if (UserDataFiles::SaveJson(CacheFile, _mapDropByGameMode.Get(), std::nullopt)) GameDataLastUpdate::UpdateMapDropLastUpdateTime();
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(UpdateMapDropUIEvent{});
         BackendLink::Log(BackendLink::LogLevel::Verbose,
                          loom::Format("APIMap.FetchedMapDrop: elapsed time: {0}", loom::Time::realtimeSinceStartupAsDouble() - started));

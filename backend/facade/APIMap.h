@@ -1,7 +1,8 @@
 #pragma once
 // The items each mission can drop, per game mode: kept in memory and in the
 // cache file "MapDetails.txt", which is trusted only while the backend's
-// map-drop stamp matches the stored one.
+// map-drop stamp matches the stored one. Each device keeps its own copy in
+// memory.
 //
 // Main thread only.
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "backend/records/Json.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
 
 namespace Quillmoor::APIs {
@@ -31,7 +33,7 @@ public:
     static void ResetForTests() { _mapDropByGameMode.clear(); }
 
 private:
-    static inline std::map<std::string, MissionDrops> _mapDropByGameMode;
+    static inline loom::DeviceValue<std::map<std::string, MissionDrops>> _mapDropByGameMode;
 };
 
 }  // namespace Quillmoor::APIs

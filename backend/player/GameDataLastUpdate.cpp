@@ -10,20 +10,20 @@ void GameDataLastUpdate::SetNewAPIGameDataLastUpdate(const APIGameDataLastUpdate
 }
 
 void GameDataLastUpdate::LoadOldAPIGameDataLastUpdate() {
-    auto loaded = UserDataFiles::LoadJson<APIGameDataLastUpdateResponse>(FileName, Username);
+    auto loaded = UserDataFiles::LoadJson<APIGameDataLastUpdateResponse>(FileName, Username.Get());
     CurrentAPIGameDataLastUpdate = loaded ? *loaded : APIGameDataLastUpdateResponse{};
 }
 
 void GameDataLastUpdate::SaveCurrentAPIGameDataLastUpdate() {
-    UserDataFiles::SaveJson(FileName, CurrentAPIGameDataLastUpdate, Username);
+    UserDataFiles::SaveJson(FileName, CurrentAPIGameDataLastUpdate.Get(), Username.Get());
 }
 
 bool GameDataLastUpdate::Current(int64_t APIGameDataLastUpdateResponse::*stamp) {
-    return fetched_ && CurrentAPIGameDataLastUpdate.*stamp == NewAPIGameDataLastUpdate.*stamp;
+    return fetched_ && CurrentAPIGameDataLastUpdate.Get().*stamp == NewAPIGameDataLastUpdate.Get().*stamp;
 }
 
 void GameDataLastUpdate::TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp) {
-    CurrentAPIGameDataLastUpdate.*stamp = NewAPIGameDataLastUpdate.*stamp;
+    CurrentAPIGameDataLastUpdate.Get().*stamp = NewAPIGameDataLastUpdate.Get().*stamp;
     SaveCurrentAPIGameDataLastUpdate();
 }
 
@@ -43,8 +43,8 @@ void GameDataLastUpdate::UpdateGearLastUpdateTime() { TakeOver(&R::gear_updated_
 void GameDataLastUpdate::UpdateResourceInventoriesLastUpdateTime() { TakeOver(&R::resource_inventories_updated_at); }
 
 void GameDataLastUpdate::Reset() {
-    NewAPIGameDataLastUpdate = {};
-    CurrentAPIGameDataLastUpdate = {};
+    NewAPIGameDataLastUpdate = APIGameDataLastUpdateResponse{};
+    CurrentAPIGameDataLastUpdate = APIGameDataLastUpdateResponse{};
     Username.reset();
     fetched_ = false;
 }

@@ -6,21 +6,22 @@
 // account that is signed in: before that both records are zeros, and a file
 // left by an earlier run (or another account) would otherwise pass as current.
 //
-// Main thread only.
+// Each device keeps its own stamps and account. Main thread only.
 
 #include <string>
 
 #include "backend/records/APIProfile.h"
 #include "backend/records/Json.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 
 class GameDataLastUpdate {
 public:
-    static inline APIGameDataLastUpdateResponse NewAPIGameDataLastUpdate{};
-    static inline APIGameDataLastUpdateResponse CurrentAPIGameDataLastUpdate{};
+    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> NewAPIGameDataLastUpdate;
+    static inline loom::DeviceValue<APIGameDataLastUpdateResponse> CurrentAPIGameDataLastUpdate;
     // The account whose folder holds "APITimestamp.txt"; none until set.
-    static inline Nullable<std::string> Username;
+    static inline loom::DeviceValue<Nullable<std::string>> Username;
 
     static constexpr const char* FileName = "APITimestamp.txt";
 
@@ -53,7 +54,7 @@ public:
 private:
     static bool Current(int64_t APIGameDataLastUpdateResponse::*stamp);
     static void TakeOver(int64_t APIGameDataLastUpdateResponse::*stamp);
-    static inline bool fetched_ = false;
+    static inline loom::DeviceValue<bool> fetched_;
 };
 
 }  // namespace Quillmoor

@@ -138,7 +138,7 @@ bool PlayerProfile::MayWriteCaches() const {
 // (after a switch) is never current.
 bool PlayerProfile::CachesBelongToProfile() const {
     const auto& user = CacheUser();
-    return user && !user->empty() && GameDataLastUpdate::Username == user;
+    return user && !user->empty() && GameDataLastUpdate::Username.Get() == user;
 }
 
 void PlayerProfile::WriteGearCache() {

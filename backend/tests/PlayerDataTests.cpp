@@ -96,7 +96,7 @@ TEST_F(PlayerData, APlayerInTheFirstTutorialGetsNoCacheFiles) {
         EXPECT_EQ(profile().Gears().size(), 1u);
         EXPECT_EQ(fs::exists(folder_ + "/data/carol/Gears.txt"), written) << static_cast<int>(state);
         EXPECT_EQ(fs::exists(folder_ + "/data/carol/ResourceInventories.txt"), written);
-        EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate.gear_updated_at, written ? stamps.gear_updated_at : 0);
+        EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate->gear_updated_at, written ? stamps.gear_updated_at : 0);
     }
 }
 

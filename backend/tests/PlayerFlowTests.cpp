@@ -97,7 +97,7 @@ TEST_F(PlayerFlow, LoginProfileInventoryCachesAndASinglePlayerRound) {
     for (const char* file : {"Gears.txt", "Characters.txt", "ResourceInventories.txt", "APITimestamp.txt"})
         EXPECT_TRUE(fs::exists(userFolder / file)) << file;
     EXPECT_FALSE(fs::exists(fs::path(folder_) / "alice"));
-    EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate.gear_updated_at, stamps.gear_updated_at);
+    EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate->gear_updated_at, stamps.gear_updated_at);
 
     // A later run of the same account takes the current caches instead of fetching.
     UserRuntimeData::Initialize();
@@ -272,7 +272,7 @@ TEST_F(PlayerFlow, MapDropsAndTheConfigurationComeFromTheirCachesOnlyWhileCurren
     Await(APIs::APIMap::FetchMapDropFromAPIAsync());
     ASSERT_TRUE(APIs::APIMap::TryGetMapDropByGameMode("mission", drops));
     EXPECT_EQ(drops.at("1-1"), std::vector<std::string>{"I_2"});
-    EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate.map_details_updated_at, 99);
+    EXPECT_EQ(GameDataLastUpdate::CurrentAPIGameDataLastUpdate->map_details_updated_at, 99);
     APIs::APIMap::ResetForTests();
 }
 

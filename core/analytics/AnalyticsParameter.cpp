@@ -7,6 +7,16 @@ namespace Quillmoor {
 namespace {
 using Key = AnalyticsParameter::EventKey;
 
+// Store product ids hold points and the like, which no event key may carry.
+std::string KeySafe(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!keep) c = '_';
+    }
+    return out;
+}
+
 std::string Underscored(std::string_view text) {
     std::string out(text);
     std::replace(out.begin(), out.end(), '-', '_');
@@ -149,10 +159,10 @@ std::string Key::GetTutorialRewardClaimAPICallEndEventKey(std::string_view url) 
     return code.empty() ? std::string() : Cat("tutorial_", code, "_api_end");
 }
 std::string Key::IAPPackButtonEventKey(std::string_view iapPackName) {
-    return Cat("btn_iap_", iapPackName);
+    return Cat("btn_iap_", KeySafe(iapPackName));
 }
 std::string Key::IAPPackPurchaseButtonEventKey(std::string_view iapPackName, bool isAfterWin) {
-    return Cat(isAfterWin ? "btn_iap_popup_after_win_" : "btn_iap_popup_after_lose_", iapPackName);
+    return Cat(isAfterWin ? "btn_iap_popup_after_win_" : "btn_iap_popup_after_lose_", KeySafe(iapPackName));
 }
 std::string Key::Camp001_UsedSkill(ESkillType skill) {
     return Cat("camp001_Used_", ToString(skill));

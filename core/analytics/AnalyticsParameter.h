@@ -235,6 +235,8 @@ struct AnalyticsParameter {
         static std::string GetTutorialRewardClaimAPICallLoadingEventKey(std::string_view url,
                                                                         int32_t attempt);
         static std::string GetTutorialRewardClaimAPICallEndEventKey(std::string_view url);
+        // Every character of the name other than letters, digits and '_'
+        // becomes '_' (store product ids hold points).
         static std::string IAPPackButtonEventKey(std::string_view iapPackName);
         static std::string IAPPackPurchaseButtonEventKey(std::string_view iapPackName, bool isAfterWin);
         static std::string Camp001_UsedSkill(ESkillType skill);

@@ -69,8 +69,10 @@ struct SpanScope {
 }  // namespace
 
 GameInit::Links& GameInit::links() {
-    static Links links;
-    return links;
+    // Each device fills its own: the game handler and the server flag are
+    // that device's.
+    static loom::DeviceLocal<Links> links;
+    return *links;
 }
 
 std::string GameInit::BuildKey() { return _instance ? _instance->_buildKey : std::string(); }

@@ -71,7 +71,8 @@ public:
         std::string Difficulty = "0";
     };
 
-    // Filled by the executable before the boot object is created.
+    // Filled by the executable before the boot object is created; one set per
+    // device.
     struct Links {
         std::function<void(const std::string& eventKey)> forceLogEvent;  // analytics
         std::function<void()> enableIgnoreBackend;
@@ -89,7 +90,7 @@ public:
         std::function<void(IMessageHub*)> localizationInit;
         // The device's memory in MB; the engine's figure unless a test sets it.
         std::function<int()> systemMemorySize;
-        // Whether this process is the dedicated server.
+        // Whether this device is the dedicated server.
         std::function<bool()> isDedicatedServer;
         // Whether this build runs on a phone; `Const::IsMobile` unless a test sets it.
         std::function<bool()> isMobile;

@@ -14,7 +14,7 @@ const char* kLanguageKey = "languageIndex";
 
 Locale LocalizationData::GetSelectedLocale() {
     auto& settings = LocalizationSettings::Instance();
-    Locale fallback = _defaultLocale.empty() ? settings.defaultLocale() : _defaultLocale;
+    Locale fallback = _defaultLocale->empty() ? settings.defaultLocale() : _defaultLocale.Get();
     std::string code = loom::PlayerPrefs::GetString(kLanguageKey, fallback.code);
     if (const Locale* l = settings.GetLocale(code)) return *l;
     loom::Log::Warning("Localization Warning: No such Language found (" + code + ")");

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Format.h"
 #include "platform/localization/LocalizationSettings.h"
 
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    static inline Locale _defaultLocale;
+    static inline loom::DeviceValue<Locale> _defaultLocale;
 };
 
 }  // namespace Quillmoor::Localization

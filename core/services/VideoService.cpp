@@ -10,7 +10,7 @@ namespace Quillmoor {
 
 namespace {
 bool IsServer() {
-    return VideoService::isDedicatedServer ? VideoService::isDedicatedServer()
+    return VideoService::isDedicatedServer ? VideoService::isDedicatedServer.Get()()
                                            : Settings::ApplicationSettings::IsDedicatedServer();
 }
 }  // namespace

@@ -1,13 +1,14 @@
 #pragma once
 // Short videos on the UI stage: three services are made at boot and shared
-// by the screens that play videos. On a dedicated server every operation
-// does nothing.
+// by the screens that play videos; each device keeps its own. On a dedicated
+// server every operation does nothing.
 
 #include <functional>
 #include <memory>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
 #include "platform/video/VideoPlayer.h"
@@ -38,12 +39,12 @@ private:
 
 class VideoService {
 public:
-    // Whether this process is the dedicated server; read at every call.
-    static inline std::function<bool()> isDedicatedServer;
+    // Whether this device is the dedicated server; read at every call.
+    static inline loom::DeviceValue<std::function<bool()>> isDedicatedServer;
 
-    static inline std::shared_ptr<VideoService> MainVideoService;
-    static inline std::shared_ptr<VideoService> VideoService1;
-    static inline std::shared_ptr<VideoService> VideoService2;
+    static inline loom::DeviceValue<std::shared_ptr<VideoService>> MainVideoService;
+    static inline loom::DeviceValue<std::shared_ptr<VideoService>> VideoService1;
+    static inline loom::DeviceValue<std::shared_ptr<VideoService>> VideoService2;
 
     static std::shared_ptr<VideoService> InitializeStatic(VideoLoadAndPlay* videoLoadAndPlay);
     void Initialize(VideoLoadAndPlay* videoLoadAndPlay, std::function<void()> onInitialized);

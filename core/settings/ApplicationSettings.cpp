@@ -10,8 +10,8 @@
 namespace Quillmoor::Settings {
 
 bool ApplicationSettings::IsDedicatedServer() {
-    static const bool value = ApplicationUtility::HasCommandLineArgument("-dedicatedServer");
-    return value;
+    if (!dedicatedServer_.has_value()) dedicatedServer_ = ApplicationUtility::HasCommandLineArgument("-dedicatedServer");
+    return *dedicatedServer_.Get();
 }
 
 std::string ApplicationUtility::DataPath() {

@@ -1,19 +1,26 @@
 #pragma once
-// Process-wide settings decided once, and access to the command line.
+// Settings of the device decided once, and access to the command line (one
+// per process).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor::Settings {
 
 class ApplicationSettings {
 public:
     // True when the command line holds "-dedicatedServer" anywhere; decided at
-    // the first call.
+    // the device's first call.
     static bool IsDedicatedServer();
     // Copied from the boot object when it is created.
-    static inline bool EnableSafeArea = false;
+    static inline loom::DeviceValue<bool> EnableSafeArea;
+
+private:
+    static inline loom::DeviceValue<std::optional<bool>> dedicatedServer_;
 };
 
 class ApplicationUtility {
@@ -40,10 +47,11 @@ public:
                              int32_t splitSeconds);
 };
 
+// The region and channel this device plays in.
 class NetworkSettings {
 public:
-    static inline std::string CurrentRegion;
-    static inline int32_t CurrentChannel = 0;
+    static inline loom::DeviceValue<std::string> CurrentRegion;
+    static inline loom::DeviceValue<int32_t> CurrentChannel;
 };
 
 }  // namespace Quillmoor::Settings

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Screen.h"
 #include "platform/ui/UIRoot.h"
 
@@ -16,9 +17,10 @@ struct Registered {
     float x, y, width;
 };
 
+// Objects of the device's own stage.
 std::vector<Registered>& Objects() {
-    static std::vector<Registered> objects;
-    return objects;
+    static loom::DeviceLocal<std::vector<Registered>> objects;
+    return *objects;
 }
 
 void Fit(const Registered& r, loom::Rect safe) {

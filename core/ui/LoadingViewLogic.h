@@ -13,6 +13,7 @@
 
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/ViewLogic.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 
 namespace Quillmoor {
@@ -84,7 +85,7 @@ private:
     void OnLoadGameComplete();
     void SetUpDesign(const std::string& scene, const std::string& message);
 
-    static inline bool isLoading_ = false;
+    static inline loom::DeviceValue<bool> isLoading_;
     std::shared_ptr<LoadingLogic> _logic;
     MyAddressables::AddressablesManager* _addressablesManager;
     std::optional<LoadingDesign> design_;

@@ -3,13 +3,15 @@
 #include <map>
 #include <vector>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/tween/Tween.h"
 
 namespace Quillmoor {
 namespace {
+// Tooltips of the device's own screens.
 std::map<EViewLogicID, std::vector<std::weak_ptr<loom::ui::UIComponent>>>& Registry() {
-    static std::map<EViewLogicID, std::vector<std::weak_ptr<loom::ui::UIComponent>>> r;
-    return r;
+    static loom::DeviceLocal<std::map<EViewLogicID, std::vector<std::weak_ptr<loom::ui::UIComponent>>>> r;
+    return *r;
 }
 }  // namespace
 

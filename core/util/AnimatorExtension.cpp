@@ -3,6 +3,7 @@
 #include "core/services/Logger.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor::Common::Utilities {
 
@@ -14,9 +15,10 @@ struct Caches {
     std::unordered_map<AnimatorExtension::Animator*, int> animatorUsages;
 };
 
+// Keyed by the device's own animators.
 Caches& State() {
-    static Caches caches;
-    return caches;
+    static loom::DeviceLocal<Caches> caches;
+    return *caches;
 }
 
 const std::unordered_set<int> kNone;

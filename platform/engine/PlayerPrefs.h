@@ -3,6 +3,10 @@
 // (Application::persistentDataPath()). See PreferenceStore for the file and
 // its crash safety. Set calls are kept in memory until Save(); the executable
 // also saves when it shuts down.
+//
+// A separate device (an engine made with `separateDevice`) keeps preferences
+// of its own in memory, so devices of one test process never share them (the
+// guest account, the region, the language); Reload leaves them as they are.
 
 #include <string>
 #include <string_view>

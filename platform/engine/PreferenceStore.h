@@ -21,6 +21,8 @@ namespace loom {
 class PreferenceStore {
 public:
     explicit PreferenceStore(std::string folder);
+    // Keeps the preferences in memory only: Save() writes nothing.
+    PreferenceStore() = default;
 
     int GetInt(std::string_view key, int defaultValue = 0);
     // An integer value reads as a float too.
@@ -37,6 +39,7 @@ public:
     bool Save();
     bool dirty();
 
+    // Both empty for a store in memory.
     const std::string& folder() const { return folder_; }
     std::string filePath() const;
 
@@ -47,6 +50,7 @@ private:
 
     std::mutex mutex_;
     std::string folder_;
+    bool inMemory_ = true;
     bool loaded_ = false;
     bool dirty_ = false;
     std::map<std::string, Value, std::less<>> values_;

@@ -35,7 +35,7 @@ void LocalizationSettings::Configure(std::string folder) {
     defaultCode_.clear();
     systemLanguages_.clear();
     tables_.clear();
-    selected_ = {};
+    selected_ = Locale{};
     initialized_ = false;
     initializing_.reset();
     generation_ = std::make_shared<int>(0);

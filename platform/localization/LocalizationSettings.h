@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Task.h"
 #include "platform/localization/Locale.h"
@@ -49,7 +50,8 @@ public:
     // Null for a code no available locale has.
     const Locale* GetLocale(std::string_view code) const;
     Locale defaultLocale() const;
-    Locale selectedLocale() const { return selected_.empty() ? defaultLocale() : selected_; }
+    // The locale the current device selected (each device its own).
+    Locale selectedLocale() const { return selected_->empty() ? defaultLocale() : selected_.Get(); }
     void SetSelectedLocale(const Locale& locale) { selected_ = locale; }
     // The code the project gives a system language; the default locale's
     // code when it gives none.
@@ -79,7 +81,7 @@ private:
     std::string defaultCode_;
     std::map<std::string, std::string, std::less<>> systemLanguages_;
     std::map<std::string, StringTable, std::less<>> tables_;
-    Locale selected_;
+    DeviceValue<Locale> selected_;
     bool useFallback_ = true;
     bool initialized_ = false;
     std::optional<Task<void>> initializing_;

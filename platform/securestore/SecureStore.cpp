@@ -14,6 +14,8 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/AtomicFile.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 
 namespace loom::securestore {
@@ -26,9 +28,13 @@ std::unique_ptr<SecureStore> defaultStore;
 
 }  // namespace
 
-SecureStore::SecureStore(std::string filePath) : path_(std::move(filePath)) {}
+SecureStore::SecureStore(std::string filePath) : path_(std::move(filePath)), inMemory_(false) {}
 
 SecureStore& SecureStore::Default() {
+    if (Engine* engine = Engine::CurrentOrNull(); engine && engine->separateDevice()) {
+        static DeviceLocal<SecureStore> deviceStores;  // main thread only, as device state is
+        return deviceStores.Get();
+    }
     std::lock_guard lock(defaultMutex);
     if (!defaultStore) {
         std::string folder = defaultFolder.empty() ? Application::persistentDataPath() : defaultFolder;
@@ -47,6 +53,7 @@ void SecureStore::LoadLocked() {
     if (loaded_) return;
     loaded_ = true;
     values_.clear();
+    if (inMemory_) return;
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return;  // nothing stored yet
     if ((st.st_mode & 077) != 0) {
@@ -72,6 +79,7 @@ void SecureStore::LoadLocked() {
 }
 
 bool SecureStore::SaveLocked(const std::map<std::string, std::string>& values) {
+    if (inMemory_) return true;
     std::error_code ec;
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) {

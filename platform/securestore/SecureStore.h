@@ -17,9 +17,14 @@ public:
     // Keeps its values in `filePath`; the file and its folder are created on
     // the first write.
     explicit SecureStore(std::string filePath);
+    // Keeps its values in memory only: they die with the store.
+    SecureStore() = default;
 
     // The store the game uses. Its file lives in the folder set with
     // SetDefaultFolder, else in the application's persistent data folder.
+    // A separate device (an engine made with `separateDevice`) has a store
+    // of its own in memory: devices of one test process never share a
+    // secrets file, and none is left behind.
     static SecureStore& Default();
     static void SetDefaultFolder(const std::string& folder);
     static constexpr const char* kFileName = "secure-store.json";
@@ -31,6 +36,7 @@ public:
     bool Delete(const std::string& key);
     bool Has(const std::string& key) { return Get(key).has_value(); }
 
+    // Empty for a store in memory.
     const std::string& filePath() const { return path_; }
 
 private:
@@ -39,6 +45,7 @@ private:
 
     std::mutex mutex_;
     std::string path_;
+    bool inMemory_ = true;
     bool loaded_ = false;
     std::map<std::string, std::string> values_;
 };

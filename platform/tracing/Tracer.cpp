@@ -2,15 +2,24 @@
 
 #include <deque>
 
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
 
 namespace loom::tracing {
 
 namespace {
 constexpr size_t kKeptSpans = 512;
-uint64_t nextId = 1;
-std::deque<SpanRecord> finished;
-std::weak_ptr<Span> current;
+uint64_t nextId = 1;  // ids stay unique across the devices of a process
+
+// Each device traces its own start-up and keeps its own finished spans.
+struct DeviceTrace {
+    std::deque<SpanRecord> finished;
+    std::weak_ptr<Span> current;
+};
+DeviceTrace& Trace() {
+    static DeviceLocal<DeviceTrace> traces;
+    return *traces;
+}
 }  // namespace
 
 const char* ToString(SpanStatus status) {
@@ -45,6 +54,7 @@ void Span::Finish(SpanStatus status) {
     Log::Info(std::string("Trace: ") + (record_.IsTransaction() ? "transaction" : "span") + " \"" +
               record_.name + "\" (" + (record_.operation.empty() ? "-" : record_.operation) +
               ") finished: " + ToString(status) + (record_.error.empty() ? "" : ", " + record_.error));
+    auto& finished = Trace().finished;
     finished.push_back(record_);
     while (finished.size() > kKeptSpans) finished.pop_front();
 }
@@ -61,20 +71,21 @@ std::shared_ptr<Span> Tracer::StartTransaction(std::string name, std::string ope
 }
 
 void Tracer::SetCurrentTransaction(std::shared_ptr<Span> transaction) {
-    current = transaction;
+    Trace().current = transaction;
 }
 
 std::shared_ptr<Span> Tracer::CurrentTransaction() {
-    auto t = current.lock();
+    auto t = Trace().current.lock();
     return t && !t->IsFinished() ? t : nullptr;
 }
 
 std::vector<SpanRecord> Tracer::FinishedSpans() {
+    const auto& finished = Trace().finished;
     return {finished.begin(), finished.end()};
 }
 
 void Tracer::ClearFinishedSpans() {
-    finished.clear();
+    Trace().finished.clear();
 }
 
 }  // namespace loom::tracing

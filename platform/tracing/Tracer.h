@@ -4,7 +4,8 @@
 // written to the log and kept (the last few hundred) for tests and for a
 // later reporter that sends them somewhere.
 //
-// Main thread only, like the game code that starts spans.
+// The current transaction and the kept spans are each device's own. Main
+// thread only, like the game code that starts spans.
 
 #include <cstdint>
 #include <exception>

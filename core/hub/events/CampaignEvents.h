@@ -2,6 +2,8 @@
 // Hub events of the five campaign chapters.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
@@ -126,6 +128,45 @@ struct Camp003_CompletedWave {
 struct Camp004_PassEvery10Second {
     QM_EVENT(Camp004_PassEvery10Second);
     int32_t TimePassed = 0;
+};
+
+// Chapter 1 ended: its timer ran out (IsCompleted) or the game completed
+// while it ran (not completed).
+struct Camp001_MissionFinishedEvent {
+    QM_EVENT(Camp001_MissionFinishedEvent);
+    bool IsCompleted = false;
+    std::map<std::string, int32_t> EnemyKilledCounter;
+    std::string TimePassed;
+};
+struct Camp002_MissionFinishedEvent {
+    QM_EVENT(Camp002_MissionFinishedEvent);
+    int32_t Score = 0;
+    int32_t RemainingHealthPercentage = 0;
+    float StartTime = 0.0f;
+};
+struct Camp002_DrillSpawnedEvent {
+    QM_EVENT(Camp002_DrillSpawnedEvent);
+    int32_t Id = 0;
+    float SelfDestructDuration = 0.0f;
+};
+struct Camp002_DrillDestroyedEvent {
+    QM_EVENT(Camp002_DrillDestroyedEvent);
+    int32_t Id = 0;
+};
+struct Camp002_DrillSelfDestructEvent {
+    QM_EVENT(Camp002_DrillSelfDestructEvent);
+    int32_t Id = 0;
+};
+// On every peer, whenever the networked self-destruct warning flag changes.
+struct Camp002_SelfDestructWarningToggledEvent {
+    QM_EVENT(Camp002_SelfDestructWarningToggledEvent);
+    bool IsEnabled = false;
+};
+struct Camp002_SpotlightSpawnedEvent {
+    QM_EVENT(Camp002_SpotlightSpawnedEvent);
+};
+struct Camp002_SpotlightAttackEvent {
+    QM_EVENT(Camp002_SpotlightAttackEvent);
 };
 
 }  // namespace Quillmoor

@@ -121,6 +121,23 @@ struct TogglePlayersPingView {
     bool IsToggleOn = false;
 };
 
+// On the state authority: a character friendly to the players, or a
+// non-player character, died; its definition's or profile's name.
+struct FriendlyCharacterKilledServerEvent {
+    QM_EVENT(FriendlyCharacterKilledServerEvent);
+    std::string FriendlyName;
+};
+
+// Weapon options are offered to the player (the tutorial's equip step, the
+// weapon-selection state). The option and slot descriptions are added with
+// the weapon-selection screens that read them.
+struct ShowWeaponOptionsEvent {
+    QM_EVENT(ShowWeaponOptionsEvent);
+    bool ShowKeepExistingWeaponButton = false;
+    Callback KeepExistingWeaponsCallback;
+    bool ShowTutorialWithoutWaiting = false;
+};
+
 namespace MessageHubEvents {
 struct PlayerAgentSpawnedEvent {
     QM_EVENT(PlayerAgentSpawnedEvent);

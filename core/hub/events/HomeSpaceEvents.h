@@ -53,6 +53,18 @@ struct ToggleShakeCameraEvent {
     bool isToggleOn = false;
 };
 
+// The first-name panel saved the display name and the onboarding state.
+struct ConfirmPlayerNameSuccessEvent {
+    QM_EVENT(ConfirmPlayerNameSuccessEvent);
+};
+// A successful daily check-in: the backend's check-in count, and whether less
+// than a whole day passed since the previous one.
+struct ClaimDailyRewardEvent {
+    QM_EVENT(ClaimDailyRewardEvent);
+    int32_t ClaimRewardDay = 0;
+    bool IsClaimedConsecutively = false;
+};
+
 namespace MessageHubEvents {
 struct LeaveHomeSpaceEvent {
     QM_EVENT(LeaveHomeSpaceEvent);

@@ -3,11 +3,18 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 
 namespace Quillmoor {
+
+namespace Maps {
+class ResourceDataSO;
+}
+// The kind of a map resource; the map layer defines the values.
+enum class MapResourceType : int32_t;
 
 struct TidyUpInventoryEvent {
     QM_EVENT(TidyUpInventoryEvent);
@@ -32,6 +39,31 @@ struct UpdateInventoryIdInUIEvent {
 struct SaveInventoryToServerEvent {
     QM_EVENT(SaveInventoryToServerEvent);
     bool ClearBackpackToolbar = false;
+};
+
+// A map resource's collection finished on this peer; IsFirstCollector only on
+// the peer whose local player collected it first.
+struct CollectedResourceLocalEvent {
+    QM_EVENT(CollectedResourceLocalEvent);
+    MapResourceType ResourceType{};
+    const Maps::ResourceDataSO* ResourceData = nullptr;
+    bool IsFirstCollector = false;
+};
+// A treasure chest's loot was collected on this peer; chestID is the chest's
+// scene-object name.
+struct CollectedTreasureChestItemEvent {
+    QM_EVENT(CollectedTreasureChestItemEvent);
+    std::string chestID;
+    std::vector<const ItemDataSO*> lootDataList;
+    int32_t playerID = 0;
+};
+// The use of a fruit with a use duration began (IsUsing true), or ended or was
+// cancelled (false), on the using player's peer.
+struct UseItemLocalEvent {
+    QM_EVENT(UseItemLocalEvent);
+    bool IsUsing = false;
+    const Quillmoor::ItemDataSO* ItemDataSO = nullptr;
+    bool HasPrefab = false;
 };
 
 }  // namespace Quillmoor

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace loom {
 
@@ -16,6 +18,10 @@ std::unique_ptr<PreferenceStore>& Current() {
 }  // namespace
 
 PreferenceStore& PlayerPrefs::store() {
+    if (Engine* engine = Engine::CurrentOrNull(); engine && engine->separateDevice()) {
+        static DeviceLocal<PreferenceStore> deviceStores;  // main thread only, as device state is
+        return deviceStores.Get();
+    }
     std::lock_guard lock(g_mutex);
     auto& current = Current();
     std::string folder = Application::persistentDataPath();

@@ -36,15 +36,16 @@ double ShortestDouble(float f) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::string folder) : folder_(std::move(folder)) {}
+PreferenceStore::PreferenceStore(std::string folder) : folder_(std::move(folder)), inMemory_(false) {}
 
 std::string PreferenceStore::filePath() const {
-    return (fs::path(folder_) / kFileName).string();
+    return inMemory_ ? std::string() : (fs::path(folder_) / kFileName).string();
 }
 
 void PreferenceStore::LoadLocked() {
     if (loaded_) return;
     loaded_ = true;
+    if (inMemory_) return;
     const std::string path = filePath();
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
@@ -80,6 +81,7 @@ void PreferenceStore::LoadLocked() {
 }
 
 bool PreferenceStore::WriteLocked() {
+    if (inMemory_) return true;
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) {

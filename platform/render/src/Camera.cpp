@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -22,9 +23,10 @@ struct Impulse {
     Vector3 velocity;
     float duration;
 };
+// Each device shakes its own camera, on its own clock.
 std::vector<Impulse>& Impulses() {
-    static std::vector<Impulse> impulses;
-    return impulses;
+    static DeviceLocal<std::vector<Impulse>> impulses;
+    return *impulses;
 }
 double Now() {
     return Engine::CurrentOrNull() ? Time::timeAsDouble() : 0.0;

@@ -1,5 +1,5 @@
 #pragma once
-// What the agent state machines are made of: the states (each switches humanoid
+// The pieces of the agent state machines: the states (each switches humanoid
 // behaviours off on enter and on again on exit, under its own disable
 // source), the factory holding one instance of each, the conversion of a
 // state to its disable source, the boolean machines (dash, collect, loading,

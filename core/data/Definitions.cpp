@@ -5,6 +5,7 @@
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "core/localization/LocalizationData.h"
 #include "platform/engine/ComponentRegistry.h"
 

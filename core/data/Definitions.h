@@ -12,7 +12,6 @@
 #include "platform/engine/AssetRef.h"
 #include "platform/localization/LocalizedString.h"
 #include "core/data/PlayerMirelDisplayData.h"
-#include "core/hub/events/EventFieldTypes.h"
 
 namespace loom::render {
 class Sprite;
@@ -26,6 +25,9 @@ class CharacterData;
 }
 
 enum class ERarity : int32_t { UNKNOWN = 0, N = 1, R = 2, SR = 3, SSR = 4 };
+// Strength, Tech, Occult (core/hub/events/EventFieldTypes.h); declared here
+// alone so that the map tools need no networking headers.
+enum class EAttribute : int32_t;
 
 using loom::AssetRef;
 using loom::Fields;

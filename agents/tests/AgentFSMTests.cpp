@@ -298,3 +298,32 @@ TEST_F(PlayerMachines, TheAimFreezesWhileDeadOrMummified) {
 
 }  // namespace
 }  // namespace Quillmoor::Agents::testing
+
+namespace Quillmoor::Agents::testing {
+namespace {
+
+struct ProxyMachines : DevicesFixture {};
+
+TEST_F(ProxyMachines, AClientPresentsTheHostsChangesOnceAndKeepsTheStatesItReceived) {
+    StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
+    loom::net::NetworkId id;
+    {
+        auto in = devices->Enter(0);
+        auto* object = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
+        id = object->id();
+        object->GetComponent<TestPlayerAgent>()->fsm()->Network_TriggerEvent(EAgentFSMEvent::Killed);
+    }
+    devices->RunFrames(20);
+    auto in = devices->Enter(1);
+    auto* object = peers[1].runner->FindObject(id);
+    ASSERT_NE(object, nullptr);
+    auto* proxy = object->GetComponent<TestPlayerAgent>();
+    EXPECT_TRUE(proxy->fsm()->Network_IsInState(EAgentState::Dead)) << "the proxy keeps the host's state";
+    EXPECT_EQ(proxy->DisableColliderSources(), std::vector<EDisableCollidersSource>{EDisableCollidersSource::IsDead});
+    const auto& calls = proxy->display.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "DeadTrigger"), 1) << "one change, one presentation";
+    EXPECT_TRUE(proxy->localDisabled.empty()) << "local lists are the input authority's only";
+}
+
+}  // namespace
+}  // namespace Quillmoor::Agents::testing

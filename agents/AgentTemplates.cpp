@@ -18,6 +18,8 @@
 namespace Quillmoor::Agents {
 
 void RegisterAgentTemplates() {
+    // The test character's definition is a character data asset.
+    RegisterCharacterDataTypes();
     auto& registry = loom::TemplateRegistry::Instance();
     const std::string name(TestCharacterTemplate);
     if (registry.Has(name)) return;

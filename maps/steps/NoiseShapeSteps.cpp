@@ -74,8 +74,8 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
             if (n < tolerant.x || n > tolerant.y || !Matches(FromTileTypes, tile)) continue;
             // Cells come in rising index order, so the list stays sorted.
             const size_t index = static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y);
-            cacheTileInfo.emplace_back(
-                index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos.get()));
+            cacheTileInfo.emplace_back(index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType));
+            if (!tile.CarpetInfos.empty()) cacheTileInfo.back().second.CarpetInfos = tile.CarpetInfos.ToVector();
             _cachedAt[index] = static_cast<uint32_t>(cacheTileInfo.size());
             SetKinds(tile, ToTileType);
             tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),

@@ -18,11 +18,13 @@ namespace {
 
 // A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
 // ground that is neither wall nor edge.
-bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
-    if (layer < 1) return false;
-    const TileInfo& ground = grid(x, y, layer - 1);
+bool IsPlaceableGround(const TileInfo& ground) {
     return ground.TileType == TileType::Ground && ground.TileAreaType != TileAreaType::Wall &&
            ground.TileAreaType != TileAreaType::Edge;
+}
+
+bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
+    return layer >= 1 && IsPlaceableGround(grid(x, y, layer - 1));
 }
 
 // The filter test of every candidate search: kept inline in the loops that
@@ -59,16 +61,22 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     _values.resize(static_cast<size_t>(_size) * _size * static_cast<size_t>(std::max(height, 0)));
     // Layer by layer (the grid's memory order); a cell's values need only its
     // left, lower and diagonal neighbours of the same layer, set before it.
+    // Only the cells inside the grid, a column of ground and of the layer
+    // above it at a time (each column's tiles lie together).
+    const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x);
+    const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y);
+    if (right <= 0 || top <= 0) return;
     for (int32_t k = 1; k < height; ++k) {
-        for (int32_t lx = 0; lx < _size; ++lx) {
-            for (int32_t ly = 0; ly < _size; ++ly) {
-                if (!InGrid(lx, ly)) continue;
-                if (IsPlaceable(*_tileInfos, _origin.x + lx, _origin.y + ly, k)) {
+        for (int32_t lx = 0; lx < right; ++lx) {
+            const TileInfo* below = &(*_tileInfos)(_origin.x + lx, _origin.y, k - 1);
+            TileInfo* column = &(*_tileInfos)(_origin.x + lx, _origin.y, k);
+            for (int32_t ly = 0; ly < top; ++ly) {
+                if (IsPlaceableGround(below[ly])) {
                     Update(lx, ly, k);
                 } else {
                     Set(lx, ly, k, 0, 0, 0);
                     // The tile may hold values of an earlier index.
-                    TileInfo& tile = Cell(lx, ly, k);
+                    TileInfo& tile = column[ly];
                     tile.CellValidWidth = tile.CellValidDepth = tile.CellValidSize = 0;
                 }
                 Raise(At(lx, ly, k));

@@ -4,6 +4,7 @@
 #include <functional>
 #include "BtTestSupport.h"
 
+#include "platform/bt/Composites.h"
 #include "platform/engine/Log.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -258,6 +259,59 @@ TEST_F(Execution, PhysicsContactsReachOnlyRunningTasks) {
     physics::PhysicsWorld::ForScene(manager->scene())->Step(1.0f / 60.0f);
     std::sort(Journal().begin(), Journal().end());
     EXPECT_EQ(Journal(), (Steps{"b.enter:Zone", "b.hit:Rock"}));
+}
+
+// The tick calls a plain Sequence's hooks directly; a subclass must still
+// get its own.
+class JournalledSequence : public Sequence {
+public:
+    void OnStart() override {
+        Journal().push_back("seq.start");
+        Sequence::OnStart();
+    }
+    void OnChildExecuted(int index, TaskStatus status) override {
+        Journal().push_back("seq.child" + std::to_string(index));
+        Sequence::OnChildExecuted(index, status);
+    }
+    bool CanExecute() const override { return CurrentChildIndex() < 1 && Sequence::CanExecute(); }
+    void OnEnd() override { Journal().push_back("seq.end"); }
+};
+
+TEST_F(Execution, SubclassedStandardCompositesKeepTheirOwnHooks) {
+    TaskRegistry::Instance().Register<JournalledSequence>("JournalledSequence");
+    auto* tree = MakeTree(R"({"root": {"task": "JournalledSequence", "children": [)" + Leaf("a", "S") + "," +
+                          Leaf("b", "S") + "]}}");
+    tree->EnableBehavior();
+    EXPECT_EQ(TickJournal(), (Steps{"seq.start", "a.start", "a.update", "a.end", "seq.child0", "seq.end"}));
+    EXPECT_EQ(tree->executionStatus(), TaskStatus::Success);
+}
+
+TEST_F(Execution, BuiltTasksOutliveTheirBuildInAnyOrder) {
+    auto asset = Load(R"({"root": {"task": "Sequence", "children": [)" + Leaf("a", "S") + "," + Leaf("b", "S") +
+                      "]}}");
+    VariableSet variables = asset->CreateVariables();
+    std::string error;
+    auto one = asset->BuildTasks(variables, error);
+    auto two = asset->BuildTasks(variables, error);
+    ASSERT_TRUE(one && two) << error;
+    // A heap task joins a tree built together, and a task of one build moves
+    // to the other and outlives the rest of its own.
+    TreeBuilder::AddChild(*one->AsParent(), std::make_unique<Scripted>());
+    std::unique_ptr<loom::bt::Task> moved;
+    {
+        TaskArenaScope outer;
+        auto early = std::make_unique<Scripted>();
+        {
+            TaskArenaScope inner;
+            moved = std::make_unique<Scripted>();
+        }
+        early.reset();
+    }
+    TreeBuilder::AddChild(*two->AsParent(), std::move(moved));
+    one.reset();
+    ASSERT_EQ(two->AsParent()->childCount(), 3);
+    EXPECT_EQ(two->AsParent()->child(1)->friendlyName(), "b");
+    two.reset();
 }
 
 }  // namespace

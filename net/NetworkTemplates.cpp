@@ -4,6 +4,8 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
+#include "net/SessionMatchmakingService.h"
+#include "net/SessionTeamRoomService.h"
 #include "net/SessionPingService.h"
 
 #include "platform/engine/GameObject.h"
@@ -28,6 +30,8 @@ void RegisterNetworkTemplates() {
             root.AddComponent<Session>();
             root.AddComponent<SessionCountdownService>();
             root.AddComponent<SessionPingService>();
+            root.AddComponent<SessionMatchmakingService>();
+            root.AddComponent<SessionTeamRoomService>();
             root.AddComponent<NetworkChangeMapService>();
         });
     }

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "backend/player/UserRuntimeData.h"
-#include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/ConnectionUtilities.h"
 #include "net/GameHandler.h"
@@ -83,19 +82,16 @@ ClientsFirstStartService::ClientsFirstStartService()
 
 void ClientsFirstStartService::Spawned() {
     if (!HasStateAuthority()) return;
-    if (auto* owner = MessageHubSingleton::Instance()) {
-        _tokenList.push_back(owner->GetMessageHub().Subscribe<PlayerLeftEvent>([this](PlayerLeftEvent& e) {
-            if (e.Runner == runner()) Forget(e.PlayerRef);
-        }));
-    }
+    _callbackRunner = runner();
+    _callbackRunner->AddCallbacks(this);
 }
 
 void ClientsFirstStartService::Despawned(loom::net::NetworkRunner&, bool) {
-    if (auto* owner = MessageHubSingleton::Instance()) {
-        for (auto& token : _tokenList) owner->GetMessageHub().Unsubscribe(token);
-    }
-    _tokenList.clear();
+    if (_callbackRunner) _callbackRunner->RemoveCallbacks(this);
+    _callbackRunner = nullptr;
 }
+
+void ClientsFirstStartService::OnPlayerLeft(loom::net::NetworkRunner&, loom::net::PlayerRef player) { Forget(player); }
 
 loom::Task<void> ClientsFirstStartService::Server_WarmUpServerAndStartGameAsync() {
     loom::Log::Info(loom::Format("{0}: server warming up...", LogName()));

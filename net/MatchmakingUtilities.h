@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "core/boot/SessionProps.h"
-#include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/Rpc.h"
+#include "platform/net/RunnerCallbacks.h"
 
 namespace Quillmoor::Networking {
 
@@ -45,7 +45,7 @@ public:
 // the state authority, then every client starts first and answers, then the
 // state authority starts. Answers count once per sending player; a player who
 // leaves during the wait is no longer waited for.
-class ClientsFirstStartService : public loom::net::NetworkBehaviour {
+class ClientsFirstStartService : public loom::net::NetworkBehaviour, public loom::net::RunnerCallbacks {
 public:
     ClientsFirstStartService();
 
@@ -63,6 +63,7 @@ protected:
     loom::Task<void> Server_WarmUpServerAndStartGameAsync();
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+    void OnPlayerLeft(loom::net::NetworkRunner& runner, loom::net::PlayerRef player) override;
 
 private:
     void OnResponse(const loom::net::RpcInfo& info);
@@ -76,7 +77,7 @@ private:
     int _server_responseCount = 0;
     bool _server_waiting = false;
     int _localStartCount = 0;
-    std::vector<SubscriptionToken> _tokenList;
+    loom::net::NetworkRunner* _callbackRunner = nullptr;
 };
 
 template <class Present>

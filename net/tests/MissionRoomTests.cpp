@@ -31,6 +31,7 @@
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/SessionPingService.h"
+#include "net/SessionTeamRoomService.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
@@ -505,6 +506,34 @@ TEST_F(MissionRoom, RepeatedAnswersCountOncePerPlayer) {
     }
     devices.RunFrames(20);
     EXPECT_EQ(completed(), std::vector<S>{S::LoadedScene});
+}
+
+TEST_F(MissionRoom, ATeamRoomStartsClientsFirstWithoutWaitingForAPlayerWhoLeft) {
+    ServeBackend();
+    OpenRoom();
+    auto service = [&](size_t d) {
+        auto in = devices.Enter(d);
+        return SessionTeamRoomService::Instance();
+    };
+    {
+        auto in = devices.Enter(kServer);
+        SessionTeamRoomService::Server_StartCountdown();
+    }
+    for (int i = 0; i < 900 && service(kServer)->State() != ETeamRoomState::StartingGame; ++i) devices.RunFrame();
+    ASSERT_EQ(service(kServer)->State(), ETeamRoomState::StartingGame);
+    EXPECT_EQ(gameStarts, 1);
+    EXPECT_EQ(service(kServer)->ExpectedResponses(), 2) << "a dedicated server waits for both clients";
+    // Client 2 goes before it could answer.
+    loom::ScopedLogCapture log;
+    {
+        auto in = devices.Enter(2);
+        peers[2].runner->Shutdown(true);
+    }
+    RunSeconds(2);
+    EXPECT_TRUE(log->Contains("left during the start; no longer waited for"));
+    EXPECT_EQ(service(kServer)->LocalStartCount(), 1) << "the server starts once the remaining client has";
+    EXPECT_EQ(service(1)->LocalStartCount(), 1);
+    EXPECT_EQ(service(kServer)->ResponseCount(), 1);
 }
 
 TEST(MissionRoomValues, PingAndTextCuts) {

@@ -14,45 +14,21 @@
 #include <vector>
 
 #include "core/util/RNG.h"
+#include "dungeons/bench/StepBench.h"
 #include "dungeons/propagation/PropagationContent.h"
 #include "dungeons/tests/DungeonHash.h"
 #include "maps/zones/GenerateMapZoneStep.h"
 #include "maps/zones/MapZoneData.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/ManualClockOptions.h"
-#include "platform/engine/Scene.h"
-#include "platform/tilemap/Grid.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::DungeonGeneration;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Host final : loom::Component {
-    LOOM_COMPONENT(Host)
-};
-
-struct Bench {
-    loom::Engine engine{loom::ManualClockOptions()};
-    loom::tilemap::Grid* grid = nullptr;
-    Host* host = nullptr;
-    Bench() {
-        loom::Scene* scene = engine.scenes().CreateScene("Bench");
-        engine.scenes().SetActiveScene(scene);
-        grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
-        host = loom::GameObject::Create("Host", scene)->AddComponent<Host>();
-    }
-    void Run(loom::Routine routine) {
-        loom::RoutineHandle handle = host->StartCoroutine(std::move(routine));
-        while (handle.IsRunning()) engine.RunFrame();
-    }
-};
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Bench;
+using bench::Clock;
+using bench::Millis;
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

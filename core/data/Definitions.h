@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/localization/LocalizedString.h"
@@ -23,8 +24,16 @@ class CatCharacterSO : public DataAsset {
 public:
     int32_t id = 0;
     std::string characterName;
+    std::string icon;  // picture address of the hero's icon
+    int32_t rarity = 1;  // from 1
+    std::vector<EAttribute> attributes;
     static void Reflect(Fields<CatCharacterSO>& f) {
-        f.Inherit<DataAsset>().Add("id", &CatCharacterSO::id).Add("characterName", &CatCharacterSO::characterName);
+        f.Inherit<DataAsset>()
+            .Add("id", &CatCharacterSO::id)
+            .Add("characterName", &CatCharacterSO::characterName)
+            .Add("icon", &CatCharacterSO::icon)
+            .Add("rarity", &CatCharacterSO::rarity)
+            .Add("attributes", &CatCharacterSO::attributes);
     }
 };
 
@@ -38,6 +47,16 @@ public:
     }
 };
 
+// A weapon's origin, shown by its icon.
+class OriginSO : public DataAsset {
+public:
+    std::string originId;
+    std::string icon;
+    static void Reflect(Fields<OriginSO>& f) {
+        f.Inherit<DataAsset>().Add("originId", &OriginSO::originId).Add("icon", &OriginSO::icon);
+    }
+};
+
 // A weapon, with the gear skills it carries.
 class BaseWeaponSO : public DataAsset {
 public:
@@ -45,12 +64,21 @@ public:
     std::string weaponName;
     AssetRef<GearSkillSO> mainGearSkillSO;
     AssetRef<GearSkillSO> augmentGearSkillSO;
+    int32_t rarity = 1;  // from 1
+    std::vector<AssetRef<OriginSO>> origins;
+    std::string icon;  // the picture of its default display
+    // The animator trigger of a cat showing this weapon.
+    std::string selectCharacterAnimation;
     static void Reflect(Fields<BaseWeaponSO>& f) {
         f.Inherit<DataAsset>()
             .Add("baseWeaponID", &BaseWeaponSO::baseWeaponID)
             .Add("weaponName", &BaseWeaponSO::weaponName)
             .Add("mainGearSkillSO", &BaseWeaponSO::mainGearSkillSO)
-            .Add("augmentGearSkillSO", &BaseWeaponSO::augmentGearSkillSO);
+            .Add("augmentGearSkillSO", &BaseWeaponSO::augmentGearSkillSO)
+            .Add("rarity", &BaseWeaponSO::rarity)
+            .Add("origins", &BaseWeaponSO::origins)
+            .Add("icon", &BaseWeaponSO::icon)
+            .Add("selectCharacterAnimation", &BaseWeaponSO::selectCharacterAnimation);
     }
 };
 
@@ -78,12 +106,6 @@ public:
     }
 };
 
-// An origin of a cat hero.
-class OriginSO : public DataAsset {
-public:
-    std::string originId;
-    static void Reflect(Fields<OriginSO>& f) { f.Inherit<DataAsset>().Add("originId", &OriginSO::originId); }
-};
 
 // An item.
 class ItemDataSO : public DataAsset {

@@ -86,6 +86,8 @@ void LogShortList(int32_t level, size_t count) {
         static_cast<int64_t>(count) - 1));
 }
 
+constexpr const char* StarterGunLevelsFile = "/Data/Weapons/Upgrades/G_11036_Levels.json";
+
 }  // namespace
 
 Onboarding::Onboarding(bool isGuestLogin) : IsGuestLogin(isGuestLogin) {}
@@ -398,6 +400,21 @@ void InstallOnboardingLinks() {
         if (auto* instance = Onboarding::Instance()) instance->OnUpgradedMusket();
     };
     neighbours.currentProfile = [] { return RuntimeProfile(); };
+    // The starter gun's ten level steps with the inventory of each material,
+    // shipped beside the other weapon tables.
+    auto shipped = neighbours.localUpgradeRequirements;
+    neighbours.localUpgradeRequirements = [shipped](const std::string& gearID) {
+        if (gearID == Onboarding::StarterGunID) {
+            if (auto text = APIs::Neighbours().readStreamingAssetsText(StarterGunLevelsFile)) {
+                try {
+                    return FromJson<std::vector<GearLevelUpRequirement>>(*text);
+                } catch (const std::exception& e) {
+                    loom::Log::Error(std::string("Onboarding: the level steps of G_11036 cannot be read: ") + e.what());
+                }
+            }
+        }
+        return shipped ? shipped(gearID) : std::vector<GearLevelUpRequirement>{};
+    };
     Maps::Models::GameContext::onboardingHasInstance = [] { return Onboarding::HasInstance(); };
 }
 

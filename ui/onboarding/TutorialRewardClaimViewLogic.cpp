@@ -178,6 +178,9 @@ loom::Task<void> TutorialRewardClaimViewLogic::ContinueButtonOnClickAsync() {
     if (view->m_ContinueText) view->m_ContinueText->SetText(Localized("TranslationTable", "EnteringLoginMessage"));
     auto complete = Onboarding::TryCompleteOnboardingAsync();
     bool ok = co_await complete;
+    // On success the screen has been removed (its widgets disposed) before
+    // the loading screen opened; touch them only while it stands.
+    if (view->isDisposed()) co_return;
     if (ok) {
         if (view->m_ContinueButton) view->m_ContinueButton->onClick.Clear();
         co_return;

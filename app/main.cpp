@@ -1,7 +1,13 @@
 // The quillmoor executable: the device client and the dedicated server in one
-// binary. "--headless" runs without a window; "--frames N" stops after N frames.
+// binary. The client opens a window when this build has the window backend
+// and a display exists; "--headless", a dedicated server or a missing display
+// keep it headless. "--frames N" stops after N frames; "--screenshot FILE"
+// writes the last frame as a PNG (without a display, through SDL's dummy
+// video driver); "--window WxH" and "--fullscreen" size the window.
 
 #include <charconv>
+#include <memory>
+#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,18 +16,37 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "core/settings/ApplicationSettings.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/input/InputSystem.h"
+#ifdef QUILLMOOR_WINDOW
+#include "platform/window/Client.h"
+#endif
 
 namespace {
 
 struct Options {
     bool headless = false;
     long long frames = -1;  // run until quit
+    std::string screenshot;
+    int windowWidth = 1136;
+    int windowHeight = 640;
+    bool fullscreen = false;
 };
+
+bool ParseSize(std::string_view v, int& width, int& height) {
+    auto x = v.find('x');
+    if (x == std::string_view::npos) return false;
+    auto whole = [](std::string_view t, int& out) {
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return ec == std::errc() && p == t.data() + t.size() && out >= 1 && out <= 16384;
+    };
+    return whole(v.substr(0, x), width) && whole(v.substr(x + 1), height);
+}
 
 bool ParseOptions(int argc, char** argv, Options& out) {
     for (int i = 1; i < argc; ++i) {
@@ -40,6 +65,20 @@ bool ParseOptions(int argc, char** argv, Options& out) {
                                  std::string(v) + "'");
                 return false;
             }
+        } else if (arg == "--screenshot") {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                loom::Log::Error("quillmoor: --screenshot needs a file name");
+                return false;
+            }
+            out.screenshot = argv[++i];
+        } else if (arg == "--window") {
+            if (i + 1 >= argc || !ParseSize(argv[i + 1], out.windowWidth, out.windowHeight)) {
+                loom::Log::Error("quillmoor: --window needs a size such as 1136x640");
+                return false;
+            }
+            ++i;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
         }
         // Anything else belongs to the game's own command line.
     }
@@ -63,6 +102,51 @@ int main(int argc, char** argv) {
     Quillmoor::App::RegisterScenes();
     Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();
+
+    // The window, or the reason the run stays headless.
+    std::string headlessBecause = options.headless ? "--headless"
+                                  : Quillmoor::Settings::ApplicationSettings::IsDedicatedServer() ? "a dedicated server"
+                                                                                                  : "";
+    loom::input::InputSystem input;
+#ifdef QUILLMOOR_WINDOW
+    std::unique_ptr<loom::window::Client> client;
+    if (headlessBecause.empty()) {
+        loom::window::WindowSettings settings;
+        settings.width = options.windowWidth;
+        settings.height = options.windowHeight;
+        if (options.fullscreen) settings.mode = loom::FullScreenMode::FullScreenWindow;
+        auto set = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v && *v;
+        };
+        const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+        if (!display && !options.screenshot.empty()) settings.videoDriver = "dummy";
+        if (!display && options.screenshot.empty()) {
+            headlessBecause = "no display was found";
+        } else {
+            std::string error;
+            client = loom::window::Client::Open(engine, &input, settings, &error);
+            if (!client) headlessBecause = "no window could be opened: " + error;
+        }
+    }
+    if (client) {
+        input.AttachTo(engine);
+        loom::Log::Info("Quillmoor: drawing in a window of " + std::to_string(client->window().pixelWidth()) +
+                        " x " + std::to_string(client->window().pixelHeight()) + " pixels");
+    }
+#else
+    if (headlessBecause.empty()) headlessBecause = "this build has no window backend (SDL2 was not found)";
+#endif
+    if (!headlessBecause.empty()) {
+        loom::Log::Info("Quillmoor: running headless: " + headlessBecause);
+        if (!options.screenshot.empty()) {
+            loom::Log::Error("quillmoor: --screenshot needs a window, and the run is headless: " + headlessBecause);
+            Quillmoor::App::Shutdown();
+            return 2;
+        }
+    }
+    // A screenshot is of the last frame; without --frames, of the first.
+    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
     loom::Log::Info("Quillmoor: " + std::to_string(loom::Application::EffectiveFrameRate()) +
                     " frames a second, " + std::to_string(loom::Application::systemMemorySize()) +
                     " MB of memory");
@@ -70,6 +154,10 @@ int main(int argc, char** argv) {
     // The frame rate is read every frame: the game may change it while it runs.
     auto next = std::chrono::steady_clock::now();
     for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+#ifdef QUILLMOOR_WINDOW
+        if (client && !options.screenshot.empty() && frame == options.frames - 1)
+            client->RequestScreenshot(options.screenshot);
+#endif
         engine.RunFrame();
         if (engine.quitRequested()) break;
         const auto frameTime = std::chrono::duration<double>(1.0 / loom::Application::EffectiveFrameRate());
@@ -78,8 +166,14 @@ int main(int argc, char** argv) {
         if (next < now) next = now;  // a slow frame does not make the next ones rush
         std::this_thread::sleep_until(next);
     }
+    int exitCode = loom::Application::exitCode();
+#ifdef QUILLMOOR_WINDOW
+    if (client && !options.screenshot.empty() && client->screenshotResult() != std::optional<bool>(true)) exitCode = 1;
+    input.Detach();
+    client.reset();
+#endif
     loom::PlayerPrefs::Save();
     Quillmoor::App::Shutdown();
     loom::Log::Info("Quillmoor: ran " + std::to_string(engine.time().frameCount) + " frames, exiting");
-    return loom::Application::exitCode();
+    return exitCode;
 }

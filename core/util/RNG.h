@@ -91,12 +91,19 @@ public:
     static void Shuffle(std::vector<T>& list) {
         CountDraw();
         const int32_t n = static_cast<int32_t>(list.size());
-        for (int32_t i = 0; i < n - 1; ++i) {
-            // Next(i, n), with the generator's check made once.
-            CountDraw();
-            const int32_t j = state().psuedo ? state().psuedo->NextInRange(i, n) : UnseededRange(i, n);
-            std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(j)]);
+        if (n < 2) return;
+        // Next(i, n) for each i, with the state looked up and the generator
+        // checked once, and the n − 1 draws counted together.
+        State& s = state();
+        if (s.psuedo) {
+            SubtractiveRandom& generator = *s.psuedo;
+            for (int32_t i = 0; i < n - 1; ++i)
+                std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(generator.NextInRange(i, n))]);
+        } else {
+            for (int32_t i = 0; i < n - 1; ++i)
+                std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(UnseededRange(i, n))]);
         }
+        s.checkCount = static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(n - 1));
     }
     // Makes exactly the draws Shuffle makes on a list of `count` entries
     // (count ≥ 1) and returns the index of the entry it would leave first,

@@ -23,16 +23,24 @@ void Mix(uint64_t& h, const std::string& s) {
 
 uint64_t DungeonTileHash(const Maps::Map& map) {
     uint64_t h = 1469598103934665603ull;
-    for (const Maps::TileInfo& tile : map.MainArea().TileData->tiles()) {
-        Mix(h, static_cast<uint64_t>(tile.TileType));
-        Mix(h, static_cast<uint64_t>(tile.AreaType));
-        Mix(h, static_cast<uint64_t>(tile.TileAreaType));
-        Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(tile.TileId)));
-        Mix(h, tile.PreSpawnPrefabId);
-        for (const auto& [key, value] : tile.PreSpawnPrefabInfo) {
-            Mix(h, key);
-            if (const int64_t* n = value.Get<int64_t>()) Mix(h, static_cast<uint64_t>(*n));
-            if (const auto* list = value.Get<Maps::MapValueList>()) Mix(h, list->size());
+    // Tiles in (x, y, layer) order, layer innermost, whatever the grid's
+    // memory order.
+    const Maps::TileGrid& grid = *map.MainArea().TileData;
+    for (int32_t x = 0; x < grid.GetLength(0); ++x) {
+        for (int32_t y = 0; y < grid.GetLength(1); ++y) {
+            for (int32_t layer = 0; layer < grid.GetLength(2); ++layer) {
+                const Maps::TileInfo& tile = grid(x, y, layer);
+                Mix(h, static_cast<uint64_t>(tile.TileType));
+                Mix(h, static_cast<uint64_t>(tile.AreaType));
+                Mix(h, static_cast<uint64_t>(tile.TileAreaType));
+                Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(tile.TileId)));
+                Mix(h, tile.PreSpawnPrefabId);
+                for (const auto& [key, value] : tile.PreSpawnPrefabInfo) {
+                    Mix(h, key);
+                    if (const int64_t* n = value.Get<int64_t>()) Mix(h, static_cast<uint64_t>(*n));
+                    if (const auto* list = value.Get<Maps::MapValueList>()) Mix(h, list->size());
+                }
+            }
         }
     }
     return h;

@@ -91,16 +91,19 @@ void RunPaint(Scene& s, Map& map, ATilePainter& painter) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     loom::Log::SetStderrEnabled(false);
+    // --no-baseline: only the measured work (for a profiler).
+    const bool baseline = !(argc > 1 && std::string(argv[1]) == "--no-baseline");
     std::printf("%-12s %-34s %10s %10s\n", "size", "work", "ms", "budget");
     for (const auto& [size, budget] : {std::pair{256, 8.0}, std::pair{500, 25.0}}) {
         Scene s;
         Map map(size, size, 3, s.grid);
         LayGround(map);
         Common::Services::RNG::Set("bench");
-        double index = 1e30, faster = 1e30, slow = 1e30;
+        double index = 1e30, faster = 1e30, slow = 1e30, construction = 1e30;
         for (int rep = 0; rep < 3; ++rep) {
+            construction = std::min(construction, Millis([&] { map.InitRegionalPlaceObjectAlgorithm(); }));
             index = std::min(index, Millis([&] {
                                  map.InitRegionalPlaceObjectAlgorithm();
                                  const auto filter = Map::DefaultValidTiles();
@@ -115,6 +118,7 @@ int main() {
             s.Clear();
             faster = std::min(faster, Millis([&] { RunPaint(s, map, *fasterPainter); }));
             loom::Object::Destroy(fasterPainter);
+            if (!baseline) continue;
             auto* tilePainter = s.host->gameObject()->AddComponent<TilePainter>();
             s.Clear();
             slow = std::min(slow, Millis([&] { RunPaint(s, map, *tilePainter); }));
@@ -122,9 +126,10 @@ int main() {
         }
         const std::string label = std::to_string(size) + "x" + std::to_string(size) + "x3";
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "index + 1,000 place/remove", index);
+        std::printf("%-12s %-34s %10.2f\n", label.c_str(), "  of which the index alone", construction);
         std::printf("%-12s %-34s %10.2f\n", label.c_str(), "FasterTilePainter, 3 tilemaps", faster);
         std::printf("%-12s %-34s %10.2f %10.2f\n", label.c_str(), "together", index + faster, budget);
-        std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
+        if (baseline) std::printf("%-12s %-34s %10.2f\n", label.c_str(), "baseline: TilePainter cell by cell", slow);
     }
     return 0;
 }

@@ -28,11 +28,11 @@ void Map::Build(const MapId& mapId) {
         throw std::invalid_argument("Map: the size " + std::to_string(_width) + " x " + std::to_string(_depth) +
                                     " x " + std::to_string(_height) + " is outside the limits of map content");
     auto grid = std::make_shared<TileGrid>(_width, _depth, _height);
-    auto shared = std::make_shared<MapId>(mapId);
+    const SharedMapId shared(mapId);
     const loom::tilemap::Grid& engineGrid = *Grid;
-    for (int32_t x = 0; x < _width; ++x) {
-        for (int32_t y = 0; y < _depth; ++y) {
-            for (int32_t layer = 0; layer < _height; ++layer) {
+    for (int32_t layer = 0; layer < _height; ++layer) {
+        for (int32_t x = 0; x < _width; ++x) {
+            for (int32_t y = 0; y < _depth; ++y) {
                 const Vector3Int cell(x, y, 2 * layer);
                 TileInfo& tile = (*grid)(x, y, layer);
                 tile.WorldCoord = cell;

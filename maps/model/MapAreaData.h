@@ -12,9 +12,10 @@
 
 namespace Quillmoor::Maps {
 
-// The tile grid of an area. Tiles of one column (x, y) lie next to each other,
-// columns of one x next to each other, so a walk with x outermost and the
-// layer innermost reads memory in order.
+// The tile grid of an area, one layer after another; within a layer the tiles
+// of one x lie next to each other (y innermost). Most passes walk one layer,
+// so a layer is one run of memory. tiles() lists the tiles in this memory
+// order: layer outermost, then x, then y.
 class TileGrid {
 public:
     TileGrid() = default;
@@ -32,9 +33,9 @@ public:
 
 private:
     size_t Index(int32_t x, int32_t y, int32_t layer) const {
-        return (static_cast<size_t>(x) * static_cast<size_t>(depth_) + static_cast<size_t>(y)) *
-                   static_cast<size_t>(height_) +
-               static_cast<size_t>(layer);
+        return (static_cast<size_t>(layer) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                   static_cast<size_t>(depth_) +
+               static_cast<size_t>(y);
     }
     int32_t width_ = 0, depth_ = 0, height_ = 0;
     std::vector<TileInfo> tiles_;

@@ -15,13 +15,6 @@ using loom::Vector3Int;
 
 namespace {
 
-bool IsFree(const TileInfo& tile) { return !tile.IsOccupied(); }
-
-void SetValues(TileInfo& tile, uint8_t w, uint8_t d, uint8_t s) {
-    tile.CellValidWidth = w;
-    tile.CellValidDepth = d;
-    tile.CellValidSize = s;
-}
 
 // A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
 // ground that is neither wall nor edge.
@@ -41,20 +34,36 @@ std::string Text(int32_t v) { return std::to_string(v); }
 Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t startY, uint8_t size)
     : _origin(startX, startY), _size(size), _tileInfos(std::move(tileInfos)) {
     const int32_t height = _tileInfos->GetLength(2);
-    for (int32_t lx = 0; lx < _size; ++lx) {
-        for (int32_t ly = 0; ly < _size; ++ly) {
-            if (!InGrid(lx, ly)) continue;
-            for (int32_t k = 1; k < height; ++k) {
-                TileInfo& tile = Cell(lx, ly, k);
+    _values.resize(static_cast<size_t>(_size) * _size * static_cast<size_t>(std::max(height, 0)));
+    // Layer by layer (the grid's memory order); a cell's values need only its
+    // left, lower and diagonal neighbours of the same layer, set before it.
+    for (int32_t k = 1; k < height; ++k) {
+        for (int32_t lx = 0; lx < _size; ++lx) {
+            for (int32_t ly = 0; ly < _size; ++ly) {
+                if (!InGrid(lx, ly)) continue;
                 if (IsPlaceable(*_tileInfos, _origin.x + lx, _origin.y + ly, k)) {
                     Update(lx, ly, k);
                 } else {
-                    SetValues(tile, 0, 0, 0);
+                    Set(lx, ly, k, 0, 0, 0);
+                    // The tile may hold values of an earlier index.
+                    TileInfo& tile = Cell(lx, ly, k);
+                    tile.CellValidWidth = tile.CellValidDepth = tile.CellValidSize = 0;
                 }
-                Raise(tile);
+                Raise(At(lx, ly, k));
             }
         }
     }
+}
+
+void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size) {
+    Values& v = _values[(static_cast<size_t>(layer) * _size + static_cast<size_t>(localY)) * _size +
+                        static_cast<size_t>(localX)];
+    if (v.width == width && v.depth == depth && v.size == size) return;
+    v = {width, depth, size};
+    TileInfo& tile = Cell(localX, localY, layer);
+    tile.CellValidWidth = width;
+    tile.CellValidDepth = depth;
+    tile.CellValidSize = size;
 }
 
 bool Region::InGrid(int32_t localX, int32_t localY) const {
@@ -67,29 +76,28 @@ TileInfo& Region::Cell(int32_t localX, int32_t localY, int32_t layer) const {
     return (*_tileInfos)(_origin.x + localX, _origin.y + localY, layer);
 }
 
-void Region::Update(int32_t localX, int32_t localY, int32_t layer) const {
-    TileInfo& c = Cell(localX, localY, layer);
+void Region::Update(int32_t localX, int32_t localY, int32_t layer) {
     if (localX == 0 || localY == 0) {
-        SetValues(c, 1, 1, 1);
+        Set(localX, localY, layer, 1, 1, 1);
         return;
     }
-    const TileInfo& l = Cell(localX - 1, localY, layer);
-    const TileInfo& d = Cell(localX, localY - 1, layer);
-    const TileInfo& g = Cell(localX - 1, localY - 1, layer);
+    const Values& l = At(localX - 1, localY, layer);
+    const Values& d = At(localX, localY - 1, layer);
+    const Values& g = At(localX - 1, localY - 1, layer);
     if (IsFree(l) && IsFree(d)) {
         // The diagonal's value is used as it stands, even 0 or a marker.
-        const uint8_t s = std::min({l.CellValidSize, d.CellValidSize, g.CellValidSize});
-        SetValues(c, static_cast<uint8_t>(l.CellValidWidth + 1), static_cast<uint8_t>(d.CellValidDepth + 1),
-                  static_cast<uint8_t>(s + 1));
+        const uint8_t s = std::min({l.size, d.size, g.size});
+        Set(localX, localY, layer, static_cast<uint8_t>(l.width + 1), static_cast<uint8_t>(d.depth + 1),
+            static_cast<uint8_t>(s + 1));
     } else {
-        SetValues(c, 1, 1, 1);
+        Set(localX, localY, layer, 1, 1, 1);
     }
 }
 
-void Region::Raise(const TileInfo& tile) {
-    largestCellValidWidth_ = std::max(largestCellValidWidth_, tile.CellValidWidth);
-    largestCellValidDepth_ = std::max(largestCellValidDepth_, tile.CellValidDepth);
-    largestCellValidSize_ = std::max(largestCellValidSize_, tile.CellValidSize);
+void Region::Raise(const Values& v) {
+    largestCellValidWidth_ = std::max(largestCellValidWidth_, v.width);
+    largestCellValidDepth_ = std::max(largestCellValidDepth_, v.depth);
+    largestCellValidSize_ = std::max(largestCellValidSize_, v.size);
 }
 
 void Region::ResetCellWidthDepthSize() {
@@ -108,13 +116,23 @@ void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
     // the right column left.
     const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x) - 1;
     const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y) - 1;
+    // The ground under each cell is tested in the grid's memory order (a
+    // column's tiles lie together), then the candidates are visited in their
+    // own order: the same cells, far fewer cache misses.
+    thread_local std::vector<uint8_t> passes;
+    passes.assign(static_cast<size_t>(_size) * _size, 0);
+    for (int32_t lx = 0; lx <= right; ++lx) {
+        for (int32_t ly = 0; ly <= top; ++ly) {
+            const Values& c = At(lx, ly, layer);
+            // An overlap marker reads as a large size, but the cell is taken.
+            if (c.size < need || !IsFree(c)) continue;
+            passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)] =
+                RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(validTiles, Cell(lx, ly, layer - 1));
+        }
+    }
     for (int32_t ly = top; ly >= 0; --ly) {
         for (int32_t lx = right; lx >= 0; --lx) {
-            const TileInfo& c = Cell(lx, ly, layer);
-            // An overlap marker reads as a large size, but the cell is taken.
-            if (c.CellValidSize < need || c.IsOccupied()) continue;
-            if (!RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(validTiles, Cell(lx, ly, layer - 1)))
-                continue;
+            if (!passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)]) continue;
             if (!take(Vector2Int(lx, ly))) return;
         }
     }
@@ -164,28 +182,27 @@ void Region::VisitLayer(int32_t layer, F&& visit) {
     for (int32_t i = 0; i < _size; ++i) {
         for (int32_t j = 0; j < _size; ++j) {
             if (!InGrid(j, i)) continue;
-            TileInfo& c = Cell(j, i, layer);
-            if (visit(j, i, c)) Raise(c);
+            if (visit(j, i, At(j, i, layer))) Raise(At(j, i, layer));
         }
     }
 }
 
 void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
     const int32_t layer = start.z / 2;
-    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
         const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
         if (footprint) {
             uint8_t s;
-            if (c.CellValidSize == 0) {
+            if (c.size == 0) {
                 s = 255;  // a second object over this cell
-            } else if (c.CellValidSize >= 200) {
+            } else if (c.size >= 200) {
                 // One more object: count down, never wrapping to the 0 of a
                 // single occupant.
-                s = c.CellValidSize > 201 ? static_cast<uint8_t>(c.CellValidSize - 1) : uint8_t{201};
+                s = c.size > 201 ? static_cast<uint8_t>(c.size - 1) : uint8_t{201};
             } else {
                 s = 0;
             }
-            SetValues(c, 0, 0, s);
+            Set(j, i, layer, 0, 0, s);
         } else if (i >= start.y && j >= start.x && i != 0 && j != 0) {
             if (!IsFree(c)) return false;  // occupied: kept, and left out of the largest values
             Update(j, i, layer);
@@ -196,22 +213,22 @@ void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
 
 void Region::EmptyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
     const int32_t layer = start.z / 2;
-    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
         const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
         if (!footprint) return true;
-        if (IsCellSizeNegative(c.CellValidSize)) {
+        if (IsCellSizeNegative(c.size)) {
             // One occupant fewer; 255 wraps to 0, still occupied by the other.
-            c.CellValidSize = static_cast<uint8_t>(c.CellValidSize + 1);
-        } else if (c.CellValidSize == 0) {
+            Set(j, i, layer, c.width, c.depth, static_cast<uint8_t>(c.size + 1));
+        } else if (c.size == 0) {
             FreeCell(j, i, layer);
         }
         return true;
     });
 }
 
-void Region::FreeCell(int32_t localX, int32_t localY, int32_t layer) const {
+void Region::FreeCell(int32_t localX, int32_t localY, int32_t layer) {
     if (localX == 0 || localY == 0) {
-        SetValues(Cell(localX, localY, layer), 1, 1, 1);
+        Set(localX, localY, layer, 1, 1, 1);
     } else {
         Update(localX, localY, layer);
     }
@@ -244,9 +261,9 @@ void Region::OccupyCellsByPositions(const std::vector<Vector2Int>& cells, int32_
     const int32_t layer = height / 2;
     int32_t mx = 0, my = 0;
     const auto listed = ListCells(cells, mx, my);
-    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
         if (listed[static_cast<size_t>(i * _size + j)]) {
-            SetValues(c, 0, 0, 0);
+            Set(j, i, layer, 0, 0, 0);
         } else if (j >= mx && i >= my && IsFree(c) && i != 0 && j != 0) {
             Update(j, i, layer);
         }
@@ -258,7 +275,7 @@ void Region::EmptyCellsByPositions(const std::vector<Vector2Int>& cells, int32_t
     const int32_t layer = height / 2;
     int32_t mx = 0, my = 0;
     const auto listed = ListCells(cells, mx, my);
-    VisitLayer(layer, [&](int32_t j, int32_t i, TileInfo& c) {
+    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
         if (j >= mx && i >= my && (listed[static_cast<size_t>(i * _size + j)] || IsFree(c)) &&
             IsPlaceable(*_tileInfos, _origin.x + j, _origin.y + i, layer))
             FreeCell(j, i, layer);

@@ -77,17 +77,29 @@ private:
                           F&& take) const;
     bool InGrid(int32_t localX, int32_t localY) const;
     TileInfo& Cell(int32_t localX, int32_t localY, int32_t layer) const;
+    // The index's three values of a cell, kept here in one flat array per
+    // region (searches and updates read them without touching the tiles) and
+    // written through to the tile whenever they change.
+    struct Values {
+        uint8_t width = 0, depth = 0, size = 0;
+    };
+    const Values& At(int32_t localX, int32_t localY, int32_t layer) const {
+        return _values[(static_cast<size_t>(layer) * _size + static_cast<size_t>(localY)) * _size +
+                       static_cast<size_t>(localX)];
+    }
+    void Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size);
+    static bool IsFree(const Values& v) { return !(v.size == 0 || v.size >= 200); }
     // The update rule for a free cell.
-    void Update(int32_t localX, int32_t localY, int32_t layer) const;
+    void Update(int32_t localX, int32_t localY, int32_t layer);
     // A cell given back: 1, 1, 1 on the first row or column, else the rule.
-    void FreeCell(int32_t localX, int32_t localY, int32_t layer) const;
+    void FreeCell(int32_t localX, int32_t localY, int32_t layer);
     // Resets the largest values and visits the region's cells of one layer, y
     // outer and x inner; a visit that returns true raises the largest values.
     template <class F>
     void VisitLayer(int32_t layer, F&& visit);
+    void Raise(const Values& v);
     // Marks the listed cells of this region; (mx, my) their smallest local x, y.
     std::vector<bool> ListCells(const std::vector<loom::Vector2Int>& cells, int32_t& mx, int32_t& my) const;
-    void Raise(const TileInfo& tile);
 
     loom::Vector2Int _origin;
     uint8_t _size = 20;
@@ -95,6 +107,7 @@ private:
     uint8_t largestCellValidDepth_ = 0;
     uint8_t largestCellValidSize_ = 0;
     std::shared_ptr<TileGrid> _tileInfos;
+    std::vector<Values> _values;
 };
 
 class RegionalPlaceObjectAlgorithm {

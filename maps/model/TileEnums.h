@@ -6,9 +6,9 @@
 
 namespace Quillmoor::Maps {
 
-enum class TileType : int32_t { EMPTY = 0, ALL = 1, Ground = 2, Water = 3, Prop = 4, COUNT = 5 };
+enum class TileType : uint8_t { EMPTY = 0, ALL = 1, Ground = 2, Water = 3, Prop = 4, COUNT = 5 };
 
-enum class AreaType : int32_t {
+enum class AreaType : uint8_t {
     ALL = 0,
     General = 1,
     HomeSpace = 2,
@@ -26,7 +26,7 @@ enum class AreaType : int32_t {
     Bridge = 14,
 };
 
-enum class TileAreaType : int32_t { ALL = 0, Normal = 1, Entrance = 2, Outside = 3, Wall = 4, Edge = 5, COUNT = 6 };
+enum class TileAreaType : uint8_t { ALL = 0, Normal = 1, Entrance = 2, Outside = 3, Wall = 4, Edge = 5, COUNT = 6 };
 
 enum class CarpetType : int32_t { ALL = 0, Grass = 1, Water = 2 };
 

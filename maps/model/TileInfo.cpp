@@ -1,6 +1,10 @@
 #include "maps/model/TileInfo.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
 
 #include "maps/model/MapAreaData.h"
 
@@ -29,6 +33,40 @@ const char* TileAreaTypeName(TileAreaType t) {
     static const char* const names[] = {"ALL", "Normal", "Entrance", "Outside", "Wall", "Edge", "COUNT"};
     const auto i = static_cast<int32_t>(t);
     return i >= 0 && i < 7 ? names[i] : "?";
+}
+
+namespace {
+
+constexpr size_t kMaxSharedMapIds = 4096;
+std::array<std::atomic<const Common::Models::MapId*>, kMaxSharedMapIds> sharedMapIds{};
+std::atomic<size_t> sharedMapIdCount{0};
+std::mutex sharedMapIdsMutex;
+
+bool SameFields(const Common::Models::MapId& a, const Common::Models::MapId& b) {
+    return a.PlanetID == b.PlanetID && a.Planet1Biome == b.Planet1Biome && a.Planet2Biome == b.Planet2Biome &&
+           a.SpecialEvents == b.SpecialEvents;
+}
+
+}  // namespace
+
+uint16_t SharedMapId::Intern(const MapId& id) {
+    // Most calls ask for an id already in the table (every tile of a map).
+    const size_t known = sharedMapIdCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < known; ++i)
+        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id)) return static_cast<uint16_t>(i + 1);
+    std::lock_guard lock(sharedMapIdsMutex);
+    const size_t count = sharedMapIdCount.load(std::memory_order_relaxed);
+    for (size_t i = known; i < count; ++i)
+        if (SameFields(*sharedMapIds[i].load(std::memory_order_relaxed), id)) return static_cast<uint16_t>(i + 1);
+    if (count == kMaxSharedMapIds) throw std::length_error("SharedMapId: more distinct map ids than the table holds");
+    // Entries live as long as the process: tiles hold only their index.
+    sharedMapIds[count].store(new MapId(id), std::memory_order_relaxed);
+    sharedMapIdCount.store(count + 1, std::memory_order_release);
+    return static_cast<uint16_t>(count + 1);
+}
+
+const Common::Models::MapId* SharedMapId::Entry(uint16_t index) {
+    return sharedMapIds[static_cast<size_t>(index) - 1].load(std::memory_order_relaxed);
 }
 
 bool CarpetInfo::IsInside(const std::vector<CarpetInfo>& carpetInfos) const {

@@ -10,6 +10,7 @@
 
 #include "core/util/MapId.h"
 #include "maps/model/MapValue.h"
+#include "maps/model/TileFields.h"
 #include "maps/model/TileEnums.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"
@@ -62,25 +63,27 @@ public:
     }
 };
 
+// The fields are laid out so that a record fills one cache line: passes over
+// a whole map read every record.
 class TileInfo {
 public:
+    loom::Vector3Int WorldCoord;
+    loom::Vector3 WorldPosition;
+    int32_t TileId = 0;
     uint8_t MapAreaId = 0;
-    std::shared_ptr<Maps::MapId> MapId;  // shared by every tile of one map
     Maps::TileType TileType = Maps::TileType::EMPTY;
     Maps::AreaType AreaType = Maps::AreaType::General;
     Maps::TileAreaType TileAreaType = Maps::TileAreaType::Normal;
-    int32_t TileId = 0;
     bool HasTrigger = false;
-    loom::Vector3Int WorldCoord;
-    loom::Vector3 WorldPosition;
     // Placement bookkeeping of the regional index: the free run along −x, along
     // −y, and the side of the free square ending here; 0 and 200–255 occupied.
     uint8_t CellValidWidth = 0;
     uint8_t CellValidDepth = 0;
     uint8_t CellValidSize = 0;
-    std::string PreSpawnPrefabId;
-    MapValueDictionary PreSpawnPrefabInfo;
-    std::vector<CarpetInfo> CarpetInfos;
+    SharedMapId MapId;  // one entry for every tile of a map
+    OutOfLineText PreSpawnPrefabId;
+    OutOfLineDictionary PreSpawnPrefabInfo;
+    OutOfLineList<CarpetInfo> CarpetInfos;
 
     TileInfo() = default;
     TileInfo(loom::Vector3Int worldCoord, loom::Vector3 worldPosition)

@@ -25,9 +25,9 @@ namespace {
 // The largest x, y and layer of any tile that is not EMPTY (0 where none is).
 Vector3Int LargestNonEmpty(const TileGrid& grid) {
     Vector3Int largest(0, 0, 0);
-    for (int32_t x = 0; x < grid.GetLength(0); ++x) {
-        for (int32_t y = 0; y < grid.GetLength(1); ++y) {
-            for (int32_t k = 0; k < grid.GetLength(2); ++k) {
+    for (int32_t k = 0; k < grid.GetLength(2); ++k) {
+        for (int32_t x = 0; x < grid.GetLength(0); ++x) {
+            for (int32_t y = 0; y < grid.GetLength(1); ++y) {
                 if (grid(x, y, k).TileType == TileType::EMPTY) continue;
                 largest.x = std::max(largest.x, x);
                 largest.y = std::max(largest.y, y);
@@ -80,24 +80,51 @@ private:
     TileRef graphic_;
 };
 
-// Fills one entry per cell of the block in the order of the tilemap's block
-// operations (x fastest, then y, then z); odd z takes `defaultTile`, even z
-// asks `choose(x, y, z, entry)`, which answers whether a graphic matched.
+// A block's tiles as an index per cell into a short list of the distinct
+// tiles (the palette), in the order of the tilemap's block operations (x
+// fastest, then y, then z): a map-sized block costs four bytes a cell and no
+// reference count per cell.
+class BlockTiles {
+public:
+    BlockTiles(std::vector<TileRef>& palette, const TileRef& defaultTile) : palette_(palette) {
+        palette_.clear();
+        Of(defaultTile);
+    }
+    // The index of `tile` (0: the default tile), added when new.
+    uint32_t Of(const TileRef& tile) { return Of(tile.get(), [&] { return tile; }); }
+    template <class Shared>
+    uint32_t Of(loom::tilemap::TileBase* raw, Shared&& shared) {
+        if (!palette_.empty() && raw == lastTile_) return lastIndex_;
+        uint32_t index = 0;
+        while (index < palette_.size() && palette_[index].get() != raw) ++index;
+        if (index == palette_.size()) palette_.push_back(shared());
+        lastTile_ = raw;
+        lastIndex_ = index;
+        return index;
+    }
+    std::vector<uint32_t> entries;
+
+private:
+    std::vector<TileRef>& palette_;
+    loom::tilemap::TileBase* lastTile_ = nullptr;
+    uint32_t lastIndex_ = 0;
+};
+
+// Fills one entry per cell of the block; odd z takes the default tile (0),
+// even z asks `choose(x, y, z, entry)`, which answers whether a graphic
+// matched.
 template <class Choose>
-bool FillBlock(const BoundsInt& block, std::vector<TileRef>& tileArray, const TileRef& defaultTile, Choose&& choose) {
+bool FillBlock(const BoundsInt& block, BlockTiles& tiles, Choose&& choose) {
     const Vector3Int s = block.size;
-    tileArray.assign(static_cast<size_t>(s.x) * s.y * s.z, nullptr);
+    tiles.entries.assign(static_cast<size_t>(s.x) * s.y * s.z, 0);
     bool matched = false;
-    size_t index = 0;
-    for (int32_t z = 0; z < s.z; ++z) {
-        for (int32_t y = 0; y < s.y; ++y) {
-            for (int32_t x = 0; x < s.x; ++x, ++index) {
-                TileRef& entry = tileArray[index];
-                if (z % 2 != 0) {
-                    entry = defaultTile;
-                    continue;
-                }
-                if (choose(x, y, z, entry)) matched = true;
+    // Visited in the map grid's memory order (x, then y innermost); each
+    // cell's entry is at its place in the block's order.
+    for (int32_t z = 0; z < s.z; z += 2) {
+        for (int32_t x = 0; x < s.x; ++x) {
+            size_t index = static_cast<size_t>(x) + static_cast<size_t>(s.x) * static_cast<size_t>(s.y) * z;
+            for (int32_t y = 0; y < s.y; ++y, index += static_cast<size_t>(s.x)) {
+                if (choose(x, y, z, tiles.entries[index])) matched = true;
             }
         }
     }
@@ -197,7 +224,7 @@ loom::Routine FasterTilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
     Log::Info("FasterTilePainter Complete. Time elapsed: " + std::to_string(seconds) + "s");
 }
 
-loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, const BoundsInt& block,
+loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, const BoundsInt& bounds,
                                                    std::vector<TileRef>& tileArray, TileMapData& tileMapData,
                                                    const TileRef& defaultTile) {
     if (!tileMapData.tileSetData) {
@@ -208,20 +235,22 @@ loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, cons
     loom::tilemap::Tilemap* tilemap = tileMapData.Tilemap();
     const TileGrid& tiles = *area.TileData;
     GraphicCache graphics(tileMapData);
-    const bool matched = FillBlock(block, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+    // tileArray holds the block's distinct tiles; the cells index into it.
+    BlockTiles block(tileArray, defaultTile);
+    const bool matched = FillBlock(bounds, block, [&](int32_t x, int32_t y, int32_t z, uint32_t& entry) {
         const TileInfo& tile = tiles(x, y, z / 2);
         if (const TileRef& chosen = graphics.Get(tile)) {
-            entry = chosen;
+            entry = block.Of(chosen);
             return true;
         }
         // No match: what the tilemap shows there already.
-        TileRef shown = tilemap ? tilemap->GetTileShared(tile.WorldCoord) : nullptr;
-        entry = shown ? std::move(shown) : defaultTile;
+        loom::tilemap::TileBase* shown = tilemap ? tilemap->GetTile(tile.WorldCoord) : nullptr;
+        entry = shown ? block.Of(shown, [&] { return tilemap->GetTileShared(tile.WorldCoord); }) : 0;
         return false;
     });
     co_await loom::NextFrame();
     if (!matched || !tilemap) co_return;
-    tilemap->SetTilesBlock(block, tileArray);
+    tilemap->SetTilesBlock(bounds, tileArray, block.entries);
     co_await loom::NextFrame();
 }
 
@@ -254,21 +283,19 @@ loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, con
                                                     loom::GameObject& colliderParent, const TileRef& defaultTile) {
     const TileGrid& tiles = *area.TileData;
     GraphicCache graphics(tileMapData);
-    const bool matched = FillBlock(chunk, tileArray, defaultTile, [&](int32_t x, int32_t y, int32_t z, TileRef& entry) {
+    BlockTiles block(tileArray, defaultTile);
+    const bool matched = FillBlock(chunk, block, [&](int32_t x, int32_t y, int32_t z, uint32_t& entry) {
         const TileInfo& tile = tiles(x, rowShift + y, z / 2);
-        if (z != 0 && tile.TileType == TileType::EMPTY) {
-            entry = defaultTile;  // no fall-back to what the tilemap shows
-            return false;
-        }
+        if (z != 0 && tile.TileType == TileType::EMPTY) return false;  // the default, no fall-back to what is shown
         const TileRef& chosen = graphics.Get(tile);
-        entry = chosen ? chosen : defaultTile;
+        entry = chosen ? block.Of(chosen) : 0;
         return chosen != nullptr;
     });
     co_await loom::NextFrame();
     if (!matched) co_return;
     loom::GameObject* clone = loom::Instantiate(tileMapData.gameObject(), &colliderParent);
     if (auto* tilemap = clone ? clone->GetComponent<loom::tilemap::Tilemap>() : nullptr)
-        tilemap->SetTilesBlock(chunk, tileArray);
+        tilemap->SetTilesBlock(chunk, tileArray, block.entries);
     co_await loom::NextFrame();
 }
 

@@ -48,16 +48,16 @@ loom::Routine SmoothMap::SmoothAsyn() {
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
             for (size_t k = 0; k < _heights.size(); ++k) {
-                TileInfo& tile = tiles(x, y, _heights[k]);
-                if (tile.AreaType != AreaType::General) continue;
+                // The copy holds the tile's area and type (this pass changes
+                // only types, and sets each in the copy too), so a tile is
+                // touched only when its type changes.
                 LayerTypes& layer = layers[layerOf[k]];
+                if (layer.KindOfAreaAt(x, y) != AreaType::General) continue;
                 const int32_t voids = GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y);
-                if (voids > 4) {
-                    tile.TileType = TileType::EMPTY;
-                } else if (voids < 4) {
-                    tile.TileType = TileType::Ground;
-                }
-                layer.Set(x, y, tile.TileType);
+                const TileType type = voids > 4 ? TileType::EMPTY : voids < 4 ? TileType::Ground : layer(x, y);
+                if (type == layer(x, y)) continue;
+                tiles(x, y, _heights[k]).TileType = type;
+                layer.Set(x, y, type);
             }
         }
     }

@@ -40,25 +40,30 @@ bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
     FloodTileData& seed = Cell(x, y);
     if (!seed.isFloodTile || seed.isChecked) return false;
     seed.isChecked = true;
-    _queue.clear();
-    _queue.push_back({x, y});
     IslandData& island = _islandsData.emplace_back();
+    // The island's tiles are the queue itself: read in order, never shrunk,
+    // `next` its front.
+    std::vector<loom::Vector2Int>& queue = island.tiles;
+    queue.push_back({x, y});
     bool touchesEdge = false;
     int64_t sumX = 0, sumY = 0;
-    // The queue is read in order and never shrinks: `next` is its front.
-    for (size_t next = 0; next < _queue.size(); ++next) {
-        const loom::Vector2Int c = _queue[next];
-        if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
-        island.tiles.push_back(c);
-        for (const loom::Vector2Int n : {loom::Vector2Int{c.x + 1, c.y}, loom::Vector2Int{c.x - 1, c.y},
-                                         loom::Vector2Int{c.x, c.y + 1}, loom::Vector2Int{c.x, c.y - 1}}) {
-            if (!IsValidIndex(n.x, n.y)) continue;
-            FloodTileData& cell = Cell(n.x, n.y);
-            if (cell.isFloodTile && !cell.isChecked) {
-                cell.isChecked = true;
-                _queue.push_back(n);
-            }
+    const size_t depth = static_cast<size_t>(_depth);
+    auto visit = [&](size_t index, int32_t nx, int32_t ny) {
+        FloodTileData& cell = _checkedTile[index];
+        if (cell.isFloodTile && !cell.isChecked) {
+            cell.isChecked = true;
+            queue.push_back({nx, ny});
         }
+    };
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const loom::Vector2Int c = queue[next];
+        if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
+        // Neighbours +x, −x, +y, −y, those inside the grid.
+        const size_t at = static_cast<size_t>(c.x) * depth + static_cast<size_t>(c.y);
+        if (c.x + 1 < _width) visit(at + depth, c.x + 1, c.y);
+        if (c.x >= 1) visit(at - depth, c.x - 1, c.y);
+        if (c.y + 1 < _depth) visit(at + 1, c.x, c.y + 1);
+        if (c.y >= 1) visit(at - 1, c.x, c.y - 1);
         sumX += c.x;
         sumY += c.y;
     }

@@ -61,7 +61,6 @@ private:
     int32_t _width, _depth, _height;
     std::vector<TileType> _validTileTypes;
     std::vector<CarpetInfo> _carpetInfos;
-    std::vector<loom::Vector2Int> _queue;
 };
 
 }  // namespace Quillmoor::Maps

@@ -79,11 +79,13 @@ bool Differs(TileType type, TileAreaType areaType, TileType wanted, const std::v
 LayerTypes::LayerTypes(const TileGrid& grid, int32_t layer) : width_(grid.GetLength(0)), depth_(grid.GetLength(1)) {
     types_.resize(static_cast<size_t>(width_) * static_cast<size_t>(depth_));
     areaTypes_.resize(types_.size());
+    kindsOfArea_.resize(types_.size());
     for (int32_t x = 0; x < width_; ++x) {
         for (int32_t y = 0; y < depth_; ++y) {
             const TileInfo& tile = grid(x, y, layer);
             types_[Index(x, y)] = tile.TileType;
             areaTypes_[Index(x, y)] = tile.TileAreaType;
+            kindsOfArea_[Index(x, y)] = tile.AreaType;
         }
     }
 }
@@ -112,6 +114,39 @@ int32_t MapAlgorithm::GetSurroundOrthogonalNotTileTypeCount(uint8_t mapAreaId, T
 int32_t MapAlgorithm::GetSurroundNotTileTypeCount(const LayerTypes& layer, TileType tileType, int32_t x, int32_t y,
                                                   std::vector<TileAreaType>* tileAreaTypes) {
     const std::vector<TileAreaType>* filter = AreaTypeFilter(tileAreaTypes);
+    // Cells away from the border have all eight neighbours inside: the count
+    // is a sum over three columns of three rows (the same sum as below, which
+    // visits them one by one).
+    if (x > 0 && y > 0 && x < layer.width() - 1 && y < layer.depth() - 1) {
+        const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1), layer.TypesAt(x + 1, y - 1)};
+        if (!filter) {
+            int32_t count = 0;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    if (c != 1 || r != 1) count += columns[c][r] != tileType;
+            return count;
+        }
+        // A filter of area types below 32 becomes a bit set.
+        uint32_t allowed = 0;
+        bool small = true;
+        for (TileAreaType t : *filter) {
+            const auto v = static_cast<uint32_t>(t);
+            if (v >= 32) small = false;
+            else allowed |= 1u << v;
+        }
+        if (small) {
+            const TileAreaType* areas[3] = {layer.AreaTypesAt(x - 1, y - 1), layer.AreaTypesAt(x, y - 1),
+                                            layer.AreaTypesAt(x + 1, y - 1)};
+            int32_t count = 0;
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    if (c != 1 || r != 1) {
+                        const auto area = static_cast<uint32_t>(areas[c][r]);
+                        count += columns[c][r] != tileType || area >= 32 || !((allowed >> area) & 1u);
+                    }
+            return count;
+        }
+    }
     return CountAround(layer.width(), layer.depth(), x, y, [&](int32_t i, int32_t j) {
         return Differs(layer(i, j), layer.AreaTypeAt(i, j), tileType, filter);
     });

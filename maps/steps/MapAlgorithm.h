@@ -32,6 +32,9 @@ public:
     LayerTypes(const TileGrid& grid, int32_t layer);
     TileType operator()(int32_t x, int32_t y) const { return types_[Index(x, y)]; }
     TileAreaType AreaTypeAt(int32_t x, int32_t y) const { return areaTypes_[Index(x, y)]; }
+    // The tile's AreaType as it was when the copy was made (passes that
+    // change it do not keep it here).
+    AreaType KindOfAreaAt(int32_t x, int32_t y) const { return kindsOfArea_[Index(x, y)]; }
     void Set(int32_t x, int32_t y, TileType type) { types_[Index(x, y)] = type; }
     void Set(int32_t x, int32_t y, TileType type, TileAreaType areaType) {
         types_[Index(x, y)] = type;
@@ -39,6 +42,9 @@ public:
     }
     int32_t width() const { return width_; }
     int32_t depth() const { return depth_; }
+    // The types of column x from row y on (rows of one column lie together).
+    const TileType* TypesAt(int32_t x, int32_t y) const { return types_.data() + Index(x, y); }
+    const TileAreaType* AreaTypesAt(int32_t x, int32_t y) const { return areaTypes_.data() + Index(x, y); }
 
 private:
     size_t Index(int32_t x, int32_t y) const {
@@ -47,6 +53,7 @@ private:
     int32_t width_, depth_;
     std::vector<TileType> types_;
     std::vector<TileAreaType> areaTypes_;
+    std::vector<AreaType> kindsOfArea_;
 };
 
 class MapAlgorithm : public DataAsset {

@@ -59,7 +59,8 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
     const float a = static_cast<float>(RNG::Next(0, 1000));
     const float b = static_cast<float>(RNG::Next(0, 1000));
-    cacheTileInfo.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), std::nullopt);
+    cacheTileInfo.clear();
+    _cachedAt.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
     const float theta = angleDegrees * 3.14159274f / 180.0f;
     const float cosTheta = DeterministicMath::Cos(theta), sinTheta = DeterministicMath::Sin(theta);
     for (int32_t x = 0; x < width; ++x) {
@@ -71,13 +72,23 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
             const float n = loom::noise::Perlin::Noise(ur + a, vr + b);
             TileInfo& tile = tiles(x, y, 0);
             if (n < tolerant.x || n > tolerant.y || !Matches(FromTileTypes, tile)) continue;
-            Cached(x, y, depth) = CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos);
+            // Cells come in rising index order, so the list stays sorted.
+            const size_t index = static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y);
+            cacheTileInfo.emplace_back(
+                index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos.get()));
+            _cachedAt[index] = static_cast<uint32_t>(cacheTileInfo.size());
             SetKinds(tile, ToTileType);
             tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),
                                     ToTileType.CarpetInfos.end());
         }
     }
     co_await loom::NextFrame();
+}
+
+const CoreTileInfo* GeneratePerlinNoiseShape::Cached(int32_t x, int32_t y, int32_t depth) const {
+    const size_t index = static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y);
+    const uint32_t at = index < _cachedAt.size() ? _cachedAt[index] : 0;
+    return at != 0 ? &cacheTileInfo[at - 1].second : nullptr;
 }
 
 loom::Routine GeneratePerlinNoiseShape::PerlinShapeSizeCheck() {
@@ -92,7 +103,7 @@ loom::Routine GeneratePerlinNoiseShape::PerlinShapeSizeCheck() {
         }
         if (keep) continue;
         for (const loom::Vector2Int cell : blob.tiles) {
-            const std::optional<CoreTileInfo>& before = Cached(cell.x, cell.y, depth);
+            const CoreTileInfo* before = Cached(cell.x, cell.y, depth);
             if (!before) continue;
             TileInfo& tile = tiles(cell.x, cell.y, 0);
             SetKinds(tile, *before);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "maps/steps/MapAlgorithm.h"
@@ -27,8 +28,10 @@ public:
     std::vector<CoreTileInfo> FromTileTypes;
     CoreTileInfo ToTileType;
     float angleDegrees = 25.0f;
-    // What each tile painted by the last run was before it; replaced by every run.
-    std::vector<std::optional<CoreTileInfo>> cacheTileInfo;
+    // What each tile painted by the last run was before it, by cell index
+    // x · depth + y in rising order (only painted cells are kept); replaced
+    // by every run.
+    std::vector<std::pair<size_t, CoreTileInfo>> cacheTileInfo;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "GeneratePerlinNoiseShape"; }
@@ -48,9 +51,10 @@ public:
 private:
     loom::Routine GeneratePerlineNoiseCarpetAsyn();
     loom::Routine PerlinShapeSizeCheck();
-    std::optional<CoreTileInfo>& Cached(int32_t x, int32_t y, int32_t depth) {
-        return cacheTileInfo[static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y)];
-    }
+    // The tile's kinds before the last run painted it; null when it did not.
+    const CoreTileInfo* Cached(int32_t x, int32_t y, int32_t depth) const;
+    // Per cell x · depth + y: 1 + its place in cacheTileInfo, or 0.
+    std::vector<uint32_t> _cachedAt;
 };
 
 // Keeps the MaxAreaCount largest areas of AreaTileType's tile type (carpets

@@ -14,7 +14,7 @@ loom::Routine FindAndReplaceTile::ExecuteAsyn(IMap* map, Runner* runner) {
 
 loom::Routine FindAndReplaceTile::FindAndReplace() {
     TileGrid& tiles = MainTiles();
-    for (TileInfo& tile : tiles.tiles()) {  // x outermost, the layer innermost
+    for (TileInfo& tile : tiles.tiles()) {  // each tile on its own: any order
         if (tile.TileAreaType != _findTileAreaType || tile.TileType != _findTileType || tile.TileId != _findTileId)
             continue;
         tile.TileAreaType = _replaceTileAreaType;

@@ -22,6 +22,41 @@ Vector3 CellCentre(int x, int y, int z) { return {x + 0.5f, y + 0.5f, static_cas
 
 using MapTests = MapFixture;
 
+// A tile's rare values live out of line: a copied tile must own its own
+// values, and an emptied value must read as empty.
+TEST(TileRecord, CopiesOwnTheirRareValuesAndMapIdsAreShared) {
+    TileInfo tile;
+    EXPECT_TRUE(tile.PreSpawnPrefabId.empty());
+    EXPECT_TRUE(tile.CarpetInfos.empty());
+    EXPECT_FALSE(tile.MapId);
+    tile.PreSpawnPrefabId = "DungeonEgg";
+    tile.PreSpawnPrefabInfo["eggStage"] = MapValue(int64_t{2});
+    tile.CarpetInfos.push_back(CarpetInfo(CarpetType::Grass, 1));
+    tile.MapId = MapId(1, 2);
+
+    TileInfo copy = tile;
+    copy.PreSpawnPrefabId = "TreasureChest";
+    copy.PreSpawnPrefabInfo["eggStage"] = MapValue(int64_t{3});
+    copy.CarpetInfos = {CarpetInfo(CarpetType::Water, 4), CarpetInfo(CarpetType::Grass, 1)};
+    EXPECT_EQ(tile.PreSpawnPrefabId, "DungeonEgg");
+    EXPECT_EQ(*tile.PreSpawnPrefabInfo.at("eggStage").Get<int64_t>(), 2);
+    ASSERT_EQ(tile.CarpetInfos.size(), 1u);
+    EXPECT_TRUE(CarpetInfo(CarpetType::Grass, 1).IsInside(copy.CarpetInfos));
+    // Equal ids share one entry; the copy reads the same id.
+    EXPECT_EQ(copy.MapId, tile.MapId);
+    EXPECT_EQ(copy.MapId.get(), SharedMapId(MapId(1, 2)).get());
+    EXPECT_NE(SharedMapId(MapId(2, 2)), tile.MapId);
+    EXPECT_EQ(tile.MapId->GetBiomeID(), 2);
+
+    tile.CarpetInfos = std::vector<CarpetInfo>{};
+    tile.PreSpawnPrefabId = "";
+    EXPECT_TRUE(tile.CarpetInfos.empty());
+    EXPECT_TRUE(tile.PreSpawnPrefabId.empty());
+    TileInfo emptied = tile;
+    EXPECT_TRUE(emptied.CarpetInfos.empty());
+    EXPECT_EQ(emptied.PreSpawnPrefabInfo.count("eggStage"), 1u);
+}
+
 TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
     Map map(100, 80, 3, grid);
     const TileInfo& corner = (*map.MainArea().TileData)(99, 79, 2);

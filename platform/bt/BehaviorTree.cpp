@@ -295,11 +295,18 @@ void BehaviorManager::Tick() {
     // Trees added during the tick run from the next one; removed ones are
     // reset in place and compacted afterwards.
     const size_t count = trees_.size();
+    bool gone = false;
     for (size_t i = 0; i < count && i < trees_.size(); ++i) {
         // Destruction waits for the end of the frame: the tree outlives its tick.
-        if (BehaviorTree* t = trees_[i].Get()) t->Tick();
+        if (BehaviorTree* t = trees_[i].Get()) {
+            t->Tick();
+        } else {
+            gone = true;
+        }
     }
-    std::erase_if(trees_, [](const Handle<BehaviorTree>& t) { return !t; });
+    // Compacted only when the walk met a tree that went (one that goes
+    // after its turn is met in the next tick).
+    if (gone) std::erase_if(trees_, [](const Handle<BehaviorTree>& t) { return !t; });
 }
 
 void BehaviorManager::Update() {

@@ -10,7 +10,8 @@
 //   OnEnd              when it finishes, and when it is aborted
 //   OnPause(paused)    when the whole tree is paused or resumed
 //   OnReset            to put its parameters back to their defaults
-//   OnBehaviorComplete when the whole tree has finished
+//   OnBehaviorComplete when the whole tree has finished (only tasks that
+//                      override it; the override does not call the base)
 //   OnCollisionEnter2D, OnTriggerEnter2D   contacts of the owner object,
 //                      forwarded to the tasks that are running
 
@@ -53,7 +54,9 @@ public:
     virtual void OnEnd() {}
     virtual void OnPause(bool /*paused*/) {}
     virtual void OnReset() {}
-    virtual void OnBehaviorComplete() {}
+    // The base marks the task as not listening, and the tree calls it no
+    // more: an override never calls this one.
+    virtual void OnBehaviorComplete() { completeUnheard_ = true; }
     virtual void OnCollisionEnter2D(const physics::Collision2D& /*collision*/) {}
     virtual void OnTriggerEnter2D(physics::Collider2D* /*other*/) {}
     // The parameters a tree asset may set.
@@ -89,6 +92,7 @@ private:
     ParentTask* asParent_ = nullptr;
     bool parallel_ = false;
     bool conditional_ = false;
+    bool completeUnheard_ = false;  // OnBehaviorComplete is the base's
     // A parent's child being executed (running, or due to start); -1 and
     // null when none, and in every task that is not a parent.
     int activeChild_ = -1;

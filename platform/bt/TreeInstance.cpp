@@ -41,6 +41,7 @@ TreeInstance::TreeInstance(std::unique_ptr<Task> root, BehaviorTree* owner) : ro
         t.parallel_ = t.asParent_ && t.asParent_->CanRunParallelChildren();
         t.conditional_ = t.IsConditional();
     }
+    completeListeners_ = tasks_;
 }
 
 TreeInstance::~TreeInstance() = default;
@@ -51,7 +52,7 @@ void TreeInstance::Awake() {
 
 TaskStatus TreeInstance::Tick() {
     ++tick_;
-    Reevaluate();
+    if (!records_.empty()) Reevaluate();
     TaskStatus s = Run(*root_);
     if (s != TaskStatus::Running) records_.clear();
     return s;
@@ -159,7 +160,8 @@ void TreeInstance::Pause(bool paused) {
 }
 
 void TreeInstance::NotifyBehaviorComplete() {
-    for (Task* t : tasks_) t->OnBehaviorComplete();
+    for (Task* t : completeListeners_) t->OnBehaviorComplete();
+    std::erase_if(completeListeners_, [](const Task* t) { return t->completeUnheard_; });
 }
 
 void TreeInstance::ForwardCollision(const physics::Collision2D& collision) {

@@ -60,6 +60,9 @@ private:
     // once, since a conditional's finish asks it every time.
     std::vector<Composite*> compositeParent_;
     std::vector<Reevaluation> records_;
+    // The tasks told when the tree completes: all at first, then only those
+    // that override OnBehaviorComplete.
+    std::vector<Task*> completeListeners_;
     int64_t tick_ = 0;
 };
 

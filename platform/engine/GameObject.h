@@ -180,6 +180,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t componentsRevision_ = 1;
+    void ComponentsChanged();
 };
 
 template <class T>

@@ -14,7 +14,9 @@ constexpr float kInvSqrt2 = 0.70710678f;
 
 void GridNode::SetWalkable(bool walkable) {
     userWalkable_ = walkable;
+    const bool was = walkable_;
     walkable_ = walkable && !blocked_;
+    if (graph_ && was != walkable_) graph_->connectionsCurrent_ = false;
     if (graph_ && static_cast<size_t>(index_) < graph_->walkableFlags_.size())
         graph_->walkableFlags_[static_cast<size_t>(index_)] = walkable_;
 }
@@ -87,6 +89,7 @@ void GridGraph::Scan(const IObstacleSource* obstacles) {
         }
     }
     Recompute();
+    connectionsCurrent_ = true;
 }
 
 void GridGraph::TestNode(GridNode& n, const IObstacleSource* obstacles) const {
@@ -172,6 +175,7 @@ void GridGraph::Recompute() {
 void GridGraph::RecalculateAllConnections() {
     for (auto& n : nodes_) n.walkable_ = n.userWalkable_ && !n.blocked_;
     Recompute();
+    connectionsCurrent_ = true;
 }
 
 void GridGraph::UpdateArea(const Bounds& bounds, const IObstacleSource* obstacles) {

@@ -139,6 +139,9 @@ public:
     // reconnection). Flat copies for searches, which read little of a node.
     const uint8_t* connectionData() const { return connectionFlags_.data(); }
     const uint8_t* walkableData() const { return walkableFlags_.data(); }
+    // True while the connections are exactly those of the walkable flags: no
+    // SetWalkable has changed a node since the last full reconnection.
+    bool connectionsCurrent() const { return connectionsCurrent_; }
 
     Vector3 NodeToWorld(float gx, float gz) const;
     // Graph coordinates (node units, node (x, z) spans [x, x+1)) of a world
@@ -176,6 +179,7 @@ private:
     std::vector<uint8_t> connectionFlags_;
     std::vector<uint8_t> walkableFlags_;
     uint32_t areaCount_ = 0;
+    bool connectionsCurrent_ = true;
 };
 
 }  // namespace loom::pathfinding

@@ -1,7 +1,8 @@
 #pragma once
-// Encoded pictures (downloaded icons and the like) made into textures. There
-// is no drawing backend to decode pixels for, so only the header is read: the
-// format and the size it declares. PNG, JPEG, GIF and WebP are known.
+// Encoded pictures (downloaded icons and the like) made into textures. Only
+// the header is read here: the format and the size it declares; the texture
+// keeps the bytes for a drawing backend to decode. PNG, JPEG, GIF and WebP are
+// known.
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,8 @@
 #pragma once
-// Textures as named assets. There is no drawing backend yet, so a texture is
-// its name and size; a render texture is also a target that cameras draw into
-// and that can be resized.
+// Textures as named assets: a name and a size, and for a texture made from a
+// picture its encoded bytes, which a drawing backend decodes when it first
+// shows it (a headless run never does). A render texture is also a target
+// that cameras draw into and that can be resized.
 
 #include <memory>
 #include <string>
@@ -16,8 +17,13 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     int width() const { return width_; }
     int height() const { return height_; }
+    // The encoded picture (PNG, JPEG, ...) the texture was made from; null for
+    // a texture without one, which a drawing backend shows as a placeholder.
+    const std::shared_ptr<const std::string>& encoded() const { return encoded_; }
+    void SetEncoded(std::shared_ptr<const std::string> bytes) { encoded_ = std::move(bytes); }
 
 protected:
+    std::shared_ptr<const std::string> encoded_;
     std::string name_;
     int width_ = 0;
     int height_ = 0;

@@ -25,6 +25,8 @@ public:
     bool emitting() const { return emitting_; }
     void SetEmitting(bool emitting) { emitting_ = emitting; }
     int positionCount() const { return static_cast<int>(points_.size()); }
+    // The positions passed, oldest first.
+    std::vector<Vector3> positions() const;
     void Clear() { points_.clear(); }
 
 protected:

@@ -9,7 +9,10 @@
 // (x − p.x) + (y − p.y)·s.x + (z − p.z)·s.x·s.y.
 //
 // Cells live in dense chunks of 32 × 32 cells of one z, created as tiles
-// arrive, so painting a whole map costs no allocation per cell.
+// arrive, so painting a whole map costs no allocation per cell. A cell holds
+// two small indices: into the tilemap's list of the tiles it uses and into its
+// list of distinct cell data (most cells of a map share a few), so a cell
+// costs eight bytes and setting one changes no reference count.
 
 #include <array>
 #include <functional>
@@ -54,6 +57,12 @@ public:
     // in one change. A count other than the block's volume is refused with an
     // error line and changes nothing.
     bool SetTilesBlock(const BoundsInt& bounds, std::span<const std::shared_ptr<TileBase>> tiles);
+    // The same with the block given as an index per cell into `palette`
+    // (whose null entries empty cells): a painter that picks among a few tiles
+    // hands over small numbers instead of a shared pointer per cell. An index
+    // outside the palette is refused like a wrong count.
+    bool SetTilesBlock(const BoundsInt& bounds, std::span<const std::shared_ptr<TileBase>> palette,
+                       std::span<const uint32_t> entries);
     std::vector<std::shared_ptr<TileBase>> GetTilesBlock(const BoundsInt& bounds) const;
     // Puts `replacement` (null empties) in every cell that holds `original`.
     void SwapTile(const TileBase* original, std::shared_ptr<TileBase> replacement);
@@ -96,10 +105,36 @@ public:
 
 private:
     friend class ITilemap;
+    // Indices into tiles_ and datas_; tile 0 is an empty cell, data 0 the
+    // default data.
     struct Cell {
-        std::shared_ptr<TileBase> tile;  // null: the cell is empty
-        TileData data;
+        uint32_t tile = 0;
+        uint32_t data = 0;
     };
+    struct TileEntry {
+        std::shared_ptr<TileBase> tile;
+        uint32_t uses = 0;
+        // A plain Tile gives every cell the same data: it is computed once per
+        // change (stamp) instead of once per cell.
+        bool plain = false;
+        uint64_t stamp = 0;
+        uint32_t plainData = 0;
+    };
+    struct DataEntry {
+        TileData data;
+        uint32_t uses = 0;
+    };
+    struct DataKey {
+        const void* sprite;
+        std::array<uint32_t, 11> bits;
+        uint32_t flags;
+        bool operator==(const DataKey&) const = default;
+    };
+    struct DataKeyHash {
+        size_t operator()(const DataKey& k) const;
+    };
+    static DataKey KeyOf(const TileData& data);
+
     static constexpr int kChunkShift = 5;
     static constexpr int kChunkSide = 1 << kChunkShift;
     struct Chunk {
@@ -115,15 +150,26 @@ private:
     Chunk* FindChunk(Vector3Int key) const;
     // The cell holding a tile, or null.
     Cell* Find(Vector3Int cell) const;
+    TileBase* TileOf(const Cell& c) const { return tiles_[c.tile].tile.get(); }
+    const TileData& DataOf(const Cell& c) const { return datas_[c.data].data; }
     // Every cell holding a tile, with its position.
     template <class F>
     void ForEachCell(F&& visit) const;
     // The entry of `cell` in the marks of the block being set, or −1.
     long long BlockEntry(Vector3Int cell) const;
-    // Marks the cell changed: in the block's marks or in the list.
-    void MarkChanged(Vector3Int cell);
 
-    void Put(Vector3Int cell, std::shared_ptr<TileBase> tile);
+    // The index of a tile in tiles_ (0 for null), added when new.
+    uint32_t TileIndex(const std::shared_ptr<TileBase>& tile);
+    // The index of data equal to `data` in datas_, added when new.
+    uint32_t DataIndex(const TileData& data);
+    void SetCellData(Cell& cell, uint32_t data);
+    // Frees the entries no cell uses any more (after the hooks of a change).
+    void ReleaseUnused();
+
+    // `entry`: the cell's entry in the block being set (−1 outside it), when
+    // the caller knows it.
+    static constexpr long long kUnknownEntry = -2;
+    void Put(Vector3Int cell, uint32_t tile, long long entry = kUnknownEntry);
     void QueueRefresh(Vector3Int cell);
     void Commit();
 
@@ -131,6 +177,17 @@ private:
     mutable Vector3Int lastKey_;
     mutable Chunk* lastChunk_ = nullptr;
     int count_ = 0;
+    std::vector<TileEntry> tiles_{1};
+    std::unordered_map<const TileBase*, uint32_t> tileIndex_;
+    std::vector<uint32_t> freeTiles_;
+    const TileBase* lastTile_ = nullptr;
+    uint32_t lastTileIndex_ = 0;
+    std::vector<DataEntry> datas_{1};
+    std::unordered_map<DataKey, uint32_t, DataKeyHash> dataIndex_;
+    std::vector<uint32_t> freeDatas_;
+    uint32_t lastData_ = 0;
+    std::vector<uint32_t> unusedTiles_, unusedDatas_;
+    uint64_t stamp_ = 1;
     std::vector<Vector3Int> pendingRefresh_;
     std::vector<Vector3Int> changed_;
     // While a block is set, its cells' changes and refreshes are marked here

@@ -144,6 +144,34 @@ float Font::LineHeight(int size) {
     return h;
 }
 
+float Font::Ascender(int size) {
+    size = std::max(size, 1);
+    if (!face_) return static_cast<float>(size);
+    Select(size);
+    return static_cast<float>(static_cast<FT_Face>(face_)->size->metrics.ascender) / 64.0f;
+}
+
+bool Font::RenderGlyph(char32_t c, int size, GlyphBitmap& out) {
+    out = GlyphBitmap{};
+    if (!face_) return false;
+    Select(std::max(size, 1));
+    auto* face = static_cast<FT_Face>(face_);
+    FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING) != 0) return false;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    out.width = static_cast<int>(bitmap.width);
+    out.height = static_cast<int>(bitmap.rows);
+    out.left = face->glyph->bitmap_left;
+    out.top = face->glyph->bitmap_top;
+    out.alpha.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        std::copy(row, row + out.width, out.alpha.begin() + static_cast<ptrdiff_t>(y) * out.width);
+    }
+    return true;
+}
+
 bool FontManager::RegisterFont(const std::string& name, const std::string& path) {
     auto& r = Fonts();
     r.paths[name] = path;

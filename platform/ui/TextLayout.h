@@ -18,6 +18,17 @@ std::string EncodeUtf8(std::u32string_view text);
 // Ideographs, kana, hangul and full-width forms: a line may break around them.
 bool IsEastAsian(char32_t c);
 
+// One glyph as coverage bitmap: `width` × `height` bytes of alpha, row by
+// row, placed `left` pixels right of the pen and `top` pixels above the
+// baseline.
+struct GlyphBitmap {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    std::vector<unsigned char> alpha;
+};
+
 class Font {
 public:
     ~Font();
@@ -26,6 +37,11 @@ public:
     float Advance(char32_t c, int size);
     // Distance between two baselines, without extra spacing.
     float LineHeight(int size);
+    // Distance from the top of a line to its baseline at a pixel size.
+    float Ascender(int size);
+    // The glyph of one character at a pixel size, unhinted like the advances
+    // the layout measures; false (an empty bitmap) without a face.
+    bool RenderGlyph(char32_t c, int size, GlyphBitmap& out);
     bool loaded() const { return face_ != nullptr; }
 
 private:

@@ -189,7 +189,7 @@ tween::Tween UIObject::TweenResize(Vector2 to, float duration) {
 
 void UIObject::RemoveAllEventListeners() {
     for (auto* l : {&onClick, &onRightClick, &onTouchBegin, &onTouchMove, &onTouchEnd, &onRollOver, &onRollOut,
-                    &onDragStart, &onDragMove, &onDragEnd, &onSizeChanged, &onPositionChanged})
+                    &onDragStart, &onDragMove, &onDragEnd, &onMouseWheel, &onSizeChanged, &onPositionChanged})
         l->Clear();
 }
 

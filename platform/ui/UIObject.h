@@ -135,6 +135,7 @@ public:
     EventListener onDragStart;
     EventListener onDragMove;
     EventListener onDragEnd;
+    EventListener onMouseWheel;
     EventListener onSizeChanged;
     EventListener onPositionChanged;
     void RemoveAllEventListeners();

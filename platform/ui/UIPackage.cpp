@@ -319,7 +319,7 @@ std::shared_ptr<UIObject> UIPackage::Build(const std::shared_ptr<PackageItem>& i
             img->packageItem_ = item;
             img->SetSize(item->width, item->height);
             img->texture = std::make_shared<Texture>(
-                Texture{item->name, static_cast<int>(item->width), static_cast<int>(item->height)});
+                Texture{item->name, static_cast<int>(item->width), static_cast<int>(item->height), nullptr});
             return img;
         }
         if (item->type != PackageItemType::Component) {

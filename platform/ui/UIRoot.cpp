@@ -130,6 +130,15 @@ void UIRoot::Bubble(UIObject* target, EventListener UIObject::*listener, EventCo
     }
 }
 
+void UIRoot::MouseWheel(Vector2 position, float delta) {
+    UIObject* target = HitTest(position);
+    if (!target) return;
+    EventContext c;
+    c.inputEvent = {position, 0, 0, 1};
+    c.data = delta;
+    Bubble(target, &UIObject::onMouseWheel, c);
+}
+
 void UIRoot::TouchBegin(Vector2 position, int touchId, int button) {
     auto& touch = touches_[touchId];
     touch.position = touch.beginPosition = position;

@@ -59,6 +59,10 @@ public:
     void TouchEnd(Vector2 position, int touchId = 0);
     // A pointer move without a touch (roll over and out).
     void PointerMove(Vector2 position);
+    // A turn of the mouse wheel over a stage point: onMouseWheel bubbles up
+    // from the object under it, with the wheel steps (a float, positive away
+    // from the player) as the context's data.
+    void MouseWheel(Vector2 position, float delta);
     // The top-most touchable object under a stage point, or null.
     UIObject* HitTest(Vector2 position) const;
     bool IsTouchOnUI(Vector2 position) const { return HitTest(position) != nullptr; }

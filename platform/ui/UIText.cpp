@@ -82,18 +82,22 @@ void UITextField::OnSizeChanged() {
     if (!laying_) Relayout();
 }
 
+TextStyle UITextField::textStyle() const {
+    return {format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font, format_.size,
+            format_.letterSpacing, format_.lineSpacing};
+}
+
 void UITextField::Relayout() {
     if (laying_) return;
     laying_ = true;
-    TextStyle style{format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font, format_.size,
-                    format_.letterSpacing, format_.lineSpacing};
+    TextStyle style = textStyle();
     bool wrap = !singleLine_ && (autoSize_ == AutoSizeType::Height || autoSize_ == AutoSizeType::None ||
                                  autoSize_ == AutoSizeType::Shrink);
     layout_ = LayoutText(parsed_, style, wrap ? width_ : 0.0f);
-    // Two pixels of gutter on each side, as text boxes keep them.
-    constexpr float kGutter = 4.0f;
-    if (autoSize_ == AutoSizeType::Both) SetSize(std::ceil(layout_.width) + kGutter, std::ceil(layout_.height) + kGutter);
-    else if (autoSize_ == AutoSizeType::Height) SetSize(width_, std::ceil(layout_.height) + kGutter);
+    // The gutter on each side, as text boxes keep them.
+    if (autoSize_ == AutoSizeType::Both)
+        SetSize(std::ceil(layout_.width) + 2 * kGutter, std::ceil(layout_.height) + 2 * kGutter);
+    else if (autoSize_ == AutoSizeType::Height) SetSize(width_, std::ceil(layout_.height) + 2 * kGutter);
     laying_ = false;
 }
 

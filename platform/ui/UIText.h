@@ -39,6 +39,11 @@ public:
     const std::vector<LaidOutLine>& lines() const { return layout_.lines; }
     float textWidth() const { return layout_.width; }
     float textHeight() const { return layout_.height; }
+    // The style the text is laid out in (a bold format without a font of its
+    // own takes the bold face).
+    TextStyle textStyle() const;
+    // Pixels between the field's edges and its text on each side.
+    static constexpr float kGutter = 2.0f;
 
     const TextFormat& textFormat() const { return format_; }
     void SetTextFormat(TextFormat f) {

@@ -53,7 +53,7 @@ void UILoader::SetURL(std::string url) {
         if (component_ && autoSize) SetSize(component_->width(), component_->height());
     } else {
         texture_ = std::make_shared<Texture>(Texture{item->name, static_cast<int>(item->width),
-                                                     static_cast<int>(item->height)});
+                                                     static_cast<int>(item->height), nullptr});
         if (autoSize) SetSize(item->width, item->height);
     }
 }

@@ -15,11 +15,14 @@
 
 namespace loom::ui {
 
-// A texture as the UI sees it; a drawing backend would hold its pixels.
+// A texture as the UI sees it: a name and a size, and the encoded picture
+// (PNG, JPEG, ...) when there is one, which a drawing backend decodes; without
+// one the backend looks for the package item's picture or draws a placeholder.
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
+    std::shared_ptr<const std::string> encoded;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };

@@ -91,20 +91,29 @@ uint64_t MapHash(const Map& map) {
         f.Int(id);
         f.Int(area->Position.x);
         f.Int(area->Position.y);
-        for (const TileInfo& t : area->TileData->tiles()) {
-            f.Int(static_cast<int32_t>(t.TileType));
-            f.Int(static_cast<int32_t>(t.AreaType));
-            f.Int(static_cast<int32_t>(t.TileAreaType));
-            f.Int(t.TileId);
-            f.Int(t.WorldCoord.x);
-            f.Int(t.WorldCoord.y);
-            f.Int(t.WorldCoord.z);
-            f.Vec(t.WorldPosition);
-            f.Int(t.CellValidWidth);
-            f.Int(t.CellValidDepth);
-            f.Int(t.CellValidSize);
-            f.Int(static_cast<int64_t>(t.CarpetInfos.size()));
-            for (const CarpetInfo& c : t.CarpetInfos) f.Int(static_cast<int32_t>(c.CarpetType) * 65536 + c.CarpetID);
+        // Tiles in (x, y, layer) order, layer innermost, whatever the grid's
+        // memory order.
+        const TileGrid& grid = *area->TileData;
+        for (int32_t x = 0; x < grid.GetLength(0); ++x) {
+            for (int32_t y = 0; y < grid.GetLength(1); ++y) {
+                for (int32_t layer = 0; layer < grid.GetLength(2); ++layer) {
+                    const TileInfo& t = grid(x, y, layer);
+                    f.Int(static_cast<int32_t>(t.TileType));
+                    f.Int(static_cast<int32_t>(t.AreaType));
+                    f.Int(static_cast<int32_t>(t.TileAreaType));
+                    f.Int(t.TileId);
+                    f.Int(t.WorldCoord.x);
+                    f.Int(t.WorldCoord.y);
+                    f.Int(t.WorldCoord.z);
+                    f.Vec(t.WorldPosition);
+                    f.Int(t.CellValidWidth);
+                    f.Int(t.CellValidDepth);
+                    f.Int(t.CellValidSize);
+                    f.Int(static_cast<int64_t>(t.CarpetInfos.size()));
+                    for (const CarpetInfo& c : t.CarpetInfos)
+                        f.Int(static_cast<int32_t>(c.CarpetType) * 65536 + c.CarpetID);
+                }
+            }
         }
     }
     for (const auto& [key, info] : map.PositionsInfo) {

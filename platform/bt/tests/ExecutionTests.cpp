@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include "BtTestSupport.h"
 
 #include "platform/engine/Log.h"
@@ -190,6 +191,54 @@ TEST_F(Execution, ManagerTicksOnlyWhenToldInManualModeAndEveryFrameOtherwise) {
     Journal().clear();
     engine.RunFrames(2);
     EXPECT_EQ(Journal(), (Steps{"a.update", "a.update"}));
+}
+
+// Told when the tree completes; calls a hook when it updates.
+class Listener : public Action {
+public:
+    TaskStatus OnUpdate() override {
+        if (onUpdate) onUpdate();
+        return TaskStatus::Success;
+    }
+    void OnBehaviorComplete() override { Journal().push_back(Label(*this) + ".complete"); }
+    std::function<void()> onUpdate;
+};
+
+Listener* FindListener(BehaviorTree* tree) {
+    for (bt::Task* t : tree->tasks()) {
+        if (auto* l = dynamic_cast<Listener*>(t)) return l;
+    }
+    return nullptr;
+}
+
+// Only the tasks that override OnBehaviorComplete are told, and they are told
+// at every completion; a tree that leaves the manager after its turn in a
+// tick is not ticked again until it comes back, and then once per tick.
+TEST_F(Execution, CompletionReachesListenersEveryTimeAndRemovedTreesStayOut) {
+    TaskRegistry::Instance().Register<Listener>("Listener");
+    const std::string listening = R"({"root": {"task": "Sequence", "children": [)" + Leaf("a", "S") +
+                                  R"(, {"task": "Listener", "name": "l"}]}})";
+    auto* tree = MakeTree(listening);
+    tree->SetRestartWhenComplete(true);
+    tree->EnableBehavior();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(TickJournal(), (Steps{"a.start", "a.update", "a.end", "l.complete"})) << "completion " << i;
+    }
+    tree->DisableBehavior(false);
+
+    auto* early = MakeTree(R"({"root": )" + Leaf("b", "R") + "}");
+    auto* late = MakeTree(R"({"root": {"task": "Sequence", "children": [{"task": "Listener", "name": "m"}, )" +
+                          Leaf("c", "R") + "]}}");
+    early->EnableBehavior();
+    late->EnableBehavior();
+    FindListener(late)->onUpdate = [&] { early->SetEnabled(false); };
+    EXPECT_EQ(TickJournal(), (Steps{"b.start", "b.update", "b.end", "c.start", "c.update"}));
+    EXPECT_EQ(manager->runningCount(), 1);
+    EXPECT_EQ(TickJournal(), (Steps{"c.update"}));
+    early->SetEnabled(true);
+    early->EnableBehavior();
+    EXPECT_EQ(TickJournal(), (Steps{"c.update", "b.start", "b.update"}));
+    EXPECT_EQ(manager->runningCount(), 2);
 }
 
 TEST_F(Execution, PhysicsContactsReachOnlyRunningTasks) {

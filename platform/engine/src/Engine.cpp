@@ -372,7 +372,7 @@ void Engine::DestroyNow(Object* object) {
                                [c](auto& p) { return p.get() == c; });
         if (it != go->components_.end()) {
             go->components_.erase(it);
-            ++go->componentsRevision_;
+            go->ComponentsChanged();
         }
         return;
     }

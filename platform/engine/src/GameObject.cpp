@@ -13,6 +13,10 @@
 namespace loom {
 
 namespace {
+std::atomic<uint64_t> componentSetChangeCount{0};
+}  // namespace
+
+namespace {
 void SafeCall(Component* c, void (*fn)(Component*)) {
     try {
         fn(c);
@@ -68,7 +72,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     if (auto* t = dynamic_cast<Transform*>(raw)) transform_ = t;
     components_.push_back(std::move(c));
-    ++componentsRevision_;
+    ComponentsChanged();
     if (!activeInHierarchy()) return;
     raw->awoken_ = true;
     SafeCall(raw, [](Component* x) { x->Awake(); });
@@ -248,6 +252,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
+    componentSetChangeCount.fetch_add(1, std::memory_order_relaxed);
     child->parent_ = this;
     child->SetSceneRecursive(scene_);
     if (index < 0 || index > static_cast<int>(children_.size())) {
@@ -260,6 +265,15 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
 namespace {
 std::atomic<uint64_t> sceneMoveCount{0};
 }  // namespace
+
+uint64_t ComponentSetChanges() {
+    return componentSetChangeCount.load(std::memory_order_relaxed);
+}
+
+void GameObject::ComponentsChanged() {
+    ++componentsRevision_;
+    componentSetChangeCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 uint64_t SceneMoves() {
     return sceneMoveCount.load(std::memory_order_relaxed);
@@ -277,6 +291,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         Log::Error("GameObject.SetParent: '" + name_ + "' cannot become a child of its own descendant");
         return;
     }
+    componentSetChangeCount.fetch_add(1, std::memory_order_relaxed);
     bool was = activeInHierarchy();
     Vector3 pos = transform_->position();
     Quaternion rot = transform_->rotation();

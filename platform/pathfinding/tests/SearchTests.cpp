@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <queue>
 #include <random>
 
@@ -116,6 +118,153 @@ TEST_F(Search, IsometricPathsAreShortestToo) {
         ++checked;
     }
     EXPECT_GT(checked, 30);
+}
+
+// Jump-point search against A* over a table of grids: equal lengths (both
+// Dijkstra's), every step a connection (so no corner is cut), the same path
+// when the search is spread over many small slices, and failure between
+// areas. Grids where jumps cannot keep A*'s costs fall back to A*.
+TEST_F(Search, JumpPointSearchFindsPathsAsShortAsAStarOnEveryGrid) {
+    struct Case {
+        const char* name;
+        int width, depth;
+        bool isometric;
+        bool pendingChange;  // a SetWalkable not yet reconnected
+        bool jumps;          // whether the search may use jump points
+        std::function<bool(int, int)> blocked;
+    };
+    std::mt19937 noise(3);
+    std::vector<uint8_t> scatter(64 * 64);
+    for (auto& b : scatter) b = noise() % 100 < 28;
+    const std::vector<Case> cases = {
+        {"open", 40, 40, false, false, true, [](int, int) { return false; }},
+        {"scattered cells, not square", 57, 31, false, false, true,
+         [&](int x, int z) { return scatter[static_cast<size_t>(z * 64 + x)] != 0; }},
+        // Diagonal walls: a corner cut would slip through each of them.
+        {"diagonal walls with one gap", 48, 48, false, false, true,
+         [](int x, int z) { return (x == z && x != 40) || (x + z == 47 && x != 6); }},
+        {"rooms with doors", 50, 50, false, false, true,
+         [](int x, int z) {
+             const bool wall = x % 10 == 0 || z % 10 == 0;
+             const bool door = (x % 10 == 5) != (z % 10 == 5);
+             return wall && !door;
+         }},
+        {"checkerboard blocks", 36, 36, false, false, true,
+         [](int x, int z) { return (x / 3 + z / 3) % 2 == 0 && x % 3 == 1 && z % 3 == 1; }},
+        {"isometric", 40, 40, true, false, false,
+         [&](int x, int z) { return scatter[static_cast<size_t>(z * 64 + x)] != 0; }},
+        {"square, waiting for a reconnection", 40, 40, false, true, false,
+         [&](int x, int z) { return scatter[static_cast<size_t>(z * 64 + x)] != 0; }},
+    };
+    int failures = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridGraph* g = system->AddGridGraph();
+        if (c.isometric) {
+            g->SetShape(GridShape::Isometric);
+            g->SetDimensions(c.width, c.depth, 0.35355338f);
+            g->SetIsometricAngle(60.0f);
+            g->SetRotation({-45.0f, 270.0f, 90.0f});
+        } else {
+            g->SetDimensions(c.width, c.depth, 1.0f);
+        }
+        g->Scan(nullptr);
+        for (int z = 0; z < c.depth; ++z) {
+            for (int x = 0; x < c.width; ++x) g->GetNode(x, z)->SetWalkable(!c.blocked(x, z));
+        }
+        g->RecalculateAllConnections();
+        // Opening a closed node changes nothing until the reconnection.
+        if (c.pendingChange) {
+            for (auto& n : g->nodes()) {
+                if (!n.walkable()) {
+                    n.SetWalkable(true);
+                    break;
+                }
+            }
+        }
+        auto steps = [&](const std::vector<int>& nodes) {
+            float length = 0.0f;
+            for (size_t k = 1; k < nodes.size(); ++k) {
+                const GridNode& a = g->node(nodes[k - 1]);
+                const GridNode& b = g->node(nodes[k]);
+                int d = 0;
+                while (d < 8 && g->Neighbour(a, d) != &b) ++d;
+                EXPECT_TRUE(d < 8 && (a.connections() & (1u << d)))
+                    << "step " << a.x() << "," << a.z() << " -> " << b.x() << "," << b.z();
+                if (d < 8) length += g->StepCost(d);
+            }
+            return length;
+        };
+        PathSearch jump, star, sliced;
+        jump.SetJumpSearchFrom(0);
+        sliced.SetJumpSearchFrom(0);
+        star.SetJumpSearchFrom(std::numeric_limits<int>::max());
+        std::mt19937 rng(17);
+        const int n = g->nodeCount();
+        int checked = 0, apart = 0;
+        for (int i = 0; i < 150; ++i) {
+            const GridNode& a = g->node(static_cast<int>(rng() % static_cast<unsigned>(n)));
+            const GridNode& b = g->node(static_cast<int>(rng() % static_cast<unsigned>(n)));
+            if (!a.walkable() || !b.walkable()) continue;
+            jump.Begin(*g, a.index(), b.index());
+            star.Begin(*g, a.index(), b.index());
+            EXPECT_EQ(jump.jumping(), c.jumps);
+            EXPECT_FALSE(star.jumping());
+            const PathSearch::State js = jump.Step(1 << 30), ss = star.Step(1 << 30);
+            if (a.area() != b.area()) {
+                EXPECT_EQ(js, PathSearch::State::Failed);
+                EXPECT_EQ(ss, PathSearch::State::Failed);
+                ++apart;
+                continue;
+            }
+            ASSERT_EQ(js, PathSearch::State::Found);
+            ASSERT_EQ(ss, PathSearch::State::Found);
+            const std::vector<int> path = jump.Result();
+            ASSERT_FALSE(path.empty());
+            EXPECT_EQ(path.front(), a.index());
+            EXPECT_EQ(path.back(), b.index());
+            const float best = Dijkstra(*g, a.index())[static_cast<size_t>(b.index())];
+            EXPECT_NEAR(steps(path), best, 1e-4f * std::max(1.0f, best));
+            EXPECT_NEAR(steps(star.Result()), best, 1e-4f * std::max(1.0f, best));
+            sliced.Begin(*g, a.index(), b.index());
+            int slices = 0;
+            while (sliced.Step(1) == PathSearch::State::Running) ++slices;
+            EXPECT_EQ(sliced.Result(), path) << "after " << slices << " slices";
+            ++checked;
+        }
+        EXPECT_GT(checked, 40);
+        failures += apart;
+    }
+    EXPECT_GT(failures, 0) << "some grid should keep areas apart";
+}
+
+// Long requests through the system take the jump-point search and keep A*'s
+// lengths; a SetWalkable during a sliced search starts it over with A*.
+TEST_F(Search, LongRequestsAndAChangeUnderAJumpSearch) {
+    for (int i = 0; i < 400; ++i) {
+        float x = static_cast<float>((i * 37) % 100), y = static_cast<float>((i * 53) % 100);
+        obstacles->Add({x, y}, {x + 1.0f, y + 4.0f});
+    }
+    GridGraph& g = SquareGrid(100, 100);
+    const GridNode* a = g.GetNearest({0.5f, 0.5f, 0}, {true});
+    const GridNode* b = g.GetNearest({99.5f, 90.5f, 0}, {true});
+    ASSERT_TRUE(a && b && a->area() == b->area());
+    Path p = system->FindPathNow(a->position(), b->position());
+    ASSERT_FALSE(p.error) << p.errorLog;
+    EXPECT_NEAR(NodeLength(p), Dijkstra(g, a->index())[static_cast<size_t>(b->index())], 1e-3f);
+
+    PathSearch search;
+    search.Begin(g, a->index(), b->index());
+    ASSERT_TRUE(search.jumping());
+    ASSERT_EQ(search.Step(1), PathSearch::State::Running);
+    // Close a node on the way: the search no longer trusts the connections.
+    GridNode& mid = g.node(p.nodes[p.nodes.size() / 2]->index());
+    mid.SetWalkable(false);
+    while (search.Step(64) == PathSearch::State::Running) {
+    }
+    EXPECT_FALSE(search.jumping());
+    ASSERT_EQ(search.state(), PathSearch::State::Found);
+    for (int i : search.Result()) EXPECT_TRUE(g.node(i).walkable());
 }
 
 TEST_F(Search, PathRunsFromTheStartPointToTheExactEndOrTheNearestWalkableNode) {

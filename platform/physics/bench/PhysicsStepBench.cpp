@@ -291,15 +291,24 @@ struct BoxScene {
 void BoxBench(benchmark::State& state, bool receivers) {
     Log::SetStderrMinimumLevel(LogLevel::Error);
     BoxScene box(receivers);
-    RawWorld raw(*box.world);
-    for (int i = 0; i < 60; ++i) {  // into motion
+    for (int i = 0; i < 60; ++i) box.world->Step(1.0f / 60.0f);  // into motion
+    SideBySide timing;
+    double contacts = 0, contactsRaw = 0;
+    for (auto _ : state) {
+        // The pile is chaotic: the last bit of a rounding sends the two
+        // worlds different ways within steps, and a pile that happens to
+        // touch more often costs more. Each round starts the copy from the
+        // pile as it is now, so both sides step the same scene; one step
+        // apart from the timing makes the copy's contacts.
+        RawWorld raw(*box.world);
         box.world->Step(1.0f / 60.0f);
         raw.Step(1.0f / 60.0f);
+        timing.Round([&] { box.world->Step(1.0f / 60.0f); }, [&] { raw.Step(1.0f / 60.0f); }, 300);
+        contacts += box.world->impl().world.GetContactCount();
+        contactsRaw += raw.world->GetContactCount();
     }
-    SideBySide timing;
-    for (auto _ : state) timing.Round([&] { box.world->Step(1.0f / 60.0f); }, [&] { raw.Step(1.0f / 60.0f); }, 300);
-    state.counters["contacts"] = box.world->impl().world.GetContactCount();
-    state.counters["contacts_raw"] = raw.world->GetContactCount();
+    state.counters["contacts"] = contacts / static_cast<double>(state.iterations());
+    state.counters["contacts_raw"] = contactsRaw / static_cast<double>(state.iterations());
     Report(state, timing);
 }
 void BM_PhysicsStep100CirclesInABox(benchmark::State& state) { BoxBench(state, false); }

@@ -296,6 +296,7 @@ void PhysicsAccess::Attach(Collider2D* c) {
     s->world = world;
     s->layer = c->gameObject()->layer();
     s->rigidbody = FindBody(c);
+    ++colliderLinkChanges;
     if (s->rigidbody) {
         State(s->rigidbody)->colliders.push_back(c);
     } else {
@@ -326,6 +327,7 @@ void PhysicsAccess::Detach(Collider2D* c, bool deliver) {
         ApplyMass(s->rigidbody);
     }
     s->rigidbody = nullptr;
+    ++colliderLinkChanges;
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
     s->world = nullptr;
     s->dirty = false;

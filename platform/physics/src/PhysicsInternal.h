@@ -163,12 +163,25 @@ struct WorldImpl {
     int dispatching = 0;
     uint64_t matrixRevision = 0;
     uint64_t sceneMovesSeen = UINT64_MAX;  // SceneMoves() at the last whole take-in
+    // Whether any collider of the world has a receiver (enabled or not), and
+    // the counts it was found at: without one the stay pass has nobody to
+    // call.
+    bool anyReceiver = false;
+    // Set by MovePosition: some body of the world may have a move target.
+    bool anyMoveTarget = false;
+    uint64_t receiversSeen = UINT64_MAX;
+    bool AnyReceiver();
 
     void Touch(b2Contact* contact, bool begin);
     // Delivers queued events unless a step or a delivery is under way.
     void FlushEvents();
     void DeliverStays();
 };
+
+// Counts every collider joining or leaving a world and every change of a
+// collider's body (main thread only): with the engine's component counts it
+// tells when receivers may have changed.
+inline uint64_t colliderLinkChanges = 0;
 
 Collider2D* ColliderOf(const b2Fixture* f);
 // The receivers of `c`'s callbacks (enabled or not), refreshed when they may

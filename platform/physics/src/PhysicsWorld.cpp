@@ -288,7 +288,10 @@ void PhysicsWorld::SyncTransforms(const GameObject* root) {
         if (!Under(c)) continue;
         ColliderState* s = PhysicsAccess::State(c);
         if (!s->world) continue;
-        const uint64_t stamp = c->transform()->worldChangeStamp();
+        // On its body's object: the stamp the body loop just read.
+        const uint64_t stamp = s->rigidbody && s->rigidbody->gameObject() == c->gameObject()
+                                   ? PhysicsAccess::State(s->rigidbody)->seenStamp
+                                   : c->transform()->worldChangeStamp();
         const bool moved = stamp != s->seenStamp;
         s->seenStamp = stamp;
         if (s->ownBody && moved) {
@@ -324,19 +327,23 @@ void PhysicsWorld::Step(float dt) {
     LOOM_ASSERT(!w.world.IsLocked(), "PhysicsWorld.Step called from inside a step");
 
     SyncTransforms(nullptr);
-    for (Rigidbody2D* r : w.bodies) {
-        BodyState* s = PhysicsAccess::State(r);
-        if (s->hasMoveTarget) {
-            s->body->SetLinearVelocity(ToB2((s->moveTarget - FromB2(s->body->GetPosition())) / dt));
+    if (w.anyMoveTarget) {
+        for (Rigidbody2D* r : w.bodies) {
+            BodyState* s = PhysicsAccess::State(r);
+            if (s->hasMoveTarget) {
+                s->body->SetLinearVelocity(ToB2((s->moveTarget - FromB2(s->body->GetPosition())) / dt));
+            }
         }
     }
+    const bool moveTargets = w.anyMoveTarget;
+    w.anyMoveTarget = false;
 
     w.world.Step(dt, velocityIterations, positionIterations);
     ++stepCount_;
 
     for (Rigidbody2D* r : w.bodies) {
         BodyState* s = PhysicsAccess::State(r);
-        if (s->hasMoveTarget) {
+        if (moveTargets && s->hasMoveTarget) {
             s->hasMoveTarget = false;
             s->body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         }
@@ -351,7 +358,10 @@ void PhysicsWorld::Step(float dt) {
         const bool turn = angle != s->fromBody.angle;
         if (!move && !turn) continue;
         s->fromBody = {p, angle};
-        const uint64_t before = t->worldChangeStamp();
+        // The take-in at the start of this step read the stamp, and no game
+        // code has run since; only a body above in the hierarchy, written
+        // earlier in this loop, can have moved a child's transform.
+        const uint64_t before = t->parent() ? t->worldChangeStamp() : s->seenStamp;
         if (move) t->SetPosition({p.x, p.y, t->position().z});
         if (turn) {
             // A rotation in the plane needs no Euler angles read to keep x and y.
@@ -542,7 +552,23 @@ void WorldImpl::FlushEvents() {
     --dispatching;
 }
 
+bool WorldImpl::AnyReceiver() {
+    // Each count only grows, so their sum changes whenever one does.
+    const uint64_t key = ComponentSetChanges() + SceneMoves() + colliderLinkChanges;
+    if (key != receiversSeen) {
+        receiversSeen = key;
+        anyReceiver = std::any_of(colliders.begin(), colliders.end(),
+                                  [](Collider2D* c) { return !ReceiversOf(c).empty(); });
+    }
+    return anyReceiver;
+}
+
 void WorldImpl::DeliverStays() {
+    // A world without a single receiver skips the walk over its pairs.
+    if (!AnyReceiver()) {
+        FlushEvents();
+        return;
+    }
     // Only pairs with someone listening on either side; the records stay put
     // while no pair ends, after which each is looked up again.
     // The kept list is taken for this pass: a callback that steps the world

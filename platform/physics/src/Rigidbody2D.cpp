@@ -46,6 +46,7 @@ void Rigidbody2D::OnEnable() {
     def.fixedRotation = freezeRotation_;
     def.enabled = simulated_;
     state_->world = world;
+    if (state_->hasMoveTarget) world->impl().anyMoveTarget = true;
     state_->body = w.world.CreateBody(&def);
     state_->SetWritten(pose);
     w.bodies.push_back(this);
@@ -199,6 +200,7 @@ void Rigidbody2D::MovePosition(Vector2 p) {
     }
     state_->hasMoveTarget = true;
     state_->moveTarget = p;
+    if (state_->world) state_->world->impl().anyMoveTarget = true;
 }
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {

@@ -470,6 +470,51 @@ TEST_F(PhysicsFixture, ReceiversAddedOrEnabledDuringAStepHearTheNextCallbacks) {
     EXPECT_EQ(added->calls, (std::vector<std::string>{"exit:Zone"}));
 }
 
+// A world with no receiver at all skips its stay pass; the first receiver to
+// appear between steps, on a touching collider's object, on its body's
+// object, or switched on where it sat disabled, hears the next stays and the
+// exit (never the enter it missed).
+TEST_F(PhysicsFixture, TheFirstReceiverOfAQuietWorldHearsTheNextStays) {
+    enum class Arrives { OnTheCollider, OnTheBodysObject, Enabled };
+    for (Arrives how : {Arrives::OnTheCollider, Arrives::OnTheBodysObject, Arrives::Enabled}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        auto* zone = Make<BoxCollider2D>("Zone", {0, 0});
+        zone->SetSize({4, 4});
+        zone->SetIsTrigger(true);
+        Rigidbody2D* cat = Body("Cat", {0, 0}, 0.4f);
+        GameObject* ear = cat->gameObject();
+        if (how == Arrives::OnTheBodysObject) {
+            // The collider on a child; the receiver goes on the body's object.
+            auto* whisker = GameObject::Create("Whisker", scene);
+            whisker->SetParent(ear, false);
+            whisker->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+        }
+        Recorder* dormant = nullptr;
+        if (how == Arrives::Enabled) {
+            dormant = ear->AddComponent<Recorder>();
+            dormant->SetEnabled(false);
+        }
+        for (int i = 0; i < 3; ++i) world->Step(1.0f / 60.0f);
+        Recorder* heard = dormant;
+        if (dormant) {
+            dormant->SetEnabled(true);
+        } else {
+            heard = ear->AddComponent<Recorder>();
+        }
+        world->Step(1.0f / 60.0f);
+        world->Step(1.0f / 60.0f);
+        EXPECT_GE(heard->stays, 2);
+        EXPECT_TRUE(heard->calls.empty());
+        cat->SetPosition({10, 0});
+        world->Step(1.0f / 60.0f);
+        ASSERT_FALSE(heard->calls.empty());
+        EXPECT_EQ(heard->calls.back(), "exit:Zone");
+        Object::Destroy(zone->gameObject());
+        Object::Destroy(ear);
+        engine.FlushDestroyed();
+    }
+}
+
 // A stay shows the points of its own pair only, though the body touches more.
 TEST_F(PhysicsFixture, CollisionStaysCarryThePairsOwnContacts) {
     Make<BoxCollider2D>("Floor", {0, -1})->SetSize({10, 1});

@@ -92,7 +92,9 @@ std::shared_ptr<Texture2D> LoadImage(std::string name, std::string_view bytes) {
                    std::to_string(bytes.size()) + " bytes)");
         return nullptr;
     }
-    return Texture2D::Create(std::move(name), size->width, size->height);
+    auto texture = Texture2D::Create(std::move(name), size->width, size->height);
+    texture->SetEncoded(std::make_shared<const std::string>(bytes));
+    return texture;
 }
 
 }  // namespace loom::render

@@ -80,6 +80,13 @@ void TrailRenderer::LateUpdate() {
                   points_.end());
 }
 
+std::vector<Vector3> TrailRenderer::positions() const {
+    std::vector<Vector3> out;
+    out.reserve(points_.size());
+    for (const Point& p : points_) out.push_back(p.position);
+    return out;
+}
+
 void LineRenderer::SetPositionCount(int count) {
     positions_.resize(static_cast<size_t>(std::max(count, 0)));
 }

@@ -1,11 +1,14 @@
 #include "platform/tilemap/Tilemap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/tilemap/Tile.h"
 
 namespace loom::tilemap {
 
@@ -42,6 +45,108 @@ Tilemap::Cell* Tilemap::Find(Vector3Int cell) const {
     if (!chunk) return nullptr;
     Cell& c = chunk->cells[ChunkIndex(cell)];
     return c.tile ? &c : nullptr;
+}
+
+Tilemap::DataKey Tilemap::KeyOf(const TileData& d) {
+    const CellTransform& t = d.transform;
+    return {d.sprite.get(),
+            {std::bit_cast<uint32_t>(d.color.r), std::bit_cast<uint32_t>(d.color.g), std::bit_cast<uint32_t>(d.color.b),
+             std::bit_cast<uint32_t>(d.color.a), std::bit_cast<uint32_t>(t.translation.x),
+             std::bit_cast<uint32_t>(t.translation.y), std::bit_cast<uint32_t>(t.translation.z),
+             std::bit_cast<uint32_t>(t.rotationZ), std::bit_cast<uint32_t>(t.scale.x), std::bit_cast<uint32_t>(t.scale.y),
+             std::bit_cast<uint32_t>(t.scale.z)},
+            (static_cast<uint32_t>(d.flags) << 8) | static_cast<uint32_t>(d.colliderType)};
+}
+
+size_t Tilemap::DataKeyHash::operator()(const DataKey& k) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.sprite) * 0x9E3779B97F4A7C15ull;
+    for (uint32_t b : k.bits) h = (h ^ b) * 0x100000001B3ull;
+    return static_cast<size_t>((h ^ k.flags) * 0x9E3779B97F4A7C15ull >> 7);
+}
+
+uint32_t Tilemap::TileIndex(const std::shared_ptr<TileBase>& tile) {
+    const TileBase* raw = tile.get();
+    if (!raw) return 0;
+    // Blocks come in runs of one tile.
+    if (raw == lastTile_) return lastTileIndex_;
+    uint32_t index;
+    if (auto it = tileIndex_.find(raw); it != tileIndex_.end()) {
+        index = it->second;
+    } else {
+        if (!freeTiles_.empty()) {
+            index = freeTiles_.back();
+            freeTiles_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(tiles_.size());
+            tiles_.emplace_back();
+        }
+        TileEntry& e = tiles_[index];
+        e.tile = tile;
+        e.uses = 0;
+        // Only Tile itself: a class derived from it computes per cell.
+        e.plain = typeid(*raw) == typeid(Tile);
+        e.stamp = 0;
+        tileIndex_.emplace(raw, index);
+    }
+    lastTile_ = raw;
+    lastTileIndex_ = index;
+    return index;
+}
+
+uint32_t Tilemap::DataIndex(const TileData& data) {
+    const DataKey key = KeyOf(data);
+    // Neighbouring cells mostly compute the same data.
+    if (lastData_ != 0 && KeyOf(datas_[lastData_].data) == key) return lastData_;
+    if (key == KeyOf(datas_[0].data)) return 0;
+    uint32_t index;
+    if (auto it = dataIndex_.find(key); it != dataIndex_.end()) {
+        index = it->second;
+    } else {
+        if (!freeDatas_.empty()) {
+            index = freeDatas_.back();
+            freeDatas_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(datas_.size());
+            datas_.emplace_back();
+        }
+        datas_[index].data = data;
+        datas_[index].uses = 0;
+        dataIndex_.emplace(key, index);
+        // Kept only while some cell uses it.
+        unusedDatas_.push_back(index);
+    }
+    lastData_ = index;
+    return index;
+}
+
+void Tilemap::SetCellData(Cell& cell, uint32_t data) {
+    if (cell.data == data) return;
+    if (cell.data != 0 && --datas_[cell.data].uses == 0) unusedDatas_.push_back(cell.data);
+    if (data != 0) ++datas_[data].uses;
+    cell.data = data;
+}
+
+void Tilemap::ReleaseUnused() {
+    for (uint32_t index : unusedTiles_) {
+        TileEntry& e = tiles_[index];
+        if (e.uses != 0 || !e.tile) continue;
+        tileIndex_.erase(e.tile.get());
+        if (lastTile_ == e.tile.get()) lastTile_ = nullptr;
+        e.tile.reset();
+        freeTiles_.push_back(index);
+    }
+    unusedTiles_.clear();
+    for (uint32_t index : unusedDatas_) {
+        DataEntry& e = datas_[index];
+        if (e.uses != 0 || index == 0) continue;
+        auto it = dataIndex_.find(KeyOf(e.data));
+        if (it == dataIndex_.end() || it->second != index) continue;  // freed already
+        dataIndex_.erase(it);
+        if (lastData_ == index) lastData_ = 0;
+        e.data = TileData();
+        freeDatas_.push_back(index);
+    }
+    unusedDatas_.clear();
 }
 
 template <class F>
@@ -84,11 +189,7 @@ long long Tilemap::BlockEntry(Vector3Int cell) const {
     return blockActive_ ? EntryIn(block_, cell) : -1;
 }
 
-void Tilemap::MarkChanged(Vector3Int cell) {
-    MarkOrList(blockMarks_, BlockEntry(cell), kChanged, cell, changed_);
-}
-
-void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
+void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     ITilemap view(*this);
     const Vector3Int key = ChunkKey(cell);
     Chunk* chunk = FindChunk(key);
@@ -102,16 +203,17 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
     }
     Cell& slot = chunk->cells[ChunkIndex(cell)];
     if (slot.tile == tile) return;
-    std::shared_ptr<TileBase> old = std::move(slot.tile);
-    TileBase* now = tile.get();
-    if (now) {
-        slot.tile = std::move(tile);
+    const uint32_t old = slot.tile;
+    if (tile) {
+        slot.tile = tile;
+        ++tiles_[tile].uses;
         if (!old) {
             ++chunk->count;
             ++count_;
         }
     } else {
-        slot.data = TileData();
+        SetCellData(slot, 0);
+        slot.tile = 0;
         --chunk->count;
         --count_;
         if (chunk->count == 0) {
@@ -119,21 +221,41 @@ void Tilemap::Put(Vector3Int cell, std::shared_ptr<TileBase> tile) {
             chunks_.erase(key);
         }
     }
+    // The entry of the old tile is kept until the change ends: its hooks run
+    // below and later cells may bring it back.
+    if (old && --tiles_[old].uses == 0) unusedTiles_.push_back(old);
     boundsDirty_ = true;
-    MarkChanged(cell);
+    if (entry == kUnknownEntry) entry = BlockEntry(cell);
+    MarkOrList(blockMarks_, entry, kChanged, cell, changed_);
     // Both tiles refresh what depends on the cell (neighbours of rule tiles).
-    if (old) old->RefreshTile(cell, view);
-    if (now) {
-        now->RefreshTile(cell, view);
-        reach_ = std::max(reach_, now->neighborReach());
+    // A plain tile refreshes only its own cell (the base hook), without a
+    // call.
+    if (old) {
+        if (tiles_[old].plain) {
+            MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
+        } else {
+            // Held here: a change made from the hook may let the entry go.
+            const std::shared_ptr<TileBase> held = tiles_[old].tile;
+            held->RefreshTile(cell, view);
+        }
+    }
+    if (tile) {
+        const TileEntry& now = tiles_[tile];
+        if (now.plain) {
+            MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
+        } else {
+            const std::shared_ptr<TileBase> held = now.tile;
+            held->RefreshTile(cell, view);
+            reach_ = std::max(reach_, held->neighborReach());
+        }
     }
     // Tiles that look at this cell see it change too.
-    for (int dy = -reach_; dy <= reach_; ++dy) {
+    for (int dy = -reach_; reach_ > 0 && dy <= reach_; ++dy) {
         for (int dx = -reach_; dx <= reach_; ++dx) {
             if (dx == 0 && dy == 0) continue;
             Vector3Int n = cell + Vector3Int(dx, dy, 0);
             Cell* nt = Find(n);
-            if (nt && nt->tile->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) QueueRefresh(n);
+            if (nt && TileOf(*nt)->neighborReach() >= std::max(std::abs(dx), std::abs(dy))) QueueRefresh(n);
         }
     }
 }
@@ -184,13 +306,26 @@ void Tilemap::Commit() {
     const bool marked = blockActive_;
     blockActive_ = false;
     const BoundsInt* block = marked ? &block_ : nullptr;
-    auto compute = [&](Vector3Int c) {
+    const uint64_t stamp = ++stamp_;
+    auto compute = [&](Vector3Int c, long long entry) {
         Cell* cell = Find(c);
         if (!cell) return;
-        TileData data;
-        cell->tile->GetTileData(c, view, data);
-        cell->data = std::move(data);
-        MarkOrList(blockMarks_, marked ? EntryIn(block_, c) : -1, kChanged, c, changed_);
+        uint32_t data;
+        if (TileEntry& e = tiles_[cell->tile]; e.plain) {
+            if (e.stamp != stamp) {
+                TileData computed;
+                e.tile->GetTileData(c, view, computed);
+                tiles_[cell->tile].plainData = DataIndex(computed);
+                tiles_[cell->tile].stamp = stamp;
+            }
+            data = tiles_[cell->tile].plainData;
+        } else {
+            TileData computed;
+            e.tile->GetTileData(c, view, computed);
+            data = DataIndex(computed);
+        }
+        SetCellData(*cell, data);
+        MarkOrList(blockMarks_, entry, kChanged, c, changed_);
     };
     // A tile may ask for more refreshes while computing its data; a bound on
     // the rounds keeps two tiles that keep asking for each other from hanging.
@@ -203,21 +338,28 @@ void Tilemap::Commit() {
         SortUnique(cells);
         for (Vector3Int c : cells) {
             const long long entry = round == 0 && marked ? EntryIn(block_, c) : -1;
-            if (entry < 0 || !(blockMarks_[static_cast<size_t>(entry)] & kRefresh)) compute(c);
+            if (entry < 0 || !(blockMarks_[static_cast<size_t>(entry)] & kRefresh))
+                compute(c, marked ? EntryIn(block_, c) : -1);
         }
         if (round != 0 || !marked) continue;
         size_t entry = 0;
         for (int z = block_.zMin(); z < block_.zMax(); ++z) {
             for (int y = block_.yMin(); y < block_.yMax(); ++y) {
                 for (int x = block_.xMin(); x < block_.xMax(); ++x, ++entry) {
-                    if (blockMarks_[entry] & kRefresh) compute({x, y, z});
+                    if (blockMarks_[entry] & kRefresh) compute({x, y, z}, static_cast<long long>(entry));
                 }
             }
         }
     }
     pendingRefresh_.clear();
+    ReleaseUnused();
     std::vector<Vector3Int> changed;
     changed.swap(changed_);
+    // Nobody listens: the list of changed cells is not made.
+    if (tilesChanged.Empty()) {
+        if (marked) std::vector<uint8_t>().swap(blockMarks_);
+        return;
+    }
     SortUnique(changed);
     std::vector<Vector3Int> all;
     if (marked) {
@@ -233,30 +375,37 @@ void Tilemap::Commit() {
 }
 
 void Tilemap::SetTile(Vector3Int cell, std::shared_ptr<TileBase> tile) {
-    // Put keeps no reference of its own while the tiles' hooks run; this one
-    // outlives them.
-    Put(cell, tile);
+    Put(cell, TileIndex(tile));
     Commit();
 }
 
 TileBase* Tilemap::GetTile(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->tile.get() : nullptr;
+    return c ? TileOf(*c) : nullptr;
 }
 
 std::shared_ptr<TileBase> Tilemap::GetTileShared(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->tile : nullptr;
+    return c ? tiles_[c->tile].tile : nullptr;
 }
 
-bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<TileBase>> tiles) {
-    if (b.size.x < 0 || b.size.y < 0 || b.size.z < 0 || static_cast<long long>(tiles.size()) != b.Volume()) {
+namespace {
+
+bool CheckBlock(const BoundsInt& b, size_t count, const std::string& name) {
+    if (b.size.x < 0 || b.size.y < 0 || b.size.z < 0 || static_cast<long long>(count) != b.Volume()) {
         Log::Error("Tilemap.SetTilesBlock: the block of size " + b.size.ToString() + " needs " +
                        std::to_string(b.size.x < 0 || b.size.y < 0 || b.size.z < 0 ? 0 : b.Volume()) +
-                       " tiles, got " + std::to_string(tiles.size()) + "; nothing was set",
-                   name());
+                       " tiles, got " + std::to_string(count) + "; nothing was set",
+                   name);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<TileBase>> tiles) {
+    if (!CheckBlock(b, tiles.size(), name())) return false;
     // A block set from inside a tile's hook during another block's change
     // keeps to the lists.
     const bool mark = !blockActive_ && batching_ == 0;
@@ -269,9 +418,49 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     size_t i = 0;
     for (int z = b.zMin(); z < b.zMax(); ++z) {
         for (int y = b.yMin(); y < b.yMax(); ++y) {
-            for (int x = b.xMin(); x < b.xMax(); ++x) Put({x, y, z}, tiles[i++]);
+            for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
+                Put({x, y, z}, TileIndex(tiles[i]), mark ? static_cast<long long>(i) : kUnknownEntry);
         }
     }
+    --batching_;
+    Commit();
+    return true;
+}
+
+bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<TileBase>> palette,
+                            std::span<const uint32_t> entries) {
+    if (!CheckBlock(b, entries.size(), name())) return false;
+    for (uint32_t e : entries) {
+        if (e >= palette.size()) {
+            Log::Error("Tilemap.SetTilesBlock: entry " + std::to_string(e) + " is outside the palette of " +
+                           std::to_string(palette.size()) + " tiles; nothing was set",
+                       name());
+            return false;
+        }
+    }
+    const bool mark = !blockActive_ && batching_ == 0;
+    if (mark) {
+        blockActive_ = true;
+        block_ = b;
+        blockMarks_.assign(entries.size(), 0);
+    }
+    ++batching_;
+    // The palette's tiles enter the lists first, so the cells take indices.
+    std::vector<uint32_t> indices(palette.size());
+    for (size_t p = 0; p < palette.size(); ++p) {
+        indices[p] = TileIndex(palette[p]);
+        // Held while the block is set: a hook may drop a tile's last cell.
+        if (indices[p]) ++tiles_[indices[p]].uses;
+    }
+    size_t i = 0;
+    for (int z = b.zMin(); z < b.zMax(); ++z) {
+        for (int y = b.yMin(); y < b.yMax(); ++y) {
+            for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
+                Put({x, y, z}, indices[entries[i]], mark ? static_cast<long long>(i) : kUnknownEntry);
+        }
+    }
+    for (uint32_t index : indices)
+        if (index && --tiles_[index].uses == 0) unusedTiles_.push_back(index);
     --batching_;
     Commit();
     return true;
@@ -293,11 +482,14 @@ void Tilemap::SwapTile(const TileBase* original, std::shared_ptr<TileBase> repla
     if (!original) return;
     std::vector<Vector3Int> cells;
     ForEachCell([&](Vector3Int cell, const Cell& c) {
-        if (c.tile.get() == original) cells.push_back(cell);
+        if (TileOf(c) == original) cells.push_back(cell);
     });
     std::sort(cells.begin(), cells.end());
     ++batching_;
-    for (Vector3Int c : cells) Put(c, replacement);
+    const uint32_t index = TileIndex(replacement);
+    if (index) ++tiles_[index].uses;
+    for (Vector3Int c : cells) Put(c, index);
+    if (index && --tiles_[index].uses == 0) unusedTiles_.push_back(index);
     --batching_;
     Commit();
 }
@@ -307,6 +499,17 @@ void Tilemap::ClearAllTiles() {
     chunks_.clear();
     lastChunk_ = nullptr;
     count_ = 0;
+    // No cell is left to use an entry.
+    tiles_.assign(1, TileEntry{});
+    tileIndex_.clear();
+    freeTiles_.clear();
+    lastTile_ = nullptr;
+    datas_.assign(1, DataEntry{});
+    dataIndex_.clear();
+    freeDatas_.clear();
+    lastData_ = 0;
+    unusedTiles_.clear();
+    unusedDatas_.clear();
     pendingRefresh_.clear();
     boundsDirty_ = true;
     Commit();
@@ -352,42 +555,51 @@ std::vector<Vector3Int> Tilemap::UsedCells() const {
 
 std::shared_ptr<render::Sprite> Tilemap::GetSprite(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->data.sprite : nullptr;
+    return c ? DataOf(*c).sprite : nullptr;
 }
 
 Color Tilemap::GetColor(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->data.color : Color::white();
+    return c ? DataOf(*c).color : Color::white();
 }
 
 void Tilemap::SetColor(Vector3Int cell, Color color) {
     Cell* c = Find(cell);
-    if (!c || HasFlag(c->data.flags, TileFlags::LockColor)) return;
-    c->data.color = color;
+    if (!c || HasFlag(DataOf(*c).flags, TileFlags::LockColor)) return;
+    TileData data = DataOf(*c);
+    data.color = color;
+    SetCellData(*c, DataIndex(data));
     changed_.push_back(cell);
     Commit();
 }
 
 CellTransform Tilemap::GetTransformMatrix(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->data.transform : CellTransform::Identity();
+    return c ? DataOf(*c).transform : CellTransform::Identity();
 }
 
 void Tilemap::SetTransformMatrix(Vector3Int cell, const CellTransform& transform) {
     Cell* c = Find(cell);
-    if (!c || HasFlag(c->data.flags, TileFlags::LockTransform)) return;
-    c->data.transform = transform;
+    if (!c || HasFlag(DataOf(*c).flags, TileFlags::LockTransform)) return;
+    TileData data = DataOf(*c);
+    data.transform = transform;
+    SetCellData(*c, DataIndex(data));
     changed_.push_back(cell);
     Commit();
 }
 
 TileFlags Tilemap::GetTileFlags(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->data.flags : TileFlags::None;
+    return c ? DataOf(*c).flags : TileFlags::None;
 }
 
 void Tilemap::SetTileFlags(Vector3Int cell, TileFlags flags) {
-    if (Cell* c = Find(cell)) c->data.flags = flags;
+    if (Cell* c = Find(cell)) {
+        TileData data = DataOf(*c);
+        data.flags = flags;
+        // The data it no longer uses is let go at the next change.
+        SetCellData(*c, DataIndex(data));
+    }
 }
 
 void Tilemap::AddTileFlags(Vector3Int cell, TileFlags flags) {
@@ -399,7 +611,7 @@ void Tilemap::RemoveTileFlags(Vector3Int cell, TileFlags flags) {
 
 ColliderType Tilemap::GetColliderType(Vector3Int cell) const {
     Cell* c = Find(cell);
-    return c ? c->data.colliderType : ColliderType::None;
+    return c ? DataOf(*c).colliderType : ColliderType::None;
 }
 
 Vector3 Tilemap::CellToWorld(Vector3Int cell) const {

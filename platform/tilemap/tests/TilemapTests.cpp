@@ -186,6 +186,69 @@ public:
     }
 };
 
+// Cells keep indices into the tiles and cell data the tilemap uses; what a
+// cell shows must not leak into another, and tiles no cell holds any more
+// are let go.
+TEST_F(TilemapFixture, SharedCellDataStaysPerCellAndUnusedTilesAreLetGo) {
+    auto red = Tile::Create("Red", MakeSprite("red"));
+    red->color = Color(1, 0, 0, 1);
+    std::weak_ptr<Tile> watched = red;
+    tilemap->SetTile({0, 0, 0}, red);
+    tilemap->SetTile({1, 0, 0}, red);
+    // A colour set on one cell leaves its neighbour with the tile's colour.
+    tilemap->SetColor({1, 0, 0}, Color(0, 0, 1, 1));
+    EXPECT_EQ(tilemap->GetColor({0, 0, 0}), Color(1, 0, 0, 1));
+    EXPECT_EQ(tilemap->GetColor({1, 0, 0}), Color(0, 0, 1, 1));
+    tilemap->SetTileFlags({0, 0, 0}, TileFlags::LockColor);
+    EXPECT_EQ(tilemap->GetTileFlags({1, 0, 0}), TileFlags::None);
+    // A plain tile's data is read again on a refresh after the tile changed.
+    red->color = Color(0, 1, 0, 1);
+    tilemap->RefreshAllTiles();
+    EXPECT_EQ(tilemap->GetColor({0, 0, 0}), Color(0, 1, 0, 1));
+    EXPECT_EQ(tilemap->GetColor({1, 0, 0}), Color(0, 1, 0, 1));
+
+    // Replaced everywhere, the tile is no longer held by the tilemap.
+    auto blue = Tile::Create("Blue", MakeSprite("blue"));
+    const std::shared_ptr<TileBase> both[] = {blue, blue};
+    ASSERT_TRUE(tilemap->SetTilesBlock(BoundsInt({0, 0, 0}, {2, 1, 1}), both));
+    red.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(tilemap->GetTile({1, 0, 0}), blue.get());
+
+    // Per-cell data of a derived tile (a sprite per cell) stays per cell.
+    auto random = std::make_shared<RandomTile>("Random");
+    random->sprites = {MakeSprite("a"), MakeSprite("b"), MakeSprite("c")};
+    std::vector<std::shared_ptr<TileBase>> row(16, random);
+    ASSERT_TRUE(tilemap->SetTilesBlock(BoundsInt({0, 2, 0}, {16, 1, 1}), row));
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(tilemap->GetSprite({x, 2, 0}), random->sprites[random->SpriteIndexAt({x, 2, 0})]) << x;
+}
+
+TEST_F(TilemapFixture, BlocksGivenAsPaletteIndicesSetTheSameCellsAndRefuseBadIndices) {
+    auto grass = Tile::Create("Grass");
+    auto rock = Tile::Create("Rock");
+    const std::shared_ptr<TileBase> palette[] = {nullptr, grass, rock};
+    const uint32_t entries[] = {1, 2, 0, 2, 1, 1};
+    int changes = 0;
+    tilemap->tilesChanged.Connect([&](std::span<const Vector3Int> cells) { changes += static_cast<int>(cells.size()); });
+    ASSERT_TRUE(tilemap->SetTilesBlock(BoundsInt({0, 0, 0}, {3, 2, 1}), palette, entries));
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(tilemap->GetTile({0, 0, 0}), grass.get());
+    EXPECT_EQ(tilemap->GetTile({1, 0, 0}), rock.get());
+    EXPECT_EQ(tilemap->GetTile({2, 0, 0}), nullptr);
+    EXPECT_EQ(tilemap->GetTile({0, 1, 0}), rock.get());
+    EXPECT_EQ(tilemap->tileCount(), 5);
+
+    const uint32_t outside[] = {1, 3, 0, 0, 0, 0};
+    const uint32_t tooFew[] = {1, 1};
+    Log::SetStderrEnabled(false);
+    EXPECT_FALSE(tilemap->SetTilesBlock(BoundsInt({0, 0, 0}, {3, 2, 1}), palette, outside));
+    EXPECT_FALSE(tilemap->SetTilesBlock(BoundsInt({0, 0, 0}, {3, 2, 1}), palette, tooFew));
+    Log::SetStderrEnabled(true);
+    EXPECT_EQ(tilemap->GetTile({1, 0, 0}), rock.get());
+    EXPECT_EQ(changes, 5);
+}
+
 TEST_F(TilemapFixture, RuleTilesFollowTheirNeighboursAndGameRuleKinds) {
     auto lone = MakeSprite("lone"), joined = MakeSprite("joined"), bridged = MakeSprite("bridged");
     auto water = Tile::Create("water");

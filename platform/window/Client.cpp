@@ -1,0 +1,71 @@
+#include "platform/window/Client.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/UIRoot.h"
+
+namespace loom::window {
+namespace {
+// Before the input system's own hook (order 0) applies what was queued.
+constexpr int kInputOrder = -100;
+// After every other Render hook: the drawing sees the frame's final state.
+constexpr int kRenderOrder = 1000;
+// Frames between sweeps of the pictures of textures that are gone.
+constexpr int64_t kCollectEvery = 300;
+}  // namespace
+
+std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input, const WindowSettings& settings,
+                                     std::string* error) {
+    Engine::Scope scope(engine);
+    auto window = Window::Open(settings, error);
+    if (!window) return nullptr;
+    std::unique_ptr<Client> c(new Client());
+    c->engine_ = &engine;
+    c->window_ = std::move(window);
+    c->painter_ = std::make_unique<Painter>(c->window_->renderer());
+    c->pictures_ = std::make_unique<Pictures>(c->window_->renderer());
+    c->world_ = std::make_unique<WorldDrawer>(*c->painter_, *c->pictures_);
+    c->stage_ = std::make_unique<StageDrawer>(*c->painter_, *c->pictures_);
+    c->input_ = std::make_unique<InputBridge>(*c->window_, input);
+    Client* raw = c.get();
+    c->inputHook_ = engine.AddHook(FramePhase::Input, [raw] { raw->input_->Pump(); }, kInputOrder);
+    c->renderHook_ = engine.AddHook(FramePhase::Render, [raw] { raw->Frame(); }, kRenderOrder);
+    return c;
+}
+
+Client::~Client() {
+    if (engine_) {
+        engine_->RemoveHook(inputHook_);
+        engine_->RemoveHook(renderHook_);
+    }
+    // The drawing objects hold textures of the window's renderer.
+    input_.reset();
+    stage_.reset();
+    world_.reset();
+    pictures_.reset();
+    painter_.reset();
+    window_.reset();
+}
+
+void Client::Draw() {
+    world_->Draw(window_->pixelWidth(), window_->pixelHeight());
+    if (auto* root = ui::UIRoot::instOrNull()) stage_->Draw(*root, root->contentScaleFactor());
+    painter_->Flush();
+}
+
+void Client::Frame() {
+    Draw();
+    if (screenshot_) {
+        std::string error;
+        screenshotResult_ = window_->SavePng(*screenshot_, &error);
+        if (*screenshotResult_)
+            Log::Info("Window: wrote the screenshot " + *screenshot_ + " (" + std::to_string(world_->lastDrawnCount()) +
+                      " world objects, " + std::to_string(stage_->lastDrawnCount()) + " on the UI stage)");
+        else Log::Error("Window: no screenshot: " + error);
+        screenshot_.reset();
+    }
+    window_->Present();
+    if (++frames_ % kCollectEvery == 0) pictures_->Collect();
+}
+
+}  // namespace loom::window

@@ -1,0 +1,326 @@
+#include "platform/window/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace loom::window {
+namespace {
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_BlendMode ToSdl(Blend blend) {
+    switch (blend) {
+        case Blend::Additive: return SDL_BLENDMODE_ADD;
+        case Blend::Multiply: return SDL_BLENDMODE_MOD;
+        case Blend::Replace: return SDL_BLENDMODE_NONE;
+        case Blend::Alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+Color Gray(Color c) {
+    float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return {l, l, l, c.a};
+}
+
+}  // namespace
+
+SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+Color PlaceholderTint(std::string_view name) {
+    // FNV-1a of the name picks a hue; pastel saturation and value keep the
+    // name written over it readable.
+    uint32_t h = 2166136261u;
+    for (char ch : name) h = (h ^ static_cast<uint8_t>(ch)) * 16777619u;
+    float hue = static_cast<float>(h % 360u) / 60.0f;
+    float s = 0.45f, v = 0.9f;
+    float c = v * s, x = c * (1.0f - std::fabs(std::fmod(hue, 2.0f) - 1.0f)), m = v - c;
+    float r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+        case 0: r = c, g = x; break;
+        case 1: r = x, g = c; break;
+        case 2: g = c, b = x; break;
+        case 3: g = x, b = c; break;
+        case 4: r = x, b = c; break;
+        default: r = c, b = x; break;
+    }
+    return {r + m, g + m, b + m, 1.0f};
+}
+
+GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer) : renderer_(renderer) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+}
+
+GlyphAtlas::~GlyphAtlas() {
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+void GlyphAtlas::Reset() {
+    if (beforeReset) beforeReset();
+    glyphs_.clear();
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+}
+
+bool GlyphAtlas::Place(int w, int h, SDL_Rect& out) {
+    // Shelves of rows; one pixel between glyphs so filtering never bleeds.
+    if (w + 1 > kSide || h + 1 > kSide) return false;
+    if (shelfX_ + w + 1 > kSide) {
+        shelfY_ += shelfHeight_;
+        shelfX_ = 0;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + h + 1 > kSide) return false;
+    out = {shelfX_, shelfY_, w, h};
+    shelfX_ += w + 1;
+    shelfHeight_ = std::max(shelfHeight_, h + 1);
+    return true;
+}
+
+const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::Font& font, char32_t c, int pixelSize) {
+    if (!texture_) return nullptr;
+    Key key{&font, pixelSize, c};
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+    ui::GlyphBitmap bitmap;
+    font.RenderGlyph(c, pixelSize, bitmap);
+    Glyph glyph;
+    glyph.left = bitmap.left;
+    glyph.top = bitmap.top;
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        if (!Place(bitmap.width, bitmap.height, glyph.source)) {
+            Reset();
+            if (!Place(bitmap.width, bitmap.height, glyph.source)) return nullptr;
+        }
+        std::vector<uint32_t> pixels(bitmap.alpha.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint32_t{bitmap.alpha[i]} << 24) | 0x00FFFFFFu;
+        SDL_UpdateTexture(texture_, &glyph.source, pixels.data(), bitmap.width * 4);
+    }
+    return &glyphs_.emplace(key, glyph).first->second;
+}
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), glyphs_(renderer) {
+    glyphs_.beforeReset = [this] { Flush(); };
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Painter::~Painter() = default;
+
+void Painter::SetTarget(SDL_Texture* target) {
+    Flush();
+    SDL_SetRenderTarget(renderer_, target);
+    clip_.reset();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Painter::Clear(Color color) {
+    Flush();
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+}
+
+void Painter::Use(SDL_Texture* texture, Blend blend) {
+    if (texture != texture_ || blend != blend_) Flush();
+    texture_ = texture;
+    blend_ = blend;
+}
+
+void Painter::Flush() {
+    if (indices_.empty()) return;
+    if (texture_) {
+        SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
+        SDL_SetTextureColorMod(texture_, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture_, 255);
+    }
+    else SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend_));
+    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+    ++batches_;
+}
+
+int Painter::TakeBatchCount() {
+    int n = batches_;
+    batches_ = 0;
+    return n;
+}
+
+void Painter::FillRect(const SDL_FRect& rect, Color color, Blend blend) {
+    SDL_FPoint corners[4] = {{rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+                             {rect.x, rect.y + rect.h}};
+    Quad(corners, color, nullptr, nullptr, blend);
+}
+
+void Painter::OutlineRect(const SDL_FRect& r, Color color, float width) {
+    FillRect({r.x, r.y, r.w, width}, color);
+    FillRect({r.x, r.y + r.h - width, r.w, width}, color);
+    FillRect({r.x, r.y + width, width, r.h - 2 * width}, color);
+    FillRect({r.x + r.w - width, r.y + width, width, r.h - 2 * width}, color);
+}
+
+bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* texture, const SDL_FPoint* uv,
+                             Blend blend) {
+    // SDL's software renderer fills and blits rectangles far faster than it
+    // rasterises triangles, so upright quads go that way.
+    if (p[0].y != p[1].y || p[1].x != p[2].x || p[2].y != p[3].y || p[3].x != p[0].x) return false;
+    if (uv && (uv[0].y != uv[1].y || uv[1].x != uv[2].x || uv[2].y != uv[3].y || uv[3].x != uv[0].x)) return false;
+    const float w = p[1].x - p[0].x, h = p[3].y - p[0].y;
+    if (w == 0.0f || h == 0.0f) return true;
+    Flush();
+    SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(w), std::fabs(h)};
+    const bool opaque = c.a == 255 && blend == Blend::Alpha;
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : ToSdl(blend));
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+        ++batches_;
+        return true;
+    }
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    static constexpr SDL_FPoint kWhole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (!uv) uv = kWhole;
+    const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+    const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+    SDL_Rect src{static_cast<int>(std::lround(u0 * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(v0 * static_cast<float>(th))),
+                 static_cast<int>(std::lround((u1 - u0) * static_cast<float>(tw))),
+                 static_cast<int>(std::lround((v1 - v0) * static_cast<float>(th)))};
+    int flip = SDL_FLIP_NONE;
+    if ((w < 0) != (uv[1].x < uv[0].x)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((h < 0) != (uv[3].y < uv[0].y)) flip |= SDL_FLIP_VERTICAL;
+    // Pictures without transparency are copied, not blended.
+    const bool solid = opaque && SDL_GetTextureUserData(texture) == kOpaque;
+    SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++batches_;
+    return true;
+}
+
+void Painter::Quad(const SDL_FPoint corners[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+    SDL_Color c = ToSdl(color);
+    if (DrawRectDirect(corners, c, texture, uv, blend)) return;
+    Use(texture, blend);
+    static constexpr SDL_FPoint kWhole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (!uv) uv = kWhole;
+    int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i], c, uv[i]});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void Painter::Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, Blend blend) {
+    if (points.size() < 3) return;
+    Use(nullptr, blend);
+    int base = static_cast<int>(vertices_.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        vertices_.push_back({points[i], colors[std::min(i, colors.size() - 1)], {0, 0}});
+    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
+        indices_.push_back(base);
+        indices_.push_back(base + i);
+        indices_.push_back(base + i + 1);
+    }
+}
+
+void Painter::Triangles(std::span<const SDL_Vertex> vertices, SDL_Texture* texture, Blend blend) {
+    Use(texture, blend);
+    int base = static_cast<int>(vertices_.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        vertices_.push_back(vertices[i]);
+        indices_.push_back(base + static_cast<int>(i));
+    }
+}
+
+void Painter::Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, Color cb) {
+    Vector2 d = b - a;
+    float length = d.magnitude();
+    if (length <= 0.0f) return;
+    Vector2 n = Vector2(-d.y, d.x) / length;
+    Vector2 na = n * (widthA * 0.5f), nb = n * (widthB * 0.5f);
+    SDL_FPoint corners[4] = {{a.x + na.x, a.y + na.y}, {b.x + nb.x, b.y + nb.y}, {b.x - nb.x, b.y - nb.y},
+                             {a.x - na.x, a.y - na.y}};
+    Use(nullptr, Blend::Alpha);
+    SDL_Color sa = ToSdl(ca), sb = ToSdl(cb);
+    int base = static_cast<int>(vertices_.size());
+    vertices_.push_back({corners[0], sa, {0, 0}});
+    vertices_.push_back({corners[1], sb, {0, 0}});
+    vertices_.push_back({corners[2], sb, {0, 0}});
+    vertices_.push_back({corners[3], sa, {0, 0}});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void Painter::Text(const TextRun& run) {
+    ui::Font& font = ui::FontManager::Get(run.style.font);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.style.size) * run.scale)));
+    const float ascender = font.Ascender(run.style.size);
+    for (const ui::LaidOutLine& line : run.lines) {
+        float offset = 0.0f;
+        if (run.align == 1) offset = (run.boxWidth - line.width) * 0.5f;
+        if (run.align == 2) offset = run.boxWidth - line.width;
+        float pen = run.origin.x + offset * run.scale;
+        const float baseline = run.origin.y + (line.y + ascender) * run.scale;
+        for (int i = line.charIndex; i < line.charIndex + line.charCount && i < static_cast<int>(run.text.size()); ++i) {
+            char32_t c = run.text[static_cast<size_t>(i)];
+            float advance = (font.Advance(c, run.style.size) + run.style.letterSpacing) * run.scale;
+            Color color = run.colorAt ? run.colorAt(i) : Color::black();
+            if (run.gray) color = Gray(color);
+            color.a *= run.alpha;
+            if (c == U'\uFFFC') {
+                // An inline picture: a box of the line's height.
+                float side = line.height * run.scale * 0.8f;
+                FillRect({pen, baseline - side, std::max(advance, side), side}, PlaceholderTint("inline") * color);
+            } else if (c != U' ' && c != U'\n' && c != U'\r') {
+                const GlyphAtlas::Glyph* g = glyphs_.Get(font, run.substitute ? run.substitute : c, pixelSize);
+                if (g && g->source.w > 0) {
+                    float x = std::round(pen) + static_cast<float>(g->left);
+                    float y = std::round(baseline) - static_cast<float>(g->top);
+                    float w = static_cast<float>(g->source.w), h = static_cast<float>(g->source.h);
+                    SDL_FPoint corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+                    const float s = 1.0f / static_cast<float>(1024);
+                    float u0 = static_cast<float>(g->source.x) * s, v0 = static_cast<float>(g->source.y) * s;
+                    float u1 = u0 + w * s, v1 = v0 + h * s;
+                    SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+                    Quad(corners, color, glyphs_.texture(), uv);
+                }
+            }
+            pen += advance;
+        }
+    }
+}
+
+void Painter::Label(std::string_view text, Vector2 centre, int pixelSize, Color color, float maxWidth) {
+    if (pixelSize < 6 || text.empty()) return;
+    std::u32string t = ui::DecodeUtf8(text);
+    ui::TextStyle style{"", pixelSize, 0.0f, 0.0f};
+    auto layout = ui::LayoutText(t, style, 0.0f);
+    if (layout.lines.empty() || layout.width > maxWidth) {
+        // Too long for its shape: as many characters as fit, then an ellipsis.
+        ui::Font& font = ui::FontManager::Get("");
+        float width = font.Advance(U'…', pixelSize);
+        size_t n = 0;
+        while (n < t.size() && width + font.Advance(t[n], pixelSize) <= maxWidth) width += font.Advance(t[n++], pixelSize);
+        if (n == 0) return;
+        t = t.substr(0, n) + U"…";
+        layout = ui::LayoutText(t, style, 0.0f);
+    }
+    TextRun run;
+    run.text = t;
+    run.lines = layout.lines;
+    run.style = style;
+    run.origin = {centre.x - layout.width * 0.5f, centre.y - layout.height * 0.5f};
+    run.colorAt = [color](int) { return color; };
+    Text(run);
+}
+
+void Painter::SetClip(const SDL_Rect* clip) {
+    Flush();
+    if (clip) clip_ = *clip;
+    else clip_.reset();
+    SDL_RenderSetClipRect(renderer_, clip);
+}
+
+}  // namespace loom::window

@@ -1,0 +1,150 @@
+#pragma once
+// Drawing primitives over one SDL renderer, in pixels of its output with y
+// growing downward. Upright quads become SDL rectangle fills and blits, which
+// the software renderer does far faster than triangles. Other triangles that
+// share a texture, a blend mode and a clip are gathered and sent to SDL as one
+// batch; everything else flushes the batch first, so what is drawn later
+// always lands on top.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/Vector2.h"
+#include "platform/ui/TextLayout.h"
+
+namespace loom::window {
+
+enum class Blend { Alpha, Additive, Multiply, Replace };
+
+SDL_Color ToSdl(Color c);
+// A light, well-told-apart colour for a name: the tint of a placeholder.
+Color PlaceholderTint(std::string_view name);
+
+// Glyphs of the text layer's fonts, rasterised on first use into one atlas
+// texture (white, with the coverage as alpha) and kept until it fills up.
+class GlyphAtlas {
+public:
+    struct Glyph {
+        SDL_Rect source{};  // in the atlas; empty for a blank glyph
+        int left = 0;       // from the pen to the bitmap's left edge
+        int top = 0;        // from the baseline up to the bitmap's top
+    };
+    explicit GlyphAtlas(SDL_Renderer* renderer);
+    ~GlyphAtlas();
+    GlyphAtlas(const GlyphAtlas&) = delete;
+    GlyphAtlas& operator=(const GlyphAtlas&) = delete;
+
+    // Null glyph when the atlas cannot hold it.
+    const Glyph* Get(ui::Font& font, char32_t c, int pixelSize);
+    SDL_Texture* texture() const { return texture_; }
+    // Raised (through the callback) before the atlas is wiped to make room,
+    // so pending triangles that sample it are sent first.
+    std::function<void()> beforeReset;
+
+private:
+    struct Key {
+        const ui::Font* font;
+        int size;
+        char32_t c;
+        bool operator<(const Key& o) const {
+            return std::tie(font, size, c) < std::tie(o.font, o.size, o.c);
+        }
+    };
+    bool Place(int w, int h, SDL_Rect& out);
+    void Reset();
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    std::map<Key, Glyph> glyphs_;
+    int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+    static constexpr int kSide = 1024;
+};
+
+class Painter {
+public:
+    // The user data of an SDL texture whose picture has no transparency.
+    static inline void* const kOpaque = reinterpret_cast<void*>(uintptr_t{1});
+
+    explicit Painter(SDL_Renderer* renderer);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    GlyphAtlas& glyphs() { return glyphs_; }
+
+    // The render target (null: the window); flushes first.
+    void SetTarget(SDL_Texture* target);
+    // Clears the whole target.
+    void Clear(Color color);
+    void FillRect(const SDL_FRect& rect, Color color, Blend blend = Blend::Alpha);
+    void OutlineRect(const SDL_FRect& rect, Color color, float width = 1.0f);
+    // A quad from four corners (top left, top right, bottom right, bottom
+    // left) with texture coordinates of the same corners.
+    void Quad(const SDL_FPoint corners[4], Color color, SDL_Texture* texture = nullptr,
+              const SDL_FPoint* uv = nullptr, Blend blend = Blend::Alpha);
+    // A polygon as a fan around its first point (convex or star-shaped from
+    // it), each point with its own colour.
+    void Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, Blend blend = Blend::Alpha);
+    void Triangles(std::span<const SDL_Vertex> vertices, SDL_Texture* texture, Blend blend = Blend::Alpha);
+    // A segment of a given width, its colour running from `ca` to `cb`.
+    void Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, Color cb);
+
+    // Draws text of the layout's lines; `origin` is the top left of the first
+    // line in pixels, `scale` the pixels per layout unit. `colorAt` gives the
+    // colour of each character; `substitute`, when not 0, replaces every
+    // character drawn (a password field).
+    struct TextRun {
+        std::u32string_view text;
+        std::span<const ui::LaidOutLine> lines;
+        ui::TextStyle style;
+        int align = 0;              // 0 left, 1 centre, 2 right, in `boxWidth`
+        float boxWidth = 0.0f;      // layout units
+        Vector2 origin;
+        float scale = 1.0f;
+        float alpha = 1.0f;
+        bool gray = false;
+        char32_t substitute = 0;
+        std::function<Color(int)> colorAt;
+    };
+    void Text(const TextRun& run);
+    // One line of text laid out here (placeholder names), centred on `centre`.
+    void Label(std::string_view text, Vector2 centre, int pixelSize, Color color, float maxWidth);
+
+    // Clips everything drawn until the next call; null removes the clip.
+    void SetClip(const SDL_Rect* clip);
+    const std::optional<SDL_Rect>& clip() const { return clip_; }
+
+    // Sends what is gathered to SDL.
+    void Flush();
+    // Batches sent to SDL since the last call (for the benchmark).
+    int TakeBatchCount();
+
+private:
+    void Use(SDL_Texture* texture, Blend blend);
+    bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
+                        Blend blend);
+
+    SDL_Renderer* renderer_;
+    GlyphAtlas glyphs_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Texture* texture_ = nullptr;
+    Blend blend_ = Blend::Alpha;
+    std::optional<SDL_Rect> clip_;
+    int batches_ = 0;
+};
+
+}  // namespace loom::window

@@ -1,0 +1,178 @@
+#include "platform/window/Pictures.h"
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+#include "platform/window/Painter.h"
+
+namespace loom::window {
+namespace {
+
+bool SafeName(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Pictures::Pictures(SDL_Renderer* renderer) : itemPictures(ReadItemPicture), renderer_(renderer) {}
+
+Pictures::~Pictures() {
+    for (auto& [key, entry] : entries_) Free(entry);
+}
+
+void Pictures::Free(Entry& entry) {
+    if (entry.color) SDL_DestroyTexture(entry.color);
+    if (entry.gray) SDL_DestroyTexture(entry.gray);
+    entry.color = entry.gray = nullptr;
+}
+
+std::optional<std::string> Pictures::ReadItemPicture(const ui::PackageItem& item) {
+    if (!SafeName(item.packageName)) return std::nullopt;
+    auto folder = ui::UIPackage::contentRoot() / "ui" / item.packageName;
+    std::string file;
+    if (item.description.is_object() && item.description.contains("file") && item.description["file"].is_string())
+        file = item.description["file"].get<std::string>();
+    if (!file.empty()) {
+        if (!SafeName(file)) {
+            Log::Error("Pictures: the picture file '" + file + "' of " + item.packageName + "/" + item.name +
+                       " leaves its package's folder; drawing a placeholder");
+            return std::nullopt;
+        }
+        return ReadFile(folder / file);
+    }
+    if (!SafeName(item.name)) return std::nullopt;
+    for (const char* extension : {".png", ".jpg"}) {
+        if (auto bytes = ReadFile(folder / (item.name + extension))) return bytes;
+    }
+    return std::nullopt;
+}
+
+SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) {
+    if (entry.failed || !entry.bytes) return nullptr;
+    SDL_Texture*& slot = gray ? entry.gray : entry.color;
+    if (slot) return slot;
+    SDL_RWops* rw = SDL_RWFromConstMem(entry.bytes->data(), static_cast<int>(entry.bytes->size()));
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* surface = decoded ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (decoded) SDL_FreeSurface(decoded);
+    if (!surface) {
+        Log::Error("Pictures: cannot decode the picture of '" + name + "' (" + IMG_GetError() +
+                   "); drawing a placeholder");
+        entry.failed = true;
+        return nullptr;
+    }
+    if (gray) {
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                uint32_t p = row[x];
+                uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                uint32_t l = (r * 77 + g * 150 + b * 29) >> 8;
+                row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+            }
+        }
+        SDL_UnlockSurface(surface);
+    }
+    bool opaque = true;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(surface);
+    slot = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (slot && opaque) SDL_SetTextureUserData(slot, Painter::kOpaque);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
+    else entry.failed = true;
+    return slot;
+}
+
+SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool gray) {
+    if (!texture) return nullptr;
+    if (auto target = std::dynamic_pointer_cast<render::RenderTexture>(texture)) return TargetOf(target);
+    if (!texture->encoded()) return nullptr;
+    Entry& entry = entries_[texture.get()];
+    if (entry.owner.lock() != texture || entry.bytes != texture->encoded()) {
+        Free(entry);
+        entry = Entry{};
+        entry.owner = texture;
+        entry.bytes = texture->encoded();
+    }
+    return Decode(entry, texture->name(), gray);
+}
+
+SDL_Texture* Pictures::Of(const std::shared_ptr<ui::Texture>& texture, bool gray) {
+    if (!texture || !texture->encoded) return nullptr;
+    Entry& entry = entries_[texture.get()];
+    if (entry.owner.lock() != texture || entry.bytes != texture->encoded) {
+        Free(entry);
+        entry = Entry{};
+        entry.owner = texture;
+        entry.bytes = texture->encoded;
+    }
+    return Decode(entry, texture->name, gray);
+}
+
+SDL_Texture* Pictures::Of(const ui::PackageItem& item, bool gray) {
+    std::string key = item.packageName + "/" + item.name;
+    Entry& entry = entries_[&item];
+    if (entry.key != key) {
+        Free(entry);
+        entry = Entry{};
+        entry.key = key;
+        auto bytes = itemPictures ? itemPictures(item) : std::nullopt;
+        if (bytes) entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+    }
+    return Decode(entry, key, gray);
+}
+
+SDL_Texture* Pictures::TargetOf(const std::shared_ptr<render::RenderTexture>& texture) {
+    Entry& entry = entries_[texture.get()];
+    if (entry.owner.lock() != texture || entry.width != texture->width() || entry.height != texture->height()) {
+        Free(entry);
+        entry = Entry{};
+        entry.owner = texture;
+        entry.width = texture->width();
+        entry.height = texture->height();
+        entry.color = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                        texture->width(), texture->height());
+        if (entry.color) SDL_SetTextureBlendMode(entry.color, SDL_BLENDMODE_BLEND);
+    }
+    texture->Create();
+    return entry.color;
+}
+
+void Pictures::Collect() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        // Package items have no owner to watch; they stay with their key.
+        if (it->second.key.empty() && it->second.owner.expired()) {
+            Free(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace loom::window

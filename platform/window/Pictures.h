@@ -1,0 +1,63 @@
+#pragma once
+// The pixels of textures: pictures decoded with SDL2_image from the bytes a
+// texture carries (or a package item's picture file), render-texture targets,
+// and grey copies for the greyed look. Entries follow their texture's life:
+// one whose texture is gone is freed by Collect().
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/Texture.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIWidgets.h"
+
+namespace loom::window {
+
+class Pictures {
+public:
+    explicit Pictures(SDL_Renderer* renderer);
+    ~Pictures();
+    Pictures(const Pictures&) = delete;
+    Pictures& operator=(const Pictures&) = delete;
+
+    // The texture showing `texture`; null when it has no picture (or its
+    // picture cannot be decoded, which is logged once).
+    SDL_Texture* Of(const std::shared_ptr<render::Texture>& texture, bool gray = false);
+    SDL_Texture* Of(const std::shared_ptr<ui::Texture>& texture, bool gray = false);
+    // The picture of a package image item, from `itemPictures`.
+    SDL_Texture* Of(const ui::PackageItem& item, bool gray = false);
+    // The drawing target of a render texture, made (again) at its size.
+    SDL_Texture* TargetOf(const std::shared_ptr<render::RenderTexture>& texture);
+
+    // The encoded picture of a package item. The default reads
+    // <UI content root>/ui/<package>/<item>.png (or .jpg, or the item's
+    // "file"), refusing names that would leave the package's folder.
+    std::function<std::optional<std::string>(const ui::PackageItem&)> itemPictures;
+    static std::optional<std::string> ReadItemPicture(const ui::PackageItem& item);
+
+    // Frees the entries of textures that no longer exist.
+    void Collect();
+
+private:
+    struct Entry {
+        std::weak_ptr<const void> owner;
+        std::string key;  // package items: package and item name
+        SDL_Texture* color = nullptr;
+        SDL_Texture* gray = nullptr;
+        std::shared_ptr<const std::string> bytes;
+        bool failed = false;
+        int width = 0, height = 0;
+    };
+    SDL_Texture* Decode(Entry& entry, const std::string& name, bool gray);
+    static void Free(Entry& entry);
+
+    SDL_Renderer* renderer_;
+    std::unordered_map<const void*, Entry> entries_;
+};
+
+}  // namespace loom::window

@@ -1,0 +1,54 @@
+#pragma once
+// Draws the UI stage over the world: the root's children in their drawing
+// order (sorting order, then index), each object at its place in stage
+// coordinates (pixels of the UI root, y downward) times the content scale.
+// Alpha multiplies down the tree and a greyed object greys what is below it.
+// Lists and loaders clip their content to their rectangle. A picture-less
+// image or loader texture, and a package component with nothing in it (a
+// screen whose content is still to come), draws as a shape tinted after its
+// name, with the name on it; shapes, text and the modal layer draw as they are.
+
+#include <optional>
+
+#include "platform/engine/Color.h"
+#include "platform/window/Painter.h"
+#include "platform/window/Pictures.h"
+
+namespace loom::ui {
+class UIObject;
+class UIRoot;
+}  // namespace loom::ui
+
+namespace loom::window {
+
+class StageDrawer {
+public:
+    StageDrawer(Painter& painter, Pictures& pictures);
+
+    // Draws `root` with `scale` window pixels per stage pixel.
+    void Draw(const ui::UIRoot& root, float scale);
+    // Objects drawn in the last Draw.
+    int lastDrawnCount() const { return drawn_; }
+    // The colour the modal layer darkens the screens under it with.
+    Color modalColor = {0.0f, 0.0f, 0.0f, 0.45f};
+
+private:
+    struct State {
+        float x = 0, y = 0;    // the object's origin in window pixels
+        float sx = 1, sy = 1;  // window pixels per local unit
+        float alpha = 1;
+        bool gray = false;
+    };
+    void DrawObject(const ui::UIObject& object, const State& parent);
+    void DrawPicture(SDL_Texture* picture, const SDL_FRect& rect, Color color, float fill, int fillMethod);
+    void DrawPlaceholder(std::string_view name, const SDL_FRect& rect, Color color);
+    void PushClip(const SDL_FRect& rect);
+    void PopClip(const std::optional<SDL_Rect>& saved);
+
+    Painter& painter_;
+    Pictures& pictures_;
+    const ui::UIRoot* root_ = nullptr;
+    int drawn_ = 0;
+};
+
+}  // namespace loom::window

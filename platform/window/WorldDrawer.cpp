@@ -1,0 +1,522 @@
+#include "platform/window/WorldDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light2D.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SortingGroup.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/widgets/Canvas.h"
+#include "platform/render/widgets/Image.h"
+#include "platform/render/widgets/RectTransform.h"
+#include "platform/render/widgets/Text.h"
+#include "platform/tilemap/Tilemap.h"
+#include "platform/tilemap/TilemapRenderer.h"
+#include "platform/ui/TextLayout.h"
+
+namespace loom::window {
+namespace {
+
+using render::Camera;
+
+// A transform's affine map of its local plane: origin plus two axes.
+struct Plane {
+    Vector3 origin, ex, ey;
+    explicit Plane(const Transform& t) {
+        origin = t.TransformPoint({0, 0, 0});
+        ex = t.TransformPoint({1, 0, 0}) - origin;
+        ey = t.TransformPoint({0, 1, 0}) - origin;
+    }
+    Vector3 At(float x, float y) const { return origin + ex * x + ey * y; }
+};
+
+bool OffView(const SDL_FPoint* p, int n, const Rect& view) {
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (int i = 1; i < n; ++i) {
+        minX = std::min(minX, p[i].x), maxX = std::max(maxX, p[i].x);
+        minY = std::min(minY, p[i].y), maxY = std::max(maxY, p[i].y);
+    }
+    return maxX < view.x || minX > view.x + view.width || maxY < view.y || minY > view.y + view.height;
+}
+
+Color Darker(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a}; }
+
+float Distance(SDL_FPoint a, SDL_FPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// A small deterministic hash for particle placement.
+float Hash01(uint64_t seed) {
+    seed ^= seed >> 33;
+    seed *= 0xff51afd7ed558ccdULL;
+    seed ^= seed >> 33;
+    return static_cast<float>(seed & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+}  // namespace
+
+WorldDrawer::WorldDrawer(Painter& painter, Pictures& pictures) : painter_(painter), pictures_(pictures) {}
+
+int WorldDrawer::SortingLayerIndex(std::string_view name) const {
+    auto it = std::find(layers_.begin(), layers_.end(), name);
+    if (it != layers_.end()) return static_cast<int>(it - layers_.begin());
+    auto d = std::find(layers_.begin(), layers_.end(), "Default");
+    return d == layers_.end() ? 0 : static_cast<int>(d - layers_.begin());
+}
+
+WorldDrawer::View WorldDrawer::ViewOf(const Camera& camera, int targetWidth, int targetHeight) {
+    View v;
+    v.world = camera.ViewRect();
+    Rect r = camera.rect();
+    float w = static_cast<float>(targetWidth), h = static_cast<float>(targetHeight);
+    // The camera's viewport counts from the bottom left; pixels from the top.
+    v.pixels = {r.x * w, h - (r.y + r.height) * h, r.width * w, r.height * h};
+    v.unitsToPixelsX = v.world.width > 0 ? v.pixels.width / v.world.width : 1.0f;
+    v.unitsToPixelsY = v.world.height > 0 ? v.pixels.height / v.world.height : 1.0f;
+    return v;
+}
+
+void WorldDrawer::Collect() {
+    items_.clear();
+    cameras_.clear();
+    lights_.clear();
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    int sequence = 0;
+    auto add = [&](Kind kind, Component* c, const render::SortingGroup* group, const std::string& layer, int order) {
+        Item item;
+        item.kind = kind;
+        item.component = c;
+        item.layer = item.innerLayer = SortingLayerIndex(layer);
+        item.order = item.innerOrder = order;
+        if (group) {
+            item.group = group;
+            item.layer = SortingLayerIndex(group->sortingLayerName);
+            item.order = group->sortingOrder;
+        }
+        item.position = c->transform()->position();
+        item.sequence = sequence++;
+        items_.push_back(item);
+    };
+    // One walk over the active objects, with the sorting group in force;
+    // components are told apart by their type names (the drawn types are
+    // final), which is much cheaper than a cast per type and component.
+    std::vector<Component*> components;
+    auto visit = [&](auto& self, GameObject* object, const render::SortingGroup* group) -> void {
+        if (!object->activeSelf()) return;
+        components = object->GetComponents<Component>();
+        for (Component* c : components) {
+            if (c->TypeName() == std::string_view("SortingGroup") && c->enabled())
+                group = static_cast<render::SortingGroup*>(c);
+        }
+        for (Component* c : components) {
+            if (!c->enabled()) continue;
+            const std::string_view type = c->TypeName();
+            if (type == "SpriteRenderer") {
+                auto* r = static_cast<render::SpriteRenderer*>(c);
+                if (r->sprite()) add(Kind::Sprite, r, group, r->sortingLayerName(), r->sortingOrder());
+            } else if (type == "Tilemap") {
+                auto* tr = object->GetComponent<tilemap::TilemapRenderer>();
+                if (!tr || tr->enabled())
+                    add(Kind::Tilemap, c, group, tr ? tr->sortingLayerName : "Default", tr ? tr->sortingOrder : 0);
+            } else if (type == "LineRenderer") {
+                auto* l = static_cast<render::LineRenderer*>(c);
+                if (l->positionCount() >= 2) add(Kind::Line, l, group, l->sortingLayerName(), l->sortingOrder());
+            } else if (type == "TrailRenderer") {
+                auto* t = static_cast<render::TrailRenderer*>(c);
+                if (t->positionCount() >= 2) add(Kind::Trail, t, group, t->sortingLayerName(), t->sortingOrder());
+            } else if (type == "ParticleSystem") {
+                auto* p = static_cast<render::ParticleSystem*>(c);
+                if (p->IsAlive(false) && !p->isStopped())
+                    add(Kind::Particles, p, group, p->renderer.sortingLayerName, p->renderer.sortingOrder);
+            } else if (type == "Canvas") {
+                auto* canvas = static_cast<render::Canvas*>(c);
+                if (canvas->renderMode == render::RenderMode::WorldSpace)
+                    add(Kind::Canvas, canvas, group, canvas->sortingLayerName, canvas->sortingOrder);
+            } else if (type == "Camera") {
+                cameras_.push_back(static_cast<Camera*>(c));
+            } else if (type == "Light2D") {
+                lights_.push_back(static_cast<render::Light2D*>(c));
+            }
+        }
+        for (int i = 0; i < object->childCount(); ++i) self(self, object->GetChild(i), group);
+    };
+    for (Scene* scene : engine->scenes().LoadedScenes())
+        for (GameObject* root : scene->GetRootGameObjects()) visit(visit, root, nullptr);
+}
+
+void WorldDrawer::Draw(int width, int height) {
+    drawn_ = 0;
+    Collect();
+    painter_.SetTarget(nullptr);
+    // A camera whose view covers the whole window clears it itself.
+    const bool covered = std::any_of(cameras_.begin(), cameras_.end(), [](const Camera* c) {
+        Rect r = c->rect();
+        return !c->targetTexture() && r.x <= 0 && r.y <= 0 && r.x + r.width >= 1 && r.y + r.height >= 1;
+    });
+    if (!covered) painter_.Clear(Color::black());
+    if (cameras_.empty()) return;
+    // Cameras into textures first, so a sprite showing one sees this frame.
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) {
+        if ((a->targetTexture() != nullptr) != (b->targetTexture() != nullptr)) return a->targetTexture() != nullptr;
+        return a->depth < b->depth;
+    });
+    for (Camera* camera : cameras_) DrawCamera(*camera, width, height);
+    painter_.SetTarget(nullptr);
+}
+
+void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
+    SDL_Texture* target = nullptr;
+    if (const auto& rt = camera.targetTexture()) {
+        target = pictures_.TargetOf(rt);
+        if (!target) return;
+        width = rt->width();
+        height = rt->height();
+    }
+    painter_.SetTarget(target);
+    View view = ViewOf(camera, width, height);
+    SDL_Rect clip{static_cast<int>(std::floor(view.pixels.x)), static_cast<int>(std::floor(view.pixels.y)),
+                  static_cast<int>(std::ceil(view.pixels.width)), static_cast<int>(std::ceil(view.pixels.height))};
+    painter_.SetClip(&clip);
+    painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, camera.backgroundColor,
+                      Blend::Replace);
+
+    Vector3 axis = {0.0f, 0.0f, 1.0f};
+    if (camera.transparencySortMode == render::TransparencySortMode::CustomAxis) axis = camera.transparencySortAxis;
+    visible_.clear();
+    for (const Item& item : items_) {
+        int layer = item.component->gameObject()->layer();
+        if (layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer))) continue;
+        Item v = item;
+        v.depth = Vector3::Dot(item.position, axis);
+        visible_.push_back(v);
+    }
+    std::sort(visible_.begin(), visible_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.group != b.group) return std::less<const void*>()(a.group, b.group);
+        if (a.innerLayer != b.innerLayer) return a.innerLayer < b.innerLayer;
+        if (a.innerOrder != b.innerOrder) return a.innerOrder < b.innerOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        return a.sequence < b.sequence;
+    });
+    labels_.clear();
+    for (const Item& item : visible_) DrawItem(item, view);
+    DrawLights(view);
+    for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
+    painter_.SetClip(nullptr);
+}
+
+void WorldDrawer::Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color) {
+    Color fill = PlaceholderTint(name) * color;
+    SDL_Color c = ToSdl(fill);
+    painter_.Fan({corners, static_cast<size_t>(count)}, {&c, 1});
+    Color edge = Darker(fill);
+    for (int i = 0; i < count; ++i) {
+        SDL_FPoint a = corners[i], b = corners[(i + 1) % count];
+        painter_.Line({a.x, a.y}, {b.x, b.y}, 1.0f, 1.0f, edge, edge);
+    }
+    // The name, where the shape is large enough on screen to hold it.
+    float w = Distance(corners[0], corners[1]);
+    float h = Distance(corners[1], corners[2]);
+    if (count == 4 && w >= 28.0f && h >= 14.0f && !name.empty()) {
+        Vector2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+        labels_.push_back({std::string(name), centre, static_cast<int>(std::clamp(h * 0.3f, 9.0f, 16.0f)), w - 4.0f});
+    }
+}
+
+void WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
+                             bool flipX, bool flipY, bool gray) {
+    ++drawn_;
+    const auto& texture = sprite->texture();
+    SDL_Texture* picture = pictures_.Of(texture, gray);
+    if (!picture) {
+        Placeholder(sprite->name(), corners, 4, color);
+        return;
+    }
+    Rect r = sprite->rect();
+    float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
+    float u0 = r.x / tw, u1 = (r.x + r.width) / tw;
+    // Sprite rectangles count from the bottom of the texture.
+    float vTop = 1.0f - (r.y + r.height) / th, vBottom = 1.0f - r.y / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+    SDL_FPoint uv[4] = {{u0, vTop}, {u1, vTop}, {u1, vBottom}, {u0, vBottom}};
+    painter_.Quad(corners, color, picture, uv);
+}
+
+void WorldDrawer::DrawItem(const Item& item, const View& view) {
+    switch (item.kind) {
+        case Kind::Sprite: {
+            auto& r = static_cast<render::SpriteRenderer&>(*item.component);
+            const auto& sprite = r.sprite();
+            float l, rt, b, t;
+            if (r.drawMode() == render::SpriteDrawMode::Simple) {
+                Vector2 pivot = sprite->pivot();
+                float ppu = sprite->pixelsPerUnit();
+                Rect rect = sprite->rect();
+                l = -pivot.x / ppu, rt = (rect.width - pivot.x) / ppu;
+                b = -pivot.y / ppu, t = (rect.height - pivot.y) / ppu;
+            } else {
+                Vector2 size = r.size(), np = sprite->normalizedPivot();
+                l = -np.x * size.x, rt = (1.0f - np.x) * size.x;
+                b = -np.y * size.y, t = (1.0f - np.y) * size.y;
+            }
+            // A flip mirrors the sprite about its pivot.
+            if (r.flipX()) std::swap(l, rt), l = -l, rt = -rt;
+            if (r.flipY()) std::swap(b, t), b = -b, t = -t;
+            Plane plane(*r.transform());
+            SDL_FPoint corners[4] = {view.ToPixel(plane.At(l, t)), view.ToPixel(plane.At(rt, t)),
+                                     view.ToPixel(plane.At(rt, b)), view.ToPixel(plane.At(l, b))};
+            if (OffView(corners, 4, view.pixels)) return;
+            Color color = r.color();
+            if (const auto& m = r.sharedMaterial()) color = color * m->color();
+            DrawSprite(sprite, corners, color, r.flipX(), r.flipY());
+            return;
+        }
+        case Kind::Tilemap: DrawTilemap(*item.component, view); return;
+        case Kind::Line: {
+            auto& line = static_cast<render::LineRenderer&>(*item.component);
+            std::vector<Vector3> points = line.positions();
+            if (!line.useWorldSpace)
+                for (auto& p : points) p = line.transform()->TransformPoint(p);
+            if (line.loop) points.push_back(points.front());
+            const float n = static_cast<float>(points.size() - 1);
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                float ta = static_cast<float>(i) / n, tb = static_cast<float>(i + 1) / n;
+                SDL_FPoint a = view.ToPixel(points[i]), b = view.ToPixel(points[i + 1]);
+                auto width = [&](float t) {
+                    return std::max(1.0f, Mathf::Lerp(line.startWidth, line.endWidth, t) * view.unitsToPixelsY);
+                };
+                painter_.Line({a.x, a.y}, {b.x, b.y}, width(ta), width(tb),
+                              Color::Lerp(line.startColor, line.endColor, ta),
+                              Color::Lerp(line.startColor, line.endColor, tb));
+            }
+            ++drawn_;
+            return;
+        }
+        case Kind::Trail: {
+            auto& trail = static_cast<render::TrailRenderer&>(*item.component);
+            std::vector<Vector3> points = trail.positions();
+            Color color = trail.sharedMaterial() ? trail.sharedMaterial()->color() : Color::white();
+            const float n = static_cast<float>(points.size() - 1);
+            const float width = std::max(1.0f, 0.1f * view.unitsToPixelsY);
+            // Fades out towards its oldest point.
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                Color ca = color, cb = color;
+                ca.a *= static_cast<float>(i) / n;
+                cb.a *= static_cast<float>(i + 1) / n;
+                SDL_FPoint a = view.ToPixel(points[i]), b = view.ToPixel(points[i + 1]);
+                painter_.Line({a.x, a.y}, {b.x, b.y}, width, width, ca, cb);
+            }
+            ++drawn_;
+            return;
+        }
+        case Kind::Particles: {
+            auto& system = static_cast<render::ParticleSystem&>(*item.component);
+            constexpr int kQuads = 12;
+            const float life = std::max(system.main.startLifetime, 0.05f);
+            const Vector3 centre = system.transform()->position();
+            const float spread = 0.5f * std::max(std::fabs(system.shape.scale.x), 0.2f);
+            const uint64_t seed = reinterpret_cast<uintptr_t>(&system);
+            const float half = 0.05f * view.unitsToPixelsY + 1.0f;
+            for (int i = 0; i < kQuads; ++i) {
+                float phase = std::fmod(system.time() / life + static_cast<float>(i) / kQuads, 1.0f);
+                float angle = Hash01(seed + static_cast<uint64_t>(i)) * 2.0f * Mathf::PI;
+                float reach = spread * (0.3f + 0.7f * Hash01(seed * 31 + static_cast<uint64_t>(i))) * phase;
+                SDL_FPoint p = view.ToPixel(centre + Vector3(std::cos(angle), std::sin(angle), 0.0f) * reach);
+                painter_.FillRect({p.x - half, p.y - half, 2 * half, 2 * half}, {1.0f, 0.95f, 0.8f, 1.0f - phase});
+            }
+            ++drawn_;
+            return;
+        }
+        case Kind::Canvas: DrawCanvas(*item.component, view); return;
+    }
+}
+
+void WorldDrawer::DrawTilemap(Component& component, const View& view) {
+    auto& map = static_cast<tilemap::Tilemap&>(component);
+    if (map.tileCount() == 0) return;
+    BoundsInt bounds = map.cellBounds();
+    // The cells under the view: the cell box of its corners, a margin for
+    // sprites taller than their cell.
+    const Rect& w = view.world;
+    int minI = bounds.xMax(), maxI = bounds.xMin() - 1, minJ = bounds.yMax(), maxJ = bounds.yMin() - 1;
+    for (Vector3 corner : {Vector3(w.x, w.y, 0), Vector3(w.x + w.width, w.y, 0), Vector3(w.x, w.y + w.height, 0),
+                           Vector3(w.x + w.width, w.y + w.height, 0)}) {
+        Vector3Int c = map.WorldToCell(corner);
+        minI = std::min(minI, c.x), maxI = std::max(maxI, c.x);
+        minJ = std::min(minJ, c.y), maxJ = std::max(maxJ, c.y);
+    }
+    constexpr int kMargin = 3;
+    minI = std::max(minI - kMargin, bounds.xMin()), maxI = std::min(maxI + kMargin, bounds.xMax() - 1);
+    minJ = std::max(minJ - kMargin, bounds.yMin()), maxJ = std::min(maxJ + kMargin, bounds.yMax() - 1);
+    if (minI > maxI || minJ > maxJ) return;
+
+    tilemap::Grid* grid = map.layoutGrid();
+    const bool iso = grid && grid->cellLayout() == tilemap::CellLayout::Isometric;
+    const Vector3 cellSize = grid ? grid->cellSize() : Vector3(1, 1, 1);
+    const Color tint = map.color();
+    auto drawCell = [&](Vector3Int cell) {
+        auto sprite = map.GetSprite(cell);
+        if (!sprite) return;
+        tilemap::CellTransform ct = map.GetTransformMatrix(cell);
+        Vector3 c = map.GetCellCenterWorld(cell) + ct.translation;
+        Color color = tint * map.GetColor(cell);
+        if (!pictures_.Of(sprite->texture())) {
+            // No picture yet: the cell's own shape, a diamond on an
+            // isometric grid.
+            float hx = 0.5f * cellSize.x, hy = 0.5f * cellSize.y;
+            SDL_FPoint shape[4];
+            if (iso) {
+                shape[0] = view.ToPixel({c.x, c.y + hy, c.z}), shape[1] = view.ToPixel({c.x + hx, c.y, c.z});
+                shape[2] = view.ToPixel({c.x, c.y - hy, c.z}), shape[3] = view.ToPixel({c.x - hx, c.y, c.z});
+            } else {
+                shape[0] = view.ToPixel({c.x - hx, c.y + hy, c.z}), shape[1] = view.ToPixel({c.x + hx, c.y + hy, c.z});
+                shape[2] = view.ToPixel({c.x + hx, c.y - hy, c.z}), shape[3] = view.ToPixel({c.x - hx, c.y - hy, c.z});
+            }
+            if (OffView(shape, 4, view.pixels)) return;
+            ++drawn_;
+            Color fill = PlaceholderTint(sprite->name()) * color;
+            SDL_Color sc = ToSdl(fill);
+            painter_.Fan({shape, 4}, {&sc, 1});
+            return;
+        }
+        // The picture stands on the cell centre by its pivot.
+        Vector2 pivot = sprite->pivot();
+        float ppu = sprite->pixelsPerUnit();
+        Rect rect = sprite->rect();
+        float sx = std::fabs(ct.scale.x), sy = std::fabs(ct.scale.y);
+        float l = -pivot.x / ppu * sx, rt = (rect.width - pivot.x) / ppu * sx;
+        float b = -pivot.y / ppu * sy, t = (rect.height - pivot.y) / ppu * sy;
+        SDL_FPoint corners[4] = {view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
+                                 view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
+        if (OffView(corners, 4, view.pixels)) return;
+        DrawSprite(sprite, corners, color, ct.flippedX(), ct.flippedY());
+    };
+    // Back to front: the cells farther up the screen first.
+    for (int z = bounds.zMin(); z < bounds.zMax(); ++z) {
+        if (iso) {
+            for (int s = maxI + maxJ; s >= minI + minJ; --s)
+                for (int i = std::max(minI, s - maxJ); i <= std::min(maxI, s - minJ); ++i) drawCell({i, s - i, z});
+        } else {
+            for (int j = maxJ; j >= minJ; --j)
+                for (int i = minI; i <= maxI; ++i) drawCell({i, j, z});
+        }
+    }
+}
+
+void WorldDrawer::DrawCanvas(Component& component, const View& view) {
+    auto& canvas = static_cast<render::Canvas&>(component);
+    // Depth first, parents under their children, in sibling order.
+    std::vector<Transform*> stack{canvas.transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject* object = t->gameObject();
+        if (!object->activeInHierarchy()) continue;
+        for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i));
+        auto* rt = object->GetComponent<render::RectTransform>();
+        if (!rt) continue;
+        Rect r = rt->rect();
+        Plane plane(*t);
+        auto corners = [&](float x0, float y0, float x1, float y1, SDL_FPoint out[4]) {
+            out[0] = view.ToPixel(plane.At(x0, y1));
+            out[1] = view.ToPixel(plane.At(x1, y1));
+            out[2] = view.ToPixel(plane.At(x1, y0));
+            out[3] = view.ToPixel(plane.At(x0, y0));
+        };
+        if (auto* image = object->GetComponent<render::Image>(); image && image->enabled()) {
+            float x1 = r.x + r.width, y1 = r.y + r.height;
+            bool filled = image->type == render::ImageType::Filled;
+            float fill = filled ? image->fillAmount() : 1.0f;
+            if (filled && image->fillMethod == render::FillMethod::Horizontal) x1 = r.x + r.width * fill;
+            if (filled && image->fillMethod == render::FillMethod::Vertical) y1 = r.y + r.height * fill;
+            if (filled && image->fillMethod != render::FillMethod::Horizontal &&
+                image->fillMethod != render::FillMethod::Vertical) {
+                // Radial fills: a fan from the centre, clockwise from the top.
+                if (fill <= 0.0f) continue;
+                std::vector<SDL_FPoint> fan{view.ToPixel(plane.At(r.x + r.width * 0.5f, r.y + r.height * 0.5f))};
+                int steps = std::max(2, static_cast<int>(32 * fill));
+                for (int k = 0; k <= steps; ++k) {
+                    float a = Mathf::PI * 0.5f - 2.0f * Mathf::PI * fill * static_cast<float>(k) / static_cast<float>(steps);
+                    float cx = std::clamp(std::cos(a) * 0.75f + 0.5f, 0.0f, 1.0f);
+                    float cy = std::clamp(std::sin(a) * 0.75f + 0.5f, 0.0f, 1.0f);
+                    fan.push_back(view.ToPixel(plane.At(r.x + r.width * cx, r.y + r.height * cy)));
+                }
+                SDL_Color c = ToSdl(image->color());
+                painter_.Fan(fan, {&c, 1});
+                ++drawn_;
+                continue;
+            }
+            SDL_FPoint quad[4];
+            corners(r.x, r.y, x1, y1, quad);
+            if (image->sprite) {
+                DrawSprite(image->sprite, quad, image->color(), false, false);
+            } else {
+                painter_.Quad(quad, image->color());
+                ++drawn_;
+            }
+        }
+        if (auto* text = object->GetComponent<render::Text>(); text && text->enabled() && !text->text.empty()) {
+            SDL_FPoint quad[4];
+            corners(r.x, r.y, r.x + r.width, r.y + r.height, quad);
+            float scale = r.width > 0 ? Distance(quad[0], quad[1]) / r.width : 1.0f;
+            std::u32string chars = ui::DecodeUtf8(text->text);
+            ui::TextStyle style{"", text->fontSize, 0.0f, 0.0f};
+            auto layout = ui::LayoutText(chars, style, r.width);
+            Painter::TextRun run;
+            run.text = chars;
+            run.lines = layout.lines;
+            run.style = style;
+            run.align = 1;
+            run.boxWidth = r.width;
+            run.origin = {quad[0].x, quad[0].y};
+            run.scale = scale;
+            Color color = text->color();
+            run.colorAt = [color](int) { return color; };
+            painter_.Text(run);
+            ++drawn_;
+        }
+    }
+}
+
+void WorldDrawer::DrawLights(const View& view) {
+    {
+        for (auto* light : lights_) {
+            if (light->lightType == render::Light2DType::Global) continue;
+            SDL_FPoint centre = view.ToPixel(light->transform()->position());
+            float radius = light->pointLightOuterRadius * view.unitsToPixelsY;
+            if (radius <= 0.5f) continue;
+            std::vector<SDL_FPoint> fan{centre};
+            std::vector<SDL_Color> colors{ToSdl({light->color.r, light->color.g, light->color.b,
+                                                 std::clamp(light->intensity * 0.5f, 0.0f, 1.0f)})};
+            SDL_Color edge = ToSdl({light->color.r, light->color.g, light->color.b, 0.0f});
+            for (int k = 0; k <= 24; ++k) {
+                float a = 2.0f * Mathf::PI * static_cast<float>(k) / 24.0f;
+                fan.push_back({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius});
+                colors.push_back(edge);
+            }
+            painter_.Fan(fan, colors, Blend::Additive);
+        }
+    }
+    // The global light scales the whole view by its colour and intensity.
+    if (auto* global = render::Light2D::FindGlobalLight()) {
+        if (!global->enabled()) return;
+        float k = std::clamp(global->intensity, 0.0f, 1.0f);
+        Color scale{std::min(global->color.r * k, 1.0f), std::min(global->color.g * k, 1.0f),
+                    std::min(global->color.b * k, 1.0f), 1.0f};
+        if (scale.r < 1.0f || scale.g < 1.0f || scale.b < 1.0f)
+            painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, scale, Blend::Multiply);
+    }
+}
+
+}  // namespace loom::window

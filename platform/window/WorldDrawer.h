@@ -1,0 +1,106 @@
+#pragma once
+// Draws the world of the loaded scenes through their cameras: each enabled
+// camera, by depth, into its target texture or its viewport of the window.
+// What a camera sees is drawn in sorting order: sorting layer (the order of
+// SetSortingLayers), then order in the layer, a sorting group sorting its
+// renderers as one; ties go by depth along the camera's transparency axis
+// (farther first), then by the order objects were found. Tilemaps draw their
+// cells back to front in the placement their grid computes; particles draw
+// as simple quads; point lights add their tint and the global light scales
+// the whole view by its colour and intensity. A sprite without a picture
+// draws as a shape tinted after its name, with the name written on it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Rect.h"
+#include "platform/engine/Vector3.h"
+#include "platform/window/Painter.h"
+#include "platform/window/Pictures.h"
+
+namespace loom {
+class Component;
+}
+namespace loom::render {
+class Camera;
+class Light2D;
+class Sprite;
+}  // namespace loom::render
+
+namespace loom::window {
+
+class WorldDrawer {
+public:
+    WorldDrawer(Painter& painter, Pictures& pictures);
+
+    // Sorting layers from back to front; "Default" and any name not listed
+    // sort where "Default" is (first when it is not listed).
+    void SetSortingLayers(std::vector<std::string> names) { layers_ = std::move(names); }
+    int SortingLayerIndex(std::string_view name) const;
+
+    // Draws every camera of the loaded scenes; the window is `width` ×
+    // `height` pixels. Without a camera the window is cleared to black.
+    void Draw(int width, int height);
+    // Objects drawn in the last Draw, over all cameras.
+    int lastDrawnCount() const { return drawn_; }
+
+    // The world → pixel mapping of one camera's view.
+    struct View {
+        Rect world;          // what the camera sees, in world units
+        Rect pixels;         // its viewport in target pixels, from the top left
+        float unitsToPixelsX = 1.0f, unitsToPixelsY = 1.0f;
+        SDL_FPoint ToPixel(Vector3 w) const {
+            return {pixels.x + (w.x - world.x) * unitsToPixelsX,
+                    pixels.y + pixels.height - (w.y - world.y) * unitsToPixelsY};
+        }
+    };
+    static View ViewOf(const render::Camera& camera, int targetWidth, int targetHeight);
+
+private:
+    enum class Kind { Sprite, Tilemap, Line, Trail, Particles, Canvas };
+    struct Item {
+        int layer = 0;
+        int order = 0;
+        const void* group = nullptr;
+        int innerLayer = 0;
+        int innerOrder = 0;
+        Vector3 position;
+        float depth = 0.0f;  // along the drawing camera's sort axis
+        int sequence = 0;
+        Kind kind = Kind::Sprite;
+        Component* component = nullptr;
+    };
+    struct Label {
+        std::string text;
+        Vector2 centre;
+        int size;
+        float width;
+    };
+
+    void Collect();
+    void DrawCamera(render::Camera& camera, int width, int height);
+    void DrawItem(const Item& item, const View& view);
+    // A sprite's picture over four world corners (top left, top right, bottom
+    // right, bottom left), or its placeholder.
+    void DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
+                    bool flipX, bool flipY, bool gray = false);
+    void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
+    void DrawTilemap(Component& tilemap, const View& view);
+    void DrawCanvas(Component& canvas, const View& view);
+    void DrawLights(const View& view);
+
+    Painter& painter_;
+    Pictures& pictures_;
+    std::vector<std::string> layers_ = {"Default"};
+    std::vector<Item> items_;
+    std::vector<render::Camera*> cameras_;
+    std::vector<render::Light2D*> lights_;
+    std::vector<Item> visible_;
+    std::vector<Label> labels_;
+    int drawn_ = 0;
+};
+
+}  // namespace loom::window

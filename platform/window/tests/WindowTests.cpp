@@ -1,0 +1,403 @@
+// The windowed client on SDL's off-screen driver: a small world and a popup
+// drawn and read back pixel by pixel, and synthetic SDL input reaching the UI
+// stage and the input actions.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/InputAction.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Image.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/tilemap/Grid.h"
+#include "platform/tilemap/Tile.h"
+#include "platform/tilemap/Tilemap.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
+#include "platform/window/Client.h"
+
+namespace {
+
+using namespace loom;
+using window::Client;
+
+constexpr int kWidth = 320, kHeight = 180;
+
+struct Rgb {
+    int r, g, b;
+    bool Near(Color c, int tolerance = 3) const {
+        auto ch = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+        return std::abs(r - ch(c.r)) <= tolerance && std::abs(g - ch(c.g)) <= tolerance &&
+               std::abs(b - ch(c.b)) <= tolerance;
+    }
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+// A PNG of one colour, as content would ship it.
+std::string SolidPng(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    std::vector<char> buffer(1 << 16);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    auto size = static_cast<size_t>(SDL_RWtell(rw));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return std::string(buffer.data(), size);
+}
+
+std::shared_ptr<ui::UIGraph> Box(float x, float y, float w, float h, Color fill, std::string name) {
+    auto g = std::make_shared<ui::UIGraph>();
+    g->SetName(std::move(name));
+    g->SetXY(x, y);
+    g->SetSize(w, h);
+    g->shape = ui::ShapeType::Rect;
+    g->fillColor = fill;
+    g->lineSize = 0;
+    return g;
+}
+
+class OffscreenClient : public ::testing::Test {
+protected:
+    static EngineOptions Manual() {
+        EngineOptions o;
+        o.clock = std::make_unique<ManualClock>();
+        return o;
+    }
+
+    void SetUp() override {
+        window::WindowSettings settings;
+        settings.videoDriver = "dummy";
+        settings.width = settings.designWidth = kWidth;
+        settings.height = settings.designHeight = kHeight;
+        // A window without a display never has the focus, which SDL asks of
+        // game-pad input by default.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        std::string error;
+        client = Client::Open(engine, &input, settings, &error);
+        ASSERT_NE(client, nullptr) << error;
+        input.AttachTo(engine);
+        BuildScene();
+    }
+    void TearDown() override {
+        input.Detach();
+        client.reset();
+    }
+
+    // World: 100 pixels a unit, (0, 0) in the window's centre.
+    void BuildScene() {
+        auto* cam = GameObject::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform()->SetPosition({0, 0, -10});
+        camera = cam->AddComponent<render::Camera>();
+        camera->SetOrthographicSize(0.9f);
+        camera->backgroundColor = background;
+
+        auto* gridObject = GameObject::Create("Grid");
+        gridObject->AddComponent<tilemap::Grid>();  // isometric 2:1
+        auto* mapObject = GameObject::Create("Ground");
+        mapObject->transform()->SetParent(gridObject->transform());
+        auto* map = mapObject->AddComponent<tilemap::Tilemap>();
+        auto tileSprite = [](const char* name) {
+            return render::Sprite::Create(render::Texture2D::Create(name, 100, 50), Rect(0, 0, 100, 50), {0.5f, 0.5f},
+                                          100.0f, name);
+        };
+        map->SetTile({0, 0, 0}, tilemap::Tile::Create("grass", tileSprite("grass")));
+        map->SetTile({1, 0, 0}, tilemap::Tile::Create("water", tileSprite("water")));
+
+        auto sprite = [](const char* name, Uint8 r, Uint8 g, Uint8 b) {
+            auto texture = render::LoadImage(name, SolidPng(40, 40, r, g, b));
+            return render::Sprite::Create(texture, Rect(0, 0, 40, 40), {0.5f, 0.5f}, 100.0f);
+        };
+        auto* redObject = GameObject::Create("Red");
+        redObject->transform()->SetPosition({-1.0f, 0, 0});
+        red = redObject->AddComponent<render::SpriteRenderer>();
+        red->SetSprite(sprite("red", 255, 0, 0));
+        red->SetSortingOrder(1);
+        auto* blueObject = GameObject::Create("Blue");
+        blueObject->transform()->SetPosition({-0.8f, 0, 0});
+        blue = blueObject->AddComponent<render::SpriteRenderer>();
+        blue->SetSprite(sprite("blue", 0, 0, 255));
+        blue->SetSortingOrder(2);
+    }
+
+    // Popup at (170, 40), 140 × 100: a button at (75, 10) and a label at (10, 55).
+    void ShowPopup() {
+        popup = std::make_shared<ui::UIComponent>();
+        popup->SetName("Popup");
+        popup->SetXY(170, 40);
+        popup->SetSize(140, 100);
+        popup->AddChild(Box(0, 0, 140, 100, popupColor, "bg"));
+        button = std::make_shared<ui::UIButton>();
+        button->SetName("OK");
+        button->SetXY(75, 10);
+        button->SetSize(55, 30);
+        button->AddChild(Box(0, 0, 55, 30, buttonColor, "bg"));
+        button->onClick.Add([this] { ++clicks; });
+        popup->AddChild(button);
+        label = std::make_shared<ui::UITextField>();
+        label->SetXY(10, 55);
+        ui::TextFormat f;
+        f.size = 16;
+        f.color = Color::black();
+        label->SetTextFormat(f);
+        label->SetText("Hi there");
+        popup->AddChild(label);
+        ui::UIRoot::inst()->ShowPopup(popup);
+    }
+
+    Rgb Pixel(int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    void Frame() {
+        engine.RunFrames(1);
+        client->Draw();
+        pixels = client->window().ReadPixels();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight * 4));
+    }
+    void Click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        engine.RunFrames(1);
+    }
+
+    Engine engine{Manual()};
+    input::InputSystem input;
+    std::unique_ptr<Client> client;
+    render::Camera* camera = nullptr;
+    render::SpriteRenderer* red = nullptr;
+    render::SpriteRenderer* blue = nullptr;
+    std::shared_ptr<ui::UIComponent> popup;
+    std::shared_ptr<ui::UIButton> button;
+    std::shared_ptr<ui::UITextField> label;
+    int clicks = 0;
+    std::vector<uint8_t> pixels;
+    const Color background{0.1f, 0.1f, 0.1f, 1.0f};
+    const Color popupColor{0.9f, 0.9f, 0.8f, 1.0f};
+    const Color buttonColor{0.2f, 0.7f, 0.3f, 1.0f};
+};
+
+TEST_F(OffscreenClient, TheWindowIsTheScreen) {
+    EXPECT_EQ(Screen::width(), kWidth);
+    EXPECT_EQ(Screen::height(), kHeight);
+    EXPECT_FLOAT_EQ(ui::UIRoot::inst()->contentScaleFactor(), 1.0f);
+    // The game asks for another size: the window and the stage follow.
+    Screen::SetResolution(640, 360, FullScreenMode::Windowed);
+    EXPECT_EQ(client->window().pixelWidth(), 640);
+    EXPECT_FLOAT_EQ(ui::UIRoot::inst()->contentScaleFactor(), 2.0f);
+    Screen::SetResolution(kWidth, kHeight, FullScreenMode::Windowed);
+    EXPECT_EQ(client->window().pixelWidth(), kWidth);
+}
+
+TEST_F(OffscreenClient, SpritesDrawBySortingOrderOverTheTilemap) {
+    Frame();
+    struct Case {
+        int x, y;
+        Color expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {45, 90, Color::red(), "red alone"},
+        {65, 90, Color::blue(), "the overlap: blue has the higher order"},
+        {95, 90, Color::blue(), "blue alone"},
+        {5, 5, background, "the camera's background"},
+        // Cell (1, 0) of the isometric grid is centred at (0.5, 0.25).
+        {210, 65, window::PlaceholderTint("water"), "the water tile without a picture"},
+        {160, 90, window::PlaceholderTint("grass"), "the grass tile without a picture"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(Pixel(c.x, c.y).Near(c.expected)) << c.what << ": " << Pixel(c.x, c.y);
+
+    // The order, not the creation, decides: raise red above blue.
+    red->SetSortingOrder(3);
+    Frame();
+    EXPECT_TRUE(Pixel(65, 90).Near(Color::red())) << Pixel(65, 90);
+}
+
+TEST_F(OffscreenClient, ThePopupDrawsOverTheWorldWithItsButtonAndText) {
+    ShowPopup();
+    Frame();
+    EXPECT_TRUE(Pixel(210, 65).Near(popupColor)) << "the popup covers the water tile: " << Pixel(210, 65);
+    EXPECT_TRUE(Pixel(272, 65).Near(buttonColor)) << "the button: " << Pixel(272, 65);
+    EXPECT_TRUE(Pixel(65, 90).Near(Color::blue())) << "the world beside the popup: " << Pixel(65, 90);
+
+    // The text's dark pixels lie in the box its layout gives, and fill its width.
+    const float left = 170 + 10 + ui::UITextField::kGutter, top = 40 + 55 + ui::UITextField::kGutter;
+    int minX = kWidth, maxX = -1, minY = kHeight, maxY = -1;
+    for (int y = 40; y < 140; ++y) {
+        for (int x = 170; x < 310; ++x) {
+            Rgb p = Pixel(x, y);
+            if (p.r + p.g + p.b < 300) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+    }
+    ASSERT_GE(maxX, 0) << "no text drawn";
+    EXPECT_GE(minX, left - 1);
+    EXPECT_LE(maxX, left + label->textWidth() + 1);
+    EXPECT_GE(static_cast<float>(maxX - minX + 1), label->textWidth() - 4);
+    EXPECT_GE(minY, top - 1);
+    EXPECT_LE(maxY, top + label->textHeight() + 1);
+}
+
+TEST_F(OffscreenClient, AMouseClickOnTheButtonRunsItsHandlersOnce) {
+    ShowPopup();
+    Frame();
+    Click(272, 65);
+    EXPECT_EQ(clicks, 1);
+    // On the popup beside the button: no click, and the popup stays.
+    Click(200, 120);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(popup->onStage());
+}
+
+TEST_F(OffscreenClient, TouchesWheelAndRightClicksReachTheStageAndTheDevices) {
+    ShowPopup();
+    Frame();
+    int rightClicks = 0;
+    float wheel = 0.0f;
+    button->onRightClick.Add([&] { ++rightClicks; });
+    button->onMouseWheel.Add([&](ui::EventContext& c) { wheel += std::any_cast<float>(c.data); });
+    auto* touch = input.FindControl("<Touchscreen>/touch0/position");
+    auto* touchPress = input.FindControl("<Touchscreen>/touch0/press");
+    ASSERT_NE(touch, nullptr);
+
+    // A tap of a finger: fractions of the window, as SDL gives them.
+    SDL_Event down{};
+    down.type = SDL_FINGERDOWN;
+    down.tfinger.fingerId = 7;
+    down.tfinger.x = 272.0f / kWidth;
+    down.tfinger.y = 65.0f / kHeight;
+    SDL_PushEvent(&down);
+    engine.RunFrames(1);
+    EXPECT_TRUE(touchPress->IsPressed());
+    EXPECT_NEAR(touch->ReadVector2().x, 272.0f, 0.01f);
+    EXPECT_NEAR(touch->ReadVector2().y, kHeight - 65.0f, 0.01f);  // screen pixels count from the bottom
+    SDL_Event up = down;
+    up.type = SDL_FINGERUP;
+    SDL_PushEvent(&up);
+    engine.RunFrames(1);
+    EXPECT_FALSE(touchPress->IsPressed());
+    EXPECT_EQ(clicks, 1);
+
+    // The wheel over the button, after the pointer moved there.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 272;
+    move.motion.y = 65;
+    SDL_PushEvent(&move);
+    SDL_Event turn{};
+    turn.type = SDL_MOUSEWHEEL;
+    turn.wheel.y = 1;
+    turn.wheel.preciseY = 1.0f;
+    turn.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&turn);
+    engine.RunFrames(1);
+    EXPECT_FLOAT_EQ(wheel, 1.0f);
+    EXPECT_FLOAT_EQ(input.FindControl("<Mouse>/scroll/y")->ReadFloat(), 1.0f);
+
+    // A right click: the stage reports it as a click of button 1 and as a
+    // right click.
+    int leftClicks = 0;
+    button->onClick.Add([&](ui::EventContext& c) { leftClicks += c.inputEvent.button == 0; });
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.x = 272;
+        e.button.y = 65;
+        SDL_PushEvent(&e);
+    }
+    engine.RunFrames(1);
+    EXPECT_EQ(rightClicks, 1);
+    EXPECT_EQ(leftClicks, 0);
+}
+
+TEST_F(OffscreenClient, AGamePadIsADeviceWhileItIsPluggedIn) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    engine.RunFrames(1);
+    ASSERT_NE(input.FindControl("<Gamepad>/buttonSouth"), nullptr) << "no game pad device";
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed up
+    SDL_JoystickUpdate();
+    engine.RunFrames(1);
+    EXPECT_TRUE(input.FindControl("<Gamepad>/buttonSouth")->IsPressed());
+    EXPECT_NEAR(input.FindControl("<Gamepad>/leftStick")->ReadVector2().y, 1.0f, 0.01f);
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    engine.RunFrames(1);
+    EXPECT_EQ(input.FindControl("<Gamepad>/buttonSouth"), nullptr);
+}
+
+TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
+    std::string error;
+    auto asset = input::InputActionAsset::FromJson(input, R"({"name": "Keys", "maps": [{"name": "Player",
+        "id": "00000000-0000-4000-8000-000000000001",
+        "actions": [{"name": "Dash", "type": "Button", "id": "00000000-0000-4000-8000-000000000002"}],
+        "bindings": [{"id": "00000000-0000-4000-8000-000000000003", "path": "<Keyboard>/space", "action": "Dash"}]}]})",
+                                                   "keys.json", &error);
+    ASSERT_NE(asset, nullptr) << error;
+    int performed = 0;
+    asset->FindAction("Dash", true)->performed.Connect([&](const input::CallbackContext&) { ++performed; });
+    asset->Enable();
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        e.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&e);
+        engine.RunFrames(1);
+    }
+    EXPECT_EQ(performed, 1);
+}
+
+TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
+    const std::string path = ::testing::TempDir() + "/window_frame.png";
+    ShowPopup();
+    client->RequestScreenshot(path);
+    engine.RunFrames(1);
+    ASSERT_EQ(client->screenshotResult(), std::optional<bool>(true));
+    SDL_Surface* png = IMG_Load(path.c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    EXPECT_EQ(png->w, kWidth);
+    EXPECT_EQ(png->h, kHeight);
+    SDL_FreeSurface(png);
+
+    client->RequestScreenshot("/nonexistent-folder/frame.png");
+    engine.RunFrames(1);
+    EXPECT_EQ(client->screenshotResult(), std::optional<bool>(false));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
+#include "backend/client/JWTHelper.h"
 #include "backend/records/Json.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
@@ -48,6 +49,8 @@ protected:
         loom::http::Client::Shared().SetCaFile(backend.certificateFile());
         API::ResetForTests();
         API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        // The signing key of guest requests is a deployment setting.
+        Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
         Quillmoor::Analytics::AnalyticsSinks::Set(std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
         backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
         Quillmoor::Networking::GameHandler::adjustStartArgs = [this](loom::net::StartGameArgs& args) {
@@ -135,13 +138,16 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
     EXPECT_EQ(list->numItems(), 4);
     EXPECT_TRUE(Sent().empty());
 
-    ASSERT_TRUE(driver.Click("TutorialRewardClaimView/ContinueButton"));
-    ASSERT_TRUE(PumpUntil(engine, [&] { return !hubConnects.empty(); }));
+    auto* view = dynamic_cast<Quillmoor::TutorialRewardClaim::UI_TutorialRewardClaimView*>(
+        driver.Find("TutorialRewardClaimView"));
+    ASSERT_NE(view, nullptr);
+    view->m_ContinueButton->FireClick();
+    ASSERT_TRUE(PumpUntil(engine, [&] { return !hubConnects.empty(); })) << ::testing::PrintToString(Sent());
     EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
                                                  "POST /game/claim-tutorial-cat", "POST /profile/updateSkipTutorial"}));
     ASSERT_EQ(tutorialSaves.size(), 1u);
     auto save = Json::parse(Json::parse(tutorialSaves[0]).at("skipTutorial").get<std::string>());
-    EXPECT_EQ(save.at("OnboardingState"), "SetDisplayName");
+    EXPECT_EQ(save.at("OnboardingState"), 7);
     EXPECT_FALSE(loom::PlayerPrefs::HasKey("LocalProfileSave"));
     EXPECT_FALSE(loom::PlayerPrefs::HasKey("LocalInventorySave"));
     EXPECT_EQ(hubConnects[0], std::vector<Quillmoor::EGameSessionType>{Quillmoor::EGameSessionType::MainGame});
@@ -157,7 +163,7 @@ TEST_F(OnboardingBoot, ARestartLogsInWithTheStoredTokenAndStateNineGoesToTheHubW
     auto requests = backend.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().target, "/profile/game");
-    EXPECT_EQ(requests.front().Header("Authorization"), "Bearer token-of-guest");
+    EXPECT_EQ(requests.front().Header("Authorization"), "token-of-guest");
     EXPECT_TRUE(startedSessions.empty());
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/hub/events/EventFieldTypes.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/localization/LocalizedString.h"
@@ -26,7 +25,7 @@ public:
     std::string characterName;
     std::string icon;  // picture address of the hero's icon
     int32_t rarity = 1;  // from 1
-    std::vector<EAttribute> attributes;
+    std::vector<int32_t> attributes;  // values of EAttribute
     static void Reflect(Fields<CatCharacterSO>& f) {
         f.Inherit<DataAsset>()
             .Add("id", &CatCharacterSO::id)

@@ -26,7 +26,9 @@ void ShowCharacter(UI_RewardItem& item, const CatCharacterSO* cat) {
     if (!cat) return;
     if (item.m_CharacterIcon) item.m_CharacterIcon->SetURL(cat->icon);
     SelectRarity(item.m_Rarity, cat->rarity);
-    QuillmoorFairyGUIUtility::ShowAttributes(cat->attributes, item.m_Attribute1, item.m_Attribute2);
+    std::vector<EAttribute> attributes;
+    for (int32_t value : cat->attributes) attributes.push_back(static_cast<EAttribute>(value));
+    QuillmoorFairyGUIUtility::ShowAttributes(attributes, item.m_Attribute1, item.m_Attribute2);
 }
 
 void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon, const std::vector<EAttribute>& baseAttributes) {
@@ -106,17 +108,20 @@ void TutorialRewardClaimViewLogic::CreateView(const ViewInfo* viewInfo) {
         _view->m_ContinueButton->onClick.Set([this] { (void)ContinueButtonOnClickAsync(); });
     }
     if (_view->m_Continue) _view->m_Continue->SetVisible(true);
+    // The handlers hang on the view's own widgets: they hold it weakly, or
+    // the view would keep itself alive.
+    std::weak_ptr<UI_TutorialRewardClaimView> weak = _view;
     if (_view->m_GetWeaponButton) {
-        auto view = _view;
-        _view->m_GetWeaponButton->onClick.Add([view] {
-            if (view->m_MainPage) view->m_MainPage->SetFilter(std::nullopt);
+        _view->m_GetWeaponButton->onClick.Add([weak] {
+            auto view = weak.lock();
+            if (view && view->m_MainPage) view->m_MainPage->SetFilter(std::nullopt);
         });
     }
     SetupRewardDisplay(cat, weapon);
-    auto view = _view;
     if (_view->m_FadeIn) {
-        _view->m_FadeIn->Play([view] {
-            if (view->m_Page) view->m_Page->SetSelectedPage("ShowCharacterReward");
+        _view->m_FadeIn->Play([weak] {
+            auto view = weak.lock();
+            if (view && view->m_Page) view->m_Page->SetSelectedPage("ShowCharacterReward");
         });
     } else if (_view->m_Page) {
         _view->m_Page->SetSelectedPage("ShowCharacterReward");

@@ -10,6 +10,8 @@
 #include "analytics/AnalyticsManager.h"
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
+#include "agents/AgentTemplates.h"
+#include "agents/Factions.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
@@ -27,6 +29,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
+#include "core/services/Global.h"
 #include "core/services/Logger.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/ui/PackageManager.h"
@@ -66,9 +69,11 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    for (const char* name : {"HomeScene", "SocialHubScene", "GameScene", "ChangeSceneHelperScene"}) {
+    for (const char* name : {"HomeScene", "SocialHubScene", "ChangeSceneHelperScene"}) {
         engine->scenes().RegisterScene(name, [](loom::Scene&) {});
     }
+    Agents::RegisterAgentTemplates();
+    engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) { Agents::PlaceMissionSceneObjects(scene); });
 }
 
 namespace {
@@ -171,6 +176,11 @@ void InstallBootLinks() {
 
 GameInit* CreateInitialScene() {
     loom::GameObject::Create("Logger")->AddComponent<Logger>();
+    // The services host, with the factions of the design.
+    auto* services = loom::GameObject::Create("Global");
+    auto* factions = services->AddComponent<Agents::FactionManager>();
+    factions->SetDesignTimeFactions(Agents::ShippedDesignTimeFactions());
+    services->AddComponent<Global>(factions);
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();

@@ -1,5 +1,11 @@
 #include "net/NetworkTemplates.h"
 
+#include "net/NetworkChangeMapService.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
+#include "net/SessionCountdownService.h"
+#include "net/SessionPingService.h"
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
@@ -16,7 +22,22 @@ void RegisterNetworkTemplates() {
             root.AddComponent<loom::net::RunnerSimulatePhysics2D>();
         });
     }
-    for (const char* name : {"Session", "TeamManager"}) {
+    if (!templates.Has("Session")) {
+        templates.Register("Session", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Session>();
+            root.AddComponent<SessionCountdownService>();
+            root.AddComponent<SessionPingService>();
+            root.AddComponent<NetworkChangeMapService>();
+        });
+    }
+    if (!templates.Has("RoomPlayer")) {
+        templates.Register("RoomPlayer", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<RoomPlayer>();
+        });
+    }
+    for (const char* name : {"TeamManager"}) {
         if (templates.Has(name)) continue;
         templates.Register(name, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
     }

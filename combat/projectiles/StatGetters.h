@@ -1,22 +1,9 @@
 #pragma once
-// The firing side's attack stat and the target side's defence stat per
-// attribute, which feed the damage formula.
+// Stat getters that answer one value for every attribute.
 
-#include "core/hub/events/EventFieldTypes.h"
+#include "core/projectiles/StatGetters.h"
 
 namespace Quillmoor::Core::Projectiles {
-
-class IAttackStatGetter {
-public:
-    virtual ~IAttackStatGetter() = default;
-    virtual float GetAttackStat(EAttribute attribute) const = 0;
-};
-
-class IDefenceStatGetter {
-public:
-    virtual ~IDefenceStatGetter() = default;
-    virtual float GetDefenceStat(EAttribute attribute) const = 0;
-};
 
 // Answers one value for every attribute.
 class DummyAttackStatGetter final : public IAttackStatGetter {

@@ -123,8 +123,15 @@ void AddressablesManager::Awake() {
     _isAddressablesInitialized = false;
     auto init = Content().InitializeAsync();
     std::weak_ptr<bool> alive = alive_;
-    init.OnCompleted([this, alive, init] {
-        if (alive.lock() && init.Status() == OperationStatus::Succeeded && init.Result()) {
+    // The callback lives in the operation's own state: holding the operation
+    // strongly would keep both alive forever when it never completes (the
+    // engine goes first).
+    std::weak_ptr<loom::content::OperationState> weakInit = init.state();
+    init.OnCompleted([this, alive, weakInit] {
+        auto state = weakInit.lock();
+        if (!state || !alive.lock()) return;
+        loom::content::Operation<bool> done(state);
+        if (done.Status() == OperationStatus::Succeeded && done.Result()) {
             _isAddressablesInitialized = true;
         }
     });

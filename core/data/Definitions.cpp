@@ -5,9 +5,22 @@
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
+#include "core/hub/events/EventFieldTypes.h"
+#include "core/localization/LocalizationData.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace Quillmoor {
+
+std::vector<OriginSO*> CatCharacterSO::Origins() const {
+    std::vector<OriginSO*> origins;
+    origins.reserve(_origins.size());
+    for (const auto& origin : _origins) origins.push_back(origin.Get());
+    return origins;
+}
+
+std::string CatCharacterSO::LocalizedCharacterName() const {
+    return Localization::LocalizationData::GetLocaleString("CharacterLocalization", "C_" + std::to_string(ID()) + "_Name");
+}
 
 void RegisterDataAssetTypes() {
     static const bool registered = [] {
@@ -30,6 +43,10 @@ void RegisterDataAssetTypes() {
         types.RegisterDataAsset<SceneSO>("SceneSO");
         types.RegisterDataAsset<SceneListSO>("SceneListSO");
         types.RegisterDataAsset<AgentDataManagerSettings>("AgentDataManagerSettings");
+        loom::RegisterEnumNames<ERarity>(
+            {{"UNKNOWN", ERarity::UNKNOWN}, {"N", ERarity::N}, {"R", ERarity::R}, {"SR", ERarity::SR}, {"SSR", ERarity::SSR}});
+        loom::RegisterEnumNames<EAttribute>(
+            {{"Strength", EAttribute::Strength}, {"Tech", EAttribute::Tech}, {"Occult", EAttribute::Occult}});
         loom::RegisterEnumNames<MapScalingDataKey>({
             {"NONE", MapScalingDataKey::NONE},
             {"MapSizeScaling", MapScalingDataKey::MapSizeScaling},

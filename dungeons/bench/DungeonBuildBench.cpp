@@ -12,41 +12,17 @@
 
 #include "core/util/RNG.h"
 #include "dungeons/DungeonContent.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "dungeons/bench/StepBench.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/ManualClockOptions.h"
-#include "platform/engine/Scene.h"
-#include "platform/tilemap/Grid.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::DungeonGeneration;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Host final : loom::Component {
-    LOOM_COMPONENT(Host)
-};
-
-struct Bench {
-    loom::Engine engine{loom::ManualClockOptions()};
-    loom::tilemap::Grid* grid = nullptr;
-    Host* host = nullptr;
-    Bench() {
-        loom::Scene* scene = engine.scenes().CreateScene("Bench");
-        engine.scenes().SetActiveScene(scene);
-        grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
-        host = loom::GameObject::Create("Host", scene)->AddComponent<Host>();
-    }
-    void Run(loom::Routine routine) {
-        loom::RoutineHandle handle = host->StartCoroutine(std::move(routine));
-        while (handle.IsRunning()) engine.RunFrame();
-    }
-};
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Bench;
+using bench::Clock;
+using bench::Millis;
 
 void Measure(Bench& bench, const char* name, const std::function<DungeonAlgorithms()>& make, int32_t side,
              double budgetMs) {
@@ -72,9 +48,10 @@ void Measure(Bench& bench, const char* name, const std::function<DungeonAlgorith
     }
     std::sort(builds.begin(), builds.end());
     std::sort(clears.begin(), clears.end());
-    std::printf("%-28s sections %3d  draws %6d  build %8.3f ms  (baseline clear %7.3f ms%s)\n", name, sections, draws,
-                builds[builds.size() / 2], clears[clears.size() / 2],
-                budgetMs > 0 ? (builds[builds.size() / 2] <= budgetMs ? ", within 8 ms" : ", OVER 8 ms") : "");
+    std::printf(
+        "%-28s sections %3d  draws %6d  build %8.3f ms  (baseline clear %7.3f ms%s)\n", name, sections, draws,
+        builds[builds.size() / 2], clears[clears.size() / 2],
+        budgetMs > 0 ? (builds[builds.size() / 2] <= budgetMs ? ", within 8 ms" : ", OVER 8 ms") : "");
 }
 
 }  // namespace
@@ -83,9 +60,13 @@ int main() {
     loom::Log::SetStderrEnabled(false);
     Bench bench;
     Measure(bench, "shipped 256 x 256", StandardDungeon, 256, 8.0);
-    Measure(bench, "about 8 sections", [] { return SizedDungeon(2, 1, 1); }, 500, 0);
-    Measure(bench, "about 16 sections", [] { return SizedDungeon(3, 2, 1); }, 500, 0);
-    Measure(bench, "about 32 sections", [] { return SizedDungeon(5, 2, 1); }, 500, 0);
-    Measure(bench, "about 64 sections", [] { return SizedDungeon(6, 5, 1); }, 500, 0);
+    Measure(
+        bench, "about 8 sections", [] { return SizedDungeon(2, 1, 1); }, 500, 0);
+    Measure(
+        bench, "about 16 sections", [] { return SizedDungeon(3, 2, 1); }, 500, 0);
+    Measure(
+        bench, "about 32 sections", [] { return SizedDungeon(5, 2, 1); }, 500, 0);
+    Measure(
+        bench, "about 64 sections", [] { return SizedDungeon(6, 5, 1); }, 500, 0);
     return 0;
 }

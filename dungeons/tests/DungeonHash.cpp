@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "dungeons/propagation/PropagationContent.h"
+
 namespace Quillmoor::DungeonGeneration::Testing {
 
 namespace {
@@ -50,6 +52,25 @@ std::string GoldenLine(const std::string& seed, const Maps::Map& map, int32_t ch
     char line[128];
     std::snprintf(line, sizeof line, "%s %016" PRIx64 " %d\n", seed.c_str(), DungeonTileHash(map), checkCount);
     return line;
+}
+
+std::shared_ptr<GenerateDungeonStructure> FinePropagation(bool petals) {
+    auto step = RoomPropagationDungeon(petals);
+    step->CellCount = 100;
+    step->RoomEdgeThickness = step->RoomWallThickness = 0;
+    step->TunnelEdgeThickness = step->TunnelWallThickness = 0;
+    return step;
+}
+
+std::vector<PropagationBuild> GoldenPropagationBuilds() {
+    std::vector<PropagationBuild> builds;
+    for (const bool petals : {false, true})
+        for (const char* seed : GoldenSeeds)
+            builds.push_back({std::string(petals ? "petals:" : "rooms:") + seed, seed, RoomPropagationDungeon(petals)});
+    for (const bool petals : {false, true})
+        builds.push_back({std::string(petals ? "fine-petals:" : "fine-rooms:") + GoldenSeeds[0], GoldenSeeds[0],
+                          FinePropagation(petals)});
+    return builds;
 }
 
 }  // namespace Quillmoor::DungeonGeneration::Testing

@@ -11,6 +11,7 @@
 #include "core/util/RNG.h"
 #include "maps/tools/GoldenHashes.h"
 #include "dungeons/DungeonContent.h"
+#include "dungeons/propagation/GenerateDungeonStructure.h"
 #include "dungeons/tests/DungeonHash.h"
 #include "dungeons/CurrentMapGrid.h"
 #include "platform/engine/Component.h"
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
         loom::RoutineHandle handle = host->StartCoroutine(build());
         for (int frames = 0; handle.IsRunning() && frames < 100000; ++frames) engine.RunFrame();
         out << Testing::GoldenLine(seed, map, Common::Services::RNG::CheckCount());
+    }
+    for (Testing::PropagationBuild& b : Testing::GoldenPropagationBuilds()) {
+        Maps::Map map(256, 256, 4, grid);
+        Common::Services::RNG::Set(b.seed);
+        loom::RoutineHandle handle = host->StartCoroutine(b.step->ExecuteAsyn(&map, nullptr));
+        for (int frames = 0; handle.IsRunning() && frames < 100000; ++frames) engine.RunFrame();
+        out << Testing::GoldenLine(b.label, map, Common::Services::RNG::CheckCount());
     }
     return Quillmoor::Maps::Tools::PrintAndCompareWithGolden(argc, argv, out.str(), "dungeon");
 }

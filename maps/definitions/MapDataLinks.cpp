@@ -1,6 +1,7 @@
 #include "maps/definitions/MapDataLinks.h"
 
 #include "maps/paint/PaintMapTileStep.h"
+#include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/paint/TileSetData.h"
 #include "maps/steps/CellularSteps.h"
 #include "maps/steps/EmptyBorderAndFindEdges.h"
@@ -9,6 +10,7 @@
 #include "maps/steps/NoiseShapeSteps.h"
 #include "maps/steps/TileReplacementSteps.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "maps/zones/GenerateMapZoneStep.h"
 #include "platform/content/AssetTypes.h"
 
 namespace Quillmoor::Maps {
@@ -37,6 +39,8 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<TileSetData>("TileSetData");
         types.RegisterDataAsset<ResourceDataSO>("ResourceDataSO");
         types.RegisterDataAsset<GenerateTerrianStep>("GenerateTerrianStep");
+        types.RegisterDataAsset<GenerateMapZoneStep>("GenerateMapZoneStep");
+        types.RegisterDataAsset<SetupAStarStep>("SetupAStarStep");
         types.RegisterCast<BuildStep>();
         types.RegisterDataAsset<CellulaAutomata>("CellulaAutomata");
         types.RegisterDataAsset<SmoothMap>("SmoothMap");

@@ -18,6 +18,7 @@
 #include "maps/model/MapAreaData.h"
 #include "maps/model/PositionInfo.h"
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector2.h"
 #include "platform/tilemap/Grid.h"
@@ -31,6 +32,7 @@ namespace Quillmoor::Maps {
 class MapProfileSO;
 class RoomDataSO;
 class BossRoomDataSO;
+class MapZoneData;
 
 // What build steps see of the map.
 class IMap {
@@ -73,6 +75,9 @@ public:
     std::optional<std::vector<loom::Vector2>> CachedSharedPositions;
     std::map<std::string, std::shared_ptr<PositionInfo>> PositionsInfo;
     std::map<std::string, std::shared_ptr<PositionListInfo>> PositionListsInfo;
+    // The zone graph of the map being built (maps/zones); whoever makes a new
+    // map gives it a fresh one. One per device.
+    static inline loom::DeviceValue<std::shared_ptr<Maps::MapZoneData>> MapZoneData;
 
     int32_t width() const { return _width; }
     int32_t depth() const { return _depth; }

@@ -18,11 +18,35 @@ namespace {
 
 // A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
 // ground that is neither wall nor edge.
-bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
-    if (layer < 1) return false;
-    const TileInfo& ground = grid(x, y, layer - 1);
+bool IsPlaceableGround(const TileInfo& ground) {
     return ground.TileType == TileType::Ground && ground.TileAreaType != TileAreaType::Wall &&
            ground.TileAreaType != TileAreaType::Edge;
+}
+
+bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
+    return layer >= 1 && IsPlaceableGround(grid(x, y, layer - 1));
+}
+
+// The filter test of every candidate search: kept inline in the loops that
+// test a region's cells.
+[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos,
+                                                 const TileInfo& tileInfo) {
+    for (const CoreTileInfo& f : coreTileInfos) {
+        if (f.TileType != TileType::ALL && f.TileType != tileInfo.TileType) continue;
+        if (f.AreaType != AreaType::ALL && f.AreaType != tileInfo.AreaType) continue;
+        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileInfo.TileAreaType) continue;
+        if (f.TileID != -1 && f.TileID != tileInfo.TileId) continue;
+        if (f.CarpetInfos.size() != tileInfo.CarpetInfos.size()) continue;
+        bool carpets = true;
+        for (const CarpetInfo& carpet : f.CarpetInfos) {
+            if (!carpet.IsInside(tileInfo.CarpetInfos)) {
+                carpets = false;
+                break;
+            }
+        }
+        if (carpets) return true;
+    }
+    return false;
 }
 
 std::string Text(int32_t v) { return std::to_string(v); }
@@ -37,16 +61,22 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     _values.resize(static_cast<size_t>(_size) * _size * static_cast<size_t>(std::max(height, 0)));
     // Layer by layer (the grid's memory order); a cell's values need only its
     // left, lower and diagonal neighbours of the same layer, set before it.
+    // Only the cells inside the grid, a column of ground and of the layer
+    // above it at a time (each column's tiles lie together).
+    const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x);
+    const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y);
+    if (right <= 0 || top <= 0) return;
     for (int32_t k = 1; k < height; ++k) {
-        for (int32_t lx = 0; lx < _size; ++lx) {
-            for (int32_t ly = 0; ly < _size; ++ly) {
-                if (!InGrid(lx, ly)) continue;
-                if (IsPlaceable(*_tileInfos, _origin.x + lx, _origin.y + ly, k)) {
+        for (int32_t lx = 0; lx < right; ++lx) {
+            const TileInfo* below = &(*_tileInfos)(_origin.x + lx, _origin.y, k - 1);
+            TileInfo* column = &(*_tileInfos)(_origin.x + lx, _origin.y, k);
+            for (int32_t ly = 0; ly < top; ++ly) {
+                if (IsPlaceableGround(below[ly])) {
                     Update(lx, ly, k);
                 } else {
                     Set(lx, ly, k, 0, 0, 0);
                     // The tile may hold values of an earlier index.
-                    TileInfo& tile = Cell(lx, ly, k);
+                    TileInfo& tile = column[ly];
                     tile.CellValidWidth = tile.CellValidDepth = tile.CellValidSize = 0;
                 }
                 Raise(At(lx, ly, k));
@@ -55,7 +85,7 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     }
 }
 
-void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size) {
+[[gnu::always_inline]] inline void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size) {
     Values& v = _values[(static_cast<size_t>(layer) * _size + static_cast<size_t>(localY)) * _size +
                         static_cast<size_t>(localX)];
     if (v.width == width && v.depth == depth && v.size == size) return;
@@ -76,7 +106,7 @@ TileInfo& Region::Cell(int32_t localX, int32_t localY, int32_t layer) const {
     return (*_tileInfos)(_origin.x + localX, _origin.y + localY, layer);
 }
 
-void Region::Update(int32_t localX, int32_t localY, int32_t layer) {
+[[gnu::always_inline]] inline void Region::Update(int32_t localX, int32_t localY, int32_t layer) {
     if (localX == 0 || localY == 0) {
         Set(localX, localY, layer, 1, 1, 1);
         return;
@@ -127,7 +157,7 @@ void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
             // An overlap marker reads as a large size, but the cell is taken.
             if (c.size < need || !IsFree(c)) continue;
             passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)] =
-                RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(validTiles, Cell(lx, ly, layer - 1));
+                MatchesGround(validTiles, Cell(lx, ly, layer - 1));
         }
     }
     for (int32_t ly = top; ly >= 0; --ly) {
@@ -187,43 +217,93 @@ void Region::VisitLayer(int32_t layer, F&& visit) {
     }
 }
 
+void Region::ClampToGrid(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const {
+    // [x0, x1) × [y0, y1) cut to the region's cells inside the grid.
+    const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x);
+    const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, right);
+    y1 = std::min(y1, top);
+}
+
+void Region::RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1, bool skipTakenInQuadrant) {
+    // The largest values over the layer's cells, as a visit of every cell in
+    // order would raise them. Cells outside the grid were never set (all 0),
+    // and a taken cell has width and depth 0, so only its size (an overlap
+    // marker) may be left out: a taken cell above and right of a placement's
+    // lower-left corner, off its footprint and off the first row and column.
+    const Values* v = &_values[static_cast<size_t>(layer) * _size * _size];
+    uint8_t w = 0, d = 0, s = 0;
+    for (int32_t i = 0; i < _size; ++i) {
+        for (int32_t j = 0; j < _size; ++j, ++v) {
+            w = std::max(w, v->width);
+            d = std::max(d, v->depth);
+            if (v->size < 200) {
+                s = std::max(s, v->size);
+            } else if (!skipTakenInQuadrant || i == 0 || j == 0 || i < sy || j < sx ||
+                       (j < fx1 && i < fy1)) {
+                s = std::max(s, v->size);
+            }
+        }
+    }
+    largestCellValidWidth_ = w;
+    largestCellValidDepth_ = d;
+    largestCellValidSize_ = s;
+}
+
 void Region::OccupyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
     const int32_t layer = start.z / 2;
-    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
-        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
-        if (footprint) {
-            uint8_t s;
-            if (c.size == 0) {
-                s = 255;  // a second object over this cell
-            } else if (c.size >= 200) {
-                // One more object: count down, never wrapping to the 0 of a
-                // single occupant.
-                s = c.size > 201 ? static_cast<uint8_t>(c.size - 1) : uint8_t{201};
-            } else {
-                s = 0;
+    ResetCellWidthDepthSize();
+    if (layer < 0 || layer >= _tileInfos->GetLength(2)) return;
+    // Only the footprint and the cells above and right of its lower-left
+    // corner change; they are visited in the order of a whole-layer pass (y
+    // outer, x inner), so each reads neighbours already brought up to date.
+    int32_t x0 = start.x, y0 = start.y, x1 = _size, y1 = _size;
+    ClampToGrid(x0, y0, x1, y1);
+    const int32_t fx1 = start.x + width, fy1 = start.y + depth;
+    for (int32_t i = y0; i < y1; ++i) {
+        for (int32_t j = x0; j < x1; ++j) {
+            const Values& c = At(j, i, layer);
+            if (j < fx1 && i < fy1) {
+                uint8_t s;
+                if (c.size == 0) {
+                    s = 255;  // a second object over this cell
+                } else if (c.size >= 200) {
+                    // One more object: count down, never wrapping to the 0 of
+                    // a single occupant.
+                    s = c.size > 201 ? static_cast<uint8_t>(c.size - 1) : uint8_t{201};
+                } else {
+                    s = 0;
+                }
+                Set(j, i, layer, 0, 0, s);
+            } else if (i != 0 && j != 0 && IsFree(c)) {
+                Update(j, i, layer);
             }
-            Set(j, i, layer, 0, 0, s);
-        } else if (i >= start.y && j >= start.x && i != 0 && j != 0) {
-            if (!IsFree(c)) return false;  // occupied: kept, and left out of the largest values
-            Update(j, i, layer);
         }
-        return true;
-    });
+    }
+    // A taken cell of that quadrant is kept, and left out of the largest values.
+    RaiseLayer(layer, start.x, start.y, fx1, fy1, true);
 }
 
 void Region::EmptyCellsByArea(Vector3Int start, int32_t width, int32_t depth) {
     const int32_t layer = start.z / 2;
-    VisitLayer(layer, [&](int32_t j, int32_t i, const Values& c) {
-        const bool footprint = j >= start.x && j < start.x + width && i >= start.y && i < start.y + depth;
-        if (!footprint) return true;
-        if (IsCellSizeNegative(c.size)) {
-            // One occupant fewer; 255 wraps to 0, still occupied by the other.
-            Set(j, i, layer, c.width, c.depth, static_cast<uint8_t>(c.size + 1));
-        } else if (c.size == 0) {
-            FreeCell(j, i, layer);
+    ResetCellWidthDepthSize();
+    if (layer < 0 || layer >= _tileInfos->GetLength(2)) return;
+    int32_t x0 = start.x, y0 = start.y, x1 = start.x + width, y1 = start.y + depth;
+    ClampToGrid(x0, y0, x1, y1);
+    for (int32_t i = y0; i < y1; ++i) {
+        for (int32_t j = x0; j < x1; ++j) {
+            const Values& c = At(j, i, layer);
+            if (IsCellSizeNegative(c.size)) {
+                // One occupant fewer; 255 wraps to 0, still occupied by the other.
+                Set(j, i, layer, c.width, c.depth, static_cast<uint8_t>(c.size + 1));
+            } else if (c.size == 0) {
+                FreeCell(j, i, layer);
+            }
         }
-        return true;
-    });
+    }
+    RaiseLayer(layer, 0, 0, 0, 0, false);
 }
 
 void Region::FreeCell(int32_t localX, int32_t localY, int32_t layer) {
@@ -313,22 +393,7 @@ Vector2Int RegionalPlaceObjectAlgorithm::RegionKey(int32_t x, int32_t y) const {
 
 bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
                                                                  const TileInfo& tileInfo) {
-    for (const CoreTileInfo& f : coreTileInfos) {
-        if (f.TileType != TileType::ALL && f.TileType != tileInfo.TileType) continue;
-        if (f.AreaType != AreaType::ALL && f.AreaType != tileInfo.AreaType) continue;
-        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileInfo.TileAreaType) continue;
-        if (f.TileID != -1 && f.TileID != tileInfo.TileId) continue;
-        if (f.CarpetInfos.size() != tileInfo.CarpetInfos.size()) continue;
-        bool carpets = true;
-        for (const CarpetInfo& carpet : f.CarpetInfos) {
-            if (!carpet.IsInside(tileInfo.CarpetInfos)) {
-                carpets = false;
-                break;
-            }
-        }
-        if (carpets) return true;
-    }
-    return false;
+    return MatchesGround(coreTileInfos, tileInfo);
 }
 
 bool RegionalPlaceObjectAlgorithm::IsInputValid(uint8_t width, uint8_t depth, int32_t height) {

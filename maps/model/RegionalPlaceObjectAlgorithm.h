@@ -98,6 +98,11 @@ private:
     template <class F>
     void VisitLayer(int32_t layer, F&& visit);
     void Raise(const Values& v);
+    void ClampToGrid(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    // Sets the largest values from a layer's cells; with `skipTakenInQuadrant`
+    // the sizes of taken cells at or above-right of (sx, sy), off the first row
+    // and column and off the footprint below (fx1, fy1), are left out.
+    void RaiseLayer(int32_t layer, int32_t sx, int32_t sy, int32_t fx1, int32_t fy1, bool skipTakenInQuadrant);
     // Marks the listed cells of this region; (mx, my) their smallest local x, y.
     std::vector<bool> ListCells(const std::vector<loom::Vector2Int>& cells, int32_t& mx, int32_t& my) const;
 

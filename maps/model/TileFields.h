@@ -12,7 +12,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <algorithm>
 #include <ostream>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,34 +130,128 @@ public:
     bool operator==(const OutOfLineDictionary& o) const { return get() == o.get(); }
 };
 
-// The carpets laid on a tile, kept out of line (most tiles have none).
+// The carpets laid on a tile, kept out of line (most tiles have none) in one
+// allocation: a small header (count, room) followed by the carpets. Steps
+// that paint carpets over thousands of tiles make one allocation per tile,
+// not a list object and then its storage. An emptied list keeps its storage.
+// Carpets are plain values (copied bytewise).
 template <class Carpet>
-class OutOfLineList : public OutOfLine<std::vector<Carpet>> {
-    using Base = OutOfLine<std::vector<Carpet>>;
+class OutOfLineList {
+    static_assert(std::is_trivially_copyable_v<Carpet>);
 
 public:
-    using Base::Base;
-    using Base::operator=;
-    OutOfLineList(std::initializer_list<Carpet> values) : Base(std::vector<Carpet>(values)) {}
-    OutOfLineList& operator=(std::initializer_list<Carpet> values) {
-        this->Assign(std::vector<Carpet>(values));
+    using value_type = Carpet;
+    using const_iterator = const Carpet*;
+
+    OutOfLineList() = default;
+    OutOfLineList(const std::vector<Carpet>& values) { Assign(values.data(), values.size()); }
+    OutOfLineList(std::initializer_list<Carpet> values) { Assign(values.begin(), values.size()); }
+    OutOfLineList(const OutOfLineList& other) { Assign(other.data(), other.size()); }
+    OutOfLineList(OutOfLineList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    ~OutOfLineList() { ::operator delete(block_); }
+    OutOfLineList& operator=(const OutOfLineList& other) {
+        if (this != &other) Assign(other.data(), other.size());
         return *this;
     }
-    const Carpet& operator[](size_t i) const { return this->get()[i]; }
-    void push_back(const Carpet& c) { this->mut().push_back(c); }
+    OutOfLineList& operator=(OutOfLineList&& other) noexcept {
+        if (this != &other) {
+            ::operator delete(block_);
+            block_ = std::exchange(other.block_, nullptr);
+        }
+        return *this;
+    }
+    OutOfLineList& operator=(const std::vector<Carpet>& values) {
+        Assign(values.data(), values.size());
+        return *this;
+    }
+    OutOfLineList& operator=(std::initializer_list<Carpet> values) {
+        Assign(values.begin(), values.size());
+        return *this;
+    }
+
+    bool empty() const { return size() == 0; }
+    size_t size() const { return block_ ? block_->size : 0; }
+    const Carpet* data() const { return block_ ? Items(block_) : nullptr; }
+    const Carpet* begin() const { return data(); }
+    const Carpet* end() const { return data() + size(); }
+    const Carpet& operator[](size_t i) const { return data()[i]; }
+    operator std::span<const Carpet>() const { return {data(), size()}; }
+    // A copy as a list (for records that keep their own carpets).
+    std::vector<Carpet> ToVector() const { return std::vector<Carpet>(begin(), end()); }
+    operator std::vector<Carpet>() const { return ToVector(); }
+    void clear() {
+        if (block_) block_->size = 0;
+    }
+    void push_back(const Carpet& c) {
+        const Carpet copy = c;  // `c` may lie in this list's storage
+        Reserve(size() + 1);
+        Items(block_)[block_->size++] = copy;
+    }
     template <class... A>
     Carpet& emplace_back(A&&... args) {
-        return this->mut().emplace_back(std::forward<A>(args)...);
+        push_back(Carpet(std::forward<A>(args)...));
+        return Items(block_)[block_->size - 1];
     }
-    // Appends [first, last) at `at` (an iterator of this list).
+    // Inserts [first, last) at `at` (an iterator of this list).
     template <class It>
-    void insert(typename std::vector<Carpet>::const_iterator at, It first, It last) {
-        if (first == last) return;
-        const auto offset = at - this->get().begin();
-        auto& list = this->mut();
-        list.insert(list.begin() + offset, first, last);
+    void insert(const_iterator at, It first, It last) {
+        const std::vector<Carpet> added(first, last);  // the range may lie in this list
+        if (added.empty()) return;
+        const size_t offset = static_cast<size_t>(at - begin());
+        const size_t count = size();
+        Reserve(count + added.size());
+        Carpet* items = Items(block_);
+        std::copy_backward(items + offset, items + count, items + count + added.size());
+        std::copy(added.begin(), added.end(), items + offset);
+        block_->size = static_cast<uint32_t>(count + added.size());
     }
-    bool operator==(const OutOfLineList& o) const { return this->get() == o.get(); }
+    friend bool operator==(const OutOfLineList& a, const OutOfLineList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Carpet& x, const Carpet& y) { return x.EqualTo(y); });
+    }
+
+private:
+    struct Block {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static constexpr size_t kItemsOffset = (sizeof(Block) + alignof(Carpet) - 1) / alignof(Carpet) * alignof(Carpet);
+    static Carpet* Items(Block* block) {
+        return reinterpret_cast<Carpet*>(reinterpret_cast<unsigned char*>(block) + kItemsOffset);
+    }
+    static const Carpet* Items(const Block* block) {
+        return reinterpret_cast<const Carpet*>(reinterpret_cast<const unsigned char*>(block) + kItemsOffset);
+    }
+    void Reserve(size_t count) {
+        if (block_ && block_->capacity >= count) return;
+        const size_t capacity = std::max<size_t>(count, block_ ? size_t{block_->capacity} * 2 : 1);
+        auto* grown = static_cast<Block*>(::operator new(kItemsOffset + capacity * sizeof(Carpet)));
+        grown->size = static_cast<uint32_t>(size());
+        grown->capacity = static_cast<uint32_t>(capacity);
+        if (block_) std::copy(Items(block_), Items(block_) + block_->size, Items(grown));
+        ::operator delete(block_);
+        block_ = grown;
+    }
+    void Assign(const Carpet* values, size_t count) {
+        // An empty value made of a null list stays null; any other keeps its
+        // storage when the carpets fit.
+        if (count == 0) {
+            clear();
+            return;
+        }
+        if (block_ && block_->capacity >= count) {
+            std::copy(values, values + count, Items(block_));
+            block_->size = static_cast<uint32_t>(count);
+            return;
+        }
+        const std::vector<Carpet> copy(values, values + count);  // `values` may lie in this list
+        ::operator delete(block_);
+        block_ = nullptr;
+        Reserve(count);
+        std::copy(copy.begin(), copy.end(), Items(block_));
+        block_->size = static_cast<uint32_t>(count);
+    }
+    Block* block_ = nullptr;
 };
 
 // The map id of a tile: an index into a process-wide table of the ids in use

@@ -69,7 +69,7 @@ const Common::Models::MapId* SharedMapId::Entry(uint16_t index) {
     return sharedMapIds[static_cast<size_t>(index) - 1].load(std::memory_order_relaxed);
 }
 
-bool CarpetInfo::IsInside(const std::vector<CarpetInfo>& carpetInfos) const {
+bool CarpetInfo::IsInside(std::span<const CarpetInfo> carpetInfos) const {
     return std::any_of(carpetInfos.begin(), carpetInfos.end(), [&](const CarpetInfo& c) { return EqualTo(c); });
 }
 

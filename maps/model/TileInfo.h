@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     CarpetInfo(Maps::CarpetType type, int32_t id) : CarpetType(type), CarpetID(id) {}
 
     bool EqualTo(const CarpetInfo& other) const { return CarpetType == other.CarpetType && CarpetID == other.CarpetID; }
-    bool IsInside(const std::vector<CarpetInfo>& carpetInfos) const;
+    bool IsInside(std::span<const CarpetInfo> carpetInfos) const;
 
     static void Reflect(loom::Fields<CarpetInfo>& f) {
         f.Add("CarpetType", &CarpetInfo::CarpetType).Add("CarpetID", &CarpetInfo::CarpetID);

@@ -53,7 +53,9 @@ loom::Routine SmoothMap::SmoothAsyn() {
                 // touched only when its type changes.
                 LayerTypes& layer = layers[layerOf[k]];
                 if (layer.KindOfAreaAt(x, y) != AreaType::General) continue;
-                const int32_t voids = GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y);
+                const bool interior = x > 0 && y > 0 && x < layer.width() - 1 && y < layer.depth() - 1;
+                const int32_t voids = interior ? InteriorNotTileTypeCount(layer, TileType::Ground, x, y)
+                                               : GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y);
                 const TileType type = voids > 4 ? TileType::EMPTY : voids < 4 ? TileType::Ground : layer(x, y);
                 if (type == layer(x, y)) continue;
                 tiles(x, y, _heights[k]).TileType = type;

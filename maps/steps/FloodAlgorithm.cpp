@@ -19,21 +19,34 @@ FloodAlgorithm::FloodAlgorithm(const TileGrid& mapData, int32_t width, int32_t d
     _depth = std::clamp(_depth, 0, _mapData.GetLength(1));
 }
 
-bool FloodAlgorithm::IsFloodTile(int32_t x, int32_t y, bool checkCarpetInfo) const {
-    if (_mapData.GetLength(2) == 0) return false;
-    const TileInfo& tile = _mapData(x, y, 0);
-    if (checkCarpetInfo) {
-        for (const CarpetInfo& carpet : _carpetInfos)
-            if (!carpet.IsInside(tile.CarpetInfos)) return false;
-    }
-    return std::find(_validTileTypes.begin(), _validTileTypes.end(), tile.TileType) != _validTileTypes.end();
-}
-
 void FloodAlgorithm::Reset(bool checkCarpetInfo) {
     _islandsData.clear();
     _checkedTile.assign(static_cast<size_t>(_width) * static_cast<size_t>(_depth), FloodTileData{});
-    for (int32_t x = 0; x < _width; ++x)
-        for (int32_t y = 0; y < _depth; ++y) Cell(x, y).isFloodTile = IsFloodTile(x, y, checkCarpetInfo);
+    if (_mapData.GetLength(2) == 0 || _depth == 0) return;
+    // IsFloodTile for every cell, a column of layer 0 at a time (its tiles lie
+    // together); the common ask, one tile type and no carpets, tests one field.
+    const bool carpets = checkCarpetInfo && !_carpetInfos.empty();
+    const bool oneType = _validTileTypes.size() == 1;
+    const TileType only = _validTileTypes.front();
+    for (int32_t x = 0; x < _width; ++x) {
+        const TileInfo* column = &_mapData(x, 0, 0);
+        FloodTileData* cells = &Cell(x, 0);
+        for (int32_t y = 0; y < _depth; ++y) {
+            const TileInfo& tile = column[y];
+            bool flood = oneType ? tile.TileType == only
+                                 : std::find(_validTileTypes.begin(), _validTileTypes.end(), tile.TileType) !=
+                                       _validTileTypes.end();
+            if (flood && carpets) {
+                for (const CarpetInfo& carpet : _carpetInfos) {
+                    if (!carpet.IsInside(tile.CarpetInfos)) {
+                        flood = false;
+                        break;
+                    }
+                }
+            }
+            cells[y].isFloodTile = flood;
+        }
+    }
 }
 
 bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {

@@ -48,7 +48,6 @@ public:
 
 private:
     void Reset(bool checkCarpetInfo);
-    bool IsFloodTile(int32_t x, int32_t y, bool checkCarpetInfo) const;
     FloodTileData& Cell(int32_t x, int32_t y) {
         return _checkedTile[static_cast<size_t>(x) * static_cast<size_t>(_depth) + static_cast<size_t>(y)];
     }

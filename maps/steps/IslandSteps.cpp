@@ -136,11 +136,6 @@ void ConnectIslands::DeleteTooSmallIsland() {
     });
 }
 
-bool ConnectIslands::IsValidIndex(int32_t x, int32_t y) const {
-    const TileGrid& tiles = MainTiles();
-    return x > 0 && x < tiles.GetLength(0) && y > 0 && y < tiles.GetLength(1);
-}
-
 bool ConnectIslands::IsForeign(int32_t x, int32_t y) const {
     return _inOtherIsland[static_cast<size_t>(x) * static_cast<size_t>(MainTiles().GetLength(1)) +
                           static_cast<size_t>(y)] == 0;
@@ -248,7 +243,7 @@ void ConnectIslands::FillSurroundTile(size_t island, int32_t x, int32_t y) {
     TileGrid& tiles = MainTiles();
     for (int32_t i = x - 1; i <= x + 1; ++i) {
         for (int32_t j = y - 1; j <= y + 1; ++j) {
-            if (!IsValidIndex(i, j)) continue;
+            if (!IsValidIndex(tiles, i, j)) continue;
             TileInfo& tile = tiles(i, j, 0);
             if (tile.AreaType != AreaType::General) continue;
             tile.TileType = TileType::Ground;

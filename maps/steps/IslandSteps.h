@@ -69,7 +69,10 @@ private:
     void CreatePathAlongColumn(size_t island, const Line& line, bool downToTop);
     SetResult SetGroundTile(size_t island, int32_t x, int32_t y);
     void FillSurroundTile(size_t island, int32_t x, int32_t y);
-    bool IsValidIndex(int32_t x, int32_t y) const;
+    bool IsValidIndex(int32_t x, int32_t y) const { return IsValidIndex(MainTiles(), x, y); }
+    static bool IsValidIndex(const TileGrid& tiles, int32_t x, int32_t y) {
+        return x > 0 && x < tiles.GetLength(0) && y > 0 && y < tiles.GetLength(1);
+    }
     bool IsForeign(int32_t x, int32_t y) const;
 
     std::vector<IslandData>* _islandsData = nullptr;

@@ -118,14 +118,8 @@ int32_t MapAlgorithm::GetSurroundNotTileTypeCount(const LayerTypes& layer, TileT
     // is a sum over three columns of three rows (the same sum as below, which
     // visits them one by one).
     if (x > 0 && y > 0 && x < layer.width() - 1 && y < layer.depth() - 1) {
+        if (!filter) return InteriorNotTileTypeCount(layer, tileType, x, y);
         const TileType* columns[3] = {layer.TypesAt(x - 1, y - 1), layer.TypesAt(x, y - 1), layer.TypesAt(x + 1, y - 1)};
-        if (!filter) {
-            int32_t count = 0;
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r)
-                    if (c != 1 || r != 1) count += columns[c][r] != tileType;
-            return count;
-        }
         // A filter of area types below 32 becomes a bit set.
         uint32_t allowed = 0;
         bool small = true;

@@ -65,17 +65,20 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
     const float cosTheta = DeterministicMath::Cos(theta), sinTheta = DeterministicMath::Sin(theta);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < depth; ++y) {
+            // The filter first: the noise draws nothing, so a tile the filter
+            // refuses needs no noise value.
+            TileInfo& tile = tiles(x, y, 0);
+            if (!Matches(FromTileTypes, tile)) continue;
             const float u = static_cast<float>(x) / static_cast<float>(width) * scale;
             const float v = static_cast<float>(y) / static_cast<float>(depth) * scale;
             const float ur = Rounded(u * cosTheta) - Rounded(v * sinTheta);
             const float vr = Rounded(u * sinTheta) + Rounded(v * cosTheta);
             const float n = loom::noise::Perlin::Noise(ur + a, vr + b);
-            TileInfo& tile = tiles(x, y, 0);
-            if (n < tolerant.x || n > tolerant.y || !Matches(FromTileTypes, tile)) continue;
+            if (n < tolerant.x || n > tolerant.y) continue;
             // Cells come in rising index order, so the list stays sorted.
             const size_t index = static_cast<size_t>(x) * static_cast<size_t>(depth) + static_cast<size_t>(y);
-            cacheTileInfo.emplace_back(
-                index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType, &tile.CarpetInfos.get()));
+            cacheTileInfo.emplace_back(index, CoreTileInfo(tile.TileType, tile.AreaType, tile.TileAreaType));
+            if (!tile.CarpetInfos.empty()) cacheTileInfo.back().second.CarpetInfos = tile.CarpetInfos.ToVector();
             _cachedAt[index] = static_cast<uint32_t>(cacheTileInfo.size());
             SetKinds(tile, ToTileType);
             tile.CarpetInfos.insert(tile.CarpetInfos.end(), ToTileType.CarpetInfos.begin(),

@@ -70,7 +70,8 @@ bool ReplaceTileWithCondition::CheckCondition(int32_t x, int32_t y, int32_t z) c
     return _replaceCondition == ReplaceCondition::IsBottommostOrLeftmost && IsBottommostOrLeftmost(x, y, z);
 }
 
-const TileInfo& ReplaceTileWithCondition::GetTile(Side side, int32_t x, int32_t y, int32_t z) const {
+const TileInfo& ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
+                                                  int32_t z) {
     switch (side) {
         case Side::Top: ++y; break;
         case Side::Right: ++x; break;
@@ -78,18 +79,18 @@ const TileInfo& ReplaceTileWithCondition::GetTile(Side side, int32_t x, int32_t 
         case Side::Left: --x; break;
         case Side::COUNT: break;
     }
-    return MainTiles()(x, y, z);
+    return tiles(x, y, z);
 }
 
 bool ReplaceTileWithCondition::IsBottommostOrLeftmost(int32_t x, int32_t y, int32_t z) const {
     const TileGrid& tiles = MainTiles();
     if (x == 0) return true;
     if (y == 0 || x >= tiles.GetLength(0) - 1 || y >= tiles.GetLength(1) - 1) return true;
-    auto empty = [&](Side side) { return GetTile(side, x, y, z).TileType == TileType::EMPTY; };
+    auto empty = [&](Side side) { return GetTile(tiles, side, x, y, z).TileType == TileType::EMPTY; };
     if ((empty(Side::Left) && !empty(Side::Right)) || (empty(Side::Bottom) && !empty(Side::Top))) return true;
     if (empty(Side::Top) || empty(Side::Right)) return false;
-    return GetTile(Side::Bottom, x, y, z).TileAreaType == _findTileAreaType &&
-           GetTile(Side::Left, x, y, z).TileAreaType == _findTileAreaType;
+    return GetTile(tiles, Side::Bottom, x, y, z).TileAreaType == _findTileAreaType &&
+           GetTile(tiles, Side::Left, x, y, z).TileAreaType == _findTileAreaType;
 }
 
 }  // namespace Quillmoor::Maps

@@ -84,7 +84,7 @@ public:
 private:
     loom::Routine FindAndReplace();
     // No bounds check: callers keep to the inner cells.
-    const TileInfo& GetTile(Side side, int32_t x, int32_t y, int32_t z) const;
+    static const TileInfo& GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y, int32_t z);
 };
 
 }  // namespace Quillmoor::Maps

@@ -57,6 +57,37 @@ TEST(TileRecord, CopiesOwnTheirRareValuesAndMapIdsAreShared) {
     EXPECT_EQ(emptied.PreSpawnPrefabInfo.count("eggStage"), 1u);
 }
 
+// The carpet list keeps count, room and carpets in one block: growing it,
+// inserting (also from its own carpets) and reassigning must keep the carpets
+// in order.
+TEST(TileRecord, CarpetListGrowsInsertsAndReassignsInOrder) {
+    const CarpetInfo g1(CarpetType::Grass, 1), w2(CarpetType::Water, 2), g3(CarpetType::Grass, 3);
+    auto ids = [](const OutOfLineList<CarpetInfo>& list) {
+        std::vector<int32_t> out;
+        for (const CarpetInfo& c : list) out.push_back(c.CarpetID);
+        return out;
+    };
+    OutOfLineList<CarpetInfo> list;
+    list.insert(list.end(), &g1, &g1);  // an empty range makes no storage
+    EXPECT_EQ(list.data(), nullptr);
+    for (int i = 0; i < 5; ++i) list.push_back(i % 2 ? w2 : g1);  // grows past its first room
+    list.push_back(list[1]);                                       // a carpet of its own
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{1, 2, 1, 2, 1, 2}));
+    list = {g1, w2};
+    const std::vector<CarpetInfo> added{g3, g3};
+    list.insert(list.begin() + 1, added.begin(), added.end());
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{1, 3, 3, 2}));
+    list.insert(list.begin(), list.begin() + 2, list.end());  // from its own carpets
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{3, 2, 1, 3, 3, 2}));
+    const OutOfLineList<CarpetInfo> copy = list;
+    EXPECT_TRUE(copy == list);
+    list = std::vector<CarpetInfo>{g3};  // fits: keeps its storage
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{3}));
+    EXPECT_EQ(ids(copy), (std::vector<int32_t>{3, 2, 1, 3, 3, 2}));
+    EXPECT_FALSE(copy == list);
+    EXPECT_EQ(std::vector<CarpetInfo>(list).size(), 1u);
+}
+
 TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
     Map map(100, 80, 3, grid);
     const TileInfo& corner = (*map.MainArea().TileData)(99, 79, 2);

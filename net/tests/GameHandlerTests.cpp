@@ -50,12 +50,13 @@ TEST_F(NetFixture, ARoomFromTheHomeSpaceIsListedJoinedAndRemoved) {
     EXPECT_EQ(props->PlanetId, 1);
     EXPECT_EQ(props->BiomeId, 2);
 
-    // Two other devices join; each sees the session and the team manager.
+    // Two other devices join; each sees the session, the team manager and a
+    // room player for each of the three players.
     auto* a = StartRaw(GameMode::Client, RoomName(*props->SessionId));
     auto* b = StartRaw(GameMode::Client, RoomName(*props->SessionId));
     engine.RunFrames(10);
-    EXPECT_EQ(Count(a), 2u);
-    EXPECT_EQ(Count(b), 2u);
+    EXPECT_EQ(Count(a), 5u);
+    EXPECT_EQ(Count(b), 5u);
 
     // The lobby lists the room with its properties and a free place.
     const int updates = GameHandler::SessionListUpdateCount();

@@ -54,8 +54,10 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         const std::string out = Read(client.out);
         EXPECT_EQ(Count(out, "joined 1"), 1) << out;
         EXPECT_NE(out.find("\"SessionId\":\"" + id + "\",\"RoomName\":\"Lounge\""), std::string::npos) << out;
-        EXPECT_EQ(Count(out, "objects 2"), 1) << out;
+        // The session, the team manager and the client's room player.
+        EXPECT_EQ(Count(out, "objects 3"), 1) << out;
         EXPECT_TRUE(Contains(serverLog, "OnPlayerJoined: 0", 100)) << Read(serverLog);
+        EXPECT_TRUE(Contains(serverLog, "OnPlayerJoined Session: [Player:0]", 100)) << Read(serverLog);
 
         // A killed client falls silent; the server's time-out drops it and the
         // room closes with its last player.

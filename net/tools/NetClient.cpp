@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         while (frame()) {
             runner = handler->mainGame()->Runner();
             if (!runner) break;
-            if (!reported && runner->objects().size() >= 2) {
+            // The session, the team manager and this client's room player.
+            if (!reported && runner->objects().size() >= 3) {
                 Say("objects " + std::to_string(runner->objects().size()));
                 reported = true;
             }

@@ -10,10 +10,11 @@ const BaselineRing::Record* BaselineRing::Find(int32_t tick) const {
     return nullptr;
 }
 
-void BaselineRing::Begin(int32_t tick) {
+void BaselineRing::Begin(int32_t tick, int32_t baseTick) {
     Release(next_);
     next_.objects.clear();
     next_.tick = tick;
+    next_.baseTick = baseTick;
 }
 
 size_t BaselineRing::Keep(NetworkId id, uint32_t version) {

@@ -28,6 +28,7 @@ public:
     };
     struct Record {
         int32_t tick = 0;
+        int32_t baseTick = 0;        // the baseline it was coded against, 0 for none
         std::vector<Entry> objects;  // by id, ascending
     };
     static constexpr uint32_t kNoVersion = 0xFFFFFFFFu;
@@ -43,7 +44,7 @@ public:
     // record, Reserve holds a place whose words are decided later (Put, or
     // left out when nothing is put there). Commit adds it as the newest,
     // dropping the oldest beyond the history; Discard forgets it.
-    void Begin(int32_t tick);
+    void Begin(int32_t tick, int32_t baseTick = 0);
     // Returns the index of the new entry.
     size_t Keep(NetworkId id, uint32_t version);
     size_t Reserve(NetworkId id);

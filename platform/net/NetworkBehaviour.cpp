@@ -201,13 +201,13 @@ bool NetworkBehaviour::TryGetInterpolationWords(const uint32_t*& from, const uin
     const std::vector<uint32_t>* b = nullptr;
     int32_t ta = 0, tb = 0;
     for (auto& [tick, words] : obj->history_) {
-        if (words.size() != obj->state_.size()) continue;
+        if (words->size() != obj->state_.size()) continue;
         if (tick <= view.fromTick || !a) {
-            a = &words;
+            a = words.get();
             ta = tick;
         }
         if (tick >= view.toTick) {
-            b = &words;
+            b = words.get();
             tb = tick;
             break;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,9 +99,9 @@ private:
     // A predicted spawn's words after each tick, for its own rollback.
     std::map<int32_t, std::vector<uint32_t>> tickStates_;
     // Interpolation: the words before the last forward tick, and received
-    // snapshots by tick (oldest first).
     std::vector<uint32_t> previous_;
-    std::deque<std::pair<int32_t, std::vector<uint32_t>>> history_;
+    // snapshots by tick (oldest first), sharing the words the runner received.
+    std::deque<std::pair<int32_t, std::shared_ptr<const std::vector<uint32_t>>>> history_;
 };
 
 }  // namespace loom::net

@@ -523,7 +523,7 @@ private:
     NetworkInput localCurrent_;
     bool rollbackPending_ = false;
     std::deque<int32_t> snapshotTicks_;  // the latest received, oldest first
-    std::deque<std::pair<int32_t, SnapshotState>> receivedStates_;  // baselines, oldest first
+    std::deque<std::pair<int32_t, SharedSnapshotState>> receivedStates_;  // baselines, oldest first
     NetworkId nextPredictedId_ = 0;
     std::map<uint32_t, Handle<NetworkObject>> predictedSpawns_;  // by key
     std::unique_ptr<LagCompensation> lagCompensation_;

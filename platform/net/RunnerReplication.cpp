@@ -65,6 +65,7 @@ uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
     w.I32(tick_);
     w.Varint(0);
     w.Varint(0);
+    w.Varint(0);
     size_t countAt = w.size();
     w.U32(0);
     uint32_t count = 0;
@@ -82,22 +83,30 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     BaselineRing& ring = p.sent;
     const BaselineRing::Record* base = p.acked ? ring.Find(p.acked) : nullptr;
     int32_t baseTick = base ? base->tick : 0;
+    // The baseline's own baseline, when still held here (the peer then
+    // holds it too: it applied the baseline, and keeps as many snapshots as
+    // are kept here): objects may be coded against their continuation.
+    const BaselineRing::Record* second = base && base->baseTick ? ring.Find(base->baseTick) : nullptr;
+    Extrapolation extrapolation;
+    if (second) extrapolation = {tick_ - baseTick, baseTick - second->tick};
     static const std::vector<BaselineRing::Entry> kNone;
     const auto& held = base ? base->objects : kNone;
+    const auto& heldBefore = second ? second->objects : kNone;
     // What the peer will hold once it applies this snapshot: the baseline
-    // with the objects this tick sends. Both walk in id order.
-    ring.Begin(tick_);
+    // with the objects this tick sends. All walk in id order.
+    ring.Begin(tick_, baseTick);
     struct Change {
         int32_t since;
         NetworkId id;
         const std::vector<uint32_t>* words;
         double priority;  // ticks waited, weighed by relevance
         uint32_t baseVersion;
+        uint32_t secondVersion;
         size_t entry;
     };
     std::vector<Change> changes;
     std::vector<NetworkId> gone;
-    size_t at = 0;
+    size_t at = 0, atBefore = 0;
     auto sends = [&](const NetworkObject* obj) {
         // A shared client is the authority of its own objects.
         return obj && obj->spawned_ && !(sharedSession_ && obj->stateAuthority_ == p.player);
@@ -111,6 +120,10 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             if (b) gone.push_back(id);
             continue;
         }
+        for (; atBefore < heldBefore.size() && heldBefore[atBefore].id < id; ++atBefore) {}
+        uint32_t secondVersion = atBefore < heldBefore.size() && heldBefore[atBefore].id == id
+                                     ? heldBefore[atBefore].version
+                                     : BaselineRing::kNoVersion;
         if (b) {
             auto words = ring.Words(b->version);
             if (std::equal(words.begin(), words.end(), obj->state_.begin(), obj->state_.end())) {
@@ -129,7 +142,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
         }
         changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight,
-                           b ? b->version : BaselineRing::kNoVersion, entry});
+                           b ? b->version : BaselineRing::kNoVersion, secondVersion, entry});
     }
     for (; at < held.size(); ++at) gone.push_back(held[at].id);
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
@@ -139,22 +152,30 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
     w.Varint(baseTick ? static_cast<uint32_t>(tick_ - baseTick) : 0u);
+    w.Varint(second ? static_cast<uint32_t>(baseTick - second->tick) : 0u);
     w.Varint(static_cast<uint32_t>(gone.size()));
     for (NetworkId id : gone) w.Varint(id);
     size_t countAt = w.size();
     w.U32(0);
     // What the rate allows now: a snapshot's share, with at most one more
-    // saved up while little changed (every packet to the peer is paid from it).
-    p.snapshotAllowance = std::min(p.snapshotAllowance + snapshotBytesPerSnapshot_, 2 * snapshotBytesPerSnapshot_);
+    // saved up while little changed (every packet to the peer is paid from
+    // it). A debt is carried at most one share deep: a burst of reliable
+    // packets (a late joiner's spawns) holds back one snapshot, rather than
+    // starving the peer's snapshots until the whole burst is paid back.
+    double share = snapshotBytesPerSnapshot_;
+    p.snapshotAllowance = std::clamp(p.snapshotAllowance, -share, share) + share;
     double budget = std::max(p.snapshotAllowance, 0.0);
     uint32_t count = 0;
     NetworkId previous = 0;
     for (auto& c : changes) {
         std::span<const uint32_t> baseWords;
         if (c.baseVersion != BaselineRing::kNoVersion) baseWords = ring.Words(c.baseVersion);
+        std::optional<std::span<const uint32_t>> secondWords;
+        if (c.secondVersion != BaselineRing::kNoVersion && c.baseVersion != BaselineRing::kNoVersion)
+            secondWords = ring.Words(c.secondVersion);
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing to send.
-        if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous)) continue;
+        if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous, secondWords, extrapolation)) continue;
         if (count > 0 && static_cast<double>(w.size()) > budget) {
             // Over the budget: this object waits, the peer keeps its baseline words.
             w.Truncate(before);
@@ -195,42 +216,50 @@ void NetworkRunner::SendSnapshots() {
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     int32_t tick = r.I32();
     uint32_t back = r.Varint();
+    uint32_t backBefore = r.Varint();
     int32_t baseTick = back ? static_cast<int32_t>(static_cast<uint32_t>(tick) - back) : 0;
+    int32_t secondTick = backBefore ? static_cast<int32_t>(static_cast<uint32_t>(baseTick) - backBefore) : 0;
     uint32_t goneCount = r.Varint();
     // An id takes at least a byte.
     if (!r.ok() || goneCount > (1u << 16) || goneCount > r.remaining()) return Drop("malformed snapshot");
     std::vector<NetworkId> gone(goneCount);
     for (auto& id : gone) id = r.Varint();
-    if (!r.ok() || (back && (baseTick <= 0 || baseTick >= tick))) return Drop("malformed snapshot");
+    if (!r.ok() || (back && (baseTick <= 0 || baseTick >= tick)) ||
+        (backBefore && (!back || secondTick <= 0 || secondTick >= baseTick)))
+        return Drop("malformed snapshot");
     Peer* peer = hub_ ? FindPeer(from) : nullptr;
     if (hub_ && !sharedSession_) return Drop("snapshot from a client");
     if (hub_ && (baseTick != 0 || goneCount != 0)) return Drop("delta snapshot from a client");
     if (!hub_ && tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
-    SnapshotState state;
-    if (baseTick != 0) {
+    // The new state shares the words of every object the snapshot leaves
+    // alone with its baseline; only changed objects get words of their own.
+    auto held = [&](int32_t at) -> const SharedSnapshotState* {
         auto it = std::find_if(receivedStates_.begin(), receivedStates_.end(),
-                               [&](const auto& s) { return s.first == baseTick; });
-        if (it == receivedStates_.end()) {
+                               [&](const auto& s) { return s.first == at; });
+        return it == receivedStates_.end() ? nullptr : &it->second;
+    };
+    SharedSnapshotState state;
+    const SharedSnapshotState* before = nullptr;
+    if (baseTick != 0) {
+        const SharedSnapshotState* base = held(baseTick);
+        before = secondTick ? held(secondTick) : nullptr;
+        if (!base || (secondTick && !before)) {
             // Lost or long gone here; the server falls back to a full one.
             ++stats_.snapshotsWithoutBaseline;
             return;
         }
-        state = it->second;
+        state = *base;
     }
-    for (NetworkId id : gone) state.erase(id);
-    if (!ReadObjectDeltas(r, state) || !r.AtEnd()) return Drop("malformed snapshot");
-    struct Entry {
-        NetworkId id;
-        std::vector<uint32_t> words;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(state.size());
-    for (auto& [id, words] : state) entries.push_back({id, words});
+    if (!gone.empty())
+        std::erase_if(state, [&](const auto& e) { return std::find(gone.begin(), gone.end(), e.first) != gone.end(); });
+    Extrapolation extrapolation;
+    if (before) extrapolation = {tick - baseTick, baseTick - secondTick};
+    if (!ReadObjectDeltas(r, state, before, extrapolation) || !r.AtEnd()) return Drop("malformed snapshot");
     if (!hub_) {
         lastSnapshotTick_ = tick;
         snapshotTicks_.push_back(tick);
         while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
-        receivedStates_.emplace_back(tick, std::move(state));
+        receivedStates_.emplace_back(tick, state);
         while (receivedStates_.size() > kSnapshotHistory) receivedStates_.pop_front();
         WireWriter ack;
         protocol::WriteHeader(ack, Kind::SnapshotAck);
@@ -243,8 +272,8 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
             std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
         serverTickTime_ = now;
     }
-    for (auto& e : entries) {
-        NetworkObject* obj = FindObject(e.id);
+    for (auto& [id, words] : state) {
+        NetworkObject* obj = FindObject(id);
         if (!obj) continue;
         if (hub_) {
             if (obj->stateAuthority_ != peer->player) {
@@ -254,22 +283,24 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         } else if (obj->HasStateAuthority()) {
             continue;
         }
-        if (e.words.size() != obj->state_.size()) {
+        if (words->size() != obj->state_.size()) {
             ++stats_.packetsDropped;
             continue;
         }
         if (!hub_) {
-            obj->history_.emplace_back(tick, e.words);
+            obj->history_.emplace_back(tick, words);
             while (obj->history_.size() > kSnapshotHistory) obj->history_.pop_front();
             if (PredictsHere(*obj)) {
                 // Rolled back to before the next tick (see Reconcile).
-                obj->confirmed_ = std::move(e.words);
+                obj->confirmed_.assign(words->begin(), words->end());
                 obj->hasConfirmed_ = true;
                 rollbackPending_ = true;
                 continue;
             }
         }
-        obj->state_ = std::move(e.words);
+        // Copied only when they differ from what the object holds.
+        if (!std::equal(words->begin(), words->end(), obj->state_.begin()))
+            std::copy(words->begin(), words->end(), obj->state_.begin());
     }
     DetectChanges();
 }

@@ -9,77 +9,298 @@ namespace loom::net {
 
 namespace {
 
-// Unchanged words inside a run cost a byte each, a new run at least two.
-constexpr size_t kRunGap = 2;
+// An unchanged word inside a run costs a nibble, a new run at least two bytes.
+constexpr size_t kRunGap = 4;
+constexpr uint32_t kResized = 1, kPredicted = 2, kWhole = 4;
 
-}  // namespace
+uint32_t Zigzag(uint32_t difference) {
+    auto v = static_cast<int32_t>(difference);
+    return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
+}
 
-bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
-                      std::span<const uint32_t> now, NetworkId previousId) {
-    LOOM_ASSERT(now.size() <= protocol::kMaxObjectWords, "object state too large for a snapshot");
-    bool resized = base.size() != now.size();
-    auto at = [&](size_t i) { return resized ? 0u : base[i]; };
+uint32_t Unzigzag(uint32_t v) { return (v >> 1) ^ (0u - (v & 1)); }
+
+uint32_t Continue(uint32_t base, uint32_t second, Extrapolation e) {
+    auto slope = static_cast<int64_t>(static_cast<int32_t>(base - second));
+    return base + static_cast<uint32_t>(slope * e.ahead / e.span);
+}
+
+size_t VarintBytes(size_t v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7) ++n;
+    return n;
+}
+
+size_t Nibbles(uint32_t v) {
+    size_t n = 1;
+    for (v >>= 3; v; v >>= 3) ++n;
+    return n;
+}
+
+void Varint64(WireWriter& w, uint64_t v) {
+    while (v >= 0x80) {
+        w.U8(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    w.U8(static_cast<uint8_t>(v));
+}
+
+uint64_t Varint64(WireReader& r) {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64 && r.ok(); shift += 7) {
+        uint8_t b = r.U8();
+        v |= static_cast<uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return v;
+    }
+    r.Fail();
+    return 0;
+}
+
+// Writes one entry, every word coded against `against(i)`.
+template <typename Against>
+void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags, std::span<const uint32_t> now,
+                Against against) {
     std::vector<std::pair<size_t, size_t>> runs;
     for (size_t i = 0; i < now.size(); ++i) {
-        if (now[i] == at(i)) continue;
+        if (now[i] == against(i)) continue;
         if (!runs.empty() && i - (runs.back().first + runs.back().second) <= kRunGap)
             runs.back().second = i + 1 - runs.back().first;
         else
             runs.push_back({i, 1});
     }
-    if (runs.empty() && !resized) return false;
-    w.Zigzag(static_cast<int32_t>(id - previousId));
-    w.Varint(static_cast<uint32_t>(runs.size() << 1) | (resized ? 1u : 0u));
-    if (resized) w.Varint(static_cast<uint32_t>(now.size()));
-    size_t end = 0;
-    for (auto [offset, length] : runs) {
-        w.Varint(static_cast<uint32_t>(offset - end));
-        w.Varint(static_cast<uint32_t>(length - 1));
-        for (size_t j = offset; j < offset + length; ++j) w.Zigzag(static_cast<int32_t>(now[j] - at(j)));
-        end = offset + length;
+    // One run of all words when that is no longer than the run list: the
+    // unchanged words then cost a nibble each.
+    if (!now.empty()) {
+        size_t listBytes = VarintBytes(runs.size()), runNibbles = 0, allNibbles = 0, end = 0;
+        for (auto [offset, length] : runs) {
+            listBytes += VarintBytes(offset - end) + VarintBytes(length - 1);
+            end = offset + length;
+            for (size_t j = offset; j < end; ++j) runNibbles += Nibbles(Zigzag(now[j] - against(j)));
+        }
+        for (size_t j = 0; j < now.size(); ++j) allNibbles += Nibbles(Zigzag(now[j] - against(j)));
+        if ((allNibbles + 1) / 2 <= listBytes + (runNibbles + 1) / 2) {
+            runs.assign(1, {0, now.size()});
+            flags |= kWhole;
+        }
     }
-    return true;
+    Varint64(w, (static_cast<uint64_t>(Zigzag(id - previousId - 1)) << 3) | flags);
+    if (flags & kResized) w.Varint(static_cast<uint32_t>(now.size()));
+    if (!(flags & kWhole)) {
+        w.Varint(static_cast<uint32_t>(runs.size()));
+        size_t end = 0;
+        for (auto [offset, length] : runs) {
+            w.Varint(static_cast<uint32_t>(offset - end));
+            w.Varint(static_cast<uint32_t>(length - 1));
+            end = offset + length;
+        }
+    }
+    NibbleWriter values(w);
+    for (auto [offset, length] : runs)
+        for (size_t j = offset; j < offset + length; ++j) values.Put(Zigzag(now[j] - against(j)));
+    values.Flush();
 }
 
-bool ReadObjectDeltas(WireReader& r, SnapshotState& state) {
+// What the reader needs of a state: the words of an object (null when it is
+// not held), and the words of one it may change (made when missing, copied
+// first when shared).
+struct MapAccess {
+    SnapshotState& state;
+    const SnapshotState* second;
+    static const std::vector<uint32_t>* In(const SnapshotState* s, NetworkId id) {
+        if (!s) return nullptr;
+        auto it = s->find(id);
+        return it == s->end() ? nullptr : &it->second;
+    }
+    const std::vector<uint32_t>* Find(NetworkId id) const { return In(&state, id); }
+    const std::vector<uint32_t>* Second(NetworkId id) const { return In(second, id); }
+    std::vector<uint32_t>& Change(NetworkId id) { return state[id]; }
+};
+
+struct SharedAccess {
+    SharedSnapshotState& state;
+    const SharedSnapshotState* second;
+    static auto Lower(const SharedSnapshotState& s, NetworkId id) {
+        return std::lower_bound(s.begin(), s.end(), id, [](const auto& e, NetworkId v) { return e.first < v; });
+    }
+    static const std::vector<uint32_t>* In(const SharedSnapshotState* s, NetworkId id) {
+        if (!s) return nullptr;
+        auto it = Lower(*s, id);
+        return it == s->end() || it->first != id ? nullptr : it->second.get();
+    }
+    const std::vector<uint32_t>* Find(NetworkId id) const { return In(&state, id); }
+    const std::vector<uint32_t>* Second(NetworkId id) const { return In(second, id); }
+    std::vector<uint32_t>& Change(NetworkId id) {
+        auto it = state.begin() + (Lower(state, id) - state.cbegin());
+        if (it == state.end() || it->first != id)
+            it = state.insert(it, {id, std::make_shared<std::vector<uint32_t>>()});
+        else if (it->second.use_count() > 1)
+            it->second = std::make_shared<std::vector<uint32_t>>(*it->second);
+        return *it->second;
+    }
+};
+
+template <typename Access>
+bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation) {
     // An entry takes at least two bytes.
     uint32_t n = r.Count(2, 1u << 16);
     NetworkId previous = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> runs;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        NetworkId id = previous + static_cast<uint32_t>(r.Zigzag());
+        uint64_t header = Varint64(r);
+        if (!r.ok() || (header >> 3) > 0xFFFFFFFFu) break;
+        NetworkId id = previous + 1 + Unzigzag(static_cast<uint32_t>(header >> 3));
         previous = id;
-        uint32_t header = r.Varint();
-        uint32_t runs = header >> 1;
-        bool resized = header & 1;
-        auto found = state.find(id);
-        uint64_t size = resized ? r.Varint() : (found == state.end() ? 0 : found->second.size());
+        uint32_t flags = static_cast<uint32_t>(header & 7);
+        bool resized = flags & kResized, predicted = flags & kPredicted, whole = flags & kWhole;
+        const std::vector<uint32_t>* found = access.Find(id);
+        uint64_t size = resized ? r.Varint() : (found ? found->size() : 0);
+        const std::vector<uint32_t>* second = predicted ? access.Second(id) : nullptr;
         // The writer sends an object it holds no words of with its size,
-        // and never one without a change.
-        if (!r.ok() || size > protocol::kMaxObjectWords || runs > size || (!resized && found == state.end()) ||
-            (!resized && runs == 0)) {
+        // never one without a change, and codes against the continuation
+        // only an object both baselines hold at its size.
+        if (!r.ok() || size > protocol::kMaxObjectWords || (!resized && !found) ||
+            (predicted && (resized || extrapolation.span <= 0 || !second || second->size() != size)) ||
+            (whole && size == 0)) {
             r.Fail();
             break;
         }
-        auto& words = found == state.end() ? state[id] : found->second;
-        if (words.size() != size) words.assign(size, 0);
-        uint64_t end = 0;
-        for (uint32_t k = 0; k < runs && r.ok(); ++k) {
-            uint64_t offset = end + r.Varint();
-            uint64_t length = static_cast<uint64_t>(r.Varint()) + 1;
-            // Each word takes at least a byte.
-            if (!r.ok() || offset + length > size || length > r.remaining()) {
+        runs.clear();
+        uint64_t total = 0;
+        if (whole) {
+            runs.push_back({0, size});
+            total = size;
+        } else {
+            uint64_t count = r.Varint();
+            if (!r.ok() || count > size || (count == 0 && !resized && !predicted)) {
                 r.Fail();
                 break;
             }
-            for (uint64_t j = offset; j < offset + length; ++j) words[j] += static_cast<uint32_t>(r.Zigzag());
-            end = offset + length;
+            uint64_t end = 0;
+            for (uint64_t k = 0; k < count && r.ok(); ++k) {
+                uint64_t offset = end + r.Varint();
+                uint64_t length = static_cast<uint64_t>(r.Varint()) + 1;
+                if (!r.ok() || offset + length > size) {
+                    r.Fail();
+                    break;
+                }
+                runs.push_back({offset, length});
+                total += length;
+                end = offset + length;
+            }
         }
+        // Each word takes at least a nibble.
+        if (!r.ok() || total > 2 * static_cast<uint64_t>(r.remaining())) {
+            r.Fail();
+            break;
+        }
+        std::vector<uint32_t>& words = access.Change(id);
+        if (resized) {
+            words.assign(size, 0);
+        } else if (predicted) {
+            for (size_t k = 0; k < size; ++k) words[k] = Continue(words[k], (*second)[k], extrapolation);
+        }
+        NibbleReader values(r);
+        for (auto [offset, length] : runs)
+            for (uint64_t j = offset; j < offset + length; ++j) words[j] += Unzigzag(values.Get());
+        values.Finish();
     }
     if (!r.ok()) {
         r.Fail();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+void NibbleWriter::Nibble(uint8_t n) {
+    if (half_) {
+        w_.U8(static_cast<uint8_t>(low_ | (n << 4)));
+        half_ = false;
+    } else {
+        low_ = n;
+        half_ = true;
+    }
+}
+
+void NibbleWriter::Put(uint32_t v) {
+    do {
+        auto n = static_cast<uint8_t>(v & 7);
+        v >>= 3;
+        Nibble(v ? static_cast<uint8_t>(n | 8) : n);
+    } while (v);
+}
+
+void NibbleWriter::Flush() {
+    if (half_) w_.U8(low_);
+    half_ = false;
+}
+
+uint8_t NibbleReader::Nibble() {
+    if (half_) {
+        half_ = false;
+        return high_;
+    }
+    uint8_t b = r_.U8();
+    high_ = static_cast<uint8_t>(b >> 4);
+    half_ = true;
+    return b & 0x0F;
+}
+
+uint32_t NibbleReader::Get() {
+    uint64_t v = 0;
+    // Eleven nibbles hold 33 bits.
+    for (int shift = 0; shift < 33 && r_.ok(); shift += 3) {
+        uint8_t n = Nibble();
+        v |= static_cast<uint64_t>(n & 7) << shift;
+        if (!(n & 8)) {
+            if (v > 0xFFFFFFFFu) break;
+            return static_cast<uint32_t>(v);
+        }
+    }
+    r_.Fail();
+    return 0;
+}
+
+void NibbleReader::Finish() {
+    if (half_ && high_ != 0) r_.Fail();
+    half_ = false;
+}
+
+bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
+                      std::span<const uint32_t> now, NetworkId previousId,
+                      std::optional<std::span<const uint32_t>> second, Extrapolation extrapolation) {
+    LOOM_ASSERT(now.size() <= protocol::kMaxObjectWords, "object state too large for a snapshot");
+    bool resized = base.size() != now.size();
+    if (!resized && std::equal(base.begin(), base.end(), now.begin())) return false;
+    size_t start = w.size();
+    if (resized) {
+        WriteEntry(w, id, previousId, kResized, now, [](size_t) { return 0u; });
+        return true;
+    }
+    WriteEntry(w, id, previousId, 0, now, [&](size_t i) { return base[i]; });
+    if (!second || second->size() != base.size() || extrapolation.span <= 0 || extrapolation.ahead <= 0) return true;
+    // The continuation when it is shorter.
+    thread_local WireWriter scratch;
+    scratch.Truncate(0);
+    std::span<const uint32_t> s = *second;
+    WriteEntry(scratch, id, previousId, kPredicted, now,
+               [&](size_t i) { return Continue(base[i], s[i], extrapolation); });
+    if (scratch.size() < w.size() - start) {
+        w.Truncate(start);
+        w.Bytes(scratch.bytes().data(), scratch.size());
+    }
+    return true;
+}
+
+bool ReadObjectDeltas(WireReader& r, SnapshotState& state, const SnapshotState* second,
+                      Extrapolation extrapolation) {
+    return ReadEntries(r, MapAccess{state, second}, extrapolation);
+}
+
+bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSnapshotState* second,
+                      Extrapolation extrapolation) {
+    return ReadEntries(r, SharedAccess{state, second}, extrapolation);
 }
 
 std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet, uint32_t setId,

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,22 +26,80 @@ namespace loom::net {
 // The words of every object of one snapshot, by object id.
 using SnapshotState = std::map<NetworkId, std::vector<uint32_t>>;
 
+// The same, as a receiver keeps its baselines: objects in id order, each
+// state sharing the words of the objects a snapshot did not change with the
+// state it was built from (words are copied only when they change).
+using SharedWords = std::shared_ptr<std::vector<uint32_t>>;
+using SharedSnapshotState = std::vector<std::pair<NetworkId, SharedWords>>;
+
+// A snapshot may also name a second, older baseline both ends hold; an
+// object in both, of one size, may then be coded against the straight-line
+// continuation of its words: for each word b of the baseline and s of the
+// second, b + trunc(int32(b - s) × ahead / span), ahead the ticks from the
+// baseline to the snapshot and span those from the second to the baseline
+// (64-bit arithmetic, 32-bit wrap-around). Steadily moving values then cost
+// next to nothing.
+struct Extrapolation {
+    int32_t ahead = 0;
+    int32_t span = 0;  // 0: no second baseline
+};
+
 // Appends one object's entry when `now` differs from `base` (a base of
-// another size counts as zeros); returns whether it did. Entries are coded
-// compactly: the id as a zigzag varint difference from `previousId` (the
-// entry before it, 0 for the first), a varint of the run count shifted left
-// once with bit 0 set when the size changes, then the word count when it
-// does; per run a varint gap since the previous run's end and a varint
-// length - 1, then each word as the zigzag varint of its difference from
-// the base word (wrapping, 32 bits).
+// another size counts as zeros); returns whether it did. With `second` (the
+// object's words in the second baseline) and an extrapolation, the entry is
+// coded against whichever of the baseline and its continuation takes fewer
+// bytes. An entry: a varint (64-bit) of the zigzag of id - previousId - 1
+// (`previousId` the entry before it, 0 for the first) shifted left three
+// times, with flags in bits 0-2 (1: the size changed, 2: against the
+// continuation, 4: one run of all words); the word count as a varint when the
+// size changed; unless flag 4, a varint run count, and per run a varint gap
+// since the previous run's end and a varint length - 1; then, packed in
+// nibbles, each run word as the zigzag of its difference from the word it is
+// coded against (32-bit wrap-around).
 bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> base,
-                      std::span<const uint32_t> now, NetworkId previousId = 0);
+                      std::span<const uint32_t> now, NetworkId previousId = 0,
+                      std::optional<std::span<const uint32_t>> second = std::nullopt,
+                      Extrapolation extrapolation = {});
 
 // Reads the object entries of a snapshot body (a word count of entries,
-// then the entries) into `state`, which holds the baseline. Fails (the
-// reader poisoned, false) on anything that does not decode whole and in
-// bounds.
-bool ReadObjectDeltas(WireReader& r, SnapshotState& state);
+// then the entries) into `state`, which holds the baseline (`second` the
+// second baseline, when the snapshot names one). Fails (the reader poisoned,
+// false) on anything that does not decode whole and in bounds.
+bool ReadObjectDeltas(WireReader& r, SnapshotState& state, const SnapshotState* second = nullptr,
+                      Extrapolation extrapolation = {});
+bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSnapshotState* second,
+                      Extrapolation extrapolation);
+
+// Values packed in nibbles: each value low bits first, three bits a nibble,
+// bit 3 set on every nibble but its last; the low nibble of a byte first, a
+// last odd nibble padded with 0.
+class NibbleWriter {
+public:
+    explicit NibbleWriter(WireWriter& w) : w_(w) {}
+    void Put(uint32_t v);
+    void Flush();
+
+private:
+    void Nibble(uint8_t n);
+    WireWriter& w_;
+    uint8_t low_ = 0;
+    bool half_ = false;
+};
+
+class NibbleReader {
+public:
+    explicit NibbleReader(WireReader& r) : r_(r) {}
+    // Fails the reader on a value above 32 bits or past the end.
+    uint32_t Get();
+    // Fails the reader when the padding is not 0.
+    void Finish();
+
+private:
+    uint8_t Nibble();
+    WireReader& r_;
+    uint8_t high_ = 0;
+    bool half_ = false;
+};
 
 // Packets larger than the datagram limit travel as fragments: header
 // (kind Fragment), word set id, 16-bit index, 16-bit count, word total bytes,

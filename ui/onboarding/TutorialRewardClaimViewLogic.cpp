@@ -24,11 +24,9 @@ void SelectRarity(loom::ui::Controller* rarity, int32_t value) {
 void ShowCharacter(UI_RewardItem& item, const CatCharacterSO* cat) {
     if (item.m_Type) item.m_Type->SetSelectedPage("Character");
     if (!cat) return;
-    if (item.m_CharacterIcon) item.m_CharacterIcon->SetURL(cat->icon);
-    SelectRarity(item.m_Rarity, cat->rarity);
-    std::vector<EAttribute> attributes;
-    for (int32_t value : cat->attributes) attributes.push_back(static_cast<EAttribute>(value));
-    QuillmoorFairyGUIUtility::ShowAttributes(attributes, item.m_Attribute1, item.m_Attribute2);
+    if (item.m_CharacterIcon) item.m_CharacterIcon->SetURL(cat->_icon.key());
+    SelectRarity(item.m_Rarity, static_cast<int32_t>(cat->Rarity()));
+    QuillmoorFairyGUIUtility::ShowAttributes(cat->Attributes(), item.m_Attribute1, item.m_Attribute2);
 }
 
 void ShowWeapon(UI_RewardItem& item, const BaseWeaponSO* weapon, const std::vector<EAttribute>& baseAttributes) {
@@ -147,7 +145,8 @@ void TutorialRewardClaimViewLogic::SetupRewardDisplay(const CatCharacterSO* cat,
     if (auto* details = _view->m_CharacterRewardDetails) {
         if (details->m_ItemName && cat)
             details->m_ItemName->SetText(Localized("CharacterLocalization", "C_" + std::to_string(cat->id) + "_Name"));
-        if (details->m_Rarity && cat) details->m_Rarity->SetSelectedIndex(std::max(0, cat->rarity - 1));
+        if (details->m_Rarity && cat)
+            details->m_Rarity->SetSelectedIndex(std::max(0, static_cast<int32_t>(cat->Rarity()) - 1));
     }
     OnboardingRewardItems items;
     Onboarding::ClaimMachineGunCampaignReward(items);

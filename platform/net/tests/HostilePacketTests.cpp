@@ -226,17 +226,15 @@ TEST_F(Hostile, ClientSurvivesAServerThatSendsGarbage) {
     auto snapshot = Packet(Kind::Snapshot, [](WireWriter& w) {
         w.I32(200);
         w.Varint(0);  // no baseline
+        w.Varint(0);  // no second baseline
         w.Varint(0);  // nothing gone
         w.U32(2);
-        w.Zigzag(5);
-        w.Varint(1 << 1 | 1);  // one run, and the word count
+        w.Varint(8 << 3 | 4 | 1);  // id 5 (zigzag of 5 - 0 - 1), all words, and the word count
         w.Varint(1);
-        w.Varint(0);  // the run: from word 0, one word
-        w.Varint(0);
-        w.Zigzag(10);
-        w.Zigzag(12345 - 5);  // unknown object: ignored
-        w.Varint(0 << 1 | 1);
-        w.Varint(0);
+        w.U8(0x2C);                     // zigzag 20 in nibbles: 4 | 8, then 2
+        w.Varint(24678u << 3 | 1);      // unknown object 12345 (zigzag of 12345 - 5 - 1): ignored
+        w.Varint(0);                    // no words
+        w.Varint(0);                    // no runs
     });
     std::vector<std::vector<uint8_t>> sound = {spawn, wrongSize, unknownTemplate, snapshot};
     uint64_t before = c1.runner->stats().packetsDropped;

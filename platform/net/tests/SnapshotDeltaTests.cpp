@@ -81,6 +81,98 @@ TEST(SnapshotDelta, HostileObjectEntriesFailTheRead) {
     }
 }
 
+// Against a second baseline: an entry is coded against the straight-line
+// continuation of the two when that is shorter, and both decoders (the
+// map, and the shared state a runner keeps) rebuild the exact words.
+TEST(SnapshotDelta, EntriesTakeTheShorterOfTheBaselineAndItsContinuation) {
+    auto line = [](int32_t at, int32_t step, uint32_t off) {
+        std::vector<uint32_t> v;
+        for (int32_t k = 0; k < 6; ++k) v.push_back(off + static_cast<uint32_t>((k + 1) * step * at));
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> second, base, now;
+        Extrapolation ex;
+        size_t maxBytes;  // of the entry
+    };
+    auto held = line(6, 37, 100);
+    auto once = held;
+    once[2] += 5000;  // changed between the baselines, not since
+    auto jumped = line(9, 37, 100);
+    jumped[4] = 0xFFFFFFFFu;
+    std::vector<Case> cases = {
+        {"steady motion", line(3, 37, 100), line(6, 37, 100), line(9, 37, 100), {3, 3}, 2},
+        {"twice as far ahead", line(3, 37, 100), line(6, 37, 100), line(12, 37, 100), {6, 3}, 2},
+        {"changed once, then held", held, once, [&] { auto v = once; v[0] += 1; return v; }(), {3, 3}, 4},
+        {"one word off the line", line(3, 37, 100), line(6, 37, 100), jumped, {3, 3}, 10},
+        {"second of another size", {1, 2}, line(6, 37, 100), line(9, 37, 100), {3, 3}, 12},
+        {"wrapping", {0xFFFFFFF0u, 0x7FFFFFF0u}, {0xFFFFFFF8u, 0x7FFFFFF8u}, {0, 0x80000000u}, {3, 3}, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WireWriter w;
+        w.U32(1);
+        ASSERT_TRUE(WriteObjectDelta(w, 42, c.base, c.now, 41, std::span<const uint32_t>(c.second), c.ex));
+        EXPECT_LE(w.size() - 4, c.maxBytes);
+        // The runner encodes entries after one for id 41.
+        WireWriter shifted;
+        shifted.U32(2);
+        ASSERT_TRUE(WriteObjectDelta(shifted, 41, {}, std::vector<uint32_t>{1}));
+        ASSERT_TRUE(WriteObjectDelta(shifted, 42, c.base, c.now, 41, std::span<const uint32_t>(c.second), c.ex));
+        SnapshotState base{{41, {1}}, {42, c.base}}, second{{42, c.second}};
+        WireReader r(shifted.bytes());
+        ASSERT_TRUE(ReadObjectDeltas(r, base, &second, c.ex));
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(base[42], c.now);
+        auto keep = std::make_shared<std::vector<uint32_t>>(std::vector<uint32_t>{7});
+        SharedSnapshotState shared{{9, keep}, {42, std::make_shared<std::vector<uint32_t>>(c.base)}};
+        SharedSnapshotState sharedSecond{{42, std::make_shared<std::vector<uint32_t>>(c.second)}};
+        auto before = shared;
+        WireReader again(shifted.bytes());
+        ASSERT_TRUE(ReadObjectDeltas(again, shared, &sharedSecond, c.ex));
+        ASSERT_EQ(shared.size(), 3u);
+        EXPECT_EQ(shared[1].first, 41u);
+        EXPECT_EQ(*shared[2].second, c.now);
+        EXPECT_EQ(shared[0].second, keep) << "an object left alone keeps its words, not a copy";
+        EXPECT_EQ(*before[1].second, c.base) << "the state it was built from is untouched";
+    }
+}
+
+TEST(SnapshotDelta, HostileEntriesAgainstTheContinuationFailTheRead) {
+    // Id 42 (zigzag of 42 - 0 - 1 is 82); the held object has two words.
+    auto entry = [](uint32_t flags, std::vector<uint8_t> rest) {
+        WireWriter w;
+        w.U32(1);
+        w.Varint(82u << 3 | flags);
+        w.Bytes(rest.data(), rest.size());
+        return w.Take();
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> packet;
+        bool withSecond;
+    };
+    std::vector<Case> cases = {
+        {"continuation without a second baseline", entry(2, {0}), false},
+        {"continuation with a size change", entry(2 | 1, {2, 0}), true},
+        {"all words of none", entry(4 | 1, {0}), true},
+        {"a value above 32 bits", entry(4, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), true},
+        {"padding not zero", entry(4, {0x08, 0x10}), false},
+        {"a nibble past the end", entry(0, {1, 0, 1, 0x88}), false},
+        {"more runs than words", entry(0, {3, 0, 0, 0, 0, 0, 0, 0x00}), false},
+        {"header above 32 bits of id", entry(0, {}), false},
+    };
+    cases.back().packet = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 1, 0, 0, 0};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapshotState state{{42, {1, 2}}}, second{{42, {1, 2}}};
+        WireReader r(c.packet);
+        bool ok = ReadObjectDeltas(r, state, c.withSecond ? &second : nullptr, {3, c.withSecond ? 3 : 0}) && r.AtEnd();
+        EXPECT_FALSE(ok);
+    }
+}
+
 FragmentAssembler::Result Feed(FragmentAssembler& a, const std::vector<uint8_t>& fragment,
                                std::vector<uint8_t>& out) {
     WireReader r(fragment);
@@ -283,6 +375,39 @@ TEST_F(Snapshots, ClientsConvergeUnderLossIncludingALateJoinerAndNoDatagramExcee
     }
     EXPECT_LE(watched.largest, 1200u);
     EXPECT_GT(host.runner->stats().objectsDeferred, 0u) << "the budget held some objects back";
+}
+
+// A late joiner's spawns and its first full snapshot (an object of 3,000
+// random words: more than a second of its byte rate) hold back the next
+// snapshot or so, not the seconds it would take to pay them back.
+TEST_F(Snapshots, ALateJoinersSpawnBurstHoldsBackItsSnapshotsOnlyBriefly) {
+    watched.net().SetConditions({});
+    Peer& host = MakePeer("Host");
+    Peer& late = MakePeer("Late");
+    ASSERT_TRUE(Start(host, Watched(host, GameMode::Server)).ok);
+    NetworkObject* big = host.runner->Spawn("Big");
+    std::mt19937 rng(4);
+    for (int i = 0; i < kBigWords; ++i) big->GetComponent<Big>()->words.Set(i, static_cast<int32_t>(rng()));
+    std::vector<NetworkObject*> smalls;
+    for (int i = 0; i < 20; ++i) smalls.push_back(host.runner->Spawn("Small"));
+    Frames(10);
+    ASSERT_TRUE(Start(late, Watched(late, GameMode::Client)).ok);
+    auto churn = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            for (auto* o : smalls) o->GetComponent<Small>()->value = static_cast<int32_t>(rng());
+            Frames(1);
+        }
+    };
+    churn(15);
+    uint64_t deferred = host.runner->stats().objectsDeferred;
+    churn(60);
+    EXPECT_EQ(host.runner->stats().objectsDeferred, deferred) << "every change goes with the next snapshot";
+    Frames(10);
+    for (auto* o : smalls) {
+        NetworkObject* mine = late.runner->FindObject(o->id());
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->GetComponent<Small>()->value.Get(), o->GetComponent<Small>()->value.Get());
+    }
 }
 
 TEST_F(Snapshots, RunnersRefuseADatagramLimitTooSmall) {

@@ -30,8 +30,22 @@ int main(int argc, char** argv) {
     std::set<std::pair<bool, uint8_t>> seen;
     std::vector<std::vector<uint8_t>> real;
     loom::net::fuzz::PacketHarness harness;
+    // Also the newest snapshot to the client that names a second baseline:
+    // sent after the set-up, it is one the client of a replayed session
+    // does not hold yet, against baselines it does, so it reaches the
+    // entries coded against the continuation.
+    std::vector<uint8_t> next;
     bool ok = harness.Run(nullptr, 0, [&](bool toServer, const std::vector<uint8_t>& packet) {
         uint8_t kind = packet.size() > 3 ? packet[3] : 0;
+        if (!toServer && kind == static_cast<uint8_t>(loom::net::protocol::Kind::Snapshot)) {
+            loom::net::WireReader r(packet);
+            r.Skip(8);
+            uint32_t back = r.Varint(), backBefore = r.Varint();
+            if (r.ok() && back && backBefore) {
+                next = {1};
+                next.insert(next.end(), packet.begin(), packet.end());
+            }
+        }
         if (!seen.insert({toServer, kind}).second) return;
         std::vector<uint8_t> input = {static_cast<uint8_t>(toServer ? 0 : 1)};
         input.insert(input.end(), packet.begin(), packet.end());
@@ -41,6 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor_packet_corpus: the session did not set up\n");
         return 1;
     }
+    if (!next.empty()) real.push_back(std::move(next));
     // Kinds a short session does not send by itself, written by hand.
     auto made = [&](bool toServer, loom::net::protocol::Kind kind, auto body) {
         if (seen.contains({toServer, static_cast<uint8_t>(kind)})) return;

@@ -141,7 +141,9 @@ private:
                 if (auto* t = o->GetComponent<FuzzTarget>())
                     t->RPC_Report(std::vector<uint8_t>{1, 2, 3}, std::vector<int32_t>{4, 5}, 6.5f);
             }
-            Frames(3);
+            // A few snapshots, so that the client holds two baselines a
+            // snapshot can name.
+            Frames(12);
             return true;
         }
 

@@ -22,22 +22,13 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
+#include "platform/window/tests/SolidPng.h"
 
 namespace {
 
 using namespace loom;
 
-std::string Png(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
-    std::vector<char> buffer(1 << 16);
-    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    auto size = static_cast<size_t>(SDL_RWtell(rw));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return std::string(buffer.data(), size);
-}
+using loom::window::testing::SolidPng;
 
 // state.range(0): 1 draws the world, 2 the UI, 3 both.
 void BM_Frame(benchmark::State& state) {
@@ -58,12 +49,14 @@ void BM_Frame(benchmark::State& state) {
 
     std::vector<std::shared_ptr<render::Sprite>> sprites;
     for (int k = 0; k < 8; ++k) {
-        auto texture = render::LoadImage("s" + std::to_string(k), Png(24, 24, static_cast<Uint8>(30 * k), 120, 200));
+        auto texture = render::LoadImage("s" + std::to_string(k),
+                                         SolidPng(24, 24, static_cast<Uint8>(30 * k), 120, 200));
         sprites.push_back(render::Sprite::Create(texture, Rect(0, 0, 24, 24), {0.5f, 0.5f}, 100.0f));
     }
     for (int i = 0; world && i < 1000; ++i) {
         auto* o = GameObject::Create("Sprite");
-        o->transform()->SetPosition({-5.4f + 0.34f * static_cast<float>(i % 32), -3.0f + 0.19f * static_cast<float>(i / 32), 0});
+        o->transform()->SetPosition(
+            {-5.4f + 0.34f * static_cast<float>(i % 32), -3.0f + 0.19f * static_cast<float>(i / 32), 0});
         auto* r = o->AddComponent<render::SpriteRenderer>();
         r->SetSprite(sprites[static_cast<size_t>(i) % sprites.size()]);
         r->SetSortingOrder(i % 5);
@@ -72,7 +65,8 @@ void BM_Frame(benchmark::State& state) {
     // A screen of 8 × 6 panels covering the whole stage.
     auto screen = std::make_shared<ui::UIComponent>();
     screen->SetSize(1136, 640);
-    auto icon = std::make_shared<ui::Texture>(ui::Texture{"icon", 24, 24, std::make_shared<const std::string>(Png(24, 24, 250, 200, 40))});
+    auto icon = std::make_shared<ui::Texture>(
+        ui::Texture{"icon", 24, 24, std::make_shared<const std::string>(SolidPng(24, 24, 250, 200, 40))});
     for (int row = 0; row < 6; ++row) {
         for (int col = 0; col < 8; ++col) {
             auto panel = std::make_shared<ui::UIComponent>();

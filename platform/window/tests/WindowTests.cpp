@@ -31,6 +31,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
+#include "platform/window/tests/SolidPng.h"
 
 namespace {
 
@@ -47,20 +48,11 @@ struct Rgb {
                std::abs(b - ch(c.b)) <= tolerance;
     }
 };
-std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
-
-// A PNG of one colour, as content would ship it.
-std::string SolidPng(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
-    std::vector<char> buffer(1 << 16);
-    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    auto size = static_cast<size_t>(SDL_RWtell(rw));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return std::string(buffer.data(), size);
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
+
+using loom::window::testing::SolidPng;
 
 std::shared_ptr<ui::UIGraph> Box(float x, float y, float w, float h, Color fill, std::string name) {
     auto g = std::make_shared<ui::UIGraph>();
@@ -115,8 +107,8 @@ protected:
         mapObject->transform()->SetParent(gridObject->transform());
         auto* map = mapObject->AddComponent<tilemap::Tilemap>();
         auto tileSprite = [](const char* name) {
-            return render::Sprite::Create(render::Texture2D::Create(name, 100, 50), Rect(0, 0, 100, 50), {0.5f, 0.5f},
-                                          100.0f, name);
+            return render::Sprite::Create(render::Texture2D::Create(name, 100, 50), Rect(0, 0, 100, 50),
+                                          {0.5f, 0.5f}, 100.0f, name);
         };
         map->SetTile({0, 0, 0}, tilemap::Tile::Create("grass", tileSprite("grass")));
         map->SetTile({1, 0, 0}, tilemap::Tile::Create("water", tileSprite("water")));
@@ -230,7 +222,8 @@ TEST_F(OffscreenClient, SpritesDrawBySortingOrderOverTheTilemap) {
         {210, 65, window::PlaceholderTint("water"), "the water tile without a picture"},
         {160, 90, window::PlaceholderTint("grass"), "the grass tile without a picture"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(Pixel(c.x, c.y).Near(c.expected)) << c.what << ": " << Pixel(c.x, c.y);
+    for (const Case& c : cases)
+        EXPECT_TRUE(Pixel(c.x, c.y).Near(c.expected)) << c.what << ": " << Pixel(c.x, c.y);
 
     // The order, not the creation, decides: raise red above blue.
     red->SetSortingOrder(3);

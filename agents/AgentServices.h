@@ -1,0 +1,131 @@
+#pragma once
+// What agents ask of the subsystems built on them: the buff controller, the
+// runtime stat and level services, the cat display and the revive
+// controllers, and the character components of enemies and other
+// characters. Each is a thin interface that its subsystem implements on its
+// own component; the agent finds the components on its object by these
+// interfaces.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "agents/AgentSpawnData.h"
+#include "agents/IHealth.h"
+#include "agents/INetworkGlobalService.h"
+#include "core/hub/events/EventFieldTypes.h"
+#include "core/projectiles/StatGetters.h"
+#include "platform/engine/Guid.h"
+
+namespace Quillmoor {
+class BuffData;
+// A buff's category; the buffs layer defines the values.
+enum class EBuffCategory : int32_t;
+}  // namespace Quillmoor
+
+namespace Quillmoor::Agents {
+
+class Faction;
+class CharacterStateManager;
+
+// The networked buff list of an agent.
+class ICharacterBuffController {
+public:
+    virtual ~ICharacterBuffController() = default;
+    virtual void Network_TryRemoveBuffsOnDeath() = 0;
+    // Whether a current buff of the agent reports `buff` among its undesired
+    // categories.
+    virtual bool IsContainingAnUndesiredBuffCategory(const BuffData& buff) const = 0;
+    virtual bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>& categories) const = 0;
+    virtual bool Network_HasBuffInstance(const loom::Guid& buffInstanceId) const = 0;
+};
+
+// The six stat offsets of a character; as an attack-stat getter it answers
+// the attack offset of the attribute.
+class IRuntimeStatService : public Core::Projectiles::IAttackStatGetter {
+public:
+    virtual void OnBeforeSpawned() = 0;
+    // Where the service registers its six additive states.
+    virtual void SetCharacterStateManagerGetter(std::function<CharacterStateManager*()> getter) = 0;
+    virtual void InitializeOnSpawned() = 0;
+};
+
+// A character's level.
+class IRuntimeLevelService {
+public:
+    virtual ~IRuntimeLevelService() = default;
+    virtual void OnBeforeSpawned() = 0;
+    virtual void SetLevel(int32_t level) = 0;
+    virtual int32_t CurrentLevel() const = 0;
+    virtual float GetAttackStat() const = 0;
+    virtual float GetDefenceStat() const = 0;
+};
+
+// The cat model of a player or an AI cat.
+class ICatDisplay {
+public:
+    virtual ~ICatDisplay() = default;
+    virtual void Local_ResetAnimationAndReturnToCatDisplay() = 0;
+    virtual void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view triggerName) = 0;
+};
+
+// The agent side of being revived.
+class IAgentBeingRevivedController {
+public:
+    virtual ~IAgentBeingRevivedController() = default;
+    virtual void Local_StartBeingRevivedAnimation() = 0;
+    virtual void Local_CancelBeingRevivedAnimation() = 0;
+};
+
+// The character components, each an agent component of the character's
+// object.
+class ICharacterHealth : public IAgentComponent, public IHealth {
+public:
+    virtual void Network_Revive() = 0;
+};
+class ICharacterMovement : public IAgentComponent {};
+class ICharacterKnockback : public IAgentComponent {
+public:
+    virtual bool Network_IsInKnockbackState() const = 0;
+};
+class ICharacterAttack : public IAgentComponent {
+public:
+    virtual void TriggerEvent(std::string_view eventName) = 0;
+};
+// The attack component of an AI cat.
+class ICatCharacterAttack : public ICharacterAttack {
+public:
+    virtual ICatDisplay* CatDisplay() = 0;
+    virtual IAgentBeingRevivedController* BeingRevivedController() = 0;
+};
+class ICharacterFadeOutEffect : public IAgentComponent {};
+class ICharacterFlip : public IAgentComponent {};
+class ICharacterInteractable : public IAgentComponent {};
+class ICharacterBark : public IAgentComponent {};
+class ICharacterBehavior : public IAgentComponent {
+public:
+    virtual bool Server_TryToggleBehaviorTree(bool isOn) = 0;
+    virtual bool Network_IsSpawning() const = 0;
+    virtual bool IsFollowingPlayer() const = 0;
+    // The tree's shared list of agents of that name, or null.
+    virtual AgentList* Server_TryGetAgentListVariable(std::string_view name) = 0;
+};
+
+// A projectile spawner: an agent component, and as one of the mission
+// scene's stand-alone spawners a service of its NetworkGlobal.
+class IProjectileSpawner : public IAgentComponent, public Networking::INetworkGlobalService {
+public:
+    virtual Faction* GetFaction() = 0;
+    virtual void Local_AllowProxyPrediction() = 0;
+};
+
+// The projectiles layer's damage records, which this layer cannot build: it
+// installs the hit of a default record (its defaults factory with a potency
+// and a main attribute) on a health.
+struct DamageRecords {
+    static inline std::function<void(IHealth& health, int32_t potency, EAttribute attribute)> DealDefaultDamage;
+};
+
+}  // namespace Quillmoor::Agents

@@ -1,0 +1,57 @@
+#include "agents/AgentTemplates.h"
+
+#include <string>
+
+#include "agents/AgentRecords.h"
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterAnimator.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/Factions.h"
+#include "agents/NetworkGlobal.h"
+#include "platform/animation/Animator.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkTransform.h"
+
+namespace Quillmoor::Agents {
+
+void RegisterAgentTemplates() {
+    // The test character's definition is a character data asset.
+    RegisterCharacterDataTypes();
+    auto& registry = loom::TemplateRegistry::Instance();
+    const std::string name(TestCharacterTemplate);
+    if (registry.Has(name)) return;
+    registry.Register(name, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        auto* networkTransform = root.AddComponent<loom::net::NetworkTransform>();
+        auto* visuals = loom::GameObject::Create("Visuals", &root);
+        auto* aimTarget = loom::GameObject::Create("AimTarget", &root);
+        auto* hitbox = loom::GameObject::Create("Hitbox", &root);
+        hitbox->AddComponent<loom::net::Hitbox>();
+        root.AddComponent<loom::net::HitboxRoot>();
+        auto* animator = visuals->AddComponent<loom::animation::Animator>();
+        auto* characterAnimator = root.AddComponent<CharacterAnimator>();
+        characterAnimator->SetAnimator(animator);
+        root.AddComponent<FactionMember>()->SetDesignTimeFaction(ShippedFaction(EDesignTimeFaction::Enemy));
+        auto* agent = root.AddComponent<CharacterAgent>();
+        agent->SetCharacterData(loom::AssetRef<CharacterData>(std::string(TestCharacterData)));
+        agent->SetDisplayAnchors(visuals->transform(), aimTarget->transform(), visuals->transform());
+        agent->SetInterpolationComponents(networkTransform, nullptr);
+        characterAnimator->SetAgent(agent);
+    });
+}
+
+void PlaceMissionSceneObjects(loom::Scene& scene) {
+    // Built as one tree, so NetworkGlobal wakes with its references set.
+    loom::BuildObjectTree(*loom::GameObject::Create("NetworkGlobal", &scene), [](loom::GameObject& object) {
+        object.AddComponent<loom::net::NetworkObject>();
+        auto* global = object.AddComponent<Networking::NetworkGlobal>();
+        auto* spawner = loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<CharacterSpawner>();
+        spawner->SetPlayerFaction(ShippedFaction(EDesignTimeFaction::Player));
+        global->SetCharacterSpawner(spawner);
+    });
+}
+
+}  // namespace Quillmoor::Agents

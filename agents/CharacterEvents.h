@@ -1,0 +1,58 @@
+#pragma once
+// Hub events about characters. Those ending in ServerEvent are published only
+// by the server, those ending in LocalEvent by each peer for itself.
+
+#include <memory>
+#include <string>
+
+#include "core/hub/EventType.h"
+#include "platform/engine/Vector2.h"
+
+namespace Quillmoor::Agents {
+
+class AgentSpawnData;
+class CharacterAgent;
+
+// An enemy spawn request for the wave spawner.
+struct SpawnEnemyData {
+    explicit SpawnEnemyData(CharacterAgent* characterTemplate) : CharacterTemplate(characterTemplate) {}
+    SpawnEnemyData& WithSpawnPosition(float x, float y) {
+        SpawnPosition = {x, y};
+        HasSpawnPosition = true;
+        return *this;
+    }
+    CharacterAgent* CharacterTemplate = nullptr;
+    int Amount = 1;
+    float SecondsBetweenEnemies = 0.5f;
+    loom::Vector2 SpawnPosition;
+    bool HasSpawnPosition = false;
+};
+
+struct CharacterSpawnedServerEvent {
+    QM_EVENT(CharacterSpawnedServerEvent);
+    CharacterAgent* CharacterInstance = nullptr;
+    std::shared_ptr<AgentSpawnData> SpawnData;
+};
+
+struct CharacterDeadLocalEvent {
+    QM_EVENT(CharacterDeadLocalEvent);
+    CharacterAgent* CharacterInstance = nullptr;
+};
+
+struct EnemyCharacterKilledServerEvent {
+    QM_EVENT(EnemyCharacterKilledServerEvent);
+    std::string EnemyName;
+};
+
+struct FriendlyCharacterKilledServerEvent {
+    QM_EVENT(FriendlyCharacterKilledServerEvent);
+    std::string FriendlyName;
+};
+
+// A map-placed enemy asks the wave spawner to queue it.
+struct ServerAddSpawnEnemyToQueueEvent {
+    QM_EVENT(ServerAddSpawnEnemyToQueueEvent);
+    std::shared_ptr<::Quillmoor::Agents::SpawnEnemyData> SpawnEnemyData;
+};
+
+}  // namespace Quillmoor::Agents

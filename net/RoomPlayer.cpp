@@ -1,0 +1,370 @@
+#include "net/RoomPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "backend/player/UserRuntimeData.h"
+#include "core/content/FileService.h"
+#include "core/data/Definitions.h"
+#include "core/hub/events/AccountEvents.h"
+#include "core/ui/UIToggleMediator.h"
+#include "net/ConnectionUtilities.h"
+#include "net/Session.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/render/Image.h"
+#include "platform/render/Sprite.h"
+
+namespace Quillmoor::Networking {
+
+using namespace MessageHubEvents;
+using loom::net::RpcInfo;
+
+namespace {
+std::string PartOrEmpty(const std::string& part) { return part; }
+
+std::string Value(const Text8& text) { return text.Value(); }
+
+UserRuntimeData* Runtime() { return UserRuntimeData::Instance.get(); }
+}  // namespace
+
+RoomPlayer::RoomPlayer()
+    : rpcSetIsReady(this, "RPC_SetIsReady", S::InputAuthority, T::StateAuthority,
+                    [this](bool ready) { netIsReadyToEnterGame = ready; }),
+      rpcSetPlayerData(this, "RPC_SetPlayerData", S::InputAuthority, T::StateAuthority,
+                       [this](const Str& username, const Str& displayName, const Text64& address) {
+                           netUsername = Text32(username);
+                           netDisplayName = Text32(displayName);
+                           netAddress = address;
+                       }),
+      rpcSetLoadingPercentage(this, "RPC_SetLoadingPercentage", S::InputAuthority, T::StateAuthority,
+                              [this](int32_t percentage) {
+                                  loom::Log::Info(loom::Format(
+                                      "RoomPlayer.RPC_SetLoadingPercentage(): PlayerID: {0}. Percentage: {1}%",
+                                      inputAuthority().playerId(), percentage));
+                                  netLoadingPercentage = percentage;
+                              }),
+      rpcSetImageUrl(this, "RPC_SetImageUrl", S::InputAuthority, T::StateAuthority,
+                     [this](const Text64& url) { netImageUrl = url; }),
+      rpcSetReadyToExitGame(this, "RPC_SetReadyToExitGame", S::InputAuthority, T::StateAuthority,
+                            [this] {
+                                netIsReadyToExitGame = true;
+                                detail::Publish(CheckAllPlayersReadyToLeaveGameEvent{});
+                            }),
+      rpcServerUpdateClientGameEndResult(
+          this, "RPC_ServerUpdateClientGameEndResult", S::StateAuthority, T::InputAuthority,
+          [](int32_t photon, int32_t gamma, int32_t exp, bool hasLevelUp, const NetworkLevelUpAtrributes& levelUp,
+             const NetworkValorStat& prev, const NetworkValorStat& current, const std::vector<NetworkItem>& items) {
+              ReceiveGameEndResultFromServerEvent e;
+              e.SablePhotonGain = photon;
+              e.FirstTimeGammaGain = gamma;
+              e.CharacterExp = exp;
+              e.HasLevelUp = hasLevelUp;
+              e.LevelUpAttributes = levelUp;
+              e.PrevValorStat = prev;
+              e.CurrentValorStat = current;
+              e.RewardItems = items;
+              detail::Publish(std::move(e));
+          }),
+      // A player sends its own record, the state authority anyone's; the
+      // runner drops a record another client sends for this player.
+      rpcSetPlayerStateNetworkData(this, "RPC_SetPlayerStateNetworkData", S::InputAuthority | S::StateAuthority,
+                                   T::StateAuthority,
+                                   [this](const PlayerStateNetworkData& data) {
+                                       loom::Log::Info("RoomPlayer.RPC_SetPlayerStateNetworkData: " +
+                                                       std::to_string(data.CatCharacterID));
+                                       netPlayerStateNetworkData = data;
+                                   }),
+      rpcClientUpdateFruits(this, "RPC_ClientUpdateFruits", S::InputAuthority, T::StateAuthority,
+                            [this](const std::vector<NetworkItem>& fruits) {
+                                for (const auto& fruit : fruits) {
+                                    ResourceInventoryItemQuantity quantity;
+                                    quantity.quantity = fruit.amount;
+                                    // A repeated id in a second update replaces the stored amount.
+                                    _serverFruits[fruit.itemID] = quantity;
+                                }
+                                _updatedFruitData = true;
+                            }),
+      rpcSetNFTCatDisplayData(this, "RPC_SetNFTCatDisplayData", S::InputAuthority, T::StateAuthority,
+                              [this](int32_t token, const Str& contract, const Str& HH, const Str& HA, const Str& NE,
+                                     const Str& CLF, const Str& FA, const Str& E, const Str& M, const Str& W,
+                                     const Str& B, const Str& T_, const Str& IB) {
+                                  netTokenId = token;
+                                  netContractAddress = Text64(contract);
+                                  StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
+                              }),
+      rpcSetCharacterCatDisplayData(this, "RPC_SetCharacterCatDisplayData", S::InputAuthority, T::StateAuthority,
+                                    [this](int32_t id, const Str& HH, const Str& HA, const Str& NE, const Str& CLF,
+                                           const Str& FA, const Str& E, const Str& M, const Str& W, const Str& B,
+                                           const Str& T_, const Str& IB) {
+                                        netCatCharacterID = id;
+                                        StoreCatTraits({HH, HA, NE, CLF, FA, E, M, W, B, T_, IB});
+                                    }),
+      rpcCreateBeanTraitData(this, "RPC_CreateBeanTraitData", S::InputAuthority, T::StateAuthority,
+                             [this](const Str& B, const Str& H, const Str& IB, const Str& T_, const Str& F,
+                                    int32_t exp) {
+                                 BeanData data;
+                                 data.B = Text8(B);
+                                 data.H = Text8(H);
+                                 data.IB = Text8(IB);
+                                 data.T = Text8(T_);
+                                 data.F = Text8(F);
+                                 data.Level = SableBeanLevelFor(exp);
+                                 netBeanData = data;
+                             }),
+      rpcFetchedGameStartAPI(this, "RPC_FetchedGameStartAPI", S::StateAuthority, T::InputAuthority,
+                             [this](bool hasSpentEnergy) {
+                                 _fetchedGameStartAPI = true;
+                                 loom::Log::Info("publish start game event");
+                                 detail::Publish(StartGameEvent{hasSpentEnergy});
+                             }) {
+    netDisplayName.OnChanged([this](const Text32&, const Text32& now) {
+        detail::Publish(UpdateRoomPlayerDisplayNameEvent{inputAuthority(), now.Value()});
+        Session::Local_OnRoomPlayersUpdatedEvent().Raise();
+    });
+    netIsReadyToEnterGame.OnChanged([this](bool, bool now) {
+        detail::Publish(UpdateRoomPlayerReadyStateEvent{inputAuthority(), now});
+        detail::Publish(CheckAllPlayersReadyEvent{});
+    });
+    netPing.OnChanged([this](int32_t, int32_t now) { OnPingChangedCallback.Raise(inputAuthority(), now); });
+    netLoadingPercentage.OnChanged([this](int32_t, int32_t now) {
+        detail::Publish(UpdateRoomPlayerLoadingStateEvent{inputAuthority(), now});
+    });
+    netPlayerStateNetworkData.OnChanged([this](const PlayerStateNetworkData& before, const PlayerStateNetworkData& now) {
+        MessageHubEvents::PlayerStateNetworkDataChangedEvent e;
+        e.PlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(now);
+        e.OldPlayerStateNetworkData = std::make_shared<PlayerStateNetworkData>(before);
+        e.TargetPlayer = inputAuthority();
+        Local_OnPlayerStateNetworkDataChanged.Raise(e);
+        detail::Publish(std::move(e));
+    });
+    netImageUrl.OnChanged([this](const Text64&, const Text64& now) { OnImageUrlChanged(now.Value()); });
+    netCatCharacterID.OnChanged([this](int32_t, int32_t now) { OnCatCharacterIDChanged(now); });
+    netCatTraitData.OnChanged([this](const CatTraitData&, const CatTraitData&) {
+        OnCatTraitChangedCallback.Raise(PlayerMirelDisplayData(), {});
+    });
+    netBeanData.OnChanged([this](const BeanData&, const BeanData& now) { OnBeanDataChanged(now); });
+}
+
+bool RoomPlayer::IsTrustedIconUrl(const std::string& url) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) return false;
+    std::string rest = url.substr(scheme.size());
+    size_t end = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, end);
+    // A user part could make the host read as another one.
+    if (authority.find('@') != std::string::npos) return false;
+    std::string host = authority.substr(0, authority.find(':'));
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host.empty()) return false;
+    return std::any_of(trustedIconHosts.begin(), trustedIconHosts.end(), [&](std::string trusted) {
+        std::transform(trusted.begin(), trusted.end(), trusted.begin(), [](unsigned char c) { return std::tolower(c); });
+        return trusted == host;
+    });
+}
+
+Quillmoor::PlayerMirelDisplayData RoomPlayer::PlayerMirelDisplayData() const {
+    const CatTraitData t = netCatTraitData.Get();
+    Quillmoor::PlayerMirelDisplayData d;
+    d.HH = Value(t.HH);
+    d.HA = Value(t.HA);
+    d.NE = Value(t.NE);
+    d.CLF = Value(t.CLF);
+    d.FA = Value(t.FA);
+    d.E = Value(t.E);
+    d.M = Value(t.M);
+    d.W = Value(t.W);
+    d.B = Value(t.B);
+    d.T = Value(t.T);
+    d.IB = Value(t.IB);
+    return d;
+}
+
+void RoomPlayer::StoreCatTraits(const std::vector<std::string>& p) {
+    CatTraitData t;
+    Text8* fields[] = {&t.HH, &t.HA, &t.NE, &t.CLF, &t.FA, &t.E, &t.M, &t.W, &t.B, &t.T, &t.IB};
+    for (size_t i = 0; i < 11 && i < p.size(); ++i) *fields[i] = Text8(p[i]);
+    netCatTraitData = t;
+}
+
+void RoomPlayer::Spawned() {
+    if (HasInputAuthority()) {
+        if (UserRuntimeData* runtime = Runtime()) {
+            const auto& profile = runtime->playerProfile.Profile();
+            std::string username = profile ? profile->username.value_or("") : "";
+            std::string displayName = profile ? profile->display_name.value_or("") : "";
+            std::string address = profile ? profile->address.value_or("") : "";
+            rpcSetPlayerData(username, displayName, Text64(address));
+            auto& state = runtime->playerStateData.PlayerState();
+            SetPlayerStateNetworkData(state, runtime->playerProfile.CurrentCatCharacter());
+            SetPlayerNetworkDisplayData();
+            _missionWeapons = state.GetCurrentWeaponSet().missionWeaponIDs.value_or(std::vector<int32_t>{});
+        } else {
+            loom::Log::Warning("RoomPlayer.Spawned: no signed-in player; the room shows an empty player.");
+        }
+        _routine = StartCoroutine(CheckPing(), "CheckPing");
+    }
+    loom::GameObject::DontDestroyOnLoad(gameObject());
+}
+
+void RoomPlayer::Despawned(loom::net::NetworkRunner&, bool hasState) {
+    _playerIcon.reset();
+    _pingCheckCount = 1;
+    Local_OnPlayerStateNetworkDataChanged.DisconnectAll();
+    _fetchedGameStartAPI = false;
+    _updatedFruitData = false;
+    _serverFruits.clear();
+    if (hasState) {
+        netBeanData = BeanData{};
+        netLoadingPercentage = 0;
+        netIsReadyToExitGame = false;
+        netIsReadyToEnterGame = false;
+        netImageUrl = Text64();
+        netCatCharacterID = 0;
+    }
+    playerSableBeanDisplayData.reset();
+    if (_routine) StopCoroutine(_routine);
+    *_alive = false;
+}
+
+void RoomPlayer::SetPlayerStateNetworkData(APIInventorySchemaV2::PlayerState& playerState,
+                                           const APIInventorySchemaV2::InvCharacter* currentCatCharacter) {
+    PlayerStateNetworkData data = PlayerStateNetworkData::Create(playerState, currentCatCharacter);
+    loom::Log::Info("RoomPlayer.SetPlayerStateNetworkData: " + std::to_string(data.CatCharacterID));
+    rpcSetPlayerStateNetworkData(data);
+}
+
+void RoomPlayer::SetPlayerNetworkDisplayData() {
+    UserRuntimeData* runtime = Runtime();
+    if (!runtime) return;
+    auto& profile = runtime->playerProfile;
+    if (profile.HasSelectedCharacter() && profile.CurrentCatCharacterSO()) {
+        const CatCharacterSO* cat = profile.CurrentCatCharacterSO();
+        if (PlayerProfile::characterIcon) _playerIcon = PlayerProfile::characterIcon(*cat);
+        SetPlayerNetworkDisplayData(cat->CatDisplayData());
+    } else if (const APINFT* nft = profile.CurrentCatNFT()) {
+        _playerIcon = profile.CurrentCatImage();
+        rpcSetImageUrl(Text64(profile.CurrentCatNFTImageUrl().value_or("")));
+        // The appearance of an NFT cat comes from its attributes, which the
+        // home-space subsystem converts; until it does, the parts go empty.
+        Quillmoor::PlayerMirelDisplayData d;
+        int32_t token = nft->details && nft->details->metadata ? nft->details->metadata->tokenId : 0;
+        rpcSetNFTCatDisplayData(token, nft->contract_address.value_or(""), d.HH, d.HA, d.NE, d.CLF, d.FA, d.E, d.M,
+                                d.W, d.B, d.T, d.IB);
+    }
+}
+
+void RoomPlayer::SetPlayerNetworkDisplayData(const Quillmoor::PlayerMirelDisplayData& d) {
+    int32_t id = 0;
+    if (UserRuntimeData* runtime = Runtime()) {
+        if (const CatCharacterSO* cat = runtime->playerProfile.CurrentCatCharacterSO()) id = cat->ID();
+    }
+    rpcSetCharacterCatDisplayData(id, PartOrEmpty(d.HH), PartOrEmpty(d.HA), PartOrEmpty(d.NE), PartOrEmpty(d.CLF),
+                                  PartOrEmpty(d.FA), PartOrEmpty(d.E), PartOrEmpty(d.M), PartOrEmpty(d.W),
+                                  PartOrEmpty(d.B), PartOrEmpty(d.T), PartOrEmpty(d.IB));
+}
+
+void RoomPlayer::ClientUpdateFruitsToServer(const std::vector<FruitStack>& fruits) {
+    std::vector<NetworkItem> items;
+    items.reserve(fruits.size());
+    for (const auto& f : fruits) items.push_back(NetworkItem{f.itemId, f.amount});
+    rpcClientUpdateFruits(items);
+}
+
+void RoomPlayer::Reset() {
+    netLoadingPercentage = 0;
+    netIsReadyToExitGame = false;
+    netIsReadyToEnterGame = false;
+    _fetchedGameStartAPI = false;
+    _updatedFruitData = false;
+    _serverFruits.clear();
+}
+
+void RoomPlayer::ResetRoomPlayer() {
+    Reset();
+    // Every reset stops what still runs and starts the deferred refresh, so
+    // the team panel refreshes after every round, not only the first.
+    if (_routine && _routine.IsRunning()) StopCoroutine(_routine);
+    _routine = StartCoroutine(WaitUntilSessionAndTeamManagerSpawned([this, alive = _alive] {
+                                  if (!*alive) return;
+                                  OnCatTraitChangedCallback.Raise(PlayerMirelDisplayData(), {});
+                                  detail::Publish(ShowTeamPanelEvent{});
+                              }),
+                              "DeferredRefresh");
+    if (HasInputAuthority()) {
+        if (UserRuntimeData* runtime = Runtime())
+            SetPlayerStateNetworkData(runtime->playerStateData.PlayerState(),
+                                      runtime->playerProfile.CurrentCatCharacter());
+    }
+}
+
+loom::Routine RoomPlayer::WaitUntilSessionAndTeamManagerSpawned(std::function<void()> callback) {
+    co_await loom::NextFrame();
+    if (callback) callback();
+}
+
+loom::Routine RoomPlayer::CheckPing() {
+    co_await WaitUntilSessionAndTeamManagerSpawned();
+    while (true) {
+        if (_pingCheckCount > 3) {
+            _routine = loom::RoutineHandle();
+            co_return;
+        }
+        detail::Publish(CheckPlayerPingEvent{netPing.Get(), _pingCheckCount});
+        if (netPing.Get() >= 500) {
+            detail::Publish(DisconnectMainGameSessionEvent{});
+            UIToggleMediator::ToggleOff(EUIToggle::MapSelection);
+            detail::ShowPopup(detail::PopupText("DisconnectedTitle"), detail::PopupText("PlayerHighPingContext"));
+        } else if (_pingCheckCount >= 3) {
+            detail::Publish(ShowTeamPanelEvent{});
+        }
+        ++_pingCheckCount;
+        co_await loom::WaitForSecondsRealtime(1.0f);
+    }
+}
+
+void RoomPlayer::OnImageUrlChanged(const std::string& url) {
+    if (url.empty()) return;
+    if (!IsTrustedIconUrl(url)) {
+        loom::Log::Warning("RoomPlayer: the icon address of player " + std::to_string(inputAuthority().playerId()) +
+                           " is not on a trusted host; no icon is fetched.");
+        return;
+    }
+    [](RoomPlayer* self, std::shared_ptr<bool> alive, std::string url) -> loom::Task<void> {
+        co_await loom::NextFrame();
+        auto fetching = DownloadHelper::GetRemoteTexture(url);
+        std::optional<std::string> bytes = co_await fetching;
+        if (!*alive) co_return;
+        if (bytes && bytes->size() <= kMaxIconBytes) {
+            if (auto texture = loom::render::LoadImage("PlayerIcon", *bytes)) {
+                const float w = static_cast<float>(texture->width());
+                const float h = static_cast<float>(texture->height());
+                self->_playerIcon = loom::render::Sprite::Create(texture, loom::Rect(0, 0, w, h), {0, 0});
+            }
+        } else if (bytes) {
+            loom::Log::Warning("RoomPlayer: the icon picture is larger than the limit; it is not shown.");
+        }
+        co_await loom::NextFrame();
+    }(this, _alive, url);
+}
+
+void RoomPlayer::OnCatCharacterIDChanged(int32_t id) {
+    RequestCatCharacterSOEvent e;
+    e.ID = id;
+    e.ResponseCatCharacterSO = [this, alive = _alive](const CatCharacterSO* cat) {
+        if (!*alive || !cat) return;
+        if (PlayerProfile::characterIcon) _playerIcon = PlayerProfile::characterIcon(*cat);
+    };
+    detail::Publish(std::move(e));
+}
+
+void RoomPlayer::OnBeanDataChanged(const BeanData& data) {
+    if (data.B.IsEmpty()) return;
+    playerSableBeanDisplayData = PlayerSableBeanDisplayData{Value(data.B), Value(data.H), Value(data.IB),
+                                                            Value(data.T), Value(data.F)};
+}
+
+}  // namespace Quillmoor::Networking

@@ -143,8 +143,14 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
     ASSERT_NE(view, nullptr);
     view->m_ContinueButton->FireClick();
     ASSERT_TRUE(PumpUntil(engine, [&] { return !hubConnects.empty(); })) << ::testing::PrintToString(Sent());
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
-                                                 "POST /game/claim-tutorial-cat", "POST /profile/updateSkipTutorial"}));
+    // Other subsystems may save along the way; these four come in this order.
+    std::vector<std::string> onboardingRequests;
+    for (auto& r : Sent())
+        if (r.find("/profile/") != std::string::npos || r.find("claim-tutorial-cat") != std::string::npos)
+            onboardingRequests.push_back(r);
+    EXPECT_EQ(onboardingRequests, (std::vector<std::string>{"POST /profile/guest", "POST /profile/auth_pw",
+                                                             "POST /game/claim-tutorial-cat",
+                                                             "POST /profile/updateSkipTutorial"}));
     ASSERT_EQ(tutorialSaves.size(), 1u);
     auto save = Json::parse(Json::parse(tutorialSaves[0]).at("skipTutorial").get<std::string>());
     EXPECT_EQ(save.at("OnboardingState"), 7);

@@ -24,6 +24,7 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "onboarding/startup/Onboarding.h"
+#include "platform/http/HttpClient.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -73,7 +74,11 @@ void RegisterScenes() {
         engine->scenes().RegisterScene(name, [](loom::Scene&) {});
     }
     Agents::RegisterAgentTemplates();
-    engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) { Agents::PlaceMissionSceneObjects(scene); });
+    engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
+        Agents::PlaceMissionSceneObjects(scene);
+        // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
+        loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
+    });
 }
 
 namespace {
@@ -124,6 +129,15 @@ void InstallNetwork() {
     Networking::GameHandler::network = UdpNetwork().get();
     loom::Log::Info(std::string("Quillmoor: sessions run over UDP through the directory ") + directory);
 }
+
+// A backend on a private certificate (a staging or test one) is trusted only
+// through the CA file this names; without it the system's roots apply.
+void InstallBackendTrust() {
+    const char* ca = std::getenv("QUILLMOOR_CA_FILE");
+    if (!ca || !*ca) return;
+    loom::http::Client::Shared().SetCaFile(ca);
+    loom::Log::Info(std::string("Quillmoor: HTTPS peers are verified against ") + ca);
+}
 }  // namespace
 
 void InstallBootLinks() {
@@ -153,6 +167,7 @@ void InstallBootLinks() {
     links.enableIgnoreBackend = [] { APIs::API::EnableIgnoreBackend(APIs::EIgnoreBackendSource::GameInit); };
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     InstallNetwork();
+    InstallBackendTrust();
     Networking::MainGameConnectionManager::mapProfileName = [](const MapDataSO& map) {
         auto* profile = Maps::ProfileOf(map);
         return profile ? profile->mapName : std::string();

@@ -1,13 +1,19 @@
 // The main road across processes on 127.0.0.1: a directory, the executable as
 // a dedicated server serving one room, and a client of ours joining it
-// through the runner host.
+// through the runner host, readying, counting down and entering the game with
+// the server's game start answered by the tests' HTTPS backend.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/Application.h"
+#include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/testing/ChildProcesses.h"
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
@@ -24,10 +30,37 @@ bool Contains(const fs::path& path, const std::string& text, int polls) {
     return false;
 }
 
+// The executable's streaming assets with a server key beside them, as a
+// deployed server holds its key.
+fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& key) {
+    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+    const fs::path assets = dir / "server-assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        fs::create_symlink(entry.path(), assets / entry.path().filename());
+    std::ofstream(assets / "SK.key") << key << "\n";
+    return assets;
+}
+
 TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsGone) {
     fs::path dir = fs::temp_directory_path() / ("mainroad-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // The backend the server asks for the game start of its round.
+    loom::http::testing::LoopbackServer backend;
+    std::atomic<int> gameStarts{0};
+    backend.SetHandler([&gameStarts](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/game/s_start/", 0) != 0) {
+            res.status = 404;
+            return;
+        }
+        ++gameStarts;
+        nlohmann::json out = nlohmann::json::object();
+        const nlohmann::json sent = nlohmann::json::parse(req.body);
+        for (auto& [address, details] : sent.items())
+            out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+        res.set_content(out.dump(), "application/json");
+    });
     {
         Processes procs(dir);
         fs::path portFile = dir / "directory.port";
@@ -41,6 +74,10 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
         setenv("QUILLMOOR_SERVER_PORT", "0", 1);
         setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
+        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
 
         auto& server = procs.Start(QUILLMOOR_EXE, "server",
                                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
@@ -49,7 +86,9 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         ASSERT_TRUE(Contains(serverLog, "Starting Session '" + name + "'", 1500)) << Read(serverLog);
 
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
-        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client", {"--session", id, "--seconds", "60"});
+        setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
+        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client",
+                                   {"--session", id, "--seconds", "60", "--account", "0xCLIENT", "--play", "1"});
         ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
         const std::string out = Read(client.out);
         EXPECT_EQ(Count(out, "joined 1"), 1) << out;
@@ -58,6 +97,21 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_EQ(Count(out, "objects 3"), 1) << out;
         EXPECT_TRUE(Contains(serverLog, "OnPlayerJoined: 0", 100)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "OnPlayerJoined Session: [Player:0]", 100)) << Read(serverLog);
+
+        // The client readies and, as the room's host, starts the countdown; five
+        // seconds on the server asks the backend with its key, the start is
+        // acknowledged to the client and both enter the game.
+        ASSERT_TRUE(WaitLines(client.out, "countdown", 1, 500)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 1000))
+            << Read(client.out) << Read(dir / "client.err") << Read(serverLog);
+        EXPECT_EQ(gameStarts, 1);
+        const auto requests = backend.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Header("Authorization"), "server-key");
+        EXPECT_TRUE(nlohmann::json::parse(requests[0].body).contains("0xCLIENT")) << requests[0].body;
+        EXPECT_TRUE(WaitLines(client.out, "scene GameScene", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
+        EXPECT_TRUE(Contains(serverLog, "All clients responded to 'Loaded Addressables.'", 500)) << Read(serverLog);
+        EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500)) << Read(serverLog);
 
         // A killed client falls silent; the server's time-out drops it and the
         // room closes with its last player.
@@ -71,8 +125,9 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         Processes::WaitExit(server, 500);
         kill(directory.pid, SIGTERM);
         Processes::WaitExit(directory, 500);
-        unsetenv("QUILLMOOR_DIRECTORY_URL");
-        unsetenv("QUILLMOOR_SERVER_PORT");
+        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS"})
+            unsetenv(name);
     }
     fs::remove_all(dir);
 }

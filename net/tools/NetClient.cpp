@@ -1,15 +1,22 @@
 // A client of a mission room on the game's own libraries, for the main-road
 // test and for trying a dedicated server by hand:
 //
-//   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID [--seconds N]
+//   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
+//       [--seconds N] [--account ADDRESS] [--play 1]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. It stops by
-// itself after N seconds (default 30), or on SIGTERM / SIGINT.
+// itself after N seconds (default 30), or on SIGTERM / SIGINT. ADDRESS is the
+// account its room player carries. With --play it readies and, as the room's
+// host, starts the countdown as the team panel does, then follows the game
+// start into the game scene, whose content it reads from the streaming
+// assets (QUILLMOOR_STREAMING_ASSETS, as the executable does).
 //
 // Output, one line each: "joined 1" (or "joined 0" and exit code 1),
 // "props {...}" (the room's properties), "objects N" (networked objects it
-// holds, once the session and the team manager arrived), "bye".
+// holds, once the session and the team manager arrived), with --play "ready",
+// "countdown", "started" (the server's game start acknowledged to it) and
+// "scene NAME" (each scene it enters), then "bye".
 
 #include <chrono>
 #include <csignal>
@@ -19,14 +26,21 @@
 #include <string_view>
 #include <thread>
 
+#include "backend/player/UserRuntimeData.h"
+#include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/SessionEvents.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
+#include "net/SessionCountdownService.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/net/udp/UdpNetwork.h"
 
 namespace {
@@ -43,11 +57,15 @@ void Say(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::string session;
+    std::string account;
+    bool play = false;
     double seconds = 30;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
         if (key == "--seconds") seconds = std::atof(argv[i + 1]);
+        if (key == "--account") account = argv[i + 1];
+        if (key == "--play") play = std::string_view(argv[i + 1]) == "1";
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (session.empty() || !directory || !*directory || seconds <= 0) {
@@ -64,7 +82,23 @@ int main(int argc, char** argv) {
     loom::net::udp::UdpNetwork network(settings);
     Quillmoor::Networking::GameHandler::network = &network;
     engine.scenes().CreateScene("Client");
-    loom::GameObject::Create("Hub")->AddComponent<Quillmoor::MessageHubSingleton>();
+    // The executable's scenes in its order (a runner names a scene by its build
+    // index); a client of this tool places nothing in them.
+    for (const char* name : {"GameInit", "HomeScene", "SocialHubScene", "ChangeSceneHelperScene", "GameScene"})
+        engine.scenes().RegisterScene(name, [](loom::Scene&) {});
+    // The mission's scenes come as content, from the streaming assets.
+    loom::GameObject::Create("Addressables")->AddComponent<Quillmoor::MyAddressables::AddressablesManager>();
+    auto* hub = loom::GameObject::Create("Hub")->AddComponent<Quillmoor::MessageHubSingleton>();
+    loom::GameObject::DontDestroyOnLoad(hub->gameObject());
+    bool started = false;
+    hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
+    if (!account.empty()) {
+        Quillmoor::APIProfile profile;
+        profile.username = account;
+        profile.display_name = account;
+        profile.address = account;
+        Quillmoor::UserRuntimeData::Initialize()->playerProfile.UpdateAPIProfile(profile);
+    }
     auto* handler = loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
     engine.RunFrame();
 
@@ -86,7 +120,8 @@ int main(int argc, char** argv) {
         const auto& held = Quillmoor::Maps::Models::GameContext::SessionProps();
         Say("props " + (held ? held->DEBUG_PROP_VALUES() : std::string("none")));
         auto* runner = handler->mainGame()->Runner();
-        bool reported = false;
+        bool reported = false, readied = false, counting = false, saidStarted = false;
+        std::string scene;
         while (frame()) {
             runner = handler->mainGame()->Runner();
             if (!runner) break;
@@ -95,11 +130,35 @@ int main(int argc, char** argv) {
                 Say("objects " + std::to_string(runner->objects().size()));
                 reported = true;
             }
+            if (auto* active = engine.scenes().GetActiveScene(); active && active->name() != scene) {
+                scene = active->name();
+                if (reported) Say("scene " + scene);
+            }
+            if (!play || !reported || !Quillmoor::Networking::Session::HasInstance()) continue;
+            auto* room = Quillmoor::Networking::Session::Instance();
+            Quillmoor::Networking::RoomPlayer* mine = nullptr;
+            if (!room->TryGetLocalRoomPlayer(mine) || !mine) continue;
+            if (!readied) {
+                mine->RPC_SetIsReady(true);
+                Say("ready");
+                readied = true;
+            }
+            // The panel offers the start to the host once its readiness is back from the server.
+            if (!counting && mine->IsReadyToEnterGame() && room->CountdownService()) {
+                room->CountdownService()->StartCountDown();
+                Say("countdown");
+                counting = true;
+            }
+            if (started && !saidStarted) {
+                Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
+                saidStarted = true;
+            }
         }
     }
     Quillmoor::Networking::GameHandler::network = nullptr;
     loom::Object::Destroy(handler->gameObject());
     engine.RunFrame();
+    if (!account.empty()) Quillmoor::UserRuntimeData::Shutdown();
     Say("bye");
     return code;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -105,13 +106,17 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 1000))
             << Read(client.out) << Read(dir / "client.err") << Read(serverLog);
         EXPECT_EQ(gameStarts, 1);
-        const auto requests = backend.Requests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0].Header("Authorization"), "server-key");
-        EXPECT_TRUE(nlohmann::json::parse(requests[0].body).contains("0xCLIENT")) << requests[0].body;
+        std::vector<loom::http::testing::RecordedRequest> starts;
+        for (const auto& request : backend.Requests())
+            if (request.target.rfind("/game/s_start/", 0) == 0) starts.push_back(request);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].method, "POST");
+        EXPECT_EQ(starts[0].Header("Authorization"), "server-key") << "the key file's line break is no part of the key";
+        EXPECT_TRUE(nlohmann::json::parse(starts[0].body).contains("0xCLIENT")) << starts[0].body;
         EXPECT_TRUE(WaitLines(client.out, "scene GameScene", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
         EXPECT_TRUE(Contains(serverLog, "All clients responded to 'Loaded Addressables.'", 500)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500)) << Read(serverLog);
+        EXPECT_EQ(Read(serverLog).find("server-key"), std::string::npos) << "the server key is never logged";
 
         // A killed client falls silent; the server's time-out drops it and the
         // room closes with its last player.

@@ -23,6 +23,8 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "onboarding/startup/Onboarding.h"
+#include "ui/onboarding/OnboardingScreens.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -168,6 +170,8 @@ void InstallBootLinks() {
     };
     loom::ui::UIPackage::SetContentRoot(loom::Application::streamingAssetsPath());
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
+    InstallOnboardingLinks();
+    RegisterOnboardingScreens();
 }
 
 GameInit* CreateInitialScene() {

@@ -4,6 +4,9 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
+#include "net/SessionMatchmakingService.h"
+#include "net/SessionTeamRoomService.h"
+#include "net/TeamManager.h"
 #include "net/SessionPingService.h"
 
 #include "platform/engine/GameObject.h"
@@ -28,6 +31,8 @@ void RegisterNetworkTemplates() {
             root.AddComponent<Session>();
             root.AddComponent<SessionCountdownService>();
             root.AddComponent<SessionPingService>();
+            root.AddComponent<SessionMatchmakingService>();
+            root.AddComponent<SessionTeamRoomService>();
             root.AddComponent<NetworkChangeMapService>();
         });
     }
@@ -37,9 +42,17 @@ void RegisterNetworkTemplates() {
             root.AddComponent<RoomPlayer>();
         });
     }
-    for (const char* name : {"TeamManager"}) {
-        if (templates.Has(name)) continue;
-        templates.Register(name, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
+    if (!templates.Has("TeamManager")) {
+        templates.Register("TeamManager", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<TeamManager>();
+        });
+    }
+    if (!templates.Has("TeamPlayer")) {
+        templates.Register("TeamPlayer", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<TeamPlayer>();
+        });
     }
 }
 

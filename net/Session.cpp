@@ -11,6 +11,8 @@
 #include "net/GameHandler.h"
 #include "net/SessionCountdownService.h"
 #include "net/SessionPingService.h"
+#include "net/SessionMatchmakingService.h"
+#include "net/SessionTeamRoomService.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -132,6 +134,8 @@ RoomPlayer* Session::GetRoomPlayer(PlayerRef player) const {
 
 SessionCountdownService* Session::CountdownService() const { return GetComponent<SessionCountdownService>(); }
 SessionPingService* Session::PingService() const { return GetComponent<SessionPingService>(); }
+SessionMatchmakingService* Session::MatchmakingService() const { return GetComponent<SessionMatchmakingService>(); }
+SessionTeamRoomService* Session::TeamRoomService() const { return GetComponent<SessionTeamRoomService>(); }
 
 bool Session::IsLocalPlayerHost() const { return runner() && RoomHost() == runner()->localPlayer(); }
 

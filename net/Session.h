@@ -27,6 +27,8 @@ namespace Quillmoor::Networking {
 
 class SessionCountdownService;
 class SessionPingService;
+class SessionMatchmakingService;
+class SessionTeamRoomService;
 
 class Session final : public loom::net::NetworkBehaviour, public ISession, public loom::net::RunnerCallbacks {
 public:
@@ -56,6 +58,8 @@ public:
 
     SessionCountdownService* CountdownService() const;
     SessionPingService* PingService() const;
+    SessionMatchmakingService* MatchmakingService() const;
+    SessionTeamRoomService* TeamRoomService() const;
 
     bool IsLocalPlayerHost() const;
     bool IsLocalPlayerReady() const;

@@ -51,6 +51,7 @@ std::string BaseOf(const std::string& extension) {
     if (extension == "button") return "loom::ui::UIButton";
     if (extension == "progressBar") return "loom::ui::UIProgressBar";
     if (extension == "slider") return "loom::ui::UISlider";
+    if (extension == "comboBox") return "loom::ui::UIComboBox";
     return "loom::ui::UIComponent";
 }
 

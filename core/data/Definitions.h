@@ -43,6 +43,16 @@ public:
     }
 };
 
+// A weapon's origin, shown by its icon.
+class OriginSO : public DataAsset {
+public:
+    std::string originId;
+    std::string icon;
+    static void Reflect(Fields<OriginSO>& f) {
+        f.Inherit<DataAsset>().Add("originId", &OriginSO::originId).Add("icon", &OriginSO::icon);
+    }
+};
+
 // A weapon, with the gear skills it carries.
 class BaseWeaponSO : public DataAsset {
 public:
@@ -50,12 +60,21 @@ public:
     std::string weaponName;
     AssetRef<GearSkillSO> mainGearSkillSO;
     AssetRef<GearSkillSO> augmentGearSkillSO;
+    int32_t rarity = 1;  // from 1
+    std::vector<AssetRef<OriginSO>> origins;
+    std::string icon;  // the picture of its default display
+    // The animator trigger of a cat showing this weapon.
+    std::string selectCharacterAnimation;
     static void Reflect(Fields<BaseWeaponSO>& f) {
         f.Inherit<DataAsset>()
             .Add("baseWeaponID", &BaseWeaponSO::baseWeaponID)
             .Add("weaponName", &BaseWeaponSO::weaponName)
             .Add("mainGearSkillSO", &BaseWeaponSO::mainGearSkillSO)
-            .Add("augmentGearSkillSO", &BaseWeaponSO::augmentGearSkillSO);
+            .Add("augmentGearSkillSO", &BaseWeaponSO::augmentGearSkillSO)
+            .Add("rarity", &BaseWeaponSO::rarity)
+            .Add("origins", &BaseWeaponSO::origins)
+            .Add("icon", &BaseWeaponSO::icon)
+            .Add("selectCharacterAnimation", &BaseWeaponSO::selectCharacterAnimation);
     }
 };
 
@@ -83,12 +102,6 @@ public:
     }
 };
 
-// An origin of a cat hero.
-class OriginSO : public DataAsset {
-public:
-    std::string originId;
-    static void Reflect(Fields<OriginSO>& f) { f.Inherit<DataAsset>().Add("originId", &OriginSO::originId); }
-};
 
 // An item.
 class ItemDataSO : public DataAsset {

@@ -31,6 +31,8 @@
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/SessionPingService.h"
+#include "net/SessionTeamRoomService.h"
+#include "net/TeamManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
@@ -505,6 +507,108 @@ TEST_F(MissionRoom, RepeatedAnswersCountOncePerPlayer) {
     }
     devices.RunFrames(20);
     EXPECT_EQ(completed(), std::vector<S>{S::LoadedScene});
+}
+
+TEST_F(MissionRoom, ATeamRoomStartsClientsFirstWithoutWaitingForAPlayerWhoLeft) {
+    ServeBackend();
+    OpenRoom();
+    auto service = [&](size_t d) {
+        auto in = devices.Enter(d);
+        return SessionTeamRoomService::Instance();
+    };
+    {
+        auto in = devices.Enter(kServer);
+        SessionTeamRoomService::Server_StartCountdown();
+    }
+    for (int i = 0; i < 900 && service(kServer)->State() != ETeamRoomState::StartingGame; ++i) devices.RunFrame();
+    ASSERT_EQ(service(kServer)->State(), ETeamRoomState::StartingGame);
+    EXPECT_EQ(gameStarts, 1);
+    EXPECT_EQ(service(kServer)->ExpectedResponses(), 2) << "a dedicated server waits for both clients";
+    // Client 2 goes before it could answer.
+    loom::ScopedLogCapture log;
+    {
+        auto in = devices.Enter(2);
+        peers[2].runner->Shutdown(true);
+    }
+    RunSeconds(2);
+    EXPECT_TRUE(log->Contains("left during the start; no longer waited for"));
+    EXPECT_EQ(service(kServer)->LocalStartCount(), 1) << "the server starts once the remaining client has";
+    EXPECT_EQ(service(1)->LocalStartCount(), 1);
+    EXPECT_EQ(service(kServer)->ResponseCount(), 1);
+}
+
+TEST_F(MissionRoom, TheTeamStageGivesEachPlayerASlotAndFreesItWhenThePlayerLeaves) {
+    OpenRoom();
+    for (size_t d = 0; d < devices.size(); ++d) {
+        auto in = devices.Enter(d);
+        auto* stage = loom::GameObject::Create("Stage")->AddComponent<TeamRoomUI>();
+        for (int i = 0; i < 4; ++i) {
+            auto* slot = loom::GameObject::Create("Slot" + std::to_string(i + 1));
+            slot->transform()->SetPosition(loom::Vector3(static_cast<float>(i + 1), 0, 0));
+            stage->_playerSlots[static_cast<size_t>(i)] = slot;
+        }
+        stage->_spawnGroup = loom::GameObject::Create("Avatars");
+    }
+    {
+        auto in = devices.Enter(kServer);
+        auto* object = peers[kServer].runner->Spawn("TeamManager");
+        object->gameObject()->GetComponent<TeamManager>()->ServerInit();
+    }
+    devices.RunFrames(10);
+    auto updateAll = [&](size_t d) {
+        auto in = devices.Enter(d);
+        for (auto& [player, rp] : Session::Instance()->GetRoomPlayers()) TeamManager::Instance()->UpdateTeamPlayer(rp);
+    };
+    for (int round = 0; round < 2; ++round) updateAll(kServer);  // a second refresh changes nothing
+    devices.RunFrames(10);
+    for (size_t d : {1u, 2u}) updateAll(d);
+    {
+        auto in = devices.Enter(kServer);
+        EXPECT_EQ(TeamManager::Instance()->TeamPlayerCount(), 2);
+        EXPECT_TRUE(TeamRoomUI::Instance()->SlotUsed(0));
+        EXPECT_TRUE(TeamRoomUI::Instance()->SlotUsed(1));
+        EXPECT_FALSE(TeamRoomUI::Instance()->SlotUsed(2));
+    }
+    {
+        auto in = devices.Enter(1);
+        TeamPlayer* own = TeamManager::Instance()->GetTeamPlayer(PlayerOf(1));
+        TeamPlayer* other = TeamManager::Instance()->GetTeamPlayer(PlayerOf(2));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(own->PlayerNameText(), "YOU");
+        EXPECT_EQ(own->PlayerNameColor(), TeamPlayer::kLocalNameColor);
+        EXPECT_EQ(other->PlayerNameText(), "Player 2");
+        EXPECT_EQ(other->NameFor("").first, "No Name");
+        EXPECT_EQ(own->NameFor("").first, "No Name") << "even on one's own avatar";
+        EXPECT_EQ(own->transform()->parent(), TeamRoomUI::SpawnGroup()->transform());
+        // Pressing one's own avatar asks for nothing; another's opens its panel.
+        int presses = 0;
+        auto token = peers[1].hub->GetMessageHub().Subscribe<TeamPlayerInteractUITriggerEvent>(
+            [&](TeamPlayerInteractUITriggerEvent& e) {
+                ++presses;
+                EXPECT_EQ(e.TargetPlayerPrefs, Session::Instance()->GetRoomPlayer(PlayerOf(2)));
+            });
+        own->OnPointerDown({10, 10});
+        other->OnPointerDown({10, 10});
+        EXPECT_EQ(presses, 1);
+        peers[1].hub->GetMessageHub().Unsubscribe(token);
+    }
+    // Player 2 leaves (the runner host tells of it): its slot is free again.
+    {
+        auto in = devices.Enter(2);
+        peers[2].runner->Shutdown(true);
+    }
+    devices.RunFrames(10);
+    {
+        auto in = devices.Enter(kServer);
+        PlayerLeftEvent left;
+        left.Runner = peers[kServer].runner.Get();
+        left.PlayerRef = PlayerOf(2);
+        peers[kServer].hub->GetMessageHub().Publish(left);
+        EXPECT_EQ(TeamManager::Instance()->TeamPlayerCount(), 1);
+        EXPECT_TRUE(TeamRoomUI::Instance()->SlotUsed(0));
+        EXPECT_FALSE(TeamRoomUI::Instance()->SlotUsed(1));
+    }
 }
 
 TEST(MissionRoomValues, PingAndTextCuts) {

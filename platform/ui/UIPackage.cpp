@@ -105,6 +105,7 @@ std::shared_ptr<UIComponent> MakeBase(const std::string& extension) {
     if (extension == "button") return std::make_shared<UIButton>();
     if (extension == "progressBar") return std::make_shared<UIProgressBar>();
     if (extension == "slider") return std::make_shared<UISlider>();
+    if (extension == "comboBox") return std::make_shared<UIComboBox>();
     return std::make_shared<UIComponent>();
 }
 

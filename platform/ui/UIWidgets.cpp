@@ -99,6 +99,31 @@ tween::Tween UIProgressBar::TweenValue(double to, float duration) {
         .SetEase(tween::Ease::Linear);
 }
 
+void UIComboBox::SetText(std::string title) {
+    title_ = std::move(title);
+    if (auto* t = GetChild<UITextField>("title")) t->SetText(title_);
+}
+
+void UIComboBox::SetSelectedIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(items.size())) return;
+    selected_ = index;
+    if (index >= 0) SetText(items[static_cast<size_t>(index)]);
+}
+
+std::string UIComboBox::value() const {
+    if (selected_ < 0 || selected_ >= static_cast<int>(values.size())) return {};
+    return values[static_cast<size_t>(selected_)];
+}
+
+bool UIComboBox::Choose(int index) {
+    if (index < 0 || index >= static_cast<int>(items.size())) return false;
+    SetSelectedIndex(index);
+    EventContext context;
+    context.sender = context.initiator = this;
+    onChanged.Call(context);
+    return true;
+}
+
 void UISlider::SlideTo(double v) {
     v = std::clamp(v, min_, max_);
     if (wholeNumbers) v = std::round(v);

@@ -121,6 +121,31 @@ public:
     EventListener onChanged;
 };
 
+// A drop-down choice: parallel lists of shown items and their values, the
+// title shown on the closed box, and the chosen index (-1: none). Choosing an
+// index the lists don't have is refused and changes nothing.
+class UIComboBox : public UIComponent {
+public:
+    const char* typeName() const override { return "comboBox"; }
+    std::vector<std::string> items;
+    std::vector<std::string> values;
+    const std::string& text() const { return title_; }
+    void SetText(std::string title);
+    int selectedIndex() const { return selected_; }
+    // Sets the choice without running onChanged (as code does).
+    void SetSelectedIndex(int index);
+    // The value of the choice; empty when none or when values are shorter.
+    std::string value() const;
+    // As the player chooses from the open list: sets the choice and its
+    // item as the title, then runs onChanged. False for an index out of range.
+    bool Choose(int index);
+    EventListener onChanged;
+
+private:
+    std::string title_;
+    int selected_ = -1;
+};
+
 enum class ListSelectionMode { Single = 0, Multiple = 1, MultipleSingleClick = 2, None = 3 };
 
 // A list of items stacked top to bottom, with a pool of removed items for

@@ -141,6 +141,13 @@ struct CheckAllPlayersReadyToLeaveGameEvent {
 struct StartCountDownEvent {
     QM_EVENT(StartCountDownEvent);
 };
+// An open quick-match room, announced so the public chat can invite to it.
+struct MatchmakingOpenRoomEvent {
+    QM_EVENT(MatchmakingOpenRoomEvent);
+    std::string RoomName;
+    MatchmakingOpenRoomEvent() = default;
+    explicit MatchmakingOpenRoomEvent(std::string roomName) : RoomName(std::move(roomName)) {}
+};
 struct StopCountDownEvent {
     QM_EVENT(StopCountDownEvent);
 };

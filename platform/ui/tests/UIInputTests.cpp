@@ -27,6 +27,27 @@ protected:
     UIDriver driver;
 };
 
+TEST(ComboBox, AChoiceSetsTitleAndValueAndAnIndexOutOfRangeChangesNothing) {
+    auto box = std::make_shared<UIComboBox>();
+    box->items = {"English", "Deutsch"};
+    box->values = {"en", "de"};
+    box->SetText("English");
+    std::vector<std::string> changes;
+    box->onChanged.Add([&] { changes.push_back(box->value()); });
+    EXPECT_EQ(box->selectedIndex(), -1);
+    EXPECT_EQ(box->value(), "");
+    EXPECT_TRUE(box->Choose(1));
+    EXPECT_EQ(box->text(), "Deutsch");
+    EXPECT_EQ(changes, std::vector<std::string>{"de"});
+    for (int bad : {-1, 2, 7}) EXPECT_FALSE(box->Choose(bad));
+    box->SetSelectedIndex(5);
+    EXPECT_EQ(box->selectedIndex(), 1);
+    EXPECT_EQ(changes.size(), 1u);
+    // A value list shorter than the items gives no value rather than another item's.
+    box->values = {"en"};
+    EXPECT_EQ(box->value(), "");
+}
+
 }  // namespace
 
 TEST_F(InputTest, ClickHandlersRunInOrderAndSeeButtonAndClickCount) {

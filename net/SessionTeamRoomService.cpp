@@ -1,0 +1,145 @@
+#include "net/SessionTeamRoomService.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "net/GameHandler.h"
+#include "net/context/CreateGameParameters.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
+#include "platform/net/NetworkObject.h"
+
+namespace Quillmoor::Networking {
+
+using Quillmoor::EPlanetID;
+using Common::Models::MapId;
+using Maps::Models::GameContext;
+
+namespace {
+loom::DeviceLocal<loom::Signal<ETeamRoomState>> stateChanged;
+loom::DeviceLocal<loom::Signal<>> forceLeave;
+}  // namespace
+
+SessionTeamRoomService::SessionTeamRoomService() {
+    netState.OnChanged([](ETeamRoomState, ETeamRoomState now) { Local_OnStateChangedEvent().Raise(now); });
+}
+
+SessionTeamRoomService* SessionTeamRoomService::Instance() {
+    SessionTeamRoomService* s = _instance;
+    return s && s->gameObject() ? s : nullptr;
+}
+
+loom::Signal<ETeamRoomState>& SessionTeamRoomService::Local_OnStateChangedEvent() { return stateChanged.Get(); }
+loom::Signal<>& SessionTeamRoomService::Local_ForceLeaveRoomEvent() { return forceLeave.Get(); }
+
+void SessionTeamRoomService::Spawned() {
+    ClientsFirstStartService::Spawned();
+    _instance = this;
+    if (HasStateAuthority()) {
+        netState = ETeamRoomState::Idle;
+        netCountdownEndTick = 0;
+    }
+}
+
+void SessionTeamRoomService::Despawned(loom::net::NetworkRunner& r, bool hasState) {
+    ClientsFirstStartService::Despawned(r, hasState);
+    if (_instance.get() == this) _instance = nullptr;
+}
+
+bool SessionTeamRoomService::IsCurrentlyInRoomAndIdleState() {
+    SessionTeamRoomService* s = Instance();
+    return s && s->netState.Get() == ETeamRoomState::Idle;
+}
+
+void SessionTeamRoomService::Server_StartCountdown() {
+    if (SessionTeamRoomService* s = Instance()) s->Server_TryStartCountdown();
+}
+
+void SessionTeamRoomService::Server_TryStartCountdown() {
+    if (netState.Get() != ETeamRoomState::Idle || !runner()) return;
+    netState = ETeamRoomState::Countdown;
+    netCountdownEndTick =
+        runner()->tick() + static_cast<int32_t>(std::ceil(_gameCountdownDuration * static_cast<float>(runner()->tickRate())));
+    if (auto props = GameContext::SessionProps()) {
+        auto updated = std::make_shared<SessionProps>(*props);
+        updated->InGame = true;
+        GameContext::SetSessionProps(updated);
+        loom::Log::Info("SessionTeamRoomService.Server_TryStartGameCountdown: sessionProps.InGame = true");
+        runner()->UpdateSessionProperties(updated->Properties());
+    }
+}
+
+void SessionTeamRoomService::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || !r->IsValid() || !object() || !object()->IsValid()) return;
+    if (r->tick() >= std::max(netCountdownEndTick.Get(), 0) && netState.Get() == ETeamRoomState::Countdown) {
+        netState = ETeamRoomState::WarmingUpServer;
+        if (HasStateAuthority()) Server_WarmUpServerAndStartGameAsync();
+    }
+}
+
+loom::Task<bool> SessionTeamRoomService::Local_TryCreateNewRoomAsync() {
+    const std::string code = MatchmakingUtilities::GenerateRandomRoomCode();
+    const auto& dev = GameHandler::DEV_DevSettings();
+    MapId map = dev.UseCustomMapId ? dev.CustomMapId : MapId(EPlanetID::Planet1, 2);
+    Models::CreateGameParameters parameters(map, MatchmakingUtilities::GetRandomQuestId());
+    // Listed under the code's digest: the list is public, the code is the key.
+    parameters.WithRoomName(MatchmakingUtilities::ListedTeamRoomName(code)).WithGameMode(loom::net::GameMode::Host);
+    auto create = GameHandler::TryCreateGameAsync(parameters);
+    if (!co_await create) co_return false;
+    SessionTeamRoomService* s = Instance();
+    if (!s) {
+        loom::Log::Error("SessionTeamRoomService not yet spawned! Unable to initialize!");
+        co_return false;
+    }
+    s->Server_InitializeAfterSpawned(code);
+    co_return true;
+}
+
+loom::Task<SessionTeamRoomService::AsyncResult> SessionTeamRoomService::Local_TryJoinRoomAsync(std::string roomCode) {
+    if (roomCode.empty()) co_return AsyncResult::Error("Room code cannot be empty");
+    if (roomCode.size() != static_cast<size_t>(MatchmakingUtilities::ROOM_CODE_LENGTH))
+        co_return AsyncResult::Error(
+            loom::Format("Room code must have {0} characters", MatchmakingUtilities::ROOM_CODE_LENGTH));
+    roomCode = MatchmakingUtilities::NormalizeRoomCode(std::move(roomCode));
+    const std::string listedName = MatchmakingUtilities::ListedTeamRoomName(roomCode);
+    const int32_t updates = GameHandler::SessionListUpdateCount();
+    auto lobby = GameHandler::TryConnectLobbyAsync();
+    if (!co_await lobby) co_return AsyncResult::Error("Unable to connect");
+    auto listed = GameHandler::WaitUntilSessionListUpdatedAsync(updates);
+    if (!co_await listed) co_return AsyncResult::Error("Timeout");
+    std::optional<loom::net::SessionInfo> room;
+    for (const auto& entry : GameHandler::SessionList()) {
+        SessionProps props(entry.properties);
+        if (props.CanJoinSession(entry) && props.RoomName == listedName) {
+            room = entry;
+            break;
+        }
+    }
+    auto closeLobby = GameHandler::DisconnectGameSessionAsync(EGameSessionType::Lobby);
+    co_await closeLobby;
+    if (!room) co_return AsyncResult::Error("Unable to find room with code " + roomCode);
+    auto join = MatchmakingUtilities::Local_TryJoinRoomAsync(*room);
+    auto [joined, props] = co_await join;
+    if (!joined) co_return AsyncResult::Error("Unable to join room " + roomCode);
+    auto present = MatchmakingUtilities::WaitForServiceAsync([] { return Instance() != nullptr; });
+    if (!co_await present) {
+        // A room without its service can never start: do not stay in it.
+        auto leave = MatchmakingUtilities::Local_LeaveRoomAsync();
+        co_await leave;
+        co_return AsyncResult::Error("Timeout. Unable to join room " + roomCode);
+    }
+    co_return AsyncResult::Success();
+}
+
+loom::Task<bool> SessionTeamRoomService::Local_TryLeaveRoomAsync() {
+    SessionTeamRoomService* s = Instance();
+    if (!s) throw std::runtime_error("SessionTeamRoomService: not in a team room");
+    if (s->netState.Get() != ETeamRoomState::Idle) co_return false;
+    auto leave = MatchmakingUtilities::Local_LeaveRoomAsync();
+    co_await leave;
+    co_return true;
+}
+
+}  // namespace Quillmoor::Networking

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "agents/player/Move.h"
+#include "agents/player/PlayerKnockback.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -127,6 +128,50 @@ TEST_F(MoveTest, KinematicWhileAnySourceIsListedAndGhostWhileIntangible) {
     EXPECT_TRUE(move.Network_IsIntangible());
     move.Network_RemoveIntangibleBuff(4);
     EXPECT_STREQ(move.FeetLayer(), "Player");
+}
+
+}  // namespace
+}  // namespace Quillmoor::Agents::testing
+
+namespace Quillmoor::Agents::testing {
+namespace {
+
+struct ImpulseBody : IMoveBody {
+    loom::Vector2 velocity;
+    loom::Vector2 Velocity() const override { return velocity; }
+    void SetVelocity(loom::Vector2 v) override { velocity = v; }
+    float Mass() const override { return 1.0f; }
+    void AddForce(loom::Vector2) override {}
+    void SetKinematic(bool) override {}
+};
+
+TEST(PlayerKnockbackSequence, PushStopAtTheStunTickAndEndAtTheFinishTick) {
+    ImpulseBody body;
+    Move move{body, {}};
+    bool teleporting = false;
+    PlayerKnockback knockback{move, [&](loom::Vector2 f) { body.velocity += f; }, [&] { return teleporting; }};
+    knockback.OnSpawned();
+
+    knockback.DisableHostileKnockback(EDisableHostileKnockbackSource::GearSkill);
+    knockback.Network_Knockback(EKnockbackSource::Hostile, {3.0f, 0.0f}, 0.2f, 0.5f, 100, 60);
+    EXPECT_EQ(body.velocity, loom::Vector2{});  // dropped during the gear skill
+    knockback.Network_Knockback(EKnockbackSource::Self, {3.0f, 0.0f}, 0.2f, 0.5f, 100, 60);
+    EXPECT_EQ(body.velocity, (loom::Vector2{3.0f, 0.0f}));
+    EXPECT_EQ(knockback.Ticks().startStunTick, 112);
+    EXPECT_EQ(knockback.Ticks().finishStunTick, 142);
+
+    for (int32_t tick = 101; tick < 112; ++tick) knockback.FixedUpdateNetwork(tick);
+    EXPECT_EQ(body.velocity.x, 3.0f);
+    knockback.FixedUpdateNetwork(112);
+    EXPECT_EQ(body.velocity, loom::Vector2{});
+    EXPECT_TRUE(knockback.IsInKnockbackState());
+    knockback.FixedUpdateNetwork(142);
+    EXPECT_FALSE(knockback.IsInKnockbackState());
+
+    teleporting = true;
+    knockback.EnableHostileKnockback(EDisableHostileKnockbackSource::GearSkill);
+    knockback.Network_Knockback(EKnockbackSource::Hostile, {1.0f, 0.0f}, 0.2f, 0.5f, 200, 60);
+    EXPECT_FALSE(knockback.IsInKnockbackState());
 }
 
 }  // namespace

@@ -52,6 +52,14 @@ void OnClick(loom::ui::UIObject* button, std::function<void()> action) {
     if (button) button->onClick.Set(std::move(action));
 }
 
+// The profile of the account just signed in; none when there is no player data.
+loom::Task<Nullable<APIProfile>> FetchSignedInProfile() {
+    auto* data = UserRuntimeData::Instance.get();
+    if (!data) co_return Nullable<APIProfile>{};
+    auto fetch = data->playerProfile.FetchGameProfile();
+    co_return co_await fetch;
+}
+
 }  // namespace
 
 LoginViewLogic::LoginViewLogic(const ScreenInputs& in)
@@ -192,12 +200,8 @@ loom::Task<void> LoginViewLogic::LoginByAcPwClick() {
         SetLoading(false);
         co_return;
     }
-    auto* data = UserRuntimeData::Instance.get();
-    Nullable<APIProfile> profile;
-    if (data) {
-        auto fetch = data->playerProfile.FetchGameProfile();
-        profile = co_await fetch;
-    }
+    auto fetchProfile = FetchSignedInProfile();
+    Nullable<APIProfile> profile = co_await fetchProfile;
     if (!profile) {
         ClearGuard();
         SetLoading(false);
@@ -230,12 +234,8 @@ loom::Task<void> LoginViewLogic::PlayAsGuestOnClick() {
         ClearGuard();
         co_return;
     }
-    auto* data = UserRuntimeData::Instance.get();
-    Nullable<APIProfile> profile;
-    if (data) {
-        auto fetch = data->playerProfile.FetchGameProfile();
-        profile = co_await fetch;
-    }
+    auto fetchProfile = FetchSignedInProfile();
+    Nullable<APIProfile> profile = co_await fetchProfile;
     if (!profile) {
         ClearGuard();
         co_return;
@@ -264,12 +264,8 @@ loom::Task<void> LoginViewLogic::OnOAuthSuccess(OAuthSuccessEvent e) {
 }
 
 loom::Task<void> LoginViewLogic::AfterExternalLogin() {
-    auto* data = UserRuntimeData::Instance.get();
-    Nullable<APIProfile> profile;
-    if (data) {
-        auto fetch = data->playerProfile.FetchGameProfile();
-        profile = co_await fetch;
-    }
+    auto fetchProfile = FetchSignedInProfile();
+    Nullable<APIProfile> profile = co_await fetchProfile;
     if (!profile) {
         ClearGuard();
         co_return;

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "agents/AgentManager.h"
 #include "agents/AgentRecords.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/SessionRuntimeData.h"
+#include "net/Session.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -20,6 +23,13 @@ namespace Quillmoor::Agents {
 void RegisterAgentTemplates() {
     // The test character's definition is a character data asset.
     RegisterCharacterDataTypes();
+    // A room going into another round or map starts with an empty agent
+    // registry and fresh per-round data.
+    Networking::Session::SetRoomResetHook([](Networking::Session& session) {
+        AgentManager::Reset();
+        if (auto* runtime = session.gameObject()->GetComponent<Networking::SessionRuntimeData>())
+            runtime->Local_Init();
+    });
     auto& registry = loom::TemplateRegistry::Instance();
     const std::string name(TestCharacterTemplate);
     if (registry.Has(name)) return;
@@ -48,7 +58,8 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
     loom::BuildObjectTree(*loom::GameObject::Create("NetworkGlobal", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         auto* global = object.AddComponent<Networking::NetworkGlobal>();
-        auto* spawner = loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<CharacterSpawner>();
+        auto* spawner =
+            loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<CharacterSpawner>();
         spawner->SetPlayerFaction(ShippedFaction(EDesignTimeFaction::Player));
         global->SetCharacterSpawner(spawner);
     });

@@ -10,8 +10,8 @@
 #include "net/ConnectionUtilities.h"
 #include "net/GameHandler.h"
 #include "net/SessionCountdownService.h"
-#include "net/SessionPingService.h"
 #include "net/SessionMatchmakingService.h"
+#include "net/SessionPingService.h"
 #include "net/SessionTeamRoomService.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
@@ -43,11 +43,13 @@ NetworkValorStat ToNetwork(const Nullable<APIInventorySchemaV2::ValorStats>& sta
 
 Session::Session()
     : rpcSetSessionPropsIsInGameValue(
-          this, "RPC_SetSessionPropsIsInGameValue", loom::net::RpcSources::All, loom::net::RpcTargets::StateAuthority,
+          this, "RPC_SetSessionPropsIsInGameValue", loom::net::RpcSources::All,
+          loom::net::RpcTargets::StateAuthority,
           [this](const loom::net::RpcInfo& info, bool isInGame) {
               if (!IsFromHostOrAuthority(info, "RPC_SetSessionPropsIsInGameValue")) return;
-              loom::Log::Info(loom::Format("Session.RPC_SetSessionPropsIsInGameValue: _sessionProps.InGame = {0}",
-                                           isInGame ? "True" : "False"));
+              loom::Log::Info(
+                  loom::Format("Session.RPC_SetSessionPropsIsInGameValue: _sessionProps.InGame = {0}",
+                               isInGame ? "True" : "False"));
               if (auto props = GameContext::SessionProps()) {
                   auto updated = std::make_shared<SessionProps>(*props);
                   updated->InGame = isInGame;
@@ -60,7 +62,8 @@ Session::Session()
                                         [this] {
                                             auto* r = runner();
                                             if (!r || r->sessionInfo().properties.empty()) return;
-                                            auto props = std::make_shared<SessionProps>(r->sessionInfo().properties);
+                                            auto props =
+                                                std::make_shared<SessionProps>(r->sessionInfo().properties);
                                             GameContext::SetSessionProps(props);
                                             detail::Publish(SessionPropsUpdatedEvent{props});
                                         }),
@@ -73,7 +76,8 @@ Session::Session()
         Local_OnRoomPlayersUpdatedEvent().Raise();
     });
     netRoomHostPlayer.OnChanged([this](PlayerRef, PlayerRef now) {
-        if (runner() && runner()->gameMode() != GameMode::Server) detail::Publish(RoomHostPlayerChangedEvent{now});
+        if (runner() && runner()->gameMode() != GameMode::Server)
+            detail::Publish(RoomHostPlayerChangedEvent{now});
     });
 }
 
@@ -81,15 +85,20 @@ Session* Session::Instance() {
     Session* s = _instance;
     if (!s) {
         loom::Log::Error(
-            "Session.Instance null! If expected to be null, use Session.HasInstance instead for checking, so this "
+            "Session.Instance null! If expected to be null, use Session.HasInstance instead for checking, so "
+            "this "
             "error will not show");
     }
     return s;
 }
 
-bool Session::HasInstance() { return _instance.get() != nullptr; }
+bool Session::HasInstance() {
+    return _instance.get() != nullptr;
+}
 
-loom::Signal<>& Session::Local_OnRoomPlayersUpdatedEvent() { return roomPlayersUpdated.Get(); }
+loom::Signal<>& Session::Local_OnRoomPlayersUpdatedEvent() {
+    return roomPlayersUpdated.Get();
+}
 
 std::string Session::MakeMapSeed() {
     std::time_t now = std::time(nullptr);
@@ -100,15 +109,17 @@ std::string Session::MakeMapSeed() {
     return text;
 }
 
-void Session::WriteMapSeed() { netMapSeed = loom::net::HashedNetworkString<16>(MakeMapSeed()); }
+void Session::WriteMapSeed() {
+    netMapSeed = loom::net::HashedNetworkString<16>(MakeMapSeed());
+}
 
 bool Session::IsFromHostOrAuthority(const loom::net::RpcInfo& info, const char* call) const {
     // The state authority's own call (a dedicated server has no player) and
     // the room host's are accepted; anyone else's is dropped.
     if (info.source.IsNone() || info.source == RoomHost()) return true;
     if (runner() && info.source == runner()->localPlayer() && HasStateAuthority()) return true;
-    loom::Log::Warning(loom::Format("Session.{0}: refused the call of player {1}, who is not the room host.", call,
-                                    info.source.playerId()));
+    loom::Log::Warning(loom::Format("Session.{0}: refused the call of player {1}, who is not the room host.",
+                                    call, info.source.playerId()));
     return false;
 }
 
@@ -132,12 +143,22 @@ RoomPlayer* Session::GetRoomPlayer(PlayerRef player) const {
     return rp;
 }
 
-SessionCountdownService* Session::CountdownService() const { return GetComponent<SessionCountdownService>(); }
-SessionPingService* Session::PingService() const { return GetComponent<SessionPingService>(); }
-SessionMatchmakingService* Session::MatchmakingService() const { return GetComponent<SessionMatchmakingService>(); }
-SessionTeamRoomService* Session::TeamRoomService() const { return GetComponent<SessionTeamRoomService>(); }
+SessionCountdownService* Session::CountdownService() const {
+    return GetComponent<SessionCountdownService>();
+}
+SessionPingService* Session::PingService() const {
+    return GetComponent<SessionPingService>();
+}
+SessionMatchmakingService* Session::MatchmakingService() const {
+    return GetComponent<SessionMatchmakingService>();
+}
+SessionTeamRoomService* Session::TeamRoomService() const {
+    return GetComponent<SessionTeamRoomService>();
+}
 
-bool Session::IsLocalPlayerHost() const { return runner() && RoomHost() == runner()->localPlayer(); }
+bool Session::IsLocalPlayerHost() const {
+    return runner() && RoomHost() == runner()->localPlayer();
+}
 
 bool Session::IsLocalPlayerReady() const {
     RoomPlayer* local = runner() ? GetRoomPlayer(runner()->localPlayer()) : nullptr;
@@ -169,12 +190,15 @@ SessionProps Session::MainGameSessionProps() const {
     return props ? *props : SessionProps{};
 }
 
-PlayerRef Session::LocalPlayer() const { return runner() ? runner()->localPlayer() : PlayerRef::None(); }
+PlayerRef Session::LocalPlayer() const {
+    return runner() ? runner()->localPlayer() : PlayerRef::None();
+}
 
 RoomPlayer* Session::SpawnRoomPlayer(PlayerRef player) {
     auto* object = runner()->Spawn(roomPlayerPrefab, {}, loom::Quaternion::identity(), player);
     if (!object) {
-        loom::Log::Error("Session: the room player template '" + roomPlayerPrefab + "' could not be spawned.");
+        loom::Log::Error("Session: the room player template '" + roomPlayerPrefab +
+                         "' could not be spawned.");
         return nullptr;
     }
     return object->gameObject()->GetComponent<RoomPlayer>();
@@ -196,8 +220,10 @@ void Session::Spawned() {
     if (IMessageHub* hub = Hub()) {
         _tokenList.push_back(hub->Subscribe<RequestedRemovePlayerEvent>(
             [this](RequestedRemovePlayerEvent& e) { OnRequestedRemovePlayer(e.PlayerRef); }));
-        _tokenList.push_back(hub->Subscribe<CheckAllPlayersReadyEvent>([this] { CheckAllPlayersReadyState(); }));
-        _tokenList.push_back(hub->Subscribe<CheckAllPlayersReadyToLeaveGameEvent>([this] { Server_TryExitGame(); }));
+        _tokenList.push_back(
+            hub->Subscribe<CheckAllPlayersReadyEvent>([this] { CheckAllPlayersReadyState(); }));
+        _tokenList.push_back(
+            hub->Subscribe<CheckAllPlayersReadyToLeaveGameEvent>([this] { Server_TryExitGame(); }));
         _tokenList.push_back(hub->Subscribe<DisconnectMainGameSessionEvent>([this] {
             [](Session* self) -> loom::Task<void> {
                 auto closing = self->DisconnectMainGameSessionAsync();
@@ -295,7 +321,8 @@ void Session::OnPlayerLeft(loom::net::NetworkRunner& r, PlayerRef player) {
             }
             netRoomPlayers.Remove(player);
         }
-        _entryHistory.erase(std::remove(_entryHistory.begin(), _entryHistory.end(), player), _entryHistory.end());
+        _entryHistory.erase(std::remove(_entryHistory.begin(), _entryHistory.end(), player),
+                            _entryHistory.end());
         if (player == RoomHost() && !_entryHistory.empty()) SetRoomHost(_entryHistory.front());
     }
     if (r.gameMode() == GameMode::Single) return;
@@ -346,6 +373,7 @@ void Session::OnRequestedRemovePlayer(PlayerRef player) {
 void Session::ResetRoomState() {
     loom::Log::Info("Session.ResetRoomState");
     _hasLocalPlayerCalledGameStart = false;
+    if (_roomResetHook) _roomResetHook(*this);
     WriteMapSeed();
     for (auto& [player, rp] : GetRoomPlayers()) {
         if (rp) rp->ResetRoomPlayer();
@@ -355,6 +383,7 @@ void Session::ResetRoomState() {
 
 void Session::ChangeMapResetRoomState() {
     loom::Log::Info("Session.ChangeMapResetRoomState");
+    if (_roomResetHook) _roomResetHook(*this);
     WriteMapSeed();
     for (auto& [player, rp] : GetRoomPlayers()) {
         if (rp) rp->ResetRoomPlayer();
@@ -362,7 +391,8 @@ void Session::ChangeMapResetRoomState() {
 }
 
 loom::Routine Session::Server_UpdateSessionProps() {
-    if (auto props = GameContext::SessionProps(); props && runner()) runner()->UpdateSessionProperties(props->Properties());
+    if (auto props = GameContext::SessionProps(); props && runner())
+        runner()->UpdateSessionProperties(props->Properties());
     co_await loom::WaitForSecondsRealtime(1.0f);
     if (IsSpawned()) rpcServerUpdateClientSessionProps();
 }
@@ -386,8 +416,9 @@ void Session::SendGameEndResults(const MissionCompleteGameEndEvent& e) {
         auto it = e.GameEndResult->find(address);
         if (it == e.GameEndResult->end()) {
             // One missing entry must not cost the others their results.
-            loom::Log::Error(loom::Format("Session: no game-end result for player {0}; the others still get theirs.",
-                                          player.playerId()));
+            loom::Log::Error(
+                loom::Format("Session: no game-end result for player {0}; the others still get theirs.",
+                             player.playerId()));
             continue;
         }
         const APIGameRoundEndResponse& r = it->second;
@@ -396,17 +427,19 @@ void Session::SendGameEndResults(const MissionCompleteGameEndEvent& e) {
             for (const auto* list : {&r.rewardItems->COMMON, &r.rewardItems->ORIGIN, &r.rewardItems->MOBS,
                                      &r.rewardItems->ADDITIONAL}) {
                 if (!*list) continue;
-                for (const auto& item : **list) rewards.push_back(NetworkItem{item.itemID.value_or(""), item.quantity});
+                for (const auto& item : **list)
+                    rewards.push_back(NetworkItem{item.itemID.value_or(""), item.quantity});
             }
         }
         NetworkLevelUpAtrributes levelUp;
         if (r.lvlUpObj) {
-            levelUp = NetworkLevelUpAtrributes{r.lvlUpObj->strength, r.lvlUpObj->tech,     r.lvlUpObj->occult,
-                                               r.lvlUpObj->agility,  r.lvlUpObj->vitality, r.lvlUpObj->resilience};
+            levelUp =
+                NetworkLevelUpAtrributes{r.lvlUpObj->strength, r.lvlUpObj->tech,     r.lvlUpObj->occult,
+                                         r.lvlUpObj->agility,  r.lvlUpObj->vitality, r.lvlUpObj->resilience};
         }
-        rp->RPC_ServerUpdateClientGameEndResult(static_cast<int32_t>(r.sablePhotonGain), r.firstTimeGamma,
-                                                r.characterExp, r.lvlUpObj.has_value(), levelUp,
-                                                ToNetwork(r.prevValorStat), ToNetwork(r.currentValorStat), rewards);
+        rp->RPC_ServerUpdateClientGameEndResult(
+            static_cast<int32_t>(r.sablePhotonGain), r.firstTimeGamma, r.characterExp, r.lvlUpObj.has_value(),
+            levelUp, ToNetwork(r.prevValorStat), ToNetwork(r.currentValorStat), rewards);
     }
 }
 
@@ -429,14 +462,16 @@ loom::Task<void> Session::DisconnectMainGameSessionAsync() {
 
 loom::Task<bool> Session::Server_TryDisconnectAllRoomPlayersExceptHostAsync() {
     if (!IsSpawned() || !object()) {
-        loom::Log::Error("Session.TryDisconnectAllRoomPlayersExceptHostAsync: Already disconnected! Ignoring...");
+        loom::Log::Error(
+            "Session.TryDisconnectAllRoomPlayersExceptHostAsync: Already disconnected! Ignoring...");
         co_return false;
     }
     if (runner()->gameMode() == GameMode::Single || !HasStateAuthority()) co_return true;
-    loom::Log::Info(loom::Format(
-        "Session.TryDisconnectAllRoomPlayersExceptHostAsync: Current roomPlayers.Count: {0}. Disconnecting all "
-        "players except host {1}",
-        RoomPlayerCount(), RoomHost().playerId()));
+    loom::Log::Info(
+        loom::Format("Session.TryDisconnectAllRoomPlayersExceptHostAsync: Current roomPlayers.Count: {0}. "
+                     "Disconnecting all "
+                     "players except host {1}",
+                     RoomPlayerCount(), RoomHost().playerId()));
     for (auto& [player, rp] : GetRoomPlayers()) {
         if (player == RoomHost()) continue;
         loom::Log::Info(loom::Format("Session.TryDisconnectAllRoomPlayersExceptHostAsync: Disconnecting {0}",
@@ -449,16 +484,17 @@ loom::Task<bool> Session::Server_TryDisconnectAllRoomPlayersExceptHostAsync() {
 }
 
 loom::Task<void> Session::WaitUntilAllClientsExceptHostDisconnectedAsync() {
-    loom::Log::Info(loom::Format("Session.WaitUntilAllClientsExceptHostDisconnectedAsync: Waiting... count: {0}",
-                                 RoomPlayerCount()));
+    loom::Log::Info(loom::Format(
+        "Session.WaitUntilAllClientsExceptHostDisconnectedAsync: Waiting... count: {0}", RoomPlayerCount()));
     int elapsed = 0;
     while (IsSpawned() && RoomPlayerCount() > 1) {
         co_await loom::DelayRealtime(0.2f);
         elapsed += 200;
         if (elapsed % 3000 == 0 && IsSpawned()) {
-            loom::Log::Info(loom::Format(
-                "Session.WaitUntilAllClientsExceptHostDisconnectedAsync: Still waiting... elapsed ms: {0}, count: {1}",
-                elapsed, RoomPlayerCount()));
+            loom::Log::Info(
+                loom::Format("Session.WaitUntilAllClientsExceptHostDisconnectedAsync: Still waiting... "
+                             "elapsed ms: {0}, count: {1}",
+                             elapsed, RoomPlayerCount()));
         }
     }
     loom::Log::Info("Session.WaitUntilAllClientsExceptHostDisconnectedAsync: Done!");

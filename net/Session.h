@@ -5,6 +5,7 @@
 // the room through it: its players, its host, the map seed, the aggregated
 // readiness, the in-game flag, the exit together and the round's results.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     void SetRoomHost(PlayerRef player) { netRoomHostPlayer = player; }
     void ResetRoomState();
     void ChangeMapResetRoomState();
+
+    // What a room reset asks of the layers above the session (the agent
+    // registry, the session runtime data on this object): they install it once
+    // at start-up, since the session cannot reach them.
+    static void SetRoomResetHook(std::function<void(Session&)> hook) { _roomResetHook = std::move(hook); }
     void CheckAllPlayersReadyState();
     void Server_TryExitGame();
     loom::Task<void> DisconnectMainGameSessionAsync();
@@ -122,6 +128,7 @@ private:
     loom::net::Rpc<> rpcExitGame;
 
     static inline loom::DeviceSlot<Session> _instance;
+    static inline std::function<void(Session&)> _roomResetHook;
     bool _hasLocalPlayerCalledGameStart = false;
     std::vector<PlayerRef> _entryHistory;
     std::vector<SubscriptionToken> _tokenList;

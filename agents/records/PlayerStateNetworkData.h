@@ -12,6 +12,7 @@
 
 #include "agents/records/NetworkGear.h"
 #include "backend/records/APIInventorySchemaV2.h"
+#include "core/hub/events/MissionEvents.h"
 #include "platform/net/PlayerRef.h"
 
 namespace Quillmoor {
@@ -55,13 +56,8 @@ struct PlayerStateNetworkData {
 };
 static_assert(sizeof(PlayerStateNetworkData) == 228);
 
-// A player's counters on a mission's result page.
-struct PlayerLootPageDataStruct {
-    loom::net::PlayerRef PlayerRef;
-    int32_t DeathCount = 0;
-    int32_t ReviveOtherCount = 0;
-    int32_t KillEnemyCount = 0;
-};
+// A player's counters on a mission's result page travel as the hub event's
+// record.
 static_assert(sizeof(PlayerLootPageDataStruct) == 16);
 
 class PlayerLootPageData {

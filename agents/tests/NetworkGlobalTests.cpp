@@ -3,9 +3,12 @@
 // the stand-alone projectile spawners by faction; the single-player pause.
 
 #include "AgentTestKit.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentTemplates.h"
 #include "agents/PauseService.h"
 #include "agents/SessionRuntimeData.h"
 #include "core/hub/events/MissionEvents.h"
+#include "net/Session.h"
 #include "platform/bt/BehaviorManager.h"
 #include "platform/engine/Time.h"
 
@@ -67,10 +70,12 @@ TEST_F(GlobalFanOut, TheServerTicksServicesTreesAndPathsAProxyOnlyServicesAndThe
         EXPECT_GT(rendered[i], 0) << "peer " << i;
         auto* manager = loom::bt::BehaviorManager::ForScene(peers[i].scene);
         EXPECT_EQ(manager->updateMode(), loom::bt::UpdateMode::Manual);
-        const double stepped = loom::pathfinding::PathfindingSystem::For(peers[i].scene)->simulationTime() - pathTime[i];
+        const double stepped =
+            loom::pathfinding::PathfindingSystem::For(peers[i].scene)->simulationTime() - pathTime[i];
         if (i == 0) {
             EXPECT_GT(stepped, 0.0) << "the state authority steps the path agents";
-            EXPECT_FLOAT_EQ(loom::pathfinding::PathfindingSystem::For(peers[i].scene)->timeStep(), 1.0f / 60.0f);
+            EXPECT_FLOAT_EQ(loom::pathfinding::PathfindingSystem::For(peers[i].scene)->timeStep(),
+                            1.0f / 60.0f);
         } else {
             EXPECT_EQ(stepped, 0.0) << "a proxy never steps them";
         }
@@ -80,7 +85,8 @@ TEST_F(GlobalFanOut, TheServerTicksServicesTreesAndPathsAProxyOnlyServicesAndThe
     auto in = devices->Enter(1);
     const auto services = NetworkGlobal::Services();
     ASSERT_EQ(services.size(), 2u) << "a service both referenced and found is listed once";
-    EXPECT_EQ(services[0], static_cast<Networking::INetworkGlobalService*>(NetworkGlobal::CharacterSpawner()));
+    EXPECT_EQ(services[0],
+              static_cast<Networking::INetworkGlobalService*>(NetworkGlobal::CharacterSpawner()));
 }
 
 TEST_F(GlobalFanOut, TheStaticReferencesReadNoneOnceTheSceneIsGone) {
@@ -107,8 +113,10 @@ TEST(NetworkGlobalSpawners, EachFactionGetsItsOwnSpawnerAndOthersTheEnemysAfterA
     FactionManager manager;
     manager.OnEarlyInitialize();
     Faction* enemyFaction = manager.RegisterFaction("Enemy", ERelationship::Friendly, ERelationship::Hostile);
-    Faction* playerFaction = manager.RegisterFaction("Player", ERelationship::Friendly, ERelationship::Neutral);
-    Faction* ghostFaction = manager.RegisterFaction("FriendlyGhost", ERelationship::Friendly, ERelationship::Neutral);
+    Faction* playerFaction =
+        manager.RegisterFaction("Player", ERelationship::Friendly, ERelationship::Neutral);
+    Faction* ghostFaction =
+        manager.RegisterFaction("FriendlyGhost", ERelationship::Friendly, ERelationship::Neutral);
     Faction* obstacle = manager.RegisterFaction("Obstacle", ERelationship::Neutral, ERelationship::Neutral);
 
     loom::GameObject* root = nullptr;
@@ -131,8 +139,9 @@ TEST(NetworkGlobalSpawners, EachFactionGetsItsOwnSpawnerAndOthersTheEnemysAfterA
     EXPECT_EQ(NetworkGlobal::GetStandaloneProjectileSpawner(ghostFaction), spawners[2]);
     loom::ScopedLogCapture log;
     EXPECT_EQ(NetworkGlobal::GetStandaloneProjectileSpawner(obstacle), spawners[0]);
-    EXPECT_TRUE(log->Contains("NetworkGlobal.GetStandaloneProjectileSpawner: Did not handle faction Obstacle! Returning "
-                              "enemy spawner as fallback..."));
+    EXPECT_TRUE(log->Contains(
+        "NetworkGlobal.GetStandaloneProjectileSpawner: Did not handle faction Obstacle! Returning "
+        "enemy spawner as fallback..."));
     EXPECT_EQ(NetworkGlobal::Services().size(), 3u) << "each spawner once, though also found on the object";
     loom::Log::SetStderrEnabled(true);
 }
@@ -160,7 +169,8 @@ TEST_F(SinglePlayerPause, PausesOnlyInAMissionAndCharactersFollow) {
     EXPECT_EQ(paused, std::vector<bool>{true});
     EXPECT_EQ(loom::Time::timeScale(), 0.0f);
     EXPECT_TRUE(peers[0].runner->simulationPaused());
-    EXPECT_FALSE(character->gameObject()->GetComponent<TestBehavior>()->treeOn) << "the server stops the tree";
+    EXPECT_FALSE(character->gameObject()->GetComponent<TestBehavior>()->treeOn)
+        << "the server stops the tree";
     Networking::PauseService::TrySingleplayerPauseGame(false);
     EXPECT_EQ(paused, (std::vector<bool>{true, false}));
     EXPECT_EQ(loom::Time::timeScale(), 1.0f);
@@ -196,6 +206,35 @@ TEST_F(SinglePlayerPause, TheSessionResetClearsThePortalOnlyOnTheAuthority) {
         Networking::SessionRuntimeData::SetPortalReset(nullptr);
     }
     loom::TemplateRegistry::Instance().Remove("AgentsTest.Session");
+}
+
+TEST_F(SinglePlayerPause, ARoomResetEmptiesTheAgentRegistryAndResetsTheRound) {
+    StartPeers({GameMode::Host, GameMode::Client});
+    RegisterAgentTemplates();
+    int rounds = 0;
+    {
+        auto in = devices->Enter(0);
+        Networking::SessionRuntimeData::SetRoundReset([&rounds] { ++rounds; });
+    }
+    loom::TemplateRegistry::Instance().Register("AgentsTest.RoomSession", [](loom::GameObject& r) {
+        r.AddComponent<loom::net::NetworkObject>();
+        r.AddComponent<Networking::Session>();
+        r.AddComponent<Networking::SessionRuntimeData>();
+    });
+    auto* session = Spawn(0, "AgentsTest.RoomSession")->GetComponent<Networking::Session>();
+    devices->RunFrames(5);
+    {
+        auto in = devices->Enter(0);
+        const int spawned = rounds;
+        AgentManager::PlayerAgentList().push_back({});
+        session->ResetRoomState();
+        EXPECT_TRUE(AgentManager::PlayerAgentList().empty());
+        EXPECT_EQ(rounds, spawned + 1);
+        session->ChangeMapResetRoomState();
+        EXPECT_EQ(rounds, spawned + 2);
+        Networking::SessionRuntimeData::SetRoundReset(nullptr);
+    }
+    loom::TemplateRegistry::Instance().Remove("AgentsTest.RoomSession");
 }
 
 }  // namespace

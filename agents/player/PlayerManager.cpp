@@ -1,0 +1,115 @@
+#include "agents/player/PlayerManager.h"
+
+#include "agents/AgentFSM.h"
+#include "agents/player/PlayerSpawnRules.h"
+#include "core/services/Logger.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Agents {
+
+PlayerManager* PlayerManager::Instance() {
+    PlayerManager* manager = _instance.get();
+    if (!manager) Logger::LogError("PlayerManager Instance is null!");
+    return manager;
+}
+
+std::vector<Agent*> PlayerManager::Resolve(const std::vector<AgentRef>& refs) const {
+    std::vector<Agent*> agents;
+    if (!runner()) return agents;
+    for (const AgentRef& ref : refs) {
+        Agent* agent = nullptr;
+        if (runner()->TryFindBehaviour(ref, agent) && agent) agents.push_back(agent);
+    }
+    return agents;
+}
+
+std::vector<Agent*> PlayerManager::GetPlayers() const {
+    if (!IsSpawned()) {
+        Logger::LogError("PlayerManager.GetPlayers: Object == null || !Object.IsValid! Returning empty array...");
+        return {};
+    }
+    return Resolve(_network_players.ToVector());
+}
+
+std::vector<Agent*> PlayerManager::GetCatAIs() const {
+    if (!IsSpawned()) {
+        Logger::LogError("PlayerManager.GetCatAIs: Object == null || !Object.IsValid! Returning empty array...");
+        return {};
+    }
+    return Resolve(_network_catAIs.ToVector());
+}
+
+int PlayerManager::GetPlayerCount() const { return IsSpawned() ? _network_players.Count() : 0; }
+
+int PlayerManager::GetDeadPlayerCount() const {
+    int dead = 0;
+    for (Agent* agent : GetPlayers()) {
+        AgentFSM* fsm = agent->GetAgentFSM();
+        if (fsm && fsm->Network_IsInState(EAgentState::Dead, /*logUnhandled*/ false)) ++dead;
+    }
+    return dead;
+}
+
+bool PlayerManager::TryGetPlayer(loom::net::PlayerRef player, Agent*& agent) const {
+    agent = nullptr;
+    for (Agent* listed : GetPlayers()) {
+        if (listed->inputAuthority() == player) {
+            agent = listed;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlayerManager::AssignLocalPlayer(loom::net::PlayerRef localPlayerRef, Agent* localPlayer) {
+    Logger::Log("PlayerManager: Local Player assigned");
+    LocalPlayerRef = localPlayerRef;
+    LocalPlayer = localPlayer;
+}
+
+void PlayerManager::Server_AddPlayer(Agent* agent) {
+    if (HasStateAuthority() && agent) _network_players.Add(AgentRef(agent));
+}
+
+void PlayerManager::Server_AddCatAI(Agent* agent) {
+    if (HasStateAuthority() && agent) _network_catAIs.Add(AgentRef(agent));
+}
+
+void PlayerManager::Server_PlacePlayers(const std::vector<loom::Vector3>& spawnPositions) {
+    if (!HasStateAuthority()) return;
+    PlayerSpawnPositions.insert(PlayerSpawnPositions.end(), spawnPositions.begin(), spawnPositions.end());
+    const std::vector<loom::net::PlayerRef> players = runner()->activePlayers();
+    const std::vector<loom::Vector3> positions = AssignSpawnPositions(spawnPositions, static_cast<int>(players.size()));
+    for (std::size_t i = 0; i < players.size(); ++i) PlacePlayer(players[i], positions[i]);
+}
+
+void PlayerManager::PlacePlayer(loom::net::PlayerRef player, const loom::Vector3& position) {
+    Agent* agent = nullptr;
+    if (!TryGetPlayer(player, agent)) {
+        Logger::LogError("PlayerSpawner.PlacePlayer: Cannot find player with player ref " + player.ToString());
+        return;
+    }
+    agent->transform()->SetPosition(position);
+    Logger::Log("PlayerSpawner.PlacePlayer(): Player ID " + std::to_string(player.raw) + " placed at position (" +
+                std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) + ")!");
+}
+
+void PlayerManager::Spawned() {
+    Logger::Log("PlayerManager.Spawned: Instance set");
+    _instance = this;
+    Quillmoor::PlayerManager::Set(this);
+}
+
+void PlayerManager::Despawned(loom::net::NetworkRunner&, bool hasState) {
+    if (_instance.get() == this) _instance = nullptr;
+    if (Quillmoor::PlayerManager::Instance() == this) Quillmoor::PlayerManager::Set(nullptr);
+    LocalPlayer = nullptr;
+    if (hasState) {
+        _network_players.Clear();
+        _network_catAIs.Clear();
+    }
+    PlayerSpawnPositions.clear();
+}
+
+}  // namespace Quillmoor::Agents

@@ -1,0 +1,67 @@
+#pragma once
+// The networked registry of one scene's players: the player agents and the
+// AI companion cats the state authority spawned, the local player, and the
+// spawn positions handed out. One per networked scene and device, reached
+// through `Instance()`; while it is spawned it also answers the connection
+// managers' count of player agents.
+//
+// Main thread only. The lists are written on the state authority; clients
+// read them from the snapshots.
+
+#include <optional>
+#include <vector>
+
+#include "agents/Agent.h"
+#include "core/net/PlayerManager.h"
+#include "platform/engine/EngineLocal.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Networked.h"
+
+namespace Quillmoor::Agents {
+
+class PlayerManager final : public loom::net::NetworkBehaviour, public IPlayerManager {
+public:
+    LOOM_COMPONENT(PlayerManager)
+    using AgentRef = loom::net::NetworkBehaviourRef<Agent>;
+
+    // Null, with an error line, while no manager is spawned on this device.
+    static PlayerManager* Instance();
+    static bool HasInstance() { return _instance.get() != nullptr; }
+
+    std::vector<Agent*> GetPlayers() const;
+    std::vector<Agent*> GetCatAIs() const;
+    int GetPlayerCount() const;
+    int GetDeadPlayerCount() const;
+    // The first listed agent whose input authority is `player`.
+    bool TryGetPlayer(loom::net::PlayerRef player, Agent*& agent) const;
+    void AssignLocalPlayer(loom::net::PlayerRef localPlayerRef, Agent* localPlayer);
+
+    // State authority: lists a spawned player agent or AI cat.
+    void Server_AddPlayer(Agent* agent);
+    void Server_AddCatAI(Agent* agent);
+    // State authority: each active player, in the runner's order, moves to
+    // its position (see AssignSpawnPositions for too few positions).
+    void Server_PlacePlayers(const std::vector<loom::Vector3>& spawnPositions);
+
+    int PlayerAgentCount() const override { return GetPlayerCount(); }
+
+    loom::net::PlayerRef LocalPlayerRef = loom::net::PlayerRef::None();
+    loom::Handle<Agent> LocalPlayer;
+    std::vector<loom::Vector3> PlayerSpawnPositions;
+
+protected:
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    std::vector<Agent*> Resolve(const std::vector<AgentRef>& refs) const;
+    void PlacePlayer(loom::net::PlayerRef player, const loom::Vector3& position);
+
+    loom::net::NetworkLinkedList<AgentRef, 4> _network_players{this, "_network_players"};
+    loom::net::NetworkLinkedList<AgentRef, 4> _network_catAIs{this, "_network_catAIs"};
+
+    static inline loom::DeviceSlot<PlayerManager> _instance;
+};
+
+}  // namespace Quillmoor::Agents

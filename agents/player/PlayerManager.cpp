@@ -2,6 +2,10 @@
 
 #include "agents/AgentFSM.h"
 #include "agents/player/PlayerSpawnRules.h"
+#include "core/data/DataManager.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
@@ -99,6 +103,35 @@ void PlayerManager::Spawned() {
     Logger::Log("PlayerManager.Spawned: Instance set");
     _instance = this;
     Quillmoor::PlayerManager::Set(this);
+    if (HasStateAuthority()) {
+        if (auto* hub = MessageHubSingleton::Instance())
+            _tokenList.push_back(hub->Subscribe<MessageHubEvents::PlayerLeftEvent>(
+                [this](const MessageHubEvents::PlayerLeftEvent& e) { OnPlayerLeft(e.Runner, e.PlayerRef); }));
+    }
+}
+
+void PlayerManager::OnPlayerLeft(loom::net::NetworkRunner* eventRunner, loom::net::PlayerRef player) {
+    if (!HasStateAuthority() || _network_players.Count() == 0 || eventRunner != runner()) return;
+    // Walk copies: removing from the networked lists during the walk is safe.
+    if (loom::net::NetworkObject* playerObject = runner()->GetPlayerObject(player)) {
+        for (Agent* agent : GetPlayers())
+            if (agent->inputAuthority() == player) _network_players.Remove(AgentRef(agent));
+        runner()->Despawn(playerObject);
+    }
+    runner()->SetPlayerObject(player, nullptr);
+    for (Agent* cat : GetCatAIs())
+        if (cat->inputAuthority() == player) _network_catAIs.Remove(AgentRef(cat));
+    if (auto* scaling = MapScaling::Instance()) scaling->UpdateMapScaling(_network_players.Count());
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        MessageHubEvents::PlayerManager_PlayerLeftEvent left;
+        hub->Publish(left);
+    }
+}
+
+void PlayerManager::ReleaseSubscriptions() {
+    if (_tokenList.empty()) return;
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
 }
 
 void PlayerManager::Despawned(loom::net::NetworkRunner&, bool hasState) {
@@ -110,6 +143,7 @@ void PlayerManager::Despawned(loom::net::NetworkRunner&, bool hasState) {
         _network_catAIs.Clear();
     }
     PlayerSpawnPositions.clear();
+    ReleaseSubscriptions();
 }
 
 }  // namespace Quillmoor::Agents

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "agents/Agent.h"
+#include "core/hub/SubscriptionToken.h"
 #include "core/net/PlayerManager.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Vector3.h"
@@ -50,6 +51,8 @@ public:
     loom::Handle<Agent> LocalPlayer;
     std::vector<loom::Vector3> PlayerSpawnPositions;
 
+    ~PlayerManager() override { ReleaseSubscriptions(); }
+
 protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
@@ -57,10 +60,15 @@ protected:
 private:
     std::vector<Agent*> Resolve(const std::vector<AgentRef>& refs) const;
     void PlacePlayer(loom::net::PlayerRef player, const loom::Vector3& position);
+    // State authority: drops the leaving player's agent and AI cats, despawns
+    // its object and rescales the map for the players left.
+    void OnPlayerLeft(loom::net::NetworkRunner* eventRunner, loom::net::PlayerRef player);
+    void ReleaseSubscriptions();
 
     loom::net::NetworkLinkedList<AgentRef, 4> _network_players{this, "_network_players"};
     loom::net::NetworkLinkedList<AgentRef, 4> _network_catAIs{this, "_network_catAIs"};
 
+    TokenList _tokenList;
     static inline loom::DeviceSlot<PlayerManager> _instance;
 };
 

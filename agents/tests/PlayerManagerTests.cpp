@@ -2,6 +2,8 @@
 
 #include "AgentTestKit.h"
 #include "agents/player/PlayerManager.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/SessionEvents.h"
 #include "platform/engine/Transform.h"
 
 namespace Quillmoor::Agents::testing {
@@ -35,6 +37,7 @@ TEST_F(PlayerManagers, TheHostListsAndPlacesPlayersAndTheClientCountsThem) {
         for (auto player : players) {
             auto* agent = peers[0].runner->Spawn(kPlayer, {}, loom::Quaternion::identity(), player)->GetComponent<TestPlayerAgent>();
             manager->Server_AddPlayer(agent);
+            peers[0].runner->SetPlayerObject(player, agent->object());
             if (player != peers[0].runner->localPlayer()) agent->fsm()->Network_TriggerEvent(EAgentFSMEvent::Killed);
         }
         loom::ScopedLogCapture log;
@@ -61,6 +64,31 @@ TEST_F(PlayerManagers, TheHostListsAndPlacesPlayersAndTheClientCountsThem) {
         Agent* agent = reinterpret_cast<Agent*>(manager);
         EXPECT_FALSE(manager->TryGetPlayer(stranger, agent));
         EXPECT_EQ(agent, nullptr);
+    }
+    {
+        // The client leaves: its agent goes from the list and the scene, once.
+        auto in = devices->Enter(0);
+        auto* manager = PlayerManager::Instance();
+        int left = 0;
+        auto* hub = MessageHubSingleton::Instance();
+        auto token = hub->Subscribe<MessageHubEvents::PlayerManager_PlayerLeftEvent>(
+            [&](const MessageHubEvents::PlayerManager_PlayerLeftEvent&) { ++left; });
+        loom::net::PlayerRef client;
+        for (auto player : peers[0].runner->activePlayers())
+            if (player != peers[0].runner->localPlayer()) client = player;
+        MessageHubEvents::PlayerLeftEvent leaving;
+        leaving.Runner = peers[0].runner.Get();
+        leaving.PlayerRef = client;
+        hub->Publish(leaving);
+        EXPECT_EQ(manager->GetPlayerCount(), 1);
+        EXPECT_EQ(peers[0].runner->GetPlayerObject(client), nullptr);
+        Agent* agent = nullptr;
+        EXPECT_FALSE(manager->TryGetPlayer(client, agent));
+        EXPECT_EQ(left, 1);
+        leaving.Runner = nullptr;  // another runner's player: ignored
+        hub->Publish(leaving);
+        EXPECT_EQ(left, 1);
+        hub->Unsubscribe(token);
     }
     {
         auto in = devices->Enter(0);

@@ -1,6 +1,7 @@
 #include "onboarding/startup/Onboarding.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "backend/client/API.h"
 #include "backend/facade/APIGame.h"
@@ -10,10 +11,10 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
-#include "core/localization/LocalizationManager.h"
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/localization/LocalizationManager.h"
 #include "core/services/AudioService.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/ViewHelper.h"
@@ -40,7 +41,9 @@ void Publish(T&& event) {
     if (auto* hub = Hub()) hub->Publish(std::forward<T>(event));
 }
 
-UserRuntimeData* RuntimeData() { return UserRuntimeData::Instance.get(); }
+UserRuntimeData* RuntimeData() {
+    return UserRuntimeData::Instance.get();
+}
 
 APIProfile* RuntimeProfile() {
     auto* data = RuntimeData();
@@ -59,17 +62,19 @@ void Quit() {
 // The popup whose confirmation ends the application.
 void ShowQuitPopup(const std::string& titleKey, const std::string& contentKey) {
     auto data = std::make_shared<GenericPopupData>();
-    data->SetupPopup(APIs::PopupText::Get(titleKey), APIs::PopupText::Get(contentKey),
-                     [] { Quit(); });
+    data->SetupPopup(APIs::PopupText::Get(titleKey), APIs::PopupText::Get(contentKey), [] { Quit(); });
     GenericPopUpHelper::ShowPopup(data);
 }
 
 std::vector<GearLevelUpRequirement> StarterGunRequirements() {
-    if (Onboarding::localUpgradeRequirements) return Onboarding::localUpgradeRequirements(Onboarding::StarterGunID);
+    if (Onboarding::localUpgradeRequirements)
+        return Onboarding::localUpgradeRequirements(Onboarding::StarterGunID);
     return APIs::Neighbours().localUpgradeRequirements(Onboarding::StarterGunID);
 }
 
-bool IsLocalResourceType(const std::string& type) { return type == "CommonReward" || type == "Orb"; }
+bool IsLocalResourceType(const std::string& type) {
+    return type == "CommonReward" || type == "Orb";
+}
 
 void AddReward(OnboardingRewardItems& items, const std::string& id, int32_t quantity) {
     auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == id; });
@@ -81,9 +86,23 @@ void AddReward(OnboardingRewardItems& items, const std::string& id, int32_t quan
 }
 
 void LogShortList(int32_t level, size_t count) {
-    loom::Log::Error(loom::Format(
-        "OnBoarding.OnUpgradedMusket: target level {0} is larger than (musketLevelUpRequirement.Count - 1) {1}!", level,
-        static_cast<int64_t>(count) - 1));
+    loom::Log::Error(
+        loom::Format("OnBoarding.OnUpgradedMusket: target level {0} is larger than "
+                     "(musketLevelUpRequirement.Count - 1) {1}!",
+                     level, static_cast<int64_t>(count) - 1));
+}
+
+// Each material of the starter gun's first levels, in level order.
+void ForEachStarterGunMaterial(const std::function<void(const GearLevelUpMaterial&)>& visit) {
+    auto requirements = StarterGunRequirements();
+    for (int32_t level = 0; level < Onboarding::StarterGunLevels; ++level) {
+        if (static_cast<size_t>(level) >= requirements.size()) {
+            LogShortList(level, requirements.size());
+            return;
+        }
+        for (const auto& material : requirements[level].items.value_or(std::vector<GearLevelUpMaterial>{}))
+            if (material.ItemID) visit(material);
+    }
 }
 
 constexpr const char* StarterGunLevelsFile = "/Data/Weapons/Upgrades/G_11036_Levels.json";
@@ -103,19 +122,28 @@ Onboarding& Onboarding::Create(bool isGuestLogin) {
 Onboarding* Onboarding::Instance() {
     if (!_instance.Get()) {
         loom::Log::Error(
-            "Onboarding.Instance is null! If expected to be null, use Onboarding.HasInstance instead for checking, so "
+            "Onboarding.Instance is null! If expected to be null, use Onboarding.HasInstance instead for "
+            "checking, so "
             "this error will not show");
     }
     return _instance.Get().get();
 }
 
-bool Onboarding::HasInstance() { return _instance.Get() != nullptr; }
+bool Onboarding::HasInstance() {
+    return _instance.Get() != nullptr;
+}
 
-void Onboarding::DestroyInstance() { _instance = nullptr; }
+void Onboarding::DestroyInstance() {
+    _instance = nullptr;
+}
 
-APIProfile Onboarding::DefaultLocalProfile() { return APIProfile::CreatePlaceholder(); }
+APIProfile Onboarding::DefaultLocalProfile() {
+    return APIProfile::CreatePlaceholder();
+}
 
-APIInventorySchemaV2 Onboarding::DefaultLocalInventory() { return APIInventorySchemaV2::CreateOfflineDocument(); }
+APIInventorySchemaV2 Onboarding::DefaultLocalInventory() {
+    return APIInventorySchemaV2::CreateOfflineDocument();
+}
 
 APIProfile Onboarding::LoadLocalProfile() {
     std::string text = loom::PlayerPrefs::GetString(LocalProfileSaveKey, "");
@@ -128,8 +156,9 @@ APIProfile Onboarding::LoadLocalProfile() {
         } catch (const std::exception& e) {
             // A torn or foreign save must not end the run; the player starts
             // the local mode afresh and the unreadable text is kept aside.
-            loom::Log::Error(std::string("Onboarding.LoadLocalProfile: the stored local profile cannot be read (") +
-                             e.what() + "); starting from the default");
+            loom::Log::Error(
+                std::string("Onboarding.LoadLocalProfile: the stored local profile cannot be read (") +
+                e.what() + "); starting from the default");
             loom::PlayerPrefs::SetString(std::string(LocalProfileSaveKey) + ".corrupt", text);
         }
     }
@@ -149,8 +178,9 @@ APIInventorySchemaV2 Onboarding::LoadLocalInventory() {
         try {
             _apiInventory = FromJson<APIInventorySchemaV2>(text);
         } catch (const std::exception& e) {
-            loom::Log::Error(std::string("Onboarding.LoadLocalInventory: the stored local inventory cannot be read (") +
-                             e.what() + "); starting from the default");
+            loom::Log::Error(
+                std::string("Onboarding.LoadLocalInventory: the stored local inventory cannot be read (") +
+                e.what() + "); starting from the default");
             loom::PlayerPrefs::SetString(std::string(LocalInventorySaveKey) + ".corrupt", text);
         }
     }
@@ -164,8 +194,8 @@ void Onboarding::UpdateLocalAPIInventory() {
         return;
     }
     auto& profile = data->playerProfile;
-    _apiInventory.character = std::map<std::string, APIInventorySchemaV2::InvCharacter>(profile.Characters().begin(),
-                                                                                       profile.Characters().end());
+    _apiInventory.character = std::map<std::string, APIInventorySchemaV2::InvCharacter>(
+        profile.Characters().begin(), profile.Characters().end());
     _apiInventory.gear = profile.Gears();
     _apiInventory.resource_inventories = profile.GetResourceInventories();
     _apiInventory.player_state = data->playerStateData.PlayerState();
@@ -196,7 +226,9 @@ loom::Task<bool> Onboarding::SaveOnboardingState() {
     co_return ok;
 }
 
-void Onboarding::StartSaveOnboardingState() { (void)SaveOnboardingState(); }
+void Onboarding::StartSaveOnboardingState() {
+    (void)SaveOnboardingState();
+}
 
 void Onboarding::CompleteFirstTutorialMap() {
     SetState(EOnboardingState::ClaimTutorialReward);
@@ -230,26 +262,19 @@ void Onboarding::ClaimHammerCampaignReward(OnboardingRewardItems& allRewardItems
         profile->ChangePhoton(1000);
         profile->ChangeFreeGamma(300);
     }
-    auto requirements = StarterGunRequirements();
     auto* data = RuntimeData();
     ResourceInventories resources;
-    if (data && data->playerProfile.GetResourceInventories()) resources = *data->playerProfile.GetResourceInventories();
-    for (int32_t level = 0; level < StarterGunLevels; ++level) {
-        if (static_cast<size_t>(level) >= requirements.size()) {
-            LogShortList(level, requirements.size());
-            break;
-        }
-        for (const auto& material : requirements[level].items.value_or(std::vector<GearLevelUpMaterial>{})) {
-            if (!material.ItemID) continue;
-            AddReward(allRewardItems, *material.ItemID, material.Quantity);
-            std::string type = material.InventoryType.value_or("");
-            auto inventory = resources.find(type);
-            if (!IsLocalResourceType(type) || inventory == resources.end()) continue;
-            auto& stack = inventory->second[*material.ItemID];
-            if (!stack.itemID) stack.itemID = *material.ItemID;
-            stack.quantity += material.Quantity;
-        }
-    }
+    if (data && data->playerProfile.GetResourceInventories())
+        resources = *data->playerProfile.GetResourceInventories();
+    ForEachStarterGunMaterial([&](const GearLevelUpMaterial& material) {
+        AddReward(allRewardItems, *material.ItemID, material.Quantity);
+        std::string type = material.InventoryType.value_or("");
+        auto inventory = resources.find(type);
+        if (!IsLocalResourceType(type) || inventory == resources.end()) return;
+        auto& stack = inventory->second[*material.ItemID];
+        if (!stack.itemID) stack.itemID = *material.ItemID;
+        stack.quantity += material.Quantity;
+    });
     if (data) data->playerProfile.UpdateResourceInventories(resources);
     UpdateLocalAPIInventory();
     StartSaveOnboardingState();
@@ -257,24 +282,16 @@ void Onboarding::ClaimHammerCampaignReward(OnboardingRewardItems& allRewardItems
 }
 
 void Onboarding::OnUpgradedMusket() {
-    auto requirements = StarterGunRequirements();
     auto* data = RuntimeData();
     if (!data || !data->playerProfile.GetResourceInventories()) return;
     ResourceInventories resources = *data->playerProfile.GetResourceInventories();
-    for (int32_t level = 0; level < StarterGunLevels; ++level) {
-        if (static_cast<size_t>(level) >= requirements.size()) {
-            LogShortList(level, requirements.size());
-            break;
-        }
-        for (const auto& material : requirements[level].items.value_or(std::vector<GearLevelUpMaterial>{})) {
-            if (!material.ItemID) continue;
-            std::string type = material.InventoryType.value_or("");
-            auto inventory = resources.find(type);
-            if (!IsLocalResourceType(type) || inventory == resources.end()) continue;
-            auto stack = inventory->second.find(*material.ItemID);
-            if (stack != inventory->second.end()) stack->second.quantity -= material.Quantity;
-        }
-    }
+    ForEachStarterGunMaterial([&](const GearLevelUpMaterial& material) {
+        std::string type = material.InventoryType.value_or("");
+        auto inventory = resources.find(type);
+        if (!IsLocalResourceType(type) || inventory == resources.end()) return;
+        auto stack = inventory->second.find(*material.ItemID);
+        if (stack != inventory->second.end()) stack->second.quantity -= material.Quantity;
+    });
     data->playerProfile.UpdateResourceInventories(resources);
 }
 
@@ -290,8 +307,8 @@ void Onboarding::GetWeapon(const BaseWeaponSO& weaponSO) {
 
 void Onboarding::CreateGame(int32_t planetId, int32_t biomeId, std::string questId) {
     Networking::Models::CreateGameParameters parameters(Common::Models::MapId(planetId, biomeId), questId);
-    loom::Log::Info(loom::Format("Onboarding: starting the game of planet {0}, biome {1}, quest '{2}'", planetId,
-                                 biomeId, questId));
+    loom::Log::Info(loom::Format("Onboarding: starting the game of planet {0}, biome {1}, quest '{2}'",
+                                 planetId, biomeId, questId));
     if (createGame) {
         (void)createGame(parameters);
     } else {
@@ -299,13 +316,21 @@ void Onboarding::CreateGame(int32_t planetId, int32_t biomeId, std::string quest
     }
 }
 
-void Onboarding::StartFirstMapTutorial() { CreateGame(0, 2, "m00g000"); }
-void Onboarding::StartHammerCampaign() { CreateGame(0, 7, "camp004"); }
-void Onboarding::StartShotgunCampaign() { CreateGame(0, 8, "camp005"); }
+void Onboarding::StartFirstMapTutorial() {
+    CreateGame(0, 2, "m00g000");
+}
+void Onboarding::StartHammerCampaign() {
+    CreateGame(0, 7, "camp004");
+}
+void Onboarding::StartShotgunCampaign() {
+    CreateGame(0, 8, "camp005");
+}
 
 void Onboarding::StartMachineGunCampaign(bool isChangeMap) {
     ChangeMapOrStartMap(isChangeMap, 0, 6, "camp003",
-                        Localization::LocalizationManager::GetLocaleString("LoadingLocalization", "Tutorial_FirstMissionLoading").value_or(""));
+                        Localization::LocalizationManager::GetLocaleString("LoadingLocalization",
+                                                                           "Tutorial_FirstMissionLoading")
+                            .value_or(""));
 }
 
 void Onboarding::ChangeMapOrStartMap(bool isChangeMap, int32_t planetId, int32_t biomeId, std::string questId,
@@ -317,7 +342,8 @@ void Onboarding::ChangeMapOrStartMap(bool isChangeMap, int32_t planetId, int32_t
     }
 }
 
-void Onboarding::ChangeMap(int32_t planetId, int32_t biomeId, std::string questId, std::string loadingMessage) {
+void Onboarding::ChangeMap(int32_t planetId, int32_t biomeId, std::string questId,
+                           std::string loadingMessage) {
     auto props = std::make_shared<Networking::Models::SessionProps>();
     props->SessionId = loom::Guid::NewGuid().ToString();
     props->RoomName = "Onboarding";
@@ -368,7 +394,8 @@ loom::Task<bool> Onboarding::TryCompleteOnboardingAsync() {
     SetState(EOnboardingState::SetDisplayName);
     loom::PlayerPrefs::SetString(LocalProfileSaveKey, ToJson(*profile));
     loom::PlayerPrefs::Save();
-    auto upload = APIs::APIManager::TryUpdateTutorialSaveAsync(profile->skipTutorial.value_or(TutorialSave{}));
+    auto upload =
+        APIs::APIManager::TryUpdateTutorialSaveAsync(profile->skipTutorial.value_or(TutorialSave{}));
     if (!co_await upload) co_return false;
 
     loom::PlayerPrefs::DeleteKey(LocalProfileSaveKey);
@@ -376,8 +403,8 @@ loom::Task<bool> Onboarding::TryCompleteOnboardingAsync() {
     loom::PlayerPrefs::Save();
     if (HasInstance()) DestroyInstance();
     Publish(RemoveAllViewsEvent{});
-    ViewHelper::ChangeView(EViewLogicID::Loading,
-                           {{"SceneName", std::string("SocialHub")}, {"LoadingScene", std::string("SocialHub")}});
+    ViewHelper::ChangeView(EViewLogicID::Loading, {{"SceneName", std::string("SocialHub")},
+                                                   {"LoadingScene", std::string("SocialHub")}});
     AudioService::SetState("ChooseBGM", "SpaceStation");
     ConnectSocialHubEvent connect;
     connect.GameRunnersToRemove = {EGameSessionType::MainGame};
@@ -409,7 +436,8 @@ void InstallOnboardingLinks() {
                 try {
                     return FromJson<std::vector<GearLevelUpRequirement>>(*text);
                 } catch (const std::exception& e) {
-                    loom::Log::Error(std::string("Onboarding: the level steps of G_11036 cannot be read: ") + e.what());
+                    loom::Log::Error(std::string("Onboarding: the level steps of G_11036 cannot be read: ") +
+                                     e.what());
                 }
             }
         }

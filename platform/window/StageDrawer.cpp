@@ -24,6 +24,27 @@ Color Shade(Color c, const float alpha, bool gray) {
     return c;
 }
 
+// The x and y scales of a loader's fill mode, from the stretch that would fill
+// the loader exactly on each axis.
+void FitScales(ui::LoaderFill fill, float& kx, float& ky) {
+    switch (fill) {
+        case ui::LoaderFill::Scale:
+            kx = ky = std::min(kx, ky);
+            break;
+        case ui::LoaderFill::ScaleMatchHeight:
+            kx = ky;
+            break;
+        case ui::LoaderFill::ScaleMatchWidth:
+            ky = kx;
+            break;
+        case ui::LoaderFill::ScaleNoBorder:
+            kx = ky = std::max(kx, ky);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 StageDrawer::StageDrawer(Painter& painter, Pictures& pictures) : painter_(painter), pictures_(pictures) {}
@@ -50,7 +71,9 @@ void StageDrawer::PushClip(const SDL_FRect& r) {
     painter_.SetClip(&rect);
 }
 
-void StageDrawer::PopClip(const std::optional<SDL_Rect>& saved) { painter_.SetClip(saved ? &*saved : nullptr); }
+void StageDrawer::PopClip(const std::optional<SDL_Rect>& saved) {
+    painter_.SetClip(saved ? &*saved : nullptr);
+}
 
 void StageDrawer::DrawPlaceholder(std::string_view name, const SDL_FRect& r, Color color) {
     Color fill = PlaceholderTint(name) * color;
@@ -58,8 +81,9 @@ void StageDrawer::DrawPlaceholder(std::string_view name, const SDL_FRect& r, Col
     Color edge{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a};
     if (r.w >= 4 && r.h >= 4) painter_.OutlineRect(r, edge);
     if (r.w >= 28 && r.h >= 14 && !name.empty())
-        painter_.Label(name, {r.x + r.w * 0.5f, r.y + r.h * 0.5f}, static_cast<int>(std::clamp(r.h * 0.3f, 9.0f, 28.0f)),
-                       {0.1f, 0.1f, 0.1f, fill.a}, r.w - 4);
+        painter_.Label(name, {r.x + r.w * 0.5f, r.y + r.h * 0.5f},
+                       static_cast<int>(std::clamp(r.h * 0.3f, 9.0f, 28.0f)), {0.1f, 0.1f, 0.1f, fill.a},
+                       r.w - 4);
 }
 
 void StageDrawer::DrawPicture(SDL_Texture* picture, const SDL_FRect& r, Color color, float fill, int method) {
@@ -91,7 +115,8 @@ void StageDrawer::DrawPicture(SDL_Texture* picture, const SDL_FRect& r, Color co
     SDL_Vertex centre = at(0.5f, 0.5f);
     SDL_Vertex last{};
     for (int k = 0; k <= steps; ++k) {
-        float a = -Mathf::PI * 0.5f + 2.0f * Mathf::PI * turn * fill * static_cast<float>(k) / static_cast<float>(steps);
+        float a = -Mathf::PI * 0.5f +
+                  2.0f * Mathf::PI * turn * fill * static_cast<float>(k) / static_cast<float>(steps);
         float dx = std::cos(a), dy = std::sin(a);
         float t = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
         SDL_Vertex p = at(0.5f + dx * t, 0.5f + dy * t);
@@ -162,9 +187,12 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
         Color color = Shade(image->color, s.alpha, s.gray);
         SDL_Texture* picture = pictures_.Of(image->texture, s.gray);
         if (!picture && image->packageItem()) picture = pictures_.Of(*image->packageItem(), s.gray);
-        if (picture) DrawPicture(picture, rect, color, image->fillAmount, static_cast<int>(image->fillMethod));
-        else if (image->texture) DrawPlaceholder(image->texture->name, rect, color);
-        else painter_.FillRect(rect, color);
+        if (picture)
+            DrawPicture(picture, rect, color, image->fillAmount, static_cast<int>(image->fillMethod));
+        else if (image->texture)
+            DrawPlaceholder(image->texture->name, rect, color);
+        else
+            painter_.FillRect(rect, color);
         return;
     }
     if (auto* graph = dynamic_cast<const ui::UIGraph*>(&o)) {
@@ -207,7 +235,8 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
                 break;
             }
             case ui::ShapeType::Empty:
-                if (graph->renderTexture) DrawPlaceholder(graph->renderTexture->name, rect, Shade(Color::white(), s.alpha, s.gray));
+                if (graph->renderTexture)
+                    DrawPlaceholder(graph->renderTexture->name, rect, Shade(Color::white(), s.alpha, s.gray));
                 break;
         }
         return;
@@ -220,13 +249,7 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             if (loader->fill != ui::LoaderFill::None && content->width() > 0 && content->height() > 0) {
                 // The content scaled into the loader by its fill mode.
                 float kx = o.width() / content->width(), ky = o.height() / content->height();
-                switch (loader->fill) {
-                    case ui::LoaderFill::Scale: kx = ky = std::min(kx, ky); break;
-                    case ui::LoaderFill::ScaleMatchHeight: kx = ky; break;
-                    case ui::LoaderFill::ScaleMatchWidth: ky = kx; break;
-                    case ui::LoaderFill::ScaleNoBorder: kx = ky = std::max(kx, ky); break;
-                    default: break;
-                }
+                FitScales(loader->fill, kx, ky);
                 inner.sx *= kx;
                 inner.sy *= ky;
             }
@@ -238,24 +261,23 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             Color color = Shade(loader->color, s.alpha, s.gray);
             SDL_Texture* picture = pictures_.Of(texture, s.gray);
             if (!picture && !loader->url().empty())
-                if (auto* item = ui::UIPackage::GetItemByURL(loader->url())) picture = pictures_.Of(*item, s.gray);
+                if (auto* item = ui::UIPackage::GetItemByURL(loader->url()))
+                    picture = pictures_.Of(*item, s.gray);
             SDL_FRect place = rect;
             if (loader->fill != ui::LoaderFill::None && texture->width > 0 && texture->height > 0) {
-                float kx = rect.w / static_cast<float>(texture->width), ky = rect.h / static_cast<float>(texture->height);
-                switch (loader->fill) {
-                    case ui::LoaderFill::Scale: kx = ky = std::min(kx, ky); break;
-                    case ui::LoaderFill::ScaleMatchHeight: kx = ky; break;
-                    case ui::LoaderFill::ScaleMatchWidth: ky = kx; break;
-                    case ui::LoaderFill::ScaleNoBorder: kx = ky = std::max(kx, ky); break;
-                    default: break;
-                }
+                float kx = rect.w / static_cast<float>(texture->width),
+                      ky = rect.h / static_cast<float>(texture->height);
+                FitScales(loader->fill, kx, ky);
                 place.w = static_cast<float>(texture->width) * kx;
                 place.h = static_cast<float>(texture->height) * ky;
                 place.x = rect.x + (rect.w - place.w) * 0.5f;
                 place.y = rect.y + (rect.h - place.h) * 0.5f;
             }
-            if (picture) DrawPicture(picture, place, color, loader->fillAmount, static_cast<int>(FillMethod::Horizontal));
-            else DrawPlaceholder(texture->name, place, color);
+            if (picture)
+                DrawPicture(picture, place, color, loader->fillAmount,
+                            static_cast<int>(FillMethod::Horizontal));
+            else
+                DrawPlaceholder(texture->name, place, color);
         }
         PopClip(saved);
         return;

@@ -3,6 +3,11 @@
 // knows three accounts.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -126,7 +131,54 @@ struct RecordingSink : loom::LogSink {
     }
 };
 
-enum class Transport { InProcess, Https };
+enum class Transport { InProcess, Https, Program };
+
+// quillmoor_chat run as a child process, stopped by SIGTERM.
+class ChatProgram {
+public:
+    // False when it did not say it listens within a few seconds.
+    bool Start(const std::vector<std::string>& args) {
+        int out[2];
+        if (pipe(out) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        std::string binary = QUILLMOOR_CHAT_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (rc != 0) {
+            close(out[0]);
+            pid_ = -1;
+            return false;
+        }
+        std::string seen;
+        pollfd p{out[0], POLLIN, 0};
+        while (seen.find('\n') == std::string::npos && poll(&p, 1, 10'000) > 0) {
+            char buf[256];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        close(out[0]);
+        return seen.rfind("listening on https://", 0) == 0;
+    }
+    ~ChatProgram() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 struct Device {
     ChatManager* chat = nullptr;
@@ -149,6 +201,16 @@ protected:
         if (GetParam() == Transport::InProcess) {
             loom::chat::InProcessChatNetwork::Instance().Host("test", service);
             settings.Server = "inprocess://test";
+        } else if (GetParam() == Transport::Program) {
+            auto files = loom::http::testing::MakeSelfSignedCertificate("IP:127.0.0.1");
+            certFolder = files.folder;
+            const int port = loom::http::testing::UnusedLoopbackPort();
+            program = std::make_unique<ChatProgram>();
+            ASSERT_TRUE(program->Start({"--port", std::to_string(port), "--cert", files.certFile, "--key", files.keyFile,
+                                        "--backend", backend.server.baseUrl(), "--backend-ca",
+                                        backend.server.certificateFile()}));
+            settings.Server = "https://127.0.0.1:" + std::to_string(port);
+            settings.CaFile = files.certFile;
         } else {
             auto files = loom::http::testing::MakeSelfSignedCertificate("IP:127.0.0.1");
             certFolder = files.folder;
@@ -196,6 +258,7 @@ protected:
             dev[i].friends.reset();
         }
         if (http) http->Stop();
+        program.reset();
         loom::chat::InProcessChatNetwork::Instance().Remove("test");
         loom::http::Client::Shared().SetCaFile("");
         APIs::API::ResetForTests();
@@ -253,6 +316,7 @@ protected:
     TestBackend backend;
     std::shared_ptr<loom::chat::ChatService> service;
     std::unique_ptr<loom::chat::ChatHttpServer> http;
+    std::unique_ptr<ChatProgram> program;
     loom::chat::ChatAppSettings settings;
     std::string certFolder;
     loom::testing::Devices devices{3};
@@ -275,15 +339,42 @@ TEST_P(ChatFriendsTest, PublicAndPrivateLinesReachTheirReadersAndReturnToTheSend
     }
 
     // A line sent under alice's own connection that names carol is dropped.
-    auto raw = service->Connect("token-alice-secret");
-    ASSERT_TRUE(raw);
-    service->Subscribe(raw->id, "Public123", 0);
-    ChatMessageContext forged(EChatType::Public, FriendData("carol", "Carol", "0xcarol", {}), 1);
-    forged.WithContent("I am carol");
-    service->Publish(raw->id, "Public123", forged.ToJson());
-    Settle();
+    struct Quiet : loom::chat::IChatClientListener {
+        void DebugReturn(loom::chat::DebugLevel, const std::string&) override {}
+        void OnDisconnected() override {}
+        void OnConnected() override {}
+        void OnChatStateChange(loom::chat::ChatState) override {}
+        void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
+        void OnPrivateMessage(const std::string&, const std::string&, const std::string&) override {}
+        void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
+        void OnUnsubscribed(const std::vector<std::string>&) override {}
+        void OnStatusUpdate(const std::string&, int32_t, bool, const std::string&) override {}
+        void OnUserSubscribed(const std::string&, const std::string&) override {}
+        void OnUserUnsubscribed(const std::string&, const std::string&) override {}
+    } quiet;
+    std::unique_ptr<loom::chat::ChatClient> forger;
+    On(0, [&] {
+        forger = std::make_unique<loom::chat::ChatClient>(quiet, loom::chat::ConnectionProtocol::Https);
+        forger->AuthValues.Token = "token-alice-secret";
+        ASSERT_TRUE(forger->Connect(settings));
+    });
+    ASSERT_TRUE(RunUntil([&] {
+        On(0, [&] { forger->Service(); });
+        return forger->CanChat();
+    }));
+    On(0, [&] {
+        EXPECT_EQ(forger->UserId(), "alice") << "the service names the token's user";
+        ChatMessageContext forged(EChatType::Public, FriendData("carol", "Carol", "0xcarol", {}), 1);
+        forged.WithContent("I am carol");
+        forger->Subscribe("Public123", 0, 0);
+        forger->PublishMessage("Public123", forged.ToJson());
+    });
+    for (int f = 0; f < 60; ++f) {
+        On(0, [&] { forger->Service(); });
+        Settle(1);
+    }
     for (auto& d : dev) EXPECT_EQ(d.lines.size(), 1u) << "the forged line was shown";
-    service->Disconnect(raw->id);
+    On(0, [&] { forger.reset(); });
 
     for (auto& d : dev) d.lines.clear();
     Publish(0, SendLineEvent{"/msg Bob see  you"});
@@ -406,7 +497,12 @@ TEST_P(ChatFriendsTest, AnInvitationFromANonFriendIsDropped) {
     EXPECT_TRUE(dev[0].invitations.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ChatFriendsTest, ::testing::Values(Transport::InProcess, Transport::Https),
-                         [](const auto& info) { return info.param == Transport::InProcess ? "InProcess" : "Https"; });
+INSTANTIATE_TEST_SUITE_P(Transports, ChatFriendsTest,
+                         ::testing::Values(Transport::InProcess, Transport::Https, Transport::Program),
+                         [](const auto& info) {
+                             return info.param == Transport::InProcess ? "InProcess"
+                                    : info.param == Transport::Https   ? "Https"
+                                                                       : "Program";
+                         });
 
 }  // namespace

@@ -238,7 +238,7 @@ void ChatManager::OnSendLineEvent(const SendLineEvent& e) {
     if (matches > 1) {
         // A display name need not be unique: the line is not sent to a
         // friend the player may not have meant.
-        Logger::LogWarning(loom::Format("ChatManager: {0} friends are named {1}; the private line is not sent",
+        Logger::LogError(loom::Format("ChatManager: {0} friends are named {1}; the private line is not sent",
                                         static_cast<int64_t>(matches), parts[1]));
         return;
     }
@@ -277,7 +277,7 @@ void ChatManager::ParseChatMessage(const std::string& text, const std::string& s
     }
     if (context.SenderData.username != sender) {
         if (_forgedSenders.insert(sender).second) {
-            Logger::LogWarning("ChatManager: dropped a line from " + sender + " that names another sender");
+            Logger::LogError("ChatManager: dropped a line from " + sender + " that names another sender");
         }
         return;
     }
@@ -374,7 +374,7 @@ void ChatManager::HandleCommand(const ChatMessageContext& context, const std::st
             return;
         }
         if (!IsValidInvitation(invitation)) {
-            Logger::LogWarning("ChatManager: dropped a game invitation from " + from +
+            Logger::LogError("ChatManager: dropped a game invitation from " + from +
                                " with an unknown region, channel or room name");
             return;
         }

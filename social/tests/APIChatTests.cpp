@@ -4,6 +4,7 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "social/friends/APIChat.h"
+#include "social/friends/FriendListLogic.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::APIs;
@@ -135,6 +136,28 @@ TEST_F(FriendRequests, WithTheBackendSwitchedOffListsAreEmptyAndRequestsComplete
     EXPECT_FALSE(found);
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_FALSE(PopupOpen());
+}
+
+TEST_F(FriendRequests, TheFriendLogicsFetchesReplaceTheListsAndFailuresChangeNothing) {
+    FriendListLogic logic(nullptr, &hub->GetMessageHub());
+    int ran = 0;
+    hub->GetMessageHub().Publish(RequestFetchFriendListEvent{[&] { ++ran; }});
+    ASSERT_TRUE(Until([&] { return ran == 1; }));
+    EXPECT_EQ(FriendRuntimeData::FriendDataList->size(), 3u);
+    hub->GetMessageHub().Publish<RequestFetchPendingList>();
+    ASSERT_TRUE(Until([&] { return FriendRuntimeData::PendingFriendDataList->size() == 3; }));
+
+    Answer(500, R"({"message":"down"})");
+    hub->GetMessageHub().Publish<RequestFetchPendingList>();
+    ASSERT_TRUE(Until([&] { return server.RequestCount() == 3; }));
+    for (int i = 0; i < 20; ++i) engine.RunFrame();
+    EXPECT_FALSE(PopupOpen()) << "the background fetch of requests shows no popup";
+    EXPECT_EQ(FriendRuntimeData::PendingFriendDataList->size(), 3u);
+
+    hub->GetMessageHub().Publish(RequestFetchFriendListEvent{[&] { ++ran; }});
+    ASSERT_TRUE(Until([&] { return PopupOpen(); }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(FriendRuntimeData::FriendDataList->size(), 3u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/hub/events/AccountEvents.h"
 #include "core/services/Logger.h"
+#include "core/ui/UIService.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Format.h"
 #include "social/friends/APIChat.h"
@@ -160,6 +161,12 @@ void FriendListLogic::OnUpdateFriendState(const std::string& id, const FriendSta
         }
     }
     if (messageHub) messageHub->Publish<UpdateFriendListUIEvent>();
+}
+
+void RegisterFriendListLogic() {
+    UIService::SetLogicFactory("FriendListLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+        return std::make_shared<FriendListLogic>(data, hub);
+    });
 }
 
 }  // namespace Quillmoor

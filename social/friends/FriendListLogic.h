@@ -49,4 +49,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Makes the screen framework create the friend logic with the other system
+// logics.
+void RegisterFriendListLogic();
+
 }  // namespace Quillmoor

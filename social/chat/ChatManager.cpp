@@ -90,8 +90,9 @@ void ChatManager::Init(IMessageHub* hub) {
     }));
     _tokenList.push_back(hub->Subscribe<SendFriendRequestEvent>([this](SendFriendRequestEvent& e) {
         if (!CanChat()) return;
-        Logger::Log("ChatManager.OnSendFriendRequestEvent: send private message to " + e.Friend.username);
-        SendCommand(e.Friend, Cmd::System::RequestAddFriend);
+        const std::string json = SendCommand(e.Friend, Cmd::System::RequestAddFriend);
+        Logger::Log("ChatManager.OnSendFriendRequestEvent: send private message to " + e.Friend.username +
+                    ", message: " + json);
     }));
     _tokenList.push_back(hub->Subscribe<AcceptFriendEvent>([this](AcceptFriendEvent& e) {
         if (!CanChat()) return;
@@ -250,11 +251,13 @@ void ChatManager::OnSendLineEvent(const SendLineEvent& e) {
     _chatClient->SendPrivateMessage(receiver->username, context.ToJson());
 }
 
-void ChatManager::SendCommand(const FriendData& to, std::string_view command, std::string content) {
-    if (!CanChat()) return;
+std::string ChatManager::SendCommand(const FriendData& to, std::string_view command, std::string content) {
+    if (!CanChat()) return {};
     ChatMessageContext context(EChatType::System, GetClientData(), NowSeconds());
     context.WithChatCommand(std::string(command)).WithContent(std::move(content));
-    _chatClient->SendPrivateMessage(to.username, context.ToJson());
+    std::string json = context.ToJson();
+    _chatClient->SendPrivateMessage(to.username, json);
+    return json;
 }
 
 void ChatManager::SendRespondFriendState(const std::string& username, const std::string& logPrefix) {

@@ -92,7 +92,8 @@ protected:
     void OnApplicationQuit() override;
 
 private:
-    void SendCommand(const FriendData& to, std::string_view command, std::string content = {});
+    // The envelope sent; empty when the client cannot chat.
+    std::string SendCommand(const FriendData& to, std::string_view command, std::string content = {});
     void SendRespondFriendState(const std::string& username, const std::string& logPrefix);
     void HandleCommand(const ChatMessageContext& context, const std::string& rawText);
     bool IsValidInvitation(const GameInvitationMessage& invitation) const;

@@ -74,11 +74,12 @@ public:
     }
     void Call(const std::string& op, nlohmann::json body) override {
         if (connection_.empty()) return;
-        ChatError e = Apply(*service_, connection_, op, body);
-        if (e == ChatError::NotConnected) return Lost();
-        if (e != ChatError::None) report_({Kind::CallFailed, {}, {}, op + ": " + ToString(e)});
+        queue_.emplace_back(op, std::move(body));
+        Flush();
     }
     void Pump() override {
+        if (connection_.empty()) return;
+        Flush();
         if (connection_.empty()) return;
         auto events = service_->Poll(connection_, std::chrono::milliseconds(0));
         if (!events) return Lost();
@@ -91,13 +92,26 @@ public:
     }
 
 private:
+    // In order; a line above the rate limit waits for a later frame.
+    void Flush() {
+        while (!queue_.empty() && !connection_.empty()) {
+            const auto& [op, body] = queue_.front();
+            ChatError e = Apply(*service_, connection_, op, body);
+            if (e == ChatError::TooFast) return;
+            if (e == ChatError::NotConnected) return Lost();
+            if (e != ChatError::None) report_({Kind::CallFailed, {}, {}, op + ": " + ToString(e)});
+            queue_.pop_front();
+        }
+    }
     void Lost() {
         connection_.clear();
+        queue_.clear();
         report_(Simple(Kind::Lost));
     }
     std::shared_ptr<ChatService> service_;
     Report report_;
     std::string connection_;
+    std::deque<std::pair<std::string, nlohmann::json>> queue_;
 };
 
 class HttpsTransport final : public ChatTransport {
@@ -132,6 +146,7 @@ public:
         SendNext();
     }
     void Pump() override {
+        if (!sending_ && !queue_.empty() && std::chrono::steady_clock::now() >= retryAt_) SendNext();
         if (connection_.empty() || closed_ || polling_) return;
         polling_ = true;
         http::Request request = MakeRequest(base_ + "/events", http::Method::Get);
@@ -177,17 +192,24 @@ private:
     // One call at a time, in the order made.
     void SendNext() {
         if (sending_ || queue_.empty() || connection_.empty() || closed_) return;
-        auto [op, body] = std::move(queue_.front());
+        if (std::chrono::steady_clock::now() < retryAt_) return;
+        auto [op, body] = queue_.front();
         queue_.pop_front();
         sending_ = true;
         http::Request request = MakeRequest(base_ + "/" + op, http::Method::Post, body.dump());
         request.SetHeader("Chat-Connection", connection_);
         request.SetHeader("Content-Type", "application/json");
         std::weak_ptr<bool> alive = alive_;
-        http_.Send(std::move(request), [this, alive, op = op](http::Result result) {
+        http_.Send(std::move(request), [this, alive, op = op, body = body](http::Result result) {
             if (alive.expired()) return;
             sending_ = false;
             if (closed_) return;
+            if (result.response && result.response->statusCode == 429) {
+                // Above the service's rate: the same call again shortly, still first.
+                queue_.emplace_front(op, body);
+                retryAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                return;
+            }
             if (!result.response) {
                 report_({Kind::CallFailed, {}, {}, op + ": " + http::ToString(result.state)});
             } else if (result.response->statusCode == 401) {
@@ -205,6 +227,7 @@ private:
     std::string connection_;
     std::deque<std::pair<std::string, nlohmann::json>> queue_;
     bool sending_ = false, polling_ = false, closed_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

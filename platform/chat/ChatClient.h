@@ -5,7 +5,9 @@
 // order the service told things. Calls made in between are queued and sent
 // one after another by the transport (over HTTPS on the HTTP layer's
 // transfer thread, or straight into an in-process service in tests), so a
-// friend added before a line is sent is added first.
+// friend added before a line is sent is added first. A line the service
+// refuses as too fast waits and goes again, still in order, so a burst (a
+// state request to every friend) arrives whole, only later.
 //
 // The connection is opened with the backend access token: the service asks
 // the backend whose it is and names the user in its answer (`UserId()`

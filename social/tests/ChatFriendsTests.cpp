@@ -278,8 +278,10 @@ protected:
     void Publish(size_t i, auto event) {
         On(i, [&] { MessageHubSingleton::Instance()->GetMessageHub().Publish(event); });
     }
+    // Bounded by wall time, generously: the HTTPS legs run on other threads.
     bool RunUntil(const std::function<bool()>& done) {
-        for (int f = 0; f < 4000; ++f) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
             devices.RunFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

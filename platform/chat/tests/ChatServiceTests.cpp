@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "platform/chat/ChatClient.h"
 #include "platform/chat/ChatService.h"
 
 using namespace loom::chat;
@@ -177,6 +178,47 @@ TEST(ChatEventJson, EveryKindReadsBackAndMalformedEventsAreRefused) {
     const char* bad[] = {R"([])", R"({"kind":"other"})", R"({"kind":"messages","channel":"c","senders":["a"],"messages":[]})",
                          R"({"kind":"status","user":"a","status":"2"})", R"({"kind":"private","channel":"c"})"};
     for (const char* b : bad) EXPECT_THROW(EventFromJson(nlohmann::json::parse(b)), std::invalid_argument) << b;
+}
+
+}  // namespace
+
+namespace {
+
+struct Silent : IChatClientListener {
+    int connected = 0;
+    std::vector<std::string> privates;
+    void DebugReturn(DebugLevel, const std::string&) override {}
+    void OnDisconnected() override {}
+    void OnConnected() override { ++connected; }
+    void OnChatStateChange(ChatState) override {}
+    void OnGetMessages(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&) override {}
+    void OnPrivateMessage(const std::string&, const std::string& m, const std::string&) override { privates.push_back(m); }
+    void OnSubscribed(const std::vector<std::string>&, const std::vector<bool>&) override {}
+    void OnUnsubscribed(const std::vector<std::string>&) override {}
+    void OnStatusUpdate(const std::string&, int32_t, bool, const std::string&) override {}
+    void OnUserSubscribed(const std::string&, const std::string&) override {}
+    void OnUserUnsubscribed(const std::string&, const std::string&) override {}
+};
+
+TEST_F(ServiceTest, AClientsBurstAboveTheRateArrivesWholeAndInOrderLater) {
+    auto shared = std::shared_ptr<ChatService>(std::move(service));
+    InProcessChatNetwork::Instance().Host("burst", shared);
+    Silent listener;
+    ChatClient client(listener, ConnectionProtocol::Https);
+    client.AuthValues.Token = "token-alice";
+    ASSERT_TRUE(client.Connect({"inprocess://burst", ""}));
+    client.Service();
+    ASSERT_TRUE(client.CanChat());
+    EXPECT_EQ(client.UserId(), "alice");
+    for (int i = 0; i < 15; ++i) client.SendPrivateMessage("alice", std::to_string(i));
+    client.Service();
+    EXPECT_EQ(listener.privates.size(), 10u) << "the service takes ten a second";
+    now += 1s;
+    client.Service();
+    client.Service();
+    ASSERT_EQ(listener.privates.size(), 15u);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(listener.privates[i], std::to_string(i));
+    InProcessChatNetwork::Instance().Remove("burst");
 }
 
 }  // namespace

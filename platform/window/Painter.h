@@ -127,6 +127,14 @@ public:
     void SetClip(const SDL_Rect* clip);
     const std::optional<SDL_Rect>& clip() const { return clip_; }
 
+    // What the software renderer does faster than SDL alone (all on by
+    // default; off leaves it to SDL, to compare the two).
+    struct SoftwarePath {
+        bool ownBlending = true;  // translucent fills blended by our own code
+        bool wholePixels = true;  // rectangles snapped to whole pixels
+    };
+    SoftwarePath& softwarePath() { return softwarePath_; }
+
     // Sends what is gathered to SDL.
     void Flush();
     // Batches sent to SDL since the last call (for the benchmark).
@@ -134,6 +142,9 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
+    // The pixels the software renderer draws the window into, when it is
+    // the target and they are plain 32-bit colour; else null.
+    SDL_Surface* SoftwareCanvas();
     bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
                         Blend blend);
 
@@ -144,6 +155,9 @@ private:
     SDL_Texture* texture_ = nullptr;
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
+    SDL_Texture* target_ = nullptr;
+    bool software_ = false;
+    SoftwarePath softwarePath_;
     int batches_ = 0;
 };
 

@@ -231,6 +231,34 @@ TEST_F(OffscreenClient, SpritesDrawBySortingOrderOverTheTilemap) {
     EXPECT_TRUE(Pixel(65, 90).Near(Color::red())) << Pixel(65, 90);
 }
 
+TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
+    // Our own blending of translucent fills must give SDL's pixels: panels of
+    // several alphas and odd widths, overlapping each other, the sprites and
+    // the tiles, and running off the window's edges.
+    struct Panel {
+        float x, y, w, h;
+        Color fill;
+    };
+    const Panel panels[] = {
+        {10.5f, 20.25f, 121, 60.5f, {0.2f, 0.25f, 0.3f, 0.6f}},
+        {60.7f, 50, 100.3f, 70, {1.0f, 0.5f, 0.0f, 0.1f}},
+        {-20.5f, 100, 80, 100, {0.9f, 0.9f, 1.0f, 0.99f}},
+        {250, -10, 100, 50, {0.0f, 1.0f, 0.0f, 0.5f}},
+        {150, 120, 3, 1, {1.0f, 1.0f, 1.0f, 0.004f}},
+    };
+    for (const Panel& p : panels) ui::UIRoot::inst()->AddChild(Box(p.x, p.y, p.w, p.h, p.fill, "panel"));
+    Frame();
+    const std::vector<uint8_t> ours = pixels;
+    client->painter().softwarePath().ownBlending = false;
+    Frame();
+    ASSERT_EQ(ours.size(), pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // And the panels did draw: the first one darkens the camera's background.
+    EXPECT_FALSE(Pixel(15, 25).Near(background, 0)) << Pixel(15, 25);
+}
+
 TEST_F(OffscreenClient, ThePopupDrawsOverTheWorldWithItsButtonAndText) {
     ShowPopup();
     Frame();

@@ -76,6 +76,11 @@ Color Gray(Color c) {
 
 }  // namespace
 
+Affine Affine::Rotation(float degrees, SDL_FPoint centre) {
+    const float r = degrees * 3.14159265358979f / 180.0f, cs = std::cos(r), sn = std::sin(r);
+    return {cs, sn, -sn, cs, centre.x - cs * centre.x + sn * centre.y, centre.y - sn * centre.x - cs * centre.y};
+}
+
 SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
 
 Color PlaceholderTint(std::string_view name) {
@@ -291,7 +296,13 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     return true;
 }
 
-void Painter::Quad(const SDL_FPoint corners[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+void Painter::Quad(const SDL_FPoint given[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+    SDL_FPoint mapped[4];
+    const SDL_FPoint* corners = given;
+    if (!transform_.identity()) {
+        for (int i = 0; i < 4; ++i) mapped[i] = transform_(given[i]);
+        corners = mapped;
+    }
     SDL_Color c = ToSdl(color);
     if (DrawRectDirect(corners, c, texture, uv, blend)) return;
     Use(texture, blend);
@@ -307,7 +318,7 @@ void Painter::Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color>
     Use(nullptr, blend);
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < points.size(); ++i)
-        vertices_.push_back({points[i], colors[std::min(i, colors.size() - 1)], {0, 0}});
+        vertices_.push_back({transform_(points[i]), colors[std::min(i, colors.size() - 1)], {0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
         indices_.push_back(base);
         indices_.push_back(base + i);
@@ -320,11 +331,16 @@ void Painter::Triangles(std::span<const SDL_Vertex> vertices, SDL_Texture* textu
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         vertices_.push_back(vertices[i]);
+        vertices_.back().position = transform_(vertices[i].position);
         indices_.push_back(base + static_cast<int>(i));
     }
 }
 
 void Painter::Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, Color cb) {
+    if (!transform_.identity()) {
+        SDL_FPoint ma = transform_({a.x, a.y}), mb = transform_({b.x, b.y});
+        a = {ma.x, ma.y}, b = {mb.x, mb.y};
+    }
     Vector2 d = b - a;
     float length = d.magnitude();
     if (length <= 0.0f) return;

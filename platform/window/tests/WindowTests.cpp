@@ -259,6 +259,37 @@ TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
     EXPECT_FALSE(Pixel(15, 25).Near(background, 0)) << Pixel(15, 25);
 }
 
+TEST_F(OffscreenClient, ATurnedObjectTurnsAboutItsOriginWithItsChildren) {
+    // A 100 × 20 bar at (150, 60) with a 10 × 10 child at its far end, turned
+    // clockwise on screen.
+    const Color barColor{0.9f, 0.2f, 0.6f, 1.0f}, tipColor{0.1f, 0.9f, 0.9f, 1.0f};
+    auto bar = std::make_shared<ui::UIComponent>();
+    bar->SetXY(150, 60);
+    bar->SetSize(100, 20);
+    bar->AddChild(Box(0, 0, 100, 20, barColor, "bar"));
+    bar->AddChild(Box(90, 5, 10, 10, tipColor, "tip"));
+    ui::UIRoot::inst()->AddChild(bar);
+    struct Case {
+        float degrees;
+        int x, y;
+        bool bar, tip;  // expected at (x, y)
+    };
+    const Case cases[] = {
+        {0, 200, 70, true, false},  {0, 245, 70, false, true}, {0, 140, 110, false, false},
+        {90, 140, 110, true, false}, {90, 140, 155, false, true}, {90, 200, 70, false, false},
+        {180, 100, 50, true, false}, {180, 55, 50, false, true},
+        // Local (50, 10) and (95, 10) turned by 45°.
+        {45, 178, 102, true, false}, {45, 210, 134, false, true}, {45, 200, 70, false, false},
+    };
+    for (const Case& c : cases) {
+        bar->SetRotation(c.degrees);
+        Frame();
+        const Rgb p = Pixel(c.x, c.y);
+        EXPECT_EQ(p.Near(barColor), c.bar) << c.degrees << "° at " << c.x << "," << c.y << ": " << p;
+        EXPECT_EQ(p.Near(tipColor), c.tip) << c.degrees << "° at " << c.x << "," << c.y << ": " << p;
+    }
+}
+
 TEST_F(OffscreenClient, ThePopupDrawsOverTheWorldWithItsButtonAndText) {
     ShowPopup();
     Frame();

@@ -435,6 +435,56 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
     EXPECT_EQ(performed, 1);
 }
 
+TEST_F(OffscreenClient, TypedTextGoesIntoTheInputFieldWithTheFocus) {
+    auto field = std::make_shared<ui::UIInput>();
+    field->SetXY(20, 140);
+    field->SetSize(120, 24);
+    field->SetMaxLength(5);
+    int submits = 0, focusOuts = 0;
+    field->onSubmit.Add([&] { ++submits; });
+    field->onFocusOut.Add([&] { ++focusOuts; });
+    ui::UIRoot::inst()->AddChild(field);
+    auto type = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        SDL_PushEvent(&e);
+        engine.RunFrames(1);
+    };
+    auto press = [&](SDL_Scancode key, bool release = true) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            if (type == SDL_KEYUP && !release) break;
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = key;
+            SDL_PushEvent(&e);
+        }
+        engine.RunFrames(1);
+    };
+
+    type("x");
+    EXPECT_EQ(field->text(), "") << "no focus yet";
+    Click(50, 150);
+    ASSERT_TRUE(field->focused());
+    type("h\xC3\xA9");  // "hé"
+    type("llo!");
+    EXPECT_EQ(field->text(), "h\xC3\xA9llo") << "cut to the maximum length";
+    press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll") << "backspace takes back a whole character";
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(submits, 1);
+    press(SDL_SCANCODE_SPACE, false);
+    EXPECT_FALSE(input.FindControl("<Keyboard>/space")->IsPressed()) << "typing is no key press for the game";
+
+    Click(300, 10);
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(focusOuts, 1);
+    type("z");
+    press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll") << "without the focus nothing is typed";
+}
+
 TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
     const std::string path = ::testing::TempDir() + "/window_frame.png";
     ShowPopup();

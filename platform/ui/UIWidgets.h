@@ -178,11 +178,17 @@ public:
     std::vector<int> GetSelection() const;
     void ClearSelection();
     void AddSelection(int index, bool scrollItToView = false);
-    // Makes the item the first shown (there is no scrolling headless; the
-    // index is kept for a drawing backend).
-    void ScrollToView(int index) { scrolledTo_ = index; }
-    void ScrollToBottom() { scrolledTo_ = numChildren() - 1; }
+    // Scrolls the items up until the item is the first shown, or as far as
+    // the last item can come up to the list's bottom edge; the items' places
+    // follow, so what is drawn and what is touched agree.
+    void ScrollToView(int index);
+    void ScrollToBottom() { ScrollToView(numChildren() - 1); }
+    // By whole items, down for positive counts (a turn of the wheel).
+    void ScrollBy(int items);
+    // The first item shown, at least partly (-1 before any scrolling).
     int scrolledTo() const { return scrolledTo_; }
+    // How far the items are scrolled up, in pixels.
+    float scrollY() const { return scrollY_; }
 
     // The item and its index are in context.data (UIObject*) and
     // inputEvent; runs after the selection changed.
@@ -199,6 +205,7 @@ private:
     std::vector<std::shared_ptr<UIObject>> pool_;
     std::vector<const UIObject*> selection_;
     int scrolledTo_ = -1;
+    float scrollY_ = 0.0f;
 };
 
 }  // namespace loom::ui

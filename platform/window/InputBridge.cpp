@@ -1,6 +1,7 @@
 #include "platform/window/InputBridge.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 #include "platform/window/Window.h"
 
 namespace loom::window {
@@ -237,7 +239,16 @@ void InputBridge::Handle(const SDL_Event& e) {
             float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             Vector2 steps{e.wheel.preciseX * flip, e.wheel.preciseY * flip};
             Queue(mouse_, "scroll", steps);
-            if (steps.y != 0.0f) stage->MouseWheel(pointer_, steps.y);
+            if (steps.y != 0.0f) {
+                stage->MouseWheel(pointer_, steps.y);
+                // The list under the pointer scrolls an item a notch, down
+                // for a turn towards the player.
+                ui::UIList* list = nullptr;
+                for (ui::UIObject* o = stage->HitTest(pointer_); o && !list; o = o->parent())
+                    list = dynamic_cast<ui::UIList*>(o);
+                const int notches = static_cast<int>(std::lround(steps.y));
+                if (list) list->ScrollBy(-(notches != 0 ? notches : steps.y > 0 ? 1 : -1));
+            }
             break;
         }
         case SDL_FINGERDOWN:

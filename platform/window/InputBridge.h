@@ -3,7 +3,8 @@
 // touch screen, one game pad per controller plugged in), so actions,
 // composites and rebinding work from real devices, and into the UI stage
 // (touch begin, move and end, so clicks, double and right clicks, drags and
-// captures; roll over; the wheel), in stage coordinates through the window's
+// captures; roll over; the wheel, which also scrolls the list under the
+// pointer), in stage coordinates through the window's
 // pixel density and the UI's content scale. Window events go to the window
 // (resize), the application (focus) and the engine (quit).
 //

@@ -435,6 +435,48 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
     EXPECT_EQ(performed, 1);
 }
 
+TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {
+    // Four items 30 high in a list 60 high, each its own colour.
+    const Color colors[] = {Color::red(), Color::green(), Color::blue(), {0.9f, 0.9f, 0.1f, 1.0f}};
+    auto list = std::make_shared<ui::UIList>();
+    list->SetXY(20, 100);
+    list->SetSize(60, 60);
+    for (const Color& c : colors) list->AddChild(Box(0, 0, 60, 30, c, "item"));
+    list->Relayout();
+    ui::UIRoot::inst()->AddChild(list);
+    auto wheel = [&](int x, int y, float steps) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = x;
+        move.motion.y = y;
+        SDL_PushEvent(&move);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(steps);
+        e.wheel.preciseY = steps;
+        SDL_PushEvent(&e);
+        engine.RunFrames(1);
+    };
+    struct Case {
+        int x, y;
+        float steps;
+        int shownAtTop;
+    };
+    const Case cases[] = {
+        {40, 110, -1, 1},  // towards the player: down one item
+        {40, 110, -5, 2},  // no further than the last item at the bottom
+        {40, 110, 1, 1},
+        {200, 20, 1, 1},  // away from the list: nothing moves
+    };
+    for (const Case& c : cases) {
+        wheel(c.x, c.y, c.steps);
+        Frame();
+        const Color expected = colors[c.shownAtTop];
+        EXPECT_TRUE(Pixel(40, 102).Near(expected)) << c.steps << " at " << c.x << "," << c.y << ": " << Pixel(40, 102);
+    }
+    EXPECT_FALSE(Pixel(40, 165).Near(colors[3])) << "the list clips the item under its bottom edge";
+}
+
 TEST_F(OffscreenClient, TypedTextGoesIntoTheInputFieldWithTheFocus) {
     auto field = std::make_shared<ui::UIInput>();
     field->SetXY(20, 140);

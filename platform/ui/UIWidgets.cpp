@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Texture.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
 
 namespace loom::ui {
+
+std::shared_ptr<Texture> Texture::Of(std::shared_ptr<render::Texture> texture) {
+    if (!texture) return nullptr;
+    auto t = std::make_shared<Texture>();
+    t->name = texture->name();
+    t->width = texture->width();
+    t->height = texture->height();
+    t->source = std::move(texture);
+    return t;
+}
+
 
 void UIGraph::DrawRect(float size, Color line, Color fill) {
     shape = ShapeType::Rect;

@@ -13,16 +13,25 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIComponent.h"
 
+namespace loom::render {
+class Texture;
+}  // namespace loom::render
+
 namespace loom::ui {
 
 // A texture as the UI sees it: a name and a size, and the encoded picture
 // (PNG, JPEG, ...) when there is one, which a drawing backend decodes; without
 // one the backend looks for the package item's picture or draws a placeholder.
+// It may instead wrap an engine texture (a render texture a camera fills, or a
+// sprite's texture), which the backend then shows as it is drawn.
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
     std::shared_ptr<const std::string> encoded;
+    std::shared_ptr<render::Texture> source = nullptr;
+
+    static std::shared_ptr<Texture> Of(std::shared_ptr<render::Texture> texture);
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };

@@ -254,8 +254,13 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
                 break;
             }
             case ui::ShapeType::Empty:
-                if (graph->renderTexture)
-                    DrawPlaceholder(graph->renderTexture->name, rect, Shade(Color::white(), s.alpha, s.gray));
+                if (graph->renderTexture) {
+                    const Color color = Shade(Color::white(), s.alpha, s.gray);
+                    if (SDL_Texture* picture = pictures_.Of(graph->renderTexture, s.gray))
+                        DrawPicture(picture, rect, color, 1.0f, static_cast<int>(FillMethod::None));
+                    else
+                        DrawPlaceholder(graph->renderTexture->name, rect, color);
+                }
                 break;
         }
         return;

@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/Tilemap.h"
@@ -433,6 +434,32 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
         engine.RunFrames(1);
     }
     EXPECT_EQ(performed, 1);
+}
+
+TEST_F(OffscreenClient, AGraphHolderAndAnImageShowTheRenderTextureACameraFills) {
+    // A second camera, looking at empty space, fills a render texture with
+    // its background.
+    const Color filled{0.8f, 0.1f, 0.8f, 1.0f};
+    auto target = std::make_shared<render::RenderTexture>(64, 64, "Minimap");
+    auto* cam = GameObject::Create("Minimap Camera");
+    cam->transform()->SetPosition({50, 50, -10});
+    auto* second = cam->AddComponent<render::Camera>();
+    second->backgroundColor = filled;
+    second->SetTargetTexture(target);
+
+    auto holder = std::make_shared<ui::UIGraph>();
+    holder->SetXY(240, 120);
+    holder->SetSize(40, 40);
+    holder->renderTexture = ui::Texture::Of(target);
+    ui::UIRoot::inst()->AddChild(holder);
+    auto image = std::make_shared<ui::UIImage>();
+    image->SetXY(10, 120);
+    image->SetSize(40, 40);
+    image->texture = ui::Texture::Of(target);
+    ui::UIRoot::inst()->AddChild(image);
+    Frame();
+    EXPECT_TRUE(Pixel(260, 140).Near(filled)) << "the holder: " << Pixel(260, 140);
+    EXPECT_TRUE(Pixel(30, 140).Near(filled)) << "the image: " << Pixel(30, 140);
 }
 
 TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {

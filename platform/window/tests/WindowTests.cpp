@@ -199,6 +199,7 @@ TEST_F(OffscreenClient, TheWindowIsTheScreen) {
     EXPECT_EQ(Screen::width(), kWidth);
     EXPECT_EQ(Screen::height(), kHeight);
     EXPECT_FLOAT_EQ(ui::UIRoot::inst()->contentScaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(Screen::dpi(), 96.0f) << "a display-less driver knows no density: the desktop's";
     // The game asks for another size: the window and the stage follow.
     Screen::SetResolution(640, 360, FullScreenMode::Windowed);
     EXPECT_EQ(client->window().pixelWidth(), 640);

@@ -312,8 +312,15 @@ FriendView* UI_FriendList::CreateFriendUI(const FriendData& friendData) {
     TryRemoveFriendUI(friendData.username);
     auto* entry = dynamic_cast<FriendView*>(view_->m_List->AddItemFromPool());
     if (!entry) return nullptr;
-    UI_Friend::Init(entry, _messageHub, friendData, [this] { UpdateFriendList(); },
-                    [this](const std::string& id) { TryRemoveFriendUI(id); });
+    std::weak_ptr<bool> alive = alive_;
+    UI_Friend::Init(
+        entry, _messageHub, friendData,
+        [this, alive] {
+            if (auto a = alive.lock(); a && *a) UpdateFriendList();
+        },
+        [this, alive](const std::string& id) {
+            if (auto a = alive.lock(); a && *a) TryRemoveFriendUI(id);
+        });
     _friendUIs[friendData.username] = entry;
     return entry;
 }

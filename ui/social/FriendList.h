@@ -48,6 +48,7 @@ struct UI_Friend {
 class UI_FriendList : public IFriendListPanel {
 public:
     explicit UI_FriendList(std::shared_ptr<FriendList::UI_FriendList> view) : view_(std::move(view)) {}
+    ~UI_FriendList() override { *alive_ = false; }
 
     void Init(TokenList* tokenList, IMessageHub* hub) override;
     void ShowFriendListAsync() override;

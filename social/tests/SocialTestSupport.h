@@ -29,6 +29,11 @@ public:
         server.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
     }
     loom::http::testing::LoopbackServer server;
+    // Requests so far to one path.
+    int Hits(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return hits_[path];
+    }
 
 private:
     static Json Player(const Account& a) {
@@ -56,6 +61,7 @@ private:
     }
     void Serve(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
+        ++hits_[req.path];
         const Account* me = ByToken(req.get_header_value("Authorization"));
         if (!me) {
             res.status = 401;
@@ -96,6 +102,7 @@ private:
     }
     std::mutex mutex_;
     std::map<std::string, std::set<std::string>> friends_, pending_;
+    std::map<std::string, int> hits_;
 };
 
 // Every line any device logs.

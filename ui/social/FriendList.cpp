@@ -312,6 +312,8 @@ FriendView* UI_FriendList::CreateFriendUI(const FriendData& friendData) {
     TryRemoveFriendUI(friendData.username);
     auto* entry = dynamic_cast<FriendView*>(view_->m_List->AddItemFromPool());
     if (!entry) return nullptr;
+    // Found by the player's user name, as the screen's paths name it.
+    entry->SetName(friendData.username);
     std::weak_ptr<bool> alive = alive_;
     UI_Friend::Init(
         entry, _messageHub, friendData,

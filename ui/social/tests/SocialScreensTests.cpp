@@ -185,10 +185,11 @@ protected:
         marker->SetName("GameInviteSpawnPosition");
         marker->SetXY(700, 400);
         p.marker = marker.get();
-        p.home->AddChild(chatView);
         p.home->AddChild(marker);
         p.home->AddChild(listView);
         p.home->AddChild(searchView);
+        // The full chat opens over the panels.
+        p.home->AddChild(chatView);
         p.chatBox = std::make_unique<UI_ChatBox>(chatView);
         p.chatBox->Init(p.hub);
         p.friendList = std::make_unique<UI_FriendList>(listView);
@@ -261,7 +262,7 @@ protected:
 
     // A finds B by name and asks; B accepts on the requests tab.
     void BecomeFriends() {
-        On(0, [] { UIToggleMediator::AutoToggle(EUIToggle::FriendList, kHome); });
+        On(0, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
         ASSERT_TRUE(RunUntil([&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
         Click(0, "HomeSpaceView/FriendList/AddFriendPanelButton");
         ASSERT_TRUE(Read<bool>(0, [&] { return players[0].search->view()->visible(); }));
@@ -277,9 +278,11 @@ protected:
         Click(0, "HomeSpaceView/SearchFriendPanel/SearchResult/found/AddFriendButton");
         EXPECT_FALSE(result->m_AddFriendButton->visible()) << "one request per press";
         ASSERT_TRUE(RunUntil([&] { return backend.Hits("/friends/request") == 1; }));
+        Click(0, "HomeSpaceView/SearchFriendPanel/CloseButton");
+        EXPECT_FALSE(Read<bool>(0, [&] { return players[0].search->view()->visible(); }));
 
         // B sees the request arrive and accepts it.
-        On(1, [] { UIToggleMediator::AutoToggle(EUIToggle::FriendList, kHome); });
+        On(1, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
         ASSERT_TRUE(RunUntil([&] {
             return Read<bool>(1, [&] { return !FriendRuntimeData::PendingFriendDataList.Get().empty(); }) &&
                    Read<bool>(1, [&] { return players[1].friendList->fetchedFriendAPI(); });
@@ -350,7 +353,7 @@ TEST_F(SocialScreensTest, APublicLineShowsOnceInBothWorldListsAfterTheEchoAndThe
 
 TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGoAtTheSave) {
     // The first opening fetches both lists once and shows "Connecting" until then.
-    On(0, [] { UIToggleMediator::AutoToggle(EUIToggle::FriendList, kHome); });
+    On(0, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
     EXPECT_EQ(Page(0, "HomeSpaceView/FriendList", "State"), "Connecting");
     ASSERT_TRUE(RunUntil([&] { return Read<bool>(0, [&] { return players[0].friendList->fetchedFriendAPI(); }); }));
     Settle();
@@ -374,7 +377,7 @@ TEST_F(SocialScreensTest, FriendsFoundBySearchChatPrivatelyAndUndeliveredLinesGo
     On(0, [] { UIToggleMediator::ToggleOff(EUIToggle::SearchFriendPanel, kHome); });
 
     // A writes to B from the friend entry.
-    On(0, [] { UIToggleMediator::AutoToggle(EUIToggle::FriendList, kHome); });
+    On(0, [] { UIToggleMediator::ToggleOn(EUIToggle::FriendList, kHome, std::nullopt); });
     Settle(3);
     Click(0, "HomeSpaceView/FriendList/List/bob/PrivateMessageButton");
     EXPECT_EQ(Page(0, "HomeSpaceView/ChatBox/FullSizeChatBox", "chatChannel"), "3");
@@ -471,6 +474,7 @@ TEST_F(SocialScreensTest, AnInvitationCountsDownAndASecondOneAcceptedOpensTheJoi
         [&] { return Page(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton", "State") == "Available"; }));
     Click(0, "HomeSpaceView/FriendList/List/bob/GameInvitationButton");
     ASSERT_TRUE(RunUntil([&] { return cards() == 1; }));
+    Click(1, "HomeSpaceView/FriendList/CloseButton");
     On(1, [&] { players[1].home->GetChildAt(0)->SetName("card"); });
     Click(1, "HomeSpaceView/card/Accept");
     ASSERT_TRUE(RunUntil([&] { return !players[1].mapSelection.joined.empty(); }));

@@ -1,6 +1,7 @@
 #include "agents/player/PlayerManager.h"
 
 #include "agents/AgentFSM.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerSpawnRules.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -70,6 +71,12 @@ void PlayerManager::AssignLocalPlayer(loom::net::PlayerRef localPlayerRef, Agent
     Logger::Log("PlayerManager: Local Player assigned");
     LocalPlayerRef = localPlayerRef;
     LocalPlayer = localPlayer;
+}
+
+std::optional<uint16_t> PlayerManager::LocalPlayerPrimaryWeaponID() const {
+    auto* player = dynamic_cast<PlayerAgent*>(LocalPlayer.Get());
+    if (!player || !player->WeaponController()) return std::nullopt;
+    return GearChoiceOf(player->WeaponController()->Network_PrimaryWeapon()).weaponID;
 }
 
 void PlayerManager::Server_AddPlayer(Agent* agent) {

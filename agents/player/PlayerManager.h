@@ -46,6 +46,7 @@ public:
     void Server_PlacePlayers(const std::vector<loom::Vector3>& spawnPositions);
 
     int PlayerAgentCount() const override { return GetPlayerCount(); }
+    std::optional<uint16_t> LocalPlayerPrimaryWeaponID() const override;
 
     loom::net::PlayerRef LocalPlayerRef = loom::net::PlayerRef::None();
     loom::Handle<Agent> LocalPlayer;

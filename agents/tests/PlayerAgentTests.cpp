@@ -6,6 +6,7 @@
 #include "AgentTestKit.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerStateRecord.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/CombatEvents.h"
@@ -111,6 +112,7 @@ class FakeWeapons final : public loom::Component, public IAgentWeaponController 
 public:
     std::vector<std::string> calls;
     NetworkGear primary, augment;
+    void OnBeforeSpawned() override { calls.push_back("BeforeSpawned"); }
     void OnSpawned(bool authority) override { calls.push_back(authority ? "Spawned(authority)" : "Spawned(proxy)"); }
     void Network_SetNewPrimaryWeaponAndMainSkill(uint16_t id, uint8_t level) override {
         calls.push_back("Primary " + std::to_string(id) + "/" + std::to_string(level));
@@ -307,6 +309,54 @@ TEST_F(PlayerAgents, RecordChangesSwapTheSkillOrRestatAndHealAndPausingOpensOnce
     EXPECT_EQ(pings, (std::vector<bool>{true, false}));
     MessageHubSingleton::Instance()->Unsubscribe(token);
     PlayerAgent::onPausePressed = nullptr;
+}
+
+constexpr const char* kPlayers = "AgentsTest.PlayerAgentManager";
+
+TEST_F(PlayerAgents, TheHostSpawnsEveryPlayersAgentThroughTheSpawnerAndAClientSpawnsNone) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kPlayers))
+        registry.Register(kPlayers, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<PlayerManager>();
+        });
+    loom::net::NetworkId managerId = 0;
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        peers[peer].runner->gameObject()->AddComponent<PlayerSpawner>()->_playerPrefab = kPlayerAgent;
+    }
+    {
+        auto in = devices->Enter(0);
+        managerId = peers[0].runner->Spawn(kPlayers)->id();
+    }
+    devices->RunFrames(10);
+    {
+        auto in = devices->Enter(1);
+        PlayerManager::Instance()->StartCoroutine(PlayerManager::Instance()->SpawnPlayersCoroutine());
+    }
+    {
+        auto in = devices->Enter(0);
+        auto* manager = peers[0].runner->FindObject(managerId)->GetComponent<PlayerManager>();
+        manager->StartCoroutine(manager->SpawnPlayersCoroutine());
+        ASSERT_EQ(manager->GetPlayerCount(), 2);
+        for (auto player : peers[0].runner->activePlayers()) {
+            Agent* agent = nullptr;
+            ASSERT_TRUE(manager->TryGetPlayer(player, agent));
+            EXPECT_EQ(peers[0].runner->GetPlayerObject(player), agent->object()) << "the player's object";
+            EXPECT_EQ(agent->gameObject()->GetComponent<FakeWeapons>()->calls.front(), "BeforeSpawned");
+        }
+        loom::ScopedLogCapture log;
+        manager->Server_PlacePlayers({{3, 4, 0}});
+        EXPECT_EQ(log->Count(loom::LogLevel::Error), 1u) << "the second player shares the one position";
+    }
+    devices->RunFrames(20);
+    auto in = devices->Enter(1);
+    EXPECT_EQ(PlayerManager::Instance()->GetPlayerCount(), 2) << "the client sees the host's agents, no more";
+    Agent* own = nullptr;
+    ASSERT_TRUE(PlayerManager::Instance()->TryGetPlayer(peers[1].runner->localPlayer(), own));
+    EXPECT_EQ(PlayerManager::Instance()->LocalPlayer.Get(), own) << "its agent made itself the local player";
+    EXPECT_EQ(Quillmoor::PlayerManager::Instance()->LocalPlayerPrimaryWeaponID(), std::optional<uint16_t>(21))
+        << "the local agent's primary weapon from the profile";
 }
 
 }  // namespace

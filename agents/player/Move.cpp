@@ -29,6 +29,60 @@ Move::Move(IMoveBody& body, TotalMultiplier speedMultiplier)
     _local_disableDynamicRigidbodySources.reserve(2);
 }
 
+namespace {
+template <class T>
+Move::SourceList Save(const std::vector<T>& list) {
+    Move::SourceList out;
+    for (const T& source : list) {
+        if (out.count == 4) break;
+        out.sources[out.count++] = static_cast<int32_t>(source);
+    }
+    return out;
+}
+template <class T>
+void Load(const Move::SourceList& in, std::vector<T>& list) {
+    list.clear();
+    const int32_t count = in.count < 0 ? 0 : (in.count > 4 ? 4 : in.count);
+    for (int32_t i = 0; i < count; ++i) list.push_back(static_cast<T>(in.sources[i]));
+}
+}  // namespace
+
+Move::NetworkState Move::SaveState() const {
+    NetworkState s;
+    s.currentSpeed = _network_currentSpeed;
+    s.currentAcceleration = _network_currentAcceleration;
+    s.lastOverrideVelocity[0] = _network_lastOverrideVelocity[0];
+    s.lastOverrideVelocity[1] = _network_lastOverrideVelocity[1];
+    s.lastNormalizedInput[0] = _network_lastNormalizedInput[0];
+    s.lastNormalizedInput[1] = _network_lastNormalizedInput[1];
+    s.ignoreSpeedMultiplier = _network_ignoreSpeedMultiplier;
+    s.isAccelerationEnabled = _network_isAccelerationEnabled;
+    s.hasCheckedOnceIfIsOverrideVelocity = _network_hasCheckedOnceIfIsOverrideVelocity;
+    s.useLastNormalizedInput = _network_useLastNormalizedInput;
+    s.immobile = Save(_network_isImmobileEnabledList);
+    s.unstoppable = Save(_network_isUnstoppableEnabledList);
+    s.intangibleBuff = Save(_network_isIntangibleBuffEnabledList);
+    s.intangibleEnabled = Save(_network_isIntangibleBuffEnabledSources);
+    return s;
+}
+
+void Move::LoadState(const NetworkState& s) {
+    _network_currentSpeed = s.currentSpeed;
+    _network_currentAcceleration = s.currentAcceleration;
+    _network_lastOverrideVelocity[0] = s.lastOverrideVelocity[0];
+    _network_lastOverrideVelocity[1] = s.lastOverrideVelocity[1];
+    _network_lastNormalizedInput[0] = s.lastNormalizedInput[0];
+    _network_lastNormalizedInput[1] = s.lastNormalizedInput[1];
+    _network_ignoreSpeedMultiplier = s.ignoreSpeedMultiplier != 0;
+    _network_isAccelerationEnabled = s.isAccelerationEnabled != 0;
+    _network_hasCheckedOnceIfIsOverrideVelocity = s.hasCheckedOnceIfIsOverrideVelocity != 0;
+    _network_useLastNormalizedInput = s.useLastNormalizedInput != 0;
+    Load(s.immobile, _network_isImmobileEnabledList);
+    Load(s.unstoppable, _network_isUnstoppableEnabledList);
+    Load(s.intangibleBuff, _network_isIntangibleBuffEnabledList);
+    Load(s.intangibleEnabled, _network_isIntangibleBuffEnabledSources);
+}
+
 void Move::OnSpawned(const float* catMovementSpeed, loom::Vector2 defaultLookDirection) {
     _defaultSpeed = catMovementSpeed ? *catMovementSpeed : kDefaultSpeed;
     _defaultAcceleration = kDefaultAcceleration;

@@ -42,6 +42,26 @@ public:
 
     using TotalMultiplier = std::function<float()>;
 
+    // The networked part of the behaviour as it travels and rolls back: the
+    // owner keeps it in its words and hands it over around every tick.
+    struct SourceList {
+        int32_t count = 0;
+        int32_t sources[4] = {0, 0, 0, 0};
+    };
+    struct NetworkState {
+        int32_t currentSpeed = 0;
+        int32_t currentAcceleration = 0;
+        int32_t lastOverrideVelocity[2] = {0, 0};
+        int32_t lastNormalizedInput[2] = {0, 0};
+        uint8_t ignoreSpeedMultiplier = 0;
+        uint8_t isAccelerationEnabled = 1;
+        uint8_t hasCheckedOnceIfIsOverrideVelocity = 1;
+        uint8_t useLastNormalizedInput = 0;
+        SourceList immobile, unstoppable, intangibleBuff, intangibleEnabled;
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
+
     // `catMovementSpeed` is the cat character's stat speed when it has one.
     Move(IMoveBody& body, TotalMultiplier speedMultiplier);
 

@@ -4,6 +4,9 @@
 #include "agents/AgentManager.h"
 #include "agents/Factions.h"
 #include "agents/player/Move.h"
+#include "agents/player/PlayerMovement.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawnRules.h"
 #include "agents/records/CharacterData.h"
@@ -52,9 +55,23 @@ private:
     Agents::PlayerHealth& _health;
 };
 
-PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(playerHealth)) {}
+PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(playerHealth)) { _inputPoll.input = &playerAgentInput; }
 PlayerAgent::~PlayerAgent() {
+    if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
     if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
+}
+
+void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
+    if (!body || _move) return;
+    _moveBody = std::make_unique<RigidbodyMoveBody>(*body);
+    _move = std::make_unique<Agents::Move>(*_moveBody, [] { return 1.0f; });
+    _moveBehavior = std::make_unique<MoveBehavior>(
+        *_move, [this] { return runner() ? runner()->deltaTime() : 1.0f / 60.0f; },
+        [] { return loom::Time::timeScale(); });
+    humanoid.earlyFunBehaviorDict.insert(humanoid.earlyFunBehaviorDict.begin(),
+                                         {EHumanoidBehaviorType::Move, _moveBehavior.get()});
+    _ownedKnockback = std::make_unique<Agents::PlayerKnockback>(
+        *_move, [this](loom::Vector2 impulse) { _moveBody->AddImpulse(impulse); }, [] { return false; });
 }
 
 IHealth* PlayerAgent::GetHealth() { return _healthView.get(); }
@@ -345,8 +362,17 @@ void PlayerAgent::Spawned() {
     }
     InitPlayerData();
     playerHealth.OnSpawned();
-    if (_playerKnockback) _playerKnockback->OnSpawned();
+    if (_ownedKnockback) _ownedKnockback->OnSpawned();
     humanoid.OnSpawned(inputAuthority);
+    if (_move) {
+        const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
+        _move->OnSpawned(&speed, {1.0f, 0.0f});
+        if (stateAuthority) _network_moveState = _move->SaveState();
+    }
+    if (inputAuthority && runner()) {
+        _pollRunner = runner();
+        _pollRunner->AddCallbacks(&_inputPoll);
+    }
     for (IPlayerAgentController* c : DrivenControllers()) c->OnSpawned(stateAuthority);
     if (AgentFSM* fsm = GetAgentFSM()) fsm->OnSpawned();
     LoadPlayerStateData();
@@ -377,6 +403,8 @@ void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     _roomPlayer = nullptr;
     _waitingForHubEntry = false;
     playerAgentInput.Despawned();
+    if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
+    _pollRunner = nullptr;
     if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
     _installedAsLocal = false;
     AgentManager::TryRemovePlayerSideCat(this);
@@ -398,9 +426,17 @@ void PlayerAgent::OnLateFixedUpdate() {
 }
 
 void PlayerAgent::FixedUpdateNetwork() {
+    // The tick starts from the words every peer holds for it.
+    playerAgentInput.SetLastKnownInput(_network_lastKnownInput.Get(), false);
+    if (_move) _move->LoadState(_network_moveState.Get());
+    InputData fresh;
+    const bool hasInput = runner() && runner()->TryGetInput(inputAuthority(), fresh);
+    playerAgentInput.BeforeTick(hasInput ? &fresh : nullptr);
     OnEarlyFixedUpdate();
-    if (runner() && _playerKnockback) _playerKnockback->FixedUpdateNetwork(runner()->tick());
+    if (runner() && _ownedKnockback) _ownedKnockback->FixedUpdateNetwork(runner()->tick());
     OnLateFixedUpdate();
+    _network_lastKnownInput = playerAgentInput.LastKnownInput();
+    if (_move) _network_moveState = _move->SaveState();
 }
 
 void PlayerAgent::OnEarlyRender() {
@@ -412,7 +448,20 @@ void PlayerAgent::OnEarlyRender() {
 void PlayerAgent::Render() {
     if (_waitingForHubEntry) _waitingForHubEntry = !TryLoadSocialHubPlayerData();
     OnEarlyRender();
-    if (playerAgentInput.Local_CanInput() && runner() && HasInputAuthority()) humanoid.HandleLocalInput(playerAgentInput);
+    if (!runner() || !HasInputAuthority()) return;
+    // One sample per rendered frame; the runner's next poll sends the frames'
+    // record.
+    PlayerInputAction controls;
+    const ControlsSource& source = localControls.Get();
+    if (source && source(controls)) {
+        PlayerAgentInput::FrameSample frame;
+        frame.deltaTime = loom::Time::deltaTime();
+        frame.aim = controls.JoystickAimDirection;
+        playerAgentInput.SampleFrame(controls, frame);
+    }
+    if (!playerAgentInput.Local_CanInput()) return;
+    humanoid.HandleLocalInput(playerAgentInput);
+    Local_HandleFrameKeys(controls.IsPausePressed, controls.IsViewPingPressed);
 }
 
 void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed) {

@@ -21,6 +21,7 @@
 #include "agents/Agent.h"
 #include "agents/IPlayerAgent.h"
 #include "agents/player/Humanoid.h"
+#include "agents/player/Move.h"
 #include "agents/player/PlayerAgentInput.h"
 #include "agents/player/PlayerControllers.h"
 #include "agents/player/PlayerHealth.h"
@@ -30,6 +31,9 @@
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/NetworkChangeMapService.h"
+#include "platform/engine/EngineLocal.h"
+#include "platform/net/Networked.h"
+#include "platform/net/RunnerCallbacks.h"
 
 namespace Quillmoor {
 class CatCharacterSO;
@@ -38,10 +42,16 @@ namespace Quillmoor::Networking {
 class RoomPlayer;
 }
 
+namespace loom::physics {
+class Rigidbody2D;
+}
+
 namespace Quillmoor::Agents {
 
 class FactionMember;
 class Move;
+class MoveBehavior;
+class RigidbodyMoveBody;
 
 class PlayerAgent : public Agent, public IPlayerAgent, public Networking::ILocalPlayerAgent {
 public:
@@ -84,11 +94,15 @@ public:
                         IPlayerBeingRevivedController* beingRevived, IAgentRevivingOthersController* revivingOthers);
     void SetRuntimeStatService(IRuntimeStatService* service) { _runtimeStatService = service; }
     void SetCatDisplay(ICatDisplay* display) { _catDisplay = display; }
-    // Move and knockback are built over the object's body.
-    void SetMove(Move* move, Agents::PlayerKnockback* knockback) {
-        _move = move;
-        _playerKnockback = knockback;
-    }
+    // Builds Move (first of the early-tick group) and the knockback over
+    // the object's body, which the object's NetworkRigidbody2D keeps.
+    void EnableMovement(loom::physics::Rigidbody2D* body);
+    Agents::Move* Move() const { return _move.get(); }
+
+    // This device's controls as the input authority samples them once per
+    // rendered frame; false while there are none.
+    using ControlsSource = std::function<bool(PlayerInputAction&)>;
+    static inline loom::DeviceValue<ControlsSource> localControls;
     void SetFactionMember(Agents::FactionMember* member) { _factionMember = member; }
 
     // Run by the spawner's before-spawn callback, on the state authority.
@@ -117,7 +131,7 @@ public:
     Agents::Humanoid& Humanoid() { return humanoid; }
     PlayerAgentInput& Input() { return playerAgentInput; }
     Agents::PlayerHealth& PlayerHealth() { return playerHealth; }
-    Agents::PlayerKnockback* PlayerKnockback() const { return _playerKnockback; }
+    Agents::PlayerKnockback* PlayerKnockback() const { return _ownedKnockback.get(); }
     Agents::FactionMember* FactionMember() const { return _factionMember; }
     IAgentWeaponController* WeaponController() const { return _weaponController; }
     IAgentSkillController* SkillController() const { return _skillController; }
@@ -202,7 +216,6 @@ private:
     Agents::Humanoid humanoid;
     PlayerAgentInput playerAgentInput;
     Agents::PlayerHealth playerHealth;
-    Agents::PlayerKnockback* _playerKnockback = nullptr;
     ICatDisplay* _catDisplay = nullptr;
     Agents::FactionMember* _factionMember = nullptr;
     IRuntimeStatService* _runtimeStatService = nullptr;
@@ -211,8 +224,24 @@ private:
     IAgentGearController* _gearController = nullptr;
     IPlayerBeingRevivedController* _beingRevivedController = nullptr;
     IAgentRevivingOthersController* _revivingOthersController = nullptr;
-    Move* _move = nullptr;
+    std::unique_ptr<RigidbodyMoveBody> _moveBody;
+    std::unique_ptr<Agents::Move> _move;
+    std::unique_ptr<MoveBehavior> _moveBehavior;
+    std::unique_ptr<Agents::PlayerKnockback> _ownedKnockback;
     std::unique_ptr<HealthView> _healthView;
+    // The runner's poll of this device's input reaches the input component.
+    struct InputPoll final : loom::net::RunnerCallbacks {
+        PlayerAgentInput* input = nullptr;
+        void OnInput(loom::net::NetworkRunner&, loom::net::NetworkInput& record) override { input->OnInput(record); }
+    };
+    InputPoll _inputPoll;
+    loom::net::NetworkRunner* _pollRunner = nullptr;
+
+    // Networked state: the last known input record and Move's state, loaded
+    // into the components before each tick and stored after it, so a
+    // rollback resets them with the body.
+    loom::net::Networked<InputData> _network_lastKnownInput{this, "_lastKnownInput"};
+    loom::net::Networked<Move::NetworkState> _network_moveState{this, "_network_moveState"};
 
     NameTag _mainNameTag;
     NameTag _minimapNameTag;

@@ -90,6 +90,10 @@ public:
     void Network_EnableIntangible(EEnableIntangibleSource source);
     void Network_DisableIntangible(EEnableIntangibleSource source);
 
+    bool Network_HasImmobile(int32_t s) const { return HasSource(_network_isImmobileEnabledList, s); }
+    bool Network_HasUnstoppable(int32_t s) const { return HasSource(_network_isUnstoppableEnabledList, s); }
+    bool Network_HasIntangibleBuff(int32_t s) const { return HasSource(_network_isIntangibleBuffEnabledList, s); }
+
     bool Network_IsImmobile() const { return !_network_isImmobileEnabledList.empty(); }
     bool Network_IsUnstoppable() const { return !_network_isUnstoppableEnabledList.empty(); }
     bool Network_IsIntangible() const {
@@ -115,6 +119,11 @@ private:
 
     static bool AddSource(std::vector<int32_t>& list, int32_t source, int capacity);
     static void RemoveSource(std::vector<int32_t>& list, int32_t source);
+    static bool HasSource(const std::vector<int32_t>& list, int32_t source) {
+        for (int32_t x : list)
+            if (x == source) return true;
+        return false;
+    }
     void TryForceOverrideVelocityOnTick();
     void Local_UpdateRigidbodyDynamic();
 

@@ -1,7 +1,11 @@
 #include "agents/player/PlayerAgent.h"
 
+#include <algorithm>
+
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
+#include "agents/AgentMultiplierService.h"
+#include "agents/records/CharacterStateManager.h"
 #include "agents/Factions.h"
 #include "agents/player/Move.h"
 #include "agents/player/PlayerMovement.h"
@@ -64,7 +68,9 @@ PlayerAgent::~PlayerAgent() {
 void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
     if (!body || _move) return;
     _moveBody = std::make_unique<RigidbodyMoveBody>(*body);
-    _move = std::make_unique<Agents::Move>(*_moveBody, [] { return 1.0f; });
+    _move = std::make_unique<Agents::Move>(*_moveBody, [this] {
+        return _speedMultiplierService ? _speedMultiplierService->Network_GetTotalMultiplier() : 1.0f;
+    });
     _moveBehavior = std::make_unique<MoveBehavior>(
         *_move, [this] { return runner() ? runner()->deltaTime() : 1.0f / 60.0f; },
         [] { return loom::Time::timeScale(); });
@@ -208,6 +214,7 @@ void PlayerAgent::OnPlayerStateNetworkDataChangedEvent(const PlayerStateNetworkD
         playerHealth.InitHealth(_catCharacterStat->MaxHP(), _catCharacterStat->MaxHP());
     }
     if (change.catCharacter) SetCharacterSkillOf(FindCat(n.CatCharacterID), false);
+    if (change.attributes && IsSpawned() && HasStateAuthority()) SaveNetworkState();
     if (!_weaponController) return;
     if (change.primaryWeapon) {
         const GearChoice primary = GearChoiceOf(n.PrimaryWeapon);
@@ -310,6 +317,7 @@ bool PlayerAgent::TryLoadSocialHubPlayerData() {
     if (!entry) return false;
     InitAgentComponentsFromNetworkPlayerState(entry->PlayerState);
     SetupPlayerName(entry->Name, entry->Username);
+    if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
     return true;
 }
 
@@ -367,8 +375,9 @@ void PlayerAgent::Spawned() {
     if (_move) {
         const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
         _move->OnSpawned(&speed, {1.0f, 0.0f});
-        if (stateAuthority) _network_moveState = _move->SaveState();
+        if (_speedMultiplierService && stateAuthority) _speedMultiplierService->Network_InitializeMultipliers();
     }
+    RegisterCharacterStates();
     if (inputAuthority && runner()) {
         _pollRunner = runner();
         _pollRunner->AddCallbacks(&_inputPoll);
@@ -388,6 +397,53 @@ void PlayerAgent::Spawned() {
         hub->Publish(Events::PlayerSpawnedInSingleMode{object()});
     if (hub) hub->Publish(Events::PlayerAgentSpawnedEvent{object()});
     AgentManager::TryAddPlayerSideCat(this);
+    // What the spawn set up is the agent's first networked state.
+    if (stateAuthority) SaveNetworkState();
+}
+
+void PlayerAgent::RegisterCharacterStates() {
+    CharacterStateManager& states = GetCharacterStateManager();
+    using B = EBooleanCharacterState;
+    using M = EMultiplicativeCharacterState;
+    Agents::PlayerHealth& h = playerHealth;
+    states.RegisterMultiplicativeState(
+        M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
+        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); },
+        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f); });
+    states.RegisterBooleanState(
+        B::Invincible, [&h] { return h.IsInvincible(); }, [&h](int32_t s) { return h.HasInvincible(s); },
+        [&h](int32_t s) { h.AddInvincible(s); }, [&h](int32_t s) { h.RemoveInvincible(s); });
+    states.RegisterBooleanState(
+        B::Immunity, [&h] { return h.IsImmune(); }, [&h](int32_t s) { return h.HasImmunity(s); },
+        [&h](int32_t s) { h.AddImmunity(s); }, [&h](int32_t s) { h.RemoveImmunity(s); });
+    states.RegisterBooleanState(
+        B::HealthLowerBound, [&h] { return h.IsLowerBounded(); }, [&h](int32_t s) { return h.HasLowerBound(s); },
+        [&h](int32_t s) { h.AddLowerBound(s); }, [&h](int32_t s) { h.RemoveLowerBound(s); });
+    if (AgentMultiplierService* reduction = _damageReductionMultiplierService) {
+        states.RegisterMultiplicativeState(
+            M::DamageReductionMultiplier, [reduction] { return 1.0f - reduction->Network_GetTotalMultiplier(); },
+            [reduction](float value) { reduction->Network_ApplyMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); },
+            [reduction](float value) { reduction->Network_RemoveMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); });
+    }
+    if (!_move) return;
+    Agents::Move& m = *_move;
+    if (AgentMultiplierService* speed = _speedMultiplierService) {
+        states.RegisterMultiplicativeState(
+            M::MovementSpeedMultiplier, [speed] { return speed->Network_GetTotalMultiplier(); },
+            [speed](float f) { speed->Network_ApplyMultiplicativeEffect(f); },
+            [speed](float f) { speed->Network_RemoveMultiplicativeEffect(f); });
+    }
+    states.RegisterBooleanState(
+        B::Immobile, [&m] { return m.Network_IsImmobile(); }, [&m](int32_t s) { return m.Network_HasImmobile(s); },
+        [&m](int32_t s) { m.Network_AddImmobile(s); }, [&m](int32_t s) { m.Network_RemoveImmobile(s); });
+    states.RegisterBooleanState(
+        B::Unstoppable, [&m] { return m.Network_IsUnstoppable(); },
+        [&m](int32_t s) { return m.Network_HasUnstoppable(s); }, [&m](int32_t s) { m.Network_AddUnstoppable(s); },
+        [&m](int32_t s) { m.Network_RemoveUnstoppable(s); });
+    states.RegisterBooleanState(
+        B::Intangible, [&m] { return m.Network_IsIntangible(); },
+        [&m](int32_t s) { return m.Network_HasIntangibleBuff(s); },
+        [&m](int32_t s) { m.Network_AddIntangibleBuff(s); }, [&m](int32_t s) { m.Network_RemoveIntangibleBuff(s); });
 }
 
 void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
@@ -425,18 +481,31 @@ void PlayerAgent::OnLateFixedUpdate() {
     for (IPlayerAgentController* c : DrivenControllers()) c->OnFixedUpdate();
 }
 
-void PlayerAgent::FixedUpdateNetwork() {
-    // The tick starts from the words every peer holds for it.
+void PlayerAgent::LoadNetworkState() {
     playerAgentInput.SetLastKnownInput(_network_lastKnownInput.Get(), false);
     if (_move) _move->LoadState(_network_moveState.Get());
+    playerHealth.LoadState(_network_healthState.Get());
+}
+
+void PlayerAgent::SaveNetworkState() {
+    _network_lastKnownInput = playerAgentInput.LastKnownInput();
+    if (_move) _network_moveState = _move->SaveState();
+    _network_healthState = playerHealth.SaveState();
+}
+
+// Every tick, forward or resimulated, starts from the words every peer holds
+// (proxies included, so what they draw follows the snapshots), and what the
+// tick's behaviours changed goes back into the words after it.
+void PlayerAgent::BeforeTick() { LoadNetworkState(); }
+void PlayerAgent::AfterTick() { SaveNetworkState(); }
+
+void PlayerAgent::FixedUpdateNetwork() {
     InputData fresh;
     const bool hasInput = runner() && runner()->TryGetInput(inputAuthority(), fresh);
     playerAgentInput.BeforeTick(hasInput ? &fresh : nullptr);
     OnEarlyFixedUpdate();
     if (runner() && _ownedKnockback) _ownedKnockback->FixedUpdateNetwork(runner()->tick());
     OnLateFixedUpdate();
-    _network_lastKnownInput = playerAgentInput.LastKnownInput();
-    if (_move) _network_moveState = _move->SaveState();
 }
 
 void PlayerAgent::OnEarlyRender() {

@@ -51,6 +51,7 @@ namespace Quillmoor::Agents {
 class FactionMember;
 class Move;
 class MoveBehavior;
+class AgentMultiplierService;
 class RigidbodyMoveBody;
 
 class PlayerAgent : public Agent, public IPlayerAgent, public Networking::ILocalPlayerAgent {
@@ -98,6 +99,12 @@ public:
     // the object's body, which the object's NetworkRigidbody2D keeps.
     void EnableMovement(loom::physics::Rigidbody2D* body);
     Agents::Move* Move() const { return _move.get(); }
+    // The speed and damage-reduction multipliers (networked behaviours of
+    // the object); unset reads as 1.
+    void SetMultiplierServices(AgentMultiplierService* speed, AgentMultiplierService* damageReduction) {
+        _speedMultiplierService = speed;
+        _damageReductionMultiplierService = damageReduction;
+    }
 
     // This device's controls as the input authority samples them once per
     // rendered frame; false while there are none.
@@ -122,6 +129,12 @@ public:
                                              int32_t resilience, uint16_t primaryWeaponID,
                                              uint16_t augmentSkillWeaponID, uint8_t primaryWeaponLevel,
                                              uint8_t augmentSkillWeaponLevel);
+
+    // The components' networked parts into the words. Ticks do it by
+    // themselves; a change the state authority makes outside a tick (a
+    // record change, a late hub entry) is stored with this, or the next tick
+    // starts from the words without it.
+    void SaveNetworkState();
 
     // Record changes during a mission (every peer).
     void OnPlayerStateNetworkDataChangedEvent(const PlayerStateNetworkData& newRecord,
@@ -188,7 +201,9 @@ public:
 protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+    void BeforeTick() override;
     void FixedUpdateNetwork() override;
+    void AfterTick() override;
     void Render() override;
     bool LogsColliderUpdates() const override { return true; }
 
@@ -209,6 +224,8 @@ private:
     void InitFromLocalPlayer();
     void InitFallbackCat();
     void SetCharacterSkillOf(const CatCharacterSO* cat, bool warnWhenMissing);
+    void RegisterCharacterStates();
+    void LoadNetworkState();
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);
     static const CatCharacterSO* FindCat(int32_t id);
@@ -242,6 +259,9 @@ private:
     // rollback resets them with the body.
     loom::net::Networked<InputData> _network_lastKnownInput{this, "_lastKnownInput"};
     loom::net::Networked<Move::NetworkState> _network_moveState{this, "_network_moveState"};
+    loom::net::Networked<Agents::PlayerHealth::NetworkState> _network_healthState{this, "_network_healthState"};
+    AgentMultiplierService* _speedMultiplierService = nullptr;
+    AgentMultiplierService* _damageReductionMultiplierService = nullptr;
 
     NameTag _mainNameTag;
     NameTag _minimapNameTag;

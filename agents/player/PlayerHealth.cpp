@@ -93,6 +93,52 @@ bool PlayerHealth::Add(std::vector<int32_t>& list, int32_t source, int capacity)
     return true;
 }
 
+bool PlayerHealth::Has(const std::vector<int32_t>& list, int32_t source) {
+    return std::find(list.begin(), list.end(), source) != list.end();
+}
+
+namespace {
+PlayerHealth::SourceList SaveSources(const std::vector<int32_t>& list) {
+    PlayerHealth::SourceList out;
+    for (int32_t source : list) {
+        if (out.count == 4) break;
+        out.sources[out.count++] = source;
+    }
+    return out;
+}
+void LoadSources(const PlayerHealth::SourceList& in, std::vector<int32_t>& list) {
+    list.clear();
+    const int32_t count = in.count < 0 ? 0 : (in.count > 4 ? 4 : in.count);
+    list.insert(list.end(), in.sources, in.sources + count);
+}
+}  // namespace
+
+PlayerHealth::NetworkState PlayerHealth::SaveState() const {
+    NetworkState s;
+    s.currentHP = _network_currentHP;
+    s.baseMaxHP = _network_baseMaxHP;
+    s.maxHPMultiplier = _network_maxHPMultiplier;
+    s.isDamageable = _network_isDamageable ? 1 : 0;
+    s.dealDamageHistory = _network_dealDamageHistoryCircularBuffer;
+    s.dealDamageHistoryCount = _network_dealDamageHistoryCount;
+    s.invincible = SaveSources(_network_isInvincibleEnabledList);
+    s.immunity = SaveSources(_network_isImmunityEnabledList);
+    s.lowerBound = SaveSources(_network_isLowerBoundEnabledList);
+    return s;
+}
+
+void PlayerHealth::LoadState(const NetworkState& s) {
+    _network_currentHP = s.currentHP;
+    _network_baseMaxHP = s.baseMaxHP;
+    _network_maxHPMultiplier = s.maxHPMultiplier;
+    _network_isDamageable = s.isDamageable != 0;
+    _network_dealDamageHistoryCircularBuffer = s.dealDamageHistory;
+    _network_dealDamageHistoryCount = s.dealDamageHistoryCount;
+    LoadSources(s.invincible, _network_isInvincibleEnabledList);
+    LoadSources(s.immunity, _network_isImmunityEnabledList);
+    LoadSources(s.lowerBound, _network_isLowerBoundEnabledList);
+}
+
 void PlayerHealth::Remove(std::vector<int32_t>& list, int32_t source) {
     auto it = std::find(list.begin(), list.end(), source);
     if (it != list.end()) list.erase(it);

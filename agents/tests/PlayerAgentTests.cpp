@@ -269,6 +269,43 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
     EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), nullptr) << "a despawned agent is no longer installed";
 }
 
+TEST_F(PlayerAgents, HitPointsAndTheDamageRingReachTheClientOnceEachHit) {
+    loom::net::PlayerRef client;
+    loom::net::NetworkId id = 0;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    {
+        auto in = devices->Enter(0);
+        id = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)->id();
+    }
+    devices->RunFrames(10);
+    {
+        auto in = devices->Enter(1);
+        peers[1].runner->FindObject(id)->GetComponent<PlayerAgent>()->PlayerHealth().Local_RenderDamageHistory();
+    }
+    {
+        auto in = devices->Enter(0);
+        auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
+        // Two hits between two of the client's frames, then a heal that
+        // the lower bound does not touch.
+        EXPECT_TRUE(agent->PlayerHealth().Network_DealDamage(30, 1));
+        EXPECT_TRUE(agent->PlayerHealth().Network_DealDamage(45, 2));
+        agent->SaveNetworkState();
+    }
+    devices->RunFrames(20);
+    auto in = devices->Enter(1);
+    auto* agent = peers[1].runner->FindObject(id)->GetComponent<PlayerAgent>();
+    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 560 - 75) << "the predicting client holds the host's hit points";
+    const PlayerHealth::RenderedDamage shown = agent->PlayerHealth().Local_RenderDamageHistory();
+    ASSERT_EQ(shown.numbers.size(), 2u);
+    EXPECT_EQ(shown.numbers[0].damage, 30);
+    EXPECT_EQ(shown.numbers[1].damage, 45);
+    EXPECT_TRUE(shown.hurtEffect) << "one hurt effect for both";
+    EXPECT_TRUE(agent->PlayerHealth().Local_RenderDamageHistory().numbers.empty()) << "each hit shows once";
+}
+
 TEST_F(PlayerAgents, RecordChangesSwapTheSkillOrRestatAndHealAndPausingOpensOnceAHold) {
     auto in = devices->Enter(0);
     auto* agent = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer())

@@ -43,6 +43,8 @@ public:
     void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source);
 
     const std::vector<EDisableHumanoidBehaviorSource>& NetworkDisableList() const { return _network_disableList; }
+    // The networked list as it travels; more than eight entries are cut.
+    void LoadNetworkDisableList(const int32_t* sources, int32_t count);
 
 private:
     EHumanoidBehaviorType _type;
@@ -70,6 +72,15 @@ public:
     void HandleLateFUNInput(PlayerAgentInput& input) { Run(lateFunBehaviorDict, input); }
     void HandleEarlyRenderInput(PlayerAgentInput& input) { Run(earlyRenderBehaviorDict, input); }
 
+    // Every behaviour's networked disable list, in group order: a count and
+    // eight places each, for the owner's words.
+    static constexpr int MAX_NETWORKED_BEHAVIORS = 12;
+    struct NetworkState {
+        int32_t lists[MAX_NETWORKED_BEHAVIORS][1 + HumanoidBehavior::MAX_DISABLE_SOURCES] = {};
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
+
     // Searches the groups in the order above; the first holding the type wins.
     HumanoidBehavior* TryGetHumanoidBehavior(EHumanoidBehaviorType type) const;
 
@@ -84,6 +95,8 @@ public:
 
 private:
     static void Run(const Group& group, PlayerAgentInput& input);
+    // The behaviours of all groups in group order, each once.
+    std::vector<HumanoidBehavior*> AllBehaviors() const;
 };
 
 // The disable source of a running skill.

@@ -211,7 +211,7 @@ void PlayerAgent::OnPlayerStateNetworkDataChangedEvent(const PlayerStateNetworkD
     const PlayerStateRecordChange change = DiffPlayerStateRecords(o, n);
     if (change.attributes && _catCharacterStat) {
         _catCharacterStat->UpdateCharacterStat(n.Strength, n.Tech, n.Occult, n.Agility, n.Vitality, n.Resilience);
-        playerHealth.InitHealth(_catCharacterStat->MaxHP(), _catCharacterStat->MaxHP());
+        InitHealth(_catCharacterStat->MaxHP(), _catCharacterStat->MaxHP());
     }
     if (change.catCharacter) SetCharacterSkillOf(FindCat(n.CatCharacterID), false);
     if (change.attributes && IsSpawned() && HasStateAuthority()) SaveNetworkState();
@@ -308,7 +308,7 @@ void PlayerAgent::InitPlayerData() {
 void PlayerAgent::InitAgentComponentsFromNetworkPlayerState(const PlayerStateNetworkData& record) {
     const int32_t maxHP = _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
     const AppliedPlayerState applied = ApplyPlayerState(record, maxHP);
-    playerHealth.InitHealth(applied.hp, applied.maxHP);
+    InitHealth(applied.hp, applied.maxHP);
     ApplyWeapons(applied.primary, applied.augment);
 }
 
@@ -325,7 +325,7 @@ void PlayerAgent::LoadPlayerStateData() {
     switch (GameContext::CurrentGameState()) {
         case EGameState::HomeSpace: {
             const int32_t maxHP = _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
-            playerHealth.InitHealth(maxHP, maxHP);
+            InitHealth(maxHP, maxHP);
             InitWeaponAndGearComponentsFromCurrentWeaponSet();
             return;
         }
@@ -370,6 +370,8 @@ void PlayerAgent::Spawned() {
     }
     InitPlayerData();
     playerHealth.OnSpawned();
+    playerHealth.Network_OnAgentDead = [this] { Network_OnAgentDead(); };
+    _local_shownHP = _local_shownMaxHP = -1;
     if (_ownedKnockback) _ownedKnockback->OnSpawned();
     humanoid.OnSpawned(inputAuthority);
     if (_move) {
@@ -485,12 +487,44 @@ void PlayerAgent::LoadNetworkState() {
     playerAgentInput.SetLastKnownInput(_network_lastKnownInput.Get(), false);
     if (_move) _move->LoadState(_network_moveState.Get());
     playerHealth.LoadState(_network_healthState.Get());
+    if (_ownedKnockback) _ownedKnockback->LoadState(_network_knockbackState.Get());
+    humanoid.LoadState(_network_humanoidState.Get());
 }
 
 void PlayerAgent::SaveNetworkState() {
     _network_lastKnownInput = playerAgentInput.LastKnownInput();
     if (_move) _network_moveState = _move->SaveState();
     _network_healthState = playerHealth.SaveState();
+    if (_ownedKnockback) _network_knockbackState = _ownedKnockback->SaveState();
+    _network_humanoidState = humanoid.SaveState();
+}
+
+void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {
+    playerHealth.InitHealth(hp, maxHP);
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(Events::SetMaxPlayerHPEvent{playerHealth.RuntimeMaxHP(), playerHealth.CurrentHP()});
+}
+
+void PlayerAgent::Network_OnAgentDead() {
+    if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
+    if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
+    Logger::Log("Publishing PlayerDyingServerEvent... player: " + inputAuthority().ToString());
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Events::PlayerDyingServerEvent{inputAuthority()});
+}
+
+void PlayerAgent::Local_PublishHitPointChanges() {
+    const int32_t hp = playerHealth.CurrentHP();
+    const int32_t maxHP = playerHealth.RuntimeMaxHP();
+    if (hp == _local_shownHP && maxHP == _local_shownMaxHP) return;
+    _local_shownHP = hp;
+    _local_shownMaxHP = maxHP;
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub) return;
+    if (HasInputAuthority())
+        hub->Publish(Events::UpdatePlayerHPEvent{hp, maxHP});
+    else
+        hub->Publish(Events::UpdateOtherPlayerHPEvent{hp, maxHP, inputAuthority()});
+    hub->Publish(Quillmoor::ToggleCameraFollowOtherPlayersEvent{inputAuthority(), hp < 1});
 }
 
 // Every tick, forward or resimulated, starts from the words every peer holds
@@ -516,6 +550,7 @@ void PlayerAgent::OnEarlyRender() {
 
 void PlayerAgent::Render() {
     if (_waitingForHubEntry) _waitingForHubEntry = !TryLoadSocialHubPlayerData();
+    Local_PublishHitPointChanges();
     OnEarlyRender();
     if (!runner() || !HasInputAuthority()) return;
     // One sample per rendered frame; the runner's next poll sends the frames'

@@ -225,6 +225,9 @@ private:
     void InitFallbackCat();
     void SetCharacterSkillOf(const CatCharacterSO* cat, bool warnWhenMissing);
     void RegisterCharacterStates();
+    void InitHealth(int32_t hp, int32_t maxHP);
+    void Local_PublishHitPointChanges();
+    void Network_OnAgentDead();
     void LoadNetworkState();
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);
@@ -260,6 +263,11 @@ private:
     loom::net::Networked<InputData> _network_lastKnownInput{this, "_lastKnownInput"};
     loom::net::Networked<Move::NetworkState> _network_moveState{this, "_network_moveState"};
     loom::net::Networked<Agents::PlayerHealth::NetworkState> _network_healthState{this, "_network_healthState"};
+    loom::net::Networked<Agents::PlayerKnockback::NetworkState> _network_knockbackState{this, "_network_knockbackState"};
+    loom::net::Networked<Agents::Humanoid::NetworkState> _network_humanoidState{this, "_network_humanoidState"};
+    // The hit points this peer last showed, for the change events.
+    int32_t _local_shownHP = -1;
+    int32_t _local_shownMaxHP = -1;
     AgentMultiplierService* _speedMultiplierService = nullptr;
     AgentMultiplierService* _damageReductionMultiplierService = nullptr;
 

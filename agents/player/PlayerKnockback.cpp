@@ -42,4 +42,26 @@ void PlayerKnockback::EnableHostileKnockback(EDisableHostileKnockbackSource sour
     std::erase(_network_disableHostileKnockbackSources, source);
 }
 
+PlayerKnockback::NetworkState PlayerKnockback::SaveState() const {
+    NetworkState s;
+    s.isInKnockbackState = _network_isInKnockbackState ? 1 : 0;
+    s.startStunTick = _network_startStunTick;
+    s.finishStunTick = _network_finishStunTick;
+    for (EDisableHostileKnockbackSource source : _network_disableHostileKnockbackSources) {
+        if (s.hostileDisabledCount == 4) break;
+        s.hostileDisabled[s.hostileDisabledCount++] = static_cast<int32_t>(source);
+    }
+    return s;
+}
+
+void PlayerKnockback::LoadState(const NetworkState& s) {
+    _network_isInKnockbackState = s.isInKnockbackState != 0;
+    _network_startStunTick = s.startStunTick;
+    _network_finishStunTick = s.finishStunTick;
+    _network_disableHostileKnockbackSources.clear();
+    const int32_t n = s.hostileDisabledCount < 0 ? 0 : (s.hostileDisabledCount > 4 ? 4 : s.hostileDisabledCount);
+    for (int32_t i = 0; i < n; ++i)
+        _network_disableHostileKnockbackSources.push_back(static_cast<EDisableHostileKnockbackSource>(s.hostileDisabled[i]));
+}
+
 }  // namespace Quillmoor::Agents

@@ -35,6 +35,17 @@ public:
     void DisableHostileKnockback(EDisableHostileKnockbackSource source);
     void EnableHostileKnockback(EDisableHostileKnockbackSource source);
 
+    // The networked part for the owner's words.
+    struct NetworkState {
+        int32_t isInKnockbackState = 0;
+        int32_t startStunTick = 0;
+        int32_t finishStunTick = 0;
+        int32_t hostileDisabledCount = 0;
+        int32_t hostileDisabled[4] = {0, 0, 0, 0};
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
+
     bool IsInKnockbackState() const { return _network_isInKnockbackState; }
     KnockbackTicks Ticks() const { return {_network_startStunTick, _network_finishStunTick}; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AgentTestKit.h"
+#include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
@@ -304,6 +305,41 @@ TEST_F(PlayerAgents, HitPointsAndTheDamageRingReachTheClientOnceEachHit) {
     EXPECT_EQ(shown.numbers[1].damage, 45);
     EXPECT_TRUE(shown.hurtEffect) << "one hurt effect for both";
     EXPECT_TRUE(agent->PlayerHealth().Local_RenderDamageHistory().numbers.empty()) << "each hit shows once";
+}
+
+TEST_F(PlayerAgents, AKillingHitEndsInTheDeadStateAndADisabledBehaviourTravels) {
+    RegisterAgentTemplates();
+    loom::net::PlayerRef client;
+    loom::net::NetworkId id = 0;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    std::vector<loom::net::PlayerRef> dying;
+    {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::PlayerDyingServerEvent>(
+            [&](const MessageHubEvents::PlayerDyingServerEvent& e) { dying.push_back(e.Player); });
+        id = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)->id();
+    }
+    devices->RunFrames(10);
+    {
+        auto in = devices->Enter(0);
+        auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
+        agent->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::Dead, {EHumanoidBehaviorType::Move});
+        agent->PlayerHealth().Network_DealDamage(10000, 0);
+        agent->SaveNetworkState();
+        EXPECT_TRUE(agent->GetAgentFSM()->Network_IsInState(EAgentState::Dead));
+        EXPECT_EQ(dying, std::vector<loom::net::PlayerRef>{client}) << "announced once, by the state authority";
+    }
+    devices->RunFrames(20);
+    auto in = devices->Enter(1);
+    auto* agent = peers[1].runner->FindObject(id)->GetComponent<PlayerAgent>();
+    EXPECT_TRUE(agent->PlayerHealth().IsDead());
+    EXPECT_TRUE(agent->GetAgentFSM()->Network_IsInState(EAgentState::Dead));
+    HumanoidBehavior* move = agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move);
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->Network_IsEnabled()) << "the client's Move holds the host's disable list";
 }
 
 TEST_F(PlayerAgents, RecordChangesSwapTheSkillOrRestatAndHealAndPausingOpensOnceAHold) {

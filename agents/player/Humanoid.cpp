@@ -96,12 +96,6 @@ EDisableHumanoidBehaviorSource DisableHumanoidBehaviourSourceAdapter::Convert(Qu
     return EDisableHumanoidBehaviorSource::MainSkill;
 }
 
-void HumanoidBehavior::LoadNetworkDisableList(const int32_t* sources, int32_t count) {
-    _network_disableList.clear();
-    const int32_t n = count < 0 ? 0 : (count > MAX_DISABLE_SOURCES ? MAX_DISABLE_SOURCES : count);
-    for (int32_t i = 0; i < n; ++i) _network_disableList.push_back(static_cast<EDisableHumanoidBehaviorSource>(sources[i]));
-}
-
 std::vector<HumanoidBehavior*> Humanoid::AllBehaviors() const {
     std::vector<HumanoidBehavior*> all;
     for (const Group* group : {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
@@ -113,19 +107,15 @@ std::vector<HumanoidBehavior*> Humanoid::AllBehaviors() const {
 Humanoid::NetworkState Humanoid::SaveState() const {
     NetworkState state;
     const std::vector<HumanoidBehavior*> all = AllBehaviors();
-    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i) {
-        const auto& list = all[i]->NetworkDisableList();
-        state.lists[i][0] = static_cast<int32_t>(list.size());
-        for (size_t j = 0; j < list.size() && j < HumanoidBehavior::MAX_DISABLE_SOURCES; ++j)
-            state.lists[i][1 + j] = static_cast<int32_t>(list[j]);
-    }
+    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
+        state.lists[i] = HumanoidBehavior::DisableList::From(all[i]->NetworkDisableList());
     return state;
 }
 
 void Humanoid::LoadState(const NetworkState& state) {
     const std::vector<HumanoidBehavior*> all = AllBehaviors();
     for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
-        all[i]->LoadNetworkDisableList(&state.lists[i][1], state.lists[i][0]);
+        all[i]->LoadNetworkDisableList(state.lists[i]);
 }
 
 }  // namespace Quillmoor::Agents

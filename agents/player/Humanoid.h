@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agents/AgentStateTypes.h"
+#include "agents/player/NetworkSourceList.h"
 #include "core/hub/events/EventFieldTypes.h"
 
 namespace Quillmoor::Agents {
@@ -43,8 +44,8 @@ public:
     void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source);
 
     const std::vector<EDisableHumanoidBehaviorSource>& NetworkDisableList() const { return _network_disableList; }
-    // The networked list as it travels; more than eight entries are cut.
-    void LoadNetworkDisableList(const int32_t* sources, int32_t count);
+    using DisableList = NetworkSourceList<MAX_DISABLE_SOURCES>;
+    void LoadNetworkDisableList(const DisableList& list) { list.To(_network_disableList); }
 
 private:
     EHumanoidBehaviorType _type;
@@ -76,7 +77,7 @@ public:
     // eight places each, for the owner's words.
     static constexpr int MAX_NETWORKED_BEHAVIORS = 12;
     struct NetworkState {
-        int32_t lists[MAX_NETWORKED_BEHAVIORS][1 + HumanoidBehavior::MAX_DISABLE_SOURCES] = {};
+        HumanoidBehavior::DisableList lists[MAX_NETWORKED_BEHAVIORS] = {};
     };
     NetworkState SaveState() const;
     void LoadState(const NetworkState& state);

@@ -29,24 +29,6 @@ Move::Move(IMoveBody& body, TotalMultiplier speedMultiplier)
     _local_disableDynamicRigidbodySources.reserve(2);
 }
 
-namespace {
-template <class T>
-Move::SourceList Save(const std::vector<T>& list) {
-    Move::SourceList out;
-    for (const T& source : list) {
-        if (out.count == 4) break;
-        out.sources[out.count++] = static_cast<int32_t>(source);
-    }
-    return out;
-}
-template <class T>
-void Load(const Move::SourceList& in, std::vector<T>& list) {
-    list.clear();
-    const int32_t count = in.count < 0 ? 0 : (in.count > 4 ? 4 : in.count);
-    for (int32_t i = 0; i < count; ++i) list.push_back(static_cast<T>(in.sources[i]));
-}
-}  // namespace
-
 Move::NetworkState Move::SaveState() const {
     NetworkState s;
     s.currentSpeed = _network_currentSpeed;
@@ -59,10 +41,10 @@ Move::NetworkState Move::SaveState() const {
     s.isAccelerationEnabled = _network_isAccelerationEnabled;
     s.hasCheckedOnceIfIsOverrideVelocity = _network_hasCheckedOnceIfIsOverrideVelocity;
     s.useLastNormalizedInput = _network_useLastNormalizedInput;
-    s.immobile = Save(_network_isImmobileEnabledList);
-    s.unstoppable = Save(_network_isUnstoppableEnabledList);
-    s.intangibleBuff = Save(_network_isIntangibleBuffEnabledList);
-    s.intangibleEnabled = Save(_network_isIntangibleBuffEnabledSources);
+    s.immobile = SourceList::From(_network_isImmobileEnabledList);
+    s.unstoppable = SourceList::From(_network_isUnstoppableEnabledList);
+    s.intangibleBuff = SourceList::From(_network_isIntangibleBuffEnabledList);
+    s.intangibleEnabled = SourceList::From(_network_isIntangibleBuffEnabledSources);
     return s;
 }
 
@@ -77,10 +59,10 @@ void Move::LoadState(const NetworkState& s) {
     _network_isAccelerationEnabled = s.isAccelerationEnabled != 0;
     _network_hasCheckedOnceIfIsOverrideVelocity = s.hasCheckedOnceIfIsOverrideVelocity != 0;
     _network_useLastNormalizedInput = s.useLastNormalizedInput != 0;
-    Load(s.immobile, _network_isImmobileEnabledList);
-    Load(s.unstoppable, _network_isUnstoppableEnabledList);
-    Load(s.intangibleBuff, _network_isIntangibleBuffEnabledList);
-    Load(s.intangibleEnabled, _network_isIntangibleBuffEnabledSources);
+    s.immobile.To(_network_isImmobileEnabledList);
+    s.unstoppable.To(_network_isUnstoppableEnabledList);
+    s.intangibleBuff.To(_network_isIntangibleBuffEnabledList);
+    s.intangibleEnabled.To(_network_isIntangibleBuffEnabledSources);
 }
 
 void Move::OnSpawned(const float* catMovementSpeed, loom::Vector2 defaultLookDirection) {

@@ -12,6 +12,7 @@
 
 #include "agents/AgentStateTypes.h"
 #include "platform/engine/Vector2.h"
+#include "agents/player/NetworkSourceList.h"
 #include "platform/net/Quantize.h"
 
 namespace Quillmoor::Agents {
@@ -44,10 +45,7 @@ public:
 
     // The networked part of the behaviour as it travels and rolls back: the
     // owner keeps it in its words and hands it over around every tick.
-    struct SourceList {
-        int32_t count = 0;
-        int32_t sources[4] = {0, 0, 0, 0};
-    };
+    using SourceList = NetworkSourceList<4>;
     struct NetworkState {
         int32_t currentSpeed = 0;
         int32_t currentAcceleration = 0;

@@ -97,22 +97,6 @@ bool PlayerHealth::Has(const std::vector<int32_t>& list, int32_t source) {
     return std::find(list.begin(), list.end(), source) != list.end();
 }
 
-namespace {
-PlayerHealth::SourceList SaveSources(const std::vector<int32_t>& list) {
-    PlayerHealth::SourceList out;
-    for (int32_t source : list) {
-        if (out.count == 4) break;
-        out.sources[out.count++] = source;
-    }
-    return out;
-}
-void LoadSources(const PlayerHealth::SourceList& in, std::vector<int32_t>& list) {
-    list.clear();
-    const int32_t count = in.count < 0 ? 0 : (in.count > 4 ? 4 : in.count);
-    list.insert(list.end(), in.sources, in.sources + count);
-}
-}  // namespace
-
 PlayerHealth::NetworkState PlayerHealth::SaveState() const {
     NetworkState s;
     s.currentHP = _network_currentHP;
@@ -121,9 +105,9 @@ PlayerHealth::NetworkState PlayerHealth::SaveState() const {
     s.isDamageable = _network_isDamageable ? 1 : 0;
     s.dealDamageHistory = _network_dealDamageHistoryCircularBuffer;
     s.dealDamageHistoryCount = _network_dealDamageHistoryCount;
-    s.invincible = SaveSources(_network_isInvincibleEnabledList);
-    s.immunity = SaveSources(_network_isImmunityEnabledList);
-    s.lowerBound = SaveSources(_network_isLowerBoundEnabledList);
+    s.invincible = SourceList::From(_network_isInvincibleEnabledList);
+    s.immunity = SourceList::From(_network_isImmunityEnabledList);
+    s.lowerBound = SourceList::From(_network_isLowerBoundEnabledList);
     return s;
 }
 
@@ -134,9 +118,9 @@ void PlayerHealth::LoadState(const NetworkState& s) {
     _network_isDamageable = s.isDamageable != 0;
     _network_dealDamageHistoryCircularBuffer = s.dealDamageHistory;
     _network_dealDamageHistoryCount = s.dealDamageHistoryCount;
-    LoadSources(s.invincible, _network_isInvincibleEnabledList);
-    LoadSources(s.immunity, _network_isImmunityEnabledList);
-    LoadSources(s.lowerBound, _network_isLowerBoundEnabledList);
+    s.invincible.To(_network_isInvincibleEnabledList);
+    s.immunity.To(_network_isImmunityEnabledList);
+    s.lowerBound.To(_network_isLowerBoundEnabledList);
 }
 
 void PlayerHealth::Remove(std::vector<int32_t>& list, int32_t source) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "agents/player/NetworkSourceList.h"
 #include "platform/net/Quantize.h"
 
 namespace Quillmoor::Agents {
@@ -31,10 +32,7 @@ public:
 
     // The networked part as it travels and rolls back; the owner keeps it in
     // its words around every tick.
-    struct SourceList {
-        int32_t count = 0;
-        int32_t sources[4] = {0, 0, 0, 0};
-    };
+    using SourceList = NetworkSourceList<4>;
     struct NetworkState {
         int32_t currentHP = 0;
         int32_t baseMaxHP = 0;

@@ -47,10 +47,7 @@ PlayerKnockback::NetworkState PlayerKnockback::SaveState() const {
     s.isInKnockbackState = _network_isInKnockbackState ? 1 : 0;
     s.startStunTick = _network_startStunTick;
     s.finishStunTick = _network_finishStunTick;
-    for (EDisableHostileKnockbackSource source : _network_disableHostileKnockbackSources) {
-        if (s.hostileDisabledCount == 4) break;
-        s.hostileDisabled[s.hostileDisabledCount++] = static_cast<int32_t>(source);
-    }
+    s.hostileDisabled = NetworkSourceList<4>::From(_network_disableHostileKnockbackSources);
     return s;
 }
 
@@ -58,10 +55,7 @@ void PlayerKnockback::LoadState(const NetworkState& s) {
     _network_isInKnockbackState = s.isInKnockbackState != 0;
     _network_startStunTick = s.startStunTick;
     _network_finishStunTick = s.finishStunTick;
-    _network_disableHostileKnockbackSources.clear();
-    const int32_t n = s.hostileDisabledCount < 0 ? 0 : (s.hostileDisabledCount > 4 ? 4 : s.hostileDisabledCount);
-    for (int32_t i = 0; i < n; ++i)
-        _network_disableHostileKnockbackSources.push_back(static_cast<EDisableHostileKnockbackSource>(s.hostileDisabled[i]));
+    s.hostileDisabled.To(_network_disableHostileKnockbackSources);
 }
 
 }  // namespace Quillmoor::Agents

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/player/Move.h"
+#include "agents/player/NetworkSourceList.h"
 #include "agents/player/PlayerHealth.h"
 #include "platform/engine/Vector2.h"
 
@@ -40,8 +41,7 @@ public:
         int32_t isInKnockbackState = 0;
         int32_t startStunTick = 0;
         int32_t finishStunTick = 0;
-        int32_t hostileDisabledCount = 0;
-        int32_t hostileDisabled[4] = {0, 0, 0, 0};
+        NetworkSourceList<4> hostileDisabled;
     };
     NetworkState SaveState() const;
     void LoadState(const NetworkState& state);

@@ -20,9 +20,11 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
@@ -376,10 +378,13 @@ void PlayerAgent::Spawned() {
     humanoid.OnSpawned(inputAuthority);
     if (_move) {
         const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
-        _move->OnSpawned(&speed, {1.0f, 0.0f});
+        _move->OnSpawned(&speed, {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y});
         if (_speedMultiplierService && stateAuthority) _speedMultiplierService->Network_InitializeMultipliers();
     }
     RegisterCharacterStates();
+    if (inputAuthority)
+        _localAimDirectionInput = std::make_unique<LocalAimDirectionInput>(
+            loom::Application::isMobilePlatform(), aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{});
     if (inputAuthority && runner()) {
         _pollRunner = runner();
         _pollRunner->AddCallbacks(&_inputPoll);
@@ -463,6 +468,7 @@ void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     playerAgentInput.Despawned();
     if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
     _pollRunner = nullptr;
+    _localAimDirectionInput.reset();
     if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
     _installedAsLocal = false;
     AgentManager::TryRemovePlayerSideCat(this);
@@ -560,7 +566,8 @@ void PlayerAgent::Render() {
     if (source && source(controls)) {
         PlayerAgentInput::FrameSample frame;
         frame.deltaTime = loom::Time::deltaTime();
-        frame.aim = controls.JoystickAimDirection;
+        frame.aim = _localAimDirectionInput ? _localAimDirectionInput->Local_GetUnnormalizedAimDirection(controls)
+                                            : controls.JoystickAimDirection;
         playerAgentInput.SampleFrame(controls, frame);
     }
     if (!playerAgentInput.Local_CanInput()) return;

@@ -21,6 +21,7 @@
 #include "agents/Agent.h"
 #include "agents/IPlayerAgent.h"
 #include "agents/player/Humanoid.h"
+#include "agents/player/LocalAimDirectionInput.h"
 #include "agents/player/Move.h"
 #include "agents/player/PlayerAgentInput.h"
 #include "agents/player/PlayerControllers.h"
@@ -157,6 +158,10 @@ public:
     const NameTag& MinimapNameTag() const { return _minimapNameTag; }
     bool GameSceneOnlyUIsShown() const { return _gameSceneOnlyUIsShown; }
     bool IsViewingPing() const { return _isViewingPing; }
+    // The input authority's aim (null elsewhere) and what it asks of the
+    // weapons, skills and auto-aim, which their subsystems install.
+    LocalAimDirectionInput* AimDirectionInput() const { return _localAimDirectionInput.get(); }
+    static inline std::function<LocalAimDirectionInput::Queries(PlayerAgent&)> aimQueries;
 
     // Damage instigator.
     loom::net::PlayerRef PlayerRef() const { return inputAuthority(); }
@@ -249,6 +254,7 @@ private:
     std::unique_ptr<MoveBehavior> _moveBehavior;
     std::unique_ptr<Agents::PlayerKnockback> _ownedKnockback;
     std::unique_ptr<HealthView> _healthView;
+    std::unique_ptr<LocalAimDirectionInput> _localAimDirectionInput;
     // The runner's poll of this device's input reaches the input component.
     struct InputPoll final : loom::net::RunnerCallbacks {
         PlayerAgentInput* input = nullptr;

@@ -24,6 +24,7 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -596,9 +597,10 @@ void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed)
 
 void PlayerAgent::Local_OnEnterZone(const std::string& zoneName) {
     Logger::Log(loom::Format("Player {0} entered {1}", inputAuthority().ToString(), zoneName));
+    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "EnterZone", zoneName);
 }
 void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
-    Logger::Log(loom::Format("Player {0} exited {1}", inputAuthority().ToString(), zoneName));
+    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "ExitZone", zoneName);
 }
 
 void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,

@@ -46,6 +46,9 @@ class RoomPlayer;
 namespace loom::physics {
 class Rigidbody2D;
 }
+namespace loom::dialogue {
+class MessageSystem;
+}
 
 namespace Quillmoor::Agents {
 
@@ -195,6 +198,10 @@ public:
 
     // The per-frame keys: whether pause and view-ping are down this frame.
     void Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed);
+    // The dialogue and quest system's messages on this device, which hear
+    // "EnterZone" and "ExitZone" from sender "Player" with the zone's name;
+    // the narrative layer installs it.
+    static inline loom::DeviceValue<loom::dialogue::MessageSystem*> zoneMessages;
     // The current map's revive health scaling; 1 while the maps layer
     // installs none.
     static inline std::function<float()> reviveHealthScaling;

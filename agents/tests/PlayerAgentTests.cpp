@@ -6,6 +6,7 @@
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
+#include "platform/dialogue/MessageSystem.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerStateRecord.h"
@@ -340,6 +341,29 @@ TEST_F(PlayerAgents, AKillingHitEndsInTheDeadStateAndADisabledBehaviourTravels) 
     HumanoidBehavior* move = agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move);
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->Network_IsEnabled()) << "the client's Move holds the host's disable list";
+}
+
+TEST_F(PlayerAgents, ZonesTellTheQuestMessagesWhileTheAgentIsSpawned) {
+    struct Listener final : loom::dialogue::IMessageHandler {
+        std::vector<std::string> heard;
+        void OnMessage(const loom::dialogue::MessageArgs& args) override {
+            heard.push_back(args.sender.text + " " + args.message + " " + args.parameter);
+        }
+    } listener;
+    auto in = devices->Enter(0);
+    loom::dialogue::MessageSystem messages;
+    messages.AddListener(&listener, "EnterZone");
+    messages.AddListener(&listener, "ExitZone");
+    PlayerAgent::zoneMessages = &messages;
+    auto* object = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), peers[0].runner->localPlayer());
+    auto* agent = object->GetComponent<PlayerAgent>();
+    agent->OnEnterZone.Raise("Glade");
+    agent->OnExitZone.Raise("Glade");
+    peers[0].runner->Despawn(object);
+    agent->OnEnterZone.Raise("Glade");
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"Player EnterZone Glade", "Player ExitZone Glade"}));
+    PlayerAgent::zoneMessages = nullptr;
+    messages.RemoveListener(&listener);
 }
 
 TEST_F(PlayerAgents, RecordChangesSwapTheSkillOrRestatAndHealAndPausingOpensOnceAHold) {

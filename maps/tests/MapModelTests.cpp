@@ -86,6 +86,9 @@ TEST(TileRecord, CarpetListGrowsInsertsAndReassignsInOrder) {
     EXPECT_EQ(ids(copy), (std::vector<int32_t>{3, 2, 1, 3, 3, 2}));
     EXPECT_FALSE(copy == list);
     EXPECT_EQ(std::vector<CarpetInfo>(list).size(), 1u);
+    OutOfLineList<CarpetInfo> twice = copy;  // more than a handful, from its own carpets
+    twice.insert(twice.begin() + 1, twice.begin(), twice.end());
+    EXPECT_EQ(ids(twice), (std::vector<int32_t>{3, 3, 2, 1, 3, 3, 2, 2, 1, 3, 3, 2}));
 }
 
 TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {

@@ -104,13 +104,24 @@ loom::Routine FillEmptyHoles::FillHolesAsyn() {
 void FillEmptyHoles::FillHoles() {
     RequireLayer(0, "layer");
     TileGrid& tiles = MainTiles();
+    // The copy's areas stay current (this pass changes only types); a tile
+    // already ground is left as it is.
     LayerTypes layer(tiles, 0);
-    for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
-        for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
-            if (GetSurroundOrthogonalNotTileTypeCount(layer, TileType::Ground, x, y) > 1) continue;
-            TileInfo& tile = tiles(x, y, 0);
-            if (tile.AreaType != AreaType::General) continue;
-            tile.TileType = TileType::Ground;
+    const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
+    auto ng = [](TileType t) { return static_cast<int32_t>(t != TileType::Ground); };
+    for (int32_t x = 0; x < width; ++x) {
+        // Cells 1..width − 3 × 1..depth − 3 have their four diagonals inside
+        // the counted frame: a sum over the columns on either side.
+        const bool inner = x >= 1 && x <= width - 3;
+        const TileType* left = inner ? layer.TypesAt(x - 1, 0) : nullptr;
+        const TileType* right = inner ? layer.TypesAt(x + 1, 0) : nullptr;
+        for (int32_t y = 0; y < depth; ++y) {
+            const int32_t voids = inner && y >= 1 && y <= depth - 3
+                                      ? ng(left[y - 1]) + ng(left[y + 1]) + ng(right[y - 1]) + ng(right[y + 1])
+                                      : GetSurroundOrthogonalNotTileTypeCount(layer, TileType::Ground, x, y);
+            if (voids > 1 || layer.KindOfAreaAt(x, y) != AreaType::General || layer(x, y) == TileType::Ground)
+                continue;
+            tiles(x, y, 0).TileType = TileType::Ground;
             layer.Set(x, y, TileType::Ground);
         }
     }

@@ -52,12 +52,24 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     RequireLayer(0, "layer");
     TileGrid& tiles = MainTiles();
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
+    // The last column and the highest row holding a tile that is not empty
+    // (0 when there is none): columns are searched from the right until one
+    // holds such a tile, and each column only above the highest row found.
     int32_t maxX = 0, maxY = 0;
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = depth > 0 ? width - 1 : 0; x > 0 && maxX == 0; --x) {
+        const TileInfo* column = &tiles(x, 0, 0);
         for (int32_t y = 0; y < depth; ++y) {
-            if (tiles(x, y, 0).TileType == TileType::EMPTY) continue;
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
+            if (column[y].TileType == TileType::EMPTY) continue;
+            maxX = x;
+            break;
+        }
+    }
+    for (int32_t x = 0; x < width && depth > 0; ++x) {
+        const TileInfo* column = &tiles(x, 0, 0);
+        for (int32_t y = depth - 1; y > maxY; --y) {
+            if (column[y].TileType == TileType::EMPTY) continue;
+            maxY = y;
+            break;
         }
     }
     ++maxX;

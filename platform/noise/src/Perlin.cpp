@@ -36,26 +36,15 @@ inline float Lerp(float a, float b, float t) {
     return a + t * (b - a);
 }
 
-// Eight gradient directions: the four axes and the four diagonals.
+// Eight gradient directions: the four axes and the four diagonals
+// (x + y, −x + y, x − y, −x − y, x, −x, y, −y). Chosen by selects, not a
+// jump: the hash is random, so a jump would be mispredicted most of the time.
+// x − y is x + (−y) in every bit, so each value is the one its formula gives.
 inline float Grad(uint8_t hash, float x, float y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
+    const float sx = (hash & 1) ? -x : x;
+    const float sy = (hash & 2) ? -y : y;
+    const float axis = (hash & 2) ? ((hash & 1) ? -y : y) : sx;
+    return (hash & 4) ? axis : sx + sy;
 }
 
 }  // namespace

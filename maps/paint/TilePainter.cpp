@@ -25,16 +25,8 @@ namespace {
 // The largest x, y and layer of any tile that is not EMPTY (0 where none is).
 Vector3Int LargestNonEmpty(const TileGrid& grid) {
     Vector3Int largest(0, 0, 0);
-    for (int32_t k = 0; k < grid.GetLength(2); ++k) {
-        for (int32_t x = 0; x < grid.GetLength(0); ++x) {
-            for (int32_t y = 0; y < grid.GetLength(1); ++y) {
-                if (grid(x, y, k).TileType == TileType::EMPTY) continue;
-                largest.x = std::max(largest.x, x);
-                largest.y = std::max(largest.y, y);
-                largest.z = std::max(largest.z, k);
-            }
-        }
-    }
+    for (int32_t k = 0; k < grid.GetLength(2); ++k)
+        if (grid.RaiseToLargestFilled(k, largest.x, largest.y)) largest.z = k;
     return largest;
 }
 

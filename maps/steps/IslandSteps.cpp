@@ -53,25 +53,9 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     TileGrid& tiles = MainTiles();
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
     // The last column and the highest row holding a tile that is not empty
-    // (0 when there is none): columns are searched from the right until one
-    // holds such a tile, and each column only above the highest row found.
+    // (0 when there is none).
     int32_t maxX = 0, maxY = 0;
-    for (int32_t x = depth > 0 ? width - 1 : 0; x > 0 && maxX == 0; --x) {
-        const TileInfo* column = &tiles(x, 0, 0);
-        for (int32_t y = 0; y < depth; ++y) {
-            if (column[y].TileType == TileType::EMPTY) continue;
-            maxX = x;
-            break;
-        }
-    }
-    for (int32_t x = 0; x < width && depth > 0; ++x) {
-        const TileInfo* column = &tiles(x, 0, 0);
-        for (int32_t y = depth - 1; y > maxY; --y) {
-            if (column[y].TileType == TileType::EMPTY) continue;
-            maxY = y;
-            break;
-        }
-    }
+    tiles.RaiseToLargestFilled(0, maxX, maxY);
     ++maxX;
     ++maxY;
     auto flood = std::make_shared<FloodAlgorithm>(tiles, width, depth, tiles.GetLength(2), _tileTypesToDelete);

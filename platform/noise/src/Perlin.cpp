@@ -47,10 +47,20 @@ inline float Grad(uint8_t hash, float x, float y) {
     return (hash & 4) ? axis : sx + sy;
 }
 
+// floor without a library call where the value has a fractional part to
+// drop (|v| < 2^23), the library elsewhere; an integral value (−0 too) is
+// returned as it is, as floor does.
+inline float Floor(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return std::floor(v);
+    const float t = static_cast<float>(static_cast<int32_t>(v));
+    if (t == v) return v;
+    return t > v ? t - 1.0f : t;
+}
+
 }  // namespace
 
 float Perlin::Signed(float x, float y) {
-    float fx = std::floor(x), fy = std::floor(y);
+    float fx = Floor(x), fy = Floor(y);
     int xi = static_cast<int>(static_cast<int64_t>(fx) & 255);
     int yi = static_cast<int>(static_cast<int64_t>(fy) & 255);
     float dx = x - fx, dy = y - fy;

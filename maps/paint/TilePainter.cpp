@@ -47,7 +47,8 @@ class GraphicCache {
 public:
     explicit GraphicCache(const TileMapData& data) : data_(data) {}
     const TileRef& Get(const TileInfo& tile) {
-        const Key key{tile.MapId.get(), tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
+        // The map id by its table entry: equal entries are equal ids.
+        const Key key{tile.MapId, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
         if (!known_ || !(key == key_)) {
             key_ = key;
             graphic_ = data_.GetTileBase(tile);
@@ -58,7 +59,7 @@ public:
 
 private:
     struct Key {
-        const MapId* mapId;
+        SharedMapId mapId;
         TileType tileType;
         AreaType areaType;
         TileAreaType tileAreaType;

@@ -111,6 +111,11 @@ public:
     AgentList* Server_TryGetAgentListVariable(std::string_view name) override {
         return name == "TargetAgents" && hasTargets ? &targets : nullptr;
     }
+    std::map<std::string, bool, std::less<>> bools;
+    bool Server_TrySetBoolVariable(std::string_view name, bool value) override {
+        bools[std::string(name)] = value;
+        return true;
+    }
 };
 
 // A scene service of the mission scene.

@@ -66,11 +66,14 @@ public:
     int32_t hp = 100;
     float maxHpMultiplier = 1.0f;
     int revives = 0;
+    // The spawn request's server death callback, as the character health keeps it.
+    AgentSpawnData::AgentCallback serverOnDead;
 
     // Registers its maximum-health multiplier before the spawn, as the
     // character health does.
     void OnBeforeSpawned(AgentSpawnData& data) override {
         Recording::OnBeforeSpawned(data);
+        serverOnDead = data.Server_OnAgentDeadCallback;
         auto* agent = gameObject()->GetComponent<Agent>();
         agent->GetCharacterStateManager().RegisterMultiplicativeState(
             EMultiplicativeCharacterState::MaxHPMultiplier, [this] { return maxHpMultiplier; },

@@ -103,8 +103,10 @@ void SpawnNetworkProps(MapAlgorithm::Runner* runner, const RoomDataSO& room, Vec
     }
 }
 
-loom::Transform* PathfindingRoot() {
-    loom::pathfinding::PathfindingSystem* system = loom::pathfinding::PathfindingSystem::active();
+// The path-finding system's object of the map's scene: characters live under it.
+loom::Transform* PathfindingRoot(const Map& map) {
+    loom::pathfinding::PathfindingSystem* system =
+        loom::pathfinding::PathfindingSystem::For(map.GetGrid()->gameObject()->scene());
     return system ? system->transform() : nullptr;
 }
 
@@ -134,7 +136,7 @@ void GenerateBossRoom::Generate(Map& map) {
     Stamp(tiles, room, x0, y0, true, step);
     SpawnNetworkProps(_runner, room, origin, grid->transform(), true, step);
     InstantiateLocalProps(room.MapPropsData, origin, grid->gameObject()->scene());
-    if (IsServer(_runner)) SpawnBoss(_runner, PathfindingRoot(), room, origin);
+    if (IsServer(_runner)) SpawnBoss(_runner, PathfindingRoot(map), room, origin);
 }
 
 Agents::CharacterAgent* GenerateBossRoom::SpawnBoss(Runner* runner, loom::Transform* parentTransform,
@@ -223,7 +225,7 @@ void GenerateBossRoomOutsideMap::Generate(Map& map) {
     Stamp(tiles, room, 0, 0, true, step);
     SpawnNetworkProps(_runner, room, origin, grid->transform(), false, step);
     InstantiateLocalProps(room.MapPropsData, origin, grid->gameObject()->scene());
-    if (IsServer(_runner)) GenerateBossRoom::SpawnBoss(_runner, PathfindingRoot(), room, origin);
+    if (IsServer(_runner)) GenerateBossRoom::SpawnBoss(_runner, PathfindingRoot(map), room, origin);
 }
 
 // --- the caves ---

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/player/PlayerManager.h"
 #include "agents/tests/AgentTestKit.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/util/RNG.h"
@@ -486,6 +487,52 @@ TEST_F(SessionFixture, ManyMarksPauseAfterEveryFiftiethObjectAndClientsWaitNothi
     devices->RunFrames(30);
     EXPECT_EQ(Count(0, kPost), 120);
     EXPECT_EQ(Count(1, kPost), 120);
+}
+
+TEST_F(SessionFixture, EachPeerSwitchesOnTheLightOfThePlayersListedWhenItRuns) {
+    constexpr const char* kManager = "MapsTest.PlayerManager";
+    constexpr const char* kLitPlayer = "MapsTest.LitPlayer";
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kManager)) {
+        registry.Register(kManager, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::PlayerManager>();
+        });
+        registry.Register(kLitPlayer, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::AgentDirection>();
+            root.AddComponent<Agents::AgentFSM>();
+            root.AddComponent<Agents::testing::TestPlayerAgent>();
+            auto* light = loom::GameObject::Create("SpotLight", &root)->AddComponent<loom::render::Light2D>();
+            light->SetEnabled(false);
+        });
+    }
+    {
+        auto in = devices->Enter(0);
+        auto* manager = peers[0].runner->Spawn(kManager)->GetComponent<Agents::PlayerManager>();
+        const auto players = peers[0].runner->activePlayers();
+        manager->Server_AddPlayer(
+            peers[0].runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(), players[0])->GetComponent<Agents::Agent>());
+    }
+    devices->RunFrames(20);
+    {
+        auto in = devices->Enter(0);
+        // A player listed after the step runs keeps its own light.
+        peers[0].runner->Spawn(kLitPlayer, {}, loom::Quaternion::identity(), peers[0].runner->activePlayers()[1]);
+    }
+    devices->RunFrames(20);
+    EnablePlayerLightSource lights;
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "host" : "client");
+        const int32_t before = [&] { auto in = devices->Enter(i); return RNG::CheckCount(); }();
+        RunOn(i, lights);
+        int on = 0, off = 0;
+        for (loom::render::Light2D* light : All<loom::render::Light2D>(i)) (light->enabled() ? on : off)++;
+        EXPECT_EQ(on, 1);
+        EXPECT_EQ(off, 1);
+        auto in = devices->Enter(i);
+        EXPECT_EQ(RNG::CheckCount(), before);
+    }
 }
 
 }  // namespace

@@ -159,12 +159,18 @@ struct BossRoomFixture : TerrainFixture {
 TEST_F(BossRoomFixture, InsideRoomLeavesFreeColumnsCopiesTriggersAndReplacesItsListsPerRun) {
     Map map(14, 13, 2, grid);  // Width + 2 across: x0 can only be 1
     UseBossRoom(map);
+    // A downloaded room may list a cell beyond its own size: it is skipped.
+    RoomTileData stray = room->RoomTilesData.front();
+    stray.Position = {30, 0, 0};
+    room->RoomTilesData.push_back(stray);
     GenerateBossRoom step;
+    loom::ScopedLogCapture log;
     for (int run = 0; run < 2; ++run) {
         const int32_t before = RNG::CheckCount();
         Run(step, map);
         EXPECT_EQ(RNG::CheckCount(), before + 2);
     }
+    EXPECT_EQ(log->Count(loom::LogLevel::Error), 2u) << "the stray cell, once a run";
     TileGrid& t = Tiles(map);
     EXPECT_EQ(t(0, 1, 0).AreaType, AreaType::General);
     EXPECT_EQ(t(1, 1, 0).AreaType, AreaType::BossRoom);

@@ -1,5 +1,7 @@
 #include "combat/projectiles/ProjectileSO.h"
 
+#include "combat/projectiles/ProjectileTemplateTable.h"
+#include "platform/content/ContentError.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 
@@ -185,6 +187,20 @@ void RegisterProjectileAssetTypes() {
                                                  text);
             asset->FillMissingRecords();
             return std::unique_ptr<loom::content::Asset>(std::move(asset));
+        });
+        types.RegisterCast<ProjectileTemplateTableSO>();
+        types.Register("ProjectileTemplateTableSO", [](std::string_view key, std::string_view text) {
+            auto table = std::make_unique<ProjectileTemplateTableSO>();
+            loom::content::detail::ReadDataAsset(loom::FieldsOf<ProjectileTemplateTableSO>(),
+                                                 "ProjectileTemplateTableSO", table.get(), key, text);
+            // A later position could not be told apart from an earlier one on the wire.
+            if (table->Count() > ProjectileTemplateTableSO::kMaxTemplates) {
+                throw loom::content::ContentException(
+                    loom::content::ContentErrorKind::InvalidBundle,
+                    loom::Format("{0}: {1} projectile templates, at most {2} can be told apart", key, table->Count(),
+                                 ProjectileTemplateTableSO::kMaxTemplates));
+            }
+            return std::unique_ptr<loom::content::Asset>(std::move(table));
         });
         return true;
     }();

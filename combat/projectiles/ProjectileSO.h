@@ -81,8 +81,8 @@ private:
     friend void RegisterProjectileAssetTypes();
 };
 
-// Makes the projectile definition known to the content layer. Safe to call
-// more than once.
+// Makes the projectile definition and the template table known to the
+// content layer. Safe to call more than once.
 void RegisterProjectileAssetTypes();
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "combat/tests/CombatTestKit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkInput.h"
@@ -148,6 +150,73 @@ TEST_F(SpawnerFixture, TemplatesAreFoundByObjectOrNameAndDirectionsAreNormalised
         EXPECT_FLOAT_EQ(d.FireDirection.y, c.out.y);
         EXPECT_FLOAT_EQ(d.FirePosition.y, 2.0f);
     }
+}
+
+// Counts the activations of the visual it sits on.
+class CountingVisual final : public loom::Component, public IProjectileBaseVisualComponent {
+public:
+    LOOM_COMPONENT(CountingVisual)
+    static inline int activations = 0;
+    void Local_OnActivate(ProjectileContext&, ProjectileNetworkData) override { ++activations; }
+};
+
+TEST_F(SpawnerFixture, VisualsShowRecentShotsActivateTheirComponentsAndShakeOnlyWhenAsked) {
+    auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+    int shakes = 0;
+    hub->Subscribe<ShakeCameraEvent>([&](const ShakeCameraEvent&) { ++shakes; });
+    // Visuals are built from the registered template, so its settings live in the builder.
+    auto registerShot = [&](const std::string& name, bool inputAuthorityOnly) {
+        loom::TemplateRegistry::Instance().Register(name, [inputAuthorityOnly](loom::GameObject& root) {
+            auto* kind = root.AddComponent<TestKind>();
+            kind->maxDistance = 1000.0f;
+            loom::GameObject::Create("Sprite", &root)->AddComponent<CountingVisual>();
+            struct Shake : ProjectileBaseFields {
+                EProjectileBase ProjectileBase() const override { return EProjectileBase::SimpleKinematicBoxProjectile; }
+            } fields;
+            fields.OnSpawnCameraShakeForInputAuthorityOnly = inputAuthorityOnly;
+            kind->Local_SetFields(fields);
+        });
+        templates.push_back(name);
+        loom::GameObject* object = loom::Instantiate(name);
+        object->SetActive(false);
+        object->SetParent(templateRoot);
+        return object->GetComponent<TestKind>();
+    };
+    TestKind* quiet = registerShot("QuietShot", true);
+    TestKind* loud = registerShot("LoudShot", false);
+    SpawnerHost::templates = {quiet, loud};
+    CountingVisual::activations = 0;
+
+    Peer& solo = MakePeer("Solo");
+    ASSERT_TRUE(Start(solo, GameMode::Single).ok);
+    auto* spawner = solo.runner->Spawn("Spawner4")->GetComponent<ProjectileSpawner>();
+    Frames(60);
+
+    // A finished record a peer first sees: shown when fired within the last
+    // half second, never when older.
+    const int32_t now = solo.runner->tick();
+    const struct {
+        int32_t fireTick;
+        int activations;
+    } cases[] = {{now - 40, 0}, {now - 20, 1}, {now - 5, 1}};
+    for (const auto& c : cases) {
+        const int before = CountingVisual::activations;
+        const int slot = spawner->Network_SpawnProjectile(quiet, kOrigin, kRight);
+        ProjectileNetworkData d = spawner->Store()->ReadRecord(slot);
+        d.FireTick = c.fireTick;
+        d.SetFinished(now);
+        spawner->Store()->WriteRecord(slot, d);
+        Frames(1);
+        EXPECT_EQ(CountingVisual::activations - before, c.activations) << "fired at " << c.fireTick << ", now " << now;
+        EXPECT_EQ(VisualCount(*spawner), 0) << "a finished visual is discarded once its end was shown";
+    }
+    EXPECT_EQ(shakes, 0) << "only the firing player's camera shakes, and no player fired";
+
+    // Without the restriction every presenting peer shakes once per visual.
+    spawner->Network_SpawnProjectile(loud, kOrigin, kRight);
+    Frames(2);
+    EXPECT_EQ(shakes, 1);
+    EXPECT_EQ(VisualCount(*spawner), 1);
 }
 
 // A host and a client that predicts the spawner it has input authority over.

@@ -81,7 +81,7 @@ void ProjectileBase::OnRender(ProjectileContext& context, ProjectileNetworkData&
     (void)projectileActionData;
 }
 
-bool ProjectileBase::Network_FusionRaycast(ProjectileContext&, ProjectileNetworkData&,
+bool ProjectileBase::Network_LagCompRaycast(ProjectileContext&, ProjectileNetworkData&,
                                            std::vector<loom::net::LagCompensatedHit>& hits) {
     hits.clear();
     return false;
@@ -222,7 +222,7 @@ bool ProjectileUtility::HasOverlapInitialColliderHits(
     return false;
 }
 
-bool ProjectileUtility::FusionOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
+bool ProjectileUtility::LagCompOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
                                             loom::Vector3 center, loom::Vector3 halfExtents,
                                             loom::Quaternion orientation, loom::physics::LayerMask hitMask,
                                             std::vector<loom::net::LagCompensatedHit>& hits) {
@@ -231,7 +231,7 @@ bool ProjectileUtility::FusionOverlapBoxAll(loom::net::NetworkRunner* runner, lo
     return runner->lagCompensation().OverlapBox(center, halfExtents, orientation, owner, hits, hitMask, true) > 0;
 }
 
-bool ProjectileUtility::FusionOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
+bool ProjectileUtility::LagCompOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
                                                loom::Vector3 center, float radius, loom::physics::LayerMask hitMask,
                                                std::vector<loom::net::LagCompensatedHit>& hits) {
     hits.clear();

@@ -81,7 +81,7 @@ public:
                           const ProjectileActionDataList* projectileActionData);
     // Lag-compensated and 2D-physics overlaps of the projectile, filling the
     // list; none in the base.
-    virtual bool Network_FusionRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
+    virtual bool Network_LagCompRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
                                        std::vector<loom::net::LagCompensatedHit>& hits);
     virtual bool Network_Physics2DRaycast(ProjectileContext& context, ProjectileNetworkData& networkData,
                                           std::vector<loom::physics::Collider2D*>& colliderHits);
@@ -178,11 +178,11 @@ public:
                                       const std::vector<loom::net::LagCompensatedHit>& hits);
     static bool HasOverlapInitialColliderHits(const std::vector<loom::physics::Collider2D*>& initialColliderHits,
                                               const std::vector<loom::physics::Collider2D*>& colliderHits);
-    static bool FusionOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
+    static bool LagCompOverlapBoxAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
                                     loom::Vector3 center, loom::Vector3 halfExtents, loom::Quaternion orientation,
                                     loom::physics::LayerMask hitMask,
                                     std::vector<loom::net::LagCompensatedHit>& hits);
-    static bool FusionOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
+    static bool LagCompOverlapCircleAll(loom::net::NetworkRunner* runner, loom::net::PlayerRef owner,
                                        loom::Vector3 center, float radius, loom::physics::LayerMask hitMask,
                                        std::vector<loom::net::LagCompensatedHit>& hits);
     static bool Physics2DOverlapBoxAll(loom::net::NetworkRunner* runner, loom::Vector2 point, loom::Vector2 size,

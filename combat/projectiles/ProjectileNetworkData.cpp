@@ -80,12 +80,12 @@ loom::Guid ProjectileNetworkData::GetInstanceGuid(const ProjectileContext& conte
 
 void ProjectileLocalNetworkData::InitializeOnSpawn(ProjectileBase& projectilePrefab, ProjectileContext& context,
                                                    ProjectileNetworkData& networkData) {
-    InitialFusionHitboxes.clear();
+    InitialLagCompHitboxes.clear();
     InitialColliderHits.clear();
     std::vector<loom::net::LagCompensatedHit> hits;
-    if (projectilePrefab.Network_FusionRaycast(context, networkData, hits)) {
+    if (projectilePrefab.Network_LagCompRaycast(context, networkData, hits)) {
         for (const auto& hit : hits) {
-            if (hit.hitbox) InitialFusionHitboxes.push_back(hit.hitbox);
+            if (hit.hitbox) InitialLagCompHitboxes.push_back(hit.hitbox);
         }
     }
     std::vector<loom::physics::Collider2D*> colliders;

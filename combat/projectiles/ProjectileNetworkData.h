@@ -120,7 +120,7 @@ static_assert(offsetof(ProjectileNetworkData, _booleanState) == 92);
 
 // Per slot, not networked, on every simulating peer.
 struct ProjectileLocalNetworkData {
-    std::vector<loom::net::Hitbox*> InitialFusionHitboxes;
+    std::vector<loom::net::Hitbox*> InitialLagCompHitboxes;
     std::vector<loom::physics::Collider2D*> InitialColliderHits;
 
     // The template's overlaps of the fresh record.

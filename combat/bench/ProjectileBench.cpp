@@ -23,6 +23,7 @@
 #include "combat/tests/CombatTestKit.h"
 #include "core/services/Global.h"
 #include "core/services/Logger.h"
+#include "core/services/ObjectCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -140,6 +141,10 @@ Spread SpreadOf(std::vector<double> v) {
 
 void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
     Log::SetStderrEnabled(false);
+    // The networks outlive the runners, which go with the engine.
+    InProcessNetwork inner;
+    inner.SetConditions({0.1, 0.0, 0.0});
+    CountingNetwork network(inner);
     EngineOptions options;
     options.clock = std::make_unique<ManualClock>();
     Engine engine(std::move(options));
@@ -149,12 +154,11 @@ void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
     GameObject::DontDestroyOnLoad(templates);
     gShot = Testing::MakeTestTemplate("BenchShot", templates->transform());
     static_cast<Testing::TestKind*>(gShot)->maxDistance = 10.0f * kLifeTicks / 60.0f;
+    // Both clients' visuals come from one pool, prepared as owners do.
+    Global::ObjectCache()->Prepare("BenchShot", 1200);
     RegisterSpawner<ProjectileSpawnerStore_128>("BenchSpawner128");
     RegisterSpawner<ProjectileSpawnerStore_32>("BenchFactionSpawner");
 
-    InProcessNetwork inner;
-    inner.SetConditions({0.1, 0.0, 0.0});
-    CountingNetwork network(inner);
     struct Peer {
         Scene* scene;
         NetworkRunner* runner;
@@ -175,7 +179,7 @@ void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
     };
     Peer server = makePeer("Server", GameMode::Server);
     Peer predicting = makePeer("Predicting", GameMode::Client);
-    Peer proxy = makePeer("Proxy", GameMode::Client);
+    makePeer("Proxy", GameMode::Client);  // draws every spawner as a proxy
     gTimedRunner = predicting.runner;
     for (int i = 0; i < 4; ++i) {
         server.runner->Spawn("BenchSpawner128", {}, Quaternion::identity(),

@@ -5,6 +5,9 @@
 // proxy-only one) run in one engine over an in-process link with 100 ms
 // each way, so the predicting client resimulates about 12 ticks a rollback.
 //
+// The rate the snapshots may use is the argument: within the default one,
+// changes of busy spawners wait for later snapshots.
+//
 // Reports the server's time per tick (mean, 99th percentile), the
 // predicting client's resimulation per rollback scaled to 12 ticks (mean,
 // 99th percentile), the client's per-frame visual reconciliation of its five
@@ -172,6 +175,7 @@ void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
         a.scene = p.scene;
         a.network = &network;
         a.playerCount = 4;
+        a.snapshotBytesPerSecond = static_cast<size_t>(state.range(0)) * 1000;
         if (mode == GameMode::Client) p.runner->SetProvideInput(true);
         auto task = p.runner->StartGame(a);
         for (int i = 0; i < 600 && !task.IsCompleted(); ++i) engine.RunFrames(1, 1.0 / 60.0);
@@ -239,6 +243,8 @@ void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
     for (const char* n : {"BenchShot", "BenchSpawner128", "BenchFactionSpawner"}) TemplateRegistry::Instance().Remove(n);
     gTimedRunner = nullptr;
 }
-BENCHMARK(BM_FiveHundredLiveProjectiles)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+// The argument is the snapshot byte rate per client in KB/s: the session
+// default, and one that sends every change at once.
+BENCHMARK(BM_FiveHundredLiveProjectiles)->Arg(16)->Arg(64)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

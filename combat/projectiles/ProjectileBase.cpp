@@ -95,7 +95,7 @@ bool ProjectileBase::Network_Physics2DRaycast(ProjectileContext&, ProjectileNetw
 
 void ProjectileBase::OnActivated(ProjectileContext& context, ProjectileNetworkData&) {
     if (_onSpawnCameraShakeForInputAuthorityOnly) {
-        auto* players = Agents::PlayerManager::Instance();
+        auto* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
         Agents::Agent* local = players ? players->LocalPlayer.Get() : nullptr;
         if (!local || !local->object() || local->object()->id() != context.Id) return;
     }

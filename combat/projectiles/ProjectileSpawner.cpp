@@ -257,7 +257,7 @@ void ProjectileSpawner::Local_PostSoundEvent(const std::string& eventName) {
     if (eventName.empty()) return;
     Agents::Agent* agent = _agent.Get();
     if (!agent) {
-        auto* players = Agents::PlayerManager::Instance();
+        auto* players = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance() : nullptr;
         agent = players ? players->LocalPlayer.Get() : nullptr;
     }
     if (agent) agent->Local_PostSoundEvent(eventName);

@@ -10,6 +10,7 @@
 #include "combat/tests/CombatTestKit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
+#include "combat/projectiles/SpawnerCallbackActionData.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkInput.h"
@@ -217,6 +218,68 @@ TEST_F(SpawnerFixture, VisualsShowRecentShotsActivateTheirComponentsAndShakeOnly
     Frames(2);
     EXPECT_EQ(shakes, 1);
     EXPECT_EQ(VisualCount(*spawner), 1);
+}
+
+// A spawner callback that fires when its projectile is spawned.
+class CallbackOnFireData final : public IProjectileActionData, public ISpawnerCallbackActionData {
+public:
+    explicit CallbackOnFireData(bool onFire) : onFire(onFire) {}
+    bool onFire;
+    EHitHeight HitHeight() const override { return EHitHeight::MID; }
+    TargetRelationship GetTargetRelationship() const override { return {}; }
+    bool TargetSameFaction() const override { return false; }
+    std::shared_ptr<IProjectileActionData> Network_GetUpdatedDataOnHit(HitboxCallbacks*, ProjectileContext&,
+                                                                       ProjectileNetworkData&,
+                                                                       ProjectileBase&) override {
+        return nullptr;
+    }
+    bool IsInvokeOnFire() const override { return onFire; }
+    void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData data) override {
+        context.Spawner->Network_InvokeCallback({"fired", {{"count", {std::to_string(data.SpawnerProjectileCount)}}}});
+    }
+};
+class CallbackAction final : public ProjectileAction {
+public:
+    LOOM_COMPONENT(CallbackAction)
+    bool onFire = true;
+    std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext&, ProjectileNetworkData&,
+                                                                      ProjectileBase&) override {
+        return std::make_shared<CallbackOnFireData>(onFire);
+    }
+    void SetActionData(const std::shared_ptr<ProjectileActionFields>&, IProjectileActionContext&) override {}
+};
+
+TEST_F(SpawnerFixture, CallbacksMarkedForTheSpawnFireThenAndTheSpawnerCanBeClearedForANewWeapon) {
+    Peer& solo = MakePeer("Solo");
+    ASSERT_TRUE(Start(solo, GameMode::Single).ok);
+    auto* spawner = solo.runner->Spawn("Spawner4")->GetComponent<ProjectileSpawner>();
+    Frames(1);
+    std::vector<std::string> callbacks;
+    spawner->Network_OnInvokeCallbackEvent.Connect([&](const ProjectileSpawner::CallbackContext& c) {
+        callbacks.push_back(c.Name + " " + c.Parameters.at("count").at(0));
+    });
+    shot->gameObject()->AddComponent<CallbackAction>();
+    shot->gameObject()->AddComponent<CallbackAction>()->onFire = false;
+    spawner->Local_ClearProjectilePrefabs();
+    spawner->Local_AddProjectilePrefab(shot);  // its actions are cached again
+    spawner->Network_SpawnProjectile(shot, kOrigin, kRight);
+    spawner->Network_SpawnProjectile(shot, kOrigin, kRight);
+    EXPECT_EQ(callbacks, (std::vector<std::string>{"fired 0", "fired 1"}));
+    EXPECT_EQ(spawner->Store()->Local_GetProjectileActionData(0).first->size(), 3u);
+
+    // A lost action list is rebuilt by the tick pass, with an error.
+    spawner->Store()->Local_SetProjectileActionData(1, nullptr);
+    Frames(1);
+    EXPECT_TRUE(log->Contains("projectile TestShot actionDataList == null detected!"));
+    EXPECT_NE(spawner->Store()->Local_GetProjectileActionData(1).first, nullptr);
+    EXPECT_EQ(VisualCount(*spawner), 2);
+
+    // What a weapon change does before it lists its own templates.
+    spawner->Network_SetAllProjectilesAsInactive();
+    spawner->Local_DiscardAllProjectileVisuals();
+    for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(spawner->Store()->ReadRecord(slot).IsActive());
+    EXPECT_EQ(VisualCount(*spawner), 0);
+    EXPECT_FALSE(spawner->ContainsHitbox(nullptr));
 }
 
 // A host and a client that predicts the spawner it has input authority over.

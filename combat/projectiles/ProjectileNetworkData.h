@@ -104,7 +104,7 @@ struct ProjectileNetworkData {
 };
 
 // The wire layout every peer reads.
-static_assert(sizeof(ProjectileNetworkData) == 96);
+static_assert(sizeof(ProjectileNetworkData) == ProjectileNetworkData::kWords * 4);
 static_assert(offsetof(ProjectileNetworkData, PrefabId) == 4);
 static_assert(offsetof(ProjectileNetworkData, FireTick) == 8);
 static_assert(offsetof(ProjectileNetworkData, SpawnerProjectileCount) == 12);

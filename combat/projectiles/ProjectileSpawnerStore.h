@@ -11,15 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "combat/projectiles/ProjectileActions.h"
 #include "combat/projectiles/ProjectileNetworkData.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 
 namespace Quillmoor::Core::Projectiles {
-
-class IProjectileActionData;
-using ProjectileActionDataList = std::vector<std::shared_ptr<IProjectileActionData>>;
 
 // Writes the error for a slot outside [0, length − 1]; false then.
 bool IsProjectileIndexValid(int projectileIndex, int length, const char* elementName);

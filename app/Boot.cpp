@@ -50,6 +50,8 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
 #include "platform/ui/UIPackage.h"
+#include "social/chat/ChatManager.h"
+#include "social/friends/FriendListLogic.h"
 
 namespace Quillmoor::App {
 
@@ -187,6 +189,8 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    links.chatInitInstance = [] { ChatManager::InitInstance(); };
+    RegisterFriendListLogic();
 }
 
 GameInit* CreateInitialScene() {
@@ -199,6 +203,7 @@ GameInit* CreateInitialScene() {
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
+    loom::GameObject::Create("ChatManager")->AddComponent<ChatManager>();
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them
     // when it is created.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -274,6 +275,7 @@ struct DevicesFixture : ::testing::Test {
             BootDevice(peers[i].scene);
             peers[i].runner =
                 loom::GameObject::Create("Runner", peers[i].scene)->AddComponent<loom::net::NetworkRunner>();
+            if (beforeStart) beforeStart(i, *peers[i].runner);
             loom::net::StartGameArgs args;
             args.gameMode = modes[i];
             args.sessionName = "AgentsRoom";
@@ -303,6 +305,8 @@ struct DevicesFixture : ::testing::Test {
     }
 
     std::optional<EGameSessionType> gameSessionType = EGameSessionType::MainGame;
+    // Runs on each peer's runner before it starts.
+    std::function<void(size_t peer, loom::net::NetworkRunner& runner)> beforeStart;
     loom::net::InProcessNetwork network;  // outlives the devices
     std::unique_ptr<loom::testing::Devices> devices;
     std::vector<Peer> peers;

@@ -43,6 +43,9 @@ public:
     static int width();
     static int height();
     static float dpi();
+    // Dots per inch of the display (96 headless); anything not positive and
+    // finite is refused with an error line.
+    static void SetDpi(float dpi);
     // In pixels, origin at the bottom left.
     static Rect safeArea();
     static void SetSafeArea(Rect area);

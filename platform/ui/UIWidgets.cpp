@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Texture.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
 
 namespace loom::ui {
+
+std::shared_ptr<Texture> Texture::Of(std::shared_ptr<render::Texture> texture) {
+    if (!texture) return nullptr;
+    auto t = std::make_shared<Texture>();
+    t->name = texture->name();
+    t->width = texture->width();
+    t->height = texture->height();
+    t->source = std::move(texture);
+    return t;
+}
+
 
 void UIGraph::DrawRect(float size, Color line, Color fill) {
     shape = ShapeType::Rect;
@@ -184,12 +196,34 @@ void UIList::SetNumItems(int n) {
 }
 
 void UIList::Relayout() {
-    float y = 0;
+    std::vector<float> tops;
+    float y = 0, bottom = 0;
     for (auto& c : children_) {
-        c->SetXY(c->x(), y);
-        y += c->height() + lineGap;
+        tops.push_back(y);
+        bottom = y + c->height();
+        y = bottom + lineGap;
     }
+    scrollY_ = 0.0f;
+    if (scrolledTo_ >= 0 && !children_.empty()) {
+        scrolledTo_ = std::min(scrolledTo_, static_cast<int>(children_.size()) - 1);
+        scrollY_ = std::clamp(tops[static_cast<size_t>(scrolledTo_)], 0.0f, std::max(0.0f, bottom - height()));
+        // Near the end the list stops short of the item asked for.
+        for (size_t i = 0; i < children_.size(); ++i) {
+            if (tops[i] + children_[i]->height() > scrollY_) {
+                scrolledTo_ = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->SetXY(children_[i]->x(), tops[i] - scrollY_);
 }
+
+void UIList::ScrollToView(int index) {
+    scrolledTo_ = std::max(index, 0);
+    Relayout();
+}
+
+void UIList::ScrollBy(int items) { ScrollToView(std::max(scrolledTo_, 0) + items); }
 
 bool UIList::IsItemSelected(const UIObject* item) const {
     return std::find(selection_.begin(), selection_.end(), item) != selection_.end();

@@ -13,16 +13,25 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIComponent.h"
 
+namespace loom::render {
+class Texture;
+}  // namespace loom::render
+
 namespace loom::ui {
 
 // A texture as the UI sees it: a name and a size, and the encoded picture
 // (PNG, JPEG, ...) when there is one, which a drawing backend decodes; without
 // one the backend looks for the package item's picture or draws a placeholder.
+// It may instead wrap an engine texture (a render texture a camera fills, or a
+// sprite's texture), which the backend then shows as it is drawn.
 struct Texture {
     std::string name;
     int width = 0;
     int height = 0;
     std::shared_ptr<const std::string> encoded;
+    std::shared_ptr<render::Texture> source = nullptr;
+
+    static std::shared_ptr<Texture> Of(std::shared_ptr<render::Texture> texture);
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -178,11 +187,17 @@ public:
     std::vector<int> GetSelection() const;
     void ClearSelection();
     void AddSelection(int index, bool scrollItToView = false);
-    // Makes the item the first shown (there is no scrolling headless; the
-    // index is kept for a drawing backend).
-    void ScrollToView(int index) { scrolledTo_ = index; }
-    void ScrollToBottom() { scrolledTo_ = numChildren() - 1; }
+    // Scrolls the items up until the item is the first shown, or as far as
+    // the last item can come up to the list's bottom edge; the items' places
+    // follow, so what is drawn and what is touched agree.
+    void ScrollToView(int index);
+    void ScrollToBottom() { ScrollToView(numChildren() - 1); }
+    // By whole items, down for positive counts (a turn of the wheel).
+    void ScrollBy(int items);
+    // The first item shown, at least partly (-1 before any scrolling).
     int scrolledTo() const { return scrolledTo_; }
+    // How far the items are scrolled up, in pixels.
+    float scrollY() const { return scrollY_; }
 
     // The item and its index are in context.data (UIObject*) and
     // inputEvent; runs after the selection changed.
@@ -199,6 +214,7 @@ private:
     std::vector<std::shared_ptr<UIObject>> pool_;
     std::vector<const UIObject*> selection_;
     int scrolledTo_ = -1;
+    float scrollY_ = 0.0f;
 };
 
 }  // namespace loom::ui

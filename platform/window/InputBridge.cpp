@@ -1,12 +1,16 @@
 #include "platform/window/InputBridge.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/InputDevice.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 #include "platform/window/Window.h"
 
 namespace loom::window {
@@ -120,6 +124,50 @@ int InputBridge::TouchSlot(SDL_FingerID finger, bool begin) {
     return -1;  // more fingers than the screen tracks
 }
 
+ui::UIInput* InputBridge::focusedInput() const {
+    auto* input = static_cast<ui::UIInput*>(focus_.lock().get());
+    // A field hidden, taken off the stage or focused away by the game has
+    // lost the focus.
+    return input && input->focused() && input->displayed() && input->onStage() ? input : nullptr;
+}
+
+void InputBridge::FocusAt(Vector2 stagePoint) {
+    ui::UIInput* next = nullptr;
+    for (ui::UIObject* o = ui::UIRoot::inst()->HitTest(stagePoint); o && !next; o = o->parent())
+        next = dynamic_cast<ui::UIInput*>(o);
+    ui::UIInput* current = static_cast<ui::UIInput*>(focus_.lock().get());
+    if (next == current) return;
+    focus_.reset();
+    if (current) current->LoseFocus();
+    if (next) {
+        focus_ = next->shared_from_this();
+        next->RequestFocus();
+        SDL_StartTextInput();  // on phones, brings up the keyboard
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
+void InputBridge::TypeKey(const SDL_KeyboardEvent& key) {
+    ui::UIInput* input = focusedInput();
+    if (!input) return;
+    switch (key.keysym.scancode) {
+        case SDL_SCANCODE_BACKSPACE: {
+            std::u32string text = ui::DecodeUtf8(input->text());
+            if (!text.empty()) {
+                text.pop_back();
+                input->Type(ui::EncodeUtf8(text));
+            }
+            break;
+        }
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            if (!key.repeat) input->Submit();
+            break;
+        default: break;
+    }
+}
+
 void InputBridge::Pump() {
     hadMouseMotion_ = false;
     mouseDelta_ = {};
@@ -142,9 +190,16 @@ void InputBridge::Handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN && focusedInput()) {
+                TypeKey(e.key);
+                break;
+            }
             if (e.key.repeat) break;
             if (const char* control = KeyControl(e.key.keysym.scancode))
                 Queue(keyboard_, control, e.type == SDL_KEYDOWN ? 1.0f : 0.0f);
+            break;
+        case SDL_TEXTINPUT:
+            if (ui::UIInput* input = focusedInput()) input->Type(input->text() + e.text.text);
             break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -171,6 +226,7 @@ void InputBridge::Handle(const SDL_Event& e) {
             // button pressed begins it, its release ends it.
             if (down && !mouseDown_) {
                 mouseDown_ = true;
+                FocusAt(pointer_);
                 stage->TouchBegin(pointer_, 0, StageButton(e.button.button));
             } else if (!down && mouseDown_) {
                 mouseDown_ = false;
@@ -183,7 +239,16 @@ void InputBridge::Handle(const SDL_Event& e) {
             float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             Vector2 steps{e.wheel.preciseX * flip, e.wheel.preciseY * flip};
             Queue(mouse_, "scroll", steps);
-            if (steps.y != 0.0f) stage->MouseWheel(pointer_, steps.y);
+            if (steps.y != 0.0f) {
+                stage->MouseWheel(pointer_, steps.y);
+                // The list under the pointer scrolls an item a notch, down
+                // for a turn towards the player.
+                ui::UIList* list = nullptr;
+                for (ui::UIObject* o = stage->HitTest(pointer_); o && !list; o = o->parent())
+                    list = dynamic_cast<ui::UIList*>(o);
+                const int notches = static_cast<int>(std::lround(steps.y));
+                if (list) list->ScrollBy(-(notches != 0 ? notches : steps.y > 0 ? 1 : -1));
+            }
             break;
         }
         case SDL_FINGERDOWN:
@@ -207,7 +272,10 @@ void InputBridge::Handle(const SDL_Event& e) {
                 if (e.type != SDL_FINGERMOTION) Queue(touchscreen_, "press", e.type == SDL_FINGERDOWN ? 1.0f : 0.0f);
             }
             Vector2 at = stage->ScreenToStage(screen);
-            if (e.type == SDL_FINGERDOWN) stage->TouchBegin(at, slot, 0);
+            if (e.type == SDL_FINGERDOWN) {
+                if (slot == 0) FocusAt(at);
+                stage->TouchBegin(at, slot, 0);
+            }
             if (e.type == SDL_FINGERMOTION) stage->TouchMove(at, slot);
             if (e.type == SDL_FINGERUP) {
                 stage->TouchEnd(at, slot);

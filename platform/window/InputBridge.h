@@ -3,13 +3,20 @@
 // touch screen, one game pad per controller plugged in), so actions,
 // composites and rebinding work from real devices, and into the UI stage
 // (touch begin, move and end, so clicks, double and right clicks, drags and
-// captures; roll over; the wheel), in stage coordinates through the window's
+// captures; roll over; the wheel, which also scrolls the list under the
+// pointer), in stage coordinates through the window's
 // pixel density and the UI's content scale. Window events go to the window
 // (resize), the application (focus) and the engine (quit).
+//
+// A press on an input field gives it the focus (a press elsewhere takes it
+// away); while it has it, typed text goes into it, backspace takes back the
+// last character, enter submits it, and key presses reach no input action
+// (their releases still do, so no key stays held).
 
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Vector2.h"
@@ -18,6 +25,11 @@ namespace loom::input {
 class InputDevice;
 class InputSystem;
 }  // namespace loom::input
+
+namespace loom::ui {
+class UIInput;
+class UIObject;
+}  // namespace loom::ui
 
 namespace loom::window {
 
@@ -45,6 +57,8 @@ public:
     // Window points → engine screen pixels (from the bottom left) → stage.
     Vector2 ToScreen(float x, float y) const;
     Vector2 ToStage(float x, float y) const;
+    // The input field with the focus, or null.
+    ui::UIInput* focusedInput() const;
 
 private:
     void Queue(input::InputDevice* device, const std::string& control, Vector2 value);
@@ -52,6 +66,9 @@ private:
         Queue(device, control, Vector2{value, 0.0f});
     }
     int TouchSlot(SDL_FingerID finger, bool begin);
+    // Gives the focus to the input field at a stage point, or to none.
+    void FocusAt(Vector2 stagePoint);
+    void TypeKey(const SDL_KeyboardEvent& key);
 
     Window& window_;
     input::InputSystem* system_;
@@ -69,6 +86,7 @@ private:
     Vector2 pointer_;  // stage position of the mouse
     Vector2 mouseDelta_;
     bool hadMouseMotion_ = false;
+    std::weak_ptr<ui::UIObject> focus_;
 };
 
 }  // namespace loom::window

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace loom::window {
 namespace {
@@ -18,12 +21,65 @@ SDL_BlendMode ToSdl(Blend blend) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// x / 255 rounded down, for x up to 255 × 255, in each 16-bit half at once.
+uint32_t DivideBy255(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; }
+
+// A translucent colour over a rectangle of 32-bit pixels without alpha, with
+// the same rounding as SDL's own blended fill. SDL blends one channel of one
+// pixel at a time; full screens of translucent panels are common, and doing
+// four pixels per step (or two channels per multiply without SSE2) is several
+// times faster.
+void BlendFill(SDL_Surface* surface, const SDL_Rect& r, SDL_Color c) {
+    const uint32_t a = c.a, inverse = 255u - a;
+    const SDL_PixelFormat* f = surface->format;
+    const uint32_t colour = SDL_MapRGB(f, static_cast<Uint8>(c.r * a / 255u), static_cast<Uint8>(c.g * a / 255u),
+                                       static_cast<Uint8>(c.b * a / 255u));
+    // The byte outside the colour channels stays 0, as SDL leaves it.
+    const uint32_t keep = f->Rmask | f->Gmask | f->Bmask;
+    const uint32_t low = 0x00FF00FFu;
+    const uint32_t addLow = colour & low, addHigh = (colour >> 8) & low;
+    auto blend = [&](uint32_t d) {
+        return (DivideBy255((d & low) * inverse) + addLow + ((DivideBy255(((d >> 8) & low) * inverse) + addHigh) << 8)) &
+               keep;
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    uint32_t inverseBytes = 0;
+    for (int k = 0; k < 4; ++k)
+        if ((keep >> (8 * k)) & 0xFFu) inverseBytes |= inverse << (8 * k);
+    const __m128i times = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(inverseBytes)), zero);
+    auto half = [&](__m128i v) {
+        __m128i t = _mm_mullo_epi16(v, times);
+        t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(t, add);
+    };
+#endif
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + r.x;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= r.w; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            p = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero)), half(_mm_unpackhi_epi8(p, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), p);
+        }
+#endif
+        for (; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+}
+
 Color Gray(Color c) {
     float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     return {l, l, l, c.a};
 }
 
 }  // namespace
+
+Affine Affine::Rotation(float degrees, SDL_FPoint centre) {
+    const float r = degrees * 3.14159265358979f / 180.0f, cs = std::cos(r), sn = std::sin(r);
+    return {cs, sn, -sn, cs, centre.x - cs * centre.x + sn * centre.y, centre.y - sn * centre.x - cs * centre.y};
+}
 
 SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
 
@@ -99,6 +155,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::Font& font, char32_t c, int pixelSi
 }
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer), glyphs_(renderer) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
     glyphs_.beforeReset = [this] { Flush(); };
     vertices_.reserve(4096);
     indices_.reserve(6144);
@@ -109,6 +167,7 @@ Painter::~Painter() = default;
 void Painter::SetTarget(SDL_Texture* target) {
     Flush();
     SDL_SetRenderTarget(renderer_, target);
+    target_ = target;
     clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -141,6 +200,17 @@ void Painter::Flush() {
     ++batches_;
 }
 
+SDL_Surface* Painter::SoftwareCanvas() {
+    if (!software_ || !softwarePath_.ownBlending || target_) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    // The software renderer draws a window into the window's own surface.
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Amask != 0 ||
+        SDL_MUSTLOCK(surface) || (surface->format->Rmask | surface->format->Gmask | surface->format->Bmask) != 0x00FFFFFFu)
+        return nullptr;
+    return surface;
+}
+
 int Painter::TakeBatchCount() {
     int n = batches_;
     batches_ = 0;
@@ -170,7 +240,31 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     if (w == 0.0f || h == 0.0f) return true;
     Flush();
     SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(w), std::fabs(h)};
+    if (software_ && softwarePath_.wholePixels) {
+        // The software renderer cuts a rectangle's corner and size to whole
+        // pixels separately, so a 24-pixel picture at x = 10.5 would become
+        // 23 wide and go through its slow stretching blit. Rounding both
+        // edges keeps neighbours seamless and same-size copies unstretched.
+        const float left = std::round(dst.x), top = std::round(dst.y);
+        dst = {left, top, std::round(dst.x + dst.w) - left, std::round(dst.y + dst.h) - top};
+        if (dst.w <= 0.0f || dst.h <= 0.0f) return true;
+    }
     const bool opaque = c.a == 255 && blend == Blend::Alpha;
+    if (!texture && blend == Blend::Alpha && !opaque) {
+        if (SDL_Surface* canvas = SoftwareCanvas()) {
+            // SDL truncates a rectangle's corner and size to whole pixels.
+            SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), std::max(static_cast<int>(dst.w), 1),
+                       std::max(static_cast<int>(dst.h), 1)};
+            SDL_Rect bounds{0, 0, canvas->w, canvas->h}, visible{};
+            if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+            if (!SDL_IntersectRect(&r, &bounds, &visible)) return true;
+            // What SDL has queued lands first.
+            SDL_RenderFlush(renderer_);
+            BlendFill(canvas, visible, c);
+            ++batches_;
+            return true;
+        }
+    }
     if (!texture) {
         SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : ToSdl(blend));
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -202,7 +296,13 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     return true;
 }
 
-void Painter::Quad(const SDL_FPoint corners[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+void Painter::Quad(const SDL_FPoint given[4], Color color, SDL_Texture* texture, const SDL_FPoint* uv, Blend blend) {
+    SDL_FPoint mapped[4];
+    const SDL_FPoint* corners = given;
+    if (!transform_.identity()) {
+        for (int i = 0; i < 4; ++i) mapped[i] = transform_(given[i]);
+        corners = mapped;
+    }
     SDL_Color c = ToSdl(color);
     if (DrawRectDirect(corners, c, texture, uv, blend)) return;
     Use(texture, blend);
@@ -218,7 +318,7 @@ void Painter::Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color>
     Use(nullptr, blend);
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < points.size(); ++i)
-        vertices_.push_back({points[i], colors[std::min(i, colors.size() - 1)], {0, 0}});
+        vertices_.push_back({transform_(points[i]), colors[std::min(i, colors.size() - 1)], {0, 0}});
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
         indices_.push_back(base);
         indices_.push_back(base + i);
@@ -231,11 +331,16 @@ void Painter::Triangles(std::span<const SDL_Vertex> vertices, SDL_Texture* textu
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         vertices_.push_back(vertices[i]);
+        vertices_.back().position = transform_(vertices[i].position);
         indices_.push_back(base + static_cast<int>(i));
     }
 }
 
 void Painter::Line(Vector2 a, Vector2 b, float widthA, float widthB, Color ca, Color cb) {
+    if (!transform_.identity()) {
+        SDL_FPoint ma = transform_({a.x, a.y}), mb = transform_({b.x, b.y});
+        a = {ma.x, ma.y}, b = {mb.x, mb.y};
+    }
     Vector2 d = b - a;
     float length = d.magnitude();
     if (length <= 0.0f) return;

@@ -72,6 +72,20 @@ private:
     static constexpr int kSide = 1024;
 };
 
+// A 2D affine map of points: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    SDL_FPoint operator()(SDL_FPoint p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // This map after `inner`.
+    Affine operator*(const Affine& inner) const {
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
+    // A turn by `degrees` (clockwise with y growing downward) about `centre`.
+    static Affine Rotation(float degrees, SDL_FPoint centre);
+};
+
 class Painter {
 public:
     // The user data of an SDL texture whose picture has no transparency.
@@ -123,9 +137,22 @@ public:
     // One line of text laid out here (placeholder names), centred on `centre`.
     void Label(std::string_view text, Vector2 centre, int pixelSize, Color color, float maxWidth);
 
+    // Maps every point drawn from now on (shapes, pictures and text; clips
+    // are the caller's): turned UI objects.
+    void SetTransform(const Affine& transform) { transform_ = transform; }
+    const Affine& transform() const { return transform_; }
+
     // Clips everything drawn until the next call; null removes the clip.
     void SetClip(const SDL_Rect* clip);
     const std::optional<SDL_Rect>& clip() const { return clip_; }
+
+    // What the software renderer does faster than SDL alone (all on by
+    // default; off leaves it to SDL, to compare the two).
+    struct SoftwarePath {
+        bool ownBlending = true;  // translucent fills blended by our own code
+        bool wholePixels = true;  // rectangles snapped to whole pixels
+    };
+    SoftwarePath& softwarePath() { return softwarePath_; }
 
     // Sends what is gathered to SDL.
     void Flush();
@@ -134,6 +161,9 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
+    // The pixels the software renderer draws the window into, when it is
+    // the target and they are plain 32-bit colour; else null.
+    SDL_Surface* SoftwareCanvas();
     bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
                         Blend blend);
 
@@ -144,6 +174,10 @@ private:
     SDL_Texture* texture_ = nullptr;
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
+    SDL_Texture* target_ = nullptr;
+    bool software_ = false;
+    SoftwarePath softwarePath_;
+    Affine transform_;
     int batches_ = 0;
 };
 

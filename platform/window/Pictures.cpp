@@ -123,6 +123,7 @@ SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool 
 }
 
 SDL_Texture* Pictures::Of(const std::shared_ptr<ui::Texture>& texture, bool gray) {
+    if (texture && texture->source) return Of(texture->source, gray);
     if (!texture || !texture->encoded) return nullptr;
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded) {

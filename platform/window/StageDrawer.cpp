@@ -59,7 +59,19 @@ void StageDrawer::Draw(const ui::UIRoot& root, float scale) {
     root_ = nullptr;
 }
 
-void StageDrawer::PushClip(const SDL_FRect& r) {
+void StageDrawer::PushClip(const SDL_FRect& given) {
+    // Clips are upright: a turned one clips to its bounding box.
+    SDL_FRect r = given;
+    if (const Affine& t = painter_.transform(); !t.identity()) {
+        SDL_FPoint c[4] = {t({given.x, given.y}), t({given.x + given.w, given.y}),
+                           t({given.x + given.w, given.y + given.h}), t({given.x, given.y + given.h})};
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const SDL_FPoint& p : c) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
     SDL_Rect rect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
                   static_cast<int>(std::ceil(r.x + r.w) - std::floor(r.x)),
                   static_cast<int>(std::ceil(r.y + r.h) - std::floor(r.y))};
@@ -139,6 +151,13 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
     s.gray = parent.gray || o.grayed();
     if (s.alpha <= 0.0f) return;
     const SDL_FRect rect{s.x, s.y, o.width() * s.sx, o.height() * s.sy};
+    // A turned object turns about its origin, with everything in it.
+    struct Turn {
+        Painter& painter;
+        Affine saved;
+        ~Turn() { painter.SetTransform(saved); }
+    } turn{painter_, painter_.transform()};
+    if (o.rotation() != 0.0f) painter_.SetTransform(turn.saved * Affine::Rotation(o.rotation(), {s.x, s.y}));
 
     if (root_ && &o == root_->modalLayer()) {
         painter_.FillRect(rect, Shade(modalColor, s.alpha, false));
@@ -235,8 +254,13 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
                 break;
             }
             case ui::ShapeType::Empty:
-                if (graph->renderTexture)
-                    DrawPlaceholder(graph->renderTexture->name, rect, Shade(Color::white(), s.alpha, s.gray));
+                if (graph->renderTexture) {
+                    const Color color = Shade(Color::white(), s.alpha, s.gray);
+                    if (SDL_Texture* picture = pictures_.Of(graph->renderTexture, s.gray))
+                        DrawPicture(picture, rect, color, 1.0f, static_cast<int>(FillMethod::None));
+                    else
+                        DrawPlaceholder(graph->renderTexture->name, rect, color);
+                }
                 break;
         }
         return;

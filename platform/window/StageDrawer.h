@@ -3,7 +3,9 @@
 // order (sorting order, then index), each object at its place in stage
 // coordinates (pixels of the UI root, y downward) times the content scale.
 // Alpha multiplies down the tree and a greyed object greys what is below it.
-// Lists and loaders clip their content to their rectangle. A picture-less
+// A turned object turns about its origin, clockwise on screen, with its
+// children. Lists and loaders clip their content to their rectangle (a turned
+// one to its bounding box). A picture-less
 // image or loader texture, and a package component with nothing in it (a
 // screen whose content is still to come), draws as a shape tinted after its
 // name, with the name on it; shapes, text and the modal layer draw as they are.

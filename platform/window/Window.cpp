@@ -109,6 +109,12 @@ void Window::Report() {
     if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) == 0 &&
         display.refresh_rate > 0)
         refresh = display.refresh_rate;
+    // The display's density where SDL knows it, else the desktop's 96 times
+    // the window's pixels per point.
+    float dpi = 0.0f;
+    const int displayIndex = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayDPI(displayIndex, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f)) dpi = 96.0f * pixelsPerPointX_;
+    if (dpi != Screen::dpi()) Screen::SetDpi(dpi);
     reporting_ = true;
     if (Screen::width() != pixelWidth_ || Screen::height() != pixelHeight_ || Screen::fullScreenMode() != mode)
         Screen::SetResolution(pixelWidth_, pixelHeight_, mode, refresh);

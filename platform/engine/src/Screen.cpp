@@ -1,5 +1,7 @@
 #include "platform/engine/Screen.h"
 
+#include <cmath>
+
 #include "platform/engine/Log.h"
 
 namespace loom {
@@ -11,6 +13,7 @@ struct ScreenState {
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     FullScreenMode mode = FullScreenMode::FullScreenWindow;
     std::vector<Resolution> offered{{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}};
+    float dpi = 96.0f;
     int sleepTimeout = SleepTimeout::SystemSetting;
     Signal<int, int> resolutionChanged;
 };
@@ -27,7 +30,14 @@ int Screen::height() {
     return State().current.height;
 }
 float Screen::dpi() {
-    return 96.0f;
+    return State().dpi;
+}
+void Screen::SetDpi(float dpi) {
+    if (!(dpi > 0.0f) || !std::isfinite(dpi)) {
+        Log::Error("Screen.SetDpi: " + std::to_string(dpi) + " is not a display density");
+        return;
+    }
+    State().dpi = dpi;
 }
 Rect Screen::safeArea() {
     return State().safeArea;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +122,17 @@ TEST(ApplicationInfo, ScreenCursorClipboardAndQuality) {
         EXPECT_EQ(Screen::width(), 1280);
     }
     Screen::SetResolution(1920, 1080, FullScreenMode::FullScreenWindow);
+    EXPECT_FLOAT_EQ(Screen::dpi(), 96.0f);
+    Screen::SetDpi(326.0f);
+    EXPECT_FLOAT_EQ(Screen::dpi(), 326.0f);
+    using limits = std::numeric_limits<float>;
+    for (float refused : {0.0f, -72.0f, limits::quiet_NaN(), limits::infinity()}) {
+        ScopedLogCapture log;
+        Screen::SetDpi(refused);
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "Screen.SetDpi")) << refused;
+        EXPECT_FLOAT_EQ(Screen::dpi(), 326.0f) << refused;
+    }
+    Screen::SetDpi(96.0f);
     Screen::SetSleepTimeout(SleepTimeout::NeverSleep);
     EXPECT_EQ(Screen::sleepTimeout(), -1);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/Log.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/UIButton.h"
@@ -156,4 +158,41 @@ TEST_F(PackageTest, ListPoolsReuseItemsAndReportClickedItems) {
     EXPECT_EQ(list->selectedIndex(), 2);
     EXPECT_TRUE(dynamic_cast<UIButton*>(list->GetChildAt(2))->selected() ||
                 dynamic_cast<UIButton*>(list->GetChildAt(2))->mode == ButtonMode::Common);
+}
+
+TEST_F(PackageTest, AScrolledListMovesItsItemsSoTouchesFindWhatIsShown) {
+    // Five items 20 high in a list 50 high: at most 50 pixels to scroll.
+    auto list = std::make_shared<UIList>();
+    list->SetXY(100, 100);
+    list->SetSize(80, 50);
+    for (int i = 0; i < 5; ++i) {
+        auto item = std::make_shared<UIGraph>();
+        item->SetSize(80, 20);
+        item->shape = ShapeType::Rect;
+        list->AddChild(item);
+    }
+    list->Relayout();
+    root->AddChild(list);
+    struct Case {
+        std::function<void()> scroll;
+        float scrollY;
+        int first;
+        const char* what;
+    };
+    const Case cases[] = {
+        {[&] { list->ScrollToView(1); }, 20, 1, "the second item at the top"},
+        {[&] { list->ScrollBy(1); }, 40, 2, "one more"},
+        {[&] { list->ScrollBy(5); }, 50, 2, "no further than the last item at the bottom edge"},
+        {[&] { list->ScrollBy(-1); }, 20, 1, "back up from the first shown"},
+        {[&] { list->ScrollToBottom(); }, 50, 2, "to the bottom"},
+        {[&] { list->ScrollToView(-3); }, 0, 0, "back to the top"},
+    };
+    for (const Case& c : cases) {
+        c.scroll();
+        EXPECT_FLOAT_EQ(list->scrollY(), c.scrollY) << c.what;
+        EXPECT_EQ(list->scrolledTo(), c.first) << c.what;
+        EXPECT_FLOAT_EQ(list->GetChildAt(0)->y(), -c.scrollY) << c.what;
+    }
+    list->ScrollToView(1);
+    EXPECT_EQ(root->HitTest({110, 105}), list->GetChildAt(1)) << "a touch at the top finds the item shown there";
 }

@@ -30,7 +30,9 @@ using namespace loom;
 
 using loom::window::testing::SolidPng;
 
-// state.range(0): 1 draws the world, 2 the UI, 3 both.
+// state.range(0): 1 draws the world, 2 the UI, 3 both; state.range(1): 1
+// takes the painter's fast software path, 0 leaves everything to SDL (as
+// before that path existed).
 void BM_Frame(benchmark::State& state) {
     const bool world = (state.range(0) & 1) != 0, screens = (state.range(0) & 2) != 0;
     Engine engine;
@@ -42,6 +44,7 @@ void BM_Frame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    client->painter().softwarePath() = {state.range(1) != 0, state.range(1) != 0};
     auto* cam = GameObject::Create("Main Camera");
     cam->SetTag("MainCamera");
     cam->transform()->SetPosition({0, 0, -10});
@@ -110,6 +113,9 @@ void BM_Frame(benchmark::State& state) {
     state.counters["batches"] = batches;
     client.reset();
 }
-BENCHMARK(BM_Frame)->ArgName("world1_ui2")->Arg(3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->ArgNames({"world1_ui2", "fast"})
+    ->ArgsProduct({{3, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/Tilemap.h"
@@ -198,6 +199,7 @@ TEST_F(OffscreenClient, TheWindowIsTheScreen) {
     EXPECT_EQ(Screen::width(), kWidth);
     EXPECT_EQ(Screen::height(), kHeight);
     EXPECT_FLOAT_EQ(ui::UIRoot::inst()->contentScaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(Screen::dpi(), 96.0f) << "a display-less driver knows no density: the desktop's";
     // The game asks for another size: the window and the stage follow.
     Screen::SetResolution(640, 360, FullScreenMode::Windowed);
     EXPECT_EQ(client->window().pixelWidth(), 640);
@@ -229,6 +231,65 @@ TEST_F(OffscreenClient, SpritesDrawBySortingOrderOverTheTilemap) {
     red->SetSortingOrder(3);
     Frame();
     EXPECT_TRUE(Pixel(65, 90).Near(Color::red())) << Pixel(65, 90);
+}
+
+TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
+    // Our own blending of translucent fills must give SDL's pixels: panels of
+    // several alphas and odd widths, overlapping each other, the sprites and
+    // the tiles, and running off the window's edges.
+    struct Panel {
+        float x, y, w, h;
+        Color fill;
+    };
+    const Panel panels[] = {
+        {10.5f, 20.25f, 121, 60.5f, {0.2f, 0.25f, 0.3f, 0.6f}},
+        {60.7f, 50, 100.3f, 70, {1.0f, 0.5f, 0.0f, 0.1f}},
+        {-20.5f, 100, 80, 100, {0.9f, 0.9f, 1.0f, 0.99f}},
+        {250, -10, 100, 50, {0.0f, 1.0f, 0.0f, 0.5f}},
+        {150, 120, 3, 1, {1.0f, 1.0f, 1.0f, 0.004f}},
+    };
+    for (const Panel& p : panels) ui::UIRoot::inst()->AddChild(Box(p.x, p.y, p.w, p.h, p.fill, "panel"));
+    Frame();
+    const std::vector<uint8_t> ours = pixels;
+    client->painter().softwarePath().ownBlending = false;
+    Frame();
+    ASSERT_EQ(ours.size(), pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // And the panels did draw: the first one darkens the camera's background.
+    EXPECT_FALSE(Pixel(15, 25).Near(background, 0)) << Pixel(15, 25);
+}
+
+TEST_F(OffscreenClient, ATurnedObjectTurnsAboutItsOriginWithItsChildren) {
+    // A 100 × 20 bar at (150, 60) with a 10 × 10 child at its far end, turned
+    // clockwise on screen.
+    const Color barColor{0.9f, 0.2f, 0.6f, 1.0f}, tipColor{0.1f, 0.9f, 0.9f, 1.0f};
+    auto bar = std::make_shared<ui::UIComponent>();
+    bar->SetXY(150, 60);
+    bar->SetSize(100, 20);
+    bar->AddChild(Box(0, 0, 100, 20, barColor, "bar"));
+    bar->AddChild(Box(90, 5, 10, 10, tipColor, "tip"));
+    ui::UIRoot::inst()->AddChild(bar);
+    struct Case {
+        float degrees;
+        int x, y;
+        bool bar, tip;  // expected at (x, y)
+    };
+    const Case cases[] = {
+        {0, 200, 70, true, false},  {0, 245, 70, false, true}, {0, 140, 110, false, false},
+        {90, 140, 110, true, false}, {90, 140, 155, false, true}, {90, 200, 70, false, false},
+        {180, 100, 50, true, false}, {180, 55, 50, false, true},
+        // Local (50, 10) and (95, 10) turned by 45°.
+        {45, 178, 102, true, false}, {45, 210, 134, false, true}, {45, 200, 70, false, false},
+    };
+    for (const Case& c : cases) {
+        bar->SetRotation(c.degrees);
+        Frame();
+        const Rgb p = Pixel(c.x, c.y);
+        EXPECT_EQ(p.Near(barColor), c.bar) << c.degrees << "° at " << c.x << "," << c.y << ": " << p;
+        EXPECT_EQ(p.Near(tipColor), c.tip) << c.degrees << "° at " << c.x << "," << c.y << ": " << p;
+    }
 }
 
 TEST_F(OffscreenClient, ThePopupDrawsOverTheWorldWithItsButtonAndText) {
@@ -374,6 +435,124 @@ TEST_F(OffscreenClient, AKeyPressPerformsTheBoundAction) {
         engine.RunFrames(1);
     }
     EXPECT_EQ(performed, 1);
+}
+
+TEST_F(OffscreenClient, AGraphHolderAndAnImageShowTheRenderTextureACameraFills) {
+    // A second camera, looking at empty space, fills a render texture with
+    // its background.
+    const Color filled{0.8f, 0.1f, 0.8f, 1.0f};
+    auto target = std::make_shared<render::RenderTexture>(64, 64, "Minimap");
+    auto* cam = GameObject::Create("Minimap Camera");
+    cam->transform()->SetPosition({50, 50, -10});
+    auto* second = cam->AddComponent<render::Camera>();
+    second->backgroundColor = filled;
+    second->SetTargetTexture(target);
+
+    auto holder = std::make_shared<ui::UIGraph>();
+    holder->SetXY(240, 120);
+    holder->SetSize(40, 40);
+    holder->renderTexture = ui::Texture::Of(target);
+    ui::UIRoot::inst()->AddChild(holder);
+    auto image = std::make_shared<ui::UIImage>();
+    image->SetXY(10, 120);
+    image->SetSize(40, 40);
+    image->texture = ui::Texture::Of(target);
+    ui::UIRoot::inst()->AddChild(image);
+    Frame();
+    EXPECT_TRUE(Pixel(260, 140).Near(filled)) << "the holder: " << Pixel(260, 140);
+    EXPECT_TRUE(Pixel(30, 140).Near(filled)) << "the image: " << Pixel(30, 140);
+}
+
+TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {
+    // Four items 30 high in a list 60 high, each its own colour.
+    const Color colors[] = {Color::red(), Color::green(), Color::blue(), {0.9f, 0.9f, 0.1f, 1.0f}};
+    auto list = std::make_shared<ui::UIList>();
+    list->SetXY(20, 100);
+    list->SetSize(60, 60);
+    for (const Color& c : colors) list->AddChild(Box(0, 0, 60, 30, c, "item"));
+    list->Relayout();
+    ui::UIRoot::inst()->AddChild(list);
+    auto wheel = [&](int x, int y, float steps) {
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = x;
+        move.motion.y = y;
+        SDL_PushEvent(&move);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(steps);
+        e.wheel.preciseY = steps;
+        SDL_PushEvent(&e);
+        engine.RunFrames(1);
+    };
+    struct Case {
+        int x, y;
+        float steps;
+        int shownAtTop;
+    };
+    const Case cases[] = {
+        {40, 110, -1, 1},  // towards the player: down one item
+        {40, 110, -5, 2},  // no further than the last item at the bottom
+        {40, 110, 1, 1},
+        {200, 20, 1, 1},  // away from the list: nothing moves
+    };
+    for (const Case& c : cases) {
+        wheel(c.x, c.y, c.steps);
+        Frame();
+        const Color expected = colors[c.shownAtTop];
+        EXPECT_TRUE(Pixel(40, 102).Near(expected)) << c.steps << " at " << c.x << "," << c.y << ": " << Pixel(40, 102);
+    }
+    EXPECT_FALSE(Pixel(40, 165).Near(colors[3])) << "the list clips the item under its bottom edge";
+}
+
+TEST_F(OffscreenClient, TypedTextGoesIntoTheInputFieldWithTheFocus) {
+    auto field = std::make_shared<ui::UIInput>();
+    field->SetXY(20, 140);
+    field->SetSize(120, 24);
+    field->SetMaxLength(5);
+    int submits = 0, focusOuts = 0;
+    field->onSubmit.Add([&] { ++submits; });
+    field->onFocusOut.Add([&] { ++focusOuts; });
+    ui::UIRoot::inst()->AddChild(field);
+    auto type = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        SDL_PushEvent(&e);
+        engine.RunFrames(1);
+    };
+    auto press = [&](SDL_Scancode key, bool release = true) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            if (type == SDL_KEYUP && !release) break;
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = key;
+            SDL_PushEvent(&e);
+        }
+        engine.RunFrames(1);
+    };
+
+    type("x");
+    EXPECT_EQ(field->text(), "") << "no focus yet";
+    Click(50, 150);
+    ASSERT_TRUE(field->focused());
+    type("h\xC3\xA9");  // "hé"
+    type("llo!");
+    EXPECT_EQ(field->text(), "h\xC3\xA9llo") << "cut to the maximum length";
+    press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll") << "backspace takes back a whole character";
+    press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(submits, 1);
+    press(SDL_SCANCODE_SPACE, false);
+    EXPECT_FALSE(input.FindControl("<Keyboard>/space")->IsPressed()) << "typing is no key press for the game";
+
+    Click(300, 10);
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(focusOuts, 1);
+    type("z");
+    press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll") << "without the focus nothing is typed";
 }
 
 TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {

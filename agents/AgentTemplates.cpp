@@ -8,7 +8,13 @@
 #include "agents/CharacterAnimator.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
+#include "agents/AgentDirection.h"
+#include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
 #include "net/Session.h"
 #include "platform/animation/Animator.h"
@@ -19,6 +25,38 @@
 #include "platform/net/NetworkTransform.h"
 
 namespace Quillmoor::Agents {
+
+namespace {
+void BuildPlayerAgent(loom::GameObject& root) {
+    root.AddComponent<loom::net::NetworkObject>();
+    auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
+    body->SetGravityScale(0.0f);
+    body->SetFreezeRotation(true);
+    // The feet collide with walls; the hitbox takes hits.
+    auto* feet = root.AddComponent<loom::physics::CircleCollider2D>();
+    feet->SetRadius(0.25f);
+    auto* networkBody = root.AddComponent<loom::net::NetworkRigidbody2D>();
+    auto* visuals = loom::GameObject::Create("Visuals", &root);
+    auto* aimTarget = loom::GameObject::Create("AimTarget", &root);
+    auto* weaponDisplay = loom::GameObject::Create("WeaponDisplay", &root);
+    (void)weaponDisplay;
+    auto* hitbox = loom::GameObject::Create("Hitbox", &root);
+    hitbox->AddComponent<loom::net::Hitbox>();
+    root.AddComponent<loom::net::HitboxRoot>();
+    root.AddComponent<FactionMember>()->SetDesignTimeFaction(ShippedFaction(EDesignTimeFaction::Player));
+    auto* direction = root.AddComponent<AgentDirection>();
+    auto* fsm = root.AddComponent<AgentFSM>();
+    auto* agent = root.AddComponent<PlayerAgent>();
+    agent->SetFactionMember(root.GetComponent<FactionMember>());
+    agent->SetDisplayAnchors(visuals->transform(), aimTarget->transform(), visuals->transform());
+    agent->SetInterpolationComponents(nullptr, networkBody);
+    agent->SetColliders({feet});
+    agent->SetAgentFSM(fsm);
+    fsm->SetAgent(agent);
+    fsm->SetAgentDirection(direction);
+    agent->EnableMovement(body);
+}
+}  // namespace
 
 void RegisterAgentTemplates() {
     // The test character's definition is a character data asset.
@@ -33,6 +71,12 @@ void RegisterAgentTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();
     const std::string name(TestCharacterTemplate);
     if (registry.Has(name)) return;
+    for (std::string_view player : {HomeSpacePlayerTemplate, SocialHubPlayerTemplate, MissionPlayerTemplate})
+        registry.Register(std::string(player), BuildPlayerAgent);
+    registry.Register(std::string(PlayerManagerTemplate), [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<PlayerManager>();
+    });
     registry.Register(name, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         auto* networkTransform = root.AddComponent<loom::net::NetworkTransform>();
@@ -62,6 +106,10 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
             loom::GameObject::Create("CharacterSpawner", &object)->AddComponent<CharacterSpawner>();
         spawner->SetPlayerFaction(ShippedFaction(EDesignTimeFaction::Player));
         global->SetCharacterSpawner(spawner);
+    });
+    loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
+        object.AddComponent<loom::net::NetworkObject>();
+        object.AddComponent<PlayerManager>();
     });
 }
 

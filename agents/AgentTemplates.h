@@ -16,10 +16,21 @@ namespace Quillmoor::Agents {
 inline constexpr std::string_view TestCharacterTemplate = "TestCharacter";
 inline constexpr std::string_view TestCharacterData = "Data/Characters/TestCharacter.json";
 
+// The player agent of each kind of scene: the cat's body and colliders on
+// a networked 2-D body, its hitboxes, the player faction, direction and
+// state machine, and Move over the body. What differs by scene (stats,
+// weapons, hit points, names) the agent takes from the scene at spawn.
+inline constexpr std::string_view HomeSpacePlayerTemplate = "PlayerAgent_HomeSpace";
+inline constexpr std::string_view SocialHubPlayerTemplate = "PlayerAgent_SocialHub";
+inline constexpr std::string_view MissionPlayerTemplate = "PlayerAgent_Mission";
+// The scene's player manager.
+inline constexpr std::string_view PlayerManagerTemplate = "PlayerManager";
+
 void RegisterAgentTemplates();
 
-// Places NetworkGlobal (with the mission's CharacterSpawner as a child) in
-// the mission scene; the runner spawns it with the scene's networked objects.
+// Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
+// the player manager in the mission scene; the runner spawns them with the
+// scene's networked objects.
 void PlaceMissionSceneObjects(loom::Scene& scene);
 
 }  // namespace Quillmoor::Agents

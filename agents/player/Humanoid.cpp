@@ -96,4 +96,26 @@ EDisableHumanoidBehaviorSource DisableHumanoidBehaviourSourceAdapter::Convert(Qu
     return EDisableHumanoidBehaviorSource::MainSkill;
 }
 
+std::vector<HumanoidBehavior*> Humanoid::AllBehaviors() const {
+    std::vector<HumanoidBehavior*> all;
+    for (const Group* group : {&behaviorDict, &earlyFunBehaviorDict, &lateFunBehaviorDict, &earlyRenderBehaviorDict})
+        for (const auto& [type, behavior] : *group)
+            if (behavior && std::find(all.begin(), all.end(), behavior) == all.end()) all.push_back(behavior);
+    return all;
+}
+
+Humanoid::NetworkState Humanoid::SaveState() const {
+    NetworkState state;
+    const std::vector<HumanoidBehavior*> all = AllBehaviors();
+    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
+        state.lists[i] = HumanoidBehavior::DisableList::From(all[i]->NetworkDisableList());
+    return state;
+}
+
+void Humanoid::LoadState(const NetworkState& state) {
+    const std::vector<HumanoidBehavior*> all = AllBehaviors();
+    for (size_t i = 0; i < all.size() && i < MAX_NETWORKED_BEHAVIORS; ++i)
+        all[i]->LoadNetworkDisableList(state.lists[i]);
+}
+
 }  // namespace Quillmoor::Agents

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agents/AgentStateTypes.h"
+#include "agents/player/NetworkSourceList.h"
 #include "core/hub/events/EventFieldTypes.h"
 
 namespace Quillmoor::Agents {
@@ -43,6 +44,8 @@ public:
     void Local_EnableBehavior(ELocalDisableHumanoidBehaviorSource source);
 
     const std::vector<EDisableHumanoidBehaviorSource>& NetworkDisableList() const { return _network_disableList; }
+    using DisableList = NetworkSourceList<MAX_DISABLE_SOURCES>;
+    void LoadNetworkDisableList(const DisableList& list) { list.To(_network_disableList); }
 
 private:
     EHumanoidBehaviorType _type;
@@ -70,6 +73,15 @@ public:
     void HandleLateFUNInput(PlayerAgentInput& input) { Run(lateFunBehaviorDict, input); }
     void HandleEarlyRenderInput(PlayerAgentInput& input) { Run(earlyRenderBehaviorDict, input); }
 
+    // Every behaviour's networked disable list, in group order: a count and
+    // eight places each, for the owner's words.
+    static constexpr int MAX_NETWORKED_BEHAVIORS = 12;
+    struct NetworkState {
+        HumanoidBehavior::DisableList lists[MAX_NETWORKED_BEHAVIORS] = {};
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
+
     // Searches the groups in the order above; the first holding the type wins.
     HumanoidBehavior* TryGetHumanoidBehavior(EHumanoidBehaviorType type) const;
 
@@ -84,6 +96,8 @@ public:
 
 private:
     static void Run(const Group& group, PlayerAgentInput& input);
+    // The behaviours of all groups in group order, each once.
+    std::vector<HumanoidBehavior*> AllBehaviors() const;
 };
 
 // The disable source of a running skill.

@@ -17,6 +17,8 @@ class InputSystem;
 
 namespace Quillmoor::Agents {
 
+struct PlayerInputAction;
+
 class InputActionBased {
 public:
     static constexpr std::array<std::string_view, 27> kActionNames = {
@@ -35,6 +37,8 @@ public:
     loom::input::InputActionMap& PlayerActions() const { return *_playerActions; }
     // One of `kActionNames`; null for any other name.
     loom::input::InputAction* Action(std::string_view name) const;
+    // This frame's state of the actions the player character reads.
+    void Read(PlayerInputAction& out) const;
 
 private:
     InputActionBased() = default;

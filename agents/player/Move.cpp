@@ -29,6 +29,42 @@ Move::Move(IMoveBody& body, TotalMultiplier speedMultiplier)
     _local_disableDynamicRigidbodySources.reserve(2);
 }
 
+Move::NetworkState Move::SaveState() const {
+    NetworkState s;
+    s.currentSpeed = _network_currentSpeed;
+    s.currentAcceleration = _network_currentAcceleration;
+    s.lastOverrideVelocity[0] = _network_lastOverrideVelocity[0];
+    s.lastOverrideVelocity[1] = _network_lastOverrideVelocity[1];
+    s.lastNormalizedInput[0] = _network_lastNormalizedInput[0];
+    s.lastNormalizedInput[1] = _network_lastNormalizedInput[1];
+    s.ignoreSpeedMultiplier = _network_ignoreSpeedMultiplier;
+    s.isAccelerationEnabled = _network_isAccelerationEnabled;
+    s.hasCheckedOnceIfIsOverrideVelocity = _network_hasCheckedOnceIfIsOverrideVelocity;
+    s.useLastNormalizedInput = _network_useLastNormalizedInput;
+    s.immobile = SourceList::From(_network_isImmobileEnabledList);
+    s.unstoppable = SourceList::From(_network_isUnstoppableEnabledList);
+    s.intangibleBuff = SourceList::From(_network_isIntangibleBuffEnabledList);
+    s.intangibleEnabled = SourceList::From(_network_isIntangibleBuffEnabledSources);
+    return s;
+}
+
+void Move::LoadState(const NetworkState& s) {
+    _network_currentSpeed = s.currentSpeed;
+    _network_currentAcceleration = s.currentAcceleration;
+    _network_lastOverrideVelocity[0] = s.lastOverrideVelocity[0];
+    _network_lastOverrideVelocity[1] = s.lastOverrideVelocity[1];
+    _network_lastNormalizedInput[0] = s.lastNormalizedInput[0];
+    _network_lastNormalizedInput[1] = s.lastNormalizedInput[1];
+    _network_ignoreSpeedMultiplier = s.ignoreSpeedMultiplier != 0;
+    _network_isAccelerationEnabled = s.isAccelerationEnabled != 0;
+    _network_hasCheckedOnceIfIsOverrideVelocity = s.hasCheckedOnceIfIsOverrideVelocity != 0;
+    _network_useLastNormalizedInput = s.useLastNormalizedInput != 0;
+    s.immobile.To(_network_isImmobileEnabledList);
+    s.unstoppable.To(_network_isUnstoppableEnabledList);
+    s.intangibleBuff.To(_network_isIntangibleBuffEnabledList);
+    s.intangibleEnabled.To(_network_isIntangibleBuffEnabledSources);
+}
+
 void Move::OnSpawned(const float* catMovementSpeed, loom::Vector2 defaultLookDirection) {
     _defaultSpeed = catMovementSpeed ? *catMovementSpeed : kDefaultSpeed;
     _defaultAcceleration = kDefaultAcceleration;

@@ -12,6 +12,7 @@
 
 #include "agents/AgentStateTypes.h"
 #include "platform/engine/Vector2.h"
+#include "agents/player/NetworkSourceList.h"
 #include "platform/net/Quantize.h"
 
 namespace Quillmoor::Agents {
@@ -42,6 +43,23 @@ public:
 
     using TotalMultiplier = std::function<float()>;
 
+    // The networked part of the behaviour as it travels and rolls back: the
+    // owner keeps it in its words and hands it over around every tick.
+    using SourceList = NetworkSourceList<4>;
+    struct NetworkState {
+        int32_t currentSpeed = 0;
+        int32_t currentAcceleration = 0;
+        int32_t lastOverrideVelocity[2] = {0, 0};
+        int32_t lastNormalizedInput[2] = {0, 0};
+        uint8_t ignoreSpeedMultiplier = 0;
+        uint8_t isAccelerationEnabled = 1;
+        uint8_t hasCheckedOnceIfIsOverrideVelocity = 1;
+        uint8_t useLastNormalizedInput = 0;
+        SourceList immobile, unstoppable, intangibleBuff, intangibleEnabled;
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
+
     // `catMovementSpeed` is the cat character's stat speed when it has one.
     Move(IMoveBody& body, TotalMultiplier speedMultiplier);
 
@@ -70,6 +88,10 @@ public:
     void Network_EnableIntangible(EEnableIntangibleSource source);
     void Network_DisableIntangible(EEnableIntangibleSource source);
 
+    bool Network_HasImmobile(int32_t s) const { return HasSource(_network_isImmobileEnabledList, s); }
+    bool Network_HasUnstoppable(int32_t s) const { return HasSource(_network_isUnstoppableEnabledList, s); }
+    bool Network_HasIntangibleBuff(int32_t s) const { return HasSource(_network_isIntangibleBuffEnabledList, s); }
+
     bool Network_IsImmobile() const { return !_network_isImmobileEnabledList.empty(); }
     bool Network_IsUnstoppable() const { return !_network_isUnstoppableEnabledList.empty(); }
     bool Network_IsIntangible() const {
@@ -95,6 +117,11 @@ private:
 
     static bool AddSource(std::vector<int32_t>& list, int32_t source, int capacity);
     static void RemoveSource(std::vector<int32_t>& list, int32_t source);
+    static bool HasSource(const std::vector<int32_t>& list, int32_t source) {
+        for (int32_t x : list)
+            if (x == source) return true;
+        return false;
+    }
     void TryForceOverrideVelocityOnTick();
     void Local_UpdateRigidbodyDynamic();
 

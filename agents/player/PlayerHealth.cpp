@@ -93,6 +93,36 @@ bool PlayerHealth::Add(std::vector<int32_t>& list, int32_t source, int capacity)
     return true;
 }
 
+bool PlayerHealth::Has(const std::vector<int32_t>& list, int32_t source) {
+    return std::find(list.begin(), list.end(), source) != list.end();
+}
+
+PlayerHealth::NetworkState PlayerHealth::SaveState() const {
+    NetworkState s;
+    s.currentHP = _network_currentHP;
+    s.baseMaxHP = _network_baseMaxHP;
+    s.maxHPMultiplier = _network_maxHPMultiplier;
+    s.isDamageable = _network_isDamageable ? 1 : 0;
+    s.dealDamageHistory = _network_dealDamageHistoryCircularBuffer;
+    s.dealDamageHistoryCount = _network_dealDamageHistoryCount;
+    s.invincible = SourceList::From(_network_isInvincibleEnabledList);
+    s.immunity = SourceList::From(_network_isImmunityEnabledList);
+    s.lowerBound = SourceList::From(_network_isLowerBoundEnabledList);
+    return s;
+}
+
+void PlayerHealth::LoadState(const NetworkState& s) {
+    _network_currentHP = s.currentHP;
+    _network_baseMaxHP = s.baseMaxHP;
+    _network_maxHPMultiplier = s.maxHPMultiplier;
+    _network_isDamageable = s.isDamageable != 0;
+    _network_dealDamageHistoryCircularBuffer = s.dealDamageHistory;
+    _network_dealDamageHistoryCount = s.dealDamageHistoryCount;
+    s.invincible.To(_network_isInvincibleEnabledList);
+    s.immunity.To(_network_isImmunityEnabledList);
+    s.lowerBound.To(_network_isLowerBoundEnabledList);
+}
+
 void PlayerHealth::Remove(std::vector<int32_t>& list, int32_t source) {
     auto it = std::find(list.begin(), list.end(), source);
     if (it != list.end()) list.erase(it);

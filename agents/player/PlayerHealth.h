@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "agents/player/NetworkSourceList.h"
 #include "platform/net/Quantize.h"
 
 namespace Quillmoor::Agents {
@@ -28,6 +29,21 @@ public:
     // Raised when the hit points reach zero (the state machine's Killed).
     std::function<void()> Network_OnAgentDead;
     std::function<void()> Network_OnAgentRevived;
+
+    // The networked part as it travels and rolls back; the owner keeps it in
+    // its words around every tick.
+    using SourceList = NetworkSourceList<4>;
+    struct NetworkState {
+        int32_t currentHP = 0;
+        int32_t baseMaxHP = 0;
+        int32_t maxHPMultiplier = 1000;
+        int32_t isDamageable = 1;
+        std::array<PlayerDamageEntry, MAX_DEAL_DAMAGE_HISTORY> dealDamageHistory{};
+        int32_t dealDamageHistoryCount = 0;
+        SourceList invincible, immunity, lowerBound;
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
 
     void OnSpawned();
     void InitHealth(int32_t hp, int32_t maxHp);
@@ -56,6 +72,9 @@ public:
     void RemoveImmunity(int32_t s) { Remove(_network_isImmunityEnabledList, s); }
     bool AddLowerBound(int32_t s) { return Add(_network_isLowerBoundEnabledList, s, MAX_LOWERBOUND_SOURCES); }
     void RemoveLowerBound(int32_t s) { Remove(_network_isLowerBoundEnabledList, s); }
+    bool HasInvincible(int32_t s) const { return Has(_network_isInvincibleEnabledList, s); }
+    bool HasImmunity(int32_t s) const { return Has(_network_isImmunityEnabledList, s); }
+    bool HasLowerBound(int32_t s) const { return Has(_network_isLowerBoundEnabledList, s); }
     bool IsInvincible() const { return !_network_isInvincibleEnabledList.empty(); }
     bool IsImmune() const { return !_network_isImmunityEnabledList.empty(); }
     bool IsLowerBounded() const { return !_network_isLowerBoundEnabledList.empty(); }
@@ -73,6 +92,7 @@ private:
     using Thousandths = loom::net::ThousandthsFloat;
     static bool Add(std::vector<int32_t>& list, int32_t source, int capacity);
     static void Remove(std::vector<int32_t>& list, int32_t source);
+    static bool Has(const std::vector<int32_t>& list, int32_t source);
 
     int32_t _network_currentHP = 0;
     int32_t _network_baseMaxHP = 0;

@@ -29,6 +29,8 @@ struct PlayerInputAction {
     bool IsCollectPressed = false;
     bool IsMapTogglePressed = false;
     bool IsAutoAim = false;
+    bool IsPausePressed = false;
+    bool IsViewPingPressed = false;
 };
 
 }  // namespace Quillmoor::Agents

@@ -42,4 +42,20 @@ void PlayerKnockback::EnableHostileKnockback(EDisableHostileKnockbackSource sour
     std::erase(_network_disableHostileKnockbackSources, source);
 }
 
+PlayerKnockback::NetworkState PlayerKnockback::SaveState() const {
+    NetworkState s;
+    s.isInKnockbackState = _network_isInKnockbackState ? 1 : 0;
+    s.startStunTick = _network_startStunTick;
+    s.finishStunTick = _network_finishStunTick;
+    s.hostileDisabled = NetworkSourceList<4>::From(_network_disableHostileKnockbackSources);
+    return s;
+}
+
+void PlayerKnockback::LoadState(const NetworkState& s) {
+    _network_isInKnockbackState = s.isInKnockbackState != 0;
+    _network_startStunTick = s.startStunTick;
+    _network_finishStunTick = s.finishStunTick;
+    s.hostileDisabled.To(_network_disableHostileKnockbackSources);
+}
+
 }  // namespace Quillmoor::Agents

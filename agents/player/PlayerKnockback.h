@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/player/Move.h"
+#include "agents/player/NetworkSourceList.h"
 #include "agents/player/PlayerHealth.h"
 #include "platform/engine/Vector2.h"
 
@@ -34,6 +35,16 @@ public:
 
     void DisableHostileKnockback(EDisableHostileKnockbackSource source);
     void EnableHostileKnockback(EDisableHostileKnockbackSource source);
+
+    // The networked part for the owner's words.
+    struct NetworkState {
+        int32_t isInKnockbackState = 0;
+        int32_t startStunTick = 0;
+        int32_t finishStunTick = 0;
+        NetworkSourceList<4> hostileDisabled;
+    };
+    NetworkState SaveState() const;
+    void LoadState(const NetworkState& state);
 
     bool IsInKnockbackState() const { return _network_isInKnockbackState; }
     KnockbackTicks Ticks() const { return {_network_startStunTick, _network_finishStunTick}; }

@@ -1,6 +1,15 @@
 #include "agents/player/PlayerManager.h"
 
 #include "agents/AgentFSM.h"
+#include "agents/CharacterAgent.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerSpawner.h"
+#include "net/RoomPlayer.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
 #include "agents/player/PlayerSpawnRules.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -70,6 +79,57 @@ void PlayerManager::AssignLocalPlayer(loom::net::PlayerRef localPlayerRef, Agent
     Logger::Log("PlayerManager: Local Player assigned");
     LocalPlayerRef = localPlayerRef;
     LocalPlayer = localPlayer;
+}
+
+std::optional<uint16_t> PlayerManager::LocalPlayerPrimaryWeaponID() const {
+    auto* player = dynamic_cast<PlayerAgent*>(LocalPlayer.Get());
+    if (!player || !player->WeaponController()) return std::nullopt;
+    return GearChoiceOf(player->WeaponController()->Network_PrimaryWeapon()).weaponID;
+}
+
+PlayerSpawner* PlayerManager::Spawner() const {
+    if (playerSpawner) return playerSpawner;
+    return runner() ? PlayerSpawner::Of(*runner()) : nullptr;
+}
+
+loom::Routine PlayerManager::SpawnPlayersCoroutine() {
+    loom::net::NetworkRunner* net = runner();
+    if (!net) co_return;
+    const loom::net::GameMode mode = net->gameMode();
+    Logger::Log(loom::Format("PlayerManager.SpawnPlayers(): start spawning, is player {0}, mode {1}", net->isPlayer(),
+                             loom::net::ToString(mode)));
+    PlayerSpawner* spawner = Spawner();
+    if (!net->isPlayer() && spawner) {
+        if (DedicatedServerPlayer) loom::Object::Destroy(DedicatedServerPlayer.Get());
+        DedicatedServerPlayer = loom::Instantiate(spawner->DedicatedServerPlayer);
+    }
+    if (mode == loom::net::GameMode::Single || mode == loom::net::GameMode::Server ||
+        mode == loom::net::GameMode::Host) {
+        Logger::Log("PlayerManager.SpawnPlayers(): Server spawning players...");
+        if (!spawner) Logger::LogError("PlayerManager.SpawnPlayers(): no player spawner on the runner");
+        for (loom::net::PlayerRef player : net->activePlayers()) {
+            if (!spawner) break;
+            Logger::Log("PlayerManager.SpawnPlayers: Spawning " + player.ToString() + "...");
+            if (loom::net::NetworkObject* object = spawner->SpawnPlayer(*net, player))
+                Server_AddPlayer(object->gameObject()->GetComponent<Agent>());
+        }
+    }
+    co_await loom::NextFrame();
+}
+
+void PlayerManager::Server_SpawnAndPlaceCatAIs(const std::vector<loom::Vector3>& spawnPositions) {
+    if (!HasStateAuthority() || spawnPositions.empty()) return;
+    PlayerSpawner* spawner = Spawner();
+    if (!spawner) return;
+    if (CharacterAgent* cat = spawner->SpawnAndPlaceCatAI(spawnPositions.front())) Server_AddCatAI(cat);
+}
+
+void PlayerManager::TrySpawnSableBean(const Networking::RoomPlayer& roomPlayer) {
+    if (!roomPlayer.GetPlayerSableBeanDisplayData()) return;
+    Agent* agent = nullptr;
+    PlayerSpawner* spawner = Spawner();
+    if (!spawner || !runner() || !TryGetPlayer(roomPlayer.InputAuthority(), agent)) return;
+    spawner->SpawnSableBean(*runner(), roomPlayer.InputAuthority(), agent->transform()->position());
 }
 
 void PlayerManager::Server_AddPlayer(Agent* agent) {

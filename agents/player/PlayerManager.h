@@ -15,11 +15,19 @@
 #include "core/hub/SubscriptionToken.h"
 #include "core/net/PlayerManager.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 
+namespace Quillmoor::Networking {
+class RoomPlayer;
+}
+
 namespace Quillmoor::Agents {
+
+class PlayerSpawner;
 
 class PlayerManager final : public loom::net::NetworkBehaviour, public IPlayerManager {
 public:
@@ -41,11 +49,27 @@ public:
     // State authority: lists a spawned player agent or AI cat.
     void Server_AddPlayer(Agent* agent);
     void Server_AddCatAI(Agent* agent);
+    // The player agent of every active player, in the runner's order, on a
+    // single-player, server or host runner (a client spawns nothing); a
+    // dedicated server first makes its own local stand-in of the player.
+    // Ends one rendered frame later.
+    loom::Routine SpawnPlayersCoroutine();
+    // State authority: one AI companion cat at the first position, listed.
+    void Server_SpawnAndPlaceCatAIs(const std::vector<loom::Vector3>& spawnPositions);
+    // The companion creature beside the room player's agent, when the room
+    // player has one and its agent is listed.
+    void TrySpawnSableBean(const Networking::RoomPlayer& roomPlayer);
+    // The spawner of this scene; the one on the runner's object when unset.
+    PlayerSpawner* playerSpawner = nullptr;
+    // A dedicated server's local stand-in for "the player" of scene scripts.
+    loom::Handle<loom::GameObject> DedicatedServerPlayer;
+
     // State authority: each active player, in the runner's order, moves to
     // its position (see AssignSpawnPositions for too few positions).
     void Server_PlacePlayers(const std::vector<loom::Vector3>& spawnPositions);
 
     int PlayerAgentCount() const override { return GetPlayerCount(); }
+    std::optional<uint16_t> LocalPlayerPrimaryWeaponID() const override;
 
     loom::net::PlayerRef LocalPlayerRef = loom::net::PlayerRef::None();
     loom::Handle<Agent> LocalPlayer;
@@ -58,6 +82,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    PlayerSpawner* Spawner() const;
     std::vector<Agent*> Resolve(const std::vector<AgentRef>& refs) const;
     void PlacePlayer(loom::net::PlayerRef player, const loom::Vector3& position);
     // State authority: drops the leaving player's agent and AI cats, despawns

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,11 +67,14 @@ public:
     int32_t hp = 100;
     float maxHpMultiplier = 1.0f;
     int revives = 0;
+    // The spawn request's server death callback, as the character health keeps it.
+    AgentSpawnData::AgentCallback serverOnDead;
 
     // Registers its maximum-health multiplier before the spawn, as the
     // character health does.
     void OnBeforeSpawned(AgentSpawnData& data) override {
         Recording::OnBeforeSpawned(data);
+        serverOnDead = data.Server_OnAgentDeadCallback;
         auto* agent = gameObject()->GetComponent<Agent>();
         agent->GetCharacterStateManager().RegisterMultiplicativeState(
             EMultiplicativeCharacterState::MaxHPMultiplier, [this] { return maxHpMultiplier; },
@@ -110,6 +114,11 @@ public:
     bool IsFollowingPlayer() const override { return false; }
     AgentList* Server_TryGetAgentListVariable(std::string_view name) override {
         return name == "TargetAgents" && hasTargets ? &targets : nullptr;
+    }
+    std::map<std::string, bool, std::less<>> bools;
+    bool Server_TrySetBoolVariable(std::string_view name, bool value) override {
+        bools[std::string(name)] = value;
+        return true;
     }
 };
 
@@ -274,6 +283,7 @@ struct DevicesFixture : ::testing::Test {
             BootDevice(peers[i].scene);
             peers[i].runner =
                 loom::GameObject::Create("Runner", peers[i].scene)->AddComponent<loom::net::NetworkRunner>();
+            if (beforeStart) beforeStart(i, *peers[i].runner);
             loom::net::StartGameArgs args;
             args.gameMode = modes[i];
             args.sessionName = "AgentsRoom";
@@ -303,6 +313,8 @@ struct DevicesFixture : ::testing::Test {
     }
 
     std::optional<EGameSessionType> gameSessionType = EGameSessionType::MainGame;
+    // Runs on each peer's runner before it starts.
+    std::function<void(size_t peer, loom::net::NetworkRunner& runner)> beforeStart;
     loom::net::InProcessNetwork network;  // outlives the devices
     std::unique_ptr<loom::testing::Devices> devices;
     std::vector<Peer> peers;

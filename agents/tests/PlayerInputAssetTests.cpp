@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 
 #include "agents/player/InputActionBased.h"
+#include "agents/player/InputActionManager.h"
 #include "agents/player/RebindScript.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputActionAsset.h"
@@ -154,6 +159,24 @@ TEST_F(InputAsset, TheWasdCompositeIsAskedPartByPartAndADuplicatePartRepeats) {
     EXPECT_EQ(move.binding(1).effectivePath(), "<Keyboard>/upArrow");
     EXPECT_EQ(move.binding(2).effectivePath(), "<Keyboard>/downArrow");
     EXPECT_EQ(move.binding(4).effectivePath(), "<Keyboard>/rightArrow");
+}
+
+}  // namespace
+}  // namespace Quillmoor::Agents::testing
+
+namespace Quillmoor::Agents::testing {
+namespace {
+
+TEST_F(InputAsset, TheManagerSwitchesItsAssetsWithItsOwnStateAndRefusesAnAbsentList) {
+    loom::Engine engine;
+    auto* manager = loom::GameObject::Create("Input")->AddComponent<InputActionManager>();
+    manager->SetActionAssets(InputActionManager::AssetList{nullptr, &actions->asset()});
+    manager->SetEnabled(false);
+    EXPECT_FALSE(actions->asset().enabled());
+    manager->SetEnabled(true);
+    EXPECT_TRUE(actions->asset().enabled()) << "a null entry is skipped";
+    EXPECT_THROW(manager->SetActionAssets(std::nullopt), std::invalid_argument);
+    EXPECT_EQ(manager->actionAssets()->size(), 2u) << "the refused list leaves the old one";
 }
 
 }  // namespace

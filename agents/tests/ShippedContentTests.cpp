@@ -7,6 +7,8 @@
 
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"
 
@@ -65,6 +67,31 @@ TEST(MissionScene, PlacesTheNetworkGlobalWithItsCharacterSpawner) {
     EXPECT_EQ(global->gameObject()->scene(), scene);
     ASSERT_NE(Networking::NetworkGlobal::CharacterSpawner(), nullptr);
     EXPECT_EQ(Networking::NetworkGlobal::Services().size(), 1u);
+    EXPECT_EQ(scene->FindObjectsOfType<PlayerManager>().size(), 1u);
+}
+
+struct ShippedPlayer : DevicesFixture {};
+
+TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPlaysForThePlayers) {
+    RegisterAgentTemplates();
+    gameSessionType = EGameSessionType::HomeSpace;
+    StartPeers({GameMode::Single});
+    auto in = devices->Enter(0);
+    for (std::string_view name : {HomeSpacePlayerTemplate, SocialHubPlayerTemplate, MissionPlayerTemplate}) {
+        auto* object = peers[0].runner->Spawn(std::string(name), {}, loom::Quaternion::identity(),
+                                              peers[0].runner->localPlayer());
+        ASSERT_NE(object, nullptr) << name;
+        auto* agent = object->GetComponent<PlayerAgent>();
+        EXPECT_NE(object->GetComponent<loom::net::HitboxRoot>(), nullptr) << name;
+        EXPECT_NE(agent->Move(), nullptr) << name;
+        EXPECT_NE(agent->PlayerKnockback(), nullptr) << name;
+        EXPECT_EQ(agent->Humanoid().TryGetHumanoidBehavior(EHumanoidBehaviorType::Move) != nullptr, true) << name;
+        ASSERT_NE(agent->FactionMember(), nullptr);
+        EXPECT_FALSE(agent->FactionMember()->IsHostileToPlayers()) << name;
+        EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 500) << "the white cat at full health, " << name;
+        EXPECT_NE(agent->GetAgentFSM(), nullptr);
+        peers[0].runner->Despawn(object);
+    }
 }
 
 }  // namespace

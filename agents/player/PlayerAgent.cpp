@@ -1,0 +1,643 @@
+#include "agents/player/PlayerAgent.h"
+
+#include <algorithm>
+
+#include "agents/AgentFSM.h"
+#include "agents/AgentManager.h"
+#include "agents/AgentMultiplierService.h"
+#include "agents/records/CharacterStateManager.h"
+#include "agents/Factions.h"
+#include "agents/player/Move.h"
+#include "agents/player/PlayerMovement.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawnRules.h"
+#include "agents/records/CharacterData.h"
+#include "core/hub/events/AccountEvents.h"
+#include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/services/Logger.h"
+#include "core/settings/Const.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
+#include "net/context/GameContext.h"
+#include "platform/dialogue/MessageSystem.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Agents {
+
+using Attribute::EGameState;
+using Core::Weapons::NetworkGear;
+using Maps::Models::GameContext;
+namespace Events = MessageHubEvents;
+
+// The player's hit points as every agent's health answers them. Damage
+// records come through the projectiles layer, which is not wired to the
+// player yet; a record arriving here is reported, not dropped silently.
+class PlayerAgent::HealthView final : public HealthCallbacksOf<IHealth> {
+public:
+    explicit HealthView(Agents::PlayerHealth& health) : _health(health) {}
+    int32_t CurrentHP() const override { return _health.CurrentHP(); }
+    int32_t BaseMaxHP() const override { return _health.BaseMaxHP(); }
+    int32_t RuntimeMaxHP() const override { return _health.RuntimeMaxHP(); }
+    bool IsDamageable() const override { return _health.IsDamageable(); }
+    bool IsDead() const override { return _health.IsDead(); }
+    ObjectMaterial GetObjectMaterial() const override { return ObjectMaterial::Flesh; }
+    void Network_DealDamage(const DamageActionData&) override {
+        Logger::LogError("PlayerAgent: a damage record reached the player before the damage formula is wired");
+    }
+    void Network_Heal(int32_t value) override { _health.Network_Heal(value); }
+    void Network_SetBaseMaxHP(int32_t value) override { _health.Network_SetBaseMaxHP(value); }
+    void Network_SetCurrentHP(int32_t value) override { _health.Network_SetCurrentHP(value); }
+    void Network_SetDamageable(bool damageable) override { _health.Network_SetDamageable(damageable); }
+
+private:
+    Agents::PlayerHealth& _health;
+};
+
+PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(playerHealth)) { _inputPoll.input = &playerAgentInput; }
+PlayerAgent::~PlayerAgent() {
+    if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
+    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
+}
+
+void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
+    if (!body || _move) return;
+    _moveBody = std::make_unique<RigidbodyMoveBody>(*body);
+    _move = std::make_unique<Agents::Move>(*_moveBody, [this] {
+        return _speedMultiplierService ? _speedMultiplierService->Network_GetTotalMultiplier() : 1.0f;
+    });
+    _moveBehavior = std::make_unique<MoveBehavior>(
+        *_move, [this] { return runner() ? runner()->deltaTime() : 1.0f / 60.0f; },
+        [] { return loom::Time::timeScale(); });
+    humanoid.earlyFunBehaviorDict.insert(humanoid.earlyFunBehaviorDict.begin(),
+                                         {EHumanoidBehaviorType::Move, _moveBehavior.get()});
+    _ownedKnockback = std::make_unique<Agents::PlayerKnockback>(
+        *_move, [this](loom::Vector2 impulse) { _moveBody->AddImpulse(impulse); }, [] { return false; });
+}
+
+IHealth* PlayerAgent::GetHealth() { return _healthView.get(); }
+
+void PlayerAgent::SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills,
+                                 IAgentGearController* gear, IPlayerBeingRevivedController* beingRevived,
+                                 IAgentRevivingOthersController* revivingOthers) {
+    _weaponController = weapons;
+    _skillController = skills;
+    _gearController = gear;
+    _beingRevivedController = beingRevived;
+    _revivingOthersController = revivingOthers;
+}
+
+PlayerAgent::Controllers PlayerAgent::DrivenControllers() const {
+    Controllers list;
+    for (IPlayerAgentController* c : std::initializer_list<IPlayerAgentController*>{
+             _weaponController, _skillController, _beingRevivedController, _revivingOthersController})
+        if (c) list.push_back(c);
+    return list;
+}
+
+uint32_t PlayerAgent::ObjectID() const { return object() ? object()->id() : 0u; }
+
+const Core::Projectiles::IAttackStatGetter* PlayerAgent::AttackStat() const {
+    return _gearController ? _gearController->AttackStatGetter() : nullptr;
+}
+
+const CatCharacterSO* PlayerAgent::FindCat(int32_t id) {
+    if (findCatCharacter) return findCatCharacter(id);
+    const CatCharacterSO* found = nullptr;
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        Events::RequestCatCharacterSOEvent request;
+        request.ID = id;
+        request.ResponseCatCharacterSO = [&found](const CatCharacterSO* cat) { found = cat; };
+        hub->Publish(request);
+    }
+    return found;
+}
+
+void PlayerAgent::OnBeforeSpawned() {
+    Local_BeginCharacterStates();
+    if (_runtimeStatService) _runtimeStatService->OnBeforeSpawned();
+    for (IPlayerAgentController* c : DrivenControllers()) c->OnBeforeSpawned();
+}
+
+void PlayerAgent::InitCatCharacterStatAndSkill(const CatCharacterSO* cat, int32_t strength, int32_t tech,
+                                               int32_t occult, int32_t agility, int32_t vitality,
+                                               int32_t resilience) {
+    Logger::Log("PlayerAgent.InitCatCharacterStatAndSkill");
+    auto stat = std::make_unique<Agents::CatCharacterStat>(strength, tech, occult, agility, vitality, resilience);
+    _catCharacterStat = stat.get();
+    SetCharacterStat(std::move(stat));
+    SetCharacterSkillOf(cat, true);
+}
+
+void PlayerAgent::SetCharacterSkillOf(const CatCharacterSO* cat, bool warnWhenMissing) {
+    CharacterSkillData* skill = nullptr;
+    CharacterData* data = cat ? cat->CharacterData() : nullptr;
+    if (data && data->TryGetDataComponent(skill) && skill && skill->CharacterSkillSO.Get()) {
+        if (_skillController)
+            _skillController->Network_SetSkill(ESkillType::PrimaryCharacterSkill,
+                                               skill->CharacterSkillSO.Get()->gearSkillID);
+        return;
+    }
+    if (warnWhenMissing)
+        Logger::LogWarning("PlayerAgent.InitCatCharacterStatAndSkill: catCharacterSO " +
+                           (cat ? cat->assetName : std::string("null")) + " does not have CharacterSkillData component!");
+}
+
+void PlayerAgent::ApplyWeapons(GearChoice primary, GearChoice augment) {
+    if (!_weaponController) return;
+    _weaponController->Network_SetNewPrimaryWeaponAndMainSkill(primary.weaponID, primary.level);
+    _weaponController->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+    _weaponController->Network_SetNewAugmentSkillWeaponAndAugmentSkill(augment.weaponID, augment.level);
+}
+
+void PlayerAgent::InitWeaponAndGearComponentsFromCurrentWeaponSet() {
+    std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
+    if (!local) {
+        Logger::LogError("PlayerAgent.InitWeaponAndGearComponentsFromCurrentWeaponSet: no local player data");
+        return;
+    }
+    ApplyWeapons(local->primaryWeapon, local->augmentSkillWeapon);
+}
+
+void PlayerAgent::Local_ForceUpdatePlayerUI() {
+    if (_skillController) _skillController->Local_ForceInitializePlayerUI();
+}
+
+void PlayerAgent::Local_UpdateRoomPlayerPlayerStateData() {
+    if (!_roomPlayer) return;
+    const NetworkGear primary = _weaponController ? _weaponController->Network_PrimaryWeapon() : NetworkGear::Empty();
+    const NetworkGear augment =
+        _weaponController ? _weaponController->Network_AugmentSkillWeapon() : NetworkGear::Empty();
+    PlayerStateNetworkData record =
+        RecordWithAgentState(_roomPlayer->GetPlayerStateNetworkData(), playerHealth.CurrentHP(), primary, augment);
+    Logger::Log(loom::Format("PlayerAgent.UpdateRoomPlayerPlayerStateData: {0}", record.HP));
+    _roomPlayer->RPC_SetPlayerStateNetworkData(record);
+}
+
+void PlayerAgent::UpdateCharacterStatAndWeapon(const CatCharacterSO* cat, int32_t valorLevel, int32_t strength,
+                                               int32_t tech, int32_t occult, int32_t agility, int32_t vitality,
+                                               int32_t resilience, uint16_t primaryWeaponID,
+                                               uint16_t augmentSkillWeaponID, uint8_t primaryWeaponLevel,
+                                               uint8_t augmentSkillWeaponLevel) {
+    if (!cat || !Networking::Session::HasInstance()) return;
+    Networking::RoomPlayer* roomPlayer = nullptr;
+    if (!Networking::Session::Instance()->TryGetLocalRoomPlayer(roomPlayer) || !roomPlayer) return;
+    CharacterStatAndWeapon choice;
+    choice.catCharacterID = cat->ID();
+    choice.valorLevel = valorLevel;
+    choice.strength = strength;
+    choice.tech = tech;
+    choice.occult = occult;
+    choice.agility = agility;
+    choice.vitality = vitality;
+    choice.resilience = resilience;
+    choice.primaryWeaponID = primaryWeaponID;
+    choice.augmentSkillWeaponID = augmentSkillWeaponID;
+    choice.primaryWeaponLevel = primaryWeaponLevel;
+    choice.augmentSkillWeaponLevel = augmentSkillWeaponLevel;
+    const PlayerStateNetworkData record = CharacterStatAndWeaponRecord(choice);
+    Logger::Log(loom::Format("RoomPlayer.SetPlayerStateNetworkData: {0}", record.CatCharacterID));
+    roomPlayer->RPC_SetPlayerStateNetworkData(record);
+    roomPlayer->SetPlayerNetworkDisplayData(cat->CatDisplayData());
+}
+
+void PlayerAgent::OnPlayerStateNetworkDataChangedEvent(const PlayerStateNetworkData& n,
+                                                       const PlayerStateNetworkData& o) {
+    const PlayerStateRecordChange change = DiffPlayerStateRecords(o, n);
+    if (change.attributes && _catCharacterStat) {
+        _catCharacterStat->UpdateCharacterStat(n.Strength, n.Tech, n.Occult, n.Agility, n.Vitality, n.Resilience);
+        InitHealth(_catCharacterStat->MaxHP(), _catCharacterStat->MaxHP());
+    }
+    if (change.catCharacter) SetCharacterSkillOf(FindCat(n.CatCharacterID), false);
+    if (change.attributes && IsSpawned() && HasStateAuthority()) SaveNetworkState();
+    if (!_weaponController) return;
+    if (change.primaryWeapon) {
+        const GearChoice primary = GearChoiceOf(n.PrimaryWeapon);
+        _weaponController->Network_SetNewPrimaryWeaponAndMainSkill(primary.weaponID, primary.level);
+        _weaponController->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+    }
+    if (change.augmentWeapon) {
+        const GearChoice augment = GearChoiceOf(n.AugmentSkillWeapon);
+        _weaponController->Network_SetNewAugmentSkillWeaponAndAugmentSkill(augment.weaponID, augment.level);
+    }
+}
+
+void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::string& username) {
+    _displayname = displayname;
+    _username = username;
+    const bool local = HasInputAuthority();
+    _mainNameTag = {NameTagText(local, displayname), local};
+    _minimapNameTag = _mainNameTag;
+}
+
+void PlayerAgent::InitFallbackCat() { InitCatCharacterStatAndSkill(FindCat(0)); }
+
+void PlayerAgent::InitFromLocalPlayer() {
+    std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
+    if (local) SetupPlayerName(local->displayName, local->username);
+    if (local && local->cat)
+        InitCatCharacterStatAndSkill(local->cat, local->strength, local->tech, local->occult, local->agility,
+                                     local->vitality, local->resilience);
+    else
+        InitFallbackCat();
+}
+
+void PlayerAgent::InitPlayerData() {
+    const EGameState state = GameContext::CurrentGameState();
+    Logger::Log(loom::Format("PlayerAgent.InitPlayerData [Debug Info] GameContext.CurrentGameState: {0}",
+                             Attribute::ToString(state)));
+    switch (state) {
+        case EGameState::SocialHub: {
+            std::optional<HubPlayerEntry> entry = hubPlayerEntry ? hubPlayerEntry(inputAuthority()) : std::nullopt;
+            if (!entry) return;
+            ToggleGameSceneOnlyUIs(false);
+            // In the hub every agent takes the local player's cat stats.
+            std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
+            SetupPlayerName(entry->Name, entry->Username);
+            if (local && local->cat)
+                InitCatCharacterStatAndSkill(local->cat, local->strength, local->tech, local->occult, local->agility,
+                                             local->vitality, local->resilience);
+            else
+                InitFallbackCat();
+            return;
+        }
+        case EGameState::MainGame: {
+            ToggleGameSceneOnlyUIs(false);
+            Networking::Session* session =
+                Networking::Session::HasInstance() ? Networking::Session::Instance() : nullptr;
+            _roomPlayer = session ? session->GetRoomPlayer(inputAuthority()) : nullptr;
+            if (!_roomPlayer) {
+                Logger::LogError("PlayerAgent.InitPlayerData: no room player for " + inputAuthority().ToString());
+                InitFallbackCat();
+                return;
+            }
+            _roomPlayerConnection = _roomPlayer->Local_OnPlayerStateNetworkDataChanged.Connect(
+                [this](const Events::PlayerStateNetworkDataChangedEvent& e) {
+                    if (e.PlayerStateNetworkData && e.OldPlayerStateNetworkData)
+                        OnPlayerStateNetworkDataChangedEvent(*e.PlayerStateNetworkData, *e.OldPlayerStateNetworkData);
+                });
+            SetupPlayerName(_roomPlayer->DisplayName(), _roomPlayer->Username());
+            std::optional<LocalPlayerData> local = localPlayerData ? localPlayerData() : std::nullopt;
+            const PlayerStateNetworkData record = _roomPlayer->GetPlayerStateNetworkData();
+            if (local && local->cat && !GameContext::IsTutorialMap())
+                InitCatCharacterStatAndSkill(FindCat(record.CatCharacterID), record.Strength, record.Tech,
+                                             record.Occult, record.Agility, record.Vitality, record.Resilience);
+            else
+                InitFallbackCat();
+            return;
+        }
+        case EGameState::HomeSpace:
+            ToggleGameSceneOnlyUIs(false);
+            InitFromLocalPlayer();
+            return;
+        default:
+            Logger::LogError(loom::Format(
+                "PlayerAgent.InitPlayerData: DID NOT INIT PLAYER DATA! Fallback as white cat.. [Debug Info] "
+                "GameContext.CurrentGameState: {0}",
+                Attribute::ToString(state)));
+            InitFallbackCat();
+            return;
+    }
+}
+
+void PlayerAgent::InitAgentComponentsFromNetworkPlayerState(const PlayerStateNetworkData& record) {
+    const int32_t maxHP = _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
+    const AppliedPlayerState applied = ApplyPlayerState(record, maxHP);
+    InitHealth(applied.hp, applied.maxHP);
+    ApplyWeapons(applied.primary, applied.augment);
+}
+
+bool PlayerAgent::TryLoadSocialHubPlayerData() {
+    std::optional<HubPlayerEntry> entry = hubPlayerEntry ? hubPlayerEntry(inputAuthority()) : std::nullopt;
+    if (!entry) return false;
+    InitAgentComponentsFromNetworkPlayerState(entry->PlayerState);
+    SetupPlayerName(entry->Name, entry->Username);
+    if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
+    return true;
+}
+
+void PlayerAgent::LoadPlayerStateData() {
+    switch (GameContext::CurrentGameState()) {
+        case EGameState::HomeSpace: {
+            const int32_t maxHP = _catCharacterStat ? _catCharacterStat->MaxHP() : CatCharacterStat::CalculateHP(0);
+            InitHealth(maxHP, maxHP);
+            InitWeaponAndGearComponentsFromCurrentWeaponSet();
+            return;
+        }
+        case EGameState::SocialHub:
+            // The hub's entry may arrive after the agent: try once per frame.
+            _waitingForHubEntry = !TryLoadSocialHubPlayerData();
+            return;
+        case EGameState::MainGame:
+            if (_roomPlayer) InitAgentComponentsFromNetworkPlayerState(_roomPlayer->GetPlayerStateNetworkData());
+            return;
+        default: return;
+    }
+}
+
+void PlayerAgent::Spawned() {
+    Agent::Spawned();
+    const bool stateAuthority = HasStateAuthority();
+    const bool inputAuthority = HasInputAuthority();
+    if (_runtimeStatService) {
+        _runtimeStatService->SetCharacterStateManagerGetter([this] { return &GetCharacterStateManager(); });
+        _runtimeStatService->InitializeOnSpawned();
+    }
+    playerAgentInput.Spawned(inputAuthority, GameContext::CurrentGameState() == EGameState::MainGame);
+    auto* hub = MessageHubSingleton::Instance();
+    if (hub) {
+        _tokenList.push_back(hub->Subscribe<Quillmoor::LocalPlayerToggleUIEvent>(
+            [this](const Quillmoor::LocalPlayerToggleUIEvent& e) { ToggleGameSceneOnlyUIs(e.isOn); }));
+        _tokenList.push_back(hub->Subscribe<Quillmoor::AllowPlayerInputEvent>(
+            [this](const Quillmoor::AllowPlayerInputEvent& e) { playerAgentInput.OnAllowPlayerInputEvent(e.Source, e.CanInput); }));
+        if (inputAuthority) {
+            Logger::Log("PlayerAgent.InputAuthoritySubscribeEvents");
+            _tokenList.push_back(hub->Subscribe<Events::GameCompleteEvent>([this](const Events::GameCompleteEvent&) {
+                if (auto* h = MessageHubSingleton::Instance()) h->Publish(Quillmoor::AllowPlayerInputEvent{EBlockLocalInputSource::Default, false});
+                Local_UpdateRoomPlayerPlayerStateData();
+            }));
+            _tokenList.push_back(hub->Subscribe<Events::GameManagerCompletedLoadingEvent>(
+                [](const Events::GameManagerCompletedLoadingEvent&) {
+                    if (auto* h = MessageHubSingleton::Instance())
+                        h->Publish(Quillmoor::AllowPlayerInputEvent{EBlockLocalInputSource::Default, true});
+                }));
+        }
+    }
+    InitPlayerData();
+    playerHealth.OnSpawned();
+    playerHealth.Network_OnAgentDead = [this] { Network_OnAgentDead(); };
+    _local_shownHP = _local_shownMaxHP = -1;
+    if (_ownedKnockback) _ownedKnockback->OnSpawned();
+    humanoid.OnSpawned(inputAuthority);
+    if (_move) {
+        const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
+        _move->OnSpawned(&speed, {Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y});
+        if (_speedMultiplierService && stateAuthority) _speedMultiplierService->Network_InitializeMultipliers();
+    }
+    RegisterCharacterStates();
+    if (inputAuthority)
+        _localAimDirectionInput = std::make_unique<LocalAimDirectionInput>(
+            loom::Application::isMobilePlatform(), aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{});
+    if (inputAuthority && runner()) {
+        _pollRunner = runner();
+        _pollRunner->AddCallbacks(&_inputPoll);
+    }
+    for (IPlayerAgentController* c : DrivenControllers()) c->OnSpawned(stateAuthority);
+    if (AgentFSM* fsm = GetAgentFSM()) fsm->OnSpawned();
+    LoadPlayerStateData();
+    _zoneConnections.push_back(OnEnterZone.Connect([this](std::string zone) { Local_OnEnterZone(zone); }));
+    _zoneConnections.push_back(OnExitZone.Connect([this](std::string zone) { Local_OnExitZone(zone); }));
+    if (inputAuthority) {
+        if (PlayerManager::HasInstance()) PlayerManager::Instance()->AssignLocalPlayer(this->inputAuthority(), this);
+        Networking::ILocalPlayerAgent::Set(this);
+        _installedAsLocal = true;
+        if (hub) hub->Publish(Quillmoor::LocalPlayerSpawnedEvent{object()});
+    }
+    if (hub && runner() && runner()->gameMode() == loom::net::GameMode::Single)
+        hub->Publish(Events::PlayerSpawnedInSingleMode{object()});
+    if (hub) hub->Publish(Events::PlayerAgentSpawnedEvent{object()});
+    AgentManager::TryAddPlayerSideCat(this);
+    // What the spawn set up is the agent's first networked state.
+    if (stateAuthority) SaveNetworkState();
+}
+
+void PlayerAgent::RegisterCharacterStates() {
+    CharacterStateManager& states = GetCharacterStateManager();
+    using B = EBooleanCharacterState;
+    using M = EMultiplicativeCharacterState;
+    Agents::PlayerHealth& h = playerHealth;
+    states.RegisterMultiplicativeState(
+        M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
+        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); },
+        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f); });
+    states.RegisterBooleanState(
+        B::Invincible, [&h] { return h.IsInvincible(); }, [&h](int32_t s) { return h.HasInvincible(s); },
+        [&h](int32_t s) { h.AddInvincible(s); }, [&h](int32_t s) { h.RemoveInvincible(s); });
+    states.RegisterBooleanState(
+        B::Immunity, [&h] { return h.IsImmune(); }, [&h](int32_t s) { return h.HasImmunity(s); },
+        [&h](int32_t s) { h.AddImmunity(s); }, [&h](int32_t s) { h.RemoveImmunity(s); });
+    states.RegisterBooleanState(
+        B::HealthLowerBound, [&h] { return h.IsLowerBounded(); }, [&h](int32_t s) { return h.HasLowerBound(s); },
+        [&h](int32_t s) { h.AddLowerBound(s); }, [&h](int32_t s) { h.RemoveLowerBound(s); });
+    if (AgentMultiplierService* reduction = _damageReductionMultiplierService) {
+        states.RegisterMultiplicativeState(
+            M::DamageReductionMultiplier, [reduction] { return 1.0f - reduction->Network_GetTotalMultiplier(); },
+            [reduction](float value) { reduction->Network_ApplyMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); },
+            [reduction](float value) { reduction->Network_RemoveMultiplicativeEffect(std::clamp(1.0f - value, 0.0f, 1.0f)); });
+    }
+    if (!_move) return;
+    Agents::Move& m = *_move;
+    if (AgentMultiplierService* speed = _speedMultiplierService) {
+        states.RegisterMultiplicativeState(
+            M::MovementSpeedMultiplier, [speed] { return speed->Network_GetTotalMultiplier(); },
+            [speed](float f) { speed->Network_ApplyMultiplicativeEffect(f); },
+            [speed](float f) { speed->Network_RemoveMultiplicativeEffect(f); });
+    }
+    states.RegisterBooleanState(
+        B::Immobile, [&m] { return m.Network_IsImmobile(); }, [&m](int32_t s) { return m.Network_HasImmobile(s); },
+        [&m](int32_t s) { m.Network_AddImmobile(s); }, [&m](int32_t s) { m.Network_RemoveImmobile(s); });
+    states.RegisterBooleanState(
+        B::Unstoppable, [&m] { return m.Network_IsUnstoppable(); },
+        [&m](int32_t s) { return m.Network_HasUnstoppable(s); }, [&m](int32_t s) { m.Network_AddUnstoppable(s); },
+        [&m](int32_t s) { m.Network_RemoveUnstoppable(s); });
+    states.RegisterBooleanState(
+        B::Intangible, [&m] { return m.Network_IsIntangible(); },
+        [&m](int32_t s) { return m.Network_HasIntangibleBuff(s); },
+        [&m](int32_t s) { m.Network_AddIntangibleBuff(s); }, [&m](int32_t s) { m.Network_RemoveIntangibleBuff(s); });
+}
+
+void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
+    Logger::Log("PlayerAgent Despawned!");
+    Agent::Despawned(runner, hasState);
+    for (IPlayerAgentController* c : DrivenControllers()) c->OnDespawned();
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+    OnEnterZone.Disconnect(_zoneConnections.size() > 0 ? _zoneConnections[0] : 0);
+    OnExitZone.Disconnect(_zoneConnections.size() > 1 ? _zoneConnections[1] : 0);
+    _zoneConnections.clear();
+    if (_roomPlayer) _roomPlayer->Local_OnPlayerStateNetworkDataChanged.Disconnect(_roomPlayerConnection);
+    _roomPlayer = nullptr;
+    _waitingForHubEntry = false;
+    playerAgentInput.Despawned();
+    if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
+    _pollRunner = nullptr;
+    _localAimDirectionInput.reset();
+    if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
+    _installedAsLocal = false;
+    AgentManager::TryRemovePlayerSideCat(this);
+}
+
+void PlayerAgent::OnEarlyFixedUpdate() {
+    const InputData copy = playerAgentInput.FixedInput();
+    playerAgentInput.SetInTick(true);
+    humanoid.HandleEarlyFUNInput(playerAgentInput);
+    // The behaviours after the early ones see the input of the tick's start.
+    playerAgentInput.SetFixedInput(copy, false);
+}
+
+void PlayerAgent::OnLateFixedUpdate() {
+    humanoid.HandleLateFUNInput(playerAgentInput);
+    playerAgentInput.SetLastKnownInput(playerAgentInput.FixedInput(), true);
+    playerAgentInput.SetInTick(false);
+    for (IPlayerAgentController* c : DrivenControllers()) c->OnFixedUpdate();
+}
+
+void PlayerAgent::LoadNetworkState() {
+    playerAgentInput.SetLastKnownInput(_network_lastKnownInput.Get(), false);
+    if (_move) _move->LoadState(_network_moveState.Get());
+    playerHealth.LoadState(_network_healthState.Get());
+    if (_ownedKnockback) _ownedKnockback->LoadState(_network_knockbackState.Get());
+    humanoid.LoadState(_network_humanoidState.Get());
+}
+
+void PlayerAgent::SaveNetworkState() {
+    _network_lastKnownInput = playerAgentInput.LastKnownInput();
+    if (_move) _network_moveState = _move->SaveState();
+    _network_healthState = playerHealth.SaveState();
+    if (_ownedKnockback) _network_knockbackState = _ownedKnockback->SaveState();
+    _network_humanoidState = humanoid.SaveState();
+}
+
+void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {
+    playerHealth.InitHealth(hp, maxHP);
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(Events::SetMaxPlayerHPEvent{playerHealth.RuntimeMaxHP(), playerHealth.CurrentHP()});
+}
+
+void PlayerAgent::Network_OnAgentDead() {
+    if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
+    if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
+    Logger::Log("Publishing PlayerDyingServerEvent... player: " + inputAuthority().ToString());
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Events::PlayerDyingServerEvent{inputAuthority()});
+}
+
+void PlayerAgent::Local_PublishHitPointChanges() {
+    const int32_t hp = playerHealth.CurrentHP();
+    const int32_t maxHP = playerHealth.RuntimeMaxHP();
+    if (hp == _local_shownHP && maxHP == _local_shownMaxHP) return;
+    _local_shownHP = hp;
+    _local_shownMaxHP = maxHP;
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub) return;
+    if (HasInputAuthority())
+        hub->Publish(Events::UpdatePlayerHPEvent{hp, maxHP});
+    else
+        hub->Publish(Events::UpdateOtherPlayerHPEvent{hp, maxHP, inputAuthority()});
+    hub->Publish(Quillmoor::ToggleCameraFollowOtherPlayersEvent{inputAuthority(), hp < 1});
+}
+
+// Every tick, forward or resimulated, starts from the words every peer holds
+// (proxies included, so what they draw follows the snapshots), and what the
+// tick's behaviours changed goes back into the words after it.
+void PlayerAgent::BeforeTick() { LoadNetworkState(); }
+void PlayerAgent::AfterTick() { SaveNetworkState(); }
+
+void PlayerAgent::FixedUpdateNetwork() {
+    InputData fresh;
+    const bool hasInput = runner() && runner()->TryGetInput(inputAuthority(), fresh);
+    playerAgentInput.BeforeTick(hasInput ? &fresh : nullptr);
+    OnEarlyFixedUpdate();
+    if (runner() && _ownedKnockback) _ownedKnockback->FixedUpdateNetwork(runner()->tick());
+    OnLateFixedUpdate();
+}
+
+void PlayerAgent::OnEarlyRender() {
+    if (HasInputAuthority()) humanoid.HandleEarlyRenderInput(playerAgentInput);
+    for (IPlayerAgentController* c : DrivenControllers()) c->OnRender();
+    if (AgentFSM* fsm = GetAgentFSM()) fsm->OnRender();
+}
+
+void PlayerAgent::Render() {
+    if (_waitingForHubEntry) _waitingForHubEntry = !TryLoadSocialHubPlayerData();
+    Local_PublishHitPointChanges();
+    OnEarlyRender();
+    if (!runner() || !HasInputAuthority()) return;
+    // One sample per rendered frame; the runner's next poll sends the frames'
+    // record.
+    PlayerInputAction controls;
+    const ControlsSource& source = localControls.Get();
+    if (source && source(controls)) {
+        PlayerAgentInput::FrameSample frame;
+        frame.deltaTime = loom::Time::deltaTime();
+        frame.aim = _localAimDirectionInput ? _localAimDirectionInput->Local_GetUnnormalizedAimDirection(controls)
+                                            : controls.JoystickAimDirection;
+        playerAgentInput.SampleFrame(controls, frame);
+    }
+    if (!playerAgentInput.Local_CanInput()) return;
+    humanoid.HandleLocalInput(playerAgentInput);
+    Local_HandleFrameKeys(controls.IsPausePressed, controls.IsViewPingPressed);
+}
+
+void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed) {
+    const bool mission = GameContext::CurrentGameState() == EGameState::MainGame;
+    if (pausePressed && !_isPausePressed) {
+        _isPausePressed = true;
+        if (mission && onPausePressed) onPausePressed();
+    } else if (!pausePressed) {
+        _isPausePressed = false;
+    }
+    if (!mission) return;
+    auto* hub = MessageHubSingleton::Instance();
+    if (viewPingPressed && !_isViewingPing) {
+        _isViewingPing = true;
+        if (hub) hub->Publish(Quillmoor::TogglePlayersPingView{true});
+    } else if (!viewPingPressed && _isViewingPing) {
+        _isViewingPing = false;
+        if (hub) hub->Publish(Quillmoor::TogglePlayersPingView{false});
+    }
+}
+
+void PlayerAgent::Local_OnEnterZone(const std::string& zoneName) {
+    Logger::Log(loom::Format("Player {0} entered {1}", inputAuthority().ToString(), zoneName));
+    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "EnterZone", zoneName);
+}
+void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
+    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "ExitZone", zoneName);
+}
+
+void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,
+                                                   const std::vector<EHumanoidBehaviorType>& behaviors) {
+    humanoid.Network_DisableBehavior(source, behaviors);
+}
+void PlayerAgent::Network_EnableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,
+                                                  const std::vector<EHumanoidBehaviorType>& behaviors) {
+    humanoid.Network_EnableBehavior(source, behaviors);
+}
+void PlayerAgent::Local_DisableHumanoidBehaviors(ELocalDisableHumanoidBehaviorSource source,
+                                                 const std::vector<EHumanoidBehaviorType>& behaviors) {
+    humanoid.Local_DisableBehavior(source, behaviors);
+}
+void PlayerAgent::Local_EnableHumanoidBehaviors(ELocalDisableHumanoidBehaviorSource source,
+                                                const std::vector<EHumanoidBehaviorType>& behaviors) {
+    humanoid.Local_EnableBehavior(source, behaviors);
+}
+void PlayerAgent::Move_StopAndSetKinematic(EDisableDynamicRigidbodySource source) {
+    if (!_move) return;
+    _move->Local_SetRigidbodyVelocityZero();
+    _move->Local_SetRigidbodyKinematic(source);
+}
+void PlayerAgent::Move_SetDynamic(EDisableDynamicRigidbodySource source) {
+    if (_move) _move->Local_SetRigidbodyDynamic(source);
+}
+void PlayerAgent::PlayerHealth_Network_Revive() {
+    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f);
+}
+void PlayerAgent::SkillController_Network_ResetAllSkillCooldownAndStack() {
+    if (_skillController) _skillController->Network_ResetAllSkillCooldownAndStack();
+}
+void PlayerAgent::Weapons_AddDisableSource(uint8_t source) {
+    if (_weaponController) _weaponController->AddDisableSource(source);
+}
+void PlayerAgent::Weapons_RemoveDisableSource(uint8_t source) {
+    if (_weaponController) _weaponController->RemoveDisableSource(source);
+}
+
+}  // namespace Quillmoor::Agents

@@ -1,0 +1,50 @@
+#pragma once
+// Spawns what a scene's players bring on the state authority: each player's
+// agent (input authority = that player, registered as the player's object),
+// the companion creature beside a player and the AI companion cat. It sits
+// on the runner's object; when to spawn is decided by the scene's managers
+// through the player manager.
+//
+// Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/PlayerRef.h"
+
+namespace loom::net {
+class NetworkObject;
+class NetworkRunner;
+}  // namespace loom::net
+
+namespace Quillmoor::Agents {
+
+class CharacterAgent;
+
+class PlayerSpawner final : public loom::Component {
+public:
+    LOOM_COMPONENT(PlayerSpawner)
+
+    // The templates (scene data).
+    std::string _playerPrefab = "PlayerAgent";
+    std::string DedicatedServerPlayer = "DedicatedServerPlayer";
+    std::string _sableBeanPrefab = "SableBean";
+    std::string _catAIPrefab = "CatAI";
+
+    // The current map's name for the agent's object name in a mission; the
+    // maps layer installs it.
+    static inline std::function<std::string()> currentMapName;
+
+    // The spawner of the runner that `runner` is; null without one.
+    static PlayerSpawner* Of(loom::net::NetworkRunner& runner);
+
+    loom::net::NetworkObject* SpawnPlayer(loom::net::NetworkRunner& runner, loom::net::PlayerRef player);
+    loom::net::NetworkObject* SpawnSableBean(loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
+                                             loom::Vector3 spawnPosition);
+    // Through the networked global character spawner; null when there is none.
+    CharacterAgent* SpawnAndPlaceCatAI(loom::Vector3 spawnPosition);
+};
+
+}  // namespace Quillmoor::Agents

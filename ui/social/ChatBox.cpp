@@ -251,7 +251,6 @@ void UI_ChatBox::ActiveInputTextField(bool active) {
         fc->m_TextField->onSubmit.Add([this] { OnTextFieldSubmit(""); });
         fc->m_SendButton->onClick.Add([this] { OnTextFieldSubmit(""); });
     }
-    inputConnected_ = active;
     fc->m_StickerButton->SetGrayed(!active);
     fc->m_StickerButton->SetTouchable(active);
     fc->m_TextField->SetVisible(active);

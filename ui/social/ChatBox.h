@@ -109,7 +109,6 @@ private:
     Chat::UI_PrivateChatPanel* _privateChatPanel = nullptr;
     loom::tween::Tween _smallChatBoxTween;
     LocalMessages _localMessages;
-    bool inputConnected_ = false;
 };
 
 }  // namespace Quillmoor

@@ -55,4 +55,12 @@ struct ServerAddSpawnEnemyToQueueEvent {
     std::shared_ptr<::Quillmoor::Agents::SpawnEnemyData> SpawnEnemyData;
 };
 
+// The player pressed the primary trigger: once per press, in the first
+// simulation of the tick. `WeaponID` is the primary weapon's id as decimal
+// text, "unknown" without one.
+struct AttackPressedEvent {
+    QM_EVENT(AttackPressedEvent);
+    std::string WeaponID;
+};
+
 }  // namespace Quillmoor::Agents

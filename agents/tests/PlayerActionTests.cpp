@@ -9,6 +9,8 @@
 
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerAgentInput.h"
+#include "agents/player/PlayerControllers.h"
+#include "agents/player/Revive.h"
 #include "agents/player/WeaponBehaviors.h"
 #include "agents/records/CharacterStateManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -154,6 +156,28 @@ TEST_F(PlayerActions, DisablingShootReleasesAHeldTriggerAndSwitchingSkipsProxies
     proxy = true;
     Tick(gun, {}, With({B::SwitchGun}));
     EXPECT_EQ(log, (std::vector<std::string>{"switch"}));
+}
+
+struct FakeRevivingOthers final : IAgentRevivingOthersController {
+    std::vector<std::string>& log;
+    explicit FakeRevivingOthers(std::vector<std::string>& log) : log(log) {}
+    void Network_TryStartRevivingOthers() override { log.push_back("start"); }
+    void Network_StopRevivingOthers() override { log.push_back("stop"); }
+};
+
+TEST_F(PlayerActions, TheReviveButtonAsksEveryRunWhileTheObjectIsValid) {
+    FakeRevivingOthers revivingOthers(log);
+    bool valid = true;
+    Revive revive([&] { return &revivingOthers; }, [&] { return valid; });
+    revive.OnSpawned(true);
+    Tick(revive, {}, With({B::Revive}));
+    Tick(revive, With({B::Revive}), With({B::Revive}));
+    Tick(revive, With({B::Revive}), {});
+    Tick(revive, {}, {});
+    valid = false;
+    Tick(revive, {}, With({B::Revive}));
+    revive.Network_DisableBehavior(EDisableHumanoidBehaviorSource::Dead);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "start", "stop", "stop", "stop"}));
 }
 
 struct FakeInventory final : IFruitInventory {

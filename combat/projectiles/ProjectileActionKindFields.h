@@ -4,9 +4,13 @@
 // belong with the action itself; per-hit actions show the matching fields to
 // the authoring tools, the spawn, respawn and callback actions do not.
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "combat/projectiles/ProjectileActionFields.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Reflection.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -20,11 +24,74 @@ public:
     static void Reflect(loom::Fields<Self>& f) { f.template Inherit<ProjectileActionFields>(); }
 };
 
-class DamageActionFields final : public ActionFieldsOf<DamageActionFields, true> {};
-class HealActionFields final : public ActionFieldsOf<HealActionFields, true> {};
-class ImpactActionFields final : public ActionFieldsOf<ImpactActionFields, true> {};
-class KnockbackActionFields final : public ActionFieldsOf<KnockbackActionFields, true> {};
-class AddBuffActionFields final : public ActionFieldsOf<AddBuffActionFields, true> {};
+enum class EKnockbackType : int32_t { Push = 0, Explode = 1 };
+
+class DamageActionFields final : public ActionFieldsOf<DamageActionFields, true> {
+public:
+    int32_t BasePotency = 35;
+    float PotencyFluctuation = 0.05f;
+    EAttribute MainAttribute = EAttribute::Strength;
+    static void Reflect(loom::Fields<DamageActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("BasePotency", &DamageActionFields::BasePotency)
+            .Add("PotencyFluctuation", &DamageActionFields::PotencyFluctuation)
+            .Add("MainAttribute", &DamageActionFields::MainAttribute);
+    }
+};
+
+class HealActionFields final : public ActionFieldsOf<HealActionFields, true> {
+public:
+    int32_t HealAmount = 10;
+    static void Reflect(loom::Fields<HealActionFields>& f) {
+        f.Inherit<ProjectileActionFields>().Add("HealAmount", &HealActionFields::HealAmount);
+    }
+};
+
+// The visuals are named by template; the impact object is a networked
+// template name (empty = none).
+class ImpactActionFields final : public ActionFieldsOf<ImpactActionFields, true> {
+public:
+    std::string FinishEffectSFX;
+    std::string FinishEffectPrefab;
+    float FinishEffectReturnTime = 2.0f;
+    std::string ImpactEffectSFX;
+    std::string ImpactEffectPrefab;
+    float ImpactEffectReturnTime = 2.0f;
+    std::string ImpactNetworkObjectPrefab;
+    static void Reflect(loom::Fields<ImpactActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("FinishEffectSFX", &ImpactActionFields::FinishEffectSFX)
+            .Add("FinishEffectPrefab", &ImpactActionFields::FinishEffectPrefab)
+            .Add("FinishEffectReturnTime", &ImpactActionFields::FinishEffectReturnTime)
+            .Add("ImpactEffectSFX", &ImpactActionFields::ImpactEffectSFX)
+            .Add("ImpactEffectPrefab", &ImpactActionFields::ImpactEffectPrefab)
+            .Add("ImpactEffectReturnTime", &ImpactActionFields::ImpactEffectReturnTime)
+            .Add("ImpactNetworkObjectPrefab", &ImpactActionFields::ImpactNetworkObjectPrefab);
+    }
+};
+
+class KnockbackActionFields final : public ActionFieldsOf<KnockbackActionFields, true> {
+public:
+    EKnockbackType KnockbackType = EKnockbackType::Push;
+    float Force = 3.0f;
+    float KnockbackDuration = 0.5f;
+    float StunDuration = 0.5f;
+    static void Reflect(loom::Fields<KnockbackActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("KnockbackType", &KnockbackActionFields::KnockbackType)
+            .Add("Force", &KnockbackActionFields::Force)
+            .Add("KnockbackDuration", &KnockbackActionFields::KnockbackDuration)
+            .Add("StunDuration", &KnockbackActionFields::StunDuration);
+    }
+};
+
+class AddBuffActionFields final : public ActionFieldsOf<AddBuffActionFields, true> {
+public:
+    std::vector<int32_t> BuffIDsToAdd;
+    static void Reflect(loom::Fields<AddBuffActionFields>& f) {
+        f.Inherit<ProjectileActionFields>().Add("BuffIDsToAdd", &AddBuffActionFields::BuffIDsToAdd);
+    }
+};
 class RespawnProjectileActionFields final : public ActionFieldsOf<RespawnProjectileActionFields, false> {};
 class SpawnProjectileActionFields final : public ActionFieldsOf<SpawnProjectileActionFields, false> {};
 class InvokeSpawnerCallbackActionFields final : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {};

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/AgentServices.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/services/Global.h"
@@ -244,6 +246,54 @@ TEST_F(HitFixture, InactiveTargetsOwnHitboxesAndMissingDataAreRefusedBeforeAnyAd
     EXPECT_FALSE(HitUtility::Network_ProcessHit(*context, record, nullptr, target.hitbox, nullptr, false)
                      .HasOverlappedHitbox);
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "HitUtility.Network_ProcessHit: actionDataList is null!"));
+}
+
+// The small health of a test target.
+class TestHealth final : public Agents::HealthCallbacks {
+public:
+    int32_t hp = 100;
+    int32_t CurrentHP() const override { return hp; }
+    int32_t BaseMaxHP() const override { return 100; }
+    int32_t RuntimeMaxHP() const override { return 100; }
+    bool IsDamageable() const override { return true; }
+    bool IsDead() const override { return hp <= 0; }
+    Agents::ObjectMaterial GetObjectMaterial() const override { return Agents::ObjectMaterial::Flesh; }
+    void Network_DealDamage(const DamageActionData& damage) override { hp -= damage.FinalPotency; }
+    void Network_Heal(int32_t value) override { hp += value; }
+    void Network_SetBaseMaxHP(int32_t) override {}
+    void Network_SetCurrentHP(int32_t value) override { hp = value; }
+    void Network_SetDamageable(bool) override {}
+};
+
+TEST_F(HitFixture, ReceiversApplyDamageHealAndKnockbackOnceOnEnter) {
+    Target target = MakeTarget(EDesignTimeFaction::Enemy);
+    TestHealth health;
+    auto* healthReceiver = target.hitbox->gameObject()->AddComponent<HealthHitboxReceiver>();
+    healthReceiver->HealthGetter = [&] { return static_cast<Agents::IHealth*>(&health); };
+    auto* knockbackReceiver = target.hitbox->gameObject()->AddComponent<KnockbackHitboxReceiver>();
+    std::vector<loom::Vector3> pushes;
+    knockbackReceiver->OnKnockback = [&](loom::Vector3 force, float, float) { pushes.push_back(force); };
+    target.hitbox->AddCallback(healthReceiver);
+    target.hitbox->AddCallback(knockbackReceiver);
+
+    auto heal = std::make_shared<HealActionData>();
+    heal->Match.TargetRelationship = {0, 1, 0};
+    heal->HealAmount = 4;
+    auto knockback = std::make_shared<KnockbackActionData>();
+    knockback->Match.TargetRelationship = {0, 1, 0};
+    knockback->ForceVector = {3, 0, 0};
+    auto impact = std::make_shared<ImpactActionData>();
+    impact->Match.TargetRelationship = {0, 1, 0};
+    target.hitbox->Network_OnOverlapHitbox(GuidOf(1), *context, {Damage(34), heal, knockback, impact});
+    target.hitbox->OnFixedUpdate();
+    EXPECT_EQ(health.hp, 100 - 34 + 4);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_FLOAT_EQ(pushes[0].x, 3.0f);
+
+    // Contact damage without a projectile goes through the default record.
+    InstallDefaultDamageRecords();
+    Agents::DamageRecords::DealDefaultDamage(health, 10, EAttribute::Occult);
+    EXPECT_EQ(health.hp, 60);
 }
 
 // ---- the data ----

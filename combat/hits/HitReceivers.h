@@ -1,0 +1,41 @@
+#pragma once
+// Receivers that turn a hit's action data into calls on a target's health
+// and knockback. They sit in a hittable object's receiver list; the target
+// side keeps its own rules (immunity, damageability, whether a push is
+// allowed, which peer applies it).
+
+#include <functional>
+
+#include "agents/IHealth.h"
+#include "combat/hits/HitboxCallbacks.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector3.h"
+
+namespace Quillmoor::Core::Projectiles {
+
+// Damage and heal data on enter; nothing on exit.
+class HealthHitboxReceiver final : public loom::Component, public IHitboxCallback {
+public:
+    LOOM_COMPONENT(HealthHitboxReceiver)
+    std::function<Agents::IHealth*()> HealthGetter = [] { return static_cast<Agents::IHealth*>(nullptr); };
+
+    void OnEnterHitbox(IProjectileActionData& actionData) override;
+    void OnExitHitbox(IProjectileActionData&) override {}
+};
+
+// Knockback data on enter, handed on with the force toward this target.
+class KnockbackHitboxReceiver final : public loom::Component, public IHitboxCallback {
+public:
+    LOOM_COMPONENT(KnockbackHitboxReceiver)
+    using Knockback = std::function<void(loom::Vector3 forceVector, float knockbackDuration, float stunDuration)>;
+    Knockback OnKnockback;
+
+    void OnEnterHitbox(IProjectileActionData& actionData) override;
+    void OnExitHitbox(IProjectileActionData&) override {}
+};
+
+// Lets code without projectiles (contact damage, traps) deal a default
+// damage record; called once when the combat layer starts.
+void InstallDefaultDamageRecords();
+
+}  // namespace Quillmoor::Core::Projectiles

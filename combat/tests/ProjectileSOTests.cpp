@@ -151,5 +151,31 @@ TEST(ProjectileDefinition, ReadsFromADocumentAndFillsWhatItLeavesOut) {
                  std::exception);
 }
 
+TEST(ProjectileDefinition, ActionRecordsReadTheirOwnValuesAndKeepDefaultsOtherwise) {
+    RegisterProjectileAssetTypes();
+    const char* text = R"({
+        "name": "Slam",
+        "_hasDamageAction": true,
+        "_damageActionFields": {"BasePotency": 50, "PotencyFluctuation": 0.1, "MainAttribute": 2},
+        "_KnockbackActionFields": {"KnockbackType": 1, "Force": 6},
+        "_AddBuffActionFields": {"BuffIDsToAdd": [7, 9]}
+    })";
+    auto asset = loom::content::AssetTypes::Instance().Create("ProjectileSO", "Data/Projectiles/Slam.json", text);
+    auto* so = dynamic_cast<ProjectileSO*>(asset.get());
+    ASSERT_NE(so, nullptr);
+    EXPECT_EQ(so->_damageActionFields->BasePotency, 50);
+    EXPECT_FLOAT_EQ(so->_damageActionFields->PotencyFluctuation, 0.1f);
+    EXPECT_EQ(so->_damageActionFields->MainAttribute, EAttribute::Occult);
+    EXPECT_EQ(so->_KnockbackActionFields->KnockbackType, EKnockbackType::Explode);
+    EXPECT_FLOAT_EQ(so->_KnockbackActionFields->Force, 6.0f);
+    EXPECT_FLOAT_EQ(so->_KnockbackActionFields->StunDuration, 0.5f);
+    EXPECT_EQ(so->_AddBuffActionFields->BuffIDsToAdd, (std::vector<int32_t>{7, 9}));
+    EXPECT_EQ(so->_healActionFields->HealAmount, 10);
+    // A copy carries the values too.
+    DamageActionFields copy;
+    copy.CloneFrom(*so->_damageActionFields);
+    EXPECT_EQ(copy.BasePotency, 50);
+}
+
 }  // namespace
 }  // namespace Quillmoor::Core::Projectiles

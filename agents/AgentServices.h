@@ -40,6 +40,11 @@ public:
     virtual bool IsContainingAnUndesiredBuffCategory(const BuffData& buff) const = 0;
     virtual bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>& categories) const = 0;
     virtual bool Network_HasBuffInstance(const loom::Guid& buffInstanceId) const = 0;
+    // Adds one instance of the buff; removes the agent's instances of the
+    // buff, or of each listed buff.
+    virtual void Network_TryAddBuff(const BuffData& buff) = 0;
+    virtual void Network_TryRemoveBuff(const BuffData& buff) = 0;
+    virtual void Network_TryRemoveBuffs(const std::vector<const BuffData*>& buffs) = 0;
 };
 
 // The six stat offsets of a character; as an attack-stat getter it answers

@@ -1,5 +1,7 @@
 #include "agents/AgentTemplates.h"
 
+#include "agents/player/Dash.h"
+
 #include <string>
 
 #include "agents/AgentManager.h"
@@ -11,6 +13,7 @@
 #include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/Dash.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -55,6 +58,12 @@ void BuildPlayerAgent(loom::GameObject& root) {
     fsm->SetAgent(agent);
     fsm->SetAgentDirection(direction);
     agent->EnableMovement(body);
+    // Three charges in missions; a plain cooldown elsewhere.
+    auto* dash = root.AddComponent<Dash>();
+    dash->HomeSpaceDashSettings = DashSettings{12.0f, 200.0f, 0.15f, 0.25f, 0.6f, false, 0, 0.0f};
+    dash->MainGameDashSettings = DashSettings{14.0f, 240.0f, 0.15f, 0.3f, 0.6f, true, 3, 2.5f};
+    dash->DashCollisionForceMagnitude = 4.0f;
+    dash->AttachTo(*agent);
 }
 }  // namespace
 

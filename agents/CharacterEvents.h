@@ -2,6 +2,7 @@
 // Hub events about characters. Those ending in ServerEvent are published only
 // by the server, those ending in LocalEvent by each peer for itself.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,37 @@ struct FriendlyCharacterKilledServerEvent {
 struct ServerAddSpawnEnemyToQueueEvent {
     QM_EVENT(ServerAddSpawnEnemyToQueueEvent);
     std::shared_ptr<::Quillmoor::Agents::SpawnEnemyData> SpawnEnemyData;
+};
+
+// The player pressed the primary trigger: once per press, in the first
+// simulation of the tick. `WeaponID` is the primary weapon's id as decimal
+// text, "unknown" without one.
+struct AttackPressedEvent {
+    QM_EVENT(AttackPressedEvent);
+    std::string WeaponID;
+};
+
+// Show or hide the phone's on-screen interact or revive button.
+struct ToggleInteractUIEvent {
+    QM_EVENT(ToggleInteractUIEvent);
+    bool IsActive = false;
+};
+struct ToggleReviveUIEvent {
+    QM_EVENT(ToggleReviveUIEvent);
+    bool IsActive = false;
+};
+
+// A minimap marker hands the minimap its zoom and toggle callbacks, and
+// takes them back when it goes.
+struct RegisterMiniMapCallback {
+    QM_EVENT(RegisterMiniMapCallback);
+    std::function<void(float)> OnCameraZoomInOut;
+    std::function<void(bool)> OnToggleMiniMap;
+};
+struct UnregisterMiniMapCallback {
+    QM_EVENT(UnregisterMiniMapCallback);
+    std::function<void(float)> OnCameraZoomInOut;
+    std::function<void(bool)> OnToggleMiniMap;
 };
 
 }  // namespace Quillmoor::Agents

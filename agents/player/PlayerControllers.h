@@ -53,6 +53,13 @@ public:
 };
 
 class IPlayerBeingRevivedController : public IPlayerAgentController, public IAgentBeingRevivedController {};
-class IAgentRevivingOthersController : public IPlayerAgentController {};
+class IAgentRevivingOthersController : public IPlayerAgentController {
+public:
+    // Registers on the nearest dead agent (the first reviver starts the
+    // timer, later ones stack); nothing without one.
+    virtual void Network_TryStartRevivingOthers() = 0;
+    // Takes this reviver off the dead agent it is reviving.
+    virtual void Network_StopRevivingOthers() = 0;
+};
 
 }  // namespace Quillmoor::Agents

@@ -1,0 +1,127 @@
+#include "agents/player/PlayerEffectController.h"
+
+#include "agents/Agent.h"
+#include "agents/AgentDirection.h"
+#include "agents/AgentServices.h"
+#include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/InventoryEvents.h"
+#include "core/net/RenderUtilities.h"
+#include "core/services/Logger.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Agents {
+
+using loom::net::RpcSources;
+using loom::net::RpcTargets;
+
+class PlayerEffectController::Context final : public IEffectContext {
+public:
+    Context(loom::net::NetworkRunner* runner, Agents::Agent* agent, float tick)
+        : _runner(runner), _agent(agent), _tick(tick) {}
+    loom::net::NetworkRunner* Runner() const override { return _runner; }
+    Agents::Agent* Agent() const override { return _agent; }
+    float FloatTick() const override { return _tick; }
+    void SetFloatTick(float tick) { _tick = tick; }
+
+private:
+    loom::net::NetworkRunner* _runner;
+    Agents::Agent* _agent;
+    float _tick;
+};
+
+// Only the player's own device and the state authority may send these.
+constexpr RpcSources kItemCallers = RpcSources::InputAuthority | RpcSources::StateAuthority;
+
+PlayerEffectController::PlayerEffectController()
+    : RPC_TEMPORARY_TriggerItemUsageEffect(
+          this, "RPC_TEMPORARY_TriggerItemUsageEffect", kItemCallers, RpcTargets::StateAuthority,
+          [this](const loom::net::RpcInfo&, const std::string& itemID, EItemUsageType type) {
+              if (catalogue.itemUsageEffects) Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
+          }),
+      RPC_TEMPORARY_OnStartUseItem(this, "RPC_TEMPORARY_OnStartUseItem", kItemCallers, RpcTargets::StateAuthority,
+                                   [this](const loom::net::RpcInfo&, const std::string& itemID) {
+                                       _network_TEMPORARY_isUsingItem = true;
+                                       if (_buffController && _useItemDebuffData)
+                                           _buffController->Network_TryAddBuff(*_useItemDebuffData);
+                                       if (IEffect* effect = catalogue.itemUsingEffect ? catalogue.itemUsingEffect(itemID) : nullptr)
+                                           Network_TriggerEffect(*effect);
+                                   }),
+      RPC_TEMPORARY_OnStopUseItem(this, "RPC_TEMPORARY_OnStopUseItem", kItemCallers, RpcTargets::StateAuthority,
+                                  [this](const loom::net::RpcInfo&) {
+                                      _network_TEMPORARY_isUsingItem = false;
+                                      if (_buffController && _useItemDebuffData)
+                                          _buffController->Network_TryRemoveBuff(*_useItemDebuffData);
+                                  }) {}
+
+PlayerEffectController::~PlayerEffectController() = default;
+
+void PlayerEffectController::Spawned() {
+    if (_agentDirection)
+        _agentDirection->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem,
+                                                             [this] { return TEMPORARY_IsUsingItem(); });
+    if (HasStateAuthority()) {
+        _network_TEMPORARY_isUsingItem = false;
+        _network_effectAccumulativeCount = 0;
+    }
+    _local_effectAccumulativeCount = 0;
+    _local_context = std::make_unique<Context>(runner(), _agent, runner() ? static_cast<float>(runner()->tick()) : 0.0f);
+    if (!HasInputAuthority()) return;
+    if (auto* hub = MessageHubSingleton::Instance())
+        _tokenList.push_back(hub->Subscribe<Quillmoor::UseItemLocalEvent>([this](const Quillmoor::UseItemLocalEvent& e) {
+            if (e.IsUsing)
+                RPC_TEMPORARY_OnStartUseItem(e.ItemDataSO ? e.ItemDataSO->itemId : std::string());
+            else
+                RPC_TEMPORARY_OnStopUseItem();
+        }));
+}
+
+void PlayerEffectController::Despawned(loom::net::NetworkRunner&, bool) {
+    if (_agentDirection) _agentDirection->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+}
+
+void PlayerEffectController::FixedUpdateNetwork() {
+    if (_local_context) _local_context->SetFloatTick(runner() ? static_cast<float>(runner()->tick()) : 0.0f);
+}
+
+void PlayerEffectController::Network_TriggerEffect(const std::vector<IEffect*>& effects) {
+    for (IEffect* effect : effects)
+        if (effect) Network_TriggerEffect(*effect);
+}
+
+void PlayerEffectController::Network_TriggerEffect(IEffect& effect) {
+    if (_local_context) effect.Network_OnTrigger(*_local_context);
+    Network_AddEffectToHistoryBuffer(effect);
+}
+
+void PlayerEffectController::Network_AddEffectToHistoryBuffer(IEffect& effect) {
+    const int32_t index = catalogue.findIndexOfEffectSO ? catalogue.findIndexOfEffectSO(effect) : -1;
+    if (index == -1) {
+        Logger::LogError("PlayerEffectController.Network_AddEffectToList: Cannot find index of effect " + effect.Name() +
+                         "!");
+        return;
+    }
+    const int32_t count = _network_effectAccumulativeCount.Get();
+    _network_effectHistoryBuffer.Set(count % MAX_CONCURRENT_EFFECTS,
+                                     NetworkEffect::Create(index, runner() ? runner()->tick() : 0));
+    _network_effectAccumulativeCount = count + 1;
+}
+
+void PlayerEffectController::Local_ReplayEffects() {
+    if (!IsSpawned() || !_local_context) return;
+    _local_context->SetFloatTick(object() ? Common::Utilities::RenderUtilities::GetFloatTick(*object()) : 0.0f);
+    const int32_t networked = _network_effectAccumulativeCount.Get();
+    // More than eight since the last frame: the older ones are read from
+    // slots already overwritten, as every peer does alike.
+    for (int32_t i = _local_effectAccumulativeCount; i < networked; ++i) {
+        const NetworkEffect entry = _network_effectHistoryBuffer.Get(i % MAX_CONCURRENT_EFFECTS);
+        if (IEffect* effect = catalogue.getEffectSOByIndex ? catalogue.getEffectSOByIndex(entry.EffectSOIndex()) : nullptr)
+            effect->Local_OnTrigger(*_local_context);
+    }
+    _local_effectAccumulativeCount = networked;
+}
+
+}  // namespace Quillmoor::Agents

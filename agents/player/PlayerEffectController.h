@@ -1,0 +1,130 @@
+#pragma once
+// The effects of the items a player uses. The state authority triggers each
+// effect once in the simulation and writes it into a networked ring of the
+// last eight with a running count; every peer replays the entries it has not
+// shown yet in its rendered frames. A networked flag, with a debuff, tells
+// that an item is being used and freezes the look direction meanwhile.
+//
+// The inventory calls the three remote calls. Only the player's own device
+// and the state authority may send them: the runner drops and counts a
+// proxy's call, so nobody triggers effects, the debuff or the freeze on
+// someone else.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/hub/SubscriptionToken.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Networked.h"
+#include "platform/net/Rpc.h"
+
+namespace loom::net {
+class NetworkRunner;
+}
+
+namespace Quillmoor {
+class BuffData;
+}
+
+namespace Quillmoor::Agents {
+
+class Agent;
+class AgentDirection;
+class ICharacterBuffController;
+
+enum class EItemUsageType : int32_t { None = 0, Use = 1, Equip = 2, Upgrade = 3 };
+
+// What an effect sees when it runs.
+class IEffectContext {
+public:
+    virtual ~IEffectContext() = default;
+    virtual loom::net::NetworkRunner* Runner() const = 0;
+    virtual Agents::Agent* Agent() const = 0;
+    virtual float FloatTick() const = 0;
+};
+
+// An effect of the global effect registry.
+class IEffect {
+public:
+    virtual ~IEffect() = default;
+    virtual const std::string& Name() const = 0;
+    // In the simulation, once, on the state authority.
+    virtual void Network_OnTrigger(IEffectContext& context) = 0;
+    // Presentation, once on every peer.
+    virtual void Local_OnTrigger(IEffectContext& context) = 0;
+};
+
+// The global effect registry and the items' effects, as the effect and
+// inventory layers provide them.
+struct EffectCatalogue {
+    // -1 when the effect is not registered.
+    std::function<int32_t(const IEffect&)> findIndexOfEffectSO;
+    std::function<IEffect*(int32_t)> getEffectSOByIndex;
+    // The effects of the item's first usage of that type, in order; empty
+    // for an unknown item or one without such a usage.
+    std::function<std::vector<IEffect*>(const std::string& itemID, EItemUsageType type)> itemUsageEffects;
+    // The item's using effect, if it has one.
+    std::function<IEffect*(const std::string& itemID)> itemUsingEffect;
+};
+
+struct NetworkEffect {
+    int32_t _effectSOIndex = 0;  // unsigned 8-bit index in the low byte
+    int32_t _startTick = 0;
+    int32_t EffectSOIndex() const { return _effectSOIndex & 0xFF; }
+    int32_t StartTick() const { return _startTick; }
+    int32_t Level() const { return 0; }
+    static NetworkEffect Create(int32_t effectSOIndex, int32_t currentTick) {
+        return {effectSOIndex & 0xFF, currentTick};
+    }
+};
+
+class PlayerEffectController final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(PlayerEffectController)
+    static constexpr int MAX_CONCURRENT_EFFECTS = 8;
+
+    PlayerEffectController();
+    ~PlayerEffectController() override;
+
+    // Scene set-up.
+    Agents::Agent* _agent = nullptr;
+    ICharacterBuffController* _buffController = nullptr;
+    AgentDirection* _agentDirection = nullptr;
+    const BuffData* _useItemDebuffData = nullptr;
+    static inline EffectCatalogue catalogue;
+
+    using SendPolicy = loom::net::RpcSources;
+    loom::net::Rpc<std::string, EItemUsageType> RPC_TEMPORARY_TriggerItemUsageEffect;
+    loom::net::Rpc<std::string> RPC_TEMPORARY_OnStartUseItem;
+    loom::net::Rpc<> RPC_TEMPORARY_OnStopUseItem;
+
+    void Network_TriggerEffect(const std::vector<IEffect*>& effects);
+    void Network_TriggerEffect(IEffect& effect);
+    bool TEMPORARY_IsUsingItem() const { return IsSpawned() && _network_TEMPORARY_isUsingItem.Get(); }
+    int32_t EffectAccumulativeCount() const { return _network_effectAccumulativeCount.Get(); }
+    // Shows the effects this peer has not shown yet; each rendered frame.
+    void Local_ReplayEffects();
+
+protected:
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+    void FixedUpdateNetwork() override;
+    void Render() override { Local_ReplayEffects(); }
+
+private:
+    class Context;
+    void Network_AddEffectToHistoryBuffer(IEffect& effect);
+
+    loom::net::Networked<bool> _network_TEMPORARY_isUsingItem{this, "_network_TEMPORARY_isUsingItem"};
+    loom::net::NetworkArray<NetworkEffect, MAX_CONCURRENT_EFFECTS> _network_effectHistoryBuffer{
+        this, "_network_effectHistoryBuffer"};
+    loom::net::Networked<int32_t> _network_effectAccumulativeCount{this, "_network_effectAccumulativeCount"};
+    TokenList _tokenList;
+    int32_t _local_effectAccumulativeCount = 0;
+    std::unique_ptr<Context> _local_context;
+};
+
+}  // namespace Quillmoor::Agents

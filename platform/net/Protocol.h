@@ -17,7 +17,9 @@ constexpr uint8_t kMagic1 = 'N';
 // scene changes. 3: snapshots are deltas against the tick a client
 // acknowledged, packets beyond one datagram travel as fragments. 4: a spawn
 // may ask every peer to take the object into its physics world at once.
-constexpr uint8_t kVersion = 6;
+// 5, 6: snapshot entries coded as varints, then nibbles. 7: a snapshot
+// names the changed objects the byte rate holds back.
+constexpr uint8_t kVersion = 7;
 // Larger packets are dropped unread.
 constexpr size_t kMaxPacketBytes = 1 << 20;
 // Bounds a peer cannot talk the receiver past.

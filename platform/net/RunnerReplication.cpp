@@ -165,8 +165,9 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     double share = snapshotBytesPerSnapshot_;
     p.snapshotAllowance = std::clamp(p.snapshotAllowance, -share, share) + share;
     double budget = std::max(p.snapshotAllowance, 0.0);
-    uint32_t count = 0;
+    uint32_t count = 0, heldBackCount = 0;
     NetworkId previous = 0;
+    std::vector<NetworkId> heldBack;
     for (auto& c : changes) {
         std::span<const uint32_t> baseWords;
         if (c.baseVersion != BaselineRing::kNoVersion) baseWords = ring.Words(c.baseVersion);
@@ -177,16 +178,26 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         // An object without words that the peer does not hold yet has nothing to send.
         if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous, secondWords, extrapolation)) continue;
         if (count > 0 && static_cast<double>(w.size()) > budget) {
-            // Over the budget: this object waits, the peer keeps its baseline words.
+            // Over the budget: this object waits. The record keeps its
+            // baseline words; one the baseline holds is named, so that the
+            // peer keeps the newer words it may have had since.
             w.Truncate(before);
             p.waitingSince.emplace(c.id, c.since);
             ++stats_.objectsDeferred;
+            if (c.baseVersion != BaselineRing::kNoVersion) heldBack.push_back(c.id);
             continue;
         }
         ++count;
         previous = c.id;
         ring.Put(c.entry, *c.words);
         p.waitingSince.erase(c.id);
+    }
+    // In id order after the sent ones: most then take a byte.
+    std::sort(heldBack.begin(), heldBack.end());
+    for (NetworkId id : heldBack) {
+        WriteObjectHeldBack(w, id, previous);
+        previous = id;
+        ++heldBackCount;
     }
     // Nothing changed: most empty snapshots are left out; every fourth
     // still goes, to keep the client's clock and view moving.
@@ -198,7 +209,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         return;
     }
     p.emptySnapshotsSkipped = 0;
-    w.PatchU32(countAt, count);
+    w.PatchU32(countAt, count + heldBackCount);
     ring.Commit();
     SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
 }
@@ -254,7 +265,13 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         std::erase_if(state, [&](const auto& e) { return std::find(gone.begin(), gone.end(), e.first) != gone.end(); });
     Extrapolation extrapolation;
     if (before) extrapolation = {tick - baseTick, baseTick - secondTick};
-    if (!ReadObjectDeltas(r, state, before, extrapolation) || !r.AtEnd()) return Drop("malformed snapshot");
+    // Objects held back keep their baseline words in the state, as the
+    // server's record of it does, but not on the object: it may have newer
+    // ones from a snapshot since the baseline.
+    std::vector<NetworkId> heldBack;
+    if (!ReadObjectDeltas(r, state, before, extrapolation, &heldBack) || !r.AtEnd())
+        return Drop("malformed snapshot");
+    std::sort(heldBack.begin(), heldBack.end());
     if (!hub_) {
         lastSnapshotTick_ = tick;
         snapshotTicks_.push_back(tick);
@@ -273,6 +290,7 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         serverTickTime_ = now;
     }
     for (auto& [id, words] : state) {
+        if (!heldBack.empty() && std::binary_search(heldBack.begin(), heldBack.end(), id)) continue;
         NetworkObject* obj = FindObject(id);
         if (!obj) continue;
         if (hub_) {

@@ -12,6 +12,8 @@ namespace {
 // An unchanged word inside a run costs a nibble, a new run at least two bytes.
 constexpr size_t kRunGap = 4;
 constexpr uint32_t kResized = 1, kPredicted = 2, kWhole = 4;
+// Never a coded entry: a size change is never coded against the continuation.
+constexpr uint32_t kHeldBack = kResized | kPredicted;
 
 uint32_t Zigzag(uint32_t difference) {
     auto v = static_cast<int32_t>(difference);
@@ -56,6 +58,10 @@ uint64_t Varint64(WireReader& r) {
     return 0;
 }
 
+void EntryHeader(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags) {
+    Varint64(w, (static_cast<uint64_t>(Zigzag(id - previousId - 1)) << 3) | flags);
+}
+
 // Writes one entry, every word coded against `against(i)`.
 template <typename Against>
 void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flags, std::span<const uint32_t> now,
@@ -83,7 +89,7 @@ void WriteEntry(WireWriter& w, NetworkId id, NetworkId previousId, uint32_t flag
             flags |= kWhole;
         }
     }
-    Varint64(w, (static_cast<uint64_t>(Zigzag(id - previousId - 1)) << 3) | flags);
+    EntryHeader(w, id, previousId, flags);
     if (flags & kResized) w.Varint(static_cast<uint32_t>(now.size()));
     if (!(flags & kWhole)) {
         w.Varint(static_cast<uint32_t>(runs.size()));
@@ -140,9 +146,9 @@ struct SharedAccess {
 };
 
 template <typename Access>
-bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation) {
-    // An entry takes at least two bytes.
-    uint32_t n = r.Count(2, 1u << 16);
+bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation, std::vector<NetworkId>* heldBack) {
+    // An entry takes at least a byte.
+    uint32_t n = r.Count(1, 1u << 16);
     NetworkId previous = 0;
     std::vector<std::pair<uint64_t, uint64_t>> runs;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
@@ -151,6 +157,15 @@ bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation) {
         NetworkId id = previous + 1 + Unzigzag(static_cast<uint32_t>(header >> 3));
         previous = id;
         uint32_t flags = static_cast<uint32_t>(header & 7);
+        if (flags == kHeldBack) {
+            // Only an object the baseline holds can be held back from it.
+            if (!access.Find(id)) {
+                r.Fail();
+                break;
+            }
+            if (heldBack) heldBack->push_back(id);
+            continue;
+        }
         bool resized = flags & kResized, predicted = flags & kPredicted, whole = flags & kWhole;
         const std::vector<uint32_t>* found = access.Find(id);
         uint64_t size = resized ? r.Varint() : (found ? found->size() : 0);
@@ -293,14 +308,18 @@ bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> bas
     return true;
 }
 
+void WriteObjectHeldBack(WireWriter& w, NetworkId id, NetworkId previousId) {
+    EntryHeader(w, id, previousId, kHeldBack);
+}
+
 bool ReadObjectDeltas(WireReader& r, SnapshotState& state, const SnapshotState* second,
-                      Extrapolation extrapolation) {
-    return ReadEntries(r, MapAccess{state, second}, extrapolation);
+                      Extrapolation extrapolation, std::vector<NetworkId>* heldBack) {
+    return ReadEntries(r, MapAccess{state, second}, extrapolation, heldBack);
 }
 
 bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSnapshotState* second,
-                      Extrapolation extrapolation) {
-    return ReadEntries(r, SharedAccess{state, second}, extrapolation);
+                      Extrapolation extrapolation, std::vector<NetworkId>* heldBack) {
+    return ReadEntries(r, SharedAccess{state, second}, extrapolation, heldBack);
 }
 
 std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet, uint32_t setId,

@@ -51,7 +51,8 @@ struct Extrapolation {
 // bytes. An entry: a varint (64-bit) of the zigzag of id - previousId - 1
 // (`previousId` the entry before it, 0 for the first) shifted left three
 // times, with flags in bits 0-2 (1: the size changed, 2: against the
-// continuation, 4: one run of all words); the word count as a varint when the
+// continuation, 4: one run of all words; 1 and 2 together: held back, see
+// WriteObjectHeldBack); the word count as a varint when the
 // size changed; unless flag 4, a varint run count, and per run a varint gap
 // since the previous run's end and a varint length - 1; then, packed in
 // nibbles, each run word as the zigzag of its difference from the word it is
@@ -61,14 +62,25 @@ bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> bas
                       std::optional<std::span<const uint32_t>> second = std::nullopt,
                       Extrapolation extrapolation = {});
 
+// Appends the entry of an object that changed since the baseline but waits
+// for a later snapshot (the byte rate): the flags of a size change and of
+// the continuation together, nothing after. The receiver's baseline keeps
+// the object's baseline words, as the sender's record does, while the
+// object itself keeps the newest words the receiver has: left out without
+// it, the object would step back to the baseline's words.
+void WriteObjectHeldBack(WireWriter& w, NetworkId id, NetworkId previousId = 0);
+
 // Reads the object entries of a snapshot body (a word count of entries,
 // then the entries) into `state`, which holds the baseline (`second` the
-// second baseline, when the snapshot names one). Fails (the reader poisoned,
-// false) on anything that does not decode whole and in bounds.
+// second baseline, when the snapshot names one). The ids of objects held
+// back go to `heldBack` in the order they came (their words in `state` stay
+// the baseline's). Fails (the reader poisoned, false) on anything that does
+// not decode whole and in bounds, and on an object held back that the
+// baseline does not hold.
 bool ReadObjectDeltas(WireReader& r, SnapshotState& state, const SnapshotState* second = nullptr,
-                      Extrapolation extrapolation = {});
+                      Extrapolation extrapolation = {}, std::vector<NetworkId>* heldBack = nullptr);
 bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSnapshotState* second,
-                      Extrapolation extrapolation);
+                      Extrapolation extrapolation, std::vector<NetworkId>* heldBack = nullptr);
 
 // Values packed in nibbles: each value low bits first, three bits a nibble,
 // bit 3 set on every nibble but its last; the low nibble of a byte first, a

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "NetTestKit.h"
@@ -162,6 +163,8 @@ TEST(SnapshotDelta, HostileEntriesAgainstTheContinuationFailTheRead) {
         {"a nibble past the end", entry(0, {1, 0, 1, 0x88}), false},
         {"more runs than words", entry(0, {3, 0, 0, 0, 0, 0, 0, 0x00}), false},
         {"header above 32 bits of id", entry(0, {}), false},
+        {"held back and all words", entry(4 | 2 | 1, {2, 0}), true},
+        {"held back from a baseline without it", {1, 0, 0, 0, 0xA3, 0x05}, false},  // id 43
     };
     cases.back().packet = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 1, 0, 0, 0};
     for (auto& c : cases) {
@@ -171,6 +174,25 @@ TEST(SnapshotDelta, HostileEntriesAgainstTheContinuationFailTheRead) {
         bool ok = ReadObjectDeltas(r, state, c.withSecond ? &second : nullptr, {3, c.withSecond ? 3 : 0}) && r.AtEnd();
         EXPECT_FALSE(ok);
     }
+}
+
+// An object held back takes a byte after the previous entry, is named to
+// the reader and keeps its baseline words in the state.
+TEST(SnapshotDelta, AHeldBackObjectIsNamedAndKeepsItsBaselineWords) {
+    WireWriter w;
+    w.U32(3);
+    ASSERT_TRUE(WriteObjectDelta(w, 41, std::vector<uint32_t>{1}, std::vector<uint32_t>{2}));
+    size_t before = w.size();
+    WriteObjectHeldBack(w, 42, 41);
+    WriteObjectHeldBack(w, 44, 42);
+    EXPECT_EQ(w.size() - before, 2u);
+    SnapshotState state{{41, {1}}, {42, {5, 6}}, {44, {7}}};
+    std::vector<NetworkId> heldBack;
+    WireReader r(w.bytes());
+    ASSERT_TRUE(ReadObjectDeltas(r, state, nullptr, {}, &heldBack));
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(heldBack, (std::vector<NetworkId>{42, 44}));
+    EXPECT_EQ(state, (SnapshotState{{41, {2}}, {42, {5, 6}}, {44, {7}}}));
 }
 
 FragmentAssembler::Result Feed(FragmentAssembler& a, const std::vector<uint8_t>& fragment,
@@ -460,6 +482,61 @@ TEST_F(Snapshots, AFarObjectUpdatesLessOftenButReachesItsExactStateAndAtOnceWhen
     change();
     near = true;
     EXPECT_TRUE(churnUntilSame(30)) << "near again, it goes with the next snapshots";
+}
+
+// Objects that change every tick, more than the byte rate carries: each
+// snapshot leaves some of them out. A client must never see one step back
+// to an older state (its change callbacks would undo and redo the object),
+// with or without loss, and every client still reaches the server's state.
+TEST_F(Snapshots, AnObjectHeldBackByTheByteRateKeepsTheClientsNewestState) {
+    for (double loss : {0.0, 0.1}) {
+        SCOPED_TRACE(loss);
+        watched.net().SetConditions({});
+        Peer& host = MakePeer("Host" + std::to_string(peers.size()));
+        Peer& client = MakePeer("Client" + std::to_string(peers.size()));
+        auto args = Watched(host, GameMode::Server);
+        args.sessionName = host.scene->name();
+        args.snapshotBytesPerSecond = 3000;
+        ASSERT_TRUE(Start(host, args).ok);
+        auto joining = Watched(client, GameMode::Client);
+        joining.sessionName = args.sessionName;
+        ASSERT_TRUE(Start(client, joining).ok);
+        watched.net().SetConditions({.latency = 0.03, .jitter = 0.02, .loss = loss});
+        std::vector<NetworkObject*> busy;
+        for (int i = 0; i < 60; ++i) busy.push_back(host.runner->Spawn("Small"));
+        std::mt19937 rng(7);
+        std::map<NetworkId, int32_t> newest;
+        std::map<NetworkId, int32_t> newestDrawn;  // the newest of the two snapshots it is drawn between
+        int backwards = 0, drawnBackwards = 0;
+        for (int32_t frame = 1; frame <= 300; ++frame) {
+            // Rising, but not along a line the encoding would predict.
+            for (auto* o : busy) o->GetComponent<Small>()->value = frame * 1000 + static_cast<int32_t>(rng() % 1000);
+            Frames(1);
+            for (auto* o : busy) {
+                NetworkObject* mine = client.runner->FindObject(o->id());
+                if (!mine) continue;
+                int32_t v = mine->GetComponent<Small>()->value.Get();
+                auto [at, fresh] = newest.emplace(o->id(), v);
+                if (!fresh && v < at->second) ++backwards;
+                at->second = std::max(at->second, v);
+                const uint32_t *from = nullptr, *to = nullptr;
+                float alpha = 0;
+                ASSERT_TRUE(mine->GetComponent<Small>()->TryGetInterpolationWords(from, to, alpha));
+                auto [drawn, first] = newestDrawn.emplace(o->id(), static_cast<int32_t>(*to));
+                if (!first && static_cast<int32_t>(*to) < drawn->second) ++drawnBackwards;
+                drawn->second = std::max(drawn->second, static_cast<int32_t>(*to));
+            }
+        }
+        EXPECT_EQ(backwards, 0) << "a held-back object stepped back to an older state";
+        EXPECT_EQ(drawnBackwards, 0) << "its proxy was drawn towards an older state";
+        EXPECT_GT(host.runner->stats().objectsDeferred, 100u) << "the byte rate held objects back";
+        watched.net().SetConditions({});
+        Frames(60);
+        for (auto* o : busy)
+            EXPECT_EQ(client.runner->FindObject(o->id())->GetComponent<Small>()->value.Get(),
+                      o->GetComponent<Small>()->value.Get());
+        EXPECT_EQ(client.runner->stats().packetsDropped, 0u);
+    }
 }
 
 // Records share unchanged words, hold what each tick put, forget what falls

@@ -129,6 +129,8 @@ void KinematicProjectile::Network_OnFinished(ProjectileContext& context, Project
             impact->Network_SpawnImpactNetworkObject(context, networkData.HasImpacted(),
                                                      networkData.ImpactPosition());
         }
+        auto* callback = dynamic_cast<ISpawnerCallbackActionData*>(data.get());
+        if (callback && callback->IsInvokeOnFinish()) callback->Network_InvokeCallbackOnSpawner(context, networkData);
     }
 }
 

@@ -300,4 +300,66 @@ void CollectAction::SetActionData(const std::shared_ptr<ProjectileActionFields>&
     loom::Log::Error("CollectAction.SetActionData: Not implemented!");
 }
 
+// ---- spawner callbacks ----
+
+std::string InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(Fields::ECallbackName name) {
+    switch (name) {
+        case Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease: return "";
+        case Fields::ECallbackName::StartDashToFireDirection: return "StartDashToFireDirection";
+        case Fields::ECallbackName::EndDash: return "EndDash";
+        case Fields::ECallbackName::AddBuff: return "AddBuff";
+        case Fields::ECallbackName::RemoveBuff: return "RemoveBuff";
+    }
+    loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetSpawnerCallbackName: Did not implement {0}! "
+                                  "Returning empty string as fallback...",
+                                  static_cast<int32_t>(name)));
+    return "";
+}
+
+void InvokeSpawnerCallbackActionData::Network_InvokeCallbackOnSpawner(ProjectileContext& context,
+                                                                      ProjectileNetworkData networkData) {
+    ProjectileSpawner::CallbackContext callback;
+    callback.Name = GetSpawnerCallbackName(Callback);
+    for (const auto& parameter : FloatParameters) {
+        std::string name;
+        if (parameter.Name == Fields::FloatParameter::EName::StartDashSpeed) {
+            name = "StartDashSpeed";
+        } else {
+            loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetFloatParameterName: Did not implement "
+                                          "{0}! Returning empty string as fallback...",
+                                          static_cast<int32_t>(parameter.Name)));
+        }
+        callback.Parameters[name].push_back(loom::Format("{0}", parameter.Value));
+    }
+    for (const auto& parameter : IntParameters) {
+        std::string name;
+        if (parameter.Name == Fields::IntParameter::EName::BuffID) {
+            name = "BuffID";
+        } else {
+            loom::Log::Error(loom::Format("InvokeSpawnerCallbackActionData.GetIntParameterName: Did not implement "
+                                          "{0}! Returning empty string as fallback...",
+                                          static_cast<int32_t>(parameter.Name)));
+        }
+        callback.Parameters[name].push_back(std::to_string(parameter.Value));
+    }
+    if (Callback == Fields::ECallbackName::StartDashToFireDirection) {
+        const loom::Vector3 direction = networkData.FireDirection;
+        callback.Parameters["FireDirection"] = {
+            loom::Format("{0},{1},{2}", direction.x, direction.y, direction.z)};
+    }
+    if (context.Spawner) context.Spawner->Network_InvokeCallback(callback);
+}
+
+void InvokeSpawnerCallbackAction::SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
+                                                IProjectileActionContext&) {
+    const auto* record = FieldsOf<InvokeSpawnerCallbackActionFields>(fields, "InvokeSpawnerCallbackAction");
+    if (!record) return;
+    _actionData.Match = ActionMatch::From(*record);
+    _actionData._isInvokeOnFire = record->IsInvokeOnFire;
+    _actionData._isInvokeOnFinish = record->IsInvokeOnFinish;
+    _actionData.Callback = record->Callback;
+    _actionData.FloatParameters = record->FloatParameters;
+    _actionData.IntParameters = record->IntParameters;
+}
+
 }  // namespace Quillmoor::Core::Projectiles

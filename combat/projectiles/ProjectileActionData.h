@@ -14,6 +14,7 @@
 
 #include "combat/projectiles/ProjectileActionKindFields.h"
 #include "combat/projectiles/ProjectileActions.h"
+#include "combat/projectiles/SpawnerCallbackActionData.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Vector3.h"
 
@@ -224,6 +225,30 @@ public:
     std::shared_ptr<IProjectileActionData> Local_GetActionDataOnSpawn(ProjectileContext& context,
                                                                       ProjectileNetworkData& networkData,
                                                                       ProjectileBase& projectilePrefab) override;
+    void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
+                       IProjectileActionContext& context) override;
+};
+
+// Calls the spawner back by name when the projectile is fired or ends; the
+// weapon controller answers the names.
+struct InvokeSpawnerCallbackActionData final : public ActionDataOf<InvokeSpawnerCallbackActionData>,
+                                               public ISpawnerCallbackActionData {
+    using Fields = InvokeSpawnerCallbackActionFields;
+    bool _isInvokeOnFire = false;
+    bool _isInvokeOnFinish = false;
+    Fields::ECallbackName Callback = Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease;
+    std::vector<Fields::FloatParameter> FloatParameters;
+    std::vector<Fields::IntParameter> IntParameters;
+
+    bool IsInvokeOnFire() const override { return _isInvokeOnFire; }
+    bool IsInvokeOnFinish() const override { return _isInvokeOnFinish; }
+    void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData networkData) override;
+    static std::string GetSpawnerCallbackName(Fields::ECallbackName name);
+};
+
+class InvokeSpawnerCallbackAction final : public ActionWithData<InvokeSpawnerCallbackActionData> {
+public:
+    LOOM_COMPONENT(InvokeSpawnerCallbackAction)
     void SetActionData(const std::shared_ptr<ProjectileActionFields>& fields,
                        IProjectileActionContext& context) override;
 };

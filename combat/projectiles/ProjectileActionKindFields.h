@@ -94,6 +94,46 @@ public:
 };
 class RespawnProjectileActionFields final : public ActionFieldsOf<RespawnProjectileActionFields, false> {};
 class SpawnProjectileActionFields final : public ActionFieldsOf<SpawnProjectileActionFields, false> {};
-class InvokeSpawnerCallbackActionFields final : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {};
+class InvokeSpawnerCallbackActionFields final : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {
+public:
+    enum class ECallbackName : int32_t {
+        DEPRECATED_EndWeaponFireDurationOnRelease = 0,
+        StartDashToFireDirection = 1,
+        EndDash = 2,
+        AddBuff = 3,
+        RemoveBuff = 4,
+    };
+    struct FloatParameter {
+        enum class EName : int32_t { StartDashSpeed = 0 };
+        EName Name = EName::StartDashSpeed;
+        float Value = 0.0f;
+        static void Reflect(loom::Fields<FloatParameter>& f) {
+            f.Add("Name", &FloatParameter::Name).Add("Value", &FloatParameter::Value);
+        }
+    };
+    struct IntParameter {
+        enum class EName : int32_t { BuffID = 0 };
+        EName Name = EName::BuffID;
+        int32_t Value = 0;
+        static void Reflect(loom::Fields<IntParameter>& f) {
+            f.Add("Name", &IntParameter::Name).Add("Value", &IntParameter::Value);
+        }
+    };
+
+    bool IsInvokeOnFire = false;
+    bool IsInvokeOnFinish = false;
+    ECallbackName Callback = ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease;
+    std::vector<FloatParameter> FloatParameters;
+    std::vector<IntParameter> IntParameters;
+
+    static void Reflect(loom::Fields<InvokeSpawnerCallbackActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("IsInvokeOnFire", &InvokeSpawnerCallbackActionFields::IsInvokeOnFire)
+            .Add("IsInvokeOnFinish", &InvokeSpawnerCallbackActionFields::IsInvokeOnFinish)
+            .Add("Callback", &InvokeSpawnerCallbackActionFields::Callback)
+            .Add("FloatParameters", &InvokeSpawnerCallbackActionFields::FloatParameters)
+            .Add("IntParameters", &InvokeSpawnerCallbackActionFields::IntParameters);
+    }
+};
 
 }  // namespace Quillmoor::Core::Projectiles

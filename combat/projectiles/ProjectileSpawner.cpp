@@ -1,5 +1,7 @@
 #include "combat/projectiles/ProjectileSpawner.h"
 
+#include "combat/projectiles/SpawnerCallbackActionData.h"
+
 #include <stdexcept>
 
 #include "agents/Agent.h"
@@ -193,6 +195,9 @@ int ProjectileSpawner::Network_SpawnProjectile(ProjectileBase* projectilePrefabT
     const int slot = count % store->GetProjectileNetworkLength();
     auto [current, unreadable] = store->GetProjectileNetworkData(slot);
     if (unreadable) return -1;
+    // A live record about to be overwritten ends here: its partners of the
+    // on-finish callbacks (a dash's end, a buff's removal) must still run.
+    if (current.IsActive() && !current.IsFinished()) Network_InvokeFinishCallbacks(slot, current);
     if (current.IsActive() && !current.IsFinished() && _warnIfExceedLimit) {
         Logger::LogError(ObjectPath() + ".ProjectileSpawner: No space for another projectile " +
                              NameOf(projectilePrefabToSpawn) +
@@ -241,8 +246,20 @@ void ProjectileSpawner::Network_SetAllProjectilesAsInactive() {
     if (!_store) return;
     for (int slot = 0; slot < _store->GetProjectileNetworkLength(); ++slot) {
         ProjectileNetworkData data = _store->ReadRecord(slot);
+        if (data.IsActive() && !data.IsFinished()) Network_InvokeFinishCallbacks(slot, data);
         data.SetIsActive(false);
         _store->WriteRecord(slot, data);
+    }
+}
+
+void ProjectileSpawner::Network_InvokeFinishCallbacks(int slot, const ProjectileNetworkData& data) {
+    if (!_store || !_local_projectileContext) return;
+    std::shared_ptr<ProjectileActionDataList> list = _store->ActionDataAt(slot);
+    for (const auto& action : Items(list)) {
+        auto* callback = dynamic_cast<ISpawnerCallbackActionData*>(action.get());
+        if (callback && callback->IsInvokeOnFinish()) {
+            callback->Network_InvokeCallbackOnSpawner(*_local_projectileContext, data);
+        }
     }
 }
 

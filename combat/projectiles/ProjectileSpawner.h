@@ -130,6 +130,8 @@ protected:
 
 private:
     void Local_CacheProjectilePrefabActions(ProjectileBase* projectilePrefab);
+    // The on-finish spawner callbacks of a record that ends without finishing.
+    void Network_InvokeFinishCallbacks(int slot, const ProjectileNetworkData& data);
     std::shared_ptr<ProjectileActionDataList> Local_OverwriteProjectileActionDataOnSpawn(
         ProjectileBase* projectilePrefab, int projectileIndex, ProjectileNetworkData& networkData);
     void Local_UpdateProjectileContext();

@@ -1,6 +1,6 @@
 #pragma once
-// The side of a spawner-callback action's data that the template base needs:
-// whether it fires when the projectile is spawned, and the call itself.
+// The side of a spawner-callback action's data that the template base and
+// the spawner need: when it fires, and the call itself.
 
 #include "combat/projectiles/ProjectileActions.h"
 
@@ -10,6 +10,8 @@ class ISpawnerCallbackActionData {
 public:
     virtual ~ISpawnerCallbackActionData() = default;
     virtual bool IsInvokeOnFire() const = 0;
+    // Whether it fires when the projectile ends, however it ends.
+    virtual bool IsInvokeOnFinish() const { return false; }
     virtual void Network_InvokeCallbackOnSpawner(ProjectileContext& context, ProjectileNetworkData networkData) = 0;
 };
 

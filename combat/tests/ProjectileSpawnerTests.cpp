@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 
+#include "combat/projectiles/ProjectileActionData.h"
 #include "combat/tests/CombatTestKit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
@@ -280,6 +283,65 @@ TEST_F(SpawnerFixture, CallbacksMarkedForTheSpawnFireThenAndTheSpawnerCanBeClear
     for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(spawner->Store()->ReadRecord(slot).IsActive());
     EXPECT_EQ(VisualCount(*spawner), 0);
     EXPECT_FALSE(spawner->ContainsHitbox(nullptr));
+}
+
+TEST_F(SpawnerFixture, RecordsThatEndWithoutFinishingStillRunTheirFinishCallbacksOnce) {
+    Peer& solo = MakePeer("Solo");
+    ASSERT_TRUE(Start(solo, GameMode::Single).ok);
+    auto* spawner = solo.runner->Spawn("Spawner4")->GetComponent<ProjectileSpawner>();
+    Frames(1);
+    std::vector<std::string> callbacks;
+    spawner->Network_OnInvokeCallbackEvent.Connect([&](const ProjectileSpawner::CallbackContext& c) {
+        std::string line = c.Name;
+        for (const auto& [name, values] : c.Parameters) {
+            line += " " + name + "=";
+            for (const auto& v : values) line += v + ";";
+        }
+        callbacks.push_back(line);
+    });
+    using Fields = InvokeSpawnerCallbackActionFields;
+    auto endDash = std::make_shared<Fields>();
+    endDash->IsInvokeOnFinish = true;
+    endDash->Callback = Fields::ECallbackName::EndDash;
+    auto addBuff = std::make_shared<Fields>();
+    addBuff->IsInvokeOnFire = true;
+    addBuff->Callback = Fields::ECallbackName::AddBuff;
+    addBuff->IntParameters = {{Fields::IntParameter::EName::BuffID, 7}, {Fields::IntParameter::EName::BuffID, 9}};
+    struct NoContext final : IProjectileActionContext {
+        ProjectileSpawner* Spawner() const override { return nullptr; }
+    } builder;
+    shot->Local_AddProjectileAction<InvokeSpawnerCallbackAction>(endDash, builder);
+    shot->Local_AddProjectileAction<InvokeSpawnerCallbackAction>(addBuff, builder);
+    spawner->Local_ClearProjectilePrefabs();
+    spawner->Local_AddProjectilePrefab(shot);
+
+    spawner->Network_SpawnProjectile(shot, kOrigin, kRight);
+    EXPECT_EQ(callbacks, (std::vector<std::string>{"AddBuff BuffID=7;9;"}));
+    callbacks.clear();
+    // The fifth shot overwrites the live first one: its dash ends.
+    for (int i = 0; i < 4; ++i) spawner->Network_SpawnProjectile(shot, kOrigin, kRight);
+    EXPECT_EQ(std::count(callbacks.begin(), callbacks.end(), "EndDash"), 1);
+    callbacks.clear();
+    // A weapon change ends the four live ones; a second call finds none.
+    spawner->Network_SetAllProjectilesAsInactive();
+    spawner->Network_SetAllProjectilesAsInactive();
+    EXPECT_EQ(callbacks, (std::vector<std::string>(4, "EndDash")));
+}
+
+TEST(SpawnerCallbackData, NamesAndTheFallbackForUnknownOnes) {
+    using Fields = InvokeSpawnerCallbackActionFields;
+    EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(Fields::ECallbackName::StartDashToFireDirection),
+              "StartDashToFireDirection");
+    EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(
+                  Fields::ECallbackName::DEPRECATED_EndWeaponFireDurationOnRelease),
+              "");
+    loom::Log::SetStderrEnabled(false);
+    {
+        loom::ScopedLogCapture log;
+        EXPECT_EQ(InvokeSpawnerCallbackActionData::GetSpawnerCallbackName(static_cast<Fields::ECallbackName>(9)), "");
+        EXPECT_TRUE(log->Contains("GetSpawnerCallbackName: Did not implement 9!"));
+    }
+    loom::Log::SetStderrEnabled(true);
 }
 
 // A host and a client that predicts the spawner it has input authority over.

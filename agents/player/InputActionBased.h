@@ -17,8 +17,6 @@ class InputSystem;
 
 namespace Quillmoor::Agents {
 
-struct PlayerInputAction;
-
 class InputActionBased {
 public:
     static constexpr std::array<std::string_view, 27> kActionNames = {
@@ -37,8 +35,6 @@ public:
     loom::input::InputActionMap& PlayerActions() const { return *_playerActions; }
     // One of `kActionNames`; null for any other name.
     loom::input::InputAction* Action(std::string_view name) const;
-    // This frame's state of the actions the player character reads.
-    void Read(PlayerInputAction& out) const;
 
 private:
     InputActionBased() = default;

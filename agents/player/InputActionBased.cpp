@@ -1,5 +1,8 @@
 #include "agents/player/InputActionBased.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
 #include "platform/input/InputAction.h"
@@ -7,6 +10,18 @@
 namespace Quillmoor::Agents {
 
 InputActionBased::~InputActionBased() = default;
+
+std::unique_ptr<InputActionBased> InputActionBased::FromFile(loom::input::InputSystem& system, const std::string& path,
+                                                             std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return FromJson(system, text.str(), path, error);
+}
 
 std::unique_ptr<InputActionBased> InputActionBased::FromJson(loom::input::InputSystem& system, std::string_view json,
                                                              std::string_view source, std::string* error) {

@@ -29,6 +29,9 @@ public:
     // Null, with `error` saying why, when the text is refused.
     static std::unique_ptr<InputActionBased> FromJson(loom::input::InputSystem& system, std::string_view json,
                                                       std::string_view source, std::string* error);
+    // The same from a file (the shipped asset of the streaming assets).
+    static std::unique_ptr<InputActionBased> FromFile(loom::input::InputSystem& system, const std::string& path,
+                                                      std::string* error);
     ~InputActionBased();
 
     loom::input::InputActionAsset& asset() const { return *_asset; }

@@ -111,6 +111,8 @@ public:
     virtual bool IsFollowingPlayer() const = 0;
     // The tree's shared list of agents of that name, or null.
     virtual AgentList* Server_TryGetAgentListVariable(std::string_view name) = 0;
+    // Sets the tree's boolean variable of that name; false when it has none.
+    virtual bool Server_TrySetBoolVariable(std::string_view name, bool value) = 0;
 };
 
 // A projectile spawner: an agent component, and as one of the mission

@@ -67,11 +67,14 @@ public:
     int32_t hp = 100;
     float maxHpMultiplier = 1.0f;
     int revives = 0;
+    // The spawn request's server death callback, as the character health keeps it.
+    AgentSpawnData::AgentCallback serverOnDead;
 
     // Registers its maximum-health multiplier before the spawn, as the
     // character health does.
     void OnBeforeSpawned(AgentSpawnData& data) override {
         Recording::OnBeforeSpawned(data);
+        serverOnDead = data.Server_OnAgentDeadCallback;
         auto* agent = gameObject()->GetComponent<Agent>();
         agent->GetCharacterStateManager().RegisterMultiplicativeState(
             EMultiplicativeCharacterState::MaxHPMultiplier, [this] { return maxHpMultiplier; },
@@ -111,6 +114,11 @@ public:
     bool IsFollowingPlayer() const override { return false; }
     AgentList* Server_TryGetAgentListVariable(std::string_view name) override {
         return name == "TargetAgents" && hasTargets ? &targets : nullptr;
+    }
+    std::map<std::string, bool, std::less<>> bools;
+    bool Server_TrySetBoolVariable(std::string_view name, bool value) override {
+        bools[std::string(name)] = value;
+        return true;
     }
 };
 

@@ -148,12 +148,38 @@ TEST_F(RNGTest, ShuffleFrontMakesTheShufflesDrawsAndNamesItsFirstEntry) {
     }
 }
 
+TEST_F(RNGTest, NextManyMakesTheDrawsOfNextInOrder) {
+    // Narrow, empty and widest ranges (the widest takes two samples a draw).
+    for (const auto& [low, high] : {std::pair{0, 100}, std::pair{5, 5}, std::pair{std::numeric_limits<int32_t>::min(),
+                                                                                 std::numeric_limits<int32_t>::max()}}) {
+        RNG::Set("abc");
+        std::vector<int32_t> one;
+        for (int i = 0; i < 300; ++i) one.push_back(RNG::Next(low, high));
+        const int32_t count = RNG::CheckCount();
+        const int32_t after = RNG::Next(0, 1000);
+
+        RNG::Set("abc");
+        std::vector<int32_t> many(300);
+        RNG::NextMany(low, high, many);
+        EXPECT_EQ(many, one) << low;
+        EXPECT_EQ(RNG::CheckCount(), count) << low;
+        EXPECT_EQ(RNG::Next(0, 1000), after) << low;
+    }
+    RNG::Set("abc");
+    int32_t value[1] = {};
+    EXPECT_THROW(RNG::NextMany(3, 2, value), std::out_of_range);
+}
+
 TEST_F(RNGTest, TheDrawCounterWrapsFromTheLargestCountToTheSmallest) {
     RNG::Set("abc");
     const std::pair<const char*, std::function<void()>> draws[] = {
         {"Next", [] { RNG::Next(0, 10); }},
         {"Next with decimals", [] { RNG::Next(0.0f, 1.0f, 1); }},
         {"NextDouble", [] { RNG::NextDouble(); }},
+        {"NextMany of one", [] {
+             int32_t value[1];
+             RNG::NextMany(0, 10, value);
+         }},
         {"NextGuid", [] { RNG::NextGuid(); }},
         {"Shuffle", [] {
              std::vector<int> none;

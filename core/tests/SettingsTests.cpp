@@ -6,6 +6,7 @@
 #include "core/settings/PackageConst.h"
 #include "core/util/NumberParsing.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::Settings;
@@ -17,6 +18,11 @@ struct CommandLine : ::testing::Test {
 };
 
 TEST_F(CommandLine, FlagsAndValues) {
+    // A device of its own, so an earlier test in this process has not made
+    // the decision already.
+    loom::EngineOptions options;
+    options.separateDevice = true;
+    loom::Engine device(std::move(options));
     loom::Application::SetCommandLineArgs(std::vector<std::string>{"-session", "room-1", "-x", "a", "-x", "7", "-PlayerLimit", "four",
                                   "-dedicatedServer"});
     // ApplicationSettings decides once, at its first use in the process.

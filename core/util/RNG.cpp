@@ -172,6 +172,19 @@ int32_t RNG::Next(int32_t minInclusive, int32_t maxExlusive) {
     return state().psuedo->Next(minInclusive, maxExlusive);
 }
 
+void RNG::NextMany(int32_t minInclusive, int32_t maxExclusive, std::span<int32_t> out) {
+    State& s = state();
+    const int64_t range = static_cast<int64_t>(maxExclusive) - minInclusive;
+    if (out.empty() || !s.psuedo || range < 0 || range > MBIG) {
+        // Unseeded, a failing range or a wide one: one Next at a time.
+        for (int32_t& value : out) value = Next(minInclusive, maxExclusive);
+        return;
+    }
+    SubtractiveRandom& generator = *s.psuedo;
+    for (int32_t& value : out) value = generator.NextInRange(minInclusive, maxExclusive);
+    s.checkCount = static_cast<int32_t>(static_cast<uint32_t>(s.checkCount) + static_cast<uint32_t>(out.size()));
+}
+
 int32_t RNG::ShuffleFront(int32_t count) {
     // Shuffle swaps entry 0 with the first draw's and never touches it again.
     CountDraw();

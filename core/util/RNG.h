@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ public:
     static void Set(const char* seed);
 
     static int32_t Next(int32_t minInclusive, int32_t maxExlusive);
+    // `out.size()` calls of Next(minInclusive, maxExclusive) in order, their
+    // values in `out`: the same draws and count, the state looked up once
+    // (for passes that draw once per tile).
+    static void NextMany(int32_t minInclusive, int32_t maxExclusive, std::span<int32_t> out);
     static float Next(float minInclusive, float maxInclusive, int32_t decimalPlaces);
     static float NextDouble();
     static float value() { return NextDouble(); }

@@ -107,13 +107,7 @@ void GenerateRoom::Generate(Maps::Map& map) {
     for (const Maps::RoomTileData& t : room->RoomTilesData) {
         const int32_t x = spawnCoord.x + t.Position.x, y = spawnCoord.y + t.Position.y, z = t.Position.z;
         if (!InMainArea(g, "Generate", x, y, z)) continue;
-        Maps::TileInfo& tile = (*g)(x, y, z / 2);
-        tile.MapId = std::make_shared<Maps::MapId>(t.MapId);
-        tile.TileType = t.TileType;
-        tile.AreaType = t.AreaType;
-        tile.TileAreaType = t.TileAreaType;
-        tile.TileId = t.TileId;
-        tile.HasTrigger = t.HasTrigger;
+        Maps::StampRoomTile((*g)(x, y, z / 2), t, true);
     }
     if (IsServer(_runner)) {
         for (const Maps::RoomPropData& p : room->NetworkMapPropsData) {

@@ -95,12 +95,7 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
                                     AlgorithmName(), t.Position.ToString(), w, d, h));
             continue;
         }
-        Maps::TileInfo& tile = tiles(t.Position.x, t.Position.y, t.Position.z);
-        tile.MapId = std::make_shared<Maps::MapId>(t.MapId);
-        tile.TileType = t.TileType;
-        tile.AreaType = t.AreaType;
-        tile.TileAreaType = t.TileAreaType;
-        tile.TileId = t.TileId;
+        Maps::StampRoomTile(tiles(t.Position.x, t.Position.y, t.Position.z), t, false);
     }
     if (IsServer(_runner)) {
         for (size_t i = 0; i < room->NetworkMapPropsData.size(); ++i) {

@@ -11,21 +11,6 @@ namespace Quillmoor::DungeonGeneration {
 
 using loom::Log;
 
-bool IsServer(const loom::net::NetworkRunner* runner) { return runner && runner->isServer(); }
-
-void InstantiateLocalProps(const std::vector<Maps::RoomPropData>& props, loom::Vector3 origin, loom::Scene* scene) {
-    for (const Maps::RoomPropData& p : props) {
-        loom::GameObject* prop = loom::TemplateRegistry::Instance().Instantiate(
-            p.Prop, nullptr, origin + p.PropPosition, loom::Quaternion::identity(), scene);
-        if (prop) prop->SetActive(p.IsActive);
-    }
-}
-
-loom::net::NetworkObject* SpawnNetworked(loom::net::NetworkRunner& runner, const std::string& templateName,
-                                         loom::Vector3 position) {
-    return runner.Spawn(templateName, position, loom::Quaternion::identity(), loom::net::PlayerRef::None());
-}
-
 loom::net::NetworkObject* SpawnTeleportZone(loom::net::NetworkRunner& runner, const std::string& templateName,
                                             loom::Vector3 position, const std::vector<loom::Vector3>& destinations) {
     return runner.Spawn(templateName, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),

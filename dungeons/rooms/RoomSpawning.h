@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maps/definitions/RoomDataSO.h"
+#include "maps/steps/RoomProps.h"
 #include "platform/engine/Vector3.h"
 
 namespace loom {
@@ -20,17 +21,10 @@ class NetworkObject;
 
 namespace Quillmoor::DungeonGeneration {
 
-// Whether this peer spawns the networked objects of a build step.
-bool IsServer(const loom::net::NetworkRunner* runner);
-
-// A room's local props, each at origin + its position, active as recorded,
-// in `scene`.
-void InstantiateLocalProps(const std::vector<Maps::RoomPropData>& props, loom::Vector3 origin, loom::Scene* scene);
-
-// Spawns a networked template at `position` with the identity rotation and
-// no input authority; null (with an error line) when it can't.
-loom::net::NetworkObject* SpawnNetworked(loom::net::NetworkRunner& runner, const std::string& templateName,
-                                         loom::Vector3 position);
+// The stamping helpers the map build shares.
+using Maps::InstantiateLocalProps;
+using Maps::IsServer;
+using Maps::SpawnNetworked;
 
 // Spawns a teleport zone whose destinations are set before it goes live.
 loom::net::NetworkObject* SpawnTeleportZone(loom::net::NetworkRunner& runner, const std::string& templateName,

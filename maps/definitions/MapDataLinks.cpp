@@ -3,7 +3,13 @@
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/paint/TileSetData.h"
+#include "maps/definitions/MapEntryDataSO.h"
+#include "maps/steps/BossRoomSteps.h"
 #include "maps/steps/CellularSteps.h"
+#include "maps/steps/HeartShapeSteps.h"
+#include "maps/steps/LightSteps.h"
+#include "maps/steps/OutlineShapeSteps.h"
+#include "maps/steps/PreSpawnPrefabs.h"
 #include "maps/steps/EmptyBorderAndFindEdges.h"
 #include "maps/steps/GenerateTerrianStep.h"
 #include "maps/steps/IslandSteps.h"
@@ -54,7 +60,21 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<ConvertTileTypeToAnotherOne>("ConvertTileTypeToAnotherOne");
         types.RegisterDataAsset<FindAndReplaceTile>("FindAndReplaceTile");
         types.RegisterDataAsset<ReplaceTileWithCondition>("ReplaceTileWithCondition");
+        types.RegisterDataAsset<GenerateFlowerShape>("GenerateFlowerShape");
+        types.RegisterDataAsset<GenerateSakuraShape>("GenerateSakuraShape");
+        types.RegisterDataAsset<ConnectHeartIslands>("ConnectHeartIslands");
+        types.RegisterDataAsset<GenerateParametricShape>("GenerateParametricShape");
+        types.RegisterDataAsset<GenerateProjectionShape>("GenerateProjectionShape");
+        types.RegisterDataAsset<GenerateRandomPosition>("GenerateRandomPosition");
+        types.RegisterDataAsset<GenerateBossRoom>("GenerateBossRoom");
+        types.RegisterDataAsset<GenerateBossRoomOutsideMap>("GenerateBossRoomOutsideMap");
+        types.RegisterDataAsset<GenerateCaveEntrance>("GenerateCaveEntrance");
+        types.RegisterDataAsset<PreSpawnPrefabs>("PreSpawnPrefabs");
+        types.RegisterDataAsset<SetGlobalLight>("SetGlobalLight");
+        types.RegisterDataAsset<EnablePlayerLightSource>("EnablePlayerLightSource");
         types.RegisterCast<MapAlgorithm>();
+        types.RegisterDataAsset<ParametricParameters>("ParametricParameters");
+        types.RegisterDataAsset<MapEntryDataSO>("MapEntryDataSO");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
             types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {

@@ -30,6 +30,11 @@ public:
     const TileInfo& operator()(int32_t x, int32_t y, int32_t layer) const { return tiles_[Index(x, y, layer)]; }
     std::vector<TileInfo>& tiles() { return tiles_; }
     const std::vector<TileInfo>& tiles() const { return tiles_; }
+    // Whether `layer` holds a tile that is not EMPTY; when it does, raises
+    // `x` and `y` to the largest column and the largest row of such a tile.
+    // Columns are searched from the right until one holds one (an empty layer
+    // is read once), then each column only above the row found so far.
+    bool RaiseToLargestFilled(int32_t layer, int32_t& x, int32_t& y) const;
 
 private:
     size_t Index(int32_t x, int32_t y, int32_t layer) const {

@@ -151,6 +151,13 @@ void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
     // own order: the same cells, far fewer cache misses.
     thread_local std::vector<uint8_t> passes;
     passes.assign(static_cast<size_t>(_size) * _size, 0);
+    // Each ground tile is a cache line of its own and the region's columns
+    // lie far apart: all of them are asked for first, so their misses
+    // overlap instead of coming one after another.
+    for (int32_t lx = 0; lx <= right; ++lx) {
+        const TileInfo* column = &Cell(lx, 0, layer - 1);
+        for (int32_t ly = 0; ly <= top; ++ly) __builtin_prefetch(column + ly);
+    }
     for (int32_t lx = 0; lx <= right; ++lx) {
         for (int32_t ly = 0; ly <= top; ++ly) {
             const Values& c = At(lx, ly, layer);

@@ -195,15 +195,29 @@ public:
     // Inserts [first, last) at `at` (an iterator of this list).
     template <class It>
     void insert(const_iterator at, It first, It last) {
-        const std::vector<Carpet> added(first, last);  // the range may lie in this list
-        if (added.empty()) return;
+        // The range may lie in this list: it is copied first, a short one
+        // on the stack (painting steps add one or two carpets per tile).
+        Carpet few[4];
+        std::vector<Carpet> many;
+        size_t added = 0;
+        for (It it = first; it != last; ++it) {
+            if (added < 4) {
+                few[added] = *it;
+            } else {
+                if (many.empty()) many.assign(few, few + 4);
+                many.push_back(*it);
+            }
+            ++added;
+        }
+        if (added == 0) return;
+        const Carpet* from = added <= 4 ? few : many.data();
         const size_t offset = static_cast<size_t>(at - begin());
         const size_t count = size();
-        Reserve(count + added.size());
+        Reserve(count + added);
         Carpet* items = Items(block_);
-        std::copy_backward(items + offset, items + count, items + count + added.size());
-        std::copy(added.begin(), added.end(), items + offset);
-        block_->size = static_cast<uint32_t>(count + added.size());
+        std::copy_backward(items + offset, items + count, items + count + added);
+        std::copy(from, from + added, items + offset);
+        block_->size = static_cast<uint32_t>(count + added);
     }
     friend bool operator==(const OutOfLineList& a, const OutOfLineList& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),

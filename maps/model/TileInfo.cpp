@@ -109,4 +109,25 @@ MapAreaData& MapAreaDictionary::operator[](uint8_t id) const {
     throw std::out_of_range("MapAreasData has no area " + std::to_string(id));
 }
 
+bool TileGrid::RaiseToLargestFilled(int32_t layer, int32_t& x, int32_t& y) const {
+    if (width_ == 0 || depth_ == 0 || layer < 0 || layer >= height_) return false;
+    auto filled = [](const TileInfo& t) { return t.TileType != TileType::EMPTY; };
+    int32_t last = -1;
+    for (int32_t cx = width_ - 1; cx >= 0 && last < 0; --cx) {
+        const TileInfo* column = &(*this)(cx, 0, layer);
+        if (std::any_of(column, column + depth_, filled)) last = cx;
+    }
+    if (last < 0) return false;
+    x = std::max(x, last);
+    for (int32_t cx = 0; cx <= last; ++cx) {
+        const TileInfo* column = &(*this)(cx, 0, layer);
+        for (int32_t cy = depth_ - 1; cy > y; --cy) {
+            if (!filled(column[cy])) continue;
+            y = cy;
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace Quillmoor::Maps

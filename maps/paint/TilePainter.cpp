@@ -25,16 +25,8 @@ namespace {
 // The largest x, y and layer of any tile that is not EMPTY (0 where none is).
 Vector3Int LargestNonEmpty(const TileGrid& grid) {
     Vector3Int largest(0, 0, 0);
-    for (int32_t k = 0; k < grid.GetLength(2); ++k) {
-        for (int32_t x = 0; x < grid.GetLength(0); ++x) {
-            for (int32_t y = 0; y < grid.GetLength(1); ++y) {
-                if (grid(x, y, k).TileType == TileType::EMPTY) continue;
-                largest.x = std::max(largest.x, x);
-                largest.y = std::max(largest.y, y);
-                largest.z = std::max(largest.z, k);
-            }
-        }
-    }
+    for (int32_t k = 0; k < grid.GetLength(2); ++k)
+        if (grid.RaiseToLargestFilled(k, largest.x, largest.y)) largest.z = k;
     return largest;
 }
 
@@ -55,7 +47,8 @@ class GraphicCache {
 public:
     explicit GraphicCache(const TileMapData& data) : data_(data) {}
     const TileRef& Get(const TileInfo& tile) {
-        const Key key{tile.MapId.get(), tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
+        // The map id by its table entry: equal entries are equal ids.
+        const Key key{tile.MapId, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
         if (!known_ || !(key == key_)) {
             key_ = key;
             graphic_ = data_.GetTileBase(tile);
@@ -66,7 +59,7 @@ public:
 
 private:
     struct Key {
-        const MapId* mapId;
+        SharedMapId mapId;
         TileType tileType;
         AreaType areaType;
         TileAreaType tileAreaType;

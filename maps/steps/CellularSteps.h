@@ -41,6 +41,7 @@ public:
 
 private:
     loom::Routine SmoothAsyn();
+    static void SmoothLayer(TileGrid& tiles, LayerTypes& layer, int32_t z);
 };
 
 // A General tile with at most one non-ground diagonal neighbour becomes

@@ -40,9 +40,18 @@ loom::Routine EmptyBorderAndFindEdges::FindMapEdgesAsyn() {
         // The counts read the area's own grid, each layer from its copy.
         std::vector<LayerTypes> layers;
         for (int32_t z = 0; z < height; ++z) layers.emplace_back(tiles, z);
+        // A layer without a tile of the surrounded type counts 8 around every
+        // cell and stays so when neither an edge nor a prop this pass lays is
+        // of that type: it changes nothing, and its cells need no counting.
+        const bool laysSurrounded =
+            EdgeTileType == _tileTypeToSurround || (HasPropOnEdge && PropTileType == _tileTypeToSurround);
+        std::vector<char> counted(static_cast<size_t>(height));
+        for (int32_t z = 0; z < height; ++z)
+            counted[static_cast<size_t>(z)] = laysSurrounded || layers[static_cast<size_t>(z)].Holds(_tileTypeToSurround);
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y = 0; y < depth; ++y) {
                 for (int32_t z = 0; z < height; ++z) {
+                    if (!counted[static_cast<size_t>(z)]) continue;
                     if (layers[static_cast<size_t>(z)](x, y) != TileType::EMPTY) continue;
                     if (GetSurroundNotTileTypeCount(layers[static_cast<size_t>(z)], _tileTypeToSurround, x, y, list) == 8)
                         continue;

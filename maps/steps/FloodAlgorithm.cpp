@@ -53,22 +53,26 @@ bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
     FloodTileData& seed = Cell(x, y);
     if (!seed.isFloodTile || seed.isChecked) return false;
     seed.isChecked = true;
-    IslandData& island = _islandsData.emplace_back();
-    // The island's tiles are the queue itself: read in order, never shrunk,
-    // `next` its front.
-    std::vector<loom::Vector2Int>& queue = island.tiles;
-    queue.push_back({x, y});
+    // A queue with room for every cell: a neighbour is written at the tail
+    // and the tail moves on only when the neighbour joins, so whether it
+    // joins (random on ground) is no jump to mispredict. The island's list is
+    // the queue in order, copied once at its final size.
+    const size_t cells = static_cast<size_t>(_width) * static_cast<size_t>(_depth);
+    if (_queue.size() <= cells) _queue.resize(cells + 1);  // one more: the write past the last cell to join
+    loom::Vector2Int* queue = _queue.data();
+    size_t tail = 0;
+    queue[tail++] = {x, y};
     bool touchesEdge = false;
     int64_t sumX = 0, sumY = 0;
     const size_t depth = static_cast<size_t>(_depth);
     auto visit = [&](size_t index, int32_t nx, int32_t ny) {
         FloodTileData& cell = _checkedTile[index];
-        if (cell.isFloodTile && !cell.isChecked) {
-            cell.isChecked = true;
-            queue.push_back({nx, ny});
-        }
+        const bool joins = cell.isFloodTile & !cell.isChecked;
+        cell.isChecked = cell.isChecked | joins;
+        queue[tail] = {nx, ny};
+        tail += joins;
     };
-    for (size_t next = 0; next < queue.size(); ++next) {
+    for (size_t next = 0; next < tail; ++next) {
         const loom::Vector2Int c = queue[next];
         if (c.x == 0 || c.y == 0 || c.x == _width - 1 || c.y == _depth - 1) touchesEdge = true;
         // Neighbours +x, −x, +y, −y, those inside the grid.
@@ -80,9 +84,11 @@ bool FloodAlgorithm::TryFillIsland(int32_t x, int32_t y, bool excludeEdge) {
         sumX += c.x;
         sumY += c.y;
     }
-    island.size = static_cast<int32_t>(island.tiles.size());
+    if (excludeEdge && touchesEdge) return true;
+    IslandData& island = _islandsData.emplace_back();
+    island.tiles.assign(queue, queue + tail);
+    island.size = static_cast<int32_t>(tail);
     island.center = {static_cast<int32_t>(sumX / island.size), static_cast<int32_t>(sumY / island.size)};
-    if (excludeEdge && touchesEdge) _islandsData.pop_back();
     return true;
 }
 

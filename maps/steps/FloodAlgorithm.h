@@ -56,6 +56,7 @@ private:
 
     const TileGrid& _mapData;
     std::vector<FloodTileData> _checkedTile;
+    std::vector<loom::Vector2Int> _queue;  // an island's fill, reused
     std::vector<IslandData> _islandsData;
     int32_t _width, _depth, _height;
     std::vector<TileType> _validTileTypes;

@@ -52,14 +52,10 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     RequireLayer(0, "layer");
     TileGrid& tiles = MainTiles();
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
+    // The last column and the highest row holding a tile that is not empty
+    // (0 when there is none).
     int32_t maxX = 0, maxY = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < depth; ++y) {
-            if (tiles(x, y, 0).TileType == TileType::EMPTY) continue;
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-    }
+    tiles.RaiseToLargestFilled(0, maxX, maxY);
     ++maxX;
     ++maxY;
     auto flood = std::make_shared<FloodAlgorithm>(tiles, width, depth, tiles.GetLength(2), _tileTypesToDelete);

@@ -8,6 +8,7 @@
 // An algorithm asset is shared by every run of its map definition: the three
 // base fields are overwritten at the start of each run.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     }
     int32_t width() const { return width_; }
     int32_t depth() const { return depth_; }
+    // Whether any cell of the copy has `type`.
+    bool Holds(TileType type) const { return std::find(types_.begin(), types_.end(), type) != types_.end(); }
     // The types of column x from row y on (rows of one column lie together).
     const TileType* TypesAt(int32_t x, int32_t y) const { return types_.data() + Index(x, y); }
     const TileAreaType* AreaTypesAt(int32_t x, int32_t y) const { return areaTypes_.data() + Index(x, y); }

@@ -63,16 +63,24 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
     _cachedAt.assign(static_cast<size_t>(width) * static_cast<size_t>(depth), 0);
     const float theta = angleDegrees * 3.14159274f / 180.0f;
     const float cosTheta = DeterministicMath::Cos(theta), sinTheta = DeterministicMath::Sin(theta);
+    // The rotated coordinates are sums of a column's products and a row's:
+    // each product is worked out once per row, with the same operations.
+    std::vector<float> rowSin(static_cast<size_t>(depth)), rowCos(static_cast<size_t>(depth));
+    for (int32_t y = 0; y < depth; ++y) {
+        const float v = static_cast<float>(y) / static_cast<float>(depth) * scale;
+        rowSin[static_cast<size_t>(y)] = Rounded(v * sinTheta);
+        rowCos[static_cast<size_t>(y)] = Rounded(v * cosTheta);
+    }
     for (int32_t x = 0; x < width; ++x) {
+        const float u = static_cast<float>(x) / static_cast<float>(width) * scale;
+        const float columnCos = Rounded(u * cosTheta), columnSin = Rounded(u * sinTheta);
         for (int32_t y = 0; y < depth; ++y) {
             // The filter first: the noise draws nothing, so a tile the filter
             // refuses needs no noise value.
             TileInfo& tile = tiles(x, y, 0);
             if (!Matches(FromTileTypes, tile)) continue;
-            const float u = static_cast<float>(x) / static_cast<float>(width) * scale;
-            const float v = static_cast<float>(y) / static_cast<float>(depth) * scale;
-            const float ur = Rounded(u * cosTheta) - Rounded(v * sinTheta);
-            const float vr = Rounded(u * sinTheta) + Rounded(v * cosTheta);
+            const float ur = columnCos - rowSin[static_cast<size_t>(y)];
+            const float vr = columnSin + rowCos[static_cast<size_t>(y)];
             const float n = loom::noise::Perlin::Noise(ur + a, vr + b);
             if (n < tolerant.x || n > tolerant.y) continue;
             // Cells come in rising index order, so the list stays sorted.

@@ -41,9 +41,14 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
     _tilesToReplace.clear();
     Log::Info(std::string("Finding tiles to replace... TileAreaType: ") + TileAreaTypeName(_findTileAreaType) +
               ", TileType: " + TileTypeName(_findTileType) + ", TileId: " + std::to_string(_findTileId));
-    for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
-        for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
+    const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
+    // The condition reads the next column only at candidates, too seldom for
+    // the hardware to see a stream: that column is asked for ahead.
+    constexpr int32_t ahead = 16;
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < depth; ++y) {
             for (int32_t z : _heights) {
+                if (x + 1 < width && y + ahead < depth) __builtin_prefetch(&tiles(x + 1, y + ahead, z));
                 TileInfo& tile = tiles(x, y, z);
                 if (tile.AreaType == _findAreaType && tile.TileAreaType == _findTileAreaType &&
                     tile.TileType == _findTileType && tile.TileId == _findTileId && CheckCondition(x, y, z))

@@ -86,6 +86,43 @@ TEST(TileRecord, CarpetListGrowsInsertsAndReassignsInOrder) {
     EXPECT_EQ(ids(copy), (std::vector<int32_t>{3, 2, 1, 3, 3, 2}));
     EXPECT_FALSE(copy == list);
     EXPECT_EQ(std::vector<CarpetInfo>(list).size(), 1u);
+    OutOfLineList<CarpetInfo> twice = copy;  // more than a handful, from its own carpets
+    twice.insert(twice.begin() + 1, twice.begin(), twice.end());
+    EXPECT_EQ(ids(twice), (std::vector<int32_t>{3, 3, 2, 1, 3, 3, 2, 2, 1, 3, 3, 2}));
+}
+
+// The search reads columns from the right and each column only above the row
+// found so far: tiles in a lower column, a left column, the first row or
+// column, and layers of their own must all still count.
+TEST(TileRecord, LargestFilledCellPerLayer) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3Int> filled;  // x, y, layer
+        bool found;
+        int32_t x, y;  // after raising from (0, 0)
+    };
+    const Case cases[] = {
+        {"empty", {}, false, 0, 0},
+        {"origin only", {{0, 0, 0}}, true, 0, 0},
+        {"highest row in a left column", {{1, 6, 0}, {8, 2, 0}}, true, 8, 6},
+        {"last column, first row", {{9, 0, 0}, {3, 3, 0}}, true, 9, 3},
+        {"other layer ignored", {{2, 2, 0}, {9, 6, 1}}, true, 2, 2},
+    };
+    for (const Case& c : cases) {
+        TileGrid grid(10, 7, 2);
+        for (Vector3Int t : c.filled) grid(t.x, t.y, t.z).TileType = TileType::Ground;
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(grid.RaiseToLargestFilled(0, x, y), c.found) << c.name;
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+    }
+    TileGrid grid(10, 7, 2);
+    grid(4, 1, 1).TileType = TileType::Prop;
+    int32_t x = 6, y = 5;  // already larger: kept
+    EXPECT_TRUE(grid.RaiseToLargestFilled(1, x, y));
+    EXPECT_EQ(x, 6);
+    EXPECT_EQ(y, 5);
+    EXPECT_FALSE(grid.RaiseToLargestFilled(2, x, y));  // no such layer
 }
 
 TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {

@@ -7,13 +7,17 @@
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/paint/TileSetData.h"
 #include "maps/steps/GenerateTerrianStep.h"
+#include "maps/steps/BossRoomSteps.h"
+#include "maps/steps/PreSpawnPrefabs.h"
 #include "maps/tests/support/MapScenario.h"
+#include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Scene.h"
 #include "platform/tilemap/Grid.h"
@@ -136,6 +140,70 @@ TEST(ShippedMapContent, CaveDefinitionsCarryTheCaveStepList) {
         for (size_t i = 0; i < built.size(); ++i) EXPECT_EQ(shipped[i]->assetName, built[i]->assetName) << i;
         EXPECT_EQ(hashOf(shipped), hashOf(builtSteps)) << key;
     }
+    Common::Services::RNG::Reset();
+}
+
+// The shipped island lists lay what the lists built in code lay; the boss
+// map's room, cave and pre-spawn list load with their named entries.
+TEST(ShippedMapContent, IslandListsMatchTheCodeBuiltListsAndBossContentLoads) {
+    RegisterMapTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("Islands");
+    engine.scenes().SetActiveScene(scene);
+    auto* grid = loom::GameObject::Create("MainGrid", scene)->AddComponent<loom::tilemap::Grid>();
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-island-content-cache"));
+    auto load = [&](auto* type, const std::string& key) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        auto op = content.LoadAssetAsync<T>("Data/Maps/" + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    auto hashOf = [&](const std::vector<MapAlgorithm*>& steps) {
+        Map map(256, 256, 3, grid);
+        Common::Services::RNG::Set("shipped-islands");
+        for (MapAlgorithm* step : steps) RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
+        return std::pair{MapHash(map), Common::Services::RNG::CheckCount()};
+    };
+    auto flat = [](const std::vector<std::shared_ptr<MapAlgorithm>>& list) {
+        std::vector<MapAlgorithm*> out;
+        for (const auto& step : list) out.push_back(step.get());
+        return out;
+    };
+    const auto flower = FlowerAndBridgesList();
+    const auto sakura = SakuraAndParametricList();
+    const auto lake = ProjectionList();
+    std::vector<MapAlgorithm*> sakuraAndLake = flat(sakura);
+    sakuraAndLake.push_back(lake[1].get());
+    sakuraAndLake.push_back(lake[2].get());
+    for (const auto& [key, built] : {std::pair{"Islands/FlowerTerrainStep.json", flat(flower)},
+                                     std::pair{"Islands/SakuraTerrainStep.json", sakuraAndLake}}) {
+        auto* terrain = load(static_cast<GenerateTerrianStep*>(nullptr), key);
+        ASSERT_NE(terrain, nullptr);
+        loom::ScopedLogCapture quiet;  // the global light is missing here
+        EXPECT_EQ(hashOf(terrain->Algorithms()), hashOf(built)) << key;
+    }
+
+    auto* room = dynamic_cast<BossRoomDataSO*>(load(static_cast<RoomDataSO*>(nullptr), "Boss/BossRoom.json"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(loom::Vector3Int(room->Width, room->Depth, room->Height), loom::Vector3Int(12, 10, 2));
+    for (const char* key : {"MapExitPortal", "BossRoomTeleportZone", "Boss"}) EXPECT_TRUE(room->PositionsInfo.contains(key)) << key;
+    for (const char* key : {"PlayerSpawnPositions", "LootBox"}) EXPECT_TRUE(room->PositionListsInfo.contains(key)) << key;
+    EXPECT_EQ(room->NetworkMapPropsData.size(), 1u);
+    EXPECT_EQ(room->MapPropsData.size(), 1u);
+    auto* caves = load(static_cast<GenerateCaveEntrance*>(nullptr), "Boss/CaveEntrances.json");
+    ASSERT_NE(caves, nullptr);
+    ASSERT_NE(caves->caveEntranceData.Get(), nullptr);
+    EXPECT_TRUE(caves->caveEntranceData.Get()->PositionsInfo.contains("CaveEntrance"));
+    EXPECT_EQ(caves->caveEntranceMapEntryData.Get()->EntryId, "CaveIn");
+    EXPECT_EQ(caves->caveExitMapEntryData.Get()->EntryId, "CaveOut");
+    auto* posts = load(static_cast<PreSpawnPrefabs*>(nullptr), "Boss/PreSpawnObjects.json");
+    ASSERT_NE(posts, nullptr);
+    EXPECT_EQ(posts->_preSpawnInfoList.size(), 1u);
+    auto* boss = load(static_cast<GenerateTerrianStep*>(nullptr), "Boss/BossTerrainStep.json");
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->Algorithms().size(), 3u);
     Common::Services::RNG::Reset();
 }
 

@@ -12,6 +12,7 @@
 #include "core/util/RNG.h"
 #include "maps/tools/GoldenHashes.h"
 #include "maps/tests/support/MapScenario.h"
+#include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -50,6 +51,30 @@ int main(int argc, char** argv) {
                       static_cast<unsigned long long>(Testing::MapHash(map)),
                       Quillmoor::Common::Services::RNG::CheckCount());
         out << line;
+    }
+    // The island shape lists: "name-side:seed hash draws".
+    struct Shapes {
+        const char* name;
+        std::vector<std::shared_ptr<MapAlgorithm>> (*list)();
+    };
+    const Shapes shapes[] = {
+        {"flower-bridges", [] { return Testing::FlowerAndBridgesList(); }},
+        {"flower-bridges-k2", [] { return Testing::FlowerAndBridgesList(2); }},
+        {"flower-bridges-k3", [] { return Testing::FlowerAndBridgesList(3); }},
+        {"sakura-parametric", [] { return Testing::SakuraAndParametricList(); }},
+        {"sakura-projection", [] { return Testing::ProjectionList(); }},
+    };
+    for (const Shapes& s : shapes) {
+        for (const Cave size : {Cave{256, "quillmoor-isle-1"}, Cave{500, "quillmoor-isle-2"}}) {
+            Map map(size.side, size.side, 3, grid);
+            Quillmoor::Common::Services::RNG::Set(size.seed);
+            Testing::RunAlgorithms(engine, map, s.list());
+            char line[128];
+            std::snprintf(line, sizeof line, "%s-%d:%s %016llx %d\n", s.name, size.side, size.seed,
+                          static_cast<unsigned long long>(Testing::MapHash(map)),
+                          Quillmoor::Common::Services::RNG::CheckCount());
+            out << line;
+        }
     }
     return Quillmoor::Maps::Tools::PrintAndCompareWithGolden(argc, argv, out.str(), "map");
 }

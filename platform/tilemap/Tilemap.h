@@ -147,9 +147,20 @@ private:
     static size_t ChunkIndex(Vector3Int cell) {
         return static_cast<size_t>((cell.x & (kChunkSide - 1)) + ((cell.y & (kChunkSide - 1)) << kChunkShift));
     }
-    Chunk* FindChunk(Vector3Int key) const;
+    // Block operations keep to one chunk for many cells in a row: the last
+    // chunk found is answered inline, the map looked up otherwise.
+    Chunk* FindChunk(Vector3Int key) const {
+        if (lastChunk_ && lastKey_ == key) return lastChunk_;
+        return LookUpChunk(key);
+    }
+    Chunk* LookUpChunk(Vector3Int key) const;
     // The cell holding a tile, or null.
-    Cell* Find(Vector3Int cell) const;
+    Cell* Find(Vector3Int cell) const {
+        Chunk* chunk = FindChunk(ChunkKey(cell));
+        if (!chunk) return nullptr;
+        Cell& c = chunk->cells[ChunkIndex(cell)];
+        return c.tile ? &c : nullptr;
+    }
     TileBase* TileOf(const Cell& c) const { return tiles_[c.tile].tile.get(); }
     const TileData& DataOf(const Cell& c) const { return datas_[c.data].data; }
     // Every cell holding a tile, with its position.

@@ -36,32 +36,31 @@ inline float Lerp(float a, float b, float t) {
     return a + t * (b - a);
 }
 
-// Eight gradient directions: the four axes and the four diagonals.
+// Eight gradient directions: the four axes and the four diagonals
+// (x + y, −x + y, x − y, −x − y, x, −x, y, −y). Chosen by selects, not a
+// jump: the hash is random, so a jump would be mispredicted most of the time.
+// x − y is x + (−y) in every bit, so each value is the one its formula gives.
 inline float Grad(uint8_t hash, float x, float y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
+    const float sx = (hash & 1) ? -x : x;
+    const float sy = (hash & 2) ? -y : y;
+    const float axis = (hash & 2) ? ((hash & 1) ? -y : y) : sx;
+    return (hash & 4) ? axis : sx + sy;
+}
+
+// floor without a library call where the value has a fractional part to
+// drop (|v| < 2^23), the library elsewhere; an integral value (−0 too) is
+// returned as it is, as floor does.
+inline float Floor(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return std::floor(v);
+    const float t = static_cast<float>(static_cast<int32_t>(v));
+    if (t == v) return v;
+    return t > v ? t - 1.0f : t;
 }
 
 }  // namespace
 
 float Perlin::Signed(float x, float y) {
-    float fx = std::floor(x), fy = std::floor(y);
+    float fx = Floor(x), fy = Floor(y);
     int xi = static_cast<int>(static_cast<int64_t>(fx) & 255);
     int yi = static_cast<int>(static_cast<int64_t>(fy) & 255);
     float dx = x - fx, dy = y - fy;

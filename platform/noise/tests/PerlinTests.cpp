@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/noise/Perlin.h"
 
@@ -31,6 +32,21 @@ TEST(Perlin, MatchesFixedValuesBitForBit) {
     for (const Sample& s : kFixed) {
         float n = Perlin::Noise(s.x, s.y);
         EXPECT_EQ(Bits(n), s.bits) << "at (" << s.x << ", " << s.y << ") got " << n;
+    }
+}
+
+// The lattice is found by rounding down: integral inputs (−0, negative, at
+// and beyond 2^23 where floats have no fraction) are lattice points, where the
+// raw noise is 0, and just below a lattice point is the cell below it.
+TEST(Perlin, LatticePointsAndTheCellsBelowThem) {
+    for (const auto& [x, y] : {std::pair{-0.0f, -0.0f}, std::pair{-3.0f, 7.0f}, std::pair{8388607.0f, -8388607.0f},
+                               std::pair{8388608.0f, -8388608.0f}, std::pair{1.0e9f, -3.0e9f}}) {
+        EXPECT_EQ(Perlin::Signed(x, y), 0.0f) << x << ", " << y;
+    }
+    for (float at : {0.0f, -4.0f, 9.0f}) {
+        const float below = std::nextafter(at, -1.0e9f);
+        EXPECT_NEAR(Perlin::Signed(below, 0.5f), Perlin::Signed(at, 0.5f), 1e-4f) << at;
+        EXPECT_NEAR(Perlin::Signed(0.5f, below), Perlin::Signed(0.5f, at), 1e-4f) << at;
     }
 }
 

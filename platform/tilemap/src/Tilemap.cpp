@@ -31,20 +31,12 @@ Grid* Tilemap::layoutGrid() const {
     return GetComponentInParent<Grid>(true);
 }
 
-Tilemap::Chunk* Tilemap::FindChunk(Vector3Int key) const {
-    if (lastChunk_ && lastKey_ == key) return lastChunk_;
+Tilemap::Chunk* Tilemap::LookUpChunk(Vector3Int key) const {
     auto it = chunks_.find(key);
     if (it == chunks_.end()) return nullptr;
     lastKey_ = key;
     lastChunk_ = it->second.get();
     return lastChunk_;
-}
-
-Tilemap::Cell* Tilemap::Find(Vector3Int cell) const {
-    Chunk* chunk = FindChunk(ChunkKey(cell));
-    if (!chunk) return nullptr;
-    Cell& c = chunk->cells[ChunkIndex(cell)];
-    return c.tile ? &c : nullptr;
 }
 
 Tilemap::DataKey Tilemap::KeyOf(const TileData& d) {

@@ -1,0 +1,123 @@
+#pragma once
+// The boss room of a boss map, stamped inside the main area at a drawn
+// position or beside the map in an area of its own, and the pair of caves
+// placed away from it. Every peer stamps the same tiles and makes the local
+// props; the server alone spawns the boss, the networked props and the caves,
+// which reach the clients through the session.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "maps/definitions/MapEntryDataSO.h"
+#include "maps/definitions/RoomDataSO.h"
+#include "maps/steps/MapAlgorithm.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/EngineLocal.h"
+#include "platform/engine/Vector3.h"
+
+namespace loom {
+class Transform;
+}
+namespace Quillmoor::Agents {
+class CharacterAgent;
+}
+
+namespace Quillmoor::Maps {
+
+// The area of the boss room beside the map: neither the main area (255) nor
+// the secret base (254).
+inline constexpr uint8_t BossRoomMapAreaId = 253;
+
+// What the boss steps need of the scene's boss battle, which the campaigns
+// implement and install while it exists (one per device).
+class IBossBattleManager {
+public:
+    virtual ~IBossBattleManager() = default;
+    // The networked template of the boss character to spawn.
+    virtual std::string bossCharacterAgent() const = 0;
+
+    static IBossBattleManager* Instance() { return _instance.get(); }
+    static void Set(IBossBattleManager* manager) { _instance = manager; }
+
+private:
+    static inline loom::DeviceSlot<IBossBattleManager> _instance;
+};
+
+// The cave object's side of a cave spawn, called before it goes live.
+class ICaveEntrance {
+public:
+    virtual ~ICaveEntrance() = default;
+    virtual void OnBeforeSpawned(const MapEntryDataSO* mapEntryData, bool isOpen) = 0;
+};
+
+// Stamps the current map's boss room at x0 = RNG.Next(1, W − Width − 1), then
+// y0 likewise (tiles with their trigger flags).
+class GenerateBossRoom final : public MapAlgorithm {
+public:
+    loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "GenerateBossRoom"; }
+    static void Reflect(Fields<GenerateBossRoom>& f) { f.Inherit<MapAlgorithm>(); }
+
+    void Generate(Map& map);
+
+    // Server: places the room's "Boss" position at spawnWorldPosition and
+    // spawns the boss battle's boss there under parentTransform.
+    static Agents::CharacterAgent* SpawnBoss(Runner* runner, loom::Transform* parentTransform,
+                                             RoomDataSO& bossRoomData, loom::Vector3 spawnWorldPosition);
+    // Server: spawns the character passive ("IsHostile" false) under the
+    // parent at that local position; its death publishes BossDeadEvent.
+    static Agents::CharacterAgent* SpawnBoss(Runner* runner, const std::string& bossCharacterAgent,
+                                             loom::Vector3 spawnPosition, loom::Transform* parentTransform);
+};
+
+// Gives the boss room an area of its own (BossRoomMapAreaId) 20 cells right
+// of every area, and places its exit portal and teleport zone positions.
+class GenerateBossRoomOutsideMap final : public MapAlgorithm {
+public:
+    loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "GenerateBossRoomOutsideMap"; }
+    static void Reflect(Fields<GenerateBossRoomOutsideMap>& f) { f.Inherit<MapAlgorithm>(); }
+
+    void Generate(Map& map);
+};
+
+// Stamps a cave room twice (entrance, then exit) at drawn positions that
+// avoid boss-room tiles, re-drawing each up to 1000 times.
+class GenerateCaveEntrance final : public MapAlgorithm {
+public:
+    static constexpr int32_t RedrawBudget = 1000;
+
+    // Set in code, else the definition's assets.
+    std::shared_ptr<RoomDataSO> caveEntranceRoom;
+    loom::AssetRef<RoomDataSO> caveEntranceData;
+    std::string caveEntrancePrefab;
+    const MapEntryDataSO* caveEntranceEntry = nullptr;
+    const MapEntryDataSO* caveExitEntry = nullptr;
+    loom::AssetRef<MapEntryDataSO> caveEntranceMapEntryData;
+    loom::AssetRef<MapEntryDataSO> caveExitMapEntryData;
+
+    loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "GenerateCaveEntrance"; }
+    static void Reflect(Fields<GenerateCaveEntrance>& f) {
+        using S = GenerateCaveEntrance;
+        f.Inherit<MapAlgorithm>()
+            .Add("caveEntranceData", &S::caveEntranceData)
+            .Add("caveEntrancePrefab", &S::caveEntrancePrefab)
+            .Add("caveEntranceMapEntryData", &S::caveEntranceMapEntryData)
+            .Add("caveExitMapEntryData", &S::caveExitMapEntryData);
+    }
+
+    void Generate(Map& map);
+    bool IsInBossRoomArea(int32_t randomX, int32_t randomY, int32_t z) const;
+    void SpawnCaveEntrance(loom::Vector3 spawnWorldPosition, loom::Vector3 caveExitSpawnWorldPosition);
+
+private:
+    RoomDataSO& Room() const;
+    const MapEntryDataSO* EntranceEntry() const {
+        return caveEntranceEntry ? caveEntranceEntry : caveEntranceMapEntryData.Get();
+    }
+    const MapEntryDataSO* ExitEntry() const { return caveExitEntry ? caveExitEntry : caveExitMapEntryData.Get(); }
+};
+
+}  // namespace Quillmoor::Maps

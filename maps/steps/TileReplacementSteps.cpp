@@ -14,7 +14,7 @@ loom::Routine FindAndReplaceTile::ExecuteAsyn(IMap* map, Runner* runner) {
 
 loom::Routine FindAndReplaceTile::FindAndReplace() {
     TileGrid& tiles = MainTiles();
-    for (TileInfo& tile : tiles.tiles()) {  // each tile on its own: any order
+    for (TileRef tile : tiles.tiles()) {  // each tile on its own: any order
         if (tile.TileAreaType != _findTileAreaType || tile.TileType != _findTileType || tile.TileId != _findTileId)
             continue;
         tile.TileAreaType = _replaceTileAreaType;
@@ -42,17 +42,13 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
     Log::Info(std::string("Finding tiles to replace... TileAreaType: ") + TileAreaTypeName(_findTileAreaType) +
               ", TileType: " + TileTypeName(_findTileType) + ", TileId: " + std::to_string(_findTileId));
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
-    // The condition reads the next column only at candidates, too seldom for
-    // the hardware to see a stream: that column is asked for ahead.
-    constexpr int32_t ahead = 16;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < depth; ++y) {
             for (int32_t z : _heights) {
-                if (x + 1 < width && y + ahead < depth) __builtin_prefetch(&tiles(x + 1, y + ahead, z));
-                TileInfo& tile = tiles(x, y, z);
+                TileRef tile = tiles(x, y, z);
                 if (tile.AreaType == _findAreaType && tile.TileAreaType == _findTileAreaType &&
                     tile.TileType == _findTileType && tile.TileId == _findTileId && CheckCondition(x, y, z))
-                    _tilesToReplace.push_back(&tile);
+                    _tilesToReplace.push_back(tiles.Ptr(x, y, z));
             }
         }
         if (x % ColumnsPerFrame == 0) co_await loom::NextFrame();
@@ -61,7 +57,7 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
               "'... TileAreaType: " + TileAreaTypeName(_replaceTileAreaType) +
               ", TileType: " + TileTypeName(_replaceTileType) + ", TileId: " + std::to_string(_replaceTileId));
     int32_t count = 0;
-    for (TileInfo* tile : _tilesToReplace) {
+    for (TilePtr tile : _tilesToReplace) {
         tile->TileType = _replaceTileType;
         tile->AreaType = _replaceAreaType;
         tile->TileAreaType = _replaceTileAreaType;
@@ -75,7 +71,7 @@ bool ReplaceTileWithCondition::CheckCondition(int32_t x, int32_t y, int32_t z) c
     return _replaceCondition == ReplaceCondition::IsBottommostOrLeftmost && IsBottommostOrLeftmost(x, y, z);
 }
 
-const TileInfo& ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
+ConstTileRef ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
                                                   int32_t z) {
     switch (side) {
         case Side::Top: ++y; break;

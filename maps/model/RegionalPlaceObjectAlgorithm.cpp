@@ -402,9 +402,10 @@ Vector2Int RegionalPlaceObjectAlgorithm::RegionKey(int32_t x, int32_t y) const {
 }
 
 bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
-                                                                 ConstTileRef tileInfo) {
-    return MatchesGround(coreTileInfos, tileInfo.TileType, tileInfo.AreaType, tileInfo.TileAreaType, tileInfo.TileId,
-                         tileInfo.CarpetInfos);
+                                                                 TileType tileType, AreaType areaType,
+                                                                 TileAreaType tileAreaType, int32_t tileId,
+                                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
+    return MatchesGround(coreTileInfos, tileType, areaType, tileAreaType, tileId, carpetInfos);
 }
 
 bool RegionalPlaceObjectAlgorithm::IsInputValid(uint8_t width, uint8_t depth, int32_t height) {

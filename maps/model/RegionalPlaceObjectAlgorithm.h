@@ -138,7 +138,15 @@ public:
                                     bool isOccupied);
     bool TryRemoveObject(PlacedObjectData& placedObjectData);
 
-    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, ConstTileRef tileInfo);
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, ConstTileRef tileInfo) {
+        return IsCoreTileInfoEqualToTileInfo(coreTileInfos, tileInfo.TileType, tileInfo.AreaType,
+                                             tileInfo.TileAreaType, tileInfo.TileId, tileInfo.CarpetInfos);
+    }
+    // The same test given the fields it reads (a pass over a grid's arrays
+    // hands them over without making a TileRef).
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
+                                              AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
+                                              const OutOfLineList<CarpetInfo>& carpetInfos);
 
 private:
     static bool IsInputValid(uint8_t width, uint8_t depth, int32_t height);

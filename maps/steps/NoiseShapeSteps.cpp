@@ -23,7 +23,7 @@ using Common::Utilities::DeterministicMath;
 
 namespace {
 
-bool Matches(const std::vector<CoreTileInfo>& filters, ConstTileRef tile) {
+[[gnu::always_inline]] inline bool Matches(const std::vector<CoreTileInfo>& filters, ConstTileRef tile) {
     return RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(filters, tile);
 }
 
@@ -39,7 +39,7 @@ std::vector<IslandData> IslandsBySize(const TileGrid& tiles, TileType type, cons
     return islands;
 }
 
-void SetKinds(TileRef tile, const CoreTileInfo& kinds) {
+[[gnu::always_inline]] inline void SetKinds(TileRef tile, const CoreTileInfo& kinds) {
     tile.TileType = kinds.TileType;
     tile.AreaType = kinds.AreaType;
     tile.TileAreaType = kinds.TileAreaType;

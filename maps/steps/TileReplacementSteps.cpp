@@ -14,12 +14,15 @@ loom::Routine FindAndReplaceTile::ExecuteAsyn(IMap* map, Runner* runner) {
 
 loom::Routine FindAndReplaceTile::FindAndReplace() {
     TileGrid& tiles = MainTiles();
-    for (TileRef tile : tiles.tiles()) {  // each tile on its own: any order
-        if (tile.TileAreaType != _findTileAreaType || tile.TileType != _findTileType || tile.TileId != _findTileId)
+    // Each tile on its own, so any order: the grid's arrays of the three
+    // fields side by side.
+    TileGrid::Columns& c = tiles.columns();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (c.TileAreaType[i] != _findTileAreaType || c.TileType[i] != _findTileType || c.TileId[i] != _findTileId)
             continue;
-        tile.TileAreaType = _replaceTileAreaType;
-        tile.TileType = _replaceTileType;
-        tile.TileId = _replaceTileId;
+        c.TileAreaType[i] = _replaceTileAreaType;
+        c.TileType[i] = _replaceTileType;
+        c.TileId[i] = _replaceTileId;
     }
     co_await loom::NextFrame();
 }
@@ -45,9 +48,10 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < depth; ++y) {
             for (int32_t z : _heights) {
-                TileRef tile = tiles(x, y, z);
-                if (tile.AreaType == _findAreaType && tile.TileAreaType == _findTileAreaType &&
-                    tile.TileType == _findTileType && tile.TileId == _findTileId && CheckCondition(x, y, z))
+                const TileGrid::Columns& c = tiles.columns();
+                const size_t i = tiles.IndexOf(x, y, z);
+                if (c.AreaType[i] == _findAreaType && c.TileAreaType[i] == _findTileAreaType &&
+                    c.TileType[i] == _findTileType && c.TileId[i] == _findTileId && CheckCondition(x, y, z))
                     _tilesToReplace.push_back(tiles.Ptr(x, y, z));
             }
         }
@@ -58,10 +62,12 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
               ", TileType: " + TileTypeName(_replaceTileType) + ", TileId: " + std::to_string(_replaceTileId));
     int32_t count = 0;
     for (TilePtr tile : _tilesToReplace) {
-        tile->TileType = _replaceTileType;
-        tile->AreaType = _replaceAreaType;
-        tile->TileAreaType = _replaceTileAreaType;
-        tile->TileId = _replaceTileId;
+        TileGrid::Columns& c = tile.grid()->columns();
+        const size_t i = tile.index();
+        c.TileType[i] = _replaceTileType;
+        c.AreaType[i] = _replaceAreaType;
+        c.TileAreaType[i] = _replaceTileAreaType;
+        c.TileId[i] = _replaceTileId;
         if (++count % ReplacementsPerFrame == 0) co_await loom::NextFrame();
     }
     Log::Info("Replaced " + std::to_string(count) + " Tiles!");
@@ -71,7 +77,7 @@ bool ReplaceTileWithCondition::CheckCondition(int32_t x, int32_t y, int32_t z) c
     return _replaceCondition == ReplaceCondition::IsBottommostOrLeftmost && IsBottommostOrLeftmost(x, y, z);
 }
 
-ConstTileRef ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
+inline ConstTileRef ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
                                                   int32_t z) {
     switch (side) {
         case Side::Top: ++y; break;

@@ -46,6 +46,15 @@ public:
     std::shared_ptr<TargetRelationshipDTO> TargetRelationship = std::make_shared<TargetRelationshipDTO>();
     bool TargetSameFaction = false;
 
+    bool ShowTargetRelationshipField() const { return _showTargetRelationshipField; }
+
+    template <class Fields>
+    static void Reflect(Fields& f) {
+        f.Add("HitHeight", &ProjectileActionFields::HitHeight)
+            .Add("TargetRelationship", &ProjectileActionFields::TargetRelationship)
+            .Add("TargetSameFaction", &ProjectileActionFields::TargetSameFaction);
+    }
+
 protected:
     ProjectileActionFields() = default;
     explicit ProjectileActionFields(bool showTargetRelationshipField)

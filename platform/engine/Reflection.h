@@ -27,6 +27,8 @@
 //     template's root ("Body/Muzzle", "." for the root itself), or null;
 //     a component handle takes the first component of its type there
 //   std::vector of any of these: an array
+//   std::shared_ptr<S> of a reflected record S: an object, or null for none;
+//     a clone gets a record of its own
 //
 // Reading a document is untrusted input: a wrong value is an error naming the
 // field, never a crash.
@@ -111,6 +113,7 @@ bool ReadColor(const Json& j, Color& out, FieldReadContext& ctx);
 bool ReadOptionalText(const Json& j, std::string& out, FieldReadContext& ctx);
 bool ReadEnum(const Json& j, long long& out, const std::vector<std::pair<std::string, long long>>& names,
               FieldReadContext& ctx);
+bool IsNull(const Json& j);
 bool IsArray(const Json& j);
 size_t ArraySize(const Json& j);
 const Json& ArrayAt(const Json& j, size_t i);
@@ -437,6 +440,29 @@ struct FieldTraits<S, std::enable_if_t<Reflectable<S> && !std::is_base_of_v<Comp
     static void Copy(const S& source, S& copy, const CloneContext& ctx) {
         copy = source;
         for (const FieldInfo& f : FieldsOf<S>().fields) f.copy(&source, &copy, ctx);
+    }
+};
+
+template <class S>
+struct FieldTraits<std::shared_ptr<S>, std::enable_if_t<Reflectable<S> && !std::is_base_of_v<Component, S>>> {
+    static const char* Name() { return "shared object"; }
+    static bool Read(const Json& j, std::shared_ptr<S>& out, FieldReadContext& ctx) {
+        if (detail::IsNull(j)) {
+            out.reset();
+            return true;
+        }
+        auto record = std::make_shared<S>();
+        if (!ReadFields(FieldsOf<S>(), "object", record.get(), j, ctx)) return false;
+        out = std::move(record);
+        return true;
+    }
+    static void Copy(const std::shared_ptr<S>& source, std::shared_ptr<S>& copy, const CloneContext& ctx) {
+        if (!source) {
+            copy.reset();
+            return;
+        }
+        copy = std::make_shared<S>(*source);
+        for (const FieldInfo& f : FieldsOf<S>().fields) f.copy(source.get(), copy.get(), ctx);
     }
 };
 

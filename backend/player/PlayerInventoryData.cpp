@@ -119,7 +119,29 @@ void PlayerMiscData::Clear() {
     loaded_ = false;
 }
 
-PlayerInventoryData::PlayerInventoryData(std::vector<SubscriptionToken>&) {}
+PlayerInventoryData::PlayerInventoryData(std::vector<SubscriptionToken>& tokens) {
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        tokens.push_back(hub->Subscribe<SaveInventoryAPIEvent>([this](SaveInventoryAPIEvent& e) { OnSaveInventoryAPIEvent(e); }));
+    }
+}
+
+void PlayerInventoryData::OnSaveInventoryAPIEvent(const SaveInventoryAPIEvent& e) {
+    if (!_savingApiInventory) _savingApiInventory.emplace();
+    _savingApiInventory->inventories = e.inventoryLists;
+    _savingApiInventory->inventory.emplace();
+    _savingApiInventory->backpack.emplace();
+    _savingApiInventory->toolbar.emplace();
+}
+
+bool PlayerInventoryData::TakeSavingInventories(APIInventorySchemaV2& document) {
+    if (!_savingApiInventory || !_savingApiInventory->inventories) return false;
+    document.inventories = std::move(_savingApiInventory->inventories);
+    document.inventory = std::move(_savingApiInventory->inventory);
+    document.backpack = std::move(_savingApiInventory->backpack);
+    document.toolbar = std::move(_savingApiInventory->toolbar);
+    _savingApiInventory.reset();
+    return true;
+}
 
 loom::Task<void> PlayerInventoryData::FetchInventoryDataAsync(std::vector<InventoryType> types) {
     auto fetch = APIs::APIManager::FetchInventoryListAsync(types);

@@ -6,7 +6,9 @@
 //
 // Main thread only.
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backend/records/APIInventorySchemaV2.h"
@@ -24,6 +26,23 @@ struct InventoryListUpdateFromServerEvent {
     std::vector<InventoryType> InventoryTypes;
 
     bool Has(InventoryType type) const;
+};
+
+// The inventory manager's lists for the next save, keyed by inventory id.
+struct SaveInventoryAPIEvent {
+    QM_EVENT(SaveInventoryAPIEvent);
+    bool ClearBackpackToolbar = false;
+    std::map<std::string, std::vector<APIInventorySchemaV2::Item>> inventoryLists;
+};
+// The inventory manager applied a document update (no payload).
+struct CompleteUpdateFromServer {
+    QM_EVENT(CompleteUpdateFromServer);
+};
+// A save carrying the slot inventories ended; on failure the backend keeps
+// what it had and the lists count as unsaved.
+struct InventorySaveResultEvent {
+    QM_EVENT(InventorySaveResultEvent);
+    bool Succeeded = false;
 };
 
 // Makes a fetched document usable; never rejects one.
@@ -84,6 +103,14 @@ public:
     loom::Task<void> FetchInventoryDataAsync(std::vector<InventoryType> types);
     // Repairs and announces a fetched document; none is a no-op.
     void OnFetchedInventoryData(std::shared_ptr<APIInventorySchemaV2> document, const std::vector<InventoryType>& types);
+    // The pending save document takes the lists as `inventories`, with empty
+    // legacy lists beside them.
+    void OnSaveInventoryAPIEvent(const SaveInventoryAPIEvent& e);
+    // Moves the pending lists into `document`; false when there are none.
+    bool TakeSavingInventories(APIInventorySchemaV2& document);
+
+private:
+    Nullable<APIInventorySchemaV2> _savingApiInventory;
 };
 
 }  // namespace Quillmoor

@@ -8,7 +8,9 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "platform/engine/Wait.h"
 
 namespace Quillmoor {
 
@@ -80,20 +82,45 @@ loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
         co_return;
     }
     const bool wantsState = parameters.Has(ESaveType::PlayerState);
+    const bool wantsInventory = parameters.Has(ESaveType::Inventory);
     if (!self->playerProfile.Profile() || !self->playerMiscData.loaded() ||
         (wantsState && !self->playerStateData.loaded())) {
         BackendLink::Log(BackendLink::LogLevel::Error,
                          "UserRuntimeData.SaveGameAsync: the player data of the signed-in account is not loaded; "
                          "nothing saved");
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SaveGameResultEvent{false});
+        if (wantsInventory) {
+            if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(InventorySaveResultEvent{false});
+        }
         co_return;
     }
+    if (wantsInventory) {
+        // Whole lists go out; a later save overtaking an earlier one could
+        // put older lists last, so they wait their turn.
+        while (Instance.get() == self && self->inventorySaveInFlight_) co_await loom::NextFrame();
+        if (Instance.get() != self) co_return;
+        self->inventorySaveInFlight_ = true;
+    }
     APIInventorySchemaV2 document;
+    bool carriesLists = false;
+    if (wantsInventory) {
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(SaveInventoryToServerEvent{parameters.ClearBackpackToolbar});
+        carriesLists = self->playerInventoryData.TakeSavingInventories(document);
+    }
     if (parameters.Has(ESaveType::Buildings)) self->playerBuildingData.SaveHomeSpaceBuildings(document);
     if (wantsState) self->playerStateData.SavePlayerState(document);
     self->playerMiscData.SaveMiscData(document);
+    bool succeeded = false;
+    auto* hub = MessageHubSingleton::Instance();
+    SubscriptionToken result;
+    if (hub && carriesLists) result = hub->Subscribe<SaveGameResultEvent>([&](SaveGameResultEvent& e) { succeeded = e.success; });
     auto save = APIs::APIManager::SaveInventoryListToServerAsync(std::move(document));
     co_await save;
+    if (hub && carriesLists) hub->Unsubscribe(result);
+    if (Instance.get() != self) co_return;
+    if (wantsInventory) self->inventorySaveInFlight_ = false;
+    if (hub && carriesLists) hub->Publish(InventorySaveResultEvent{succeeded});
 }
 
 }  // namespace Quillmoor

@@ -42,6 +42,10 @@ public:
     // refused while the parts hold no data of the signed-in account (after a
     // logout, before the first fetch): it would overwrite that account's
     // progress with another account's or with nothing.
+    //
+    // With `Inventory` the slot inventories are asked for first and go out
+    // as `inventories`. Such saves carry absolute lists and run one at a
+    // time: one asked meanwhile waits and then sends the lists of that time.
     static loom::Task<void> SaveGameAsync(SaveGameParameters parameters);
 
     int32_t EquippedSableBeanIndex() const { return playerMiscData.EquippedSableBeanIndex(); }
@@ -60,6 +64,7 @@ public:
 
 private:
     UserRuntimeData() = default;
+    bool inventorySaveInFlight_ = false;
     void OnLogout(const LogoutEvent& e);
 };
 

@@ -27,7 +27,10 @@ class AddressablesManager;
 namespace Localization {
 class LocalizationManager;
 }
+namespace Inventory {
 class InventoryManager;
+}
+using Inventory::InventoryManager;
 class UserRuntimeData;
 
 // The shared inventory drag-and-drop binder; its screens come later.

@@ -527,8 +527,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
                 error = "list '" + name + "' has an item that cannot be made";
                 return nullptr;
             }
-            if (entry.is_object() && entry.contains("title")) {
-                if (auto* b = dynamic_cast<UIButton*>(added)) b->SetTitle(entry["title"].get<std::string>());
+            if (entry.is_object() && entry.contains("name")) added->SetName(entry["name"].get<std::string>());
+            if (auto* b = dynamic_cast<UIButton*>(added); b && entry.is_object()) {
+                if (entry.contains("title")) b->SetTitle(entry["title"].get<std::string>());
+                if (entry.contains("icon")) b->SetIcon(entry["icon"].get<std::string>());
             }
         }
     }

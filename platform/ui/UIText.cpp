@@ -34,6 +34,11 @@ void UITextField::Parse() {
                     i = close + 1;
                     continue;
                 }
+                if (t == "lb") {
+                    parsed_.push_back(U'[');
+                    i = close + 1;
+                    continue;
+                }
                 if (t == "/color") {
                     if (!colorStack.empty()) {
                         auto [start, color] = colorStack.back();
@@ -68,6 +73,19 @@ void UITextField::Parse() {
         spans_.push_back({colorStack.back().first, static_cast<int>(parsed_.size()), colorStack.back().second});
         colorStack.pop_back();
     }
+}
+
+std::string EscapeRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '[') {
+            out += "[lb]";
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 Color UITextField::ColorAt(int charIndex) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/TextLayout.h"
@@ -111,7 +112,12 @@ protected:
 };
 
 // Rich text: "[color=#RRGGBB]…[/color]", "[b]", "[i]", "[u]", "[size=N]",
-// "[url=…]…[/url]" and "[img]ui://…[/img]" (one character wide in layout).
+// "[url=…]…[/url]" and "[img]ui://…[/img]" (one character wide in layout);
+// "[lb]" is a literal "[".
+// Text that shows as it stands inside rich text: every "[" becomes "[lb]", so
+// no tag can be formed from it. For text typed by other people.
+std::string EscapeRichText(std::string_view text);
+
 class UIRichText final : public UITextField {
 public:
     UIRichText() {

@@ -44,6 +44,7 @@ class Texture2D;
 class CatCharacterSO;
 class BaseWeaponSO;
 class ItemDataSO;
+class LootDataSO;
 
 enum class OAuthAction : int32_t { login = 0, signup = 1, link = 2 };
 enum class OAuthProvider : int32_t { google = 0, apple = 1 };

@@ -8,6 +8,10 @@
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
 
+namespace loom::render {
+class Sprite;
+}
+
 namespace Quillmoor {
 
 namespace Maps {
@@ -28,7 +32,7 @@ struct ChangeItemAmountByIndex {
 struct UpdateDragItemEvent {
     QM_EVENT(UpdateDragItemEvent);
     std::string itemID;
-    const Sprite* displayIcon = nullptr;
+    const loom::render::Sprite* displayIcon = nullptr;
     std::string displayAmount;
     bool isNetworkUpdate = false;
 };
@@ -54,7 +58,7 @@ struct CollectedResourceLocalEvent {
 struct CollectedTreasureChestItemEvent {
     QM_EVENT(CollectedTreasureChestItemEvent);
     std::string chestID;
-    std::vector<const ItemDataSO*> lootDataList;
+    std::vector<const LootDataSO*> lootDataList;
     int32_t playerID = 0;
 };
 // The use of a fruit with a use duration began (IsUsing true), or ended or was

@@ -69,6 +69,8 @@ TEST_F(PackageTest, BuildsComponentsWithNamedChildrenControllersAndNestedItems) 
     ASSERT_EQ(list->numItems(), 2);
     EXPECT_EQ(dynamic_cast<UIButton*>(list->GetChildAt(1))->title(), "second");
     EXPECT_EQ(list->GetChildAt(1)->y(), 80.0f) << "items stack";
+    EXPECT_EQ(list->GetChildAt(1)->name(), "Second") << "a document names its list items";
+    EXPECT_EQ(dynamic_cast<UIButton*>(list->GetChildAt(1))->icon(), "ui://Sample/Star");
     EXPECT_NE(dialog->GetChild<UILoader>("Icon")->texture(), nullptr);
 
     // By address, in both forms.

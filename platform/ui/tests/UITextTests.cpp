@@ -70,3 +70,16 @@ TEST(RichText, ColourTagsAndInlineImagesLeaveTheParsedText) {
     plain.SetText("[color=#FF0000]x[/color]");
     EXPECT_EQ(plain.parsedText(), "[color=#FF0000]x[/color]") << "plain text fields keep tags";
 }
+
+TEST(RichText, EscapedTextShowsAsTypedInsideTags) {
+    const std::string typed[] = {"[color=#58C1D9]fake system[/color]", "[img]ui://Common/Star[/img]", "[lb] and [",
+                                 "a]b[", "plain"};
+    for (const auto& text : typed) {
+        UIRichText t;
+        t.SetColor(Color::black());
+        t.SetText("[color=#FF0000]" + EscapeRichText(text) + "[/color]");
+        EXPECT_EQ(t.parsedText(), text);
+        EXPECT_TRUE(t.inlineImages().empty()) << text;
+        EXPECT_EQ(t.ColorAt(0), Color::red()) << text;
+    }
+}

@@ -1,0 +1,301 @@
+#include "inventory/CraftingManager.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/ItemUseLedger.h"
+#include "core/hub/events/HomeSpaceEvents.h"
+#include "inventory/tests/InventoryTestSupport.h"
+
+using namespace Quillmoor;
+using namespace Quillmoor::test;
+using Quillmoor::Inventory::CraftingManager;
+using Quillmoor::Inventory::InventoryManager;
+
+namespace {
+
+class Manager : public ItemFixture {
+protected:
+    void SetUp() override {
+        ItemFixture::SetUp();
+        manager = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
+        engine.RunFrame();
+        backpack = manager->GetInventoryList("Backpack");
+        toolbar = manager->GetInventoryList("Toolbar");
+        Inventory::LocalPlayerItemEffects::Instance = &effects;
+        log.events.clear();
+    }
+    void TearDown() override {
+        loom::Object::Destroy(manager->gameObject());
+        ItemFixture::TearDown();
+    }
+    void Update(std::vector<InventoryType> types, APIInventorySchemaV2 d) {
+        manager->OnInventoryListUpdateFromServer(
+            InventoryListUpdateFromServerEvent{std::make_shared<APIInventorySchemaV2>(std::move(d)), std::move(types)});
+    }
+    static ResourceInventories Resources(std::string kind, std::vector<std::pair<std::string, int32_t>> entries) {
+        ResourceInventories r;
+        for (auto& [id, q] : entries) r[kind][id] = ResourceInventoryItem{id, q};
+        return r;
+    }
+    InventoryManager* manager = nullptr;
+    InventoryList* backpack = nullptr;
+    InventoryList* toolbar = nullptr;
+    FakeItemEffects effects;
+};
+
+TEST_F(Manager, DocumentUpdatesStartOnlyWithListsOrResourcesAndAnnounceInOrder) {
+    APIInventorySchemaV2 d;
+    d.fragment = std::map<std::string, int32_t>{{"F_Mirel_3", 2}, {"NoUnderscore", 4}};
+    d.essence = std::map<std::string, int32_t>{{"E_Fire", 5}};
+    Update({InventoryType::fragment}, d);
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_TRUE(manager->FragmentResourceItems().empty());
+
+    d.resource_inventories = Resources("Fruit", {{"FRUIT_Timed", 3}, {"FRUIT_Instant", 0}, {"NOPE", 2}});
+    d.inventories.emplace();
+    (*d.inventories)["Backpack"] = {APIInventorySchemaV2::Item{"A", 4, 2, {}, {}}};
+    (*d.inventories)["atm-7"] = {APIInventorySchemaV2::Item{"B", 1, 0, {}, {}}};
+    Update({InventoryType::inventories, InventoryType::resource_inventories, InventoryType::fragment,
+            InventoryType::essence},
+           d);
+    std::vector<std::string> tail(log.events.end() - 4, log.events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Check", "Complete", "Page", "Selected:Toolbar:0"}));
+    EXPECT_EQ(backpack->SlotAt(2)->Amount(), 4);
+    ASSERT_NE(manager->GetInventoryList("atm-7"), nullptr);
+    EXPECT_EQ(manager->GetInventoryList("atm-7")->SlotCount(), 24);
+    EXPECT_EQ(manager->FruitResourceItems().size(), 1u) << "0 and unknown entries are skipped";
+    EXPECT_NE(manager->FragmentResourceItems().Find("FRAGMENT_Mirel"), nullptr);
+    EXPECT_NE(manager->EssenceResourceItems().Find("ESSENCE_Fire"), nullptr);
+}
+
+TEST_F(Manager, RewardsFindTheirDictionaryAndSetAndAddGuardTheirAmounts) {
+    Update({InventoryType::resource_inventories}, [&] {
+        APIInventorySchemaV2 d;
+        d.resource_inventories = Resources("Fruit", {{"FRUIT_Timed", 1}});
+        return d;
+    }());
+    manager->OnResourceInventoryListUpdateByItemID("FRUIT_Timed", 5);
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 6);
+    manager->OnResourceInventoryListUpdateByItemID("FRUIT_Instant", 2);
+    EXPECT_EQ(manager->FruitResourceItems().size(), 2u);
+    EXPECT_EQ(manager->FruitResourceItems().front().first, "FRUIT_Timed") << "insertion order is kept";
+    manager->OnResourceInventoryListUpdateByItemID("EXP_001", 3);
+    EXPECT_TRUE(manager->ExpResourceItems().empty()) << "rewards of EXP get no dictionary entry";
+    manager->OnResourceInventoryListUpdateByItemID("FRUIT_Timed", 0);
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 6);
+
+    manager->SetItemAmountInResourceInventory("FRUIT_Timed", 0);
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 0);
+    manager->AddItemToResourceInventory("FRUIT_Timed", 0);
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 0);
+    manager->AddItemToResourceInventory("EXP_001", 4);
+    EXPECT_EQ(manager->ExpResourceItems().Find("EXP_001")->Amount(), 4);
+    manager->SetItemAmountInResourceInventory("FRUIT_Timed", -1);
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 0);
+}
+
+TEST_F(Manager, CollectedItemsCapEntriesAtTheMaximumAndGoWhollyToThePlayerWithoutAHook) {
+    manager->AddCollectedDrops("Bush", {{A, 1200}});
+    ASSERT_EQ(manager->CollectedItems().size(), 2u);
+    EXPECT_EQ(manager->CollectedItems()[0].Amount, 999);
+    EXPECT_EQ(manager->CollectedItems()[1].Amount, 201);
+    manager->AddCollectedDrops("Bush", {{A, 10}});
+    EXPECT_EQ(manager->CollectedItems()[1].Amount, 211);
+
+    manager->AddCollectedDrops("Tree", {{Timed, 2}, {nullptr, 4}});
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 2);
+    EXPECT_EQ(log.Count("UseItem"), 1u);
+    manager->SetCollectedItemHook([](const std::string&, int32_t amount) { return amount - 2; });
+    manager->AddCollectedDrops("Tree", {{Timed, 2}, {Timed, 3}});
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Timed")->Amount(), 3);
+
+    hub->Publish(MessageHubEvents::LeaveHomeSpaceEvent{});
+    EXPECT_TRUE(manager->CollectedItems().empty());
+}
+
+TEST_F(Manager, ChestLootTopsUpThenFillsAndKeepsTheRestInTheGeneralInventory) {
+    toolbar->AddNewItemByIndex(A, 5, 0);
+    LootDataSO loot, empty;
+    loot._lootItemData = AssetRef<ItemDataSO>("A");
+    loot._lootCount = 30;
+    hub->Publish(CollectedTreasureChestItemEvent{"Chest", {&empty, &loot}, 0});
+    EXPECT_EQ(Slots(*toolbar), (std::vector<std::string>{"A10", "A10", "A10", "A5", "-", "-", "-", "-"}));
+    EXPECT_EQ(backpack->ItemCount(), 0);
+
+    // Full toolbar and backpack: the rest is returned, and chest loot goes
+    // on into the general inventory.
+    toolbar->TryToAddItem(B, 1000);
+    backpack->TryToAddItem(B, 1000);
+    EXPECT_EQ(manager->AddItemToToolbarOrBackpack(C, 7), 7);
+    loot._lootItemData = AssetRef<ItemDataSO>("C");
+    loot._lootCount = 12;
+    hub->Publish(CollectedTreasureChestItemEvent{"Chest", {&loot}, 0});
+    EXPECT_EQ(manager->GetInventoryList("Inventory_1")->CheckItemAmount("C"), 12);
+}
+
+TEST_F(Manager, DragsMoveStackObjectsAndACancelMergesWhenTheSourceWasFilled) {
+    backpack->AddNewItemByIndex(A, 6, 0);
+    StackSlot original = backpack->SlotAt(0);
+    manager->StartDragItem("Backpack", 0, -1);
+    EXPECT_EQ(manager->DragItem(), original) << "the whole stack object is dragged";
+    EXPECT_EQ(backpack->SlotAt(0), nullptr);
+    manager->DropItem("Toolbar", 3, -1);
+    EXPECT_EQ(toolbar->SlotAt(3), original);
+    EXPECT_EQ(log.events.back(), "Drag::0");
+
+    manager->StartDragItem("Toolbar", 3, 2);
+    EXPECT_EQ(toolbar->SlotAt(3)->Amount(), 4);
+    EXPECT_EQ(log.events.back(), "Drag:A:2");
+    toolbar->AddNewItemByIndex(B, 1, 3);  // nothing: the slot is taken
+    toolbar->RemoveItemByIndex(3);
+    toolbar->AddNewItemByIndex(B, 1, 3);  // the source slot is filled meanwhile
+    manager->CancelDragItem(true);
+    EXPECT_FALSE(manager->IsDraggingItem());
+    EXPECT_EQ(toolbar->CheckItemAmount("A"), 2) << "the dragged stack went elsewhere in its list";
+    EXPECT_EQ(log.events.back(), "Drag::0");
+}
+
+TEST_F(Manager, AnInstantFruitIsEatenAtOnceAndAnEmptyOneIsRefused) {
+    manager->AddItemToResourceInventory("FRUIT_Instant", 3);
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, nullptr));
+    EXPECT_EQ(manager->FruitResourceItems().front().second->Amount(), 2);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"UseItem", "Consumed:FRUIT_Instant"}));
+    EXPECT_EQ(effects.asked, (std::vector<std::string>{"FRUIT_Instant"}));
+
+    effects.applies = false;
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, nullptr));
+    EXPECT_EQ(manager->FruitResourceItems().front().second->Amount(), 2) << "a refused use is given back";
+
+    manager->SetItemAmountInResourceInventory("FRUIT_Instant", 0);
+    EXPECT_FALSE(manager->Local_TryUseSelectedFruit(true, nullptr));
+    EXPECT_EQ(effects.asked.size(), 2u);
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(false, nullptr)) << "a stop without a use is taken";
+}
+
+TEST_F(Manager, ATimedFruitTakesEffectAfterItsDurationUnlessStopped) {
+    manager->AddItemToResourceInventory("FRUIT_Timed", 3);
+    std::vector<bool> progress;
+    auto onUsing = [&](bool using_, const ItemDataSO*) { progress.push_back(using_); };
+
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, onUsing));
+    EXPECT_FALSE(manager->Local_TryUseSelectedFruit(true, onUsing)) << "one use at a time";
+    engine.RunFrames(60, 1.0 / 60.0);
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(false, onUsing));
+    engine.RunFrames(120, 1.0 / 60.0);
+    EXPECT_TRUE(effects.asked.empty());
+    EXPECT_EQ(manager->FruitResourceItems().front().second->Amount(), 3);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"UseLocal:true", "UseLocal:false"}));
+
+    log.events.clear();
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, onUsing));
+    engine.RunFrames(130, 1.0 / 60.0);
+    EXPECT_EQ(effects.asked, (std::vector<std::string>{"FRUIT_Timed"}));
+    EXPECT_EQ(manager->FruitResourceItems().front().second->Amount(), 2);
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"UseLocal:true", "UseLocal:false", "UseItem", "Consumed:FRUIT_Timed"}));
+    EXPECT_EQ(progress, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(manager->IsUsingItem());
+}
+
+class Crafting : public Manager {
+protected:
+    void SetUp() override {
+        Manager::SetUp();
+        recipe._product = ItemAmountPair{AssetRef<ItemDataSO>("C"), 1};
+        recipe._ingredients = {ItemAmountPair{AssetRef<ItemDataSO>("A"), 2}, ItemAmountPair{AssetRef<ItemDataSO>("B"), 3}};
+        crafting = manager->gameObject()->AddComponent<CraftingManager>();
+        crafting->_recipeDataList = {&recipe};
+        crafting->Init(manager, &list);
+    }
+    RecipeDataSO recipe;
+    InventoryList list{"Crafting", EInventoryType::Crafting, 0};
+    CraftingManager* crafting = nullptr;
+};
+
+TEST_F(Crafting, CountsFollowTheBackpackAndToolbarAndShiftCraftsTheCountFixedAtTheStart) {
+    ASSERT_EQ(list.SlotCount(), 1);
+    EXPECT_EQ(list.SlotAt(0)->DisplayAmount(), "");
+    backpack->TryToAddItem(A, 3);
+    toolbar->TryToAddItem(A, 2);
+    backpack->TryToAddItem(B, 7);
+    EXPECT_EQ(list.SlotAt(0)->Amount(), 2);
+    manager->GetInventoryList("Inventory_1")->TryToAddItem(A, 10);
+    EXPECT_EQ(list.SlotAt(0)->Amount(), 2) << "the general inventory does not count";
+
+    crafting->Init(manager, &list);
+    EXPECT_EQ(list.SlotCount(), 1) << "a second Init appends nothing";
+
+    crafting->CraftItem(0, true);
+    EXPECT_EQ(backpack->CheckItemAmount("A") + toolbar->CheckItemAmount("A"), 1);
+    EXPECT_EQ(backpack->CheckItemAmount("B"), 1);
+    EXPECT_EQ(toolbar->CheckItemAmount("C") + backpack->CheckItemAmount("C"), 2);
+    EXPECT_EQ(list.SlotAt(0)->Amount(), 0);
+    crafting->CraftItem(0, false);
+    EXPECT_EQ(toolbar->CheckItemAmount("C") + backpack->CheckItemAmount("C"), 2);
+}
+
+TEST_F(Crafting, ACraftWhoseProductHasNoRoomSpendsNothing) {
+    backpack->TryToAddItem(A, 2);
+    backpack->TryToAddItem(B, 3);
+    toolbar->TryToAddItem(Keeps, 80);
+    backpack->TryToAddItem(Keeps, 1000);
+    ASSERT_EQ(list.SlotAt(0)->Amount(), 1);
+    crafting->CraftItem(0, false);
+    EXPECT_EQ(backpack->CheckItemAmount("A"), 2);
+    EXPECT_EQ(backpack->CheckItemAmount("B"), 3);
+    EXPECT_EQ(list.SlotAt(0)->Amount(), 1);
+}
+
+TEST_F(Crafting, ARecipeStackDescribesItsMaterials) {
+    EXPECT_EQ(static_cast<RecipeStack&>(*list.SlotAt(0)).Description(), "\n\nRequired Materials:");
+}
+
+}  // namespace
+
+namespace {
+
+// The host's side of item use: requests reach the ledger and the answer
+// comes back a frame later, as a remote call's would.
+struct HostLink : Inventory::IItemEffectRequests {
+    loom::Engine* engine = nullptr;
+    Inventory::ItemUseLedger ledger;
+    std::vector<std::string> applied;
+    static constexpr int32_t kPlayer = 2;
+    void RPC_TEMPORARY_TriggerItemUsageEffect(const std::string& itemId, EItemUsageType,
+                                              std::function<void(bool, int32_t)> answered) override {
+        engine->Post([this, itemId, answered] {
+            const bool ok = ledger.TryUse(kPlayer, itemId);
+            if (ok) applied.push_back(itemId);
+            answered(ok, ledger.Count(kPlayer, itemId));
+        });
+    }
+};
+
+TEST_F(Manager, TheHostAppliesHandedOverFruitAndRefusesAUseBeyondThem) {
+    HostLink host;
+    host.engine = &engine;
+    Inventory::LocalPlayerItemEffects::Instance = &host;
+    manager->AddItemToResourceInventory("FRUIT_Instant", 1);
+    manager->AddItemToResourceInventory("FRUIT_Timed", 1);
+    EXPECT_TRUE(host.ledger.HandOver(HostLink::kPlayer, {{"FRUIT_Instant", 1}, {"FRUIT_Timed", 1}}));
+    EXPECT_FALSE(host.ledger.HandOver(HostLink::kPlayer, {{"FRUIT_Instant", 5}})) << "once per round";
+    // The client believes it has one more than it handed over.
+    manager->SetItemAmountInResourceInventory("FRUIT_Instant", 2);
+
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, nullptr));
+    engine.RunFrames(2);
+    EXPECT_EQ(host.applied, (std::vector<std::string>{"FRUIT_Instant"}));
+
+    loom::ScopedLogCapture capture;
+    EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, nullptr));
+    engine.RunFrames(2);
+    EXPECT_EQ(host.applied.size(), 1u) << "a third fruit with two handed over is refused";
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Warning, "without holding one"));
+    EXPECT_EQ(manager->FruitResourceItems().Find("FRUIT_Instant")->Amount(), 0) << "the client shows the host's count";
+
+    // The timed fruit is next once the instant one is gone from the front.
+    manager->SetItemAmountInResourceInventory("FRUIT_Instant", 0);
+    host.ledger.AddCollected(HostLink::kPlayer, "FRUIT_Timed", 1);
+    EXPECT_EQ(host.ledger.Report(HostLink::kPlayer).at("FRUIT_Timed"), 2);
+    EXPECT_EQ(host.ledger.Report(HostLink::kPlayer).at("FRUIT_Instant"), 0);
+}
+
+}  // namespace

@@ -15,7 +15,9 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/Dash.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawner.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
@@ -82,6 +84,9 @@ void RegisterAgentTemplates() {
     if (registry.Has(name)) return;
     for (std::string_view player : {HomeSpacePlayerTemplate, SocialHubPlayerTemplate, MissionPlayerTemplate})
         registry.Register(std::string(player), BuildPlayerAgent);
+    // A dedicated server's local stand-in for "the player" of scene scripts:
+    // a plain object the scripts find and place.
+    registry.Register(std::string(DedicatedServerPlayerTemplate), [](loom::GameObject&) {});
     registry.Register(std::string(PlayerManagerTemplate), [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<PlayerManager>();
@@ -119,7 +124,12 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         object.AddComponent<PlayerManager>();
+        object.AddComponent<MissionPlayerSpawnStep>();
     });
+}
+
+void AddPlayerSpawner(loom::GameObject& runnerObject) {
+    runnerObject.AddComponent<PlayerSpawner>()->_playerPrefab = std::string(MissionPlayerTemplate);
 }
 
 }  // namespace Quillmoor::Agents

@@ -6,6 +6,7 @@
 #include <string_view>
 
 namespace loom {
+class GameObject;
 class Scene;
 }
 
@@ -23,14 +24,20 @@ inline constexpr std::string_view TestCharacterData = "Data/Characters/TestChara
 inline constexpr std::string_view HomeSpacePlayerTemplate = "PlayerAgent_HomeSpace";
 inline constexpr std::string_view SocialHubPlayerTemplate = "PlayerAgent_SocialHub";
 inline constexpr std::string_view MissionPlayerTemplate = "PlayerAgent_Mission";
+// A dedicated server's local stand-in for the player.
+inline constexpr std::string_view DedicatedServerPlayerTemplate = "DedicatedServerPlayer";
 // The scene's player manager.
 inline constexpr std::string_view PlayerManagerTemplate = "PlayerManager";
 
 void RegisterAgentTemplates();
 
 // Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
-// the player manager in the mission scene; the runner spawns them with the
-// scene's networked objects.
+// the player manager, with the step that spawns the players on the state
+// authority, in the mission scene; the runner spawns them with the scene's
+// networked objects.
 void PlaceMissionSceneObjects(loom::Scene& scene);
+
+// The player spawner of a mission runner, on the runner's object.
+void AddPlayerSpawner(loom::GameObject& runnerObject);
 
 }  // namespace Quillmoor::Agents

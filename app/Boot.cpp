@@ -11,6 +11,14 @@
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
 #include "agents/AgentTemplates.h"
+#include "agents/player/InputActionBased.h"
+#include "agents/player/InputActionManager.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerInputAction.h"
+#include "core/data/DataManager.h"
+#include "core/ui/UIToggleMediator.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputActionMap.h"
 #include "agents/Factions.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
@@ -41,6 +49,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -65,7 +74,8 @@ void RegisterEngineComponents() {
 }
 
 void RegisterScenes() {
-    Networking::RegisterNetworkTemplates();
+    // A mission runner spawns its players through the spawner on its object.
+    Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();
     if (!engine || engine->scenes().HasScene("GameInit")) return;
     // The boot's own objects are persistent and carry over, so the scene starts
@@ -142,8 +152,82 @@ void InstallBackendTrust() {
 }
 }  // namespace
 
+namespace {
+// The signed-in player as the player agent of the home space and the social
+// hub takes it: names, selected cat with its stats, current weapon set.
+std::optional<Agents::PlayerAgent::LocalPlayerData> LocalPlayerData() {
+    UserRuntimeData* data = UserRuntimeData::Instance;
+    if (!data) return std::nullopt;
+    const PlayerProfile& profile = data->playerProfile;
+    Agents::PlayerAgent::LocalPlayerData out;
+    if (profile.Profile()) {
+        out.displayName = profile.Profile()->display_name.value_or("");
+        out.username = profile.Profile()->username.value_or("");
+    }
+    if (profile.HasSelectedCharacter()) {
+        out.cat = profile.CurrentCatCharacterSO();
+        const auto* character = profile.CurrentCatCharacter();
+        if (character && character->stats) {
+            const auto& stats = *character->stats;
+            out.strength = stats.strength;
+            out.tech = stats.tech;
+            out.occult = stats.occult;
+            out.agility = stats.agility;
+            out.vitality = stats.vitality;
+            out.resilience = stats.resilience;
+        }
+    }
+    // A device that has not loaded the account's state (a dedicated server) has no weapon set.
+    if (!data->playerStateData.loaded()) return out;
+    const auto& set = data->playerStateData.PlayerState().GetCurrentWeaponSet();
+    auto choice = [](APIInventorySchemaV2::WeaponRef weapon) {
+        return Agents::GearChoice{static_cast<uint16_t>(weapon.first), static_cast<uint8_t>(weapon.second)};
+    };
+    out.primaryWeapon = choice(set.GetFirstMissionWeapon(profile.Gears()));
+    out.augmentSkillWeapon = choice(set.GetCurrentSecondaryWeapon(profile.Gears()));
+    return out;
+}
+
+void InstallPlayerLinks() {
+    using Agents::PlayerAgent;
+    PlayerAgent::localPlayerData = LocalPlayerData;
+    PlayerAgent::localControls = PlayerAgent::ControlsSource(&Agents::PlayerInputAction::ReadInstance);
+    PlayerAgent::reviveHealthScaling = [] {
+        MapScaling* scaling = MapScaling::Instance();
+        return scaling ? scaling->GetScaledData(MapScalingDataKey::ReviveHealthScaling) : 1.0f;
+    };
+    PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
+}
+}  // namespace
+
+namespace {
+// The device's controls; they hold the input system's actions and go before it.
+loom::Handle<loom::GameObject>& PlayerControls() {
+    static loom::Handle<loom::GameObject> controls;
+    return controls;
+}
+}  // namespace
+
+void InstallPlayerControls(loom::input::InputSystem& system) {
+    const std::string path = loom::Application::streamingAssetsPath() + "/Input/InputActionBased.json";
+    std::string error;
+    std::unique_ptr<Agents::InputActionBased> actions = Agents::InputActionBased::FromFile(system, path, &error);
+    if (!actions) {
+        loom::Log::Error("Quillmoor: no player controls: " + error);
+        return;
+    }
+    auto* object = loom::GameObject::Create("PlayerInputAction");
+    loom::GameObject::DontDestroyOnLoad(object);
+    auto* manager = object->AddComponent<Agents::InputActionManager>();
+    manager->SetActionAssets(Agents::InputActionManager::AssetList{&actions->asset()});
+    manager->EnableInput();
+    object->AddComponent<Agents::PlayerInputAction>()->SetActions(std::move(actions));
+    PlayerControls() = object;
+}
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
+    InstallPlayerLinks();
     using Analytics::AnalyticsManager;
     links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
     AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
@@ -226,6 +310,12 @@ GameInit* CreateInitialScene() {
 }
 
 void Shutdown() {
+    if (loom::GameObject* controls = PlayerControls().Get()) {
+        controls->GetComponent<Agents::InputActionManager>()->SetActionAssets(Agents::InputActionManager::AssetList{});
+        controls->GetComponent<Agents::PlayerInputAction>()->SetActions(nullptr);
+        loom::Object::Destroy(controls);
+    }
+    PlayerControls() = {};
     Networking::GameHandler::network = nullptr;
     GameInit::links().gameHandler = nullptr;
     TablesInitialization().reset();

@@ -5,6 +5,10 @@
 
 #include "core/boot/GameInit.h"
 
+namespace loom::input {
+class InputSystem;
+}
+
 namespace Quillmoor::App {
 
 // Registers the component types of the engine layers; safe to call once per process.
@@ -20,6 +24,11 @@ void RegisterScenes();
 // runs over UDP through that directory; a dedicated server then serves on
 // $QUILLMOOR_SERVER_PORT (any free port when unset).
 void InstallBootLinks();
+
+// The device's player controls: the shipped action asset of the streaming
+// assets on `system`, switched on, read by the player agent each frame.
+// Not for a dedicated server, which drives no player.
+void InstallPlayerControls(loom::input::InputSystem& system);
 
 // Creates the initial scene's objects (logging front, hub, content manager,
 // runner host, boot object); returns the boot object, which holds this

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
                                   : Quillmoor::Settings::ApplicationSettings::IsDedicatedServer() ? "a dedicated server"
                                                                                                   : "";
     loom::input::InputSystem input;
+    if (!Quillmoor::Settings::ApplicationSettings::IsDedicatedServer()) Quillmoor::App::InstallPlayerControls(input);
 #ifdef QUILLMOOR_WINDOW
     std::unique_ptr<loom::window::Client> client;
     if (headlessBecause.empty()) {

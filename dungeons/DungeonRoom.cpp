@@ -420,7 +420,7 @@ loom::Routine EggDungeonRoom::ModifyRoom(GridWriter& writer, int32_t o) {
     Maps::MapValueList bounds;
     for (Vector2Int corner : {Vector2Int{bl.x + o, bl.y + o}, Vector2Int{bl.x + W + o, bl.y + o},
                               Vector2Int{bl.x + W + o, bl.y + D + o}, Vector2Int{bl.x + o, bl.y + D + o}}) {
-        const Maps::TileInfo* tile = writer.At(corner.x, corner.y, z);
+        Maps::ConstTilePtr tile = writer.At(corner.x, corner.y, z);
         bounds.push_back(tile ? loom::Vector2{tile->WorldPosition.x, tile->WorldPosition.y} : loom::Vector2{});
     }
     const Vector3Int size = PreSpawnPrefabIdArray.Size();
@@ -429,7 +429,7 @@ loom::Routine EggDungeonRoom::ModifyRoom(GridWriter& writer, int32_t o) {
             for (int k = 0; k < size.z; ++k) {
                 if (PreSpawnPrefabIdArray(i, j, k) != "DungeonEgg") continue;
                 PrefabInfo& info = PreSpawnPrefabInfoArray(i, j, k);
-                if (const Maps::TileInfo* tile = writer.At(bl.x + i + o, bl.y + j + o, z + k)) {
+                if (Maps::ConstTilePtr tile = writer.At(bl.x + i + o, bl.y + j + o, z + k)) {
                     const loom::Vector3Int c = tile->WorldCoord;
                     info["tileGridCoordinates"] =
                         Maps::MapValue(Maps::MapValueList{int64_t{c.x}, int64_t{c.y}, int64_t{c.z}});
@@ -486,7 +486,7 @@ void CorpseDungeonRoom::BlockPassageToSelf(GridWriter& writer, int32_t o) {
             case Side::Bottom: at = {c.x + 1, c.y}; break;
             default: at = {c.x, c.y + 1}; break;
         }
-        if (Maps::TileInfo* tile = writer.At(at.x, at.y, _roomBottomZPosition + 2)) {
+        if (Maps::TilePtr tile = writer.At(at.x, at.y, _roomBottomZPosition + 2)) {
             tile->PreSpawnPrefabId = "DungeonRoomWebBlocker";
             tile->PreSpawnPrefabInfo = PrefabInfo{{"side", Maps::MapValue(int64_t{static_cast<int32_t>(side)})}};
         }

@@ -108,7 +108,7 @@ loom::Routine CreateDungeonSectionGroups::PaintAllSectionGroups() {
         const Rect& r = group->GetRect();
         for (int x = r.bottomLeftPos.x; x < r.bottomLeftPos.x + r.size.x; ++x)
             for (int y = r.bottomLeftPos.y; y < r.bottomLeftPos.y + r.size.y; ++y)
-                if (Maps::TileInfo* tile = writer.At(x + _paintOffset, y + _paintOffset, PaintZCoordinate)) {
+                if (Maps::TilePtr tile = writer.At(x + _paintOffset, y + _paintOffset, PaintZCoordinate)) {
                     tile->AreaType = area;
                     tile->TileAreaType = Maps::TileAreaType::Normal;
                     tile->TileType = Maps::TileType::Ground;

@@ -29,8 +29,8 @@ std::string Rect::ToString() const {
 int32_t CeilToInt(float v) { return static_cast<int32_t>(std::ceil(v)); }
 int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
 
-Maps::TileInfo* GridWriter::At(int x, int y, int layer) {
-    if (grid_ && grid_->Contains(x, y, layer)) return &(*grid_)(x, y, layer);
+Maps::TilePtr GridWriter::At(int x, int y, int layer) {
+    if (grid_ && grid_->Contains(x, y, layer)) return grid_->Ptr(x, y, layer);
     if (!reported_) {
         reported_ = true;
         Log::Error(step_ + ": the dungeon leaves the tile grid at (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -198,7 +198,7 @@ ConnectingSection DungeonUtility::RotateConnectingSection(Side rotateToSide, Vec
 
 loom::Routine DungeonUtility::ClearAllTiles(Maps::TileGrid* tileData) {
     if (tileData) {
-        for (Maps::TileInfo& tile : tileData->tiles()) {
+        for (Maps::TileRef tile : tileData->tiles()) {
             tile.TileType = Maps::TileType::EMPTY;
             tile.AreaType = Maps::AreaType::General;
             tile.TileAreaType = Maps::TileAreaType::Normal;

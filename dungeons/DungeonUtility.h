@@ -81,7 +81,7 @@ private:
 class GridWriter {
 public:
     GridWriter(Maps::TileGrid* grid, std::string step) : grid_(grid), step_(std::move(step)) {}
-    Maps::TileInfo* At(int x, int y, int layer);
+    Maps::TilePtr At(int x, int y, int layer);
     Maps::TileGrid* Grid() const { return grid_; }
     int Layers() const { return grid_ ? grid_->GetLength(2) : 0; }
     bool Reported() const { return reported_; }

@@ -52,15 +52,15 @@ void SetTileData(GridWriter& writer, int32_t o, Vector3Int size, Vector3Int bl, 
         for (int y = 0; y < size.y; ++y)
             for (int z = 0; z < size.z; ++z) {
                 if (!area.Contains(x, y, z)) continue;
-                Maps::TileInfo* tile = writer.At(bl.x + x + o, bl.y + y + o, bl.z + z);
+                Maps::TilePtr tile = writer.At(bl.x + x + o, bl.y + y + o, bl.z + z);
                 if (!tile) continue;
                 tile->TileType = type(x, y, z);
                 tile->AreaType = area(x, y, z);
                 tile->TileAreaType = tileArea(x, y, z);
                 tile->TileId = id(x, y, z);
                 if (carpets) {
-                    for (Maps::TileInfo& record : (*carpets)(x, y, z)) record.WorldCoord = tile->WorldCoord;
-                    for (Maps::TileInfo& record : (*carpets)(x, y, z)) record.WorldPosition = tile->WorldPosition;
+                    for (Maps::TileRef record : (*carpets)(x, y, z)) record.WorldCoord = tile->WorldCoord;
+                    for (Maps::TileRef record : (*carpets)(x, y, z)) record.WorldPosition = tile->WorldPosition;
                 }
             }
 }
@@ -89,7 +89,7 @@ bool RoomGenerationUtility::PreSpawnPrefabsNow(const DungeonRoom& room, GridWrit
             for (int z = 0; z < room.RoomHeight(); ++z) {
                 const std::string* id = room.PreSpawnPrefabIdArray.At(x, y, z);
                 if (!id) continue;
-                Maps::TileInfo* tile = writer.At(r.bottomLeftPos.x + x + o, r.bottomLeftPos.y + y + o,
+                Maps::TilePtr tile = writer.At(r.bottomLeftPos.x + x + o, r.bottomLeftPos.y + y + o,
                                                  room.RoomBottomZPosition() + z);
                 if (!tile) continue;
                 tile->PreSpawnPrefabId = *id;
@@ -138,7 +138,7 @@ void TunnelGenerationUtility::PaintTunnel(const DungeonTunnel& tunnel, TileAreaT
         if (sub.size.x < 1 || sub.size.y < 1) continue;
         for (int x = sub.bottomLeftPos.x; x < sub.bottomLeftPos.x + sub.size.x; ++x)
             for (int y = sub.bottomLeftPos.y; y < sub.bottomLeftPos.y + sub.size.y; ++y) {
-                if (Maps::TileInfo* tile = writer.At(x + o, y + o, 0)) {
+                if (Maps::TilePtr tile = writer.At(x + o, y + o, 0)) {
                     tile->TileType = TileType::Ground;
                     tile->AreaType = AreaType::General;
                     tile->TileAreaType = areaType;
@@ -154,7 +154,7 @@ void TunnelGenerationUtility::PaintTunnel(const DungeonTunnel& tunnel, TileAreaT
                 for (int k = 0; k < layers; ++k)
                     for (Vector2Int n : {Vector2Int{x, y + 1}, Vector2Int{x, y - 1}, Vector2Int{x + 1, y},
                                          Vector2Int{x - 1, y}}) {
-                        Maps::TileInfo* tile = writer.At(n.x + o, n.y + o, k);
+                        Maps::TilePtr tile = writer.At(n.x + o, n.y + o, k);
                         if (tile && tile->TileAreaType == TileAreaType::Wall && tile->TileType != TileType::EMPTY)
                             tile->TileType = TileType::EMPTY;
                     }

@@ -17,12 +17,13 @@
 
 namespace Quillmoor::Networking {
 
-void RegisterNetworkTemplates() {
+void RegisterNetworkTemplates(std::function<void(loom::GameObject&)> alsoOnRunner) {
     auto& templates = loom::TemplateRegistry::Instance();
     if (!templates.Has("NetworkRunner")) {
-        templates.Register("NetworkRunner", [](loom::GameObject& root) {
+        templates.Register("NetworkRunner", [alsoOnRunner = std::move(alsoOnRunner)](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkRunner>();
             root.AddComponent<loom::net::RunnerSimulatePhysics2D>();
+            if (alsoOnRunner) alsoOnRunner(root);
         });
     }
     if (!templates.Has("Session")) {

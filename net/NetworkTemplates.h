@@ -4,9 +4,17 @@
 // objects a mission room spawns ("Session", "TeamManager"), which the room's
 // own subsystem replaces by registering richer templates under these names.
 // Safe to call more than once; a name already registered is left alone.
+// `alsoOnRunner` adds the components of the layers above to every runner's
+// object (the player spawner), when this call registers the runner.
+
+#include <functional>
+
+namespace loom {
+class GameObject;
+}
 
 namespace Quillmoor::Networking {
 
-void RegisterNetworkTemplates();
+void RegisterNetworkTemplates(std::function<void(loom::GameObject&)> alsoOnRunner = {});
 
 }  // namespace Quillmoor::Networking

@@ -1,6 +1,7 @@
 #include "agents/player/InputActionBased.h"
 
-#include "agents/player/PlayerInputAction.h"
+#include <fstream>
+#include <sstream>
 
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
@@ -9,6 +10,18 @@
 namespace Quillmoor::Agents {
 
 InputActionBased::~InputActionBased() = default;
+
+std::unique_ptr<InputActionBased> InputActionBased::FromFile(loom::input::InputSystem& system, const std::string& path,
+                                                             std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return FromJson(system, text.str(), path, error);
+}
 
 std::unique_ptr<InputActionBased> InputActionBased::FromJson(loom::input::InputSystem& system, std::string_view json,
                                                              std::string_view source, std::string* error) {
@@ -32,30 +45,6 @@ loom::input::InputAction* InputActionBased::Action(std::string_view name) const 
     for (size_t i = 0; i < kActionNames.size(); ++i)
         if (kActionNames[i] == name) return _actions[i];
     return nullptr;
-}
-
-void InputActionBased::Read(PlayerInputAction& out) const {
-    auto pressed = [this](std::string_view name) {
-        const loom::input::InputAction* action = Action(name);
-        return action && action->IsPressed();
-    };
-    auto vector = [this](std::string_view name) {
-        const loom::input::InputAction* action = Action(name);
-        return action ? action->ReadValue<loom::Vector2>() : loom::Vector2{};
-    };
-    out.MoveDirection = vector("Move");
-    out.MouseAimPosition = vector("MouseAimPosition");
-    out.JoystickAimDirection = vector("JoystickAimDirection");
-    out.IsShootPressed = pressed("Shoot");
-    out.IsSwitchGunPressed = pressed("ChangeWeapon");
-    out.IsDashPressed = pressed("Dash");
-    out.IsUseItemPressed = pressed("UseItem");
-    out.IsRevivePressed = pressed("Revive");
-    out.IsInteractPressed = pressed("Interact");
-    out.IsCollectPressed = pressed("Collect");
-    out.IsMapTogglePressed = pressed("MapToggle");
-    out.IsPausePressed = pressed("Pause");
-    out.IsViewPingPressed = pressed("ViewPing");
 }
 
 }  // namespace Quillmoor::Agents

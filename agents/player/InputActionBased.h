@@ -17,8 +17,6 @@ class InputSystem;
 
 namespace Quillmoor::Agents {
 
-struct PlayerInputAction;
-
 class InputActionBased {
 public:
     static constexpr std::array<std::string_view, 27> kActionNames = {
@@ -31,14 +29,15 @@ public:
     // Null, with `error` saying why, when the text is refused.
     static std::unique_ptr<InputActionBased> FromJson(loom::input::InputSystem& system, std::string_view json,
                                                       std::string_view source, std::string* error);
+    // The same from a file (the shipped asset of the streaming assets).
+    static std::unique_ptr<InputActionBased> FromFile(loom::input::InputSystem& system, const std::string& path,
+                                                      std::string* error);
     ~InputActionBased();
 
     loom::input::InputActionAsset& asset() const { return *_asset; }
     loom::input::InputActionMap& PlayerActions() const { return *_playerActions; }
     // One of `kActionNames`; null for any other name.
     loom::input::InputAction* Action(std::string_view name) const;
-    // This frame's state of the actions the player character reads.
-    void Read(PlayerInputAction& out) const;
 
 private:
     InputActionBased() = default;

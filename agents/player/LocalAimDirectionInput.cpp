@@ -23,7 +23,7 @@ LocalAimDirectionInput::LocalAimDirectionInput(bool isMobile, Queries queries)
       _isAimLockActivated(isMobile),
       _lastAimDirection(Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y) {}
 
-loom::Vector2 LocalAimDirectionInput::Local_GetUnnormalizedAimDirection(const PlayerInputAction& controls) {
+loom::Vector2 LocalAimDirectionInput::Local_GetUnnormalizedAimDirection(const PlayerInputState& controls) {
     std::optional<loom::Vector2> locked;
     if (_isAimLockActivated && _queries.nearestEnemy) locked = _queries.nearestEnemy();
     loom::Vector2 aim = locked ? *locked : DefaultDirection(controls);
@@ -32,14 +32,14 @@ loom::Vector2 LocalAimDirectionInput::Local_GetUnnormalizedAimDirection(const Pl
     return aim;
 }
 
-loom::Vector2 LocalAimDirectionInput::DefaultDirection(const PlayerInputAction& controls) {
+loom::Vector2 LocalAimDirectionInput::DefaultDirection(const PlayerInputState& controls) {
     if (_isMobile) return MobileDirection(controls);
     const std::optional<loom::Vector2> weapon =
         _queries.weaponDisplayScreenPosition ? _queries.weaponDisplayScreenPosition() : std::nullopt;
     return weapon ? controls.MouseAimPosition - *weapon : loom::Vector2{};
 }
 
-loom::Vector2 LocalAimDirectionInput::MobileDirection(const PlayerInputAction& c) {
+loom::Vector2 LocalAimDirectionInput::MobileDirection(const PlayerInputState& c) {
     const bool skillActive = _queries.isAnySkillActive && _queries.isAnySkillActive();
     const bool mainPressed = Has(ESkillType::MainSkill) && c.IsSkill1Pressed;
     const bool augmentPressed = Has(ESkillType::AugmentSkill) && c.IsSkill2Pressed;

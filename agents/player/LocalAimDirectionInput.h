@@ -47,7 +47,7 @@ public:
 
     LocalAimDirectionInput(bool isMobile, Queries queries);
 
-    loom::Vector2 Local_GetUnnormalizedAimDirection(const PlayerInputAction& controls);
+    loom::Vector2 Local_GetUnnormalizedAimDirection(const PlayerInputState& controls);
     void Local_ToggleAimLock(bool isActive) { _isAimLockActivated = isActive; }
     bool IsAimLockActivated() const { return _isAimLockActivated; }
 
@@ -57,8 +57,8 @@ public:
     void UpdateMobileAimLock(ESkillType skillType, bool isActive) { UpdateMobileAimLock(GetSource(skillType), isActive); }
 
 private:
-    loom::Vector2 DefaultDirection(const PlayerInputAction& controls);
-    loom::Vector2 MobileDirection(const PlayerInputAction& controls);
+    loom::Vector2 DefaultDirection(const PlayerInputState& controls);
+    loom::Vector2 MobileDirection(const PlayerInputState& controls);
     bool Has(ESkillType type) const { return _queries.hasSkill && _queries.hasSkill(type); }
 
     bool _isMobile;

@@ -562,7 +562,7 @@ void PlayerAgent::Render() {
     if (!runner() || !HasInputAuthority()) return;
     // One sample per rendered frame; the runner's next poll sends the frames'
     // record.
-    PlayerInputAction controls;
+    PlayerInputState controls;
     const ControlsSource& source = localControls.Get();
     if (source && source(controls)) {
         PlayerAgentInput::FrameSample frame;

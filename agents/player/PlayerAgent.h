@@ -112,7 +112,7 @@ public:
 
     // This device's controls as the input authority samples them once per
     // rendered frame; false while there are none.
-    using ControlsSource = std::function<bool(PlayerInputAction&)>;
+    using ControlsSource = std::function<bool(PlayerInputState&)>;
     static inline loom::DeviceValue<ControlsSource> localControls;
     void SetFactionMember(Agents::FactionMember* member) { _factionMember = member; }
 

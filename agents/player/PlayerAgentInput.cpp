@@ -19,7 +19,7 @@ void PlayerAgentInput::Despawned() {
     if (_localInputGuard) _localInputGuard->EnableAllInput();
 }
 
-void PlayerAgentInput::SampleFrame(const PlayerInputAction& controls, const FrameSample& frame) {
+void PlayerAgentInput::SampleFrame(const PlayerInputState& controls, const FrameSample& frame) {
     if (!_localInputGuard) return;
 
     _baseRenderInput = _renderInput;

@@ -39,7 +39,7 @@ public:
     LocalInputGuard* Guard() { return _localInputGuard.get(); }
 
     // Once per rendered frame before that frame's simulation.
-    void SampleFrame(const PlayerInputAction& controls, const FrameSample& frame);
+    void SampleFrame(const PlayerInputState& controls, const FrameSample& frame);
     // The runner polls this peer's input: the cache goes out as it stands
     // and is reset by the next frame's sampling.
     void OnInput(loom::net::NetworkInput& input);

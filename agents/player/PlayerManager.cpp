@@ -6,6 +6,7 @@
 #include "agents/player/PlayerSpawner.h"
 #include "net/RoomPlayer.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
@@ -174,6 +175,10 @@ void PlayerManager::OnPlayerLeft(loom::net::NetworkRunner* eventRunner, loom::ne
     if (!HasStateAuthority() || _network_players.Count() == 0 || eventRunner != runner()) return;
     // Walk copies: removing from the networked lists during the walk is safe.
     if (loom::net::NetworkObject* playerObject = runner()->GetPlayerObject(player)) {
+        // Where the agent stood is the server's last word on it; a dedicated
+        // server's log shows it at every level.
+        const loom::Vector3 at = playerObject->transform()->position();
+        loom::Log::Info(loom::Format("PlayerManager: {0} left, its agent at ({1:F4}, {2:F4})", player.ToString(), at.x, at.y));
         for (Agent* agent : GetPlayers())
             if (agent->inputAuthority() == player) _network_players.Remove(AgentRef(agent));
         runner()->Despawn(playerObject);

@@ -8,6 +8,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerStateRecord.h"
 #include "core/data/Definitions.h"
@@ -454,6 +455,47 @@ TEST_F(PlayerAgents, TheHostSpawnsEveryPlayersAgentThroughTheSpawnerAndAClientSp
     EXPECT_EQ(PlayerManager::Instance()->LocalPlayer.Get(), own) << "its agent made itself the local player";
     EXPECT_EQ(Quillmoor::PlayerManager::Instance()->LocalPlayerPrimaryWeaponID(), std::optional<uint16_t>(21))
         << "the local agent's primary weapon from the profile";
+}
+
+constexpr const char* kPlayersWithStep = "AgentsTest.PlayerManagerWithSpawnStep";
+
+// The mission scene's step brings the players in once the manager joins the
+// runner: on the host only, each player's agent spawned and placed.
+TEST_F(PlayerAgents, TheMissionSpawnStepSpawnsAndPlacesEveryPlayerOnTheStateAuthorityOnly) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kPlayersWithStep))
+        registry.Register(kPlayersWithStep, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<PlayerManager>();
+            root.AddComponent<MissionPlayerSpawnStep>()->spawnPositions = {{3, 4, 0}, {-3, 4, 0}};
+        });
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        peers[peer].runner->gameObject()->AddComponent<PlayerSpawner>()->_playerPrefab = kPlayerAgent;
+        // A mission's runner.
+        Maps::Models::GameContext::RemoveGameSessionRunner(EGameSessionType::HomeSpace);
+        Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::MainGame, peers[peer].runner.Get());
+    }
+    {
+        auto in = devices->Enter(0);
+        peers[0].runner->Spawn(kPlayersWithStep);
+    }
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        PlayerManager* manager = PlayerManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetPlayerCount(), 2) << "one agent per player, spawned once, peer " << peer;
+        const auto players = peers[peer].runner->activePlayers();
+        for (size_t i = 0; i < players.size(); ++i) {
+            Agent* agent = nullptr;
+            ASSERT_TRUE(manager->TryGetPlayer(players[i], agent));
+            // This test agent carries no networked transform: the host's places.
+            if (peer == 0) {
+                EXPECT_EQ(agent->transform()->position().x, i == 0 ? 3.0f : -3.0f);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ struct World {
     }
 };
 
-PlayerInputAction Controls() {
-    PlayerInputAction c;
+PlayerInputState Controls() {
+    PlayerInputState c;
     c.MoveDirection = {0, 1};
     c.JoystickAimDirection = {1, 0};
     c.MainSkillAimDirection = {0.5f, 0.5f};
@@ -42,37 +42,37 @@ TEST(PlayerAim, MobileDirectionsFollowSkillsShootingAndTheMoveStick) {
     struct Case {
         const char* what;
         bool aimLock;
-        void (*setup)(World&, PlayerInputAction&);
+        void (*setup)(World&, PlayerInputState&);
         loom::Vector2 expected;
     } cases[] = {
-        {"move stick", false, [](World&, PlayerInputAction&) {}, {0, 1}},
+        {"move stick", false, [](World&, PlayerInputState&) {}, {0, 1}},
         {"shooting: quadrant auto-aim of the joystick", false,
-         [](World&, PlayerInputAction& c) { c.IsShootPressed = true; }, {2, 0}},
+         [](World&, PlayerInputState& c) { c.IsShootPressed = true; }, {2, 0}},
         {"shooting with a disabled weapon: move stick", false,
-         [](World& w, PlayerInputAction& c) {
+         [](World& w, PlayerInputState& c) {
              w.weaponEnabled = false;
              c.IsShootPressed = true;
          },
          {0, 1}},
-        {"main skill button", false, [](World&, PlayerInputAction& c) { c.IsSkill1Pressed = true; }, {0.5f, 0.5f}},
-        {"augment skill button", false, [](World&, PlayerInputAction& c) { c.IsSkill2Pressed = true; },
+        {"main skill button", false, [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; }, {0.5f, 0.5f}},
+        {"augment skill button", false, [](World&, PlayerInputState& c) { c.IsSkill2Pressed = true; },
          {-0.5f, 0.5f}},
         {"a button of a skill the player lacks", false,
-         [](World&, PlayerInputAction& c) { c.IsSkill3Pressed = true; }, {0, 1}},
+         [](World&, PlayerInputState& c) { c.IsSkill3Pressed = true; }, {0, 1}},
         {"a skill running: the last aim", false,
-         [](World& w, PlayerInputAction& c) {
+         [](World& w, PlayerInputState& c) {
              w.skillActive = true;
              c.IsSkill1Pressed = true;
          },
          {-1, 0}},
-        {"combo start-up: the last aim", false, [](World& w, PlayerInputAction&) { w.comboStartup = true; }, {-1, 0}},
-        {"aim lock at a hostile", true, [](World& w, PlayerInputAction&) { w.enemy = loom::Vector2{3, 4}; }, {3, 4}},
+        {"combo start-up: the last aim", false, [](World& w, PlayerInputState&) { w.comboStartup = true; }, {-1, 0}},
+        {"aim lock at a hostile", true, [](World& w, PlayerInputState&) { w.enemy = loom::Vector2{3, 4}; }, {3, 4}},
         {"aim lock without a hostile, skill button: move stick", true,
-         [](World&, PlayerInputAction& c) { c.IsSkill1Pressed = true; }, {0, 1}},
+         [](World&, PlayerInputState& c) { c.IsSkill1Pressed = true; }, {0, 1}},
     };
     for (const Case& c : cases) {
         World world;
-        PlayerInputAction controls = Controls();
+        PlayerInputState controls = Controls();
         c.setup(world, controls);
         LocalAimDirectionInput aim(true, world.Queries());
         aim.Local_ToggleAimLock(c.aimLock);
@@ -86,7 +86,7 @@ TEST(PlayerAim, ReleasingASkillButtonKeepsTheSkillsAimAndDesktopAimsFromTheWeapo
     World world;
     LocalAimDirectionInput mobile(true, world.Queries());
     mobile.Local_ToggleAimLock(false);
-    PlayerInputAction controls = Controls();
+    PlayerInputState controls = Controls();
     controls.IsSkill1Pressed = true;
     mobile.Local_GetUnnormalizedAimDirection(controls);
     controls.IsSkill1Pressed = false;

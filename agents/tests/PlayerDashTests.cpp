@@ -56,7 +56,7 @@ void BuildDashingPlayer(loom::GameObject& root) {
 
 struct PlayerDash : DevicesFixture {
     // What the client's device holds this frame.
-    PlayerInputAction controls;
+    PlayerInputState controls;
 
     void SetUp() override {
         auto& registry = loom::TemplateRegistry::Instance();
@@ -72,7 +72,7 @@ struct PlayerDash : DevicesFixture {
         };
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
         auto in = devices->Enter(1);
-        PlayerAgent::localControls = PlayerAgent::ControlsSource([this](PlayerInputAction& out) {
+        PlayerAgent::localControls = PlayerAgent::ControlsSource([this](PlayerInputState& out) {
             out = controls;
             return true;
         });

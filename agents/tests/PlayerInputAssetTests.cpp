@@ -13,6 +13,7 @@
 
 #include "agents/player/InputActionBased.h"
 #include "agents/player/InputActionManager.h"
+#include "agents/player/PlayerInputAction.h"
 #include "agents/player/RebindScript.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputActionAsset.h"
@@ -177,6 +178,87 @@ TEST_F(InputAsset, TheManagerSwitchesItsAssetsWithItsOwnStateAndRefusesAnAbsentL
     EXPECT_TRUE(actions->asset().enabled()) << "a null entry is skipped";
     EXPECT_THROW(manager->SetActionAssets(std::nullopt), std::invalid_argument);
     EXPECT_EQ(manager->actionAssets()->size(), 2u) << "the refused list leaves the old one";
+}
+
+// The controls the player character reads, fed by the asset's actions and
+// the HUD's buttons, with the end of each rendered frame clearing the
+// one-shot flags.
+struct Controls : InputAsset {
+    void SetUp() override {
+        InputAsset::SetUp();
+        controls = loom::GameObject::Create("Controls")->AddComponent<PlayerInputAction>();
+        controls->SetActions(std::move(actions));
+    }
+    const PlayerInputState& Frame() {
+        InputAsset::Frame();
+        engine.RunFrame();
+        return seen;
+    }
+    loom::Engine engine;
+    PlayerInputAction* controls = nullptr;
+    // What the frame's code saw, before the end of the frame.
+    PlayerInputState seen;
+    loom::HookId watch = engine.AddHook(loom::FramePhase::Render, [this] { seen = controls->State(); });
+};
+
+TEST_F(Controls, AOneShotPressLastsOneFrameHoweverLongItIsHeldAndAHeldFlagLastsUntilRelease) {
+    EXPECT_EQ(PlayerInputAction::Instance(), controls);
+    script.Press("<Keyboard>/space").Press("<Mouse>/leftButton");
+    EXPECT_TRUE(Frame().IsDashPressed);
+    EXPECT_TRUE(seen.IsShootPressed);
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        EXPECT_FALSE(seen.IsDashPressed) << "dash is still held, frame " << i;
+        EXPECT_TRUE(seen.IsShootPressed) << "shoot is still held, frame " << i;
+    }
+    script.Release("<Keyboard>/space").Release("<Mouse>/leftButton");
+    EXPECT_FALSE(Frame().IsShootPressed);
+
+    script.Press("<Keyboard>/space").Release("<Keyboard>/space");
+    EXPECT_TRUE(Frame().IsDashPressed) << "pressed and let go inside one frame still reads pressed for it";
+    EXPECT_FALSE(Frame().IsDashPressed);
+
+    controls->PressPause();
+    controls->PressBackpack();
+    controls->SetCollectPressed(true);
+    EXPECT_TRUE(Frame().IsPausePressed);
+    EXPECT_TRUE(seen.IsBackpackPressed);
+    Frame();
+    EXPECT_FALSE(seen.IsPausePressed || seen.IsBackpackPressed) << "the HUD's one-shot presses end with the frame";
+    EXPECT_TRUE(seen.IsCollectPressed) << "a held HUD button stays down";
+}
+
+TEST_F(Controls, TheMoveDirectionIsAUnitVectorOrZeroBelowTheSmallestLength) {
+    script.Set("<Gamepad>/leftStick", loom::Vector2{0.000001f, 0.0f});
+    EXPECT_EQ(Frame().MoveDirection, (loom::Vector2{0.0f, 0.0f}));
+    script.Set("<Gamepad>/leftStick", loom::Vector2{0.3f, 0.4f});
+    EXPECT_NEAR(Frame().MoveDirection.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(seen.MoveDirection.y, 0.8f, 1e-5f);
+}
+
+TEST_F(Controls, SkillButtonsAndVerbsFollowTheirTypes) {
+    controls->SetSkillPressed(true, ESkillType::SecondaryCharacterSkill);
+    controls->SetSkillPressed(true, ESkillType::WeaponBasicAttack);
+    EXPECT_TRUE(controls->State().IsSkill4Pressed);
+    EXPECT_FALSE(controls->State().IsSkill1Pressed || controls->State().IsSkill2Pressed ||
+                 controls->State().IsSkill3Pressed);
+    controls->SetSkillDirection({1, 0}, ESkillType::SecondaryCharacterSkill);
+    controls->SetSkillDirection({0, 1}, ESkillType::PrimaryCharacterSkill);
+    EXPECT_EQ(controls->State().MainSkillAimDirection, (loom::Vector2{}));
+    EXPECT_EQ(controls->State().AugmentSkillAimDirection, (loom::Vector2{}));
+    EXPECT_EQ(controls->State().CharacterSkillAimDirection, (loom::Vector2{0, 1}));
+
+    const struct {
+        EPlayerVerbs verb;
+        const char* action;  // null: none
+    } verbs[] = {{EPlayerVerbs::Left, "Move"},           {EPlayerVerbs::Up, "Move"},
+                 {EPlayerVerbs::SwitchGun, "ChangeWeapon"}, {EPlayerVerbs::ToggleMap, "MapToggle"},
+                 {EPlayerVerbs::Toolbar3, "Toolbar_3"},  {EPlayerVerbs::Toolbar8, "Toolbar_8"},
+                 {EPlayerVerbs::Emote, "Emote"},         {EPlayerVerbs::COUNT, nullptr}};
+    for (const auto& v : verbs) {
+        InputAction* expected = v.action ? controls->Actions()->Action(v.action) : nullptr;
+        EXPECT_EQ(controls->GetActionVerb(v.verb), expected) << static_cast<int>(v.verb);
+    }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ struct Sampling : ::testing::Test {
     void SetUp() override { input.Spawned(true, false, [this](EHumanoidBehaviorType t) { return !disabled[int(t)]; }); }
     PlayerAgentInput input;
     bool disabled[9] = {};
-    PlayerInputAction controls;
+    PlayerInputState controls;
 };
 
 TEST_F(Sampling, APressWithinOneFrameIsSentHeldAndMoveIsTimeWeighted) {
@@ -158,7 +158,7 @@ TEST(PlayerInputBlocking, TheMainGameStartsBlockedAndOneReleaseSuffices) {
     PlayerAgentInput remote;
     remote.Spawned(false, true);
     EXPECT_TRUE(remote.Local_CanInput());
-    PlayerInputAction controls;
+    PlayerInputState controls;
     controls.IsShootPressed = true;
     remote.SampleFrame(controls, {0.016f, {}, {}});
     EXPECT_EQ(remote.RenderInput().Buttons, 0u);

@@ -10,6 +10,7 @@
 #include "AgentTestKit.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerInputAction.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/InputActionMap.h"
 #include "platform/input/InputSystem.h"
@@ -34,7 +35,7 @@ std::string ShippedInputAsset() {
 struct PlayerNetworkMove : DevicesFixture {
     loom::input::InputSystem system;
     loom::input::ScriptedDevice keyboard{system};
-    std::unique_ptr<InputActionBased> actions;
+    PlayerInputAction* controls = nullptr;
     double now = 0.0;
 
     void SetUp() override {
@@ -50,11 +51,6 @@ struct PlayerNetworkMove : DevicesFixture {
                 root.AddComponent<PlayerAgent>()->EnableMovement(body);
             });
         for (const char* d : {"Keyboard", "Mouse", "Gamepad", "Touchscreen"}) system.AddDevice(d);
-        std::string error;
-        actions = InputActionBased::FromJson(system, ShippedInputAsset(), "InputActionBased.json", &error);
-        ASSERT_NE(actions, nullptr) << error;
-        actions->PlayerActions().Enable();
-
         network.SetSeed(11);
         network.SetConditions({0.1, 0.02, 0.05});
         gameSessionType = EGameSessionType::HomeSpace;
@@ -70,10 +66,14 @@ struct PlayerNetworkMove : DevicesFixture {
             wall->AddComponent<loom::physics::BoxCollider2D>()->SetSize({1.0f, 20.0f});
         }
         auto in = devices->Enter(1);
-        PlayerAgent::localControls = PlayerAgent::ControlsSource([this](PlayerInputAction& out) {
-            actions->Read(out);
-            return true;
-        });
+        // The client's controls, as its device road sets them up.
+        std::string error;
+        auto actions = InputActionBased::FromJson(system, ShippedInputAsset(), "InputActionBased.json", &error);
+        ASSERT_NE(actions, nullptr) << error;
+        actions->PlayerActions().Enable();
+        controls = loom::GameObject::Create("Controls", peers[1].scene)->AddComponent<PlayerInputAction>();
+        controls->SetActions(std::move(actions));
+        PlayerAgent::localControls = PlayerAgent::ControlsSource(&PlayerInputAction::ReadInstance);
     }
     void TearDown() override {
         if (!devices) return;
@@ -86,6 +86,15 @@ struct PlayerNetworkMove : DevicesFixture {
         system.Update(now);
         devices->RunFrame();
     }
+    loom::net::NetworkId SpawnClientsAgent() {
+        loom::net::PlayerRef clientPlayer;
+        {
+            auto in = devices->Enter(1);
+            clientPlayer = peers[1].runner->localPlayer();
+        }
+        auto in = devices->Enter(0);
+        return peers[0].runner->Spawn(kMovingPlayer, {}, loom::Quaternion::identity(), clientPlayer, {}, std::nullopt, true)->id();
+    }
     loom::Vector3 Position(size_t peer, loom::net::NetworkId id) {
         auto in = devices->Enter(peer);
         return peers[peer].runner->FindObject(id)->transform()->position();
@@ -93,16 +102,7 @@ struct PlayerNetworkMove : DevicesFixture {
 };
 
 TEST_F(PlayerNetworkMove, TheClientsKeysMoveItsAgentAndBothPeersAgreeAtTheWall) {
-    loom::net::NetworkId id = 0;
-    loom::net::PlayerRef clientPlayer;
-    {
-        auto in = devices->Enter(1);
-        clientPlayer = peers[1].runner->localPlayer();
-    }
-    {
-        auto in = devices->Enter(0);
-        id = peers[0].runner->Spawn(kMovingPlayer, {}, loom::Quaternion::identity(), clientPlayer, {}, std::nullopt, true)->id();
-    }
+    const loom::net::NetworkId id = SpawnClientsAgent();
     for (int i = 0; i < 30; ++i) Frame();
 
     keyboard.Press("<Keyboard>/d");
@@ -130,6 +130,40 @@ TEST_F(PlayerNetworkMove, TheClientsKeysMoveItsAgentAndBothPeersAgreeAtTheWall) 
     EXPECT_NEAR(client.y, host.y, 1e-4f);
     auto in = devices->Enter(1);
     EXPECT_GT(peers[1].runner->stats().rollbacks, 10u) << "the client reconciled with the host along the way";
+}
+
+// A dash key pressed and let go between two frames never reads as down, yet
+// the record of the tick after that frame carries it as held on the host.
+TEST_F(PlayerNetworkMove, APressAndReleaseInsideOneFrameArrivesHeldForThatTick) {
+    const loom::net::NetworkId id = SpawnClientsAgent();
+    for (int i = 0; i < 30; ++i) Frame();
+    PlayerAgent* hostAgent = nullptr;
+    {
+        auto in = devices->Enter(0);
+        hostAgent = peers[0].runner->FindObject(id)->gameObject()->GetComponent<PlayerAgent>();
+    }
+    ASSERT_NE(hostAgent, nullptr);
+    auto heldOnHost = [&] {
+        auto in = devices->Enter(0);
+        return hostAgent->Input().LastKnownInput().Dash();
+    };
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        ASSERT_FALSE(heldOnHost()) << "nothing pressed yet, frame " << i;
+    }
+
+    keyboard.Press("<Keyboard>/space").Release("<Keyboard>/space");
+    int heldTicks = 0;
+    bool releasedAgain = false;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        if (heldOnHost()) ++heldTicks;
+        else if (heldTicks > 0) releasedAgain = true;
+    }
+    EXPECT_GE(heldTicks, 1) << "the one-frame press reached the host";
+    EXPECT_TRUE(releasedAgain) << "and the next records carry it released";
+    auto in = devices->Enter(1);
+    EXPECT_FALSE(controls->State().IsDashPressed) << "the flag lasted one frame only";
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ volatile int64_t g_sink = 0;  // keeps the walk from being optimised away
 double Walk(const Maps::Map& map) {
     const auto start = Clock::now();
     int64_t ground = 0;
-    for (const Maps::TileInfo& t : map.MainArea().TileData->tiles())
+    for (Maps::ConstTileRef t : map.MainArea().TileData->tiles())
         ground += t.TileType == Maps::TileType::Ground ? 1 : t.TileId;
     const double ms = Millis(Clock::now() - start);
     g_sink = ground;
@@ -91,7 +91,7 @@ void MeasureZonesOnGround(Bench& bench, int32_t side) {
     size_t zoneCount = 0;
     for (int run = 0; run < 7; ++run) {
         Maps::Map map(side, side, 2, bench.grid);
-        for (Maps::TileInfo& t : map.MainArea().TileData->tiles()) t.TileType = Maps::TileType::Ground;
+        for (Maps::TileRef t : map.MainArea().TileData->tiles()) t.TileType = Maps::TileType::Ground;
         walks.push_back(Walk(map));
         auto zoneStep = RoomPropagationZoneStep();
         Maps::MapZoneData data;

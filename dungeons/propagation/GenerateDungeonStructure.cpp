@@ -80,7 +80,7 @@ int32_t* GenerateDungeonStructure::CellOfTile(int32_t x, int32_t y) {
     return CellInGrid(i, j) ? &CellData(i, j) : nullptr;
 }
 
-Maps::TileInfo* GenerateDungeonStructure::Tile(int32_t x, int32_t y, int32_t layer) {
+Maps::TilePtr GenerateDungeonStructure::Tile(int32_t x, int32_t y, int32_t layer) {
     return _writer ? _writer->At(x, y, layer) : nullptr;
 }
 
@@ -237,7 +237,7 @@ loom::Routine GenerateDungeonStructure::DungeonTermination() {
     if (const Maps::ZoneRef start = zoneData.StartZone) {
         for (int32_t i = 0; i <= start->Width; ++i) {
             for (int32_t j = 0; j <= start->Depth; ++j) {
-                Maps::TileInfo* tile = Tile(start->Origin.x + i, start->Origin.y + j, 0);
+                Maps::TilePtr tile = Tile(start->Origin.x + i, start->Origin.y + j, 0);
                 if (tile && tile->TileType == TileType::Ground && tile->AreaType == AreaType::NormalRoom)
                     tile->AreaType = AreaType::EntryRoom;
             }
@@ -249,21 +249,21 @@ loom::Routine GenerateDungeonStructure::DungeonTermination() {
 }
 
 void GenerateDungeonStructure::SetTileData(int32_t x, int32_t y, TileType tileType, AreaType areaType) {
-    if (Maps::TileInfo* tile = Tile(x, y, 0)) {
+    if (Maps::TilePtr tile = Tile(x, y, 0)) {
         tile->TileType = tileType;
         tile->AreaType = areaType;
     }
 }
 
 void GenerateDungeonStructure::SetBridgeTile(int32_t x, int32_t y) {
-    if (Maps::TileInfo* floor = Tile(x, y, 0)) {
+    if (Maps::TilePtr floor = Tile(x, y, 0)) {
         floor->TileType = TileType::Ground;
         if (floor->AreaType != AreaType::NormalRoom && floor->AreaType != AreaType::EntryRoom)
             floor->AreaType = AreaType::Bridge;
         floor->TileAreaType = TileAreaType::Normal;
         floor->TileId = 0;
     }
-    if (Maps::TileInfo* above = Tile(x, y, 1)) {
+    if (Maps::TilePtr above = Tile(x, y, 1)) {
         above->TileType = TileType::EMPTY;
         above->AreaType = AreaType::General;
         above->TileAreaType = TileAreaType::Normal;
@@ -273,7 +273,7 @@ void GenerateDungeonStructure::SetBridgeTile(int32_t x, int32_t y) {
 }
 
 void GenerateDungeonStructure::TryAssignEdgeTile(int32_t x, int32_t y, TileAreaType tileAreaType, int32_t tileId) {
-    Maps::TileInfo* tile = Tile(x, y, 0);
+    Maps::TilePtr tile = Tile(x, y, 0);
     if (!tile) return;
     if (tile->AreaType == AreaType::Bridge) return;
     if (tileAreaType == TileAreaType::Wall && tile->TileAreaType == TileAreaType::Edge) return;
@@ -283,7 +283,7 @@ void GenerateDungeonStructure::TryAssignEdgeTile(int32_t x, int32_t y, TileAreaT
     tile->AreaType = AreaType::General;
     tile->TileAreaType = tileAreaType;
     tile->TileId = tileId;
-    if (Maps::TileInfo* above = Tile(x, y, 1)) {
+    if (Maps::TilePtr above = Tile(x, y, 1)) {
         above->TileType = TileType::Prop;
         above->AreaType = AreaType::General;
         above->TileAreaType = tileAreaType;

@@ -136,7 +136,7 @@ private:
     void TryFindValidExpandRoomCenters(const RoomRef& parent, std::vector<RoomQueue>& out) const;
     bool IsValidRoomCenter(Vector2Int center) const;
     void TryAssignEdgeTile(int32_t x, int32_t y, Maps::TileAreaType tileAreaType, int32_t tileId);
-    Maps::TileInfo* Tile(int32_t x, int32_t y, int32_t layer);
+    Maps::TilePtr Tile(int32_t x, int32_t y, int32_t layer);
 
     std::vector<int32_t> _cellData;
     std::vector<RoomPath> _roomInfo;

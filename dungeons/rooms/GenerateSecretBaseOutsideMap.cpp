@@ -66,8 +66,8 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
         for (int32_t y = 0; y < d; ++y) {
             for (int32_t k = 0; k < h; ++k) {
                 const Vector3Int cell(o.x + x, o.y + y, 2 * k);
-                Maps::TileInfo& tile = tiles(x, y, k);
-                tile = Maps::TileInfo(cell, engineGrid->CellToWorld(cell));
+                Maps::TileRef tile = tiles(x, y, k);
+                tile.Assign(Maps::TileInfo(cell, engineGrid->CellToWorld(cell)));
                 tile.MapId = std::make_shared<Maps::MapId>(-2, 0);
                 tile.MapAreaId = Maps::SecretBaseMapAreaId;
             }
@@ -117,9 +117,9 @@ void GenerateSecretBaseOutsideMap::GenerateSecretBase(Maps::Map& map) {
                                                        loom::Quaternion::identity(), scene);
 }
 
-Maps::TileInfo* GenerateSecretBaseOutsideMap::MainTile(Maps::TileGrid& grid, int32_t x, int32_t y,
+Maps::TilePtr GenerateSecretBaseOutsideMap::MainTile(Maps::TileGrid& grid, int32_t x, int32_t y,
                                                       int32_t layer) const {
-    if (grid.Contains(x, y, layer)) return &grid(x, y, layer);
+    if (grid.Contains(x, y, layer)) return grid.Ptr(x, y, layer);
     Log::Error(loom::Format("{0}: the secret base entrance cell ({1}, {2}, layer {3}) lies outside the main area; "
                             "not written",
                             AlgorithmName(), x, y, layer));
@@ -156,7 +156,7 @@ void GenerateSecretBaseOutsideMap::ChangeRoomWallToSecretBaseEntrance(int32_t x,
                                                                       Maps::TileGrid& g, Maps::Map& map,
                                                                       bool fromTop) {
     Log::Info(loom::Format("secret base entrance is at cell x: {0}, y: {1}", x, y));
-    auto set = [](Maps::TileInfo* t, TileType type, AreaType area, TileAreaType tileArea, int32_t id) {
+    auto set = [](Maps::TilePtr t, TileType type, AreaType area, TileAreaType tileArea, int32_t id) {
         if (!t) return;
         t->TileType = type;
         t->AreaType = area;
@@ -175,7 +175,7 @@ void GenerateSecretBaseOutsideMap::ChangeRoomWallToSecretBaseEntrance(int32_t x,
     const int32_t ix = fromTop ? x : x - 1, iy = fromTop ? y - 1 : y;
     set(MainTile(g, ix, iy, 0), TileType::Ground, AreaType::SecretBase, TileAreaType::Normal, 0);
     set(MainTile(g, ix, iy, 2), TileType::EMPTY, AreaType::ALL, TileAreaType::ALL, 0);
-    Maps::TileInfo* back = MainTile(g, fromTop ? x : x - 2, fromTop ? y - 2 : y, 2);
+    Maps::TilePtr back = MainTile(g, fromTop ? x : x - 2, fromTop ? y - 2 : y, 2);
     std::shared_ptr<Maps::PositionInfo> exit;
     const bool hasExit = _roomDataSO && _roomDataSO->TryGetPositionInfo(PositionInfoKey::RoomExit, exit) && exit;
     if (IsServer(_runner) && back && hasExit)

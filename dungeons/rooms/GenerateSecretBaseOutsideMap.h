@@ -44,7 +44,7 @@ public:
 
 private:
     loom::Routine GenerateAsyn(Maps::Map& map);
-    Maps::TileInfo* MainTile(Maps::TileGrid& grid, int32_t x, int32_t y, int32_t layer) const;
+    Maps::TilePtr MainTile(Maps::TileGrid& grid, int32_t x, int32_t y, int32_t layer) const;
 };
 
 }  // namespace Quillmoor::DungeonGeneration

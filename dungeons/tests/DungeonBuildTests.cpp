@@ -71,7 +71,7 @@ TEST_F(DungeonBuild, TheShippedDungeonIsConnectedInsideTheMap) {
         for (int x = 0; x < 256; ++x)
             for (int y = 0; y < 256; ++y)
                 for (int k = 0; k < 4; ++k) {
-                    const Maps::TileInfo& tile = grid(x, y, k);
+                    Maps::ConstTileRef tile = grid(x, y, k);
                     if (tile.PreSpawnPrefabId.empty()) continue;
                     EXPECT_EQ(k, 2) << tile.PreSpawnPrefabId;
                     if (tile.PreSpawnPrefabId == "UFORuinsCaveBossRoomTrigger") ++triggers;

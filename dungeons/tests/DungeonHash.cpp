@@ -31,7 +31,7 @@ uint64_t DungeonTileHash(const Maps::Map& map) {
     for (int32_t x = 0; x < grid.GetLength(0); ++x) {
         for (int32_t y = 0; y < grid.GetLength(1); ++y) {
             for (int32_t layer = 0; layer < grid.GetLength(2); ++layer) {
-                const Maps::TileInfo& tile = grid(x, y, layer);
+                Maps::ConstTileRef tile = grid(x, y, layer);
                 Mix(h, static_cast<uint64_t>(tile.TileType));
                 Mix(h, static_cast<uint64_t>(tile.AreaType));
                 Mix(h, static_cast<uint64_t>(tile.TileAreaType));

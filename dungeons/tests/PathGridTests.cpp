@@ -75,7 +75,7 @@ TEST_F(PathGrids, TheHostGetsAGridPerAreaOneAFrameAndTheClientNone) {
     for (int32_t z = 0; z < main.depth(); ++z)
         for (int32_t x = 0; x < main.width(); ++x) {
             const loom::pathfinding::GridNode& n = *main.GetNode(x, z);
-            const Maps::TileInfo* tile = map.GetTileByWorldPosition(n.position(), Maps::MainMapAreaId);
+            Maps::ConstTilePtr tile = map.GetTileByWorldPosition(n.position(), Maps::MainMapAreaId);
             const bool open = tile && tile->TileType == TileType::Ground &&
                               tile->TileAreaType != TileAreaType::Wall && tile->TileAreaType != TileAreaType::Edge;
             EXPECT_EQ(n.walkable(), open) << x << "," << z;

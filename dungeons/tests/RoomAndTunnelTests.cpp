@@ -403,7 +403,7 @@ TEST_F(RoomTypeFixture, CorpseRoomsBlockEveryTunnelMouthJustOutsideTheRoom) {
     std::set<int64_t> sides;
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 60; ++y) {
-            const Maps::TileInfo& tile = grid(x, y, 2);
+            Maps::ConstTileRef tile = grid(x, y, 2);
             if (tile.PreSpawnPrefabId != "DungeonRoomWebBlocker") continue;
             ++blockers;
             EXPECT_FALSE(x >= 10 && x < 16 && y >= 10 && y < 16) << "inside the room at " << x << "," << y;

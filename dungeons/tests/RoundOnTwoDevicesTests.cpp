@@ -28,7 +28,7 @@ using Testing::TwoPeers;
 
 uint64_t AreaHash(const Maps::MapAreaData& area) {
     uint64_t h = 1469598103934665603ull;
-    for (const Maps::TileInfo& t : area.TileData->tiles()) {
+    for (Maps::ConstTileRef t : area.TileData->tiles()) {
         for (uint64_t v : {uint64_t(t.TileType), uint64_t(t.AreaType), uint64_t(t.TileAreaType), uint64_t(uint32_t(t.TileId)),
                            uint64_t(uint32_t(t.WorldCoord.x)), uint64_t(uint32_t(t.WorldCoord.y)), uint64_t(uint32_t(t.WorldCoord.z))}) {
             h ^= v;
@@ -125,8 +125,9 @@ TEST_F(Round, HostAndClientBuildTheSameMapAndShareTheNetworkedObjects) {
     EXPECT_EQ((*hostBase.TileData)(5, 4, 2).WorldCoord, Vector3Int(281, 4, 4)) << "z = 2 × layer";
     EXPECT_EQ((*hostBase.TileData)(5, 4, 2).TileType, TileType::Prop) << "records read with z as the layer";
     // The mended secret base cells: a world position finds its own tile.
-    const Maps::TileInfo& upper = (*hostBase.TileData)(5, 4, 2);
-    EXPECT_EQ(hostMap.GetTileByWorldPosition(upper.WorldPosition, Maps::SecretBaseMapAreaId), &upper);
+    Maps::ConstTileRef upper = (*hostBase.TileData)(5, 4, 2);
+    EXPECT_EQ(hostMap.GetTileByWorldPosition(upper.WorldPosition, Maps::SecretBaseMapAreaId),
+              hostBase.TileData->Ptr(5, 4, 2));
 
     // The stamped room's positions, shifted alike and registered.
     for (const Maps::Map* m : {&hostMap, &clientMap}) {
@@ -255,8 +256,8 @@ TEST_F(Stamping, TheRoomChangesOnlyItsTilesAndMarksItsOccupiedCells) {
     for (int32_t x = 0; x < 30; ++x)
         for (int32_t y = 0; y < 30; ++y)
             for (int32_t k = 0; k < 2; ++k) {
-                const Maps::TileInfo& now = g(x, y, k);
-                const Maps::TileInfo& was = old(x, y, k);
+                Maps::ConstTileRef now = g(x, y, k);
+                Maps::ConstTileRef was = old(x, y, k);
                 const bool inRoom = x >= 10 && x < 22 && y >= 5 && y < 15;
                 if (now.TileType != was.TileType || now.TileAreaType != was.TileAreaType || now.AreaType != was.AreaType) {
                     ++changed;

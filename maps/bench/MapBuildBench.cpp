@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         // What the cycles left behind (the index values of every tile and the
         // draw count): equal across versions of the index, or it changed maps.
         uint64_t check = 1469598103934665603ull;
-        for (const TileInfo& t : map.MainArea().TileData->tiles())
+        for (ConstTileRef t : map.MainArea().TileData->tiles())
             for (uint8_t b : {t.CellValidWidth, t.CellValidDepth, t.CellValidSize}) check = (check ^ b) * 1099511628211ull;
         std::printf("%-12s %-34s %016llx %d\n", label.c_str(), "index values after the cycles",
                     static_cast<unsigned long long>(check), Common::Services::RNG::CheckCount());

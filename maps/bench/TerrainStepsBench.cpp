@@ -63,7 +63,7 @@ int main() {
 
         const double walkStart = CpuMilliseconds();
         int64_t ground = 0;
-        for (const TileInfo& t : map.MainArea().TileData->tiles()) ground += t.TileType == TileType::Ground;
+        for (ConstTileRef t : map.MainArea().TileData->tiles()) ground += t.TileType == TileType::Ground;
         const double walk = CpuMilliseconds() - walkStart;
 
         RNG::Set(size.seed);

@@ -34,7 +34,7 @@ void Map::Build(const MapId& mapId) {
         for (int32_t x = 0; x < _width; ++x) {
             for (int32_t y = 0; y < _depth; ++y) {
                 const Vector3Int cell(x, y, 2 * layer);
-                TileInfo& tile = (*grid)(x, y, layer);
+                TileRef tile = (*grid)(x, y, layer);
                 tile.WorldCoord = cell;
                 tile.WorldPosition = engineGrid.CellToWorld(cell);
                 tile.MapId = shared;
@@ -45,7 +45,7 @@ void Map::Build(const MapId& mapId) {
     _mapAreasData.TryAdd(MainMapAreaId, std::make_unique<MapAreaData>(std::move(grid), Vector2Int(0, 0)));
 }
 
-TileInfo* Map::GetTileByWorldPosition(Vector3 position, uint8_t mapAreaId, bool debug) const {
+TilePtr Map::GetTileByWorldPosition(Vector3 position, uint8_t mapAreaId, bool debug) const {
     const Vector3Int cell = Grid->WorldToCell(position);
     MapAreaData* area = _mapAreasData.Find(mapAreaId);
     if (!area || !area->ContainsCell(cell.x, cell.y)) {
@@ -55,15 +55,15 @@ TileInfo* Map::GetTileByWorldPosition(Vector3 position, uint8_t mapAreaId, bool 
         return nullptr;
     }
     if (cell.z / 2 < 0 || cell.z / 2 >= area->Height()) return nullptr;
-    return &area->TileOfCell(cell);
+    return area->PtrOfCell(cell);
 }
 
-TileInfo* Map::GetTileByWorldPosition(Vector3 position) const {
+TilePtr Map::GetTileByWorldPosition(Vector3 position) const {
     const Vector3Int cell = Grid->WorldToCell(position);
     for (const auto& [id, area] : _mapAreasData) {
         if (!area->ContainsCell(cell.x, cell.y)) continue;
         if (cell.z / 2 < 0 || cell.z / 2 >= area->Height()) return nullptr;
-        return &area->TileOfCell(cell);
+        return area->PtrOfCell(cell);
     }
     return nullptr;
 }
@@ -78,7 +78,7 @@ uint8_t Map::GetMapAreaIdByPosition(Vector3 position) const {
     return MainMapAreaId;
 }
 
-TileInfo* Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const {
+TilePtr Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const {
     if (!go) return nullptr;
     const Vector3Int cell = Grid->WorldToCell(go->transform()->position());
     const MapAreaData* found = nullptr;
@@ -96,7 +96,7 @@ TileInfo* Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) cons
                   go->name() + ", cellCoord: " + cell.ToString());
         return nullptr;
     }
-    TileInfo& own = found->TileOfCell(cell);
+    TileRef own = found->TileOfCell(cell);
     const Vector2Int origin = found->Position;
     const MapAreaData* area = _mapAreasData.Find(own.MapAreaId);
     if (!area) area = found;
@@ -111,16 +111,16 @@ TileInfo* Map::FindUnoccupiedTileNearGameObject(const loom::GameObject* go) cons
             if ((x == g.x && y == g.y) || x < 0 || y < 0) continue;
             const int32_t lx = x - origin.x, ly = y - origin.y;
             if (!area->TileData->Contains(lx, ly, layer) || layer < 1) continue;
-            TileInfo& tile = (*area->TileData)(lx, ly, layer);
+            TileRef tile = (*area->TileData)(lx, ly, layer);
             if (!tile.IsOccupied() && (*area->TileData)(lx, ly, layer - 1).TileAreaType == TileAreaType::Normal)
-                return &tile;
+                return area->TileData->Ptr(lx, ly, layer);
         }
     }
     Log::Info("Map.FindUnoccupiedTileNearGameObject(): Cannot find! Returning gameObject tile... [Debug Info] "
               "coordinate: " +
               Vector3Int(g.x - origin.x, g.y - origin.y, g.z).ToString());
-    if (!area->TileData->Contains(g.x - origin.x, g.y - origin.y, layer)) return &own;
-    return &(*area->TileData)(g.x - origin.x, g.y - origin.y, layer);
+    if (!area->TileData->Contains(g.x - origin.x, g.y - origin.y, layer)) return found->PtrOfCell(cell);
+    return area->TileData->Ptr(g.x - origin.x, g.y - origin.y, layer);
 }
 
 Vector2Int Map::GetAvaliableOutsideMapAreaSpawnPosition(int32_t, int32_t) const {

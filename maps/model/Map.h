@@ -43,9 +43,9 @@ public:
     virtual void SetGrid(loom::tilemap::Grid* grid) = 0;
     virtual MapProfileSO* GetMapProfile() const = 0;
     virtual void SetMapProfile(MapProfileSO* profile) = 0;
-    virtual TileInfo* GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId) const = 0;
-    virtual TileInfo* GetTileByWorldPosition(loom::Vector3 position) const = 0;
-    virtual TileInfo* FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const = 0;
+    virtual TilePtr GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId) const = 0;
+    virtual TilePtr GetTileByWorldPosition(loom::Vector3 position) const = 0;
+    virtual TilePtr FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const = 0;
     virtual uint8_t GetMapAreaIdByPosition(loom::Vector3 position) const = 0;
     virtual loom::Vector2Int GetAvaliableOutsideMapAreaSpawnPosition(int32_t width, int32_t depth) const = 0;
 };
@@ -91,12 +91,12 @@ public:
     void SetGrid(loom::tilemap::Grid* grid) override { Grid = grid; }
     MapProfileSO* GetMapProfile() const override { return MapProfile; }
     void SetMapProfile(MapProfileSO* profile) override { MapProfile = profile; }
-    TileInfo* GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId) const override {
+    TilePtr GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId) const override {
         return GetTileByWorldPosition(position, mapAreaId, false);
     }
-    TileInfo* GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId, bool debug) const;
-    TileInfo* GetTileByWorldPosition(loom::Vector3 position) const override;
-    TileInfo* FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const override;
+    TilePtr GetTileByWorldPosition(loom::Vector3 position, uint8_t mapAreaId, bool debug) const;
+    TilePtr GetTileByWorldPosition(loom::Vector3 position) const override;
+    TilePtr FindUnoccupiedTileNearGameObject(const loom::GameObject* go) const override;
     uint8_t GetMapAreaIdByPosition(loom::Vector3 position) const override;
     loom::Vector2Int GetAvaliableOutsideMapAreaSpawnPosition(int32_t width, int32_t depth) const override;
 

@@ -18,28 +18,32 @@ namespace {
 
 // A cell of layer k can hold an object when k ≥ 1 and the tile beneath is
 // ground that is neither wall nor edge.
-bool IsPlaceableGround(const TileInfo& ground) {
-    return ground.TileType == TileType::Ground && ground.TileAreaType != TileAreaType::Wall &&
-           ground.TileAreaType != TileAreaType::Edge;
+bool IsPlaceableGround(TileType type, TileAreaType tileAreaType) {
+    return type == TileType::Ground && tileAreaType != TileAreaType::Wall && tileAreaType != TileAreaType::Edge;
 }
 
 bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
-    return layer >= 1 && IsPlaceableGround(grid(x, y, layer - 1));
+    if (layer < 1) return false;
+    const size_t i = grid.IndexOf(x, y, layer - 1);
+    return IsPlaceableGround(grid.columns().TileType[i], grid.columns().TileAreaType[i]);
 }
 
 // The filter test of every candidate search: kept inline in the loops that
 // test a region's cells.
-[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos,
-                                                 const TileInfo& tileInfo) {
+// The fields are taken one by one, so the search over a region reads only
+// the grid's arrays of these fields.
+[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
+                                                 AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
+                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
     for (const CoreTileInfo& f : coreTileInfos) {
-        if (f.TileType != TileType::ALL && f.TileType != tileInfo.TileType) continue;
-        if (f.AreaType != AreaType::ALL && f.AreaType != tileInfo.AreaType) continue;
-        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileInfo.TileAreaType) continue;
-        if (f.TileID != -1 && f.TileID != tileInfo.TileId) continue;
-        if (f.CarpetInfos.size() != tileInfo.CarpetInfos.size()) continue;
+        if (f.TileType != TileType::ALL && f.TileType != tileType) continue;
+        if (f.AreaType != AreaType::ALL && f.AreaType != areaType) continue;
+        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileAreaType) continue;
+        if (f.TileID != -1 && f.TileID != tileId) continue;
+        if (f.CarpetInfos.size() != carpetInfos.size()) continue;
         bool carpets = true;
         for (const CarpetInfo& carpet : f.CarpetInfos) {
-            if (!carpet.IsInside(tileInfo.CarpetInfos)) {
+            if (!carpet.IsInside(carpetInfos)) {
                 carpets = false;
                 break;
             }
@@ -47,6 +51,12 @@ bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
         if (carpets) return true;
     }
     return false;
+}
+
+[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos,
+                                                 const TileGrid::Columns& c, size_t i) {
+    return MatchesGround(coreTileInfos, c.TileType[i], c.AreaType[i], c.TileAreaType[i], c.TileId[i],
+                         c.CarpetInfos[i]);
 }
 
 std::string Text(int32_t v) { return std::to_string(v); }
@@ -66,18 +76,19 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x);
     const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y);
     if (right <= 0 || top <= 0) return;
+    TileGrid::Columns& c = _tileInfos->columns();
     for (int32_t k = 1; k < height; ++k) {
         for (int32_t lx = 0; lx < right; ++lx) {
-            const TileInfo* below = &(*_tileInfos)(_origin.x + lx, _origin.y, k - 1);
-            TileInfo* column = &(*_tileInfos)(_origin.x + lx, _origin.y, k);
+            const size_t below = _tileInfos->IndexOf(_origin.x + lx, _origin.y, k - 1);
+            const size_t column = _tileInfos->IndexOf(_origin.x + lx, _origin.y, k);
             for (int32_t ly = 0; ly < top; ++ly) {
-                if (IsPlaceableGround(below[ly])) {
+                if (IsPlaceableGround(c.TileType[below + ly], c.TileAreaType[below + ly])) {
                     Update(lx, ly, k);
                 } else {
                     Set(lx, ly, k, 0, 0, 0);
                     // The tile may hold values of an earlier index.
-                    TileInfo& tile = column[ly];
-                    tile.CellValidWidth = tile.CellValidDepth = tile.CellValidSize = 0;
+                    const size_t i = column + static_cast<size_t>(ly);
+                    c.CellValidWidth[i] = c.CellValidDepth[i] = c.CellValidSize[i] = 0;
                 }
                 Raise(At(lx, ly, k));
             }
@@ -90,20 +101,17 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
                         static_cast<size_t>(localX)];
     if (v.width == width && v.depth == depth && v.size == size) return;
     v = {width, depth, size};
-    TileInfo& tile = Cell(localX, localY, layer);
-    tile.CellValidWidth = width;
-    tile.CellValidDepth = depth;
-    tile.CellValidSize = size;
+    TileGrid::Columns& c = _tileInfos->columns();
+    const size_t i = _tileInfos->IndexOf(_origin.x + localX, _origin.y + localY, layer);
+    c.CellValidWidth[i] = width;
+    c.CellValidDepth[i] = depth;
+    c.CellValidSize[i] = size;
 }
 
 bool Region::InGrid(int32_t localX, int32_t localY) const {
     const int32_t x = _origin.x + localX, y = _origin.y + localY;
     return localX >= 0 && localY >= 0 && localX < _size && localY < _size && x >= 0 && y >= 0 &&
            x < _tileInfos->GetLength(0) && y < _tileInfos->GetLength(1);
-}
-
-TileInfo& Region::Cell(int32_t localX, int32_t localY, int32_t layer) const {
-    return (*_tileInfos)(_origin.x + localX, _origin.y + localY, layer);
 }
 
 [[gnu::always_inline]] inline void Region::Update(int32_t localX, int32_t localY, int32_t layer) {
@@ -151,20 +159,15 @@ void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
     // own order: the same cells, far fewer cache misses.
     thread_local std::vector<uint8_t> passes;
     passes.assign(static_cast<size_t>(_size) * _size, 0);
-    // Each ground tile is a cache line of its own and the region's columns
-    // lie far apart: all of them are asked for first, so their misses
-    // overlap instead of coming one after another.
+    const TileGrid& grid = *_tileInfos;
     for (int32_t lx = 0; lx <= right; ++lx) {
-        const TileInfo* column = &Cell(lx, 0, layer - 1);
-        for (int32_t ly = 0; ly <= top; ++ly) __builtin_prefetch(column + ly);
-    }
-    for (int32_t lx = 0; lx <= right; ++lx) {
+        const size_t column = grid.IndexOf(_origin.x + lx, _origin.y, layer - 1);
         for (int32_t ly = 0; ly <= top; ++ly) {
             const Values& c = At(lx, ly, layer);
             // An overlap marker reads as a large size, but the cell is taken.
             if (c.size < need || !IsFree(c)) continue;
             passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)] =
-                MatchesGround(validTiles, Cell(lx, ly, layer - 1));
+                MatchesGround(validTiles, grid.columns(), column + static_cast<size_t>(ly));
         }
     }
     for (int32_t ly = top; ly >= 0; --ly) {
@@ -399,8 +402,10 @@ Vector2Int RegionalPlaceObjectAlgorithm::RegionKey(int32_t x, int32_t y) const {
 }
 
 bool RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos,
-                                                                 const TileInfo& tileInfo) {
-    return MatchesGround(coreTileInfos, tileInfo);
+                                                                 TileType tileType, AreaType areaType,
+                                                                 TileAreaType tileAreaType, int32_t tileId,
+                                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
+    return MatchesGround(coreTileInfos, tileType, areaType, tileAreaType, tileId, carpetInfos);
 }
 
 bool RegionalPlaceObjectAlgorithm::IsInputValid(uint8_t width, uint8_t depth, int32_t height) {
@@ -478,7 +483,7 @@ bool RegionalPlaceObjectAlgorithm::IsAreaValid(uint8_t width, uint8_t depth, Vec
     if (layer >= _tileInfos->GetLength(2)) return false;
     for (int32_t cy = y; cy < y + depth; ++cy) {
         for (int32_t cx = x; cx < x + width; ++cx) {
-            const TileInfo& tile = (*_tileInfos)(cx, cy, layer);
+            ConstTileRef tile = (*_tileInfos)(cx, cy, layer);
             if (tile.IsOccupied() || !IsCoreTileInfoEqualToTileInfo(validTiles, (*_tileInfos)(cx, cy, layer - 1))) {
                 if (debug)
                     Log::Error("RegionalPlaceObjectAlgorithm.IsAreaValid: tileInfo: " + tile.DEBUG() +

@@ -76,10 +76,9 @@ private:
     void ForEachCandidate(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
                           F&& take) const;
     bool InGrid(int32_t localX, int32_t localY) const;
-    TileInfo& Cell(int32_t localX, int32_t localY, int32_t layer) const;
     // The index's three values of a cell, kept here in one flat array per
-    // region (searches and updates read them without touching the tiles) and
-    // written through to the tile whenever they change.
+    // region in the order the searches and updates read them, and written
+    // through to the grid's arrays of these fields whenever they change.
     struct Values {
         uint8_t width = 0, depth = 0, size = 0;
     };
@@ -139,7 +138,15 @@ public:
                                     bool isOccupied);
     bool TryRemoveObject(PlacedObjectData& placedObjectData);
 
-    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, const TileInfo& tileInfo);
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, ConstTileRef tileInfo) {
+        return IsCoreTileInfoEqualToTileInfo(coreTileInfos, tileInfo.TileType, tileInfo.AreaType,
+                                             tileInfo.TileAreaType, tileInfo.TileId, tileInfo.CarpetInfos);
+    }
+    // The same test given the fields it reads (a pass over a grid's arrays
+    // hands them over without making a TileRef).
+    static bool IsCoreTileInfoEqualToTileInfo(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
+                                              AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
+                                              const OutOfLineList<CarpetInfo>& carpetInfos);
 
 private:
     static bool IsInputValid(uint8_t width, uint8_t depth, int32_t height);

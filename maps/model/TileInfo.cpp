@@ -73,15 +73,36 @@ bool CarpetInfo::IsInside(std::span<const CarpetInfo> carpetInfos) const {
     return std::any_of(carpetInfos.begin(), carpetInfos.end(), [&](const CarpetInfo& c) { return EqualTo(c); });
 }
 
-std::string TileInfo::DEBUG() const {
+template <bool Const>
+std::string BasicTileRef<Const>::DEBUG() const {
     return "TileInfo=(WorldCoord: " + WorldCoord.ToString() + ", CellValidSize: " + std::to_string(CellValidSize) +
            ", TileType: " + TileTypeName(TileType) + ", AreaType: " + AreaTypeName(AreaType) +
            ", TileAreaType: " + TileAreaTypeName(TileAreaType) + ")";
 }
+template std::string BasicTileRef<false>::DEBUG() const;
+template std::string BasicTileRef<true>::DEBUG() const;
+
+std::string TileInfo::DEBUG() const { return ConstTileRef(*this).DEBUG(); }
 
 TileGrid::TileGrid(int32_t width, int32_t depth, int32_t height)
     : width_(std::max(width, 0)), depth_(std::max(depth, 0)), height_(std::max(height, 0)) {
-    tiles_.resize(static_cast<size_t>(width_) * static_cast<size_t>(depth_) * static_cast<size_t>(height_));
+    size_ = static_cast<size_t>(width_) * static_cast<size_t>(depth_) * static_cast<size_t>(height_);
+    const TileInfo blank;
+    c_.WorldCoord.resize(size_);
+    c_.WorldPosition.resize(size_);
+    c_.TileId.assign(size_, blank.TileId);
+    c_.MapAreaId.assign(size_, blank.MapAreaId);
+    c_.TileType.assign(size_, blank.TileType);
+    c_.AreaType.assign(size_, blank.AreaType);
+    c_.TileAreaType.assign(size_, blank.TileAreaType);
+    c_.HasTrigger.assign(size_, {blank.HasTrigger});
+    c_.CellValidWidth.assign(size_, blank.CellValidWidth);
+    c_.CellValidDepth.assign(size_, blank.CellValidDepth);
+    c_.CellValidSize.assign(size_, blank.CellValidSize);
+    c_.MapId.resize(size_);
+    c_.PreSpawnPrefabId.resize(size_);
+    c_.PreSpawnPrefabInfo.resize(size_);
+    c_.CarpetInfos.resize(size_);
 }
 
 MapAreaData::MapAreaData(std::shared_ptr<TileGrid> tileData, loom::Vector2Int position)
@@ -111,16 +132,16 @@ MapAreaData& MapAreaDictionary::operator[](uint8_t id) const {
 
 bool TileGrid::RaiseToLargestFilled(int32_t layer, int32_t& x, int32_t& y) const {
     if (width_ == 0 || depth_ == 0 || layer < 0 || layer >= height_) return false;
-    auto filled = [](const TileInfo& t) { return t.TileType != TileType::EMPTY; };
+    auto filled = [](Maps::TileType t) { return t != TileType::EMPTY; };
     int32_t last = -1;
     for (int32_t cx = width_ - 1; cx >= 0 && last < 0; --cx) {
-        const TileInfo* column = &(*this)(cx, 0, layer);
+        const Maps::TileType* column = &c_.TileType[IndexOf(cx, 0, layer)];
         if (std::any_of(column, column + depth_, filled)) last = cx;
     }
     if (last < 0) return false;
     x = std::max(x, last);
     for (int32_t cx = 0; cx <= last; ++cx) {
-        const TileInfo* column = &(*this)(cx, 0, layer);
+        const Maps::TileType* column = &c_.TileType[IndexOf(cx, 0, layer)];
         for (int32_t cy = depth_ - 1; cy > y; --cy) {
             if (!filled(column[cy])) continue;
             y = cy;

@@ -18,7 +18,7 @@ namespace Quillmoor::Maps {
 using loom::BoundsInt;
 using loom::Log;
 using loom::Vector3Int;
-using TileRef = std::shared_ptr<loom::tilemap::TileBase>;
+using Graphic = std::shared_ptr<loom::tilemap::TileBase>;
 
 namespace {
 
@@ -30,7 +30,7 @@ Vector3Int LargestNonEmpty(const TileGrid& grid) {
     return largest;
 }
 
-TileRef TransparentTile() {
+Graphic TransparentTile() {
     auto tile = loom::tilemap::Tile::Create("Transparent");
     tile->color = loom::Color(0, 0, 0, 0);
     return tile;
@@ -46,7 +46,7 @@ bool HasSolidTilemapCollider(const TileMapData& data) {
 class GraphicCache {
 public:
     explicit GraphicCache(const TileMapData& data) : data_(data) {}
-    const TileRef& Get(const TileInfo& tile) {
+    const Graphic& Get(ConstTileRef tile) {
         // The map id by its table entry: equal entries are equal ids.
         const Key key{tile.MapId, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId, tile.HasTrigger};
         if (!known_ || !(key == key_)) {
@@ -70,7 +70,7 @@ private:
     const TileMapData& data_;
     bool known_ = false;
     Key key_{};
-    TileRef graphic_;
+    Graphic graphic_;
 };
 
 // A block's tiles as an index per cell into a short list of the distinct
@@ -79,12 +79,12 @@ private:
 // reference count per cell.
 class BlockTiles {
 public:
-    BlockTiles(std::vector<TileRef>& palette, const TileRef& defaultTile) : palette_(palette) {
+    BlockTiles(std::vector<Graphic>& palette, const Graphic& defaultTile) : palette_(palette) {
         palette_.clear();
         Of(defaultTile);
     }
     // The index of `tile` (0: the default tile), added when new.
-    uint32_t Of(const TileRef& tile) { return Of(tile.get(), [&] { return tile; }); }
+    uint32_t Of(const Graphic& tile) { return Of(tile.get(), [&] { return tile; }); }
     template <class Shared>
     uint32_t Of(loom::tilemap::TileBase* raw, Shared&& shared) {
         if (!palette_.empty() && raw == lastTile_) return lastIndex_;
@@ -98,7 +98,7 @@ public:
     std::vector<uint32_t> entries;
 
 private:
-    std::vector<TileRef>& palette_;
+    std::vector<Graphic>& palette_;
     loom::tilemap::TileBase* lastTile_ = nullptr;
     uint32_t lastIndex_ = 0;
 };
@@ -130,13 +130,13 @@ std::vector<TileMapData*> ATilePainter::TileMapDatas(const loom::tilemap::Grid& 
     return grid.gameObject()->GetComponentsInChildren<TileMapData>(true);
 }
 
-bool ATilePainter::PaintSingleTile(const Map& map, const TileInfo& tileData) {
+bool ATilePainter::PaintSingleTile(const Map& map, ConstTileRef tileData) {
     const loom::tilemap::Grid* grid = map.GetGrid();
     if (!grid) return false;
     bool painted = false;
     for (TileMapData* data : TileMapDatas(*grid)) {
         if (!data->tileSetData) continue;
-        TileRef tile = data->GetTileBase(tileData);
+        Graphic tile = data->GetTileBase(tileData);
         if (!tile) continue;
         if (auto* tilemap = data->Tilemap()) {
             tilemap->SetTile(tileData.WorldCoord, std::move(tile));
@@ -155,9 +155,9 @@ loom::Routine TilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
     for (int32_t x = 0; x <= largest.x && x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y <= largest.y && y < tiles.GetLength(1); ++y) {
             for (int32_t k = 0; k <= largest.z && k < tiles.GetLength(2); ++k) {
-                const TileInfo& tile = tiles(x, y, k);
+                ConstTileRef tile = tiles(x, y, k);
                 for (TileMapData* data : datas) {
-                    TileRef graphic = data->GetTileBase(tile);
+                    Graphic graphic = data->GetTileBase(tile);
                     auto* tilemap = data->Tilemap();
                     if (graphic && tilemap) tilemap->SetTile(tile.WorldCoord, std::move(graphic));
                 }
@@ -192,8 +192,8 @@ loom::Routine FasterTilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
     if (loom::GameObject* old = grid.gameObject()->Find("ColliderParent")) loom::Object::Destroy(old);
     // Taken once: the collision chunks cloned below are not painted again.
     const auto datas = TileMapDatas(grid);
-    const TileRef transparent = TransparentTile();
-    std::vector<TileRef> tileArray;
+    const Graphic transparent = TransparentTile();
+    std::vector<Graphic> tileArray;
     for (const auto& [id, areaPtr] : map.MapAreasData()) {
         MapAreaData& area = *areaPtr;
         const TileGrid& tiles = *area.TileData;
@@ -218,8 +218,8 @@ loom::Routine FasterTilePainter::Paint(Map& map, loom::tilemap::Grid& grid) {
 }
 
 loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, const BoundsInt& bounds,
-                                                   std::vector<TileRef>& tileArray, TileMapData& tileMapData,
-                                                   const TileRef& defaultTile) {
+                                                   std::vector<Graphic>& tileArray, TileMapData& tileMapData,
+                                                   const Graphic& defaultTile) {
     if (!tileMapData.tileSetData) {
         Log::Error("FasterTilePainter.SetTileMapByBatch(): TileMapData '" + tileMapData.gameObject()->name() +
                    "' tileSetData is null. Ignoring this TileMapData...");
@@ -231,8 +231,8 @@ loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, cons
     // tileArray holds the block's distinct tiles; the cells index into it.
     BlockTiles block(tileArray, defaultTile);
     const bool matched = FillBlock(bounds, block, [&](int32_t x, int32_t y, int32_t z, uint32_t& entry) {
-        const TileInfo& tile = tiles(x, y, z / 2);
-        if (const TileRef& chosen = graphics.Get(tile)) {
+        ConstTileRef tile = tiles(x, y, z / 2);
+        if (const Graphic& chosen = graphics.Get(tile)) {
             entry = block.Of(chosen);
             return true;
         }
@@ -248,10 +248,10 @@ loom::Routine FasterTilePainter::SetTileMapByBatch(const MapAreaData& area, cons
 }
 
 loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area, TileMapData& tileMapData,
-                                                         const TileRef& defaultTile) {
+                                                         const Graphic& defaultTile) {
     const int32_t fullChunks = area.MaxDepth / ROW_INTERVAL;
     const int32_t rest = area.MaxDepth % ROW_INTERVAL;
-    std::vector<TileRef> tileArray;
+    std::vector<Graphic> tileArray;
     loom::GameObject* gridObject = tileMapData.gameObject()->parent();
     if (auto* grid = tileMapData.gameObject()->GetComponentInParent<loom::tilemap::Grid>()) gridObject = grid->gameObject();
     // One parent holds the chunks of every area and tilemap of this run.
@@ -272,15 +272,15 @@ loom::Routine FasterTilePainter::SetTileMapByRowInterval(const MapAreaData& area
 }
 
 loom::Routine FasterTilePainter::SetTileMapByPrefab(const MapAreaData& area, const BoundsInt& chunk, int32_t rowShift,
-                                                    std::vector<TileRef>& tileArray, TileMapData& tileMapData,
-                                                    loom::GameObject& colliderParent, const TileRef& defaultTile) {
+                                                    std::vector<Graphic>& tileArray, TileMapData& tileMapData,
+                                                    loom::GameObject& colliderParent, const Graphic& defaultTile) {
     const TileGrid& tiles = *area.TileData;
     GraphicCache graphics(tileMapData);
     BlockTiles block(tileArray, defaultTile);
     const bool matched = FillBlock(chunk, block, [&](int32_t x, int32_t y, int32_t z, uint32_t& entry) {
-        const TileInfo& tile = tiles(x, rowShift + y, z / 2);
+        ConstTileRef tile = tiles(x, rowShift + y, z / 2);
         if (z != 0 && tile.TileType == TileType::EMPTY) return false;  // the default, no fall-back to what is shown
-        const TileRef& chosen = graphics.Get(tile);
+        const Graphic& chosen = graphics.Get(tile);
         entry = chosen ? block.Of(chosen) : 0;
         return chosen != nullptr;
     });
@@ -298,10 +298,10 @@ loom::Routine FasterTilePainter::SetTileMapByTile(const MapAreaData& area, TileM
     for (int32_t x = 0; x < area.MaxWidth; ++x) {
         for (int32_t y = 0; y < area.MaxDepth; ++y) {
             for (int32_t z = 0; z < area.MaxHeight && z / 2 < tiles.GetLength(2); z += 2) {
-                const TileInfo& tile = tiles(x, y, z / 2);
+                ConstTileRef tile = tiles(x, y, z / 2);
                 for (const CarpetInfo& carpet : tile.CarpetInfos) {
                     if (!carpet.IsInside(tileMapData.carpetInfo)) continue;
-                    TileRef graphic = tileMapData.GetTileBase(tile);
+                    Graphic graphic = tileMapData.GetTileBase(tile);
                     if (graphic && tilemap) tilemap->SetTile(tile.WorldCoord, std::move(graphic));
                 }
             }

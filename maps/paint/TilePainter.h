@@ -26,7 +26,7 @@ public:
     virtual loom::Routine Paint(Map& map, loom::tilemap::Grid& grid) = 0;
     virtual void Init() = 0;
     // Whether some tilemap under the map's grid took a graphic for the tile.
-    static bool PaintSingleTile(const Map& map, const TileInfo& tileData);
+    static bool PaintSingleTile(const Map& map, ConstTileRef tileData);
 
 protected:
     // Every TileMapData under the grid's object, inactive ones too, in order.

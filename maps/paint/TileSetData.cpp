@@ -21,7 +21,7 @@ std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(const MapId& m
     return nullptr;
 }
 
-std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(const TileInfo& tile) const {
+std::shared_ptr<loom::tilemap::TileBase> TileSetData::GetTileBase(ConstTileRef tile) const {
     static const MapId none(-1, 0);
     return GetTileBase(tile.MapId ? *tile.MapId : none, tile.TileType, tile.AreaType, tile.TileAreaType, tile.TileId,
                        tile.HasTrigger);

@@ -50,7 +50,7 @@ public:
     std::shared_ptr<loom::tilemap::TileBase> GetTileBase(const MapId& mapId, TileType tileType, AreaType areaType,
                                                          TileAreaType tileAreaType, int32_t tileId,
                                                          bool hasTrigger) const;
-    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(const TileInfo& tile) const;
+    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(ConstTileRef tile) const;
 
     // Numbers the entries of each kind 0, 1, 2, … in list order, then marks
     // every entry a trigger when the set is one.
@@ -81,7 +81,7 @@ public:
     TileMapDataType tileMapDataType = TileMapDataType::General;
     std::vector<CarpetInfo> carpetInfo;  // the carpets this tilemap shows
 
-    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(const TileInfo& tile) const {
+    std::shared_ptr<loom::tilemap::TileBase> GetTileBase(ConstTileRef tile) const {
         return tileSetData ? tileSetData->GetTileBase(tile) : nullptr;
     }
 };

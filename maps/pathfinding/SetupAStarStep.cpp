@@ -47,7 +47,7 @@ void SetupAStarStep::SetUpWalkableNodes(GridGraph& graph, const Map& map, uint8_
         for (int32_t x = 0; x < graph.scannedWidth(); ++x) {
             loom::pathfinding::GridNode* node = graph.GetNode(x, z);
             if (!node) continue;
-            const TileInfo* tile = map.GetTileByWorldPosition(node->position(), areaId);
+            ConstTilePtr tile = map.GetTileByWorldPosition(node->position(), areaId);
             if (!tile || tile->TileType != TileType::Ground || tile->TileAreaType == TileAreaType::Wall ||
                 tile->TileAreaType == TileAreaType::Edge)
                 node->SetWalkable(false);

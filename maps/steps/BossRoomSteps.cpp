@@ -206,8 +206,8 @@ void GenerateBossRoomOutsideMap::Generate(Map& map) {
             for (int32_t z = 0; z < h; ++z) {
                 // Here the world z is the layer itself, not twice it.
                 const Vector3Int cell(p.x + x, p.y + y, z);
-                TileInfo& tile = tiles(x, y, z);
-                tile = TileInfo(cell, grid->CellToWorld(cell));
+                TileRef tile = tiles(x, y, z);
+                tile.Assign(TileInfo(cell, grid->CellToWorld(cell)));
                 tile.MapId = planet;
                 tile.MapAreaId = BossRoomMapAreaId;
             }

@@ -21,7 +21,7 @@ loom::Routine CellulaAutomata::RandomFillMapAsyn() {
     std::vector<int32_t> draws(static_cast<size_t>(tiles.GetLength(1)));
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         RNG::NextMany(0, 100, draws);
-        TileInfo* column = tiles.GetLength(1) > 0 ? &tiles(x, 0, Height) : nullptr;
+        TilePtr column = tiles.GetLength(1) > 0 ? tiles.Ptr(x, 0, Height) : nullptr;
         for (size_t y = 0; y < draws.size(); ++y) {
             if (draws[y] > RandomFillPercent) column[y].TileType = TileType::Ground;
         }
@@ -40,20 +40,20 @@ loom::Routine SmoothMap::ExecuteAsyn(IMap* map, Runner* runner) {
 // sets each in the copy too), so a tile is touched only when its type changes.
 void SmoothMap::SmoothLayer(TileGrid& tiles, LayerTypes& layer, int32_t z) {
     const int32_t width = layer.width(), depth = layer.depth();
-    auto smooth = [&](TileInfo* column, int32_t x, int32_t y, int32_t voids) {
+    auto smooth = [&](TilePtr column, int32_t x, int32_t y, int32_t voids) {
         const TileType now = layer(x, y);
         const TileType type = voids > 4 ? TileType::EMPTY : voids < 4 ? TileType::Ground : now;
         if (type == now) return;
         column[y].TileType = type;
         layer.Set(x, y, type);
     };
-    auto onBorder = [&](TileInfo* column, int32_t x, int32_t y) {
+    auto onBorder = [&](TilePtr column, int32_t x, int32_t y) {
         if (layer.KindOfAreaAt(x, y) != AreaType::General) return;
         smooth(column, x, y, GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y));
     };
     auto ng = [](TileType t) { return static_cast<int32_t>(t != TileType::Ground); };
     for (int32_t x = 0; x < width; ++x) {
-        TileInfo* column = depth > 0 ? &tiles(x, 0, z) : nullptr;
+        TilePtr column = depth > 0 ? tiles.Ptr(x, 0, z) : nullptr;
         if (x == 0 || x == width - 1 || depth < 3) {
             for (int32_t y = 0; y < depth; ++y) onBorder(column, x, y);
             continue;
@@ -145,7 +145,7 @@ void AddEdgeBlock::PlaceEdgeOut() {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
             if (layer(x, y) != TileType::EMPTY || GetSurroundNotTileTypeCount(layer, TileType::Ground, x, y) > 7)
                 continue;
-            TileInfo& tile = tiles(x, y, 0);
+            TileRef tile = tiles(x, y, 0);
             tile.TileType = TileType::Ground;
             tile.TileAreaType = TileAreaType::Edge;
             layer.Set(x, y, TileType::Ground);

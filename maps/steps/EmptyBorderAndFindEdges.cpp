@@ -55,14 +55,14 @@ loom::Routine EmptyBorderAndFindEdges::FindMapEdgesAsyn() {
                     if (layers[static_cast<size_t>(z)](x, y) != TileType::EMPTY) continue;
                     if (GetSurroundNotTileTypeCount(layers[static_cast<size_t>(z)], _tileTypeToSurround, x, y, list) == 8)
                         continue;
-                    TileInfo& tile = tiles(x, y, z);
+                    TileRef tile = tiles(x, y, z);
                     tile.TileType = EdgeTileType;
                     tile.AreaType = EdgeAreaType;
                     tile.TileAreaType = EdgeTileAreaType;
                     tile.TileId = EdgeTileId;
                     layers[static_cast<size_t>(z)].Set(x, y, EdgeTileType, EdgeTileAreaType);
                     if (HasPropOnEdge && z + 1 < height) {
-                        TileInfo& prop = tiles(x, y, z + 1);
+                        TileRef prop = tiles(x, y, z + 1);
                         prop.TileType = PropTileType;
                         prop.AreaType = PropAreaType;
                         prop.TileAreaType = PropTileAreaType;

@@ -29,10 +29,10 @@ void FloodAlgorithm::Reset(bool checkCarpetInfo) {
     const bool oneType = _validTileTypes.size() == 1;
     const TileType only = _validTileTypes.front();
     for (int32_t x = 0; x < _width; ++x) {
-        const TileInfo* column = &_mapData(x, 0, 0);
+        ConstTilePtr column = _mapData.Ptr(x, 0, 0);
         FloodTileData* cells = &Cell(x, 0);
         for (int32_t y = 0; y < _depth; ++y) {
-            const TileInfo& tile = column[y];
+            ConstTileRef tile = column[y];
             bool flood = oneType ? tile.TileType == only
                                  : std::find(_validTileTypes.begin(), _validTileTypes.end(), tile.TileType) !=
                                        _validTileTypes.end();

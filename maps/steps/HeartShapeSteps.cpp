@@ -156,7 +156,7 @@ void GenerateFlowerShape::GenerateHearts() {
                 if (candidate != _centerPositionCheckList.end() && candidate->second.x == px &&
                     candidate->second.y == py)
                     HeartCenterPositions[k] = {i, j};
-                TileInfo& tile = tiles(i, j, 0);
+                TileRef tile = tiles(i, j, 0);
                 tile.TileType = TileType::Ground;
                 tile.AreaType = AreaType::General;
                 tile.TileAreaType = TileAreaType::Normal;
@@ -285,7 +285,7 @@ void ConnectHeartIslands::ConnectIslands() {
             if (!tiles.Contains(c.x, c.y, 0))
                 throw std::out_of_range(loom::Format("{0}: the bridge cell ({1}, {2}) lies outside the main area",
                                                      AlgorithmName(), c.x, c.y));
-            TileInfo& tile = tiles(c.x, c.y, 0);
+            TileRef tile = tiles(c.x, c.y, 0);
             if (tile.TileType != TileType::EMPTY) continue;
             tile.TileType = TileType::Ground;
             tile.AreaType = AreaType::Bridge;

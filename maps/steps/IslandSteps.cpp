@@ -67,7 +67,7 @@ loom::Routine DeleteTooSmallIslands::DeleteSmallIslands() {
     for (const IslandData& island : flood->GetIslandsData()) {
         if (island.size > _sizeOfDeletedIsland) continue;
         for (const Vector2Int cell : island.tiles) {
-            TileInfo& tile = tiles(cell.x, cell.y, 0);
+            TileRef tile = tiles(cell.x, cell.y, 0);
             tile.TileType = TileType::EMPTY;
             tile.AreaType = AreaType::General;
             tile.TileAreaType = TileAreaType::Normal;
@@ -226,7 +226,7 @@ void ConnectIslands::CreatePathAlongColumn(size_t island, const Line& line, bool
 
 ConnectIslands::SetResult ConnectIslands::SetGroundTile(size_t island, int32_t x, int32_t y) {
     if (!IsValidIndex(x, y)) return SetResult::Invalid;
-    const TileInfo& tile = MainTiles()(x, y, 0);
+    ConstTileRef tile = MainTiles()(x, y, 0);
     if (tile.TileType == TileType::Ground && IsForeign(x, y)) {
         FillSurroundTile(island, x, y);
         return SetResult::Reached;
@@ -240,7 +240,7 @@ void ConnectIslands::FillSurroundTile(size_t island, int32_t x, int32_t y) {
     for (int32_t i = x - 1; i <= x + 1; ++i) {
         for (int32_t j = y - 1; j <= y + 1; ++j) {
             if (!IsValidIndex(tiles, i, j)) continue;
-            TileInfo& tile = tiles(i, j, 0);
+            TileRef tile = tiles(i, j, 0);
             if (tile.AreaType != AreaType::General) continue;
             tile.TileType = TileType::Ground;
             (*_islandsData)[island].tiles.push_back({i, j});

@@ -82,7 +82,7 @@ LayerTypes::LayerTypes(const TileGrid& grid, int32_t layer) : width_(grid.GetLen
     kindsOfArea_.resize(types_.size());
     for (int32_t x = 0; x < width_; ++x) {
         for (int32_t y = 0; y < depth_; ++y) {
-            const TileInfo& tile = grid(x, y, layer);
+            ConstTileRef tile = grid(x, y, layer);
             types_[Index(x, y)] = tile.TileType;
             areaTypes_[Index(x, y)] = tile.TileAreaType;
             kindsOfArea_[Index(x, y)] = tile.AreaType;
@@ -95,7 +95,7 @@ int32_t MapAlgorithm::GetSurroundNotTileTypeCount(uint8_t mapAreaId, TileType ti
     const std::vector<TileAreaType>* filter = AreaTypeFilter(tileAreaTypes);
     const TileGrid& grid = *(*_mapAreaData)[mapAreaId].TileData;
     return CountAround(grid.GetLength(0), grid.GetLength(1), x, y, [&](int32_t i, int32_t j) {
-        const TileInfo& tile = grid(i, j, z);
+        ConstTileRef tile = grid(i, j, z);
         return Differs(tile.TileType, tile.TileAreaType, tileType, filter);
     });
 }

@@ -23,7 +23,7 @@ using Common::Utilities::DeterministicMath;
 
 namespace {
 
-bool Matches(const std::vector<CoreTileInfo>& filters, const TileInfo& tile) {
+[[gnu::always_inline]] inline bool Matches(const std::vector<CoreTileInfo>& filters, ConstTileRef tile) {
     return RegionalPlaceObjectAlgorithm::IsCoreTileInfoEqualToTileInfo(filters, tile);
 }
 
@@ -39,7 +39,7 @@ std::vector<IslandData> IslandsBySize(const TileGrid& tiles, TileType type, cons
     return islands;
 }
 
-void SetKinds(TileInfo& tile, const CoreTileInfo& kinds) {
+[[gnu::always_inline]] inline void SetKinds(TileRef tile, const CoreTileInfo& kinds) {
     tile.TileType = kinds.TileType;
     tile.AreaType = kinds.AreaType;
     tile.TileAreaType = kinds.TileAreaType;
@@ -77,7 +77,7 @@ loom::Routine GeneratePerlinNoiseShape::GeneratePerlineNoiseCarpetAsyn() {
         for (int32_t y = 0; y < depth; ++y) {
             // The filter first: the noise draws nothing, so a tile the filter
             // refuses needs no noise value.
-            TileInfo& tile = tiles(x, y, 0);
+            TileRef tile = tiles(x, y, 0);
             if (!Matches(FromTileTypes, tile)) continue;
             const float ur = columnCos - rowSin[static_cast<size_t>(y)];
             const float vr = columnSin + rowCos[static_cast<size_t>(y)];
@@ -116,7 +116,7 @@ loom::Routine GeneratePerlinNoiseShape::PerlinShapeSizeCheck() {
         for (const loom::Vector2Int cell : blob.tiles) {
             const CoreTileInfo* before = Cached(cell.x, cell.y, depth);
             if (!before) continue;
-            TileInfo& tile = tiles(cell.x, cell.y, 0);
+            TileRef tile = tiles(cell.x, cell.y, 0);
             SetKinds(tile, *before);
             tile.CarpetInfos = before->CarpetInfos;
         }
@@ -136,7 +136,7 @@ loom::Routine RemoveClosedOffAreas::PerlinShapeSizeCheck() {
         IslandsBySize(tiles, AreaTileType.TileType, AreaTileType.CarpetInfos, false, false);
     for (size_t i = static_cast<size_t>(std::max(MaxAreaCount, 0)); i < areas.size(); ++i) {
         for (const loom::Vector2Int cell : areas[i].tiles) {
-            TileInfo& tile = tiles(cell.x, cell.y, 0);
+            TileRef tile = tiles(cell.x, cell.y, 0);
             SetKinds(tile, ToTileType);
             tile.CarpetInfos = ToTileType.CarpetInfos;
         }
@@ -154,7 +154,7 @@ loom::Routine ConvertTileTypeToAnotherOne::ConvertTileTypeAsyn() {
     TileGrid& tiles = MainTiles();
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
-            TileInfo& tile = tiles(x, y, 0);
+            TileRef tile = tiles(x, y, 0);
             if (!Matches(FromTileTypes, tile)) continue;
             SetKinds(tile, ToTileType);
             tile.TileId = ToTileType.TileID;

@@ -165,7 +165,7 @@ void GenerateProjectionShape::Project() {
     for (int32_t i = i0; i < i1; ++i) {
         for (int32_t j = j0; j < j1; ++j) {
             if (!mask[static_cast<size_t>(i - i0) * rows + static_cast<size_t>(j - j0)]) continue;
-            TileInfo& tile = tiles(x0 + i, y0 + j, 0);
+            TileRef tile = tiles(x0 + i, y0 + j, 0);
             tile.TileType = ToTileType.TileType;
             tile.AreaType = ToTileType.AreaType;
             tile.TileAreaType = ToTileType.TileAreaType;

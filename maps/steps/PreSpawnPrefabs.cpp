@@ -95,7 +95,7 @@ loom::Routine PreSpawnPrefabs::PreSpawnPrefabsAsync(Runner* runner) {
         for (int32_t y = 0; y < depth; ++y) {
             for (int32_t z = 0; z < height; ++z) {
                 if (byId.empty()) break;
-                TileInfo& tile = tiles(x, y, z);
+                TileRef tile = tiles(x, y, z);
                 auto entry = byId.find(std::string_view(tile.PreSpawnPrefabId));
                 if (entry == byId.end()) continue;
                 const PreSpawnInfo& info = *entry->second;

@@ -24,7 +24,7 @@ loom::net::NetworkObject* SpawnNetworked(loom::net::NetworkRunner& runner, const
     return runner.Spawn(templateName, position, loom::Quaternion::identity(), loom::net::PlayerRef::None());
 }
 
-void StampRoomTile(TileInfo& tile, const RoomTileData& cell, bool copyTrigger) {
+void StampRoomTile(TileRef tile, const RoomTileData& cell, bool copyTrigger) {
     tile.MapId = std::make_shared<MapId>(cell.MapId);
     tile.TileType = cell.TileType;
     tile.AreaType = cell.AreaType;

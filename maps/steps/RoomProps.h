@@ -35,6 +35,6 @@ loom::net::NetworkObject* SpawnNetworked(loom::net::NetworkRunner& runner, const
 
 // The room cell's map id (a copy), kinds and id; its trigger flag only when
 // asked. Carpets and occupancy are not copied.
-void StampRoomTile(TileInfo& tile, const RoomTileData& cell, bool copyTrigger);
+void StampRoomTile(TileRef tile, const RoomTileData& cell, bool copyTrigger);
 
 }  // namespace Quillmoor::Maps

@@ -14,12 +14,15 @@ loom::Routine FindAndReplaceTile::ExecuteAsyn(IMap* map, Runner* runner) {
 
 loom::Routine FindAndReplaceTile::FindAndReplace() {
     TileGrid& tiles = MainTiles();
-    for (TileInfo& tile : tiles.tiles()) {  // each tile on its own: any order
-        if (tile.TileAreaType != _findTileAreaType || tile.TileType != _findTileType || tile.TileId != _findTileId)
+    // Each tile on its own, so any order: the grid's arrays of the three
+    // fields side by side.
+    TileGrid::Columns& c = tiles.columns();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (c.TileAreaType[i] != _findTileAreaType || c.TileType[i] != _findTileType || c.TileId[i] != _findTileId)
             continue;
-        tile.TileAreaType = _replaceTileAreaType;
-        tile.TileType = _replaceTileType;
-        tile.TileId = _replaceTileId;
+        c.TileAreaType[i] = _replaceTileAreaType;
+        c.TileType[i] = _replaceTileType;
+        c.TileId[i] = _replaceTileId;
     }
     co_await loom::NextFrame();
 }
@@ -42,17 +45,14 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
     Log::Info(std::string("Finding tiles to replace... TileAreaType: ") + TileAreaTypeName(_findTileAreaType) +
               ", TileType: " + TileTypeName(_findTileType) + ", TileId: " + std::to_string(_findTileId));
     const int32_t width = tiles.GetLength(0), depth = tiles.GetLength(1);
-    // The condition reads the next column only at candidates, too seldom for
-    // the hardware to see a stream: that column is asked for ahead.
-    constexpr int32_t ahead = 16;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < depth; ++y) {
             for (int32_t z : _heights) {
-                if (x + 1 < width && y + ahead < depth) __builtin_prefetch(&tiles(x + 1, y + ahead, z));
-                TileInfo& tile = tiles(x, y, z);
-                if (tile.AreaType == _findAreaType && tile.TileAreaType == _findTileAreaType &&
-                    tile.TileType == _findTileType && tile.TileId == _findTileId && CheckCondition(x, y, z))
-                    _tilesToReplace.push_back(&tile);
+                const TileGrid::Columns& c = tiles.columns();
+                const size_t i = tiles.IndexOf(x, y, z);
+                if (c.AreaType[i] == _findAreaType && c.TileAreaType[i] == _findTileAreaType &&
+                    c.TileType[i] == _findTileType && c.TileId[i] == _findTileId && CheckCondition(x, y, z))
+                    _tilesToReplace.push_back(tiles.Ptr(x, y, z));
             }
         }
         if (x % ColumnsPerFrame == 0) co_await loom::NextFrame();
@@ -61,11 +61,13 @@ loom::Routine ReplaceTileWithCondition::FindAndReplace() {
               "'... TileAreaType: " + TileAreaTypeName(_replaceTileAreaType) +
               ", TileType: " + TileTypeName(_replaceTileType) + ", TileId: " + std::to_string(_replaceTileId));
     int32_t count = 0;
-    for (TileInfo* tile : _tilesToReplace) {
-        tile->TileType = _replaceTileType;
-        tile->AreaType = _replaceAreaType;
-        tile->TileAreaType = _replaceTileAreaType;
-        tile->TileId = _replaceTileId;
+    for (TilePtr tile : _tilesToReplace) {
+        TileGrid::Columns& c = tile.grid()->columns();
+        const size_t i = tile.index();
+        c.TileType[i] = _replaceTileType;
+        c.AreaType[i] = _replaceAreaType;
+        c.TileAreaType[i] = _replaceTileAreaType;
+        c.TileId[i] = _replaceTileId;
         if (++count % ReplacementsPerFrame == 0) co_await loom::NextFrame();
     }
     Log::Info("Replaced " + std::to_string(count) + " Tiles!");
@@ -75,7 +77,7 @@ bool ReplaceTileWithCondition::CheckCondition(int32_t x, int32_t y, int32_t z) c
     return _replaceCondition == ReplaceCondition::IsBottommostOrLeftmost && IsBottommostOrLeftmost(x, y, z);
 }
 
-const TileInfo& ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
+inline ConstTileRef ReplaceTileWithCondition::GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y,
                                                   int32_t z) {
     switch (side) {
         case Side::Top: ++y; break;

@@ -59,7 +59,7 @@ public:
     int32_t _replaceTileId = 0;
     ReplaceCondition _replaceCondition = ReplaceCondition::IsBottommostOrLeftmost;
     // The candidates of the last run.
-    std::vector<TileInfo*> _tilesToReplace;
+    std::vector<TilePtr> _tilesToReplace;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     const char* KindName() const override { return "ReplaceTileWithCondition"; }
@@ -84,7 +84,7 @@ public:
 private:
     loom::Routine FindAndReplace();
     // No bounds check: callers keep to the inner cells.
-    static const TileInfo& GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y, int32_t z);
+    [[gnu::always_inline]] static ConstTileRef GetTile(const TileGrid& tiles, Side side, int32_t x, int32_t y, int32_t z);
 };
 
 }  // namespace Quillmoor::Maps

@@ -200,7 +200,7 @@ TEST_F(BossRoomFixture, OutsideRoomIsAreaTwoFiftyThreeBesideTheMapWithLayerZ) {
     MapAreaData* area = map.MapAreasData().Find(BossRoomMapAreaId);
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->Position, (loom::Vector2Int{50, 0}));
-    const TileInfo& tile = (*area->TileData)(4, 3, 1);
+    ConstTileRef tile = (*area->TileData)(4, 3, 1);
     EXPECT_EQ(tile.MapAreaId, BossRoomMapAreaId);
     EXPECT_EQ(tile.WorldCoord, (loom::Vector3Int{54, 3, 1}));
     EXPECT_EQ(tile.MapId->PlanetID, EPlanetID::ALL);
@@ -246,7 +246,7 @@ TEST_F(BossRoomFixture, CavesAvoidTheBossRoomAndGiveUpAfterAThousandRedraws) {
     {
         SCOPED_TRACE("a boss room over the whole area");
         Map map(20, 20, 1, grid);
-        for (TileInfo& t : Tiles(map).tiles()) t.AreaType = AreaType::BossRoom;
+        for (TileRef t : Tiles(map).tiles()) t.AreaType = AreaType::BossRoom;
         loom::ScopedLogCapture log;
         const int32_t before = RNG::CheckCount();
         Run(caves, map);
@@ -436,7 +436,7 @@ TEST_F(SessionFixture, HostAndClientLayTheSameRoomAndOnlyTheHostSpawns) {
         std::vector<AreaType> areas[2];
         for (size_t i = 0; i < 2; ++i) {
             auto enter = devices->Enter(i);
-            for (const TileInfo& t : device[i].map->MainArea().TileData->tiles()) {
+            for (ConstTileRef t : device[i].map->MainArea().TileData->tiles()) {
                 tiles[i].push_back(t.TileType);
                 areas[i].push_back(t.AreaType);
             }

@@ -277,7 +277,7 @@ TEST_F(TerrainFixture, ProjectionCopiesTheScaledPatternAboutAShiftedCentre) {
         const int32_t before = RNG::CheckCount();
         Run(projection, map);
         EXPECT_EQ(RNG::CheckCount(), before + 2);
-        const TileInfo& copy = Tiles(map)(c.painted.x, c.painted.y, 0);
+        ConstTileRef copy = Tiles(map)(c.painted.x, c.painted.y, 0);
         EXPECT_EQ(copy.TileType, TileType::Water);
         EXPECT_EQ(copy.AreaType, AreaType::EggRoom);
         EXPECT_EQ(copy.TileId, -1);

@@ -127,7 +127,8 @@ TEST(TileRecord, LargestFilledCellPerLayer) {
 
 TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
     Map map(100, 80, 3, grid);
-    const TileInfo& corner = (*map.MainArea().TileData)(99, 79, 2);
+    ConstTileRef corner = (*map.MainArea().TileData)(99, 79, 2);
+    const TilePtr cornerAt = map.MainArea().TileData->Ptr(99, 79, 2);
     EXPECT_EQ(corner.WorldCoord, Vector3Int(99, 79, 4));
     EXPECT_EQ(corner.MapAreaId, MainMapAreaId);
     EXPECT_EQ(corner.MapId->PlanetID, EPlanetID::NONE);
@@ -135,8 +136,8 @@ TEST_F(MapTests, ConstructionAndLookUpsFollowCellsLayersAndAreaOrder) {
     EXPECT_EQ(map.GetMapProfile(), nullptr);
     // z = 2k and 2k + 1 reach one tile; the last column and row are inside.
     for (Vector3Int cell : {Vector3Int(99, 79, 4), Vector3Int(99, 79, 5)}) {
-        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z)), &corner);
-        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z), MainMapAreaId), &corner);
+        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z)), cornerAt);
+        EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(cell.x, cell.y, cell.z), MainMapAreaId), cornerAt);
     }
     EXPECT_EQ(map.GetTileByWorldPosition(CellCentre(100, 0, 0)), nullptr);
     EXPECT_THROW(Map(2000, 10, 3, grid), std::invalid_argument);  // content sizes are bounded
@@ -172,7 +173,7 @@ TEST_F(MapTests, NamedPositionsSharedPositionsAndTheNeighbourSearch) {
     map.SetCellsOccupiedByPosition({{4, 4}, {4, 5}, {5, 4}, {5, 6}, {6, 5}, {6, 6}}, 2, true);
     auto* object = loom::GameObject::Create("Cat", scene);
     object->transform()->SetPosition(CellCentre(5, 5, 2));
-    TileInfo* found = map.FindUnoccupiedTileNearGameObject(object);
+    TilePtr found = map.FindUnoccupiedTileNearGameObject(object);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->WorldCoord, Vector3Int(4, 6, 2));
 }

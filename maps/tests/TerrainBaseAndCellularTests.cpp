@@ -52,7 +52,7 @@ TEST_F(TerrainFixture, NeighbourhoodCountsTreatTheAreaBoundsAsOutside) {
 
     // An area placed away from (0, 0) is counted by its own grid.
     auto room = std::make_shared<TileGrid>(4, 4, 1);
-    for (TileInfo& t : room->tiles()) t.TileType = TileType::Ground;
+    for (TileRef t : room->tiles()) t.TileType = TileType::Ground;
     map.MapAreasData().TryAdd(1, std::make_unique<MapAreaData>(room, Vector2Int(50, 0)));
     EXPECT_EQ(probe.GetSurroundVoidCount(1, 1, 1, 0), 0);
     EXPECT_EQ(probe.GetSurroundVoidCount(1, 3, 3, 0), 5);
@@ -196,7 +196,7 @@ TEST_F(TerrainFixture, SmoothingFollowsTheCaveRule) {
     };
     for (const Case& c : cases) {
         Map map(7, 7, 1, grid);
-        for (TileInfo& t : Tiles(map).tiles()) t.AreaType = AreaType::Bridge;
+        for (TileRef t : Tiles(map).tiles()) t.AreaType = AreaType::Bridge;
         int laid = 0;
         for (int x = c.at.x - 1; x <= c.at.x + 1; ++x)
             for (int y = c.at.y - 1; y <= c.at.y + 1; ++y)
@@ -204,7 +204,7 @@ TEST_F(TerrainFixture, SmoothingFollowsTheCaveRule) {
                     SetGround(map, {{x, y}});
                     ++laid;
                 }
-        TileInfo& tile = Tiles(map)(c.at.x, c.at.y, 0);
+        TileRef tile = Tiles(map)(c.at.x, c.at.y, 0);
         tile.TileType = c.before;
         tile.AreaType = c.area;
         SmoothMap smooth;
@@ -230,7 +230,7 @@ TEST_F(TerrainFixture, HoleFillingReadsDiagonalsAndSparesTheLastTwoColumnsAndRow
 
     // A fully ground map's frame (and the second-last column and row) never fill.
     Map full(6, 6, 1, grid);
-    for (TileInfo& t : Tiles(full).tiles()) t.TileType = TileType::Ground;
+    for (TileRef t : Tiles(full).tiles()) t.TileType = TileType::Ground;
     for (int x = 0; x < 6; ++x)
         for (int y = 0; y < 6; ++y)
             if (x == 0 || y == 0 || x >= 4 || y >= 4) Tiles(full)(x, y, 0).TileType = TileType::EMPTY;

@@ -44,7 +44,7 @@ TEST_F(TerrainFixture, SmallIslandsGoThroughTheFillTaskOneIslandAFrame) {
     EXPECT_EQ(Run(deletion, map), 1 + 4 + 1);
     EXPECT_TRUE(log->Contains("Small Islands Deleted: 2"));
     EXPECT_EQ(CellsOf(map, TileType::Ground).size(), 4u);
-    const TileInfo& reset = Tiles(map)(2, 3, 0);
+    ConstTileRef reset = Tiles(map)(2, 3, 0);
     EXPECT_EQ(reset.TileAreaType, TileAreaType::Normal);
     EXPECT_EQ(reset.AreaType, AreaType::General);
     EXPECT_EQ(reset.TileId, 0);
@@ -217,7 +217,7 @@ TEST_F(TerrainFixture, NoiseBlobsDrawOnlyForQualifyingBlobsAndRevertTheRest) {
                               NoiseCase{"too small for the band", {100000, 100001}, 100000, 1.0f},
                               NoiseCase{"beyond the rank", {1, 100000}, 0, 1.0f}}) {
         Map map(60, 60, 1, grid);
-        for (TileInfo& t : Tiles(map).tiles()) {
+        for (TileRef t : Tiles(map).tiles()) {
             t.TileType = TileType::Ground;
             t.TileId = 5;
         }
@@ -233,7 +233,7 @@ TEST_F(TerrainFixture, NoiseBlobsDrawOnlyForQualifyingBlobsAndRevertTheRest) {
         EXPECT_EQ(Run(noise, map), 3) << c.name;
         const size_t blobs = blobsOf(map);
         size_t carpeted = 0;
-        for (const TileInfo& t : Tiles(map).tiles()) {
+        for (ConstTileRef t : Tiles(map).tiles()) {
             EXPECT_EQ(t.TileId, 5);
             if (!t.CarpetInfos.empty()) {
                 ++carpeted;
@@ -286,7 +286,7 @@ TEST_F(TerrainFixture, ClosedOffAreasAndConversionRewriteByFilter) {
 
 TEST_F(TerrainFixture, ExactReplacementTouchesEveryLayerAndKeepsTheAreaType) {
     Map map(4, 4, 2, grid);
-    for (TileInfo& t : Tiles(map).tiles()) t.AreaType = AreaType::Bridge;
+    for (TileRef t : Tiles(map).tiles()) t.AreaType = AreaType::Bridge;
     Tiles(map)(1, 1, 1).TileType = TileType::Ground;
     Tiles(map)(2, 2, 0).TileType = TileType::Ground;
     Tiles(map)(2, 2, 0).TileId = 1;
@@ -298,7 +298,7 @@ TEST_F(TerrainFixture, ExactReplacementTouchesEveryLayerAndKeepsTheAreaType) {
     replace._replaceTileAreaType = TileAreaType::Wall;
     replace._replaceTileId = 8;
     EXPECT_EQ(Run(replace, map), 2);
-    const TileInfo& changed = Tiles(map)(1, 1, 1);
+    ConstTileRef changed = Tiles(map)(1, 1, 1);
     EXPECT_EQ(changed.TileType, TileType::Water);
     EXPECT_EQ(changed.TileAreaType, TileAreaType::Wall);
     EXPECT_EQ(changed.TileId, 8);
@@ -363,7 +363,7 @@ TEST_F(TerrainFixture, BottommostOrLeftmostRulesApplyInOrderToTheTilesAsTheyWere
     };
     for (const Case& c : cases) {
         Map map(5, 5, 1, grid);
-        for (TileInfo& t : Tiles(map).tiles()) {
+        for (TileRef t : Tiles(map).tiles()) {
             t.TileType = TileType::Ground;
             t.TileAreaType = c.neighbourKind;
         }

@@ -46,7 +46,7 @@ bool Utilities::PaintTile(Map& map, Vector3Int p, uint8_t mapAreaId, TileType ti
         Log::Error("TileManager.Utilities.PaintTile(): Refused a tile outside the map's areas at " + detail());
         return false;
     }
-    TileInfo& tile = area->TileOfCell(p);
+    TileRef tile = area->TileOfCell(p);
     tile.TileType = tileType;
     tile.AreaType = areaType;
     tile.TileAreaType = tileAreaType;
@@ -56,8 +56,8 @@ bool Utilities::PaintTile(Map& map, Vector3Int p, uint8_t mapAreaId, TileType ti
     return true;
 }
 
-std::vector<TileInfo*> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaData& a, Vector3Int c, int32_t size) {
-    std::vector<TileInfo*> out;
+std::vector<TilePtr> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaData& a, Vector3Int c, int32_t size) {
+    std::vector<TilePtr> out;
     if (c.z < 2) {
         Log::Error("TileManager.Utilities.FindSurroundingUnoccupiedTiles(): centerTilePosition.z (" +
                    std::to_string(c.z) + ") < 2! Returning empty list... [Debug Info] centerTilePosition: " +
@@ -72,21 +72,21 @@ std::vector<TileInfo*> Utilities::FindSurroundingUnoccupiedTiles(const MapAreaDa
             const int32_t lx = x - a.Position.x, ly = y - a.Position.y;
             if (lx < 0 || ly < 0 || lx >= a.MaxWidth || ly >= a.MaxDepth || !a.TileData->Contains(lx, ly, layer))
                 continue;
-            TileInfo& tile = (*a.TileData)(lx, ly, layer);
+            TileRef tile = (*a.TileData)(lx, ly, layer);
             if (!tile.IsOccupied() && (*a.TileData)(lx, ly, layer - 1).TileType != TileType::EMPTY)
-                out.push_back(&tile);
+                out.push_back(a.TileData->Ptr(lx, ly, layer));
         }
     }
     return out;
 }
 
-std::vector<TileInfo*> Utilities::RandomSelectNumberOfTiles(std::vector<TileInfo*>& tileList, int32_t n) {
+std::vector<TilePtr> Utilities::RandomSelectNumberOfTiles(std::vector<TilePtr>& tileList, int32_t n) {
     if (n >= static_cast<int32_t>(tileList.size())) return tileList;
     Shuffle(tileList);
     return {tileList.begin(), tileList.begin() + std::max(n, 0)};
 }
 
-NetTileInfo Utilities::ConvertTileInfoToNetTileInfo(const TileInfo& t) {
+NetTileInfo Utilities::ConvertTileInfoToNetTileInfo(ConstTileRef t) {
     NetTileInfo n;
     n.MapAreaId = t.MapAreaId;
     n.TileType = static_cast<int32_t>(t.TileType);
@@ -102,10 +102,10 @@ NetTileInfo Utilities::ConvertTileInfoToNetTileInfo(const TileInfo& t) {
     return n;
 }
 
-std::vector<NetTileInfo> Utilities::ConvertTileInfoToNetTileInfo(const std::vector<TileInfo*>& list) {
+std::vector<NetTileInfo> Utilities::ConvertTileInfoToNetTileInfo(const std::vector<TilePtr>& list) {
     std::vector<NetTileInfo> out;
     out.reserve(list.size());
-    for (const TileInfo* t : list)
+    for (ConstTilePtr t : list)
         if (t) out.push_back(ConvertTileInfoToNetTileInfo(*t));
     return out;
 }

@@ -76,15 +76,15 @@ public:
     // returns false with an error line.
     static bool PaintTile(Map& map, loom::Vector3Int tilePosition, uint8_t mapAreaId, TileType tileType,
                           AreaType areaType, TileAreaType tileAreaType, int32_t tileId);
-    static std::vector<TileInfo*> FindSurroundingUnoccupiedTiles(const MapAreaData& mapAreaData,
+    static std::vector<TilePtr> FindSurroundingUnoccupiedTiles(const MapAreaData& mapAreaData,
                                                                  loom::Vector3Int absoluteCenterTilePosition,
                                                                  int32_t size);
     // All of the list, without a draw, when n covers it; else shuffles the
     // list in place and answers its first n entries.
-    static std::vector<TileInfo*> RandomSelectNumberOfTiles(std::vector<TileInfo*>& tileList,
+    static std::vector<TilePtr> RandomSelectNumberOfTiles(std::vector<TilePtr>& tileList,
                                                             int32_t targetNumberOfTiles);
-    static NetTileInfo ConvertTileInfoToNetTileInfo(const TileInfo& tileInfo);
-    static std::vector<NetTileInfo> ConvertTileInfoToNetTileInfo(const std::vector<TileInfo*>& tileInfoList);
+    static NetTileInfo ConvertTileInfoToNetTileInfo(ConstTileRef tileInfo);
+    static std::vector<NetTileInfo> ConvertTileInfoToNetTileInfo(const std::vector<TilePtr>& tileInfoList);
     static void SetNetTileInfoOccupiedStatus(bool isOccupied, std::vector<NetTileInfo>& netTileInfos);
     // Its own walk: j = RNG.Next(i, n) for i from 0 to n − 2 (one draw each).
     template <class T>

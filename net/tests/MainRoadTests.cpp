@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@
 namespace {
 
 using namespace loom::net::testing;
+
+// The two numbers that follow `prefix` at its first place in `text`, read
+// with `format` (a scanf format for two doubles); empty when absent.
+std::vector<double> Numbers(const std::string& text, const std::string& prefix, const char* format) {
+    const size_t at = text.find(prefix);
+    double a = 0, b = 0;
+    if (at == std::string::npos || std::sscanf(text.c_str() + at + prefix.size(), format, &a, &b) != 2) return {};
+    return {a, b};
+}
 
 bool Contains(const fs::path& path, const std::string& text, int polls) {
     for (int i = 0; i < polls; ++i) {
@@ -118,11 +128,29 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500)) << Read(serverLog);
         EXPECT_EQ(Read(serverLog).find("server-key"), std::string::npos) << "the server key is never logged";
 
+        // The server spawns the client's player agent; the client sees it as its
+        // own, walks it up for two seconds and lets it rest.
+        ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "rollbacks", 1, 500)) << Read(client.out) << Read(dir / "client.err");
+        const std::vector<double> clientAt = Numbers(Read(client.out), "agent at ", "%lf %lf");
+        ASSERT_EQ(clientAt.size(), 2u) << Read(client.out);
+        EXPECT_GT(clientAt[1], 1.0) << "holding W moved the agent up on the client";
+        EXPECT_NEAR(clientAt[0], 0.0, 1e-3);
+        const std::string out2 = Read(client.out);
+        EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
+
         // A killed client falls silent; the server's time-out drops it and the
         // room closes with its last player.
         kill(client.pid, SIGKILL);
         ASSERT_TRUE(Processes::WaitExit(client, 500));
         EXPECT_TRUE(Contains(serverLog, "OnPlayerLeft: 0", 1000)) << Read(serverLog);
+        // Where the server last had the agent is where the client saw it rest.
+        ASSERT_TRUE(Contains(serverLog, "left, its agent at", 200)) << Read(serverLog);
+        const std::vector<double> serverAt =
+            Numbers(Read(serverLog), "left, its agent at (", "%lf, %lf");
+        ASSERT_EQ(serverAt.size(), 2u) << Read(serverLog);
+        EXPECT_NEAR(serverAt[0], clientAt[0], 1e-3);
+        EXPECT_NEAR(serverAt[1], clientAt[1], 1e-3);
         EXPECT_TRUE(Contains(serverLog, "OnShutdown: Ok", 200)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "GameContext.RemoveGameSessionRunner: MainGame", 100)) << Read(serverLog);
 

@@ -16,7 +16,11 @@
 // "props {...}" (the room's properties), "objects N" (networked objects it
 // holds, once the session and the team manager arrived), with --play "ready",
 // "countdown", "started" (the server's game start acknowledged to it) and
-// "scene NAME" (each scene it enters), then "bye".
+// "scene NAME" (each scene it enters); in "GameScene", once its player agent
+// has spawned, "agent spawned", then its scripted keyboard holds W for two
+// seconds ("released W") and, with the agent at rest, "agent at X Y" (its
+// position) and "rollbacks N" (how often it reconciled with the server);
+// then "bye".
 
 #include <chrono>
 #include <csignal>
@@ -26,9 +30,15 @@
 #include <string_view>
 #include <thread>
 
+#include "agents/AgentTemplates.h"
+#include "agents/player/InputActionBased.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerInputAction.h"
+#include "agents/player/PlayerManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
@@ -40,7 +50,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/InputActionMap.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedDevice.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/net/udp/UdpNetwork.h"
 
 namespace {
@@ -77,15 +93,39 @@ int main(int argc, char** argv) {
 
     loom::Engine engine;
     Quillmoor::Networking::RegisterNetworkTemplates();
+    Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     loom::net::udp::UdpNetwork network(settings);
     Quillmoor::Networking::GameHandler::network = &network;
     engine.scenes().CreateScene("Client");
     // The executable's scenes in its order (a runner names a scene by its build
-    // index); a client of this tool places nothing in them.
-    for (const char* name : {"GameInit", "HomeScene", "SocialHubScene", "ChangeSceneHelperScene", "GameScene"})
+    // index); of these it places only the mission's networked objects.
+    for (const char* name : {"GameInit", "HomeScene", "SocialHubScene", "ChangeSceneHelperScene"})
         engine.scenes().RegisterScene(name, [](loom::Scene&) {});
+    engine.scenes().RegisterScene("GameScene", Quillmoor::Agents::PlaceMissionSceneObjects);
+    // The player's controls on a scripted keyboard, read by its agent each frame.
+    loom::input::InputSystem input;
+    for (const char* device : {"Keyboard", "Mouse", "Gamepad", "Touchscreen"}) input.AddDevice(device);
+    loom::input::ScriptedDevice keyboard(input);
+    input.AttachTo(engine);
+    Quillmoor::Agents::PlayerInputAction* controls = nullptr;
+    if (play) {
+        std::string error;
+        auto actions = Quillmoor::Agents::InputActionBased::FromFile(
+            input, loom::Application::streamingAssetsPath() + "/Input/InputActionBased.json", &error);
+        if (!actions) {
+            std::fprintf(stderr, "quillmoor_netclient: no controls: %s\n", error.c_str());
+            return 2;
+        }
+        actions->PlayerActions().Enable();
+        auto* object = loom::GameObject::Create("PlayerInputAction");
+        loom::GameObject::DontDestroyOnLoad(object);
+        controls = object->AddComponent<Quillmoor::Agents::PlayerInputAction>();
+        controls->SetActions(std::move(actions));
+        Quillmoor::Agents::PlayerAgent::localControls =
+            Quillmoor::Agents::PlayerAgent::ControlsSource(&Quillmoor::Agents::PlayerInputAction::ReadInstance);
+    }
     // The mission's scenes come as content, from the streaming assets.
     loom::GameObject::Create("Addressables")->AddComponent<Quillmoor::MyAddressables::AddressablesManager>();
     auto* hub = loom::GameObject::Create("Hub")->AddComponent<Quillmoor::MessageHubSingleton>();
@@ -122,6 +162,9 @@ int main(int argc, char** argv) {
         auto* runner = handler->mainGame()->Runner();
         bool reported = false, readied = false, counting = false, saidStarted = false;
         std::string scene;
+        // The walk of its agent: 0 not spawned, 1 holding W, 2 released, 3 reported.
+        int walk = 0;
+        std::chrono::steady_clock::time_point walkStep;
         while (frame()) {
             runner = handler->mainGame()->Runner();
             if (!runner) break;
@@ -153,8 +196,40 @@ int main(int argc, char** argv) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
             }
+            if (scene != "GameScene" || walk == 3) continue;
+            using Quillmoor::Agents::PlayerManager;
+            auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
+                                                             PlayerManager::Instance()->LocalPlayer.Get())
+                                                       : nullptr;
+            if (!agent) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (walk == 0) {
+                Say("agent spawned");
+                // The mission's loading is over: the agent lets its player move.
+                Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent loaded;
+                hub->GetMessageHub().Publish(loaded);
+                keyboard.Press("<Keyboard>/w");
+                walk = 1;
+                walkStep = now;
+            } else if (walk == 1 && now - walkStep >= std::chrono::seconds(2)) {
+                keyboard.Release("<Keyboard>/w");
+                Say("released W");
+                walk = 2;
+                walkStep = now;
+            } else if (walk == 2 && now - walkStep >= std::chrono::milliseconds(1500)) {
+                const loom::Vector3 at = agent->transform()->position();
+                char line[96];
+                std::snprintf(line, sizeof line, "agent at %.4f %.4f", at.x, at.y);
+                Say(line);
+                Say("rollbacks " + std::to_string(runner->stats().rollbacks));
+                walk = 3;
+            }
         }
     }
+    // The controls hold the input system's actions; they go before it.
+    if (controls) controls->SetActions(nullptr);
+    input.Detach();
+    Quillmoor::Agents::PlayerAgent::localControls = Quillmoor::Agents::PlayerAgent::ControlsSource();
     Quillmoor::Networking::GameHandler::network = nullptr;
     loom::Object::Destroy(handler->gameObject());
     engine.RunFrame();

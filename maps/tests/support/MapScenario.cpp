@@ -14,7 +14,7 @@ void LayGround(Map& map) {
     TileGrid& tiles = *map.MainArea().TileData;
     for (int32_t x = 0; x < tiles.GetLength(0); ++x) {
         for (int32_t y = 0; y < tiles.GetLength(1); ++y) {
-            TileInfo& tile = tiles(x, y, 0);
+            TileRef tile = tiles(x, y, 0);
             tile.TileType = TileType::Ground;
             tile.TileAreaType = RNG::Next(0, 10) == 0 ? TileAreaType::Wall : TileAreaType::Normal;
         }
@@ -97,7 +97,7 @@ uint64_t MapHash(const Map& map) {
         for (int32_t x = 0; x < grid.GetLength(0); ++x) {
             for (int32_t y = 0; y < grid.GetLength(1); ++y) {
                 for (int32_t layer = 0; layer < grid.GetLength(2); ++layer) {
-                    const TileInfo& t = grid(x, y, layer);
+                    ConstTileRef t = grid(x, y, layer);
                     f.Int(static_cast<int32_t>(t.TileType));
                     f.Int(static_cast<int32_t>(t.AreaType));
                     f.Int(static_cast<int32_t>(t.TileAreaType));

@@ -445,10 +445,47 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
         if (indices[p]) ++tiles_[indices[p]].uses;
     }
     size_t i = 0;
-    for (int z = b.zMin(); z < b.zMax(); ++z) {
-        for (int y = b.yMin(); y < b.yMax(); ++y) {
-            for (int x = b.xMin(); x < b.xMax(); ++x, ++i)
-                Put({x, y, z}, indices[entries[i]], mark ? static_cast<long long>(i) : kUnknownEntry);
+    if (mark) {
+        // A row of the block is taken a chunk at a time. A plain tile put over
+        // an empty or plain cell changes only the cell, its counts and its
+        // marks (no hook, its data comes at the commit), which is done here;
+        // every other change, and every change once some tile looks at its
+        // neighbours, goes through Put.
+        for (int z = b.zMin(); z < b.zMax(); ++z) {
+            for (int y = b.yMin(); y < b.yMax(); ++y) {
+                for (int x = b.xMin(); x < b.xMax();) {
+                    const Vector3Int key = ChunkKey({x, y, z});
+                    const int runEnd = std::min(b.xMax(), (key.x + 1) * kChunkSide);
+                    Chunk* chunk = FindChunk(key);
+                    for (; x < runEnd; ++x, ++i) {
+                        const uint32_t tile = indices[entries[i]];
+                        Cell* slot = chunk ? &chunk->cells[ChunkIndex({x, y, z})] : nullptr;
+                        const uint32_t old = slot ? slot->tile : 0;
+                        if (old == tile) continue;
+                        if (!slot || reach_ != 0 || !tiles_[tile].plain || (old && !tiles_[old].plain)) {
+                            Put({x, y, z}, tile, static_cast<long long>(i));
+                            chunk = FindChunk(key);
+                            continue;
+                        }
+                        slot->tile = tile;
+                        ++tiles_[tile].uses;
+                        if (!old) {
+                            ++chunk->count;
+                            ++count_;
+                        } else if (--tiles_[old].uses == 0) {
+                            unusedTiles_.push_back(old);
+                        }
+                        blockMarks_[i] |= kChanged | kRefresh;
+                        boundsDirty_ = true;
+                    }
+                }
+            }
+        }
+    } else {
+        for (int z = b.zMin(); z < b.zMax(); ++z) {
+            for (int y = b.yMin(); y < b.yMax(); ++y) {
+                for (int x = b.xMin(); x < b.xMax(); ++x, ++i) Put({x, y, z}, indices[entries[i]], kUnknownEntry);
+            }
         }
     }
     for (uint32_t index : indices)

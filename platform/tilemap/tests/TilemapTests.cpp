@@ -249,6 +249,46 @@ TEST_F(TilemapFixture, BlocksGivenAsPaletteIndicesSetTheSameCellsAndRefuseBadInd
     EXPECT_EQ(changes, 5);
 }
 
+// A block across chunk borders and negative cells, over cells that hold
+// nothing, a plain tile or a tile with data per cell, setting, replacing and
+// clearing: the same tiles, data, count and changed cells as setting each cell.
+TEST_F(TilemapFixture, PaletteBlocksOverFilledCellsMatchSettingEachCell) {
+    auto* other = GameObject::Create("Other", gridObject)->AddComponent<Tilemap>();
+    auto grass = Tile::Create("Grass", MakeSprite("grass"));
+    auto rock = Tile::Create("Rock", MakeSprite("rock"));
+    auto random = std::make_shared<RandomTile>("Random");
+    random->sprites = {MakeSprite("a"), MakeSprite("b"), MakeSprite("c")};
+    const BoundsInt block({-40, -3, 0}, {90, 3, 2});
+    for (Tilemap* t : {tilemap, other})
+        for (int x = block.xMin(); x < block.xMax(); x += 3)
+            t->SetTile({x, -2, 0}, (x / 3) % 2 ? std::shared_ptr<TileBase>(grass) : random);
+    const std::shared_ptr<TileBase> palette[] = {nullptr, grass, rock};
+    std::vector<uint32_t> entries(static_cast<size_t>(block.Volume()));
+    for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>((i * 7 + i / 5) % 3);
+    std::vector<Vector3Int> byBlock, byCell;
+    tilemap->tilesChanged.Connect([&](std::span<const Vector3Int> c) { byBlock.insert(byBlock.end(), c.begin(), c.end()); });
+    other->tilesChanged.Connect([&](std::span<const Vector3Int> c) { byCell.insert(byCell.end(), c.begin(), c.end()); });
+    ASSERT_TRUE(tilemap->SetTilesBlock(block, palette, entries));
+    size_t i = 0;
+    for (int z = block.zMin(); z < block.zMax(); ++z)
+        for (int y = block.yMin(); y < block.yMax(); ++y)
+            for (int x = block.xMin(); x < block.xMax(); ++x) other->SetTile({x, y, z}, palette[entries[i++]]);
+    for (auto* cells : {&byBlock, &byCell}) {
+        std::sort(cells->begin(), cells->end());
+        cells->erase(std::unique(cells->begin(), cells->end()), cells->end());
+    }
+    EXPECT_EQ(byBlock, byCell);
+    EXPECT_EQ(tilemap->tileCount(), other->tileCount());
+    EXPECT_EQ(tilemap->cellBounds().position, other->cellBounds().position);
+    EXPECT_EQ(tilemap->cellBounds().size, other->cellBounds().size);
+    for (int z = block.zMin(); z < block.zMax(); ++z)
+        for (int y = block.yMin(); y < block.yMax(); ++y)
+            for (int x = block.xMin(); x < block.xMax(); ++x) {
+                EXPECT_EQ(tilemap->GetTile({x, y, z}), other->GetTile({x, y, z})) << x << ", " << y << ", " << z;
+                EXPECT_EQ(tilemap->GetSprite({x, y, z}), other->GetSprite({x, y, z})) << x << ", " << y << ", " << z;
+            }
+}
+
 TEST_F(TilemapFixture, RuleTilesFollowTheirNeighboursAndGameRuleKinds) {
     auto lone = MakeSprite("lone"), joined = MakeSprite("joined"), bridged = MakeSprite("bridged");
     auto water = Tile::Create("water");

@@ -415,19 +415,26 @@ void InventoryManager::UpdateResourceInventoryItems(const std::vector<ResourceIn
         if (item.itemID) SetItemAmountInResourceInventory(*item.itemID, item.quantity);
 }
 
-void InventoryManager::SetItemAmountInResourceInventory(const std::string& itemID, int32_t quantity) {
-    if (quantity < 0 || itemID.empty()) return;
+std::pair<ResourceDictionary*, const ItemDataSO*> InventoryManager::ResourceDictionaryFor(const std::string& itemID,
+                                                                                      const char* caller) {
     const ItemDataSO* item = Find(itemID);
     if (!item) {
-        loom::Log::Error("InventoryManager.SetItemAmountInResourceInventory: Cannot find ItemDataSO with itemID: " + itemID);
-        return;
+        loom::Log::Error(std::string("InventoryManager.") + caller + ": Cannot find ItemDataSO with itemID: " + itemID);
+        return {nullptr, nullptr};
     }
     ResourceDictionary* d = DictionaryOfKind(item->ItemType());
     if (!d) {
         loom::Log::Error(loom::Format("InventoryManager.AddItemToResourceInventory: implementation of item type: {0} is not yet handled",
                                       Models::ToString(item->ItemType())));
-        return;
+        return {nullptr, nullptr};
     }
+    return {d, item};
+}
+
+void InventoryManager::SetItemAmountInResourceInventory(const std::string& itemID, int32_t quantity) {
+    if (quantity < 0 || itemID.empty()) return;
+    auto [d, item] = ResourceDictionaryFor(itemID, "SetItemAmountInResourceInventory");
+    if (!d) return;
     if (ItemStack* stack = d->Find(itemID)) {
         stack->SetAmount(quantity);
     } else {
@@ -437,17 +444,8 @@ void InventoryManager::SetItemAmountInResourceInventory(const std::string& itemI
 
 void InventoryManager::AddItemToResourceInventory(const std::string& itemID, int32_t quantity) {
     if (quantity < 1 || itemID.empty()) return;
-    const ItemDataSO* item = Find(itemID);
-    if (!item) {
-        loom::Log::Error("InventoryManager.AddItemToResourceInventory: Cannot find ItemDataSO with itemID: " + itemID);
-        return;
-    }
-    ResourceDictionary* d = DictionaryOfKind(item->ItemType());
-    if (!d) {
-        loom::Log::Error(loom::Format("InventoryManager.AddItemToResourceInventory: implementation of item type: {0} is not yet handled",
-                                      Models::ToString(item->ItemType())));
-        return;
-    }
+    auto [d, item] = ResourceDictionaryFor(itemID, "AddItemToResourceInventory");
+    if (!d) return;
     if (ItemStack* stack = d->Find(itemID)) {
         stack->ChangeAmount(quantity);
     } else {

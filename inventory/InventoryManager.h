@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/records/APIInventorySchemaV2.h"
@@ -128,6 +129,9 @@ protected:
 
 private:
     ResourceDictionary* DictionaryOfKind(Models::EItemType type);
+    // The resource dictionary that holds `itemID`'s kind, with the item's
+    // definition; {null, null} after logging when either is missing.
+    std::pair<ResourceDictionary*, const ItemDataSO*> ResourceDictionaryFor(const std::string& itemID, const char* caller);
     void UseFruit(const std::shared_ptr<ItemStack>& stack);
     void PublishPage();
 

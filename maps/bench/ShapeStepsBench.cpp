@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenLine.h"
 #include "core/util/RNG.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/ShapeScenario.h"
@@ -27,23 +28,8 @@ using namespace Quillmoor;
 using namespace Quillmoor::Maps;
 using Common::Services::RNG;
 
-namespace {
-
-double ThreadCpuMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The golden line that starts with `key`, or "(none)".
-std::string Golden(const std::string& key) {
-    std::ifstream file(QUILLMOOR_MAP_HASHES);
-    for (std::string line; std::getline(file, line);)
-        if (line.starts_with(key + " ")) return line;
-    return "(none)";
-}
-
-}  // namespace
+using Quillmoor::Maps::Bench::GoldenLine;
+using Quillmoor::Maps::Bench::ThreadCpuMilliseconds;
 
 int main() {
     loom::Log::SetStderrEnabled(false);
@@ -83,7 +69,7 @@ int main() {
             char line[128];
             std::snprintf(line, sizeof line, "%s %016llx %d", key,
                           static_cast<unsigned long long>(Testing::MapHash(map)), RNG::CheckCount());
-            const std::string golden = Golden(key);
+            const std::string golden = GoldenLine(key);
             std::printf("  all steps %.2f ms (budget %.0f ms)%s\n", total, size.budget,
                         total <= size.budget ? "" : "  OVER BUDGET");
             std::printf("  hash %s\n  gold %s%s\n", line, golden.c_str(), golden == line ? "" : "  MISMATCH");

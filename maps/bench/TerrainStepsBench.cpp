@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "GoldenLine.h"
 #include "core/util/RNG.h"
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
@@ -26,23 +27,8 @@ using namespace Quillmoor;
 using namespace Quillmoor::Maps;
 using Common::Services::RNG;
 
-namespace {
-
-double CpuMilliseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-std::string GoldenLine(const std::string& key) {
-    std::ifstream file(QUILLMOOR_MAP_HASHES);
-    std::string line;
-    while (std::getline(file, line))
-        if (line.rfind(key + " ", 0) == 0) return line;
-    return "(none)";
-}
-
-}  // namespace
+using Quillmoor::Maps::Bench::GoldenLine;
+using Quillmoor::Maps::Bench::ThreadCpuMilliseconds;
 
 int main() {
     loom::Log::SetStderrEnabled(false);
@@ -57,23 +43,23 @@ int main() {
     };
     int failures = 0;
     for (const Size size : {Size{256, "quillmoor-cave-1", 20.0}, Size{500, "quillmoor-cave-3", 60.0}}) {
-        const double createStart = CpuMilliseconds();
+        const double createStart = ThreadCpuMilliseconds();
         Map map(size.side, size.side, 3, grid);
-        const double created = CpuMilliseconds() - createStart;
+        const double created = ThreadCpuMilliseconds() - createStart;
 
-        const double walkStart = CpuMilliseconds();
+        const double walkStart = ThreadCpuMilliseconds();
         int64_t ground = 0;
         for (ConstTileRef t : map.MainArea().TileData->tiles()) ground += t.TileType == TileType::Ground;
-        const double walk = CpuMilliseconds() - walkStart;
+        const double walk = ThreadCpuMilliseconds() - walkStart;
 
         RNG::Set(size.seed);
         std::printf("%d x %d x 3 (seed %s): map creation %.2f ms\n", size.side, size.side, size.seed, created);
         double total = 0;
         int32_t draws = 0;
         for (const auto& step : Testing::CaveStepList()) {
-            const double start = CpuMilliseconds();
+            const double start = ThreadCpuMilliseconds();
             Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
-            const double spent = CpuMilliseconds() - start;
+            const double spent = ThreadCpuMilliseconds() - start;
             total += spent;
             std::printf("  %-26s %8.2f ms  %7d draws\n", step->assetName.c_str(), spent, RNG::CheckCount() - draws);
             draws = RNG::CheckCount();

@@ -45,7 +45,7 @@ PlayerEffectController::PlayerEffectController()
                                        _network_TEMPORARY_isUsingItem = true;
                                        if (_buffController && _useItemDebuffData)
                                            _buffController->Network_TryAddBuff(*_useItemDebuffData);
-                                       if (IEffect* effect = catalogue.itemUsingEffect ? catalogue.itemUsingEffect(itemID) : nullptr)
+                                       if (EffectSO* effect = catalogue.itemUsingEffect ? catalogue.itemUsingEffect(itemID) : nullptr)
                                            Network_TriggerEffect(*effect);
                                    }),
       RPC_TEMPORARY_OnStopUseItem(this, "RPC_TEMPORARY_OnStopUseItem", kItemCallers, RpcTargets::StateAuthority,
@@ -87,20 +87,20 @@ void PlayerEffectController::FixedUpdateNetwork() {
     if (_local_context) _local_context->SetFloatTick(runner() ? static_cast<float>(runner()->tick()) : 0.0f);
 }
 
-void PlayerEffectController::Network_TriggerEffect(const std::vector<IEffect*>& effects) {
-    for (IEffect* effect : effects)
+void PlayerEffectController::Network_TriggerEffect(const std::vector<EffectSO*>& effects) {
+    for (EffectSO* effect : effects)
         if (effect) Network_TriggerEffect(*effect);
 }
 
-void PlayerEffectController::Network_TriggerEffect(IEffect& effect) {
+void PlayerEffectController::Network_TriggerEffect(EffectSO& effect) {
     if (_local_context) effect.Network_OnTrigger(*_local_context);
     Network_AddEffectToHistoryBuffer(effect);
 }
 
-void PlayerEffectController::Network_AddEffectToHistoryBuffer(IEffect& effect) {
+void PlayerEffectController::Network_AddEffectToHistoryBuffer(EffectSO& effect) {
     const int32_t index = catalogue.findIndexOfEffectSO ? catalogue.findIndexOfEffectSO(effect) : -1;
     if (index == -1) {
-        Logger::LogError("PlayerEffectController.Network_AddEffectToList: Cannot find index of effect " + effect.Name() +
+        Logger::LogError("PlayerEffectController.Network_AddEffectToList: Cannot find index of effect " + effect.assetName +
                          "!");
         return;
     }
@@ -118,7 +118,7 @@ void PlayerEffectController::Local_ReplayEffects() {
     // slots already overwritten, as every peer does alike.
     for (int32_t i = _local_effectAccumulativeCount; i < networked; ++i) {
         const NetworkEffect entry = _network_effectHistoryBuffer.Get(i % MAX_CONCURRENT_EFFECTS);
-        if (IEffect* effect = catalogue.getEffectSOByIndex ? catalogue.getEffectSOByIndex(entry.EffectSOIndex()) : nullptr)
+        if (EffectSO* effect = catalogue.getEffectSOByIndex ? catalogue.getEffectSOByIndex(entry.EffectSOIndex()) : nullptr)
             effect->Local_OnTrigger(*_local_context);
     }
     _local_effectAccumulativeCount = networked;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/Definitions.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
@@ -35,39 +36,21 @@ class Agent;
 class AgentDirection;
 class ICharacterBuffController;
 
-enum class EItemUsageType : int32_t { None = 0, Use = 1, Equip = 2, Upgrade = 3 };
-
-// What an effect sees when it runs.
-class IEffectContext {
-public:
-    virtual ~IEffectContext() = default;
-    virtual loom::net::NetworkRunner* Runner() const = 0;
-    virtual Agents::Agent* Agent() const = 0;
-    virtual float FloatTick() const = 0;
-};
-
-// An effect of the global effect registry.
-class IEffect {
-public:
-    virtual ~IEffect() = default;
-    virtual const std::string& Name() const = 0;
-    // In the simulation, once, on the state authority.
-    virtual void Network_OnTrigger(IEffectContext& context) = 0;
-    // Presentation, once on every peer.
-    virtual void Local_OnTrigger(IEffectContext& context) = 0;
-};
+using Inventory::Models::EItemUsageType;
+using ::Quillmoor::EffectSO;
+using ::Quillmoor::IEffectContext;
 
 // The global effect registry and the items' effects, as the effect and
 // inventory layers provide them.
 struct EffectCatalogue {
     // -1 when the effect is not registered.
-    std::function<int32_t(const IEffect&)> findIndexOfEffectSO;
-    std::function<IEffect*(int32_t)> getEffectSOByIndex;
+    std::function<int32_t(const EffectSO&)> findIndexOfEffectSO;
+    std::function<EffectSO*(int32_t)> getEffectSOByIndex;
     // The effects of the item's first usage of that type, in order; empty
     // for an unknown item or one without such a usage.
-    std::function<std::vector<IEffect*>(const std::string& itemID, EItemUsageType type)> itemUsageEffects;
+    std::function<std::vector<EffectSO*>(const std::string& itemID, EItemUsageType type)> itemUsageEffects;
     // The item's using effect, if it has one.
-    std::function<IEffect*(const std::string& itemID)> itemUsingEffect;
+    std::function<EffectSO*(const std::string& itemID)> itemUsingEffect;
 };
 
 struct NetworkEffect {
@@ -101,8 +84,8 @@ public:
     loom::net::Rpc<std::string> RPC_TEMPORARY_OnStartUseItem;
     loom::net::Rpc<> RPC_TEMPORARY_OnStopUseItem;
 
-    void Network_TriggerEffect(const std::vector<IEffect*>& effects);
-    void Network_TriggerEffect(IEffect& effect);
+    void Network_TriggerEffect(const std::vector<EffectSO*>& effects);
+    void Network_TriggerEffect(EffectSO& effect);
     bool TEMPORARY_IsUsingItem() const { return IsSpawned() && _network_TEMPORARY_isUsingItem.Get(); }
     int32_t EffectAccumulativeCount() const { return _network_effectAccumulativeCount.Get(); }
     // Shows the effects this peer has not shown yet; each rendered frame.
@@ -116,7 +99,7 @@ protected:
 
 private:
     class Context;
-    void Network_AddEffectToHistoryBuffer(IEffect& effect);
+    void Network_AddEffectToHistoryBuffer(EffectSO& effect);
 
     loom::net::Networked<bool> _network_TEMPORARY_isUsingItem{this, "_network_TEMPORARY_isUsingItem"};
     loom::net::NetworkArray<NetworkEffect, MAX_CONCURRENT_EFFECTS> _network_effectHistoryBuffer{

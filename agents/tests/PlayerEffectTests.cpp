@@ -14,13 +14,11 @@ namespace {
 
 constexpr const char* kEffectPlayer = "AgentsTest.EffectPlayer";
 
-struct CountingEffect final : IEffect {
-    std::string name;
+struct CountingEffect final : EffectSO {
     int simulated = 0;
     // The effect indices each runner showed, in order.
     std::map<loom::net::NetworkRunner*, std::vector<int>>* shown = nullptr;
     int index = 0;
-    const std::string& Name() const override { return name; }
     void Network_OnTrigger(IEffectContext&) override { ++simulated; }
     void Local_OnTrigger(IEffectContext& context) override { (*shown)[context.Runner()].push_back(index); }
 };
@@ -40,26 +38,26 @@ struct PlayerEffects : DevicesFixture {
                 effects->_agentDirection = root.GetComponent<AgentDirection>();
             });
         for (int i = 0; i < 10; ++i) {
-            effects[i].name = "effect" + std::to_string(i);
+            effects[i].assetName = "effect" + std::to_string(i);
             effects[i].index = i;
             effects[i].shown = &shown;
         }
-        unregistered.name = "stray";
+        unregistered.assetName = "stray";
         unregistered.shown = &shown;
         PlayerEffectController::catalogue = EffectCatalogue{
-            [this](const IEffect& e) {
+            [this](const EffectSO& e) {
                 for (int i = 0; i < 10; ++i)
                     if (&effects[i] == &e) return i;
                 return -1;
             },
-            [this](int32_t i) -> IEffect* { return i >= 0 && i < 10 ? &effects[i] : nullptr; },
+            [this](int32_t i) -> EffectSO* { return i >= 0 && i < 10 ? &effects[i] : nullptr; },
             [this](const std::string& item, EItemUsageType type) {
-                std::vector<IEffect*> out;
+                std::vector<EffectSO*> out;
                 if (item == "fruit" && type == EItemUsageType::Use)
                     out = {&effects[0], &effects[1], &effects[2]};
                 return out;
             },
-            [this](const std::string& item) -> IEffect* { return item == "fruit" ? &effects[3] : nullptr; },
+            [this](const std::string& item) -> EffectSO* { return item == "fruit" ? &effects[3] : nullptr; },
         };
         network.SetSeed(3);
         network.SetConditions({0.05, 0.01, 0.0});

@@ -156,7 +156,10 @@ public:
 // work in Network_OnTrigger, where the caller runs it (the state authority).
 class EffectSO : public DataAsset {
 public:
+    // In the simulation, once, on the state authority.
     virtual void Network_OnTrigger(IEffectContext& context) { (void)context; }
+    // Presentation, once on every peer.
+    virtual void Local_OnTrigger(IEffectContext& context) { (void)context; }
     static void Reflect(Fields<EffectSO>& f) { f.Inherit<DataAsset>(); }
 };
 

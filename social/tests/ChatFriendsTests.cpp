@@ -186,22 +186,8 @@ protected:
     void Publish(size_t i, auto event) {
         On(i, [&] { MessageHubSingleton::Instance()->GetMessageHub().Publish(event); });
     }
-    // Bounded by wall time, generously: the HTTPS legs run on other threads.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            devices.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void Settle(int frames = 40) {
-        for (int f = 0; f < frames; ++f) {
-            devices.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    bool RunUntil(const std::function<bool()>& done) { return Quillmoor::testing::RunDevicesUntil(devices, done); }
+    void Settle(int frames = 40) { Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(2)); }
     void ConnectAll(std::initializer_list<size_t> which) {
         for (size_t i : which) Publish(i, ConnectChatEvent{});
         ASSERT_TRUE(RunUntil([&] {

@@ -2,17 +2,42 @@
 // What the social tests share: three accounts and a loopback backend that
 // knows their friendships and requests, and a sink of every logged line.
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/records/Json.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/testing/Devices.h"
 #include "platform/http/testing/LoopbackServer.h"
 
 namespace Quillmoor::testing {
+
+// Frames of every device until `done`, bounded by wall time, generously: the
+// HTTPS legs run on other threads.
+inline bool RunDevicesUntil(loom::testing::Devices& devices, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        devices.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// `frames` frames of every device with a pause after each, for replies
+// that arrive on other threads.
+inline void SettleDevices(loom::testing::Devices& devices, int frames, std::chrono::milliseconds pause) {
+    for (int f = 0; f < frames; ++f) {
+        devices.RunFrame();
+        std::this_thread::sleep_for(pause);
+    }
+}
 
 struct Account {
     std::string username, display, token;

@@ -205,21 +205,8 @@ protected:
         auto in = devices.Enter(i);
         f();
     }
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            devices.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    void Settle(int frames = 30) {
-        for (int f = 0; f < frames; ++f) {
-            devices.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    bool RunUntil(const std::function<bool()>& done) { return Quillmoor::testing::RunDevicesUntil(devices, done); }
+    void Settle(int frames = 30) { Quillmoor::testing::SettleDevices(devices, frames, std::chrono::milliseconds(1)); }
     void ConnectBoth() {
         for (size_t i = 0; i < 2; ++i) On(i, [&] { players[i].hub->Publish(ConnectChatEvent{}); });
         ASSERT_TRUE(RunUntil([&] {

@@ -1,4 +1,5 @@
 #include "maps/paint/TileSetData.h"
+#include "maps/resources/ResourceComponents.h"
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
@@ -72,6 +73,9 @@ void TileMapData::Reflect(loom::Fields<TileMapData>& f) { f.Add("tileMapDataType
 
 loom::tilemap::Tilemap* TileMapData::Tilemap() const { return gameObject()->GetComponent<loom::tilemap::Tilemap>(); }
 
-void RegisterMapComponents() { loom::ComponentRegistry::Instance().Register<TileMapData>(); }
+void RegisterMapComponents() {
+    loom::ComponentRegistry::Instance().Register<TileMapData>();
+    RegisterMapResourceComponents();
+}
 
 }  // namespace Quillmoor::Maps

@@ -1,0 +1,35 @@
+#include "maps/resources/ResourceComponents.h"
+
+#include "maps/resources/CollectionVisuals.h"
+#include "maps/resources/MapResource.h"
+#include "maps/resources/MapResourceManager.h"
+#include "maps/resources/ResourceActions.h"
+#include "maps/resources/ResourcePresets.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Reflection.h"
+
+namespace Quillmoor::Maps {
+
+void RegisterMapResourceComponents() {
+    auto& registry = loom::ComponentRegistry::Instance();
+    registry.Register<MapResource>();
+    registry.Register<MapResourceManager>();
+    registry.Register<DissolveControl>();
+    registry.Register<SimpleProgressBar>();
+    registry.Register<FlyToTarget>();
+    registry.Register<ResourcesHiddenAction>();
+    registry.Register<MapResourcePresetSprinkler>();
+    registry.Register<MapResourcePresetVariater>();
+    registry.Register<MapResourcePresetJigsaw>();
+    loom::RegisterEnumNames<MapResourceType>(
+        {{"NONE", MapResourceType::NONE}, {"VelkStone", MapResourceType::VelkStone}, {"Glass", MapResourceType::Glass},
+         {"SpaceRuinsCrop", MapResourceType::SpaceRuinsCrop}, {"Rock", MapResourceType::Rock},
+         {"Ores", MapResourceType::Ores}, {"Flower_Bloom", MapResourceType::Flower_Bloom},
+         {"Flower_Cactus", MapResourceType::Flower_Cactus}, {"Flower_Octopus", MapResourceType::Flower_Octopus},
+         {"Flower_Unbloom", MapResourceType::Flower_Unbloom}, {"Old_Purple_Wood", MapResourceType::Old_Purple_Wood},
+         {"Purple_Wood", MapResourceType::Purple_Wood}, {"SpaceWreckage", MapResourceType::SpaceWreckage},
+         {"AmmoCreator", MapResourceType::AmmoCreator}, {"HealingVortex", MapResourceType::HealingVortex},
+         {"ATM", MapResourceType::ATM}, {"SableBun", MapResourceType::SableBun}, {"COUNT", MapResourceType::COUNT}});
+}
+
+}  // namespace Quillmoor::Maps

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/CharacterAgent.h"
 #include "core/data/Definitions.h"
 #include "maps/model/TileInfo.h"
 #include "maps/resources/IPlaceable.h"
@@ -21,10 +22,6 @@
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/VectorInt.h"
-
-namespace Quillmoor::Agents {
-class CharacterAgent;
-}
 
 namespace Quillmoor::Maps {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/player/PlayerInventoryData.h"
+#include "maps/tiles/ResourceDataSO.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
@@ -46,6 +47,7 @@ void InventoryManager::Awake() {
         return;
     }
     _instance = this;
+    Maps::CollectedResourceInventory::Set(this);
     RegisterInventoryAssetTypes();
     UIService::SetInventoryManager(this);
     if (!gameObject()->parent()) loom::GameObject::DontDestroyOnLoad(gameObject());
@@ -92,11 +94,16 @@ void InventoryManager::Start() {
         std::make_unique<InventoryList>("Inventory_1", T::Inventory, DEFAULT_BACKPACK_SLOT_COUNT);
 }
 
+void InventoryManager::Local_AddCollectedResourceToInventory(const Maps::ResourceDataSO& resourceData) {
+    Local_AddCollectedResourceToInventory<Maps::ResourceDataSO>(resourceData);
+}
+
 void InventoryManager::OnDestroy() {
     *_alive = false;
     // A destroyed keeper must not stay reachable: the next one takes its place.
     if (_instance == this) {
         _instance = nullptr;
+        if (Maps::CollectedResourceInventory::Get() == this) Maps::CollectedResourceInventory::Set(nullptr);
         UIService::SetInventoryManager(nullptr);
     }
     if (auto* hub = Hub()) hub->Unsubscribe(_tokenList);

@@ -20,6 +20,7 @@
 #include "core/hub/SubscriptionToken.h"
 #include "inventory/InventoryList.h"
 #include "inventory/ResourceDictionary.h"
+#include "maps/resources/ResourceInventory.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
@@ -37,7 +38,7 @@ struct OnChainIdItemReference {
     const ItemDataSO* ReferenceItem = nullptr;
 };
 
-class InventoryManager : public loom::Component {
+class InventoryManager : public loom::Component, public Maps::ICollectedResourceInventory {
 public:
     LOOM_COMPONENT(InventoryManager)
     static constexpr int32_t MAX_AMOUNT = 999;
@@ -106,6 +107,8 @@ public:
         for (const auto& drop : resourceData.ItemDrops) drops.push_back({drop.itemData.Get(), drop.ItemCount});
         AddCollectedDrops(resourceData.ResourceName, drops);
     }
+    // What a finished map-resource collection credits on this device.
+    void Local_AddCollectedResourceToInventory(const Maps::ResourceDataSO& resourceData) override;
     void AddCollectedDrops(const std::string& resourceName, const std::vector<ItemAmount>& drops);
     void AddItemToCollectedItemsList(const InventoryItem& item);
     // The hook consulted for every collected map-resource drop; one at a time.

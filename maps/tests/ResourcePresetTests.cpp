@@ -240,3 +240,63 @@ TEST_F(Jigsaw, OnlyAMatchingConnectorCostsADraw) {
 
 }  // namespace
 }  // namespace Quillmoor::Maps
+
+namespace Quillmoor::Maps {
+namespace {
+
+// A map-wide placement of resources and presets from one seed: the draw
+// count and a hash of every GUID and cell. A change in the number or order
+// of draws anywhere in the placement changes these lines.
+TEST_F(Presets, AMapWidePlacementGivesTheGoldenDrawCountAndHash) {
+    RegisterMapResourceComponents();
+    RNG::Set("quillmoor-resources-1");
+    map = Testing::GroundMap(grid, 64, 64, [](int32_t x, int32_t y) { return (x * 7 + y * 13) % 11 == 0; });
+    auto* sprinkler = loom::GameObject::Create("Meadow", scene)->AddComponent<MapResourcePresetSprinkler>();
+    sprinkler->Size = {1, 1};
+    sprinkler->SprinkleArea = {7, 7};
+    sprinkler->Density = 0.6f;
+    sprinkler->Sigma = 2;
+    sprinkler->MapResourceRatio = {0.5f, 0.3f};
+    sprinkler->SmallMapResources = {Testing::ResourceTemplate("flower", scene)->gameObject()};
+    sprinkler->MediumMapResources = {Testing::ResourceTemplate("stone", scene)->gameObject()};
+    sprinkler->LargeMapResources = {Testing::ResourceTemplate("crate", scene)->gameObject()};
+    auto* campObject = loom::GameObject::Create("Camp", scene);
+    auto* camp = campObject->AddComponent<MapResourcePresetVariater>();
+    camp->Size = {3, 3};
+    MapResource* left = Member(campObject, "stone", {0, 0});
+    MapResource* right = Member(campObject, "crate", {1, 1});
+    camp->DefaultResources = {left->gameObject()};
+    SelectiveResourceGroup maybe;
+    maybe.AmountRange = {0, 1};
+    maybe.MapResourcesGroups.push_back({{loom::Handle<loom::Transform>(right->transform())}});
+    camp->SelectiveResources = {maybe};
+    camp->ChildPositionKeys = {loom::Handle<loom::GameObject>(left->gameObject()), loom::Handle<loom::GameObject>(right->gameObject())};
+    camp->ChildPositionValues = {{0, 0}, {1, 1}};
+    std::vector<IPlaceable*> list;
+    for (int k = 0; k < 100; ++k) list.push_back(Testing::ResourceTemplate(k % 3 ? "stone" : "flower", scene));
+    for (int k = 0; k < 10; ++k) list.push_back(Testing::ResourceTemplate("crate", scene));
+    for (int k = 0; k < 2; ++k) list.push_back(sprinkler);
+    for (int k = 0; k < 2; ++k) list.push_back(camp);
+    ResourcePlacerUtilities::SortByLargestDimension(list);
+    for (IPlaceable* p : list) ResourcePlacerUtilities::PlaceOne(*p, Map::DefaultValidTiles());
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t v) {
+        for (int b = 0; b < 8; ++b) {
+            hash ^= (v >> (8 * b)) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    const auto placed = Placed();
+    for (MapResource* r : placed) {
+        for (uint8_t byte : r->InstanceGuid().bytes) mix(byte);
+        mix(static_cast<uint64_t>(r->GetPlacedObjectData()->WorldCoord.x) << 32 |
+            static_cast<uint32_t>(r->GetPlacedObjectData()->WorldCoord.y));
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%zu %016llx %d", placed.size(), static_cast<unsigned long long>(hash),
+                  RNG::CheckCount());
+    EXPECT_STREQ(line, "121 8f9af1c156475ae2 25416");
+}
+
+}  // namespace
+}  // namespace Quillmoor::Maps

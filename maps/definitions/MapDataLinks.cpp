@@ -1,5 +1,7 @@
 #include "maps/definitions/MapDataLinks.h"
 
+#include "maps/resources/ResourcePlacer.h"
+#include "maps/resources/ResourcePresets.h"
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/paint/TileSetData.h"
@@ -75,6 +77,8 @@ void RegisterMapTypes() {
         types.RegisterCast<MapAlgorithm>();
         types.RegisterDataAsset<ParametricParameters>("ParametricParameters");
         types.RegisterDataAsset<MapEntryDataSO>("MapEntryDataSO");
+        types.RegisterDataAsset<ResourcePlacer>("ResourcePlacer");
+        types.RegisterDataAsset<JigsawPieceContainer>("JigsawPieceContainer");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
             types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {

@@ -12,6 +12,8 @@
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
+#include "maps/resources/ResourcePlacer.h"
+#include "maps/resources/ResourcePresets.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
@@ -104,6 +106,28 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
         EXPECT_EQ(imported.Size(), shipped->Size());
         EXPECT_FLOAT_EQ(imported.ExtractionTime, shipped->ExtractionTime);
     }
+    // The map resources' definitions, placer and jigsaw family.
+    const struct {
+        const char* key;
+        loom::Vector2Int size;
+        float seconds;
+        size_t drops;
+    } resources[] = {{"Stone.json", {1, 1}, 3, 2}, {"Crate.json", {2, 2}, 4, 1}, {"Flower.json", {1, 1}, 1.5f, 0}};
+    for (const auto& r : resources) {
+        ResourceDataSO* data = load(static_cast<ResourceDataSO*>(nullptr), r.key);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->Size(), r.size) << r.key;
+        EXPECT_FLOAT_EQ(data->ExtractionTime, r.seconds);
+        ASSERT_EQ(data->ItemDrops.size(), r.drops);
+        for (const auto& drop : data->ItemDrops) EXPECT_NE(drop.itemData.Get(), nullptr);
+    }
+    ResourcePlacer* placer = load(static_cast<ResourcePlacer*>(nullptr), "GroundResourcePlacer.json");
+    ASSERT_NE(placer, nullptr);
+    ASSERT_EQ(placer->ValidTiles.size(), 1u);
+    EXPECT_EQ(placer->ValidTiles[0].AreaType, AreaType::General);
+    JigsawPieceContainer* family = load(static_cast<JigsawPieceContainer*>(nullptr), "HedgeJigsawFamily.json");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->scaledMaxPieceCount(), 5);
 }
 
 // The shipped cave definitions carry the step list that the hash check and

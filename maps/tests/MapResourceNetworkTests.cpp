@@ -167,9 +167,31 @@ TEST_F(NetworkedResources, BothPeersPlaceTheSameResourcesAndTwoCollectorsFinishI
         EXPECT_TRUE(MapResourceManager::Instance()->WasResourceCollected(maps[p].guids[both]));
         EXPECT_EQ(MapResourceManager::Instance()->CollectedResourceCount(), 2);
     }
-    // A peer whose map build comes after the collection discards it again.
+    {
+        // The collected list holds 256 GUIDs; one more is logged, not kept.
+        auto in = devices->Enter(0);
+        loom::ScopedLogCapture log;
+        auto* manager = MapResourceManager::Instance();
+        for (int k = 0; k < 255; ++k) manager->AddToCollectedResources(loom::Guid::NewGuid());
+        EXPECT_EQ(manager->CollectedResourceCount(), 256);
+        EXPECT_TRUE(log->Contains("the list of 256 collected resources is full!"));
+        manager->AddToCollectedResources(maps[0].guids[both]);
+        EXPECT_TRUE(log->Contains("Collected resources already includes the GUID"));
+    }
+    // A peer whose map build comes after the collection discards it again;
+    // a second instance with a GUID in use is refused, the first one kept.
     auto in = devices->Enter(1);
     loom::ScopedLogCapture log;
+    {
+        MapResource* flower = Find(1, 4);
+        ASSERT_NE(flower, nullptr);
+        std::optional<PlacedObjectData> spot;
+        ASSERT_TRUE(maps[1].map->TryPlaceObjectAtPosition(1, 1, {22, 22, 2}, spot, false));
+        Testing::ResourceTemplate("flower", peers[1].scene)->PlaceAndInitAndReturnInstance(spot, maps[1].guids[4]);
+        EXPECT_EQ(Find(1, 4), flower);
+        EXPECT_TRUE(log->Contains("GUID already exists: True! Map resource visuals may not be synced correctly. "
+                                  "[Debug Info] RNG Seed: shared-map-seed, RNG CheckCount: "));
+    }
     MapResource* stone = Testing::ResourceTemplate("stone", peers[1].scene);
     std::optional<PlacedObjectData> record;
     ASSERT_TRUE(maps[1].map->TryPlaceObjectAtPosition(1, 1, {20, 20, 2}, record, false));

@@ -158,6 +158,17 @@ TEST_F(Presets, TheVariaterDrawsCountsFirstKeepsOneMemberPerAnchorAndDrawsAGuidP
     }
     EXPECT_GT(withB, 0);
     EXPECT_LT(withB, 6);
+    {
+        // A member laid out beyond the pick grid is dropped with an error.
+        MapResource* stray = Member(object, "stone", {9, 9});
+        v->DefaultResources.push_back(loom::Handle<loom::GameObject>(stray->gameObject()));
+        loom::ScopedLogCapture log;
+        RNG::Set("v1");
+        const ObjectList picked = v->PickMapResources();
+        EXPECT_EQ(std::count(picked.begin(), picked.end(), stray->gameObject()), 0);
+        EXPECT_TRUE(log->Contains("lies outside the pick grid at 9, 9! Dropping it..."));
+        v->DefaultResources.pop_back();
+    }
     // A picked member whose cell is taken is skipped, its GUID still drawn.
     std::optional<PlacedObjectData> blocker;
     ASSERT_TRUE(map->TryPlaceObjectAtPosition(1, 1, {10, 10, 2}, blocker, false));

@@ -22,6 +22,7 @@ using loom::Vector3Int;
 struct Presets : Testing::MapFixture {
     Presets() {
         loom::Log::SetStderrEnabled(false);
+        RegisterMapResourceComponents();
         Testing::AddShippedLikeDefinitions(definitions);
         loom::AssetResolver::SetCurrent(&definitions);
         map = Testing::GroundMap(grid, 40, 40);

@@ -11,6 +11,7 @@
 #include "agents/tests/AgentTestKit.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/util/RNG.h"
+#include "combat/projectiles/ProjectileActionData.h"
 #include "maps/resources/MapResourceManager.h"
 #include "maps/resources/ResourceInventory.h"
 #include "maps/resources/ResourcePlacer.h"
@@ -207,14 +208,26 @@ TEST_F(NetworkedResources, AnAbandonedCollectionFallsBackAndASeventeenthTakesOve
     Start({GameMode::Host, GameMode::Client}, 17);
     const size_t abandoned = 1;
     const int32_t t0 = HostTick();
+    // The host's beam contacts start and stop it, by the beam's agent id;
+    // other action data and unknown agents change nothing.
+    Core::Projectiles::Models::CollectActionData beam;
     {
         auto in = devices->Enter(0);
-        Find(0, abandoned)->StartToCollect(AgentOf(0));
+        Core::Projectiles::Models::CollectActionData stranger;
+        stranger.CollectInstigatorId = 9999;
+        Core::Projectiles::HealActionData heal;
+        Find(0, abandoned)->OnEnterHitbox(stranger);
+        Find(0, abandoned)->OnEnterHitbox(heal);
+        EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(0).IsActivelyTracked());
+        beam.CollectInstigatorId = AgentOf(0)->object()->id();
+        Find(0, abandoned)->OnEnterHitbox(beam);
+        EXPECT_EQ(MapResourceManager::Instance()->Server_GetMapResourceCollectedByAgentId(beam.CollectInstigatorId),
+                  Find(0, abandoned));
     }
     RunUntilHostTick(t0 + 72);  // 20 % of 6 s
     {
         auto in = devices->Enter(0);
-        Find(0, abandoned)->StopCollecting(AgentOf(0));
+        Find(0, abandoned)->OnExitHitbox(beam);
     }
     devices->RunFrames(5);
     {
@@ -228,6 +241,17 @@ TEST_F(NetworkedResources, AnAbandonedCollectionFallsBackAndASeventeenthTakesOve
         auto in = devices->Enter(p);
         EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(0).IsActivelyTracked()) << "peer " << p;
         EXPECT_NE(Find(p, abandoned), nullptr);
+    }
+    {
+        // A client's own call decides nothing: only the host runs the rules.
+        auto in = devices->Enter(1);
+        MapResourceManager::Instance()->Server_StartCollect(Find(1, 5), 12345);
+    }
+    devices->RunFrames(5);
+    for (size_t p = 0; p < 2; ++p) {
+        auto in = devices->Enter(p);
+        for (int slot = 0; slot < MapResourceManager::MAX_NETWORKED_RESOURCES_COUNT; ++slot)
+            EXPECT_FALSE(MapResourceManager::Instance()->TrackedRecord(slot).IsActivelyTracked()) << p << " " << slot;
     }
     // Sixteen tracked at once, then a seventeenth takes the oldest slot.
     loom::ScopedLogCapture log;

@@ -254,6 +254,13 @@ void GameViewLogic::UpdateStack(Button* button, bool hasStack, const std::option
     slot = tween;
 }
 
+template void GameViewLogic::UpdateStack<UI_SkillButton>(UI_SkillButton*, bool, const std::optional<int32_t>&,
+                                                         const std::optional<float>&, std::optional<loom::tween::Tween>&,
+                                                         bool);
+template void GameViewLogic::UpdateStack<UI_DashPanel>(UI_DashPanel*, bool, const std::optional<int32_t>&,
+                                                       const std::optional<float>&, std::optional<loom::tween::Tween>&,
+                                                       bool);
+
 void GameViewLogic::RestartTimer(loom::ui::UIProgressBar* bar, loom::ui::Controller* cooldown, float seconds,
                                  std::optional<loom::tween::Tween>& slot) {
     bar->SetValue(0);

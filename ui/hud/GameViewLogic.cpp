@@ -105,8 +105,9 @@ void GameViewLogic::Show(loom::ui::UIObject* part, bool shown) {
 
 void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     ViewLogic::CreateView(viewInfo);
-    auto root = RootAs<UI_GameView>();
-    _mobile = root ? root->m_GameView_Mobile : nullptr;
+    // The framework creates the phone layout whenever the package has one.
+    _mobileRoot = RootAs<UI_GameView_Mobile>();
+    _mobile = _mobileRoot.get();
     if (!_mobile) {
         Logger::LogError("GameViewLogic.CreateView: the layout has no GameView_Mobile component");
         return;

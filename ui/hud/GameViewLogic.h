@@ -121,6 +121,7 @@ private:
     void Show(loom::ui::UIObject* part, bool shown);
 
     std::shared_ptr<GameLogic> _logic;
+    std::shared_ptr<Game::UI_GameView_Mobile> _mobileRoot;
     Game::UI_GameView_Mobile* _mobile = nullptr;
     Game::UI_TopLeftComponent* _topLeft = nullptr;
     struct FriendEntry {

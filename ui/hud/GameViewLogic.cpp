@@ -43,6 +43,9 @@ std::string PingText(int32_t ping) { return std::to_string(ping) + " ms"; }
 int PingPage(int32_t ping) { return ping <= 100 ? 0 : ping < 300 ? 1 : 2; }
 
 std::string CooldownText(float remaining) {
+    // The sweep's value times its duration carries float noise: 1 s left may
+    // come out as 0.99999, which must still read as a whole second.
+    remaining = std::round(remaining * 1000.0f) / 1000.0f;
     char text[32];
     if (remaining >= 1.0f) {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(std::ceil(remaining)));

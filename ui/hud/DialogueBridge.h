@@ -14,6 +14,7 @@
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/HudEvents.h"
 #include "platform/dialogue/DialogueUI.h"
+#include "platform/dialogue/QuestUI.h"
 
 namespace Quillmoor {
 
@@ -59,18 +60,55 @@ struct ShowAlertEvent {
     float Duration = 0.0f;
 };
 
-class QuestAlertBridge {
+class QuestAlertBridge final : public loom::dialogue::IQuestAlertUI {
 public:
     explicit QuestAlertBridge(IMessageHub& hub) : _hub(hub) {}
-    void ShowAlert(const std::string& message);
+    void ShowAlert(const std::string& message) override;
     // The runtime texts of the contents joined without separator; nothing
     // without contents.
-    void ShowAlert(const std::string& questId, const std::vector<std::string>* contentTexts);
+    void ShowAlert(const std::string& questId, const std::vector<loom::dialogue::QuestContentItem>* contents) override;
 
     float _showAlertDuration = 3.0f;
 
 private:
     IMessageHub& _hub;
+};
+
+// The quest system's tracker as hub events for the HUD's quest tracker:
+// show and hide only on a change unless forced, and the content of the
+// tracked quests by group ("Core", "General", "Side").
+class QuestHudBridge final : public loom::dialogue::IQuestHUD {
+public:
+    explicit QuestHudBridge(IMessageHub& hub);
+    ~QuestHudBridge() override;
+    QuestHudBridge(const QuestHudBridge&) = delete;
+    QuestHudBridge& operator=(const QuestHudBridge&) = delete;
+
+    bool isVisible() const override { return _isVisible; }
+    void Show(const loom::dialogue::QuestJournal& journal) override;
+    void Show(const loom::dialogue::QuestJournal& journal, bool repaint);
+    void Hide() override;
+    void Toggle(const loom::dialogue::QuestJournal& journal) override;
+    void Repaint(const loom::dialogue::QuestJournal& journal) override;
+    bool IsGroupExpanded(const std::string& group) override;
+    void ToggleGroup(const std::string& group) override;
+
+    bool _showActiveQuests = true;
+    bool _showSuccessfulQuests = false;
+    bool _showFailedQuests = true;
+
+    // One quest's record from its content items.
+    static QuestHUD::QuestHUDContent UpdateQuestHUD(const std::vector<loom::dialogue::QuestContentItem>& contents);
+
+private:
+    void ShowStep(bool forced);
+    void HideStep(bool forced);
+    void Repaint(const loom::dialogue::QuestJournal* journal, bool forceShowHUD);
+
+    IMessageHub& _hub;
+    TokenList _tokenList;
+    bool _isVisible = false;
+    const loom::dialogue::QuestJournal* _questListContainerCache = nullptr;
 };
 
 }  // namespace Quillmoor

@@ -99,4 +99,36 @@ struct MissionControlDialogLineUpdateEvent {
     std::string DialogueLine;
 };
 
+// ---- the quest tracker
+
+namespace QuestHUD {
+struct SubtaskData {
+    std::string QuestNodeId;
+    std::string Caption;
+    bool IsCompleted = false;
+    std::string Icon;  // the icon's address; empty without one
+};
+struct QuestHUDContent {
+    std::string questId;
+    std::string heading;
+    std::vector<SubtaskData> subtasks;
+};
+struct ShowHUDEvent {
+    QM_EVENT(ShowHUDEvent);
+};
+struct HideHUDEvent {
+    QM_EVENT(HideHUDEvent);
+};
+struct UpdateContentEvent {
+    QM_EVENT(UpdateContentEvent);
+    std::vector<QuestHUDContent> generalQuestContent;
+    std::vector<QuestHUDContent> coreQuestContent;
+    std::vector<QuestHUDContent> sideQuestContent;
+};
+// The tracker widget asks for its content when it starts.
+struct RequestUpdateContentEvent {
+    QM_EVENT(RequestUpdateContentEvent);
+};
+}  // namespace QuestHUD
+
 }  // namespace Quillmoor

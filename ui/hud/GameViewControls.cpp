@@ -13,7 +13,9 @@
 #include "core/services/Logger.h"
 #include "generated/ui/Game.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/ui/UIEvents.h"
+#include "platform/ui/UIRoot.h"
 #include "ui/hud/GameViewLogic.h"
 #include "ui/hud/Joystick.h"
 
@@ -101,7 +103,27 @@ void GameViewLogic::SetUpControls() {
     }));
 
     if (!viewInfo) return;
-    if (auto* stick = Info<loom::GameObject*>("movementJoystick").value_or(nullptr)) m->m_JoystickHolder->SetNativeObject(stick);
+    if (auto* stick = Info<loom::GameObject*>("movementJoystick").value_or(nullptr)) {
+        m->m_JoystickHolder->SetNativeObject(stick);
+        if (auto* joystick = stick->GetComponentInChildren<MoveJoystick>()) {
+            // The holder's touches reach the stick in screen pixels, y upward.
+            auto toScreen = [](loom::ui::EventContext& context) {
+                auto p = context.inputEvent.position;
+                return loom::Vector2{p.x, loom::ui::UIRoot::inst()->height() - p.y};
+            };
+            loom::Handle<MoveJoystick> handle(joystick);
+            m->m_JoystickHolder->onTouchBegin.Add([handle, toScreen](loom::ui::EventContext& context) {
+                context.CaptureTouch();
+                if (auto* j = handle.Get()) j->OnPointerDown(toScreen(context));
+            });
+            m->m_JoystickHolder->onTouchMove.Add([handle, toScreen](loom::ui::EventContext& context) {
+                if (auto* j = handle.Get()) j->OnPointerMove(toScreen(context));
+            });
+            m->m_JoystickHolder->onTouchEnd.Add([handle] {
+                if (auto* j = handle.Get()) j->OnPointerUp();
+            });
+        }
+    }
     if (auto* shoot = Info<loom::GameObject*>("shootButton").value_or(nullptr)) {
         m->m_ShootJoystick->m_outerHolder->SetNativeObject(shoot);
         if (shoot->GetComponentInChildren<ShootButton>()) _shootIndicator = m->m_ShootJoystick->m_outerHolder;

@@ -5,6 +5,7 @@
 #include "core/hub/events/HudEvents.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/OnScreenStick.h"
 
 namespace Quillmoor {
 using namespace MessageHubEvents;
@@ -37,7 +38,7 @@ void MoveJoystick::Start() {
     _originalBgAlpha = bgAlpha;
     _originalJoystickAlpha = joystickAlpha;
     _originalBgPosition = bgPosition;
-    dynamicOriginRange *= static_cast<float>(loom::Screen::width()) / kReferenceScreenWidth;
+    if (onScreenStick) onScreenStick->dynamicOriginRange *= static_cast<float>(loom::Screen::width()) / kReferenceScreenWidth;
     _allowPlayerInput = true;
     if (!isTutorialMap) ShowImages(false);
 }
@@ -52,7 +53,12 @@ void MoveJoystick::ShowImages(bool shown) {
     _shown = shown;
 }
 
-void MoveJoystick::OnPointerDown() {
+void MoveJoystick::OnPointerDown(loom::Vector2 position) {
+    if (onScreenStick) {
+        onScreenStick->PointerDown(position);
+        knobPosition = onScreenStick->origin();
+    }
+    // The base goes where the stick's origin went, under the finger.
     bgPosition = knobPosition;
     if (!_allowPlayerInput) return;
     if (!isTutorialMap) ShowImages(true);
@@ -60,12 +66,14 @@ void MoveJoystick::OnPointerDown() {
 }
 
 void MoveJoystick::OnPointerUp() {
+    if (onScreenStick) onScreenStick->PointerUp();
     bgPosition = _originalBgPosition;
     if (!isTutorialMap) ShowImages(false);
     if (hub) hub->Publish<MoveJoystickOnPointerUpEvent>();
 }
 
-void MoveJoystick::OnPointerMove() {
+void MoveJoystick::OnPointerMove(loom::Vector2 position) {
+    if (onScreenStick) onScreenStick->PointerMove(position);
     if (hub) hub->Publish<MoveJoystickOnPointerMoveEvent>();
 }
 

@@ -10,6 +10,10 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 
+namespace loom::input {
+class OnScreenStick;
+}
+
 namespace Quillmoor {
 
 class ShootButton final : public loom::Component {
@@ -29,9 +33,10 @@ public:
     LOOM_COMPONENT(MoveJoystick)
     static constexpr float kReferenceScreenWidth = 1920.0f;
 
-    // Editor values: the range within which a touch moves the stick's origin,
-    // and the images' colours.
-    float dynamicOriginRange = 100.0f;
+    // The platform's stick control that reads the finger; its dynamic-origin
+    // range is scaled to the screen at start.
+    loom::input::OnScreenStick* onScreenStick = nullptr;
+    // Editor values: the images' colours and the base's position.
     float bgAlpha = 1.0f;
     float joystickAlpha = 1.0f;
     loom::Vector2 bgPosition;
@@ -39,9 +44,10 @@ public:
     bool isTutorialMap = false;
     IMessageHub* hub = nullptr;
 
-    void OnPointerDown();
+    // Screen pixels, y upward.
+    void OnPointerDown(loom::Vector2 position);
     void OnPointerUp();
-    void OnPointerMove();
+    void OnPointerMove(loom::Vector2 position);
     bool imagesShown() const { return _shown; }
     bool allowPlayerInput() const { return _allowPlayerInput; }
 

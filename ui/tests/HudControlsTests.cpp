@@ -10,6 +10,13 @@
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/engine/GameObject.h"
+#include <fstream>
+#include <sstream>
+
+#include "agents/player/InputActionBased.h"
+#include "platform/input/InputActionMap.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/OnScreenStick.h"
 #include "ui/hud/Joystick.h"
 #include "ui/tests/HudTestSupport.h"
 
@@ -113,6 +120,40 @@ TEST_F(HudControlsTest, TheShootStickLocksAimOnlyStrictlyInsideTheThresholdAndAl
     ASSERT_TRUE(driver.TouchBegin(Path("ShootJoystick")));
     driver.TouchEnd();
     EXPECT_EQ(released, 2);
+}
+
+TEST_F(HudControlsTest, TheHostedMovementStickDrivesTheMoveAction) {
+    loom::input::InputSystem system;
+    system.AddDevice("Gamepad");
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Input/InputActionBased.json");
+    std::stringstream asset;
+    asset << in.rdbuf();
+    std::string error;
+    auto actions = Agents::InputActionBased::FromJson(system, asset.str(), "InputActionBased.json", &error);
+    ASSERT_NE(actions, nullptr) << error;
+    actions->PlayerActions().Enable();
+    input->SetActions(std::move(actions));
+
+    const float stageHeight = loom::ui::UIRoot::inst()->height();
+    loom::input::OnScreenStick control(system, "<Gamepad>/leftStick", {140, stageHeight - 500}, 50.0f);
+    auto* stickObject = loom::GameObject::Create("MovementStick");
+    auto* joystick = stickObject->AddComponent<MoveJoystick>();
+    joystick->onScreenStick = &control;
+    joystick->hub = hub;
+    OpenGame(ViewInfo{{"movementJoystick", stickObject}, {"shootButton", shoot}});
+    Frames(1);
+
+    ASSERT_TRUE(driver.TouchBegin(Path("JoystickHolder")));
+    driver.TouchMoveBy({40, 0}, 0, 2);
+    system.Update(1.0);
+    EXPECT_GT(input->State().MoveDirection.x, 0.9f);
+    EXPECT_NEAR(input->State().MoveDirection.y, 0.0f, 1e-4);
+    EXPECT_TRUE(joystick->imagesShown());
+    driver.TouchEnd();
+    system.Update(1.1);
+    EXPECT_FLOAT_EQ(input->State().MoveDirection.magnitude(), 0.0f);
+    EXPECT_FALSE(joystick->imagesShown());
+    input->SetActions(nullptr);
 }
 
 TEST_F(HudControlsTest, ACooldownCountsDownOnTheClockAndStopsInAPause) {

@@ -11,6 +11,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Screen.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/OnScreenStick.h"
 #include "ui/hud/Joystick.h"
 #include "ui/tests/HudTestSupport.h"
 
@@ -108,12 +110,17 @@ TEST_F(HudPopupTest, TheControlsPopupStoresWatchedOnlyFromItsCloseButton) {
 }
 
 TEST_F(HudPopupTest, TheMovementStickScalesItsRangeAndHidesWhileNoFingerIsOnIt) {
+    loom::input::InputSystem system;
+    system.AddDevice("Gamepad");
     for (auto [width, range] : {std::pair{1080, 56.25f}, std::pair{1920, 100.0f}}) {
         loom::Screen::SetResolution(width, 1080, loom::FullScreenMode::MaximizedWindow);
+        loom::input::OnScreenStick control(system, "<Gamepad>/leftStick", {0, 0}, 50.0f);
         auto* stick = loom::GameObject::Create("Stick")->AddComponent<MoveJoystick>();
+        stick->onScreenStick = &control;
         Frames(1);
-        EXPECT_FLOAT_EQ(stick->dynamicOriginRange, range) << width;
+        EXPECT_FLOAT_EQ(control.dynamicOriginRange, range) << width;
         loom::Object::Destroy(stick->gameObject());
+        Frames(1);
     }
     std::vector<std::string> touches;
     tokens.push_back(hub->Subscribe<MoveJoystickOnPointerDownEvent>([&] { touches.push_back("down"); }));
@@ -124,16 +131,16 @@ TEST_F(HudPopupTest, TheMovementStickScalesItsRangeAndHidesWhileNoFingerIsOnIt) 
     Frames(1);
     EXPECT_FALSE(stick->imagesShown());
     stick->knobPosition = {50, 60};
-    stick->OnPointerDown();
+    stick->OnPointerDown({50, 60});
     EXPECT_TRUE(stick->imagesShown());
     stick->OnPointerUp();
     EXPECT_EQ(stick->bgPosition.x, 10);
 
     hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::ChatBox, false});
-    stick->OnPointerDown();
+    stick->OnPointerDown({50, 60});
     EXPECT_EQ(stick->bgPosition.x, 50) << "the base still follows the finger";
     EXPECT_FALSE(stick->imagesShown());
-    stick->OnPointerMove();
+    stick->OnPointerMove({55, 60});
     stick->OnPointerUp();
     EXPECT_EQ(touches, (std::vector<std::string>{"down", "up", "move", "up"}));
 }

@@ -24,6 +24,11 @@ public:
     float dynamicOriginRange = 100.0f;
     float movementRange;
 
+    // Where the stick rests on screen, once its holder is laid out.
+    void SetRestPosition(Vector2 position) {
+        rest_ = position;
+        if (!held_) origin_ = position;
+    }
     void PointerDown(Vector2 position);
     void PointerMove(Vector2 position);
     void PointerUp();

@@ -14,6 +14,7 @@
 #include "generated/ui/Game.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/input/OnScreenStick.h"
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIRoot.h"
 #include "ui/hud/GameViewLogic.h"
@@ -111,6 +112,10 @@ void GameViewLogic::SetUpControls() {
                 auto p = context.inputEvent.position;
                 return loom::Vector2{p.x, loom::ui::UIRoot::inst()->height() - p.y};
             };
+            if (joystick->onScreenStick) {
+                auto centre = m->m_JoystickHolder->LocalToGlobal({m->m_JoystickHolder->width() / 2, m->m_JoystickHolder->height() / 2});
+                joystick->onScreenStick->SetRestPosition({centre.x, loom::ui::UIRoot::inst()->height() - centre.y});
+            }
             loom::Handle<MoveJoystick> handle(joystick);
             m->m_JoystickHolder->onTouchBegin.Add([handle, toScreen](loom::ui::EventContext& context) {
                 context.CaptureTouch();

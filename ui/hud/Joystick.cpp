@@ -5,6 +5,7 @@
 #include "core/hub/events/HudEvents.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Templates.h"
 #include "platform/input/OnScreenStick.h"
 
 namespace Quillmoor {
@@ -75,6 +76,19 @@ void MoveJoystick::OnPointerUp() {
 void MoveJoystick::OnPointerMove(loom::Vector2 position) {
     if (onScreenStick) onScreenStick->PointerMove(position);
     if (hub) hub->Publish<MoveJoystickOnPointerMoveEvent>();
+}
+
+void RegisterHudTemplates(loom::input::InputSystem* input) {
+    loom::TemplateRegistry::Instance().Register("movementJoystick", [input](loom::GameObject& root) {
+        auto* joystick = root.AddComponent<MoveJoystick>();
+        if (!input) return;
+        joystick->ownedStick = std::make_shared<loom::input::OnScreenStick>(*input, "<Gamepad>/leftStick", loom::Vector2{}, 60.0f);
+        joystick->ownedStick->dynamicOriginRange = 100.0f;
+        joystick->onScreenStick = joystick->ownedStick.get();
+    });
+    loom::TemplateRegistry::Instance().Register("shootButton", [](loom::GameObject& root) {
+        root.AddComponent<ShootButton>()->_autoAimThreshold = 40.0f;
+    });
 }
 
 }  // namespace Quillmoor

@@ -7,12 +7,15 @@
 
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
+#include <memory>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 
 namespace loom::input {
+class InputSystem;
 class OnScreenStick;
-}
+}  // namespace loom::input
 
 namespace Quillmoor {
 
@@ -36,6 +39,8 @@ public:
     // The platform's stick control that reads the finger; its dynamic-origin
     // range is scaled to the screen at start.
     loom::input::OnScreenStick* onScreenStick = nullptr;
+    // A stick this joystick made itself (the shipped template's).
+    std::shared_ptr<loom::input::OnScreenStick> ownedStick;
     // Editor values: the images' colours and the base's position.
     float bgAlpha = 1.0f;
     float joystickAlpha = 1.0f;
@@ -65,5 +70,10 @@ private:
     bool _shown = true;
     SubscriptionToken _token;
 };
+
+// The shipped scene objects "movementJoystick" (a stick on the gamepad's
+// left stick with a dynamic-origin range of 100, when an input system is
+// given) and "shootButton" (auto-aim threshold 40).
+void RegisterHudTemplates(loom::input::InputSystem* input);
 
 }  // namespace Quillmoor

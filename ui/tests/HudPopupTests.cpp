@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Templates.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/OnScreenStick.h"
 #include "ui/hud/Joystick.h"
@@ -143,6 +144,26 @@ TEST_F(HudPopupTest, TheMovementStickScalesItsRangeAndHidesWhileNoFingerIsOnIt) 
     stick->OnPointerMove({55, 60});
     stick->OnPointerUp();
     EXPECT_EQ(touches, (std::vector<std::string>{"down", "up", "move", "up"}));
+}
+
+TEST_F(HudPopupTest, TheShippedSticksCarryTheirRangeAndThreshold) {
+    loom::input::InputSystem system;
+    system.AddDevice("Gamepad");
+    RegisterHudTemplates(&system);
+    loom::Screen::SetResolution(1920, 1080, loom::FullScreenMode::MaximizedWindow);
+    auto* shoot = loom::Instantiate("shootButton");
+    auto* move = loom::Instantiate("movementJoystick");
+    ASSERT_TRUE(shoot && move);
+    Frames(1);
+    EXPECT_FLOAT_EQ(ShootButton::AutoAimThreshold(), 40.0f);
+    auto* joystick = move->GetComponent<MoveJoystick>();
+    ASSERT_NE(joystick->onScreenStick, nullptr);
+    EXPECT_FLOAT_EQ(joystick->onScreenStick->dynamicOriginRange, 100.0f);
+    loom::Object::Destroy(move);
+    loom::Object::Destroy(shoot);
+    Frames(1);
+    loom::TemplateRegistry::Instance().Remove("movementJoystick");
+    loom::TemplateRegistry::Instance().Remove("shootButton");
 }
 
 }  // namespace

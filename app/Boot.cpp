@@ -33,6 +33,8 @@
 #include "net/NetworkTemplates.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
+#include "ui/hud/Joystick.h"
+#include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -223,6 +225,7 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
     manager->EnableInput();
     object->AddComponent<Agents::PlayerInputAction>()->SetActions(std::move(actions));
     PlayerControls() = object;
+    RegisterHudTemplates(&system);
 }
 
 void InstallBootLinks() {
@@ -273,6 +276,7 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    RegisterHudScreens();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }

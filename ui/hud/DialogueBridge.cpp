@@ -1,12 +1,17 @@
 #include "ui/hud/DialogueBridge.h"
 
 #include "core/services/Logger.h"
+#include "net/Session.h"
 #include "platform/dialogue/QuestJournal.h"
 
 namespace Quillmoor {
 
 using loom::dialogue::Response;
 using loom::dialogue::Subtitle;
+
+std::function<bool()> DialogueHudBridge::isRoomHost = [] {
+    return !Networking::Session::HasInstance() || Networking::Session::Instance()->IsLocalPlayerHost();
+};
 
 DialogueHudBridge::DialogueHudBridge(IMessageHub& hub) : _hub(hub) {
     _tokenList.push_back(_hub.Subscribe<ReceiveDialogChoiceEvent>([this](ReceiveDialogChoiceEvent& e) {
@@ -48,11 +53,13 @@ void DialogueHudBridge::ShowResponses(const Subtitle& subtitle, const std::vecto
     Info("DialogueHudBridge.ShowResponses(): " + subtitle.speakerInfo.displayName + " says to " +
          subtitle.listenerInfo.displayName + ", '" + subtitle.formattedText + "'");
     _currentDialogResponses.clear();
+    // Only the host's choices go to the room; other peers see them greyed.
+    const bool host = !isRoomHost || isRoomHost();
     for (const auto& response : responses) {
         Info("DialogueHudBridge.ShowResponses(): Showing response => Text: " + response.formattedText +
              ", isClickable: " + (response.enabled ? "True" : "False"));
         _currentDialogResponses.push_back(
-            {response.enabled, response.formattedText, [this, response] { selectedResponse(this, response); }});
+            {response.enabled && host, response.formattedText, [this, response] { selectedResponse(this, response); }});
     }
     _hub.Publish(DialogResponsesUpdateEvent{subtitle.speakerInfo.displayName, subtitle.formattedText, _currentDialogResponses});
 }

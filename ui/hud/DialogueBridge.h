@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class DialogueHudBridge final : public loom::dialogue::IDialogueUI {
 public:
     // Whether the bridge writes its informational lines.
     static inline bool infoLogging = false;
+    // Whether this peer is the room host, the only one whose choices travel
+    // to the others; replaceable for tests. By default: no room, or its host.
+    static std::function<bool()> isRoomHost;
 
     explicit DialogueHudBridge(IMessageHub& hub);
     ~DialogueHudBridge() override;

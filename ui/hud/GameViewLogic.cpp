@@ -225,7 +225,8 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     }));
     tokenList.push_back(hub->Subscribe<ToggleCycleViewUIEvent>([this](ToggleCycleViewUIEvent& e) {
         _mobile->m_CycleView->SetVisible(e.IsOn);
-        _mobile->m_toolbarListButton->SetVisible(!e.IsOn);
+        (e.IsOn ? _mobile->m_CycleView->m_Show : _mobile->m_CycleView->m_Hide)->Play();
+        (e.IsOn ? _mobile->m_toolbarListButton->m_Hide : _mobile->m_toolbarListButton->m_Show)->Play();
     }));
     tokenList.push_back(hub->Subscribe<MessageHubEvents::BeforeChangeMapLocalEvent>([] {
         ViewHelper::messageHub->Publish(RemoveAllViewsEvent{});

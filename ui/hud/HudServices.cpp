@@ -1,5 +1,6 @@
 #include "ui/hud/HudServices.h"
 
+#include "core/localization/LocalizationData.h"
 #include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
@@ -37,6 +38,9 @@ HudServices Defaults() {
         return players;
     };
     s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    s.localize = [](const std::string& table, const std::string& key) {
+        return Localization::LocalizationData::GetLocaleString(table, key);
+    };
     return s;
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"
+#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -180,6 +182,29 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
     EXPECT_EQ(Subscriptions(), before) << "no subscription of the screen is left on the hub";
     for (auto& p : room) EXPECT_EQ(p.pingChanged.Count(), 0u) << p.name;
     Frames(5);
+}
+
+TEST_F(MissionScreenTest, AChangeOfMapOrALogoutEndsTheScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(IMessageHub&)> publish;
+        EViewLogicID next;
+    };
+    const Case cases[] = {
+        {"change of map", [](IMessageHub& h) { h.Publish<BeforeChangeMapLocalEvent>(); }, EViewLogicID::Loading},
+        {"logout", [](IMessageHub& h) { h.Publish(LogoutEvent{}); }, EViewLogicID::Login},
+    };
+    Room({{1, "Mirel", 42}, {2, "Bram", 60}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenGame();
+        c.publish(*hub);
+        EXPECT_FALSE(IsOpen(EViewLogicID::Game));
+        EXPECT_FALSE(IsOpen(EViewLogicID::GameSettings));
+        EXPECT_TRUE(IsOpen(c.next));
+        EXPECT_EQ(room[1].pingChanged.Count(), 0u);
+        hub->Publish(RemoveAllViewsEvent{});
+    }
 }
 
 }  // namespace

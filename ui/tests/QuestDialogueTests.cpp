@@ -114,12 +114,17 @@ TEST_F(QuestDialogueTest, ShowAndHideOnlyOnAChangeUnlessTheTrackerAsks) {
 
 TEST_F(QuestDialogueTest, AConversationOffersTwoChoicesAndOnlyAnIndexOfTheOfferCounts) {
     journal.SetQuestAlertUI(&alertBridge);
+    // A peer that is not the room host sees the offer greyed; the host's
+    // choice still reaches it.
+    auto host = DialogueHudBridge::isRoomHost;
+    DialogueHudBridge::isRoomHost = [] { return false; };
     ASSERT_NE(manager.StartConversation("m01g001/Briefing", nullptr, nullptr), nullptr);
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].SpeakerName, "Mission Control");
     ASSERT_EQ(offers[0].ResponseList.size(), 2u);
     EXPECT_EQ(offers[0].ResponseList[0].ResponseText, "On my way.");
-    EXPECT_TRUE(offers[0].ResponseList[1].IsClickable);
+    EXPECT_FALSE(offers[0].ResponseList[0].IsClickable);
+    EXPECT_FALSE(offers[0].ResponseList[1].IsClickable);
 
     for (int bad : {2, -1, 99}) hub->Publish(ReceiveDialogChoiceEvent{bad});
     EXPECT_EQ(journal.FindQuest("m01g001"), nullptr) << "a choice beyond the responses does nothing";
@@ -134,6 +139,7 @@ TEST_F(QuestDialogueTest, AConversationOffersTwoChoicesAndOnlyAnIndexOfTheOfferC
     EXPECT_EQ(lines, (std::vector<std::string>{"Mission Control: The orchard is overrun. Will you clear it?",
                                                "Mission Control: Good hunting.", "exit"}));
     journal.SetQuestAlertUI(nullptr);
+    DialogueHudBridge::isRoomHost = host;
 }
 
 TEST_F(QuestDialogueTest, InCinemaModeLinesAreBarksButChoicesStillShow) {
@@ -143,7 +149,8 @@ TEST_F(QuestDialogueTest, InCinemaModeLinesAreBarksButChoicesStillShow) {
     };
     hub->Publish(EnterCinemaModeEvent{});
     ASSERT_NE(manager.StartConversation("m01g001/Briefing", nullptr, nullptr), nullptr);
-    EXPECT_EQ(offers.size(), 1u);
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_TRUE(offers[0].ResponseList[0].IsClickable) << "outside a room this peer decides";
     hub->Publish(ReceiveDialogChoiceEvent{1});
     manager.Tick(10.0f);
     EXPECT_EQ(barks, (std::vector<std::string>{"The orchard is overrun. Will you clear it? (no sequence)",

@@ -397,6 +397,10 @@ void GameViewLogic::LoadQuestView() {
     }
 }
 
+void GameViewLogic::OnMiniMapOpen(bool open) {
+    if (_mobile) _mobile->m_MainPanel->SetVisible(!open);
+}
+
 void GameViewLogic::SkipTutorialConfirmation() {
     auto data = std::make_shared<GenericPopupData>();
     auto text = [](const char* key) { return S().localize ? S().localize("PopupText", key) : std::string(key); };
@@ -413,8 +417,11 @@ void GameViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (!_mobile) return;
     if (_inventorySystem) HudWidgets::Reset("InventorySystem", nullptr);
-    HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);
-    if (!_onboardingMap) HudWidgets::Reset("EmoteWheel", _mobile->m_EmoteWheel);
+    // On the onboarding map the chat box and the emote wheel were never set up.
+    if (!_onboardingMap) {
+        HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);
+        HudWidgets::Reset("EmoteWheel", _mobile->m_EmoteWheel);
+    }
     if (_questView) _questView->OnRemove();
     HudWidgets::Reset("WarningPopup", _mobile->m_WarningPopup);
     for (auto& slot : _skillCooldownTweeners)

@@ -92,6 +92,9 @@ public:
     void CreateView(const ViewInfo* viewInfo) override;
     void OnBeforeRemove() override;
 
+    // The full-screen minimap's open and close: the main panel hides while it is open.
+    void OnMiniMapOpen(bool open);
+
     // Asks whether to leave the tutorial; no control of the layout calls it.
     void SkipTutorialConfirmation();
 

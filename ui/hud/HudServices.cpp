@@ -3,6 +3,8 @@
 #include "core/localization/LocalizationData.h"
 #include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
 
@@ -38,6 +40,9 @@ HudServices Defaults() {
         return players;
     };
     s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    s.loadScene = [](const std::string& scene) {
+        if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
+    };
     s.localize = [](const std::string& table, const std::string& key) {
         return Localization::LocalizationData::GetLocaleString(table, key);
     };

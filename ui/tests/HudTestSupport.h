@@ -40,7 +40,7 @@ protected:
         auto& s = HudServices::Current();
         s.isMobile = [this] { return mobile; };
         s.isTutorialMap = [this] { return tutorialMap; };
-        s.isOnboardingMap = [this] { return false; };
+        s.isOnboardingMap = [this] { return onboardingMap; };
         s.isMissionMap = [] { return true; };
         s.isSingleQuickMatch = [] { return false; };
         s.questId = [this] { return questId; };
@@ -95,6 +95,7 @@ protected:
 
     bool mobile = true;
     bool tutorialMap = false;
+    bool onboardingMap = false;
     std::string questId = "m01g001";
     std::deque<StandInPlayer> room;
     Agents::PlayerInputAction* input = nullptr;

@@ -182,6 +182,14 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
     EXPECT_EQ(Subscriptions(), before) << "no subscription of the screen is left on the hub";
     for (auto& p : room) EXPECT_EQ(p.pingChanged.Count(), 0u) << p.name;
     Frames(5);
+
+    // On the onboarding map the chat box and the emote wheel are neither set up nor reset.
+    onboardingMap = true;
+    calls.clear();
+    OpenGame();
+    hub->Publish(RemoveAllViewsEvent{});
+    for (const auto& call : calls) EXPECT_EQ(call.find("ChatBox"), std::string::npos) << call;
+    for (const auto& call : calls) EXPECT_EQ(call.find("EmoteWheel"), std::string::npos) << call;
 }
 
 TEST_F(MissionScreenTest, AChangeOfMapOrALogoutEndsTheScreen) {

@@ -192,6 +192,21 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
     for (const auto& call : calls) EXPECT_EQ(call.find("EmoteWheel"), std::string::npos) << call;
 }
 
+TEST_F(MissionScreenTest, SkippingTheTutorialAsksFirstWithItsPopupTexts) {
+    Room({{1, "Mirel", 42}});
+    int completed = 0;
+    HudServices::Current().completeOnboarding = [&] { ++completed; };
+    HudServices::Current().localize = [](const std::string& table, const std::string& key) { return table + ":" + key; };
+    OpenGame();
+    for (bool yes : {false, true}) {
+        Screen()->SkipTutorialConfirmation();
+        EXPECT_EQ(driver.Text("GenericPopUpView/Title"), "PopupText:SkipTutorialTitle");
+        EXPECT_EQ(driver.Text("GenericPopUpView/Content"), "PopupText:SkipTutorialContent");
+        ASSERT_TRUE(driver.Click(yes ? "GenericPopUpView/YesButton" : "GenericPopUpView/NoButton"));
+        EXPECT_EQ(completed, yes ? 1 : 0);
+    }
+}
+
 TEST_F(MissionScreenTest, AChangeOfMapOrALogoutEndsTheScreen) {
     struct Case {
         const char* name;

@@ -83,7 +83,7 @@ TEST_F(MissionScreenTest, TheBossBarSetsRaisesAtOnceAndAnimatesALoss) {
     EXPECT_FALSE(Layout().m_BossBattle->visible());
     hub->Publish(BossBattleEvent{true, 500, 800, "Queen"});
     EXPECT_TRUE(Layout().m_BossBattle->visible());
-    EXPECT_EQ(bar.value(), 500) << "the value is set before the maximum, so it is not clipped to the default";
+    EXPECT_EQ(bar.value(), 500) << "value first, then the maximum";
     EXPECT_EQ(bar.max(), 800);
     EXPECT_EQ(Layout().m_BossName->text(), "Queen");
 

@@ -46,6 +46,10 @@ AchievementLogic::~AchievementLogic() {
     if (messageHub) messageHub->Unsubscribe(_sceneLoaded);
 }
 
+UserRuntimeData* AchievementLogic::PlayerData() const {
+    return userRuntimeData ? userRuntimeData : UserRuntimeData::Instance.get();
+}
+
 void AchievementLogic::MarkStale() {
     _canRefreshPlayerAchievement = true;
     _canRefreshAPDetails = true;
@@ -203,21 +207,23 @@ loom::Task<Nullable<APIPlayerClaimAchievement>> AchievementLogic::ClaimAPReward(
 }
 
 void AchievementLogic::UpdateCharacterList(const Nullable<std::vector<APIInventorySchemaV2::InvCharacter>>& characters) {
-    if (!characters || characters->empty() || !userRuntimeData) return;
+    UserRuntimeData* data = PlayerData();
+    if (!characters || characters->empty() || !data) return;
     PlayerProfile::CharacterDictionary byItem;
     for (const auto& character : *characters) {
         if (character.itemID) byItem.emplace(*character.itemID, character);
     }
-    userRuntimeData->playerProfile.AddCharacters(byItem);
+    data->playerProfile.AddCharacters(byItem);
 }
 
 void AchievementLogic::UpdateGearList(const Nullable<std::vector<APIInventorySchemaV2::InvGear>>& gears) {
-    if (!gears || gears->empty() || !userRuntimeData) return;
+    UserRuntimeData* data = PlayerData();
+    if (!gears || gears->empty() || !data) return;
     PlayerProfile::GearDictionary byItem;
     for (const auto& gear : *gears) {
         if (gear.itemID) byItem.emplace(*gear.itemID, gear);
     }
-    userRuntimeData->playerProfile.AddGear(byItem);
+    data->playerProfile.AddGear(byItem);
 }
 
 }  // namespace Quillmoor

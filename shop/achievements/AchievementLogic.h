@@ -95,6 +95,8 @@ public:
 
 private:
     int32_t* CounterOf(const std::string& type);
+    // The player data handed in at creation, else the run's one.
+    UserRuntimeData* PlayerData() const;
     void MarkStale();
 
     std::vector<APIAchievementData> _allAchievements;

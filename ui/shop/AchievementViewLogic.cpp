@@ -192,6 +192,7 @@ loom::Task<void> AchievementViewLogic::GetAchievementsItems() {
             for (const auto& row : *rows) {
                 auto item = std::dynamic_pointer_cast<UI_AchievementListItem>(loom::ui::UIPackage::CreateObjectFromURL(url));
                 if (!item || !row.id) continue;
+                item->SetName(*row.id);  // rows are found by their achievement
                 UpdateAchievement(*item, _logic->GetAchievementDataSO(*row.id), row);
                 RowMap* map = nullptr;
                 if (row.type == AchievementCategory::Commender) map = &_commenderItems;
@@ -371,6 +372,7 @@ void AchievementViewLogic::UpdateAPRewardDetail(const APRewardDetail& rewardDeta
     auto* item = dynamic_cast<UI_APListItem*>(_achievementView->m_APList->AddItemFromPool());
     if (!item) return;
     const int32_t ap = rewardDetail.ap;
+    item->SetName(std::to_string(ap));
     if (item->m_ClaimButton) item->m_ClaimButton->onClick.Clear();
     if (item->m_state) {
         const APIProfile* profile = Profile();

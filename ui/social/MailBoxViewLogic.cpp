@@ -124,6 +124,7 @@ void MailBoxViewLogic::AddMailToSideMenu(const std::shared_ptr<MailBoxData>& mai
     if (!mail || mail->is_deleted || !mailView->m_ButtonList) return;
     auto* button = dynamic_cast<UI_MailListButton*>(mailView->m_ButtonList->AddItemFromPool());
     if (!button) return;
+    button->SetName(mail->id.value_or(""));
     button->SetTitle(mail->title.value_or(""));
     const int64_t now = nowMilliseconds ? nowMilliseconds() : TimeHelper::GetCurrentUnixTimeStampMiliseconds();
     SetText(button->m_DayText, TimeHelper::CalculateTimeDifference(now, mail->expire_at).ToString());
@@ -188,6 +189,7 @@ void MailBoxViewLogic::AddItem(loom::ui::UIList* addToList, loom::ui::UIComponen
     }
     auto* reward = dynamic_cast<UI_MailItem*>(addToList->AddItemFromPool());
     if (!reward) return;
+    reward->SetName(itemID);
     if (reward->m_icon) reward->m_icon->SetURL(item->_displayIcon.key());
     SetText(reward->m_amount, std::to_string(quantity));
     reward->onTouchBegin.Clear();

@@ -37,6 +37,11 @@ std::string Localized(const std::string& table, const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString(table, key).value_or(std::string());
 }
 
+// A toast shows its key rather than nothing when the text is missing.
+std::string ToastText(const std::string& key) {
+    return Localization::LocalizationManager::GetLocaleString("PopupText", key).value_or(key);
+}
+
 void SetText(loom::ui::UITextField* field, const std::string& text) {
     if (field) field->SetText(text);
 }
@@ -305,7 +310,7 @@ loom::Task<void> MailBoxViewLogic::OnDeleteSingleMessageClicked(std::string mail
     }
     if (deleted) {
         (void)SetupMailBox();
-        GenericPopUpHelper::ShowToast(Localized("PopupText", "Mail_DeleteAMailSuccess"), ToastPosition::Top);
+        GenericPopUpHelper::ShowToast(ToastText("Mail_DeleteAMailSuccess"), ToastPosition::Top);
     }
     SetLoading(false);
 }
@@ -327,7 +332,7 @@ loom::Task<void> MailBoxViewLogic::OnDeleteClaimedClicked() {
         co_return;
     }
     (void)SetupMailBox();
-    GenericPopUpHelper::ShowToast(Localized("PopupText", "Mail_DeleteAllClaimedSuccess"), ToastPosition::Top);
+    GenericPopUpHelper::ShowToast(ToastText("Mail_DeleteAllClaimedSuccess"), ToastPosition::Top);
 }
 
 void MailBoxViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {

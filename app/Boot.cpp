@@ -34,6 +34,8 @@
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/shop/AchievementViewLogic.h"
+#include "ui/social/MailBoxViewLogic.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -273,6 +275,8 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    RegisterAchievementScreen();
+    RegisterMailBoxScreen();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }

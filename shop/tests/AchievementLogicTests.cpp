@@ -103,6 +103,32 @@ TEST_F(AchievementLogicTest, TheStageToShowIsTheFirstNotClaimedAtMostTheRecordCo
     EXPECT_EQ(logic->GetNextUncompletedAchievementStage("nobody"), 0) << "neither rows nor records";
 }
 
+TEST_F(AchievementLogicTest, CountersHoldTheStagesAchievedButNotClaimedByTheirAchievementsCategory) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::vector<R>> records;
+        std::vector<int> counts;  // mobs, battle, commender
+        int completed;
+    };
+    const Case cases[] = {
+        {"nothing recorded", {}, {0, 0, 0}, 0},
+        {"every category",
+         {{"hunter", {{true, false}, {true, false}}}, {"fighter", {{true, true}, {true, false}}}, {"leader", {{true, false}}}},
+         {2, 1, 1},
+         1},
+        {"claimed and unachieved count nowhere", {{"hunter", {{true, true}, {false, false}}}}, {0, 0, 0}, 1},
+        {"records of an unknown achievement count nowhere", {{"ghost", {{true, false}, {true, true}}}}, {0, 0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.records = c.records;
+        logic = std::make_unique<AchievementLogic>(UserRuntimeData::Instance.get(), &hub->GetMessageHub());
+        FetchAll();
+        EXPECT_EQ(Counts(), c.counts);
+        EXPECT_EQ(logic->AchievementCompleted(), c.completed);
+    }
+}
+
 TEST_F(AchievementLogicTest, CountersAreRecountedOnlyAfterASceneLoadAndClaimsLowerThemInBetween) {
     FetchAll();
     EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 0}));

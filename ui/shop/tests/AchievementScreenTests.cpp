@@ -15,6 +15,7 @@
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/Achievement.h"
 #include "generated/ui/Shop.h"
+#include "inventory/InventoryManager.h"
 #include "shop/achievements/AchievementLogic.h"
 #include "shop/tests/AchievementTestBackend.h"
 #include "ui/shop/AchievementViewLogic.h"
@@ -56,6 +57,12 @@ protected:
         cat._attributes = {EAttribute::Tech};
         gamma._displayIcon = AssetRef<loom::render::Sprite>("icons/gamma");
         essence._displayIcon = AssetRef<loom::render::Sprite>("icons/essence-51");
+        // The device's item data and inventory, which the claims mirror into.
+        essence.itemId = "ESSENCE_51";
+        essence._itemType = Inventory::Models::EItemType::Essence;
+        auto* data = loom::GameObject::Create("Data")->AddComponent<DataManager>();
+        data->_localItems = {&essence};
+        inventory = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         AchievementViewLogic::findCat = [this](int32_t id) { return id == 51 ? &cat : nullptr; };
         AchievementViewLogic::findItem = [this](const std::string& id, ItemReferenceType) -> const ItemDataSO* {
             if (id == "SableGamma") return &gamma;
@@ -108,6 +115,7 @@ protected:
     AchievementTestBackend backend;
     CatCharacterSO cat;
     ItemDataSO gamma, essence;
+    InventoryManager* inventory = nullptr;
     TokenList tokens;
     int currencyEvents = 0;
 };
@@ -162,6 +170,8 @@ TEST_F(AchievementScreenTest, ANewPlayerSeesEachCategoryAndClaimsAStageWithItsRe
     EXPECT_EQ(profile.nPhoton, 7);
     EXPECT_GE(currencyEvents, 1);
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Characters().count("C_51"), 1u);
+    ASSERT_TRUE(inventory->EssenceResourceItems().Find("ESSENCE_51"));
+    EXPECT_EQ(inventory->EssenceResourceItems().Find("ESSENCE_51")->Amount(), 2);
     ASSERT_TRUE(driver.Click(P("AchievementResultPanel/ContinueButton")));
     EXPECT_FALSE(panel->visible());
 

@@ -13,6 +13,7 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/util/TimeHelper.h"
 #include "generated/ui/MailBox.h"
+#include "inventory/InventoryManager.h"
 #include "social/tests/MailTestBackend.h"
 #include "social/tests/SocialTestSupport.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -53,6 +54,14 @@ protected:
         UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
         for (const char* id : {"I_1", "I_2", "SableGamma"})
             items[id]._displayIcon = AssetRef<loom::render::Sprite>(std::string("icons/") + id);
+        // The device's item data and inventory, which the claims mirror into.
+        for (const char* id : {"I_1", "I_2"}) {
+            items[id].itemId = id;
+            items[id]._itemType = Inventory::Models::EItemType::CommonReward;
+        }
+        auto* data = loom::GameObject::Create("Data")->AddComponent<DataManager>();
+        data->_localItems = {&items["I_1"], &items["I_2"]};
+        inventory = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         MailBoxViewLogic::findItem = [this](const std::string& id, ItemReferenceType) -> const ItemDataSO* {
             auto it = items.find(id);
             return it == items.end() ? nullptr : &it->second;
@@ -115,6 +124,7 @@ protected:
 
     MailTestBackend backend;
     std::map<std::string, ItemDataSO> items;
+    InventoryManager* inventory = nullptr;
     std::shared_ptr<FakeTooltip> tooltip = std::make_shared<FakeTooltip>();
     std::vector<std::shared_ptr<const MailMap>> checks;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
@@ -169,6 +179,9 @@ TEST_F(MailBoxScreenTest, APlayerReadsAndClaimsAMailAndTheBadgeGoesOffWhenTheBox
     EXPECT_EQ(ListOf("RewardDisplay/RewardItemList"), (std::vector<std::string>{"I_1 2", "I_2 3", "SableGamma 50"}));
     EXPECT_EQ(driver.Text(P("GammaBalance/balance")), "155");
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Profile()->nGammaFree, 150);
+    ASSERT_TRUE(inventory->CommonResourceItems().Find("I_1") && inventory->CommonResourceItems().Find("I_2"));
+    EXPECT_EQ(inventory->CommonResourceItems().Find("I_1")->Amount(), 2);
+    EXPECT_EQ(inventory->CommonResourceItems().Find("I_2")->Amount(), 3);
     ASSERT_TRUE(driver.Click(P("RewardDisplay/ConfirmButton")));
     EXPECT_FALSE(driver.IsShown(P("RewardDisplay")));
 

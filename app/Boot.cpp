@@ -36,6 +36,8 @@
 #include "ui/hud/Joystick.h"
 #include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/shop/AchievementViewLogic.h"
+#include "ui/social/MailBoxViewLogic.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -277,6 +279,8 @@ void InstallBootLinks() {
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
     RegisterHudScreens();
+    RegisterAchievementScreen();
+    RegisterMailBoxScreen();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }

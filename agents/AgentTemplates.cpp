@@ -1,7 +1,5 @@
 #include "agents/AgentTemplates.h"
 
-#include "agents/player/Dash.h"
-
 #include <string>
 
 #include "agents/AgentManager.h"
@@ -14,6 +12,7 @@
 #include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/Dash.h"
+#include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
@@ -31,7 +30,6 @@
 
 namespace Quillmoor::Agents {
 
-namespace {
 void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
     auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
@@ -66,8 +64,14 @@ void BuildPlayerAgent(loom::GameObject& root) {
     dash->MainGameDashSettings = DashSettings{14.0f, 240.0f, 0.15f, 0.3f, 0.6f, true, 3, 2.5f};
     dash->DashCollisionForceMagnitude = 4.0f;
     dash->AttachTo(*agent);
+    // Interaction looks around the feet; carrying an item freezes the look.
+    auto* pickup = root.AddComponent<PlayerPickupController>();
+    pickup->_agentDirection = direction;
+    auto* interact = root.AddComponent<PlayerInteractController>();
+    interact->_agentFSM = fsm;
+    interact->_pickupController = pickup;
+    agent->EnableActions();
 }
-}  // namespace
 
 void RegisterAgentTemplates() {
     // The test character's definition is a character data asset.

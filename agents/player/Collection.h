@@ -65,6 +65,8 @@ public:
     };
     explicit CollectResource(Context context)
         : HumanoidBehavior(EHumanoidBehaviorType::CollectResource), _context(std::move(context)) {}
+    // The agent hands over its collector and state machine when it spawns.
+    void SetContext(Context context) { _context = std::move(context); }
 
     float _tryCollectInterval = 1.0f;
 

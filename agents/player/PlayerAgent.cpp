@@ -7,7 +7,11 @@
 #include "agents/AgentMultiplierService.h"
 #include "agents/records/CharacterStateManager.h"
 #include "agents/Factions.h"
+#include "agents/player/Collection.h"
+#include "agents/player/Interaction.h"
 #include "agents/player/Move.h"
+#include "agents/player/Revive.h"
+#include "agents/player/WeaponBehaviors.h"
 #include "agents/player/PlayerMovement.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -81,6 +85,70 @@ void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
                                          {EHumanoidBehaviorType::Move, _moveBehavior.get()});
     _ownedKnockback = std::make_unique<Agents::PlayerKnockback>(
         *_move, [this](loom::Vector2 impulse) { _moveBody->AddImpulse(impulse); }, [] { return false; });
+}
+
+static_assert(std::is_same_v<UseItem::DisableList, NetworkSourceList<4>>, "item use's list travels in the agent's words");
+
+void PlayerAgent::EnableActions() {
+    if (_shoot) return;
+    _shoot = std::make_unique<Agents::Shoot>(ActionBehaviorContext{});
+    _switchGun = std::make_unique<Agents::SwitchGun>(ActionBehaviorContext{});
+    _useItem = std::make_unique<Agents::UseItem>(UseItem::Device{});
+    _revive = std::make_unique<Agents::Revive>([this] { return _revivingOthersController; },
+                                               [this] { return IsSpawned() && object() != nullptr; });
+    _collectResource = std::make_unique<Agents::CollectResource>(CollectResource::Context{});
+    humanoid.behaviorDict.push_back({EHumanoidBehaviorType::UseItem, _useItem.get()});
+    auto& early = humanoid.earlyFunBehaviorDict;
+    early.push_back({EHumanoidBehaviorType::CollectResource, _collectResource.get()});
+    if (auto* controller = gameObject() ? gameObject()->GetComponent<PlayerInteractController>() : nullptr) {
+        _interact = std::make_unique<Agents::Interact>(controller);
+        early.push_back({EHumanoidBehaviorType::Interact, _interact.get()});
+    }
+    early.push_back({EHumanoidBehaviorType::Revive, _revive.get()});
+    early.push_back({EHumanoidBehaviorType::SwitchGun, _switchGun.get()});
+    humanoid.lateFunBehaviorDict.push_back({EHumanoidBehaviorType::Shoot, _shoot.get()});
+}
+
+// What the behaviours reach is found on the object when it spawns, so the
+// weapon, skill and buff layers may add their components after the template.
+void PlayerAgent::WireActions() {
+    loom::GameObject* go = gameObject();
+    if (!go) return;
+    if (!_weaponTrigger) _weaponTrigger = go->GetComponent<IWeaponTriggerController>();
+    if (!_skillInput) _skillInput = go->GetComponent<ISkillInputController>();
+    if (!CharacterBuffController()) SetCharacterBuffController(go->GetComponent<ICharacterBuffController>());
+    if (!_revivingOthersController) _revivingOthersController = go->GetComponent<IAgentRevivingOthersController>();
+    if (!_beingRevivedController) _beingRevivedController = go->GetComponent<IPlayerBeingRevivedController>();
+    _pickupController = go->GetComponent<PlayerPickupController>();
+    if (!_shoot) return;
+    ActionBehaviorContext context;
+    context.weapons = _weaponTrigger;
+    context.skills = _skillInput;
+    context.buffs = CharacterBuffController();
+    context.isForwardTick = [this] { return runner() && runner()->isForward(); };
+    context.isProxy = [this] { return !HasStateAuthority() && !HasInputAuthority(); };
+    _shoot->SetContext(context);
+    _switchGun->SetContext(context);
+    _useItem->SetDevice(UseItem::Device{localFruitInventory.Get(), [] {
+                                            PlayerInputState controls;
+                                            const ControlsSource& source = localControls.Get();
+                                            return source && source(controls) && controls.IsUseItemPressed;
+                                        }});
+    CollectResource::Context collect;
+    collect.gun = go->GetComponentInChildren<ICollectionGun>(true);
+    collect.fsm = GetAgentFSM();
+    collect.currentTick = [this] { return runner() ? runner()->tick() : 0; };
+    collect.tickRate = [this] { return runner() ? runner()->tickRate() : 60; };
+    collect.postSound = [this](const char* name) { Local_PostSoundEvent(name); };
+    _collectResource->SetContext(std::move(collect));
+}
+
+bool PlayerAgent::Pickup_IsHoldingItem() const {
+    return _pickupController && _pickupController->GetIsHoldingPickableItem();
+}
+
+void PlayerAgent::Pickup_Server_DropHeldItem() {
+    if (_pickupController) _pickupController->Server_OnDropItem(_pickupController->ServerPickableItem());
 }
 
 IHealth* PlayerAgent::GetHealth() { return _healthView.get(); }
@@ -376,6 +444,7 @@ void PlayerAgent::Spawned() {
     playerHealth.Network_OnAgentDead = [this] { Network_OnAgentDead(); };
     _local_shownHP = _local_shownMaxHP = -1;
     if (_ownedKnockback) _ownedKnockback->OnSpawned();
+    WireActions();
     humanoid.OnSpawned(inputAuthority);
     if (_move) {
         const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
@@ -414,6 +483,7 @@ void PlayerAgent::RegisterCharacterStates() {
     using B = EBooleanCharacterState;
     using M = EMultiplicativeCharacterState;
     Agents::PlayerHealth& h = playerHealth;
+    if (_useItem) _useItem->RegisterStates(states);
     states.RegisterMultiplicativeState(
         M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
         [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); },
@@ -496,6 +566,7 @@ void PlayerAgent::LoadNetworkState() {
     playerHealth.LoadState(_network_healthState.Get());
     if (_ownedKnockback) _ownedKnockback->LoadState(_network_knockbackState.Get());
     humanoid.LoadState(_network_humanoidState.Get());
+    if (_useItem) _useItem->LoadDisabledList(_network_useItemDisabledList.Get());
 }
 
 void PlayerAgent::SaveNetworkState() {
@@ -504,6 +575,7 @@ void PlayerAgent::SaveNetworkState() {
     _network_healthState = playerHealth.SaveState();
     if (_ownedKnockback) _network_knockbackState = _ownedKnockback->SaveState();
     _network_humanoidState = humanoid.SaveState();
+    if (_useItem) _network_useItemDisabledList = _useItem->SaveDisabledList();
 }
 
 void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {

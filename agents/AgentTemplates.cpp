@@ -17,6 +17,7 @@
 #include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
+#include "agents/revive/AgentReviveControllers.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
@@ -70,6 +71,9 @@ void BuildPlayerAgent(loom::GameObject& root) {
     auto* interact = root.AddComponent<PlayerInteractController>();
     interact->_agentFSM = fsm;
     interact->_pickupController = pickup;
+    // Reviving and being revived: the logic's values travel in these.
+    agent->SetControllers(nullptr, nullptr, nullptr, root.AddComponent<AgentBeingRevivedController>(),
+                          root.AddComponent<AgentRevivingOthersController>());
     agent->EnableActions();
 }
 

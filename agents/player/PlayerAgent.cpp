@@ -111,16 +111,24 @@ void PlayerAgent::EnableActions() {
 
 // What the behaviours reach is found on the object when it spawns, so the
 // weapon, skill and buff layers may add their components after the template.
-void PlayerAgent::WireActions() {
+void PlayerAgent::ResolveControllers() {
     loom::GameObject* go = gameObject();
     if (!go) return;
+    if (!_weaponController) _weaponController = go->GetComponent<IAgentWeaponController>();
+    if (!_skillController) _skillController = go->GetComponent<IAgentSkillController>();
+    if (!_gearController) _gearController = go->GetComponent<IAgentGearController>();
     if (!_weaponTrigger) _weaponTrigger = go->GetComponent<IWeaponTriggerController>();
     if (!_skillInput) _skillInput = go->GetComponent<ISkillInputController>();
     if (!CharacterBuffController()) SetCharacterBuffController(go->GetComponent<ICharacterBuffController>());
     if (!_revivingOthersController) _revivingOthersController = go->GetComponent<IAgentRevivingOthersController>();
     if (!_beingRevivedController) _beingRevivedController = go->GetComponent<IPlayerBeingRevivedController>();
     _pickupController = go->GetComponent<PlayerPickupController>();
-    if (!_shoot) return;
+}
+
+void PlayerAgent::WireActions() {
+    ResolveControllers();
+    loom::GameObject* go = gameObject();
+    if (!go || !_shoot) return;
     ActionBehaviorContext context;
     context.weapons = _weaponTrigger;
     context.skills = _skillInput;
@@ -190,6 +198,7 @@ const CatCharacterSO* PlayerAgent::FindCat(int32_t id) {
 }
 
 void PlayerAgent::OnBeforeSpawned() {
+    ResolveControllers();
     Local_BeginCharacterStates();
     if (_runtimeStatService) _runtimeStatService->OnBeforeSpawned();
     for (IPlayerAgentController* c : DrivenControllers()) c->OnBeforeSpawned();

@@ -105,7 +105,8 @@ public:
     PlayerAgent();
     ~PlayerAgent() override;
 
-    // Scene set-up (the template's references).
+    // Scene set-up (the template's references). Unset ones are taken from
+    // the object's components before the spawn.
     void SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills, IAgentGearController* gear,
                         IPlayerBeingRevivedController* beingRevived, IAgentRevivingOthersController* revivingOthers);
     void SetRuntimeStatService(IRuntimeStatService* service) { _runtimeStatService = service; }
@@ -273,6 +274,8 @@ private:
     void Local_PublishHitPointChanges();
     void Network_OnAgentDead();
     void LoadNetworkState();
+    // Fills the controllers not set at scene set-up from the object.
+    void ResolveControllers();
     void WireActions();
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);

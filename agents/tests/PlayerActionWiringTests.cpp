@@ -64,7 +64,10 @@ void BuildArmedPlayer(loom::GameObject& root) {
     BuildPlayerAgent(root);
     root.AddComponent<TestTrigger>();
     root.AddComponent<TestSkills>();
-    root.AddComponent<TestRevivingOthers>();
+    // In place of the shipped reviver, so its requests can be counted.
+    root.GetComponent<PlayerAgent>()->SetControllers(nullptr, nullptr, nullptr,
+                                                     root.GetComponent<IPlayerBeingRevivedController>(),
+                                                     root.AddComponent<TestRevivingOthers>());
 }
 
 struct PlayerActionWiring : DevicesFixture {

@@ -17,6 +17,7 @@
 #include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
+#include "agents/player/PlayerTravelDistance.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -75,6 +76,8 @@ void BuildPlayerAgent(loom::GameObject& root) {
     agent->SetControllers(nullptr, nullptr, nullptr, root.AddComponent<AgentBeingRevivedController>(),
                           root.AddComponent<AgentRevivingOthersController>());
     agent->EnableActions();
+    root.AddComponent<PlayerTravelDistance>();
+    root.AddComponent<PlayerDeadDisplay>();
 }
 
 void RegisterAgentTemplates() {

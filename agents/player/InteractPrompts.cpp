@@ -1,5 +1,13 @@
 #include "agents/player/InteractPrompts.h"
 
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "core/hub/EventCommand.h"
+#include "net/SessionMatchmakingService.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/physics/Collider2D.h"
+
 #include "core/services/Logger.h"
 #include "core/settings/Const.h"
 #include "platform/engine/Application.h"
@@ -64,5 +72,86 @@ void InteractUI::ResetPlayerPref() {
     loom::PlayerPrefs::Save();
     Logger::Log("InteractUI: hint reset, key " + key + ", value " + std::to_string(loom::PlayerPrefs::GetInt(key)));
 }
+
+// Hold button.
+
+void SimpleInteractUI::ShowInteractableUI() {
+    if (_interactButton && !_interactButton->activeSelf()) _interactButton->SetActive(true);
+}
+void SimpleInteractUI::HideInteractableUI() {
+    if (_interactButton && _interactButton->activeSelf()) _interactButton->SetActive(false);
+}
+
+// Event trigger.
+
+void InteractEventTrigger::Start() {
+    _isMatchmaking = false;
+    if (_subscribed) return;
+    _matchmakingConnection = Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Connect(
+        [this](Networking::EMatchmakingState state) { _isMatchmaking = state != Networking::EMatchmakingState::Idle; });
+    _subscribed = true;
+}
+
+void InteractEventTrigger::OnDestroy() {
+    if (!_subscribed) return;
+    Networking::SessionMatchmakingService::Local_OnStateChangedEvent().Disconnect(_matchmakingConnection);
+    _subscribed = false;
+}
+
+void InteractEventTrigger::Local_OnInteract(loom::net::PlayerRef) {
+    if (_running) return;
+    _running = true;
+    StartCoroutine(Interacting(), "Interacting");
+}
+
+loom::Routine InteractEventTrigger::Interacting() {
+    if (_pressToInteractUI) _pressToInteractUI->TryHideHintOnSuccessfulInteract();
+    for (const std::shared_ptr<EventCommand>& command : _eventCommands)
+        if (command) command->Execute(nullptr);
+    co_await loom::WaitForSecondsRealtime(1.0f);
+    _running = false;
+}
+
+// Player colliders.
+
+namespace NetworkInteractUtilities {
+namespace {
+loom::GameObject* ParentOf(loom::physics::Collider2D* collider) {
+    loom::Transform* parent = collider->transform()->parent();
+    return parent ? parent->gameObject() : nullptr;
+}
+}  // namespace
+
+bool IsNetworkPlayer(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider, bool checkPlayerFeet) {
+    if (!collider) {
+        Logger::LogError("NetworkInteractUtilities.IsNetworkPlayer: the collider is missing!");
+        return false;
+    }
+    loom::GameObject* parent = ParentOf(collider);
+    if (!parent || !runner) return false;
+    if (checkPlayerFeet ? !collider->gameObject()->CompareTag("PlayerFeet") : !parent->CompareTag("Player"))
+        return false;
+    return parent->GetComponent<loom::net::NetworkObject>() != nullptr;
+}
+
+bool IsNetworkPlayerOrAICat(loom::net::NetworkRunner* runner, loom::physics::Collider2D* collider,
+                            bool checkPlayerFeet) {
+    if (!collider) {
+        Logger::LogError("NetworkInteractUtilities.IsNetworkPlayerOrAICat: the collider is missing!");
+        return false;
+    }
+    loom::GameObject* parent = ParentOf(collider);
+    if (!parent || !runner) return false;
+    if (!checkPlayerFeet)
+        return parent->CompareTag("Player") && parent->GetComponent<loom::net::NetworkObject>() != nullptr;
+    loom::GameObject* feet = collider->gameObject();
+    if (!feet->CompareTag("NPCFeet") && !feet->CompareTag("PlayerFeet")) return false;
+    Agent* agent = feet->GetComponentInParent<Agent>();
+    if (!agent) return false;
+    for (const loom::Handle<Agent>& cat : AgentManager::PlayerSideCats())
+        if (cat.Get() == agent) return true;
+    return false;
+}
+}  // namespace NetworkInteractUtilities
 
 }  // namespace Quillmoor::Agents

@@ -11,6 +11,7 @@
 #include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/Collection.h"
 #include "agents/player/Dash.h"
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
@@ -75,6 +76,16 @@ void BuildPlayerAgent(loom::GameObject& root) {
     // Reviving and being revived: the logic's values travel in these.
     agent->SetControllers(nullptr, nullptr, nullptr, root.AddComponent<AgentBeingRevivedController>(),
                           root.AddComponent<AgentRevivingOthersController>());
+    // The automatic collector and the targeting around the cat.
+    auto* autoAim = root.AddComponent<AgentAutoAim>();
+    autoAim->_agent = agent;
+    autoAim->_hitboxSettings.BoxExtents = {3.0f, 3.0f, 1.0f};
+    auto* collector = root.AddComponent<CollectionCollider>();
+    collector->_agent = agent;
+    collector->_agentAutoAim = autoAim;
+    collector->_hitboxSettings = {CollectHitboxSetting{{1.2f, 1.2f, 1.0f}, {0.0f, 0.6f}}};
+    collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
+    collector->_gunObject->SetActive(false);
     agent->EnableActions();
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();

@@ -13,6 +13,7 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/Collection.h"
 #include "agents/player/Dash.h"
+#include "agents/player/InteractPrompts.h"
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/MissionPlayerSpawnStep.h"
@@ -101,6 +102,7 @@ void RegisterAgentTemplates() {
         if (auto* runtime = session.gameObject()->GetComponent<Networking::SessionRuntimeData>())
             runtime->Local_Init();
     });
+    RegisterInteractTemplates();
     auto& registry = loom::TemplateRegistry::Instance();
     const std::string name(TestCharacterTemplate);
     if (registry.Has(name)) return;

@@ -4,7 +4,12 @@
 #include "agents/AgentManager.h"
 #include "core/hub/EventCommand.h"
 #include "net/SessionMatchmakingService.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/render/widgets/Canvas.h"
+#include "platform/render/widgets/Image.h"
+#include "platform/render/widgets/Text.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/physics/Collider2D.h"
 
@@ -153,5 +158,45 @@ bool IsNetworkPlayerOrAICat(loom::net::NetworkRunner* runner, loom::physics::Col
     return false;
 }
 }  // namespace NetworkInteractUtilities
+
+// Shipped prompts.
+
+namespace {
+loom::GameObject* Labelled(loom::GameObject& parent, const char* name, std::string text, loom::Vector3 at) {
+    loom::GameObject* child = loom::GameObject::Create(name, &parent);
+    child->transform()->SetLocalPosition(at);
+    child->AddComponent<loom::render::Image>();
+    child->AddComponent<loom::render::Text>()->text = std::move(text);
+    return child;
+}
+}  // namespace
+
+InteractUI* BuildInteractUI(loom::GameObject& root, std::string hintText, bool showHintOnceOnly,
+                            std::string playerPrefKey) {
+    root.AddComponent<loom::render::Canvas>();
+    auto* ui = root.AddComponent<InteractUI>();
+    ui->_interactButton = Labelled(root, "InteractButton", "Use", {0.0f, 0.9f, 0.0f});
+    ui->_interactBanner = Labelled(root, "InteractBanner", "Press E to use", {0.0f, 0.9f, 0.0f});
+    ui->_hintBanner = Labelled(root, "HintBanner", hintText, {0.0f, 1.4f, 0.0f});
+    ui->_hintText = std::move(hintText);
+    ui->_showHintOnceOnly = showHintOnceOnly;
+    ui->_playerPrefKey = std::move(playerPrefKey);
+    return ui;
+}
+
+void RegisterInteractTemplates() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(InteractUITemplate))
+        registry.Register(std::string(InteractUITemplate),
+                          [](loom::GameObject& root) { BuildInteractUI(root, {}, false, {}); });
+    if (!registry.Has(TestStationTemplate))
+        registry.Register(std::string(TestStationTemplate), [](loom::GameObject& root) {
+            root.AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.5f);
+            auto* station = root.AddComponent<InteractableObject>();
+            loom::GameObject* prompt = loom::GameObject::Create(std::string(InteractUITemplate), &root);
+            station->_pressToInteractUI = BuildInteractUI(*prompt, "Stand here and press E to use the station", true,
+                                                          std::string(TestStationHintKey));
+        });
+}
 
 }  // namespace Quillmoor::Agents

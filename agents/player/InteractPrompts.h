@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agents/player/Interaction.h"
@@ -155,6 +156,17 @@ private:
     bool _subscribed = false;
     loom::SignalConnection _matchmakingConnection = 0;
 };
+
+// The shipped prompt ("InteractUI": a world-space canvas with the phone's
+// button, the desktop banner and the hint banner) and a test station that
+// carries it with a once-only hint. `RegisterAgentTemplates` registers both.
+inline constexpr std::string_view InteractUITemplate = "InteractUI";
+inline constexpr std::string_view TestStationTemplate = "TestStation";
+inline constexpr std::string_view TestStationHintKey = "TestStation";
+// Builds the prompt on `root`; no hint when `hintText` is empty.
+InteractUI* BuildInteractUI(loom::GameObject& root, std::string hintText, bool showHintOnceOnly,
+                            std::string playerPrefKey);
+void RegisterInteractTemplates();
 
 // Whether a collider belongs to a networked player (or one of the player's
 // side, AI cats included).

@@ -16,6 +16,7 @@
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerEffectController.h"
 #include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
@@ -24,7 +25,9 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
+#include "core/data/Definitions.h"
 #include "net/Session.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -88,11 +91,21 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
+    // Item effects: decided on the state authority, replayed everywhere.
+    auto* effects = root.AddComponent<PlayerEffectController>();
+    effects->_agent = agent;
+    effects->_agentDirection = direction;
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
 }
 
 void RegisterAgentTemplates() {
+    // An item's effects run with the runner and tick of the agent they target.
+    ItemDataSO::ItemEffectContext::runnerOf = [](Agent* agent) { return agent ? agent->runner() : nullptr; };
+    ItemDataSO::ItemEffectContext::floatTickOf = [](Agent* agent) {
+        loom::net::NetworkRunner* runner = agent ? agent->runner() : nullptr;
+        return runner ? static_cast<float>(runner->tick()) : 0.0f;
+    };
     // The test character's definition is a character data asset.
     RegisterCharacterDataTypes();
     // A room going into another round or map starts with an empty agent

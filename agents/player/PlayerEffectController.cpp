@@ -58,6 +58,8 @@ PlayerEffectController::PlayerEffectController()
 PlayerEffectController::~PlayerEffectController() = default;
 
 void PlayerEffectController::Spawned() {
+    if (!_agent) _agent = gameObject()->GetComponent<Agents::Agent>();
+    if (!_buffController && _agent) _buffController = _agent->CharacterBuffController();
     if (_agentDirection)
         _agentDirection->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem,
                                                              [this] { return TEMPORARY_IsUsingItem(); });

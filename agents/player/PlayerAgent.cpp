@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
@@ -558,15 +559,34 @@ void PlayerAgent::OnEarlyFixedUpdate() {
     const InputData copy = playerAgentInput.FixedInput();
     playerAgentInput.SetInTick(true);
     humanoid.HandleEarlyFUNInput(playerAgentInput);
+    Local_FollowAim(humanoid.earlyFunBehaviorDict, EHumanoidBehaviorType::Move, playerAgentInput.FixedInput());
     // The behaviours after the early ones see the input of the tick's start.
     playerAgentInput.SetFixedInput(copy, false);
 }
 
 void PlayerAgent::OnLateFixedUpdate() {
     humanoid.HandleLateFUNInput(playerAgentInput);
+    Local_FollowAim(humanoid.lateFunBehaviorDict, EHumanoidBehaviorType::Shoot, playerAgentInput.FixedInput());
     playerAgentInput.SetLastKnownInput(playerAgentInput.FixedInput(), true);
     playerAgentInput.SetInTick(false);
     for (IPlayerAgentController* c : DrivenControllers()) c->OnFixedUpdate();
+}
+
+// The look follows the record's aim while the group's moving or shooting
+// behaviour may act: a cat that cannot shoot keeps its look.
+void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record) {
+    for (const auto& [entryType, behavior] : group)
+        if (entryType == type && behavior && behavior->Network_IsEnabled()) {
+            FollowAim(record);
+            return;
+        }
+}
+
+void PlayerAgent::FollowAim(const InputData& record) {
+    AgentDirection* direction = gameObject() ? gameObject()->GetComponent<AgentDirection>() : nullptr;
+    if (!direction) return;
+    direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(record.AimDirection_Unnormalized);
+    direction->LocalNetwork_UpdateTelegraphPosition(record.TelegraphPosition);
 }
 
 void PlayerAgent::LoadNetworkState() {
@@ -654,6 +674,9 @@ void PlayerAgent::Render() {
     }
     if (!playerAgentInput.Local_CanInput()) return;
     humanoid.HandleLocalInput(playerAgentInput);
+    if (HumanoidBehavior* shoot = humanoid.TryGetHumanoidBehavior(EHumanoidBehaviorType::Shoot);
+        shoot && shoot->Network_IsEnabled())
+        FollowAim(playerAgentInput.CachedInput());
     Local_HandleFrameKeys(controls.IsPausePressed, controls.IsViewPingPressed);
 }
 

@@ -276,6 +276,8 @@ private:
     void LoadNetworkState();
     // Fills the controllers not set at scene set-up from the object.
     void ResolveControllers();
+    void Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record);
+    void FollowAim(const InputData& record);
     void WireActions();
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);

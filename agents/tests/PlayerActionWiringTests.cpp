@@ -217,5 +217,39 @@ TEST_F(PlayerActionWiring, ABuffThatForbidsEatingTravelsToThePlayersDevice) {
     EXPECT_EQ(fruits[1].uses, 1);
 }
 
+TEST_F(PlayerActionWiring, TheLookFollowsTheRecordsAimOnBothPeersWhileTheCatMayMoveOrShoot) {
+    // Desktop aim: the pointer from the weapon point at the screen's origin.
+    PlayerAgent::aimQueries = [](PlayerAgent&) {
+        LocalAimDirectionInput::Queries queries;
+        queries.weaponDisplayScreenPosition = [] { return std::optional<loom::Vector2>(loom::Vector2{}); };
+        return queries;
+    };
+    const loom::net::NetworkId id = SpawnClientsPlayer();
+    controls.MouseAimPosition = {3.0f, 4.0f};
+    devices->RunFrames(30);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        const loom::Vector2 aim = On<AgentDirection>(peer, id)->LocalNetwork_AimDirection_Unnormalized();
+        EXPECT_EQ(aim.x, 3.0f) << "peer " << peer;
+        EXPECT_EQ(aim.y, 4.0f) << "peer " << peer;
+    }
+    {
+        auto in = devices->Enter(0);
+        auto* agent = On<PlayerAgent>(0, id);
+        agent->Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource::Dead,
+                                                {EHumanoidBehaviorType::Move, EHumanoidBehaviorType::Shoot});
+        agent->SaveNetworkState();
+    }
+    devices->RunFrames(10);
+    controls.MouseAimPosition = {-1.0f, 0.0f};
+    devices->RunFrames(30);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(On<AgentDirection>(0, id)->LocalNetwork_AimDirection_Unnormalized().x, 3.0f)
+            << "neither moving nor shooting: the look stays";
+    }
+    PlayerAgent::aimQueries = nullptr;
+}
+
 }  // namespace
 }  // namespace Quillmoor::Agents::testing

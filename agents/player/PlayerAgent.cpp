@@ -138,11 +138,7 @@ void PlayerAgent::WireActions() {
     context.isProxy = [this] { return !HasStateAuthority() && !HasInputAuthority(); };
     _shoot->SetContext(context);
     _switchGun->SetContext(context);
-    _useItem->SetDevice(UseItem::Device{localFruitInventory.Get(), [] {
-                                            PlayerInputState controls;
-                                            const ControlsSource& source = localControls.Get();
-                                            return source && source(controls) && controls.IsUseItemPressed;
-                                        }});
+    Local_RefreshFruitInventory(true);
     CollectResource::Context collect;
     collect.gun = go->GetComponentInChildren<ICollectionGun>(true);
     collect.fsm = GetAgentFSM();
@@ -150,6 +146,20 @@ void PlayerAgent::WireActions() {
     collect.tickRate = [this] { return runner() ? runner()->tickRate() : 60; };
     collect.postSound = [this](const char* name) { Local_PostSoundEvent(name); };
     _collectResource->SetContext(std::move(collect));
+}
+
+// The inventory may be installed after the cat spawned (a scene loading
+// later): item use takes whatever this device holds now.
+void PlayerAgent::Local_RefreshFruitInventory(bool force) {
+    if (!_useItem) return;
+    IFruitInventory* inventory = localFruitInventory.Get();
+    if (!force && inventory == _local_fruitInventory) return;
+    _local_fruitInventory = inventory;
+    _useItem->SetDevice(UseItem::Device{inventory, [] {
+                                            PlayerInputState controls;
+                                            const ControlsSource& source = localControls.Get();
+                                            return source && source(controls) && controls.IsUseItemPressed;
+                                        }});
 }
 
 bool PlayerAgent::Pickup_IsHoldingItem() const {
@@ -673,6 +683,7 @@ void PlayerAgent::Render() {
         playerAgentInput.SampleFrame(controls, frame);
     }
     if (!playerAgentInput.Local_CanInput()) return;
+    Local_RefreshFruitInventory(false);
     humanoid.HandleLocalInput(playerAgentInput);
     if (HumanoidBehavior* shoot = humanoid.TryGetHumanoidBehavior(EHumanoidBehaviorType::Shoot);
         shoot && shoot->Network_IsEnabled())

@@ -279,6 +279,7 @@ private:
     void Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record);
     void FollowAim(const InputData& record);
     void WireActions();
+    void Local_RefreshFruitInventory(bool force);
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);
     static const CatCharacterSO* FindCat(int32_t id);
@@ -309,6 +310,7 @@ private:
     IWeaponTriggerController* _weaponTrigger = nullptr;
     ISkillInputController* _skillInput = nullptr;
     PlayerPickupController* _pickupController = nullptr;
+    IFruitInventory* _local_fruitInventory = nullptr;
     // The runner's poll of this device's input reaches the input component.
     struct InputPoll final : loom::net::RunnerCallbacks {
         PlayerAgentInput* input = nullptr;

@@ -215,6 +215,18 @@ TEST_F(PlayerActionWiring, ABuffThatForbidsEatingTravelsToThePlayersDevice) {
     devices->RunFrames(30);
     Press(&PlayerInputState::IsUseItemPressed);
     EXPECT_EQ(fruits[1].uses, 1);
+
+    // An inventory installed after the cat spawned is the one used.
+    TestFruits later;
+    {
+        auto in = devices->Enter(1);
+        PlayerAgent::localFruitInventory = &later;
+    }
+    Press(&PlayerInputState::IsUseItemPressed);
+    EXPECT_EQ(later.uses, 1);
+    EXPECT_EQ(fruits[1].uses, 1);
+    auto in = devices->Enter(1);
+    PlayerAgent::localFruitInventory = nullptr;
 }
 
 TEST_F(PlayerActionWiring, TheLookFollowsTheRecordsAimOnBothPeersWhileTheCatMayMoveOrShoot) {

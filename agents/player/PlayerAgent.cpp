@@ -547,6 +547,8 @@ void PlayerAgent::RegisterCharacterStates() {
 void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     Logger::Log("PlayerAgent Despawned!");
     Agent::Despawned(runner, hasState);
+    // A cat that goes leaves no collection gun running.
+    if (_collectResource) _collectResource->Network_OnDisabledBehavior();
     for (IPlayerAgentController* c : DrivenControllers()) c->OnDespawned();
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();

@@ -1,7 +1,5 @@
 #include "agents/AgentTemplates.h"
 
-#include "agents/player/Dash.h"
-
 #include <string>
 
 #include "agents/AgentManager.h"
@@ -13,15 +11,23 @@
 #include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/Collection.h"
 #include "agents/player/Dash.h"
+#include "agents/player/InteractPrompts.h"
+#include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerEffectController.h"
 #include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
+#include "agents/player/PlayerTravelDistance.h"
+#include "agents/revive/AgentReviveControllers.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
+#include "core/data/Definitions.h"
 #include "net/Session.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -31,7 +37,6 @@
 
 namespace Quillmoor::Agents {
 
-namespace {
 void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
     auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
@@ -66,10 +71,41 @@ void BuildPlayerAgent(loom::GameObject& root) {
     dash->MainGameDashSettings = DashSettings{14.0f, 240.0f, 0.15f, 0.3f, 0.6f, true, 3, 2.5f};
     dash->DashCollisionForceMagnitude = 4.0f;
     dash->AttachTo(*agent);
+    // Interaction looks around the feet; carrying an item freezes the look.
+    auto* pickup = root.AddComponent<PlayerPickupController>();
+    pickup->_agentDirection = direction;
+    auto* interact = root.AddComponent<PlayerInteractController>();
+    interact->_agentFSM = fsm;
+    interact->_pickupController = pickup;
+    // Reviving and being revived: the logic's values travel in these.
+    agent->SetControllers(nullptr, nullptr, nullptr, root.AddComponent<AgentBeingRevivedController>(),
+                          root.AddComponent<AgentRevivingOthersController>());
+    // The automatic collector and the targeting around the cat.
+    auto* autoAim = root.AddComponent<AgentAutoAim>();
+    autoAim->_agent = agent;
+    autoAim->_hitboxSettings.BoxExtents = {3.0f, 3.0f, 1.0f};
+    auto* collector = root.AddComponent<CollectionCollider>();
+    collector->_agent = agent;
+    collector->_agentAutoAim = autoAim;
+    collector->_hitboxSettings = {CollectHitboxSetting{{1.2f, 1.2f, 1.0f}, {0.0f, 0.6f}}};
+    collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
+    collector->_gunObject->SetActive(false);
+    agent->EnableActions();
+    // Item effects: decided on the state authority, replayed everywhere.
+    auto* effects = root.AddComponent<PlayerEffectController>();
+    effects->_agent = agent;
+    effects->_agentDirection = direction;
+    root.AddComponent<PlayerTravelDistance>();
+    root.AddComponent<PlayerDeadDisplay>();
 }
-}  // namespace
 
 void RegisterAgentTemplates() {
+    // An item's effects run with the runner and tick of the agent they target.
+    ItemDataSO::ItemEffectContext::runnerOf = [](Agent* agent) { return agent ? agent->runner() : nullptr; };
+    ItemDataSO::ItemEffectContext::floatTickOf = [](Agent* agent) {
+        loom::net::NetworkRunner* runner = agent ? agent->runner() : nullptr;
+        return runner ? static_cast<float>(runner->tick()) : 0.0f;
+    };
     // The test character's definition is a character data asset.
     RegisterCharacterDataTypes();
     // A room going into another round or map starts with an empty agent
@@ -79,6 +115,7 @@ void RegisterAgentTemplates() {
         if (auto* runtime = session.gameObject()->GetComponent<Networking::SessionRuntimeData>())
             runtime->Local_Init();
     });
+    RegisterInteractTemplates();
     auto& registry = loom::TemplateRegistry::Instance();
     const std::string name(TestCharacterTemplate);
     if (registry.Has(name)) return;

@@ -24,6 +24,9 @@ inline constexpr std::string_view TestCharacterData = "Data/Characters/TestChara
 inline constexpr std::string_view HomeSpacePlayerTemplate = "PlayerAgent_HomeSpace";
 inline constexpr std::string_view SocialHubPlayerTemplate = "PlayerAgent_SocialHub";
 inline constexpr std::string_view MissionPlayerTemplate = "PlayerAgent_Mission";
+// Builds one of them on `root`: the weapon, skill, buff and revive layers
+// add their components after it, and the agent takes them at spawn.
+void BuildPlayerAgent(loom::GameObject& root);
 // A dedicated server's local stand-in for the player.
 inline constexpr std::string_view DedicatedServerPlayerTemplate = "DedicatedServerPlayer";
 // The scene's player manager.

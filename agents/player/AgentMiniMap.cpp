@@ -29,12 +29,15 @@ void AgentMiniMap::OnAgentSpawned(bool hasInputAuthority) {
     _hasInputAuthority = hasInputAuthority;
     ShowAlive();
     if (Networking::Session::HasInstance() && agent && agent->object()) {
-        bool found = false;
+        Networking::RoomPlayer* found = nullptr;
         for (const auto& [player, roomPlayer] : Networking::Session::Instance()->GetRoomPlayers())
-            if (player == agent->object()->inputAuthority() && roomPlayer) found = true;
-        // The room player's icon arrives as an image; the sprite the
-        // marker draws is made from it by the minimap's owner.
+            if (player == agent->object()->inputAuthority() && roomPlayer) found = roomPlayer;
         if (!found) Logger::LogError("Cannot find RoomPlayer in PlayerMiniMap.");
+        // The room's icon is shared read-only: the marker draws its own
+        // sprite over the same texture and rectangle.
+        else if (const Networking::RoomPlayer::Image& icon = found->PlayerIcon())
+            SetupMinimapIcon(loom::render::Sprite::Create(icon->texture(), icon->rect(), icon->normalizedPivot(),
+                                                          icon->pixelsPerUnit(), icon->name()));
     }
     _health = agent ? agent->GetHealth() : nullptr;
     if (_health) {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
 #include "agents/records/CharacterStateManager.h"
 #include "agents/Factions.h"
+#include "agents/player/Collection.h"
+#include "agents/player/Interaction.h"
 #include "agents/player/Move.h"
+#include "agents/player/Revive.h"
+#include "agents/player/WeaponBehaviors.h"
 #include "agents/player/PlayerMovement.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -83,6 +88,88 @@ void PlayerAgent::EnableMovement(loom::physics::Rigidbody2D* body) {
         *_move, [this](loom::Vector2 impulse) { _moveBody->AddImpulse(impulse); }, [] { return false; });
 }
 
+static_assert(std::is_same_v<UseItem::DisableList, NetworkSourceList<4>>, "item use's list travels in the agent's words");
+
+void PlayerAgent::EnableActions() {
+    if (_shoot) return;
+    _shoot = std::make_unique<Agents::Shoot>(ActionBehaviorContext{});
+    _switchGun = std::make_unique<Agents::SwitchGun>(ActionBehaviorContext{});
+    _useItem = std::make_unique<Agents::UseItem>(UseItem::Device{});
+    _revive = std::make_unique<Agents::Revive>([this] { return _revivingOthersController; },
+                                               [this] { return IsSpawned() && object() != nullptr; });
+    _collectResource = std::make_unique<Agents::CollectResource>(CollectResource::Context{});
+    humanoid.behaviorDict.push_back({EHumanoidBehaviorType::UseItem, _useItem.get()});
+    auto& early = humanoid.earlyFunBehaviorDict;
+    early.push_back({EHumanoidBehaviorType::CollectResource, _collectResource.get()});
+    if (auto* controller = gameObject() ? gameObject()->GetComponent<PlayerInteractController>() : nullptr) {
+        _interact = std::make_unique<Agents::Interact>(controller);
+        early.push_back({EHumanoidBehaviorType::Interact, _interact.get()});
+    }
+    early.push_back({EHumanoidBehaviorType::Revive, _revive.get()});
+    early.push_back({EHumanoidBehaviorType::SwitchGun, _switchGun.get()});
+    humanoid.lateFunBehaviorDict.push_back({EHumanoidBehaviorType::Shoot, _shoot.get()});
+}
+
+// What the behaviours reach is found on the object when it spawns, so the
+// weapon, skill and buff layers may add their components after the template.
+void PlayerAgent::ResolveControllers() {
+    loom::GameObject* go = gameObject();
+    if (!go) return;
+    if (!_weaponController) _weaponController = go->GetComponent<IAgentWeaponController>();
+    if (!_skillController) _skillController = go->GetComponent<IAgentSkillController>();
+    if (!_gearController) _gearController = go->GetComponent<IAgentGearController>();
+    if (!_weaponTrigger) _weaponTrigger = go->GetComponent<IWeaponTriggerController>();
+    if (!_skillInput) _skillInput = go->GetComponent<ISkillInputController>();
+    if (!CharacterBuffController()) SetCharacterBuffController(go->GetComponent<ICharacterBuffController>());
+    if (!_revivingOthersController) _revivingOthersController = go->GetComponent<IAgentRevivingOthersController>();
+    if (!_beingRevivedController) _beingRevivedController = go->GetComponent<IPlayerBeingRevivedController>();
+    _pickupController = go->GetComponent<PlayerPickupController>();
+}
+
+void PlayerAgent::WireActions() {
+    ResolveControllers();
+    loom::GameObject* go = gameObject();
+    if (!go || !_shoot) return;
+    ActionBehaviorContext context;
+    context.weapons = _weaponTrigger;
+    context.skills = _skillInput;
+    context.buffs = CharacterBuffController();
+    context.isForwardTick = [this] { return runner() && runner()->isForward(); };
+    context.isProxy = [this] { return !HasStateAuthority() && !HasInputAuthority(); };
+    _shoot->SetContext(context);
+    _switchGun->SetContext(context);
+    Local_RefreshFruitInventory(true);
+    CollectResource::Context collect;
+    collect.gun = go->GetComponentInChildren<ICollectionGun>(true);
+    collect.fsm = GetAgentFSM();
+    collect.currentTick = [this] { return runner() ? runner()->tick() : 0; };
+    collect.tickRate = [this] { return runner() ? runner()->tickRate() : 60; };
+    collect.postSound = [this](const char* name) { Local_PostSoundEvent(name); };
+    _collectResource->SetContext(std::move(collect));
+}
+
+// The inventory may be installed after the cat spawned (a scene loading
+// later): item use takes whatever this device holds now.
+void PlayerAgent::Local_RefreshFruitInventory(bool force) {
+    if (!_useItem) return;
+    IFruitInventory* inventory = localFruitInventory.Get();
+    if (!force && inventory == _local_fruitInventory) return;
+    _local_fruitInventory = inventory;
+    _useItem->SetDevice(UseItem::Device{inventory, [] {
+                                            PlayerInputState controls;
+                                            const ControlsSource& source = localControls.Get();
+                                            return source && source(controls) && controls.IsUseItemPressed;
+                                        }});
+}
+
+bool PlayerAgent::Pickup_IsHoldingItem() const {
+    return _pickupController && _pickupController->GetIsHoldingPickableItem();
+}
+
+void PlayerAgent::Pickup_Server_DropHeldItem() {
+    if (_pickupController) _pickupController->Server_OnDropItem(_pickupController->ServerPickableItem());
+}
+
 IHealth* PlayerAgent::GetHealth() { return _healthView.get(); }
 
 void PlayerAgent::SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills,
@@ -122,6 +209,7 @@ const CatCharacterSO* PlayerAgent::FindCat(int32_t id) {
 }
 
 void PlayerAgent::OnBeforeSpawned() {
+    ResolveControllers();
     Local_BeginCharacterStates();
     if (_runtimeStatService) _runtimeStatService->OnBeforeSpawned();
     for (IPlayerAgentController* c : DrivenControllers()) c->OnBeforeSpawned();
@@ -376,6 +464,7 @@ void PlayerAgent::Spawned() {
     playerHealth.Network_OnAgentDead = [this] { Network_OnAgentDead(); };
     _local_shownHP = _local_shownMaxHP = -1;
     if (_ownedKnockback) _ownedKnockback->OnSpawned();
+    WireActions();
     humanoid.OnSpawned(inputAuthority);
     if (_move) {
         const float speed = _catCharacterStat ? _catCharacterStat->MovementSpeed() : Move::kDefaultSpeed;
@@ -414,6 +503,7 @@ void PlayerAgent::RegisterCharacterStates() {
     using B = EBooleanCharacterState;
     using M = EMultiplicativeCharacterState;
     Agents::PlayerHealth& h = playerHealth;
+    if (_useItem) _useItem->RegisterStates(states);
     states.RegisterMultiplicativeState(
         M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
         [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); },
@@ -457,6 +547,8 @@ void PlayerAgent::RegisterCharacterStates() {
 void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     Logger::Log("PlayerAgent Despawned!");
     Agent::Despawned(runner, hasState);
+    // A cat that goes leaves no collection gun running.
+    if (_collectResource) _collectResource->Network_OnDisabledBehavior();
     for (IPlayerAgentController* c : DrivenControllers()) c->OnDespawned();
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
@@ -479,15 +571,34 @@ void PlayerAgent::OnEarlyFixedUpdate() {
     const InputData copy = playerAgentInput.FixedInput();
     playerAgentInput.SetInTick(true);
     humanoid.HandleEarlyFUNInput(playerAgentInput);
+    Local_FollowAim(humanoid.earlyFunBehaviorDict, EHumanoidBehaviorType::Move, playerAgentInput.FixedInput());
     // The behaviours after the early ones see the input of the tick's start.
     playerAgentInput.SetFixedInput(copy, false);
 }
 
 void PlayerAgent::OnLateFixedUpdate() {
     humanoid.HandleLateFUNInput(playerAgentInput);
+    Local_FollowAim(humanoid.lateFunBehaviorDict, EHumanoidBehaviorType::Shoot, playerAgentInput.FixedInput());
     playerAgentInput.SetLastKnownInput(playerAgentInput.FixedInput(), true);
     playerAgentInput.SetInTick(false);
     for (IPlayerAgentController* c : DrivenControllers()) c->OnFixedUpdate();
+}
+
+// The look follows the record's aim while the group's moving or shooting
+// behaviour may act: a cat that cannot shoot keeps its look.
+void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record) {
+    for (const auto& [entryType, behavior] : group)
+        if (entryType == type && behavior && behavior->Network_IsEnabled()) {
+            FollowAim(record);
+            return;
+        }
+}
+
+void PlayerAgent::FollowAim(const InputData& record) {
+    AgentDirection* direction = gameObject() ? gameObject()->GetComponent<AgentDirection>() : nullptr;
+    if (!direction) return;
+    direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(record.AimDirection_Unnormalized);
+    direction->LocalNetwork_UpdateTelegraphPosition(record.TelegraphPosition);
 }
 
 void PlayerAgent::LoadNetworkState() {
@@ -496,6 +607,7 @@ void PlayerAgent::LoadNetworkState() {
     playerHealth.LoadState(_network_healthState.Get());
     if (_ownedKnockback) _ownedKnockback->LoadState(_network_knockbackState.Get());
     humanoid.LoadState(_network_humanoidState.Get());
+    if (_useItem) _useItem->LoadDisabledList(_network_useItemDisabledList.Get());
 }
 
 void PlayerAgent::SaveNetworkState() {
@@ -504,6 +616,7 @@ void PlayerAgent::SaveNetworkState() {
     _network_healthState = playerHealth.SaveState();
     if (_ownedKnockback) _network_knockbackState = _ownedKnockback->SaveState();
     _network_humanoidState = humanoid.SaveState();
+    if (_useItem) _network_useItemDisabledList = _useItem->SaveDisabledList();
 }
 
 void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {
@@ -572,7 +685,11 @@ void PlayerAgent::Render() {
         playerAgentInput.SampleFrame(controls, frame);
     }
     if (!playerAgentInput.Local_CanInput()) return;
+    Local_RefreshFruitInventory(false);
     humanoid.HandleLocalInput(playerAgentInput);
+    if (HumanoidBehavior* shoot = humanoid.TryGetHumanoidBehavior(EHumanoidBehaviorType::Shoot);
+        shoot && shoot->Network_IsEnabled())
+        FollowAim(playerAgentInput.CachedInput());
     Local_HandleFrameKeys(controls.IsPausePressed, controls.IsViewPingPressed);
 }
 

@@ -54,6 +54,17 @@ namespace Quillmoor::Agents {
 
 class FactionMember;
 class Move;
+class Shoot;
+class SwitchGun;
+class UseItem;
+class Revive;
+class Interact;
+class CollectResource;
+class PlayerInteractController;
+class PlayerPickupController;
+class IWeaponTriggerController;
+class ISkillInputController;
+class IFruitInventory;
 class MoveBehavior;
 class AgentMultiplierService;
 class RigidbodyMoveBody;
@@ -94,7 +105,8 @@ public:
     PlayerAgent();
     ~PlayerAgent() override;
 
-    // Scene set-up (the template's references).
+    // Scene set-up (the template's references). Unset ones are taken from
+    // the object's components before the spawn.
     void SetControllers(IAgentWeaponController* weapons, IAgentSkillController* skills, IAgentGearController* gear,
                         IPlayerBeingRevivedController* beingRevived, IAgentRevivingOthersController* revivingOthers);
     void SetRuntimeStatService(IRuntimeStatService* service) { _runtimeStatService = service; }
@@ -103,6 +115,27 @@ public:
     // the object's body, which the object's NetworkRigidbody2D keeps.
     void EnableMovement(loom::physics::Rigidbody2D* body);
     Agents::Move* Move() const { return _move.get(); }
+    // Builds the action behaviours into the humanoid's groups; call after
+    // EnableMovement and after the dash has attached, before the spawn.
+    // UseItem runs in the per-frame group (it reads this device's own
+    // controls and inventory, so it acts on the player's device only);
+    // CollectResource, Interact (over the object's interact controller,
+    // when it has one), Revive and SwitchGun follow Move and the dash in the
+    // early-tick group; Shoot alone holds the late-tick group, after
+    // everything else of the tick.
+    void EnableActions();
+    // The trigger and skill input of the weapon and skill layers. Unset, the
+    // agent takes those its object carries when it spawns.
+    void SetActionControllers(IWeaponTriggerController* weapons, ISkillInputController* skills) {
+        _weaponTrigger = weapons;
+        _skillInput = skills;
+    }
+    IWeaponTriggerController* WeaponTrigger() const { return _weaponTrigger; }
+    ISkillInputController* SkillInput() const { return _skillInput; }
+    // This device's fruit inventory as item use reads it; the inventory
+    // layer installs it.
+    static inline loom::DeviceValue<IFruitInventory*> localFruitInventory;
+    Agents::UseItem* UseItemBehavior() const { return _useItem.get(); }
     // The speed and damage-reduction multipliers (networked behaviours of
     // the object); unset reads as 1.
     void SetMultiplierServices(AgentMultiplierService* speed, AgentMultiplierService* damageReduction) {
@@ -188,9 +221,9 @@ public:
     void Move_SetDynamic(EDisableDynamicRigidbodySource source) override;
     void PlayerHealth_Network_Revive() override;
     void SkillController_Network_ResetAllSkillCooldownAndStack() override;
-    bool Pickup_IsHoldingItem() const override { return false; }
+    bool Pickup_IsHoldingItem() const override;
     float Pickup_HeldItemSlowFactor() const override { return 1.0f; }
-    void Pickup_Server_DropHeldItem() override {}
+    void Pickup_Server_DropHeldItem() override;
     void Weapons_AddDisableSource(uint8_t source) override;
     void Weapons_RemoveDisableSource(uint8_t source) override;
     ICatDisplay* CatDisplay() override { return _catDisplay; }
@@ -241,6 +274,12 @@ private:
     void Local_PublishHitPointChanges();
     void Network_OnAgentDead();
     void LoadNetworkState();
+    // Fills the controllers not set at scene set-up from the object.
+    void ResolveControllers();
+    void Local_FollowAim(const Humanoid::Group& group, EHumanoidBehaviorType type, const InputData& record);
+    void FollowAim(const InputData& record);
+    void WireActions();
+    void Local_RefreshFruitInventory(bool force);
     void Local_OnEnterZone(const std::string& zoneName);
     void Local_OnExitZone(const std::string& zoneName);
     static const CatCharacterSO* FindCat(int32_t id);
@@ -262,6 +301,16 @@ private:
     std::unique_ptr<Agents::PlayerKnockback> _ownedKnockback;
     std::unique_ptr<HealthView> _healthView;
     std::unique_ptr<LocalAimDirectionInput> _localAimDirectionInput;
+    std::unique_ptr<Agents::Shoot> _shoot;
+    std::unique_ptr<Agents::SwitchGun> _switchGun;
+    std::unique_ptr<Agents::UseItem> _useItem;
+    std::unique_ptr<Agents::Revive> _revive;
+    std::unique_ptr<Agents::Interact> _interact;
+    std::unique_ptr<Agents::CollectResource> _collectResource;
+    IWeaponTriggerController* _weaponTrigger = nullptr;
+    ISkillInputController* _skillInput = nullptr;
+    PlayerPickupController* _pickupController = nullptr;
+    IFruitInventory* _local_fruitInventory = nullptr;
     // The runner's poll of this device's input reaches the input component.
     struct InputPoll final : loom::net::RunnerCallbacks {
         PlayerAgentInput* input = nullptr;
@@ -278,6 +327,8 @@ private:
     loom::net::Networked<Agents::PlayerHealth::NetworkState> _network_healthState{this, "_network_healthState"};
     loom::net::Networked<Agents::PlayerKnockback::NetworkState> _network_knockbackState{this, "_network_knockbackState"};
     loom::net::Networked<Agents::Humanoid::NetworkState> _network_humanoidState{this, "_network_humanoidState"};
+    // Item use's disable list (the buffs that forbid eating).
+    loom::net::Networked<NetworkSourceList<4>> _network_useItemDisabledList{this, "_network_useItemDisabledList"};
     // The hit points this peer last showed, for the change events.
     int32_t _local_shownHP = -1;
     int32_t _local_shownMaxHP = -1;

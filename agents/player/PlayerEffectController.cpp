@@ -38,8 +38,24 @@ PlayerEffectController::PlayerEffectController()
     : RPC_TEMPORARY_TriggerItemUsageEffect(
           this, "RPC_TEMPORARY_TriggerItemUsageEffect", kItemCallers, RpcTargets::StateAuthority,
           [this](const loom::net::RpcInfo&, const std::string& itemID, EItemUsageType type) {
-              if (catalogue.itemUsageEffects) Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
+              const ItemUseDecision decision =
+                  decideItemUse ? decideItemUse(inputAuthority(), itemID, type) : ItemUseDecision{};
+              if (decision.applied && catalogue.itemUsageEffects)
+                  Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
+              RPC_ItemUsageAnswered(itemID, decision.applied, decision.remaining);
           }),
+      RPC_ItemUsageAnswered(this, "RPC_ItemUsageAnswered", RpcSources::StateAuthority, RpcTargets::InputAuthority,
+                            [this](const loom::net::RpcInfo&, const std::string& itemID, bool applied,
+                                   int32_t remaining) {
+                                // The first request still waiting for this item.
+                                for (auto it = _local_pendingAnswers.begin(); it != _local_pendingAnswers.end(); ++it) {
+                                    if (it->first != itemID) continue;
+                                    ItemUseAnswer answered = std::move(it->second);
+                                    _local_pendingAnswers.erase(it);
+                                    if (answered) answered(applied, remaining);
+                                    return;
+                                }
+                            }),
       RPC_TEMPORARY_OnStartUseItem(this, "RPC_TEMPORARY_OnStartUseItem", kItemCallers, RpcTargets::StateAuthority,
                                    [this](const loom::net::RpcInfo&, const std::string& itemID) {
                                        _network_TEMPORARY_isUsingItem = true;
@@ -57,7 +73,15 @@ PlayerEffectController::PlayerEffectController()
 
 PlayerEffectController::~PlayerEffectController() = default;
 
+void PlayerEffectController::Local_RequestItemUsageEffect(const std::string& itemID, EItemUsageType type,
+                                                          ItemUseAnswer answered) {
+    _local_pendingAnswers.emplace_back(itemID, std::move(answered));
+    RPC_TEMPORARY_TriggerItemUsageEffect(itemID, type);
+}
+
 void PlayerEffectController::Spawned() {
+    if (!_agent) _agent = gameObject()->GetComponent<Agents::Agent>();
+    if (!_buffController && _agent) _buffController = _agent->CharacterBuffController();
     if (_agentDirection)
         _agentDirection->Network_TryAddFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem,
                                                              [this] { return TEMPORARY_IsUsingItem(); });
@@ -81,6 +105,7 @@ void PlayerEffectController::Despawned(loom::net::NetworkRunner&, bool) {
     if (_agentDirection) _agentDirection->Network_TryRemoveFreezeDirectionSource(EFreezeDirectionSource::IsUsingItem);
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
+    _local_pendingAnswers.clear();
 }
 
 void PlayerEffectController::FixedUpdateNetwork() {

@@ -11,6 +11,7 @@
 // someone else.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,8 +80,25 @@ public:
     const BuffData* _useItemDebuffData = nullptr;
     static inline EffectCatalogue catalogue;
 
+    // The state authority's decision on a use of an item by the agent's
+    // player (the item ledger's, which the inventory layer installs):
+    // whether it applies, and how many of the item the authority still holds
+    // for that player (-1: it keeps no count). Unset, every use applies.
+    struct ItemUseDecision {
+        bool applied = true;
+        int32_t remaining = -1;
+    };
+    static inline std::function<ItemUseDecision(loom::net::PlayerRef, const std::string& itemID, EItemUsageType)>
+        decideItemUse;
+    using ItemUseAnswer = std::function<void(bool applied, int32_t remaining)>;
+    // This device's player asks for an item's usage; `answered` runs here
+    // with the state authority's decision, answers in the order asked.
+    void Local_RequestItemUsageEffect(const std::string& itemID, EItemUsageType type, ItemUseAnswer answered);
+
     using SendPolicy = loom::net::RpcSources;
     loom::net::Rpc<std::string, EItemUsageType> RPC_TEMPORARY_TriggerItemUsageEffect;
+    // The decision, to the player's own device.
+    loom::net::Rpc<std::string, bool, int32_t> RPC_ItemUsageAnswered;
     loom::net::Rpc<std::string> RPC_TEMPORARY_OnStartUseItem;
     loom::net::Rpc<> RPC_TEMPORARY_OnStopUseItem;
 
@@ -107,6 +125,7 @@ private:
     loom::net::Networked<int32_t> _network_effectAccumulativeCount{this, "_network_effectAccumulativeCount"};
     TokenList _tokenList;
     int32_t _local_effectAccumulativeCount = 0;
+    std::deque<std::pair<std::string, ItemUseAnswer>> _local_pendingAnswers;
     std::unique_ptr<Context> _local_context;
 };
 

@@ -88,6 +88,7 @@ void SwitchGun::HandleInput(PlayerAgentInput& input) {
 void UseItem::OnSpawned(bool isInputAuthority) {
     HumanoidBehavior::OnSpawned(isInputAuthority);
     _network_isDisabledList.clear();
+    _local_awaitingRelease = false;
 }
 
 void UseItem::RegisterStates(CharacterStateManager& states) {
@@ -116,7 +117,13 @@ bool UseItem::IsAnyDisableUseItemUIActive() const {
 }
 
 void UseItem::HandleInput(PlayerAgentInput& input) {
-    if (!_device.isUseItemPressed || !_device.isUseItemPressed()) return;
+    if (!_device.isUseItemPressed || !_device.isUseItemPressed()) {
+        _local_awaitingRelease = false;
+        return;
+    }
+    // The control is held across frames: an item used at once leaves the
+    // next one to the next press, not to the next frame.
+    if (_local_awaitingRelease) return;
     if (input.IsActive(EInputButton::Shoot) || IsAnyDisableUseItemUIActive() || Network_IsDisabledViaBuffs()) return;
     const std::optional<int32_t> first = _device.inventory ? _device.inventory->FirstFruitStackAmount() : std::nullopt;
     if (!first || *first >= 1) Local_TryToStartUsingItem();
@@ -133,6 +140,7 @@ void UseItem::Local_TryToStartUsingItem() {
     // Refused, or used at once: no timed use will end this one, so the next
     // press may use the next item.
     if (!accepted || !_local_timedUseStarted) _local_isTryingToUseItem = false;
+    if (accepted && !_local_timedUseStarted) _local_awaitingRelease = true;
 }
 
 void UseItem::Local_StopUsingItem() {

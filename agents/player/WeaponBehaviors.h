@@ -44,6 +44,8 @@ public:
 
     void HandleInput(PlayerAgentInput& input) override;
     void Network_OnDisabledBehavior() override;
+    // The agent hands over what its object carries when it spawns.
+    void SetContext(ActionBehaviorContext context) { _context = std::move(context); }
 
     void OnMainSkillPressed();
     void OnAugmentSkillPressed();
@@ -67,6 +69,7 @@ public:
     explicit SwitchGun(ActionBehaviorContext context)
         : HumanoidBehavior(EHumanoidBehaviorType::SwitchGun), _context(std::move(context)) {}
     void HandleInput(PlayerAgentInput& input) override;
+    void SetContext(ActionBehaviorContext context) { _context = std::move(context); }
 
 private:
     ActionBehaviorContext _context;
@@ -84,6 +87,7 @@ public:
         std::function<bool()> isUseItemPressed;
     };
     explicit UseItem(Device device) : HumanoidBehavior(EHumanoidBehaviorType::UseItem), _device(std::move(device)) {}
+    void SetDevice(Device device) { _device = std::move(device); }
 
     // The fill bar over the cat; may be null.
     loom::ui::UIImage* _useItemDurationUI = nullptr;
@@ -118,6 +122,8 @@ private:
     float _local_fill = 0.0f;
     // A timed use started during the current start request.
     bool _local_timedUseStarted = false;
+    // An item was used at once and the control is still down.
+    bool _local_awaitingRelease = false;
 };
 
 }  // namespace Quillmoor::Agents

@@ -220,10 +220,18 @@ TEST_F(PlayerUseItem, AnItemUsedAtOnceLetsTheNextPressUseTheNext) {
     Tick(use, {}, {});
     EXPECT_FALSE(use.IsTryingToUseItem()) << "no timed use is running";
     Tick(use, {}, {});
+    EXPECT_EQ(inventory.requests, (std::vector<bool>{true})) << "a held control uses one item, not one a frame";
+    pressed = false;
+    Tick(use, {}, {});
+    pressed = true;
+    Tick(use, {}, {});
     EXPECT_EQ(inventory.requests, (std::vector<bool>{true, true}));
 
     inventory.firstStack.reset();
     inventory.accepts = false;
+    pressed = false;
+    Tick(use, {}, {});
+    pressed = true;
     Tick(use, {}, {});
     EXPECT_EQ(inventory.requests.size(), 3u) << "an empty inventory is still asked";
     EXPECT_FALSE(use.IsTryingToUseItem());

@@ -63,7 +63,10 @@ struct PlayerEffects : DevicesFixture {
         network.SetConditions({0.05, 0.01, 0.0});
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
     }
-    void TearDown() override { PlayerEffectController::catalogue = {}; }
+    void TearDown() override {
+        PlayerEffectController::catalogue = {};
+        PlayerEffectController::decideItemUse = nullptr;
+    }
     PlayerEffectController* Spawn(loom::net::PlayerRef owner, loom::net::NetworkId& id) {
         auto in = devices->Enter(0);
         auto* object = peers[0].runner->Spawn(kEffectPlayer, {}, loom::Quaternion::identity(), owner);
@@ -149,6 +152,39 @@ TEST_F(PlayerEffects, AClientCannotUseItemsOnAnotherPlayer) {
     auto in = devices->Enter(0);
     EXPECT_FALSE(On(0, id)->TEMPORARY_IsUsingItem());
     for (auto& e : effects) EXPECT_EQ(e.simulated, 0);
+}
+
+TEST_F(PlayerEffects, TheHostsDecisionOnAnItemUseReachesTheAskingDeviceInOrder) {
+    loom::net::NetworkId id = 0;
+    loom::net::PlayerRef client;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    Spawn(client, id);
+    devices->RunFrames(20);
+    // The host holds one fruit for the client: the first use applies, the
+    // second is refused.
+    int held = 1;
+    std::vector<loom::net::PlayerRef> askedFor;
+    PlayerEffectController::decideItemUse = [&](loom::net::PlayerRef player, const std::string&, EItemUsageType) {
+        askedFor.push_back(player);
+        if (held < 1) return PlayerEffectController::ItemUseDecision{false, 0};
+        --held;
+        return PlayerEffectController::ItemUseDecision{true, held};
+    };
+    std::vector<std::pair<bool, int32_t>> answers;
+    {
+        auto in = devices->Enter(1);
+        for (int i = 0; i < 2; ++i)
+            On(1, id)->Local_RequestItemUsageEffect("fruit", EItemUsageType::Use, [&answers](bool applied, int32_t left) {
+                answers.emplace_back(applied, left);
+            });
+    }
+    devices->RunFrames(20);
+    EXPECT_EQ(answers, (std::vector<std::pair<bool, int32_t>>{{true, 0}, {false, 0}}));
+    EXPECT_EQ(askedFor, (std::vector<loom::net::PlayerRef>{client, client})) << "decided for the agent's player";
+    EXPECT_EQ(effects[0].simulated, 1) << "the refused use triggers nothing";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/Templates.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -152,6 +153,40 @@ TEST_F(Interaction, AUsedOnceOnlyHintStaysHiddenAfterARestartUnderItsOwnKey) {
     desk->ShowInteractableUI();
     EXPECT_FALSE(desk->_interactButton->activeSelf());
     EXPECT_TRUE(desk->_interactBanner->activeSelf());
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Agents::testing
+
+namespace Quillmoor::Agents::testing {
+namespace {
+
+TEST_F(Interaction, TheShippedStationOffersItsPromptAndItsOnceOnlyHint) {
+    const auto folder = std::filesystem::temp_directory_path() / ("quillmoor-station-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    loom::Application::SetPersistentDataPath(folder.string());
+    loom::PlayerPrefs::Reload();
+    RegisterInteractTemplates();
+    auto place = [&] {
+        loom::GameObject* station = loom::Instantiate(TestStationTemplate);
+        engine.RunFrames(1);
+        return station->GetComponent<InteractableObject>();
+    };
+    InteractableObject* station = place();
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(station->_pressToInteractUI, nullptr);
+    InteractUI& prompt = *station->_pressToInteractUI;
+    EXPECT_TRUE(prompt.IsHintShowing()) << "a first visit shows the hint";
+    EXPECT_FALSE(prompt._interactBanner->activeSelf()) << "the prompt waits for the cat";
+    prompt.isMobile = false;
+    station->Local_ShowInteractableUI(true);
+    EXPECT_TRUE(prompt._interactBanner->activeSelf());
+    EXPECT_FALSE(prompt._interactButton->activeSelf());
+    prompt.TryHideHintOnSuccessfulInteract();
+    loom::PlayerPrefs::Reload();  // a restart
+    EXPECT_FALSE(place()->_pressToInteractUI->IsHintShowing()) << "used once, hidden for good";
+    EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(InteractUITemplate));
     std::filesystem::remove_all(folder);
 }
 

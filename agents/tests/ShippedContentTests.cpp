@@ -8,6 +8,8 @@
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerEffectController.h"
+#include "core/data/Definitions.h"
 #include "agents/player/PlayerManager.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"
@@ -90,6 +92,18 @@ TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPla
         EXPECT_FALSE(agent->FactionMember()->IsHostileToPlayers()) << name;
         EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 500) << "the white cat at full health, " << name;
         EXPECT_NE(agent->GetAgentFSM(), nullptr);
+        EXPECT_NE(agent->BeingRevivedController(), nullptr) << name;
+        EXPECT_NE(agent->RevivingOthersController(), nullptr) << name;
+        EXPECT_NE(object->GetComponent<PlayerEffectController>(), nullptr) << name;
+        for (EHumanoidBehaviorType type : {EHumanoidBehaviorType::Dash, EHumanoidBehaviorType::Shoot,
+                                           EHumanoidBehaviorType::SwitchGun, EHumanoidBehaviorType::UseItem,
+                                           EHumanoidBehaviorType::Revive, EHumanoidBehaviorType::Interact,
+                                           EHumanoidBehaviorType::CollectResource})
+            EXPECT_NE(agent->Humanoid().TryGetHumanoidBehavior(type), nullptr) << name;
+        // An item's effects on this cat run with its runner and tick.
+        ItemDataSO::ItemEffectContext context(agent);
+        EXPECT_EQ(context.Runner(), peers[0].runner.Get()) << name;
+        EXPECT_EQ(context.FloatTick(), static_cast<float>(peers[0].runner->tick())) << name;
         peers[0].runner->Despawn(object);
     }
 }

@@ -1,0 +1,60 @@
+// The shipped cat's targeting looks around it in the physics world: only
+// living characters hostile to players count, and the nearest one leads.
+
+#include <optional>
+
+#include "AgentTestKit.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/Collection.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/physics/CircleCollider2D.h"
+
+namespace Quillmoor::Agents::testing {
+namespace {
+
+constexpr const char* kAimingCat = "AgentsTest.AimingCat";
+
+struct PlayerAutoAimQueries : DevicesFixture {};
+
+TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kAimingCat)) registry.Register(kAimingCat, BuildPlayerAgent);
+    gameSessionType = EGameSessionType::HomeSpace;
+    beforeStart = [](size_t, loom::net::NetworkRunner& runner) {
+        runner.gameObject()->AddComponent<loom::net::RunnerSimulatePhysics2D>();
+    };
+    StartPeers({loom::net::GameMode::Single});
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    loom::net::NetworkRunner& runner = *peers[0].runner;
+    auto* cat = runner.Spawn(kAimingCat, {}, loom::Quaternion::identity(), runner.localPlayer());
+    auto character = [&](const char* name, loom::Vector3 at, bool dead) {
+        auto* object = runner.Spawn(name, at, loom::Quaternion::identity());
+        object->gameObject()->AddComponent<loom::physics::CircleCollider2D>()->SetRadius(0.2f);
+        if (dead) object->GetComponent<TestHealth>()->hp = 0;
+    };
+    character(kCharacter, {2.0f, 2.0f, 0.0f}, false);
+    character(kCharacter, {1.0f, 1.0f, 0.0f}, false);
+    character(kCharacter, {0.5f, 0.5f, 0.0f}, true);          // dead
+    character(kFriendlyCharacter, {-0.6f, 0.6f, 0.0f}, false);  // not hostile
+    character(kCharacter, {6.0f, 0.0f, 0.0f}, false);          // out of range
+    in.reset();
+    devices->RunFrames(3);
+    in.emplace(devices->engine(0));
+    auto* aim = cat->GetComponent<AgentAutoAim>();
+    ASSERT_NE(aim, nullptr);
+    EXPECT_EQ(aim->GetAllEnemiesPositionNearPlayer(AgentAutoAim::AUTO_AIM_SEARCH_RADIUS).size(), 2u);
+    loom::Vector3 nearest;
+    ASSERT_TRUE(aim->TryGetNearestEnemyPosition(nearest, AgentAutoAim::AUTO_AIM_SEARCH_RADIUS));
+    EXPECT_EQ(nearest.x, 1.0f);
+    EXPECT_EQ(nearest.y, 1.0f);
+    loom::Vector2 assisted;
+    EXPECT_TRUE(aim->TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant({1.0f, 1.0f}, assisted));
+    EXPECT_EQ(assisted.x, 1.0f);
+    EXPECT_FALSE(aim->TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant({-1.0f, -1.0f}, assisted))
+        << "nobody down-left";
+    EXPECT_EQ(assisted.x, -1.0f);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Agents::testing

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/facade/APIManager.h"
+#include "core/localization/LocalizationData.h"
 #include "core/services/Logger.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -56,7 +57,7 @@ void NewsUILogic::InitNewsLocaleData() {
     if (!fetched_) return;
     _currentLocaleNewsData.emplace();
     const auto& settings = loom::localization::LocalizationSettings::Instance();
-    const auto selected = settings.selectedLocale();
+    const auto selected = Localization::LocalizationData::GetSelectedLocale();
     std::optional<std::string> chosen;
     if (!_newsDataList.empty() && _newsDataList.front().title) {
         for (const auto& [key, title] : *_newsDataList.front().title) {

@@ -30,13 +30,12 @@ struct News : Quillmoor::testing::FacadeTest {
         loom::PlayerPrefs::DeleteKey(NewsUILogic::ReadNewsListKey);
     }
     void TearDown() override {
-        loom::localization::LocalizationSettings::Instance().SetSelectedLocale({});
+        loom::PlayerPrefs::DeleteKey("languageIndex");
         loom::PlayerPrefs::DeleteKey(NewsUILogic::ReadNewsListKey);
         FacadeTest::TearDown();
     }
     void Select(const std::string& code) {
-        auto& settings = loom::localization::LocalizationSettings::Instance();
-        settings.SetSelectedLocale(*settings.GetLocale(code));
+        loom::PlayerPrefs::SetString("languageIndex", code);
     }
     std::vector<std::string> Titles(const NewsUILogic& logic) {
         std::vector<std::string> out;

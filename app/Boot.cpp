@@ -34,6 +34,8 @@
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/social/NewsScreen.h"
+#include "shop/ads/GoogleMobileAdsManager.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -273,6 +275,8 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    RegisterNewsScreens();
+    InstallAdvertSettings();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }
@@ -300,6 +304,7 @@ GameInit* CreateInitialScene() {
     child("ParameterAnalytics")->AddComponent<Analytics::ParameterAnalyticsProvider>();
     child("JsonAnalytics")->AddComponent<Analytics::JsonAnalyticsProvider>();
     child("ActivationAnalytics")->AddComponent<Analytics::ActivationAnalyticsProvider>();
+    child("Adverts")->AddComponent<GoogleMobileAdsManager>();
     analytics->AddComponent<Analytics::AnalyticsManager>();
     analytics->AddComponent<Analytics::FPSLoggerManager>();
     auto* boot = loom::GameObject::Create("GameInit");

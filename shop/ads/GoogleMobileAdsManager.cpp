@@ -1,5 +1,6 @@
 #include "shop/ads/GoogleMobileAdsManager.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "analytics/AnalyticsManager.h"
@@ -7,6 +8,7 @@
 #include "core/hub/events/AnalyticsEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/services/Logger.h"
+#include "core/settings/Const.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/ui/RewardedAds.h"
@@ -311,6 +313,47 @@ loom::Routine GoogleMobileAdsManager::WaitForShowing(std::string instanceID, OnE
     if (_adsRewardsManager) _adsRewardsManager->RewardPlayer(reward);
     co_await loom::NextFrame();
     if (callback) callback(reward);
+}
+
+void InstallAdvertSettings() {
+    auto setting = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    const bool placeholder = setting("QUILLMOOR_PLACEHOLDER_ADS") == "1";
+    struct Unit {
+        AdRewardType type;
+        const char* setting;
+        const char* placeholderUnit;
+        std::string_view rewardName;
+    };
+    const Unit units[] = {
+        {AdRewardType::LocalPlayerRevive, "QUILLMOOR_AD_UNIT_REVIVE", "placeholder-revive",
+         Settings::Const::AdRewardType::LocalPlayerRevive},
+        {AdRewardType::AdEnergyRefill, "QUILLMOOR_AD_UNIT_ENERGY", "placeholder-energy",
+         Settings::Const::AdRewardType::AdEnergyRefill},
+        {AdRewardType::DoubleMapReward, "QUILLMOOR_AD_UNIT_MAP_REWARD", "placeholder-map-reward",
+         Settings::Const::AdRewardType::MapRewardMultiplier},
+    };
+    std::map<AdRewardType, std::string> ids;
+    loom::ads::LocalPlaceholderAds::Settings network;
+    for (const auto& unit : units) {
+        std::string id = setting(unit.setting);
+        if (id.empty() && placeholder) id = unit.placeholderUnit;
+        if (id.empty()) continue;
+        ids[unit.type] = id;
+        network.units.push_back({id, std::string(unit.rewardName)});
+    }
+    GoogleMobileAdsManager::SetAdUnitIDs(std::move(ids));
+    if (!placeholder) {
+        loom::ads::SetService(nullptr);
+        return;
+    }
+    const std::string seconds = setting("QUILLMOOR_PLACEHOLDER_AD_SECONDS");
+    char* end = nullptr;
+    const float length = seconds.empty() ? 5.0f : std::strtof(seconds.c_str(), &end);
+    network.playSeconds = (end && *end) || length <= 0 ? 5.0f : length;
+    loom::ads::SetService(std::make_shared<loom::ads::LocalPlaceholderAds>(std::move(network)));
 }
 
 }  // namespace Quillmoor

@@ -96,4 +96,12 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The build's advert settings, from the environment: the unit ids
+// QUILLMOOR_AD_UNIT_REVIVE, QUILLMOOR_AD_UNIT_ENERGY and QUILLMOOR_AD_UNIT_MAP_REWARD;
+// QUILLMOOR_PLACEHOLDER_ADS=1 (development builds) installs the placeholder
+// network, playing QUILLMOOR_PLACEHOLDER_AD_SECONDS (5 by default) of real
+// time, with units of its own where none are set. Without it no network is
+// installed and every advert request ends with "Load ad failed".
+void InstallAdvertSettings();
+
 }  // namespace Quillmoor

@@ -1,5 +1,7 @@
 #include "ui/social/NewsScreen.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "core/content/FileService.h"
@@ -179,6 +181,27 @@ void LeaderboardViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& 
 }
 
 void RegisterNewsScreens() {
+    // The build's settings: the hosts of news pictures (comma-separated) and
+    // the three community pages.
+    auto setting = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    std::vector<std::string> hosts;
+    std::string list = setting("QUILLMOOR_NEWS_IMAGE_HOSTS");
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) hosts.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    NewsUIViewLogic::imageHosts = std::move(hosts);
+    std::map<std::string, std::string> links;
+    for (auto [name, key] : {std::pair{"discord", "QUILLMOOR_COMMUNITY_DISCORD_URL"},
+                             std::pair{"twitter", "QUILLMOOR_COMMUNITY_TWITTER_URL"},
+                             std::pair{"instagram", "QUILLMOOR_COMMUNITY_INSTAGRAM_URL"}}) {
+        if (auto url = setting(key); !url.empty()) links[name] = url;
+    }
+    NewsUIViewLogic::communityLinks = std::move(links);
     UIService::SetLogicFactory("NewsUILogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<NewsUILogic>(data, hub);
     });

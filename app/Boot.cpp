@@ -33,7 +33,11 @@
 #include "net/NetworkTemplates.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
+#include "ui/hud/Joystick.h"
+#include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/shop/AchievementViewLogic.h"
+#include "ui/social/MailBoxViewLogic.h"
 #include "ui/social/NewsScreen.h"
 #include "shop/ads/GoogleMobileAdsManager.h"
 #include "core/content/AnalyticsLog.h"
@@ -225,6 +229,7 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
     manager->EnableInput();
     object->AddComponent<Agents::PlayerInputAction>()->SetActions(std::move(actions));
     PlayerControls() = object;
+    RegisterHudTemplates(&system);
 }
 
 void InstallBootLinks() {
@@ -275,6 +280,9 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    RegisterHudScreens();
+    RegisterAchievementScreen();
+    RegisterMailBoxScreen();
     RegisterNewsScreens();
     InstallAdvertSettings();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };

@@ -193,3 +193,15 @@ TEST_F(Adverts, TheReviveIsGrantedOnlyToAPlayerAloneAndOneSecondLater) {
     engine.RunFrames(5, 0.1);
     EXPECT_EQ(server.RequestCount(), 0u);
 }
+
+TEST_F(Adverts, TheHomeSpaceLoadRequestLoadsEachKindOnceAfterRepeatedSignIns) {
+    manager->LateInitAnalytics();  // a second sign-in
+    hub->GetMessageHub().Publish(LoadAdRequestEvent{
+        {AdRewardType::LocalPlayerRevive, AdRewardType::AdEnergyRefill, AdRewardType::DoubleMapReward}});
+    EXPECT_EQ(placeholder->loadsStarted(), 3);
+    engine.RunFrames(2, 0.1);
+    EXPECT_FALSE(manager->isLoadingAds);
+    for (auto type : {AdRewardType::LocalPlayerRevive, AdRewardType::AdEnergyRefill, AdRewardType::DoubleMapReward})
+        EXPECT_TRUE(manager->GetRewardAd(type));
+    EXPECT_EQ(placeholder->configuration().testDeviceIds.size(), 1u);
+}

@@ -38,6 +38,8 @@
 #include "ui/onboarding/OnboardingScreens.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/social/MailBoxViewLogic.h"
+#include "ui/social/NewsScreen.h"
+#include "shop/ads/GoogleMobileAdsManager.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -281,6 +283,8 @@ void InstallBootLinks() {
     RegisterHudScreens();
     RegisterAchievementScreen();
     RegisterMailBoxScreen();
+    RegisterNewsScreens();
+    InstallAdvertSettings();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }
@@ -308,6 +312,7 @@ GameInit* CreateInitialScene() {
     child("ParameterAnalytics")->AddComponent<Analytics::ParameterAnalyticsProvider>();
     child("JsonAnalytics")->AddComponent<Analytics::JsonAnalyticsProvider>();
     child("ActivationAnalytics")->AddComponent<Analytics::ActivationAnalyticsProvider>();
+    child("Adverts")->AddComponent<GoogleMobileAdsManager>();
     analytics->AddComponent<Analytics::AnalyticsManager>();
     analytics->AddComponent<Analytics::FPSLoggerManager>();
     auto* boot = loom::GameObject::Create("GameInit");

@@ -150,20 +150,7 @@ RoomPlayer::RoomPlayer()
 }
 
 bool RoomPlayer::IsTrustedIconUrl(const std::string& url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) return false;
-    std::string rest = url.substr(scheme.size());
-    size_t end = rest.find_first_of("/?#");
-    std::string authority = rest.substr(0, end);
-    // A user part could make the host read as another one.
-    if (authority.find('@') != std::string::npos) return false;
-    std::string host = authority.substr(0, authority.find(':'));
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (host.empty()) return false;
-    return std::any_of(trustedIconHosts.begin(), trustedIconHosts.end(), [&](std::string trusted) {
-        std::transform(trusted.begin(), trusted.end(), trusted.begin(), [](unsigned char c) { return std::tolower(c); });
-        return trusted == host;
-    });
+    return DownloadHelper::IsTrustedHttpsUrl(url, trustedIconHosts);
 }
 
 Quillmoor::PlayerMirelDisplayData RoomPlayer::PlayerMirelDisplayData() const {

@@ -61,7 +61,9 @@ loom::Task<Nullable<RedeemCodeData>> API::FetchRedeemCode(std::string RedeemCode
     if (APIProfile* profile = Neighbours().currentProfile()) body.address = profile->address;
     std::string message;
     try {
-        auto request = Fetch<RedeemCodeData>("/redeem/game", "POST", ToJson(body), nullptr, nullptr, "", "");
+        // The code is as good as a voucher: neither it nor the answer is logged.
+        auto request = Fetch<RedeemCodeData>("/redeem/game", "POST", ToJson(body), nullptr, nullptr, "", "",
+                                             RequestOptions{.credentials = true});
         co_return co_await request;
     } catch (const std::exception& e) {
         message = e.what();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -108,6 +109,9 @@ protected:
     APIGameDataLastUpdateResponse stamps{1, 2, 3, 4, 5, 6, 7, 8, 9};
     loom::ui::UIDriver driver;
     std::atomic<int> mapDropsServed{0};
+    // Answers of a test's own paths, tried before the ones above; true when
+    // it answered. Set before the first request.
+    std::function<bool(const httplib::Request&, httplib::Response&)> extraRoutes;
 
 private:
     void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -126,6 +130,7 @@ private:
             res.set_content(failure.second, "application/json");
             return;
         }
+        if (extraRoutes && extraRoutes(req, res)) return;
         const TestAccount* account = nullptr;
         std::string auth = req.get_header_value("Authorization");
         for (auto& [name, a] : accounts)

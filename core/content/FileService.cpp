@@ -1,5 +1,7 @@
 #include "core/content/FileService.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -132,6 +134,22 @@ loom::Task<std::optional<std::string>> Fetch(std::string url) {
 loom::Task<std::optional<std::string>> DownloadHelper::GetRemoteTexture(std::string url) {
     auto fetching = Fetch(std::move(url));
     co_return co_await fetching;
+}
+
+bool DownloadHelper::IsTrustedHttpsUrl(const std::string& url, const std::vector<std::string>& hosts) {
+    constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) return false;
+    std::string rest = url.substr(scheme.size());
+    size_t end = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, end);
+    if (authority.find('@') != std::string::npos) return false;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    const std::string host = lower(authority.substr(0, authority.find(':')));
+    if (host.empty()) return false;
+    return std::any_of(hosts.begin(), hosts.end(), [&](const std::string& trusted) { return lower(trusted) == host; });
 }
 
 loom::Task<std::optional<std::string>> DownloadHelper::GetStreamingAssetsTextFile(std::string filePath) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Task.h"
@@ -58,6 +59,10 @@ class DownloadHelper {
 public:
     // The bytes of a picture at `url`; none on failure (one log line).
     static loom::Task<std::optional<std::string>> GetRemoteTexture(std::string url);
+    // Whether `url` is HTTPS on one of `hosts` (compared without case); a
+    // user part, which could make the host read as another one, is refused.
+    // For addresses that come from others (the backend, other players).
+    static bool IsTrustedHttpsUrl(const std::string& url, const std::vector<std::string>& hosts);
     // The text of "<streaming assets>" + filePath (no separator is added);
     // none on failure.
     static loom::Task<std::optional<std::string>> GetStreamingAssetsTextFile(std::string filePath);

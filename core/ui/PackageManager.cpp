@@ -46,7 +46,8 @@ void PackageManager::UIBinding() {
                                    "GenericPopUp", "GenericAnnouncementTicker", "UseItemPopup",
                                    "GenericToast", "News",           "Loading",    "Backpack",
                                    "MissionStart", "ResultPanel",    "Dialog",     "GameTutorial",
-                                   "TutorialRewardClaim", "TeleportTransition", "Achievement", "EnquiryForm"};
+                                   "TutorialRewardClaim", "TeleportTransition", "Achievement", "EnquiryForm",
+                                   "Leaderboard"};
     for (auto* name : kStart) AddUIPackage(name);
     BindAllUIPackages();
 }

@@ -417,7 +417,11 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     } else if (type == "text" || type == "richtext" || type == "input") {
         std::shared_ptr<UITextField> t;
         if (type == "text") t = std::make_shared<UITextField>();
-        if (type == "richtext") t = std::make_shared<UIRichText>();
+        if (type == "richtext") {
+            auto rich = std::make_shared<UIRichText>();
+            rich->html_ = j.value("html", false);
+            t = rich;
+        }
         if (type == "input") {
             auto in = std::make_shared<UIInput>();
             in->SetPromptText(j.value("prompt", std::string()));

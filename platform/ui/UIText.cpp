@@ -1,7 +1,10 @@
 #include "platform/ui/UIText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+
+#include "platform/ui/UIWidgets.h"
 
 namespace loom::ui {
 
@@ -73,6 +76,121 @@ void UITextField::Parse() {
         spans_.push_back({colorStack.back().first, static_cast<int>(parsed_.size()), colorStack.back().second});
         colorStack.pop_back();
     }
+}
+
+namespace {
+
+// The value of attribute `name` in the inside of a tag, quoted or not.
+std::string AttributeOf(const std::string& tag, const std::string& name) {
+    std::string lower = tag;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t at = 0;
+    while ((at = lower.find(name, at)) != std::string::npos) {
+        const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(lower[at - 1]));
+        size_t i = at + name.size();
+        while (i < lower.size() && std::isspace(static_cast<unsigned char>(lower[i]))) ++i;
+        if (!starts || i >= lower.size() || lower[i] != '=') {
+            at += name.size();
+            continue;
+        }
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+            const char quote = tag[i];
+            const size_t end = tag.find(quote, i + 1);
+            return tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        }
+        size_t end = i;
+        while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end]))) ++end;
+        std::string value = tag.substr(i, end - i);
+        // "<img src=a.png/>": the slash closes the tag.
+        if (end == tag.size() && !value.empty() && value.back() == '/') value.pop_back();
+        return value;
+    }
+    return "";
+}
+
+std::string DecodeEntities(const std::string& text) {
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (auto [from, to] : entities) {
+                if (text.compare(i, std::char_traits<char>::length(from), from) == 0) {
+                    out += to;
+                    i += std::char_traits<char>::length(from);
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+}  // namespace
+
+void UIRichText::SetText(std::string text) {
+    if (!html_) {
+        htmlElements_.clear();
+        UITextField::SetText(std::move(text));
+        return;
+    }
+    text_ = std::move(text);
+    ParseHtml();
+    Relayout();
+}
+
+void UIRichText::ParseHtml() {
+    spans_.clear();
+    images_.clear();
+    for (auto& element : htmlElements_) {
+        if (element.loader) element.loader->Dispose();
+    }
+    htmlElements_.clear();
+    std::string plain;
+    std::u32string parsed;
+    auto flush = [&] {
+        parsed += DecodeUtf8(DecodeEntities(plain));
+        plain.clear();
+    };
+    for (size_t i = 0; i < text_.size();) {
+        if (text_[i] != '<') {
+            plain += text_[i++];
+            continue;
+        }
+        const size_t close = text_.find('>', i);
+        if (close == std::string::npos) {
+            plain += text_.substr(i);
+            break;
+        }
+        const std::string inside = text_.substr(i + 1, close - i - 1);
+        std::string name;
+        for (char c : inside) {
+            if (std::isspace(static_cast<unsigned char>(c)) || (c == '/' && !name.empty())) break;
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        flush();
+        if (name == "img") {
+            HtmlElement element;
+            element.src = DecodeEntities(AttributeOf(inside, "src"));
+            element.charIndex = static_cast<int>(parsed.size());
+            element.loader = std::make_shared<UILoader>();
+            element.loader->SetURL(element.src);
+            images_.push_back({element.src, element.charIndex});
+            htmlElements_.push_back(std::move(element));
+            parsed.push_back(U'\uFFFC');
+        } else if (name == "br" || name == "/p" || name == "/div" || name == "/li") {
+            parsed.push_back(U'\n');
+        }
+        i = close + 1;
+    }
+    flush();
+    while (!parsed.empty() && parsed.back() == U'\n') parsed.pop_back();
+    parsed_ = std::move(parsed);
 }
 
 std::string EscapeRichText(std::string_view text) {

@@ -118,6 +118,12 @@ protected:
 // no tag can be formed from it. For text typed by other people.
 std::string EscapeRichText(std::string_view text);
 
+// In HTML mode (`SetHtmlEnabled`) the text is HTML instead: tags are taken
+// out, "<br>" and the end of a paragraph break the line, the common
+// character entities are decoded, and every "<img src=…>" becomes an image
+// element (one character wide in layout) whose loader carries the source as
+// its URL; whoever owns the text feeds the loaders their textures. Nothing
+// is fetched by the widget.
 class UIRichText final : public UITextField {
 public:
     UIRichText() {
@@ -125,6 +131,27 @@ public:
         autoSize_ = AutoSizeType::Height;
     }
     const char* typeName() const override { return "richtext"; }
+
+    struct HtmlElement {
+        enum class Type { Image };
+        Type type = Type::Image;
+        std::string src;
+        int charIndex = 0;
+        std::shared_ptr<class UILoader> loader;
+    };
+    bool htmlEnabled() const { return html_; }
+    void SetHtmlEnabled(bool on) {
+        html_ = on;
+        SetText(text_);
+    }
+    const std::vector<HtmlElement>& htmlElements() const { return htmlElements_; }
+    void SetText(std::string text) override;
+
+private:
+    friend class UIPackage;
+    void ParseHtml();
+    bool html_ = false;
+    std::vector<HtmlElement> htmlElements_;
 };
 
 class UIInput final : public UITextField {

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "core/hub/EventType.h"
+#include "core/hub/events/EventFieldTypes.h"
 
 namespace Quillmoor {
 
@@ -56,6 +59,17 @@ struct ConfirmDraw10ClickedEvent {
 // The first drag of the fish on the first draw's feeding panel (once per panel).
 struct FirstDrawDragFishEvent {
     QM_EVENT(FirstDrawDragFishEvent);
+};
+
+// Rewarded adverts: the home space asks for adverts of these kinds to be
+// loaded; the advert manager tells the screens that asked for one to hide
+// their loading indicators (an advert started showing, or the request gave up).
+struct LoadAdRequestEvent {
+    QM_EVENT(LoadAdRequestEvent);
+    std::vector<AdRewardType> RewardTypes;
+};
+struct CloseAdLoadingViewEvent {
+    QM_EVENT(CloseAdLoadingViewEvent);
 };
 
 }  // namespace Quillmoor

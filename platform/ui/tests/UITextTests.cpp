@@ -4,6 +4,7 @@
 
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/UIWidgets.h"
 
 using namespace loom;
 using namespace loom::ui;
@@ -82,4 +83,22 @@ TEST(RichText, EscapedTextShowsAsTypedInsideTags) {
         EXPECT_TRUE(t.inlineImages().empty()) << text;
         EXPECT_EQ(t.ColorAt(0), Color::red()) << text;
     }
+}
+
+TEST(RichText, HtmlModeDropsTagsBreaksLinesAndMakesImageElementsWithLoaders) {
+    UIRichText t;
+    t.SetHtmlEnabled(true);
+    t.SetText(R"(<p>Fish &amp; <b>chips</b></p><IMG alt="x" SRC='https://cdn.example/a.png'/><br>[color=#FF0000]kept[/color]<img src=https://cdn.example/b.png>)");
+    EXPECT_EQ(t.parsedText(), "Fish & chips\n\xEF\xBF\xBC\n[color=#FF0000]kept[/color]\xEF\xBF\xBC")
+        << "HTML text takes no colour tags";
+    ASSERT_EQ(t.htmlElements().size(), 2u);
+    EXPECT_EQ(t.htmlElements()[0].src, "https://cdn.example/a.png");
+    EXPECT_EQ(t.htmlElements()[1].src, "https://cdn.example/b.png");
+    ASSERT_TRUE(t.htmlElements()[0].loader);
+    EXPECT_EQ(t.htmlElements()[0].loader->url(), "https://cdn.example/a.png");
+    EXPECT_EQ(t.htmlElements()[0].charIndex, 13);
+    auto first = t.htmlElements()[0].loader;
+    t.SetText("<p>none</p>");
+    EXPECT_TRUE(t.htmlElements().empty());
+    EXPECT_TRUE(first->isDisposed()) << "a replaced text's loaders are let go";
 }

@@ -6,6 +6,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/SpawnProjectileActions.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
 #include "agents/NetworkGlobal.h"
@@ -131,18 +132,26 @@ void KinematicProjectile::Network_OnFixedUpdate(ProjectileContext& context, Proj
 void KinematicProjectile::Network_OnFinished(ProjectileContext& context, ProjectileNetworkData& networkData,
                                              const ProjectileActionDataList& actionDataList,
                                              loom::Vector3 finishPosition) {
-    Network_BackwardActionsOnFinished(context, networkData, actionDataList, finishPosition);
+    Network_BackwardActionsOnFinished(*this, context, networkData, actionDataList, finishPosition);
 }
 
-void KinematicProjectile::Network_BackwardActionsOnFinished(ProjectileContext& context,
+void KinematicProjectile::Network_BackwardActionsOnFinished(ProjectileBase& projectile, ProjectileContext& context,
                                                             ProjectileNetworkData& networkData,
                                                             const ProjectileActionDataList& actionDataList,
-                                                            loom::Vector3) {
+                                                            loom::Vector3 finishPosition) {
+    bool respawned = false;
     for (const auto& data : actionDataList) {
+        if (!data) continue;
         if (auto* impact = dynamic_cast<const ImpactActionData*>(data.get())) {
             impact->Network_SpawnImpactNetworkObject(context, networkData.HasImpacted(),
                                                      networkData.ImpactPosition());
         }
+        auto* respawn = dynamic_cast<RespawnProjectileActionData*>(data.get());
+        if (respawn && networkData.RespawnCount < respawn->RespawnCount) {
+            respawned = respawn->Network_RespawnProjectileOnFinished(projectile, context, networkData, finishPosition);
+        }
+        auto* spawn = dynamic_cast<const SpawnProjectileActionData*>(data.get());
+        if (spawn && !respawned) spawn->Network_SpawnProjectileOnFinished(projectile, context, networkData, finishPosition);
         auto* callback = dynamic_cast<ISpawnerCallbackActionData*>(data.get());
         if (callback && callback->IsInvokeOnFinish()) callback->Network_InvokeCallbackOnSpawner(context, networkData);
     }

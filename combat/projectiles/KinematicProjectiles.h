@@ -59,9 +59,12 @@ public:
     bool _initializeRotationWithFireDirection = true;
     std::vector<loom::render::TrailRenderer*> _trailRenderers;
 
-    // What a finished record leaves behind: the impact object and the
-    // on-finish spawner callbacks, in list order.
-    static void Network_BackwardActionsOnFinished(ProjectileContext& context, ProjectileNetworkData& networkData,
+    // What a finished record leaves behind, in list order: the impact
+    // object, a respawn of the same template (which keeps every later spawn
+    // action from firing), spawns of other templates and the on-finish
+    // spawner callbacks.
+    static void Network_BackwardActionsOnFinished(ProjectileBase& projectile, ProjectileContext& context,
+                                                  ProjectileNetworkData& networkData,
                                                   const ProjectileActionDataList& actionDataList,
                                                   loom::Vector3 finishPosition);
     // Collects the trails among the template's children.

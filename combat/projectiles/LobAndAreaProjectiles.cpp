@@ -231,7 +231,7 @@ void BoxAreaOfEffectProjectile::Server_OnFixedUpdate(ProjectileContext& context,
     const bool countReached = _maxEffectCount >= 1 && serverData.CurrentEffectCount >= _maxEffectCount;
     if (lifeOver || countReached) {
         networkData.SetFinished(currentTick);
-        KinematicProjectile::Network_BackwardActionsOnFinished(context, networkData, actionDataList,
+        KinematicProjectile::Network_BackwardActionsOnFinished(*this, context, networkData, actionDataList,
                                                                networkData.FirePosition);
     }
 }

@@ -66,6 +66,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     dash->MainGameDashSettings = DashSettings{14.0f, 240.0f, 0.15f, 0.3f, 0.6f, true, 3, 2.5f};
     dash->DashCollisionForceMagnitude = 4.0f;
     dash->AttachTo(*agent);
+    if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
 }
 }  // namespace
 

@@ -97,6 +97,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     effects->_agentDirection = direction;
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
+    if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
 }
 
 void RegisterAgentTemplates() {

@@ -3,6 +3,7 @@
 // template and the mission scene's networked global with its character
 // spawner.
 
+#include <functional>
 #include <string_view>
 
 namespace loom {
@@ -33,6 +34,11 @@ inline constexpr std::string_view DedicatedServerPlayerTemplate = "DedicatedServ
 inline constexpr std::string_view PlayerManagerTemplate = "PlayerManager";
 
 void RegisterAgentTemplates();
+
+class PlayerAgent;
+// What the hit layer adds to a player's hitbox object (its callbacks and
+// receivers), installed at start-up; none until then.
+inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerHitboxExtension;
 
 // Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
 // the player manager, with the step that spawns the players on the state

@@ -20,6 +20,7 @@
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
 #include "agents/Factions.h"
+#include "combat/hits/HitReceivers.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
@@ -235,6 +236,10 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
+    // Hits: default damage records for hits without a projectile, and the
+    // players' hitbox receivers.
+    Core::Projectiles::InstallDefaultDamageRecords();
+    Core::Projectiles::InstallPlayerHitboxReceivers();
     using Analytics::AnalyticsManager;
     links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
     AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };

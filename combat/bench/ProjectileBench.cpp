@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "combat/bench/BenchSpread.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "combat/tests/CombatTestKit.h"
@@ -131,16 +132,8 @@ private:
     InProcessNetwork& inner_;
 };
 
-struct Spread {
-    double mean = 0, p99 = 0;
-};
-Spread SpreadOf(std::vector<double> v) {
-    if (v.empty()) return {};
-    std::sort(v.begin(), v.end());
-    double sum = 0;
-    for (double x : v) sum += x;
-    return {sum / static_cast<double>(v.size()), v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
-}
+using Bench::Spread;
+using Bench::SpreadOf;
 
 void BM_FiveHundredLiveProjectiles(benchmark::State& state) {
     Log::SetStderrEnabled(false);

@@ -1,6 +1,13 @@
 #include "combat/hits/HitReceivers.h"
 
 #include "agents/AgentServices.h"
+#include "agents/AgentTemplates.h"
+#include "agents/Factions.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerKnockback.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/net/NetworkRunner.h"
 #include "combat/projectiles/ProjectileActionData.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -24,6 +31,28 @@ void KnockbackHitboxReceiver::OnEnterHitbox(IProjectileActionData& actionData) {
 void InstallDefaultDamageRecords() {
     Agents::DamageRecords::DealDefaultDamage = [](Agents::IHealth& health, int32_t potency, EAttribute attribute) {
         health.Network_DealDamage(DamageActionData::CreateWithDefaults(potency, attribute));
+    };
+}
+
+void InstallPlayerHitboxReceivers() {
+    Agents::PlayerHitboxExtension = [](loom::GameObject& hitbox, Agents::PlayerAgent& agent) {
+        auto* callbacks = hitbox.AddComponent<HitboxCallbacks>();
+        callbacks->_factionMember = agent.GetComponent<Agents::FactionMember>();
+        const loom::Handle<Agents::PlayerAgent> player(&agent);
+        auto* health = hitbox.AddComponent<HealthHitboxReceiver>();
+        health->HealthGetter = [player] { return player ? player->GetHealth() : nullptr; };
+        auto* knockback = hitbox.AddComponent<KnockbackHitboxReceiver>();
+        knockback->OnKnockback = [player](loom::Vector3 force, float duration, float stun) {
+            Agents::PlayerAgent* target = player.Get();
+            Agents::PlayerKnockback* push = target ? target->PlayerKnockback() : nullptr;
+            if (!push) return;
+            loom::net::NetworkRunner* runner = target->runner();
+            const bool simulating = runner && runner->isInSimulation();
+            push->Network_Knockback(Agents::EKnockbackSource::Hostile, {force.x, force.y}, duration, stun,
+                                    simulating ? runner->tick() : 0, runner ? runner->tickRate() : 60);
+        };
+        callbacks->AddCallback(health);
+        callbacks->AddCallback(knockback);
     };
 }
 

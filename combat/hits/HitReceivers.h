@@ -37,5 +37,9 @@ public:
 // Lets code without projectiles (contact damage, traps) deal a default
 // damage record; called once when the combat layer starts.
 void InstallDefaultDamageRecords();
+// Gives every player template's hitbox its callbacks (the player's faction)
+// with a health receiver on the agent's health and a knockback receiver that
+// pushes the player as a hostile knockback.
+void InstallPlayerHitboxReceivers();
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -271,6 +271,17 @@ uint32_t NetworkIdOf(const loom::net::LagCompensatedHit& hit) {
     return object ? static_cast<uint32_t>(object->id()) : 0u;
 }
 
+// The networked object a collider belongs to, and the collider's place among
+// that object's colliders: the same on every peer, unlike the physics
+// world's report order. Colliders of no networked object keep that order.
+std::tuple<uint32_t, int> ColliderKey(loom::physics::Collider2D* collider) {
+    auto* object = collider->GetComponentInParent<loom::net::NetworkObject>(true);
+    if (!object) return {0u, -1};
+    const auto all = object->gameObject()->GetComponentsInChildren<loom::physics::Collider2D>(true);
+    auto found = std::find(all.begin(), all.end(), collider);
+    return {static_cast<uint32_t>(object->id()), found == all.end() ? -1 : static_cast<int>(found - all.begin())};
+}
+
 }  // namespace
 
 BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& context, ProjectileNetworkData& networkData,
@@ -301,9 +312,16 @@ BackwardActionResponse HitUtility::Network_ProcessHits(ProjectileContext& contex
                                                        const std::vector<loom::physics::Collider2D*>& colliders,
                                                        const ProjectileActionDataList* actionDataList,
                                                        bool ignoreSpawnerHitbox) {
-    BackwardActionResponse total;
+    std::vector<std::pair<std::tuple<uint32_t, int>, loom::physics::Collider2D*>> ordered;
+    ordered.reserve(colliders.size());
     for (loom::physics::Collider2D* collider : colliders) {
-        auto* callbacks = collider ? collider->GetComponent<HitboxCallbacks>() : nullptr;
+        if (collider) ordered.emplace_back(ColliderKey(collider), collider);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    BackwardActionResponse total;
+    for (const auto& [key, collider] : ordered) {
+        auto* callbacks = collider->GetComponent<HitboxCallbacks>();
         if (!callbacks) continue;
         Accumulate(total, Network_ProcessHit(context, networkData, projectilePrefab, callbacks, actionDataList,
                                              ignoreSpawnerHitbox));

@@ -11,9 +11,13 @@
 
 #include "combat/projectiles/ProjectileActionFields.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Reflection.h"
+#include "platform/physics/ContactFilter2D.h"
 
 namespace Quillmoor::Core::Projectiles {
+
+class ProjectileSO;
 
 template <class Self, bool ShowTargetRelationship>
 class ActionFieldsOf : public ProjectileActionFields {
@@ -92,8 +96,107 @@ public:
         f.Inherit<ProjectileActionFields>().Add("BuffIDsToAdd", &AddBuffActionFields::BuffIDsToAdd);
     }
 };
-class RespawnProjectileActionFields final : public ActionFieldsOf<RespawnProjectileActionFields, false> {};
-class SpawnProjectileActionFields final : public ActionFieldsOf<SpawnProjectileActionFields, false> {};
+// Where a projectile fired from a finished one flies.
+enum class ESpawnProjectileDirection : int32_t {
+    Random = 0,
+    BackToSpawner = 1,
+    FireDirection = 2,
+    RelativeOffsetAngleToFireDirection = 3,
+    NearestHostile = 4,
+    FurthestHostile = 5,
+};
+
+// The asset form of the filter a spawn's target search uses; all off and an
+// empty mask unless the designer sets them.
+struct SpawnContactFilterFields {
+    bool UseTriggers = false;
+    bool UseLayerMask = false;
+    bool UseDepth = false;
+    bool UseOutsideDepth = false;
+    bool UseNormalAngle = false;
+    bool UseOutsideNormalAngle = false;
+    uint32_t LayerMask = 0;
+    float MinDepth = 0.0f;
+    float MaxDepth = 0.0f;
+    float MinNormalAngle = 0.0f;
+    float MaxNormalAngle = 0.0f;
+
+    loom::physics::ContactFilter2D ToFilter() const {
+        loom::physics::ContactFilter2D filter;
+        filter.useTriggers = UseTriggers;
+        filter.useLayerMask = UseLayerMask;
+        filter.useDepth = UseDepth;
+        filter.useOutsideDepth = UseOutsideDepth;
+        filter.useNormalAngle = UseNormalAngle;
+        filter.useOutsideNormalAngle = UseOutsideNormalAngle;
+        filter.layerMask = loom::physics::LayerMask(LayerMask);
+        filter.minDepth = MinDepth;
+        filter.maxDepth = MaxDepth;
+        filter.minNormalAngle = MinNormalAngle;
+        filter.maxNormalAngle = MaxNormalAngle;
+        return filter;
+    }
+    static void Reflect(loom::Fields<SpawnContactFilterFields>& f) {
+        f.Add("UseTriggers", &SpawnContactFilterFields::UseTriggers)
+            .Add("UseLayerMask", &SpawnContactFilterFields::UseLayerMask)
+            .Add("UseDepth", &SpawnContactFilterFields::UseDepth)
+            .Add("UseOutsideDepth", &SpawnContactFilterFields::UseOutsideDepth)
+            .Add("UseNormalAngle", &SpawnContactFilterFields::UseNormalAngle)
+            .Add("UseOutsideNormalAngle", &SpawnContactFilterFields::UseOutsideNormalAngle)
+            .Add("LayerMask", &SpawnContactFilterFields::LayerMask)
+            .Add("MinDepth", &SpawnContactFilterFields::MinDepth)
+            .Add("MaxDepth", &SpawnContactFilterFields::MaxDepth)
+            .Add("MinNormalAngle", &SpawnContactFilterFields::MinNormalAngle)
+            .Add("MaxNormalAngle", &SpawnContactFilterFields::MaxNormalAngle);
+    }
+};
+
+class RespawnProjectileActionFields final : public ActionFieldsOf<RespawnProjectileActionFields, false> {
+public:
+    ESpawnProjectileDirection SpawnDirection = ESpawnProjectileDirection::Random;
+    float OffsetAngle = 0.0f;
+    float Radius = 4.0f;
+    bool RespawnOnlyOnImpact = false;
+    bool RespawnOnlyIfHaveTargetInRadius = false;
+    ESpawnProjectileDirection FallbackSpawnDirection = ESpawnProjectileDirection::FireDirection;
+    SpawnContactFilterFields ContactFilter;
+    // How many times a chain of projectiles is fired again at most.
+    int32_t RespawnCount = 1;
+
+    static void Reflect(loom::Fields<RespawnProjectileActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("SpawnDirection", &RespawnProjectileActionFields::SpawnDirection)
+            .Add("OffsetAngle", &RespawnProjectileActionFields::OffsetAngle)
+            .Add("Radius", &RespawnProjectileActionFields::Radius)
+            .Add("RespawnOnlyOnImpact", &RespawnProjectileActionFields::RespawnOnlyOnImpact)
+            .Add("RespawnOnlyIfHaveTargetInRadius", &RespawnProjectileActionFields::RespawnOnlyIfHaveTargetInRadius)
+            .Add("FallbackSpawnDirection", &RespawnProjectileActionFields::FallbackSpawnDirection)
+            .Add("ContactFilter", &RespawnProjectileActionFields::ContactFilter)
+            .Add("RespawnCount", &RespawnProjectileActionFields::RespawnCount);
+    }
+};
+
+class SpawnProjectileActionFields final : public ActionFieldsOf<SpawnProjectileActionFields, false> {
+public:
+    ESpawnProjectileDirection SpawnDirection = ESpawnProjectileDirection::Random;
+    float OffsetAngle = 0.0f;
+    float Radius = 4.0f;
+    bool SpawnOnlyIfHaveTargetInRadius = false;
+    ESpawnProjectileDirection FallbackSpawnDirection = ESpawnProjectileDirection::FireDirection;
+    SpawnContactFilterFields ContactFilter;
+    loom::AssetRef<ProjectileSO> ProjectileToSpawn;
+
+    static void Reflect(loom::Fields<SpawnProjectileActionFields>& f) {
+        f.Inherit<ProjectileActionFields>()
+            .Add("SpawnDirection", &SpawnProjectileActionFields::SpawnDirection)
+            .Add("OffsetAngle", &SpawnProjectileActionFields::OffsetAngle)
+            .Add("Radius", &SpawnProjectileActionFields::Radius)
+            .Add("SpawnOnlyIfHaveTargetInRadius", &SpawnProjectileActionFields::SpawnOnlyIfHaveTargetInRadius)
+            .Add("FallbackSpawnDirection", &SpawnProjectileActionFields::FallbackSpawnDirection)
+            .Add("ContactFilter", &SpawnProjectileActionFields::ContactFilter)
+            .Add("ProjectileToSpawn", &SpawnProjectileActionFields::ProjectileToSpawn);
+    }
+};
 class InvokeSpawnerCallbackActionFields final : public ActionFieldsOf<InvokeSpawnerCallbackActionFields, false> {
 public:
     enum class ECallbackName : int32_t {

@@ -41,11 +41,20 @@ public:
 
 using ProjectileActionDataList = std::vector<std::shared_ptr<IProjectileActionData>>;
 
-// The builder's context: the spawner that will fire the template.
+class WeaponProjectileProperties;
+
+// The builder's context: the spawner that will fire the template, and the
+// builder itself, for actions that fire templates of their own.
 class IProjectileActionContext {
 public:
     virtual ~IProjectileActionContext() = default;
     virtual ProjectileSpawner* Spawner() const = 0;
+    // A template for `properties` registered with the same spawner; none
+    // where no builder is at hand.
+    virtual ProjectileBase* BuildPrefab(const WeaponProjectileProperties& properties) {
+        (void)properties;
+        return nullptr;
+    }
 };
 
 // Who caused a damage.

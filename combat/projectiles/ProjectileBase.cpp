@@ -19,6 +19,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/tween/Tween.h"
 
 namespace Quillmoor::Core::Projectiles {
 
@@ -121,6 +122,28 @@ void ProjectileBase::Local_Discard(ProjectileContext& context) {
     if (context.Spawner) context.Spawner->Local_PostSoundEvent(_deactivateSFX);
     Local_IsDiscarded = true;
     Local_OnDiscarded();
+}
+
+int32_t ProjectileUtility::TickRateOf(const loom::net::NetworkRunner* runner) {
+    return runner ? runner->tickRate() : 60;
+}
+
+int32_t ProjectileUtility::SecondsToTicks(float seconds, int32_t tickRate) {
+    return static_cast<int32_t>(std::nearbyint(seconds * static_cast<float>(tickRate)));
+}
+
+void ProjectileUtility::Local_ReturnToCache(loom::GameObject* object, float delaySeconds) {
+    auto giveBack = [handle = loom::Handle<loom::GameObject>(object)] {
+        loom::GameObject* alive = handle.Get();
+        if (!alive) return;
+        loom::tween::Kill(loom::tween::Target::Of(alive->transform()).key);
+        if (ObjectCache* cache = Global::ObjectCache()) cache->Return(alive, true);
+    };
+    if (delaySeconds <= 0.0f) {
+        giveBack();
+        return;
+    }
+    loom::tween::DelayedCall(delaySeconds, giveBack, false);
 }
 
 void SpawnSubVfx::Local_OnActivate(ProjectileContext& context, ProjectileNetworkData data) {

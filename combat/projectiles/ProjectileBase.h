@@ -166,6 +166,13 @@ protected:
 
 class ProjectileUtility {
 public:
+    // The runner's ticks a second; 60 without a runner (tests of one kind).
+    static int32_t TickRateOf(const loom::net::NetworkRunner* runner);
+    // Seconds as ticks, rounded half to even, as every peer computes them.
+    static int32_t SecondsToTicks(float seconds, int32_t tickRate);
+    // Gives a visual back to the object cache (deactivated) after that many
+    // seconds of game time, or at once for none; nothing if it is gone by then.
+    static void Local_ReturnToCache(loom::GameObject* object, float delaySeconds);
     // Turns local +x onto the direction's (x, y).
     static loom::Quaternion GetRotationFromDirection(loom::Vector3 direction);
     // Degrees from +x, counter-clockwise positive, in (−180, 180].

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "agents/AgentServices.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "combat/hits/HitReceivers.h"
@@ -15,6 +17,8 @@
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
 
 namespace Quillmoor::Core::Projectiles {
 namespace {
@@ -294,6 +298,26 @@ TEST_F(HitFixture, ReceiversApplyDamageHealAndKnockbackOnceOnEnter) {
     InstallDefaultDamageRecords();
     Agents::DamageRecords::DealDefaultDamage(health, 10, EAttribute::Occult);
     EXPECT_EQ(health.hp, 60);
+}
+
+TEST_F(HitFixture, PlayerTemplatesGetHitboxCallbacksWithHealthAndKnockbackReceivers) {
+    InstallPlayerHitboxReceivers();
+    Agents::RegisterAgentTemplates();
+    loom::GameObject* player = loom::Instantiate(std::string(Agents::MissionPlayerTemplate));
+    Agents::PlayerHitboxExtension = nullptr;
+    ASSERT_NE(player, nullptr);
+    loom::Transform* hitbox = player->transform()->Find("Hitbox");
+    ASSERT_NE(hitbox, nullptr);
+    auto* callbacks = hitbox->gameObject()->GetComponent<HitboxCallbacks>();
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->Faction(), factions->GetFaction(EDesignTimeFaction::Player));
+    HealthHitboxReceiver* health = nullptr;
+    KnockbackHitboxReceiver* knockback = nullptr;
+    EXPECT_TRUE(callbacks->TryGetCallback(health));
+    EXPECT_TRUE(callbacks->TryGetCallback(knockback));
+    EXPECT_EQ(health->HealthGetter(), player->GetComponent<Agents::PlayerAgent>()->GetHealth());
+    // A push reaches the player's knockback without a running simulation.
+    knockback->OnKnockback({1, 0, 0}, 0.2f, 0.1f);
 }
 
 // ---- the data ----

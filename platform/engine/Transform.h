@@ -18,16 +18,19 @@ public:
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
         ++changes_;
+        ++anyChanges_;
     }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion q) {
         localRotation_ = q;
         ++changes_;
+        ++anyChanges_;
     }
     Vector3 localScale() const { return localScale_; }
     void SetLocalScale(Vector3 s) {
         localScale_ = s;
         ++changes_;
+        ++anyChanges_;
     }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
@@ -73,6 +76,9 @@ public:
     // own changes and its parents', and a move to another parent. Equal
     // stamps mean an unchanged pose, so readers may skip converting it.
     uint64_t worldChangeStamp() const;
+    // Grows with every change of any transform of the process: equal values
+    // mean that no pose anywhere changed in between.
+    static uint64_t AnyChangeStamp() { return anyChanges_; }
 
 private:
     friend class GameObject;
@@ -81,6 +87,7 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     uint64_t changes_ = 0;
+    static inline uint64_t anyChanges_ = 0;
 };
 
 }  // namespace loom

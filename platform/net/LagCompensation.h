@@ -40,7 +40,12 @@ public:
 
 private:
     friend class HitboxRoot;
+    friend class LagCompensation;
     Handle<HitboxRoot> root_;
+    // The world centre and angle, kept while no transform and not the offset changed.
+    Vector3 poseOffset_;
+    Vector2 poseCenter_;
+    float poseAngle_ = 0;
 };
 
 class HitboxRoot : public Component {
@@ -103,11 +108,31 @@ private:
     };
     int Overlap(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
                 physics::LayerMask mask, bool subTick);
-    std::vector<Shape> Present() const;
+    std::vector<Shape> Present();
+    void RefreshRoots();
+    static void UpdatePose(Hitbox& h);
+    // Each active hitbox of the runner's objects now, with its world centre and angle.
+    template <class Visit>
+    void ForEachPresent(Visit&& visit);
     const Frame* FrameAt(int32_t tick) const;
 
     NetworkRunner& runner_;
     std::deque<Frame> history_;
+    // The hitbox roots of the runner's objects, looked up again only when
+    // the set of objects changes.
+    std::vector<std::pair<NetworkObject*, Handle<HitboxRoot>>> roots_;
+    uint64_t rootsVersion_ = 0;
+    bool rootsValid_ = false;
+    // Every hitbox of those roots with its world pose, worked out again only
+    // when the roots or some transform changed; activity is asked each query.
+    struct PresentShape {
+        Handle<HitboxRoot> root;
+        Handle<Hitbox> hitbox;
+    };
+    std::vector<PresentShape> present_;
+    uint64_t presentTransformStamp_ = 0;
+    uint64_t presentRootsVersion_ = 0;
+    bool presentValid_ = false;
 };
 
 }  // namespace loom::net

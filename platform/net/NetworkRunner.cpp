@@ -317,6 +317,7 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     auto objs = objects();
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) DespawnLocal(**it, true);
     objects_.clear();
+    ++objectSetVersion_;
     orderValid_ = false;
     pendingRpcs_.clear();
     predictedSpawns_.clear();

@@ -274,6 +274,8 @@ public:
         return out != nullptr;
     }
     std::vector<NetworkObject*> objects() const;
+    // Grows whenever an object joins or leaves objects().
+    uint64_t objectSetVersion() const { return objectSetVersion_; }
     // Spawns the scene-placed networked objects of `scene` not yet spawned
     // (done for the runner's scene at start; call again after loading more
     // into it). Every peer numbers them alike, in hierarchy order.
@@ -542,6 +544,7 @@ private:
     double lastPing_ = 0;
     double connectionTimeout_ = 10;
     std::map<NetworkId, Handle<NetworkObject>> objects_;
+    uint64_t objectSetVersion_ = 0;
     std::map<PlayerRef, Handle<NetworkObject>> playerObjects_;
     std::vector<Handle<SimulationBehaviour>> simulationBehaviours_;
     std::deque<PendingRpc> pendingRpcs_;

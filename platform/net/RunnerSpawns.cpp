@@ -109,6 +109,7 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
     obj->physicsSync_ = physicsSync;
     obj->spawnTick_ = tick_;
     objects_[obj->id_] = obj;
+    ++objectSetVersion_;
     orderValid_ = false;
     Handle<NetworkObject> alive(obj);
     for (NetworkBehaviour* b : obj->behaviours_) Guarded("InitializeState", [&] { b->InitializeState(); });
@@ -202,6 +203,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             // the instance, which keeps its predicted words until the next
             // confirmed state.
             objects_.erase(mine->id_);
+            ++objectSetVersion_;
             orderValid_ = false;
             mine->id_ = id;
             mine->inputAuthority_ = PlayerRef{input < 0 ? -1 : input};
@@ -210,6 +212,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
             mine->predictedSpawn_ = false;
             if (!PredictsHere(*mine)) mine->state_ = std::move(words);
             objects_[id] = mine;
+            ++objectSetVersion_;
             orderValid_ = false;
             ++stats_.predictedSpawnsMatched;
             FlushPendingRpcs(id);
@@ -257,6 +260,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     obj->previous_ = obj->state_;
     if (!hub_ && PredictsHere(*obj)) obj->tickStates_[tick_] = obj->state_;
     objects_[id] = obj;
+    ++objectSetVersion_;
     orderValid_ = false;
     if (hub_) {
         WireWriter w;
@@ -268,6 +272,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
 
 void NetworkRunner::Activate(NetworkObject& obj) {
     obj.spawned_ = true;
+    ++objectSetVersion_;
     orderValid_ = false;
     obj.presented_ = obj.state_;
     Handle<NetworkObject> alive(&obj);
@@ -332,6 +337,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     }
     NetworkId id = obj.id_;
     objects_.erase(id);
+    ++objectSetVersion_;
     orderValid_ = false;
     std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
     for (auto it = playerObjects_.begin(); it != playerObjects_.end();) {
@@ -342,6 +348,7 @@ void NetworkRunner::DespawnLocal(NetworkObject& obj, bool release) {
     }
     if (!alive) return;
     obj.spawned_ = false;
+    ++objectSetVersion_;
     orderValid_ = false;
     obj.state_.clear();
     obj.presented_.clear();
@@ -377,6 +384,7 @@ void NetworkRunner::AttachSceneObject(NetworkObject& obj) {
     obj.Layout();
     obj.spawnTick_ = tick_;
     objects_[obj.id_] = &obj;
+    ++objectSetVersion_;
     orderValid_ = false;
     Activate(obj);
 }

@@ -307,6 +307,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     }
     // Beyond every stamp of the old chain, whatever the new parent's count.
     transform_->changes_ += stamp + 1;
+    ++Transform::anyChanges_;
     if (worldPositionStays) {
         transform_->SetPosition(pos);
         transform_->SetRotation(rot);

@@ -37,6 +37,7 @@ void Transform::SetPosition(Vector3 p) {
     Transform* par = parent();
     localPosition_ = par ? par->InverseTransformPoint(p) : p;
     ++changes_;
+    ++anyChanges_;
 }
 
 Quaternion Transform::rotation() const {
@@ -48,6 +49,7 @@ void Transform::SetRotation(Quaternion q) {
     Transform* par = parent();
     localRotation_ = par ? Quaternion::Inverse(par->rotation()) * q : q;
     ++changes_;
+    ++anyChanges_;
 }
 
 uint64_t Transform::worldChangeStamp() const {

@@ -424,6 +424,39 @@ TEST_F(Prediction, LagCompensatedOverlapHitsWhereTheShooterSawTheTarget) {
               client.runner->GetFloatTick(*client.runner->FindObject(mover->id())));
 }
 
+TEST_F(Prediction, PresentOverlapsFollowEveryMoveOffsetActivationAndSpawnBetweenQueries) {
+    auto& server = MakePeer("Server");
+    ASSERT_TRUE(Start(server, GameMode::Server).ok);
+    Template("Still", [](GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<HitboxRoot>();
+        root.AddComponent<Hitbox>();
+    });
+    NetworkObject* a = server.runner->Spawn("Still", {0, 0, 0});
+    Frames(1);
+    std::vector<LagCompensatedHit> hits;
+    auto at = [&](float x) {
+        return server.runner->lagCompensation().OverlapSphere({x, 0, 0}, 0.1f, PlayerRef::None(), hits);
+    };
+    EXPECT_EQ(at(0), 1);
+    // Moved, offset, switched off and on, another spawned: each seen at once,
+    // with no tick in between.
+    a->transform()->SetPosition({3, 0, 0});
+    EXPECT_EQ(at(0), 0);
+    EXPECT_EQ(at(3), 1);
+    a->GetComponent<Hitbox>()->offset = {2, 0, 0};
+    EXPECT_EQ(at(3), 0);
+    EXPECT_EQ(at(5), 1);
+    a->GetComponent<Hitbox>()->SetEnabled(false);
+    EXPECT_EQ(at(5), 0);
+    a->GetComponent<Hitbox>()->SetEnabled(true);
+    EXPECT_EQ(at(5), 1);
+    NetworkObject* b = server.runner->Spawn("Still", {-4, 0, 0});
+    EXPECT_EQ(at(-4), 1);
+    server.runner->Despawn(b);
+    EXPECT_EQ(at(-4), 0);
+}
+
 TEST_F(Prediction, TransformsDrawBetweenSnapshotsTeleportAndAnimatorsReplicate) {
     net.SetConditions({0.05, 0.0, 0.0});
     auto& server = PhysicsPeer("Server");

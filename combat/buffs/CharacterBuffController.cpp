@@ -188,8 +188,15 @@ bool CharacterBuffController::Network_TryAddBuff(const BuffData* buffToAdd, int3
 
 bool CharacterBuffController::Network_TryAddBuff(int32_t buffID) {
     AgentDataManager* manager = Manager();
-    BuffData* buff = manager ? manager->GetBuffDataByID(static_cast<uint8_t>(buffID)) : nullptr;
-    return Network_TryAddBuff(buff, BuffRuntimeData::BASE_LEVEL);
+    if (!manager) return false;
+    // An id no byte can hold names no buff: the default one stands in, as for
+    // any unknown id, rather than whichever buff its low byte names.
+    if (buffID < 0 || buffID > 255) {
+        loom::Log::Error(
+            loom::Format("DataManager.Cannot find buff with ID {0}! Returning DefaultBuff instead...", buffID));
+        buffID = 1;
+    }
+    return Network_TryAddBuff(manager->GetBuffDataByID(static_cast<uint8_t>(buffID)), BuffRuntimeData::BASE_LEVEL);
 }
 
 bool CharacterBuffController::Network_TryAddBuff(const BuffData* buffData, loom::Guid& instanceGuid) {

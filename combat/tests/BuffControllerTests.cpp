@@ -119,6 +119,13 @@ TEST_F(SoloBuffs, AddingFollowsCapacityStackingLevelAndCategoryRules) {
     }
     EXPECT_TRUE(controller->IsContainingAnUndesiredBuffCategory(std::vector<EBuffCategory>{EBuffCategory::OccupyPlayer}));
     EXPECT_FALSE(controller->Network_TryAddBuff(nullptr, 1));
+
+    // Ids by number: an unknown one, or one past a byte, adds the default buff.
+    controller->Network_RemoveAllBuffs();
+    for (int32_t id : {5, 42, 261, -3}) EXPECT_TRUE(controller->Network_TryAddBuff(id)) << id;
+    EXPECT_EQ(controller->Network_GetBuffCount(5), 1);
+    EXPECT_EQ(controller->Network_GetBuffCount(1), 1);  // not stackable: one default buff
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "DataManager.Cannot find buff with ID 261! Returning DefaultBuff instead..."));
 }
 
 TEST_F(SoloBuffs, AReplacedBuffExitsBeforeItsSuccessorEntersAndRemovalsFindTheirInstance) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "combat/buffs/BuffRecords.h"
 #include "combat/buffs/Effects.h"
 #include "core/util/RNG.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 
 namespace Quillmoor {
@@ -248,6 +251,24 @@ TEST(BuffDefinitions, CategoriesStackableWarningsAndTheVerdictOfEffectsThatNever
     EXPECT_FALSE(buff.Network_OnFixedUpdate(context, runtime));
     BuffData empty;
     EXPECT_TRUE(empty.Network_OnFixedUpdate(context, runtime));  // no effects: due at once
+}
+
+TEST(EffectRegistry, OnlyTheFirst256EffectsCanBeNamedInAHistory) {
+    loom::Engine engine;
+    auto* registry = loom::GameObject::Create("Effects")->AddComponent<EffectManager>();
+    std::vector<std::unique_ptr<ReviveEffect>> effects;
+    for (int i = 0; i < 300; ++i) {
+        effects.push_back(std::make_unique<ReviveEffect>());
+        registry->_effectList.push_back(effects.back().get());
+    }
+    EXPECT_EQ(EffectManager::Instance(), registry);
+    EXPECT_EQ(EffectManager::FindIndexOfEffectSO(effects[255].get()), 255);
+    EXPECT_EQ(EffectManager::FindIndexOfEffectSO(effects[256].get()), -1);
+    ReviveEffect absent;
+    EXPECT_EQ(EffectManager::FindIndexOfEffectSO(&absent), -1);
+    EXPECT_EQ(EffectManager::GetEffectSOByIndex(299), effects[299].get());
+    EXPECT_EQ(EffectManager::GetEffectSOByIndex(300), nullptr);
+    EXPECT_EQ(EffectManager::GetEffectSOByIndex(-1), nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,11 @@
 #include "net/NetworkTemplates.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
+#include "ui/hud/Joystick.h"
+#include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/shop/AchievementViewLogic.h"
+#include "ui/social/MailBoxViewLogic.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/localization/LocalizationData.h"
@@ -226,6 +230,7 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
     manager->EnableInput();
     object->AddComponent<Agents::PlayerInputAction>()->SetActions(std::move(actions));
     PlayerControls() = object;
+    RegisterHudTemplates(&system);
 }
 
 void InstallBootLinks() {
@@ -276,6 +281,9 @@ void InstallBootLinks() {
     PackageManager::SetBundleLoadFunc(ReadShippedPackage);
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
+    RegisterHudScreens();
+    RegisterAchievementScreen();
+    RegisterMailBoxScreen();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     RegisterFriendListLogic();
 }

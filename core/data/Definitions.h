@@ -567,11 +567,26 @@ public:
     std::string productId;
     static void Reflect(Fields<IAPPackSO>& f) { f.Inherit<DataAsset>().Add("productId", &IAPPackSO::productId); }
 };
+// The title, description and icon of an achievement, which the backend's rows
+// lack; `_id` is the backend's achievement id.
 class AchievementDataSO : public DataAsset {
 public:
-    std::string achievementId;
+    std::string _id;
+    loom::localization::LocalizedString _localizedTitle;
+    loom::localization::LocalizedString _localzedDescription;
+    AssetRef<loom::render::Sprite> _icon;
+
+    const std::string& ID() const { return _id; }
+    std::string LocalizedTitle() const { return _localizedTitle.GetLocalizedString(); }
+    std::string LocalizedDescription() const { return _localzedDescription.GetLocalizedString(); }
+    loom::render::Sprite* DisplayIcon() const { return _icon.Get(); }
+
     static void Reflect(Fields<AchievementDataSO>& f) {
-        f.Inherit<DataAsset>().Add("achievementId", &AchievementDataSO::achievementId);
+        f.Inherit<DataAsset>()
+            .Add("_id", &AchievementDataSO::_id)
+            .Add("_localizedTitle", &AchievementDataSO::_localizedTitle)
+            .Add("_localzedDescription", &AchievementDataSO::_localzedDescription)
+            .Add("_icon", &AchievementDataSO::_icon);
     }
 };
 

@@ -198,6 +198,13 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     EXPECT_EQ(items->FindItemReferenceType("F_MirelFragment"), ItemReferenceType::FRAGMENT);
     EXPECT_EQ(items->FindItemReferenceType("nowhere"), ItemReferenceType::OTHER);
     EXPECT_EQ(items->GetAllItems().size(), 6u);
+    std::vector<std::string> achievements;
+    for (auto* a : items->GetAddressablesDataManager()->AchievementSOList()) {
+        achievements.push_back(a ? a->ID() + " " + a->_localizedTitle.entry : "none");
+    }
+    EXPECT_EQ(achievements, (std::vector<std::string>{"ACH_MOBS_01 Achievement_ACH_MOBS_01_Title",
+                                                      "ACH_BATTLE_01 Achievement_ACH_BATTLE_01_Title",
+                                                      "ACH_COMMENDER_01 Achievement_ACH_COMMENDER_01_Title"}));
 
     auto mapList = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
     auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();

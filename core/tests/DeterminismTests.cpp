@@ -45,6 +45,30 @@ TEST(SubtractiveRandom, SeedZeroGivesTheKnownSamples) {
     EXPECT_EQ(a.InternalSample(), b.InternalSample());
 }
 
+TEST(SubtractiveRandom, RunsOfSamplesAndSkipsFollowTheOneByOneSequence) {
+    // Runs cut at both indices' wrap and at the 21-step bound: every length
+    // from every start within one lap of the state, against single steps.
+    for (int start = 0; start < 56; ++start) {
+        for (int count : {1, 2, 13, 20, 21, 22, 34, 35, 55, 56, 57, 200}) {
+            SubtractiveRandom one(7), runs(7), skipped(7);
+            for (int i = 0; i < start; ++i) {
+                one.InternalSample();
+                runs.InternalSample();
+                skipped.InternalSample();
+            }
+            std::vector<int32_t> expected(static_cast<size_t>(count)), got(static_cast<size_t>(count));
+            for (int32_t& v : expected) v = one.InternalSample();
+            runs.InternalSamples(got.data(), got.size());
+            skipped.Skip(count);
+            ASSERT_EQ(got, expected) << start << " " << count;
+            // All three carry on alike.
+            const int32_t next = one.InternalSample();
+            ASSERT_EQ(runs.InternalSample(), next) << start << " " << count;
+            ASSERT_EQ(skipped.InternalSample(), next) << start << " " << count;
+        }
+    }
+}
+
 TEST_F(RNGTest, SeededSequencesFromText) {
     RNG::Set("abc");
     EXPECT_EQ(*RNG::Seed(), "abc");
@@ -115,15 +139,21 @@ TEST_F(RNGTest, ShuffleCountsOnceAndThenPerDraw) {
     EXPECT_EQ(RNG::CheckCount(), 2);
     EXPECT_EQ(one, std::vector<int>{1});
 
-    RNG::Set("abc");
-    std::vector<int> list{0, 1, 2, 3, 4};
-    RNG::Shuffle(list);
-    EXPECT_EQ(RNG::CheckCount(), 5);  // one for the shuffle, four draws
-    // Draws Next(0,5), Next(1,5), Next(2,5), Next(3,5) of the "abc" sequence.
-    RNG::Set("abc");
-    std::vector<int> expected{0, 1, 2, 3, 4};
-    for (int i = 0; i < 4; ++i) std::swap(expected[i], expected[RNG::Next(i, 5)]);
-    EXPECT_EQ(list, expected);
+    // Draws Next(0,n), Next(1,n) … Next(n-2,n) of the "abc" sequence; the
+    // longer list spans several runs of the generator's state.
+    for (int n : {5, 200}) {
+        RNG::Set("abc");
+        std::vector<int> list(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) list[static_cast<size_t>(i)] = i;
+        std::vector<int> expected = list;
+        RNG::Shuffle(list);
+        EXPECT_EQ(RNG::CheckCount(), n);  // one for the shuffle, n − 1 draws
+        const int32_t after = RNG::Next(0, 1000);
+        RNG::Set("abc");
+        for (int i = 0; i < n - 1; ++i) std::swap(expected[static_cast<size_t>(i)], expected[static_cast<size_t>(RNG::Next(i, n))]);
+        EXPECT_EQ(list, expected) << n;
+        EXPECT_EQ(RNG::Next(0, 1000), after) << n;
+    }
 
     RNG::Set("abc");
     std::vector<int> unseeded{0, 1, 2, 3, 4};

@@ -66,6 +66,7 @@ public:
     static void Initialize(IMessageHub* hub) { _messageHub = hub; }
     static void Register(EUIToggle uiToggle);
     static void ResetAll();
+    static bool IsRegistered(EUIToggle uiToggle) { return _registeredUIToggles.Get().count(uiToggle) != 0; }
     static bool IsActive(EUIToggle uiToggle) { return IsActive(uiToggle, {}); }
     static bool IsActive(EUIToggle uiToggle, const std::string& id);
     static bool IsAnyUIToggleActive(const std::vector<EUIToggle>& uiToggles);

@@ -1,5 +1,6 @@
 #include "core/util/RNG.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -125,8 +126,34 @@ int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
     return Wrap(static_cast<uint32_t>(static_cast<uint64_t>(scaled + minValue)));
 }
 
+template <bool Keep>
+void SubtractiveRandom::Advance(int32_t* out, size_t count) {
+    while (count > 0) {
+        const int next = inext_ + 1 >= 56 ? 1 : inext_ + 1;
+        const int nextp = inextp_ + 1 >= 56 ? 1 : inextp_ + 1;
+        // The read index is 21 ahead of the written one or 34 behind it, so a
+        // run of at most 21 never reads what it writes.
+        const size_t run = std::min<size_t>({count, static_cast<size_t>(56 - next), static_cast<size_t>(56 - nextp), 21});
+        int32_t* __restrict written = seedArray_.data() + next;
+        const int32_t* __restrict read = seedArray_.data() + nextp;
+        for (size_t k = 0; k < run; ++k) {
+            int32_t r = static_cast<int32_t>(static_cast<uint32_t>(written[k]) - static_cast<uint32_t>(read[k]));
+            if (r == kMBig) --r;
+            if (r < 0) r = static_cast<int32_t>(static_cast<uint32_t>(r) + static_cast<uint32_t>(kMBig));
+            written[k] = r;
+            if constexpr (Keep) out[k] = r;
+        }
+        inext_ = next + static_cast<int>(run) - 1;
+        inextp_ = nextp + static_cast<int>(run) - 1;
+        if constexpr (Keep) out += run;
+        count -= run;
+    }
+}
+
+template void SubtractiveRandom::Advance<true>(int32_t*, size_t);
+
 void SubtractiveRandom::Skip(int32_t count) {
-    for (int32_t i = 0; i < count; ++i) InternalSample();
+    if (count > 0) Advance<false>(nullptr, static_cast<size_t>(count));
 }
 
 void SubtractiveRandom::NextBytes(uint8_t* out, size_t count) {

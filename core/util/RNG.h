@@ -49,12 +49,21 @@ public:
     }
     // In [0, 1).
     double Sample() { return InternalSample() * (1.0 / kMBig); }
-    // Next for minValue ≤ maxValue less than 2147483648 apart: two products,
-    // no sum, so nothing a compiler could fuse.
-    int32_t NextInRange(int32_t minValue, int32_t maxValue) {
-        return static_cast<int32_t>(Sample() * static_cast<double>(static_cast<int64_t>(maxValue) - minValue)) +
+    // What NextInRange makes of one InternalSample: two products, no sum, so
+    // nothing a compiler could fuse.
+    static int32_t ScaleToRange(int32_t sample, int32_t minValue, int32_t maxValue) {
+        return static_cast<int32_t>(sample * (1.0 / kMBig) *
+                                    static_cast<double>(static_cast<int64_t>(maxValue) - minValue)) +
                minValue;
     }
+    // Next for minValue ≤ maxValue less than 2147483648 apart.
+    int32_t NextInRange(int32_t minValue, int32_t maxValue) {
+        return ScaleToRange(InternalSample(), minValue, maxValue);
+    }
+    // `count` calls of InternalSample in order, their values in `out`. The
+    // state is worked in runs that read no entry the run writes (at most 21
+    // steps, neither index wrapping), which the compiler can vectorise.
+    void InternalSamples(int32_t* out, size_t count) { Advance<true>(out, count); }
     // In [minValue, maxValue); throws std::out_of_range when minValue > maxValue.
     int32_t Next(int32_t minValue, int32_t maxValue);
     void NextBytes(uint8_t* out, size_t count);
@@ -63,6 +72,9 @@ public:
     void Skip(int32_t count);
 
 private:
+    template <bool Keep>
+    void Advance(int32_t* out, size_t count);
+
     static constexpr int32_t kMBig = 2147483647;
     std::array<int32_t, 56> seedArray_{};
     int inext_ = 0;
@@ -101,9 +113,13 @@ public:
         // checked once, and the n − 1 draws counted together.
         State& s = state();
         if (s.psuedo) {
-            SubtractiveRandom& generator = *s.psuedo;
+            // The samples first, then the swaps: the same draws in order.
+            thread_local std::vector<int32_t> samples;
+            samples.resize(static_cast<size_t>(n - 1));
+            s.psuedo->InternalSamples(samples.data(), samples.size());
             for (int32_t i = 0; i < n - 1; ++i)
-                std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(generator.NextInRange(i, n))]);
+                std::swap(list[static_cast<size_t>(i)],
+                          list[static_cast<size_t>(SubtractiveRandom::ScaleToRange(samples[static_cast<size_t>(i)], i, n))]);
         } else {
             for (int32_t i = 0; i < n - 1; ++i)
                 std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(UnseededRange(i, n))]);

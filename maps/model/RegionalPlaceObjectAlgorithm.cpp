@@ -32,17 +32,17 @@ bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
 // test a region's cells.
 // The fields are taken one by one, so the search over a region reads only
 // the grid's arrays of these fields.
-[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
-                                                 AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
-                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
-    for (const CoreTileInfo& f : coreTileInfos) {
-        if (f.TileType != TileType::ALL && f.TileType != tileType) continue;
-        if (f.AreaType != AreaType::ALL && f.AreaType != areaType) continue;
-        if (f.TileAreaType != TileAreaType::ALL && f.TileAreaType != tileAreaType) continue;
-        if (f.TileID != -1 && f.TileID != tileId) continue;
-        if (f.CarpetInfos.size() != carpetInfos.size()) continue;
+[[gnu::always_inline]] inline bool MatchesGround(const CoreTileInfo* first, const CoreTileInfo* last,
+                                                 TileType tileType, AreaType areaType, TileAreaType tileAreaType,
+                                                 int32_t tileId, const OutOfLineList<CarpetInfo>& carpetInfos) {
+    for (const CoreTileInfo* f = first; f != last; ++f) {
+        if (f->TileType != TileType::ALL && f->TileType != tileType) continue;
+        if (f->AreaType != AreaType::ALL && f->AreaType != areaType) continue;
+        if (f->TileAreaType != TileAreaType::ALL && f->TileAreaType != tileAreaType) continue;
+        if (f->TileID != -1 && f->TileID != tileId) continue;
+        if (f->CarpetInfos.size() != carpetInfos.size()) continue;
         bool carpets = true;
-        for (const CarpetInfo& carpet : f.CarpetInfos) {
+        for (const CarpetInfo& carpet : f->CarpetInfos) {
             if (!carpet.IsInside(carpetInfos)) {
                 carpets = false;
                 break;
@@ -53,10 +53,11 @@ bool IsPlaceable(const TileGrid& grid, int32_t x, int32_t y, int32_t layer) {
     return false;
 }
 
-[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos,
-                                                 const TileGrid::Columns& c, size_t i) {
-    return MatchesGround(coreTileInfos, c.TileType[i], c.AreaType[i], c.TileAreaType[i], c.TileId[i],
-                         c.CarpetInfos[i]);
+[[gnu::always_inline]] inline bool MatchesGround(const std::vector<CoreTileInfo>& coreTileInfos, TileType tileType,
+                                                 AreaType areaType, TileAreaType tileAreaType, int32_t tileId,
+                                                 const OutOfLineList<CarpetInfo>& carpetInfos) {
+    return MatchesGround(coreTileInfos.data(), coreTileInfos.data() + coreTileInfos.size(), tileType, areaType,
+                         tileAreaType, tileId, carpetInfos);
 }
 
 std::string Text(int32_t v) { return std::to_string(v); }
@@ -76,24 +77,49 @@ Region::Region(std::shared_ptr<TileGrid> tileInfos, int32_t startX, int32_t star
     const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x);
     const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y);
     if (right <= 0 || top <= 0) return;
+    // The arrays are reached through local pointers: the byte stores below
+    // may alias anything, and would otherwise reload every array's address.
     TileGrid::Columns& c = _tileInfos->columns();
+    const TileType* tileType = c.TileType.data();
+    const TileAreaType* tileAreaType = c.TileAreaType.data();
+    uint8_t* cellWidth = c.CellValidWidth.data();
+    uint8_t* cellDepth = c.CellValidDepth.data();
+    uint8_t* cellSize = c.CellValidSize.data();
+    const size_t stride = _size;
+    uint8_t largestWidth = 0, largestDepth = 0, largestSize = 0;
     for (int32_t k = 1; k < height; ++k) {
+        Values* layer = &_values[static_cast<size_t>(k) * stride * stride];
         for (int32_t lx = 0; lx < right; ++lx) {
             const size_t below = _tileInfos->IndexOf(_origin.x + lx, _origin.y, k - 1);
             const size_t column = _tileInfos->IndexOf(_origin.x + lx, _origin.y, k);
             for (int32_t ly = 0; ly < top; ++ly) {
-                if (IsPlaceableGround(c.TileType[below + ly], c.TileAreaType[below + ly])) {
-                    Update(lx, ly, k);
-                } else {
-                    Set(lx, ly, k, 0, 0, 0);
-                    // The tile may hold values of an earlier index.
-                    const size_t i = column + static_cast<size_t>(ly);
-                    c.CellValidWidth[i] = c.CellValidDepth[i] = c.CellValidSize[i] = 0;
+                const size_t at = static_cast<size_t>(ly) * stride + static_cast<size_t>(lx);
+                Values v{0, 0, 0};
+                if (IsPlaceableGround(tileType[below + ly], tileAreaType[below + ly])) {
+                    // The update rule of a free cell, on neighbours set before it.
+                    v = {1, 1, 1};
+                    if (lx != 0 && ly != 0) {
+                        const Values& l = layer[at - 1];
+                        const Values& d = layer[at - stride];
+                        const Values& g = layer[at - stride - 1];
+                        if (IsFree(l) && IsFree(d))
+                            v = {static_cast<uint8_t>(l.width + 1), static_cast<uint8_t>(d.depth + 1),
+                                 static_cast<uint8_t>(std::min({l.size, d.size, g.size}) + 1)};
+                    }
                 }
-                Raise(At(lx, ly, k));
+                layer[at] = v;
+                // Also where 0: the tile may hold values of an earlier index.
+                const size_t i = column + static_cast<size_t>(ly);
+                cellWidth[i] = v.width;
+                cellDepth[i] = v.depth;
+                cellSize[i] = v.size;
+                largestWidth = std::max(largestWidth, v.width);
+                largestDepth = std::max(largestDepth, v.depth);
+                largestSize = std::max(largestSize, v.size);
             }
         }
     }
+    Raise(Values{largestWidth, largestDepth, largestSize});
 }
 
 [[gnu::always_inline]] inline void Region::Set(int32_t localX, int32_t localY, int32_t layer, uint8_t width, uint8_t depth, uint8_t size) {
@@ -144,58 +170,81 @@ void Region::ResetCellWidthDepthSize() {
     largestCellValidSize_ = 0;
 }
 
-template <class F>
-void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
-                              const std::vector<CoreTileInfo>& validTiles, F&& take) const {
+const uint8_t* Region::MarkCandidates(uint8_t width, uint8_t depth, int32_t height,
+                                      const std::vector<CoreTileInfo>& validTiles) const {
     const int32_t layer = height / 2;
-    if (layer < 1 || layer >= _tileInfos->GetLength(2)) return;
+    if (layer < 1 || layer >= _tileInfos->GetLength(2)) return nullptr;
     const uint8_t need = std::max(width, depth);
-    // Only the cells inside the grid, visited from the top row down and from
-    // the right column left.
+    // Only the cells inside the grid; the others stay 0.
     const int32_t right = std::min<int32_t>(_size, _tileInfos->GetLength(0) - _origin.x) - 1;
     const int32_t top = std::min<int32_t>(_size, _tileInfos->GetLength(1) - _origin.y) - 1;
     // The ground under each cell is tested in the grid's memory order (a
-    // column's tiles lie together), then the candidates are visited in their
+    // column's tiles lie together); the candidates are visited later in their
     // own order: the same cells, far fewer cache misses.
     thread_local std::vector<uint8_t> passes;
     passes.assign(static_cast<size_t>(_size) * _size, 0);
     const TileGrid& grid = *_tileInfos;
+    // The arrays are read through local pointers: a byte written to `passes`
+    // may alias anything, and would make every column's address load again.
+    const TileGrid::Columns& columns = grid.columns();
+    const TileType* tileType = columns.TileType.data();
+    const AreaType* areaType = columns.AreaType.data();
+    const TileAreaType* tileAreaType = columns.TileAreaType.data();
+    const int32_t* tileId = columns.TileId.data();
+    const OutOfLineList<CarpetInfo>* carpets = columns.CarpetInfos.data();
+    const CoreTileInfo* firstFilter = validTiles.data();
+    const CoreTileInfo* lastFilter = firstFilter + validTiles.size();
+    const Values* layerValues = &_values[static_cast<size_t>(layer) * _size * _size];
+    uint8_t* pass = passes.data();
+    const size_t size = _size;
     for (int32_t lx = 0; lx <= right; ++lx) {
         const size_t column = grid.IndexOf(_origin.x + lx, _origin.y, layer - 1);
         for (int32_t ly = 0; ly <= top; ++ly) {
-            const Values& c = At(lx, ly, layer);
+            const Values& c = layerValues[static_cast<size_t>(ly) * size + static_cast<size_t>(lx)];
             // An overlap marker reads as a large size, but the cell is taken.
             if (c.size < need || !IsFree(c)) continue;
-            passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)] =
-                MatchesGround(validTiles, grid.columns(), column + static_cast<size_t>(ly));
+            const size_t i = column + static_cast<size_t>(ly);
+            pass[static_cast<size_t>(ly) * size + static_cast<size_t>(lx)] = MatchesGround(
+                firstFilter, lastFilter, tileType[i], areaType[i], tileAreaType[i], tileId[i], carpets[i]);
         }
     }
-    for (int32_t ly = top; ly >= 0; --ly) {
-        for (int32_t lx = right; lx >= 0; --lx) {
-            if (!passes[static_cast<size_t>(ly) * _size + static_cast<size_t>(lx)]) continue;
-            if (!take(Vector2Int(lx, ly))) return;
-        }
+    return pass;
+}
+
+template <class F>
+void Region::ForEachCandidate(uint8_t width, uint8_t depth, int32_t height,
+                              const std::vector<CoreTileInfo>& validTiles, F&& take) const {
+    const uint8_t* passes = MarkCandidates(width, depth, height, validTiles);
+    if (!passes) return;
+    // From the top row down and from the right column left: the marks in
+    // falling index order.
+    for (size_t at = static_cast<size_t>(_size) * _size; at-- > 0;) {
+        if (!passes[at]) continue;
+        if (!take(Vector2Int(static_cast<int32_t>(at % _size), static_cast<int32_t>(at / _size)))) return;
     }
 }
 
 bool Region::TryFindValidCell(uint8_t width, uint8_t depth, int32_t height, const std::vector<CoreTileInfo>& validTiles,
                               Vector3Int& worldCoord) const {
-    // The candidates are shuffled and the first taken: the draws of that
-    // shuffle are made, but only the cell it would put first is looked up.
-    thread_local std::vector<Vector2Int> candidates;
-    candidates.clear();
-    ForEachCandidate(width, depth, height, validTiles, [&](Vector2Int c) {
-        candidates.push_back(c);
+    // The candidates in visiting order are shuffled and the first taken: the
+    // draws of that shuffle are made, but only the cell it would put first is
+    // looked up, and no list of them is built.
+    worldCoord = {0, 0, 0};
+    const uint8_t* passes = MarkCandidates(width, depth, height, validTiles);
+    if (!passes) return false;
+    const size_t cells = static_cast<size_t>(_size) * _size;
+    int32_t count = 0;
+    for (size_t at = 0; at < cells; ++at) count += passes[at];
+    if (count == 0) return false;
+    int32_t wanted = RNG::ShuffleFront(count);
+    for (size_t at = cells; at-- > 0;) {
+        if (!passes[at] || wanted-- > 0) continue;
+        const int32_t x = static_cast<int32_t>(at % _size), y = static_cast<int32_t>(at / _size);
+        // The candidate is the object's upper-right corner.
+        worldCoord = {_origin.x + x - width + 1, _origin.y + y - depth + 1, height};
         return true;
-    });
-    if (candidates.empty()) {
-        worldCoord = {0, 0, 0};
-        return false;
     }
-    const Vector2Int c = candidates[static_cast<size_t>(RNG::ShuffleFront(static_cast<int32_t>(candidates.size())))];
-    // The candidate is the object's upper-right corner.
-    worldCoord = {_origin.x + c.x - width + 1, _origin.y + c.y - depth + 1, height};
-    return true;
+    return false;
 }
 
 bool Region::HasValidArea(uint8_t width, uint8_t depth, int32_t height,

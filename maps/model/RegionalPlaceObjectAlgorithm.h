@@ -70,6 +70,11 @@ public:
 private:
     void OccupyCellsByPositions(const std::vector<loom::Vector2Int>& cells, int32_t height);
     void EmptyCellsByPositions(const std::vector<loom::Vector2Int>& cells, int32_t height);
+    // Marks each cell that passes the search's tests with 1, in an array of
+    // the region's cells by (y, x) that stays valid until the next mark; null
+    // when the height names no layer above the ground.
+    const uint8_t* MarkCandidates(uint8_t width, uint8_t depth, int32_t height,
+                                  const std::vector<CoreTileInfo>& validTiles) const;
     // Hands the candidates of TryFindValidCell (local cells) to `take` in
     // visiting order until it returns false.
     template <class F>

@@ -141,6 +141,55 @@ Conversation ReadConversation(const json& j, const std::string& path, const LuaS
     return c;
 }
 
+std::vector<QuestContentDefinition> ReadContentList(const json& list, const std::string& path,
+                                                    const std::set<std::string>& names, const std::string& ownNode) {
+    if (!list.is_array()) throw ContentError(path + " must be a list");
+    std::vector<QuestContentDefinition> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Reader c(list[i], path + " item " + std::to_string(i));
+        QuestContentDefinition item;
+        const std::string category = c.String("category", true);
+        if (category == "dialogue") item.category = QuestContentCategory::Dialogue;
+        else if (category == "journal") item.category = QuestContentCategory::Journal;
+        else if (category == "hud") item.category = QuestContentCategory::HUD;
+        else if (category == "alert") item.category = QuestContentCategory::Alert;
+        else c.Fail("has the unknown category \"" + category + "\"");
+        const std::string kind = c.String("kind", true);
+        bool known = false;
+        for (auto k : {QuestContentKind::HeadingText, QuestContentKind::BodyText, QuestContentKind::Button,
+                       QuestContentKind::Icon, QuestContentKind::AudioClip, QuestContentKind::Generic}) {
+            if (kind == ToString(k)) {
+                item.kind = k;
+                known = true;
+            }
+        }
+        if (!known) c.Fail("has the unknown kind \"" + kind + "\"");
+        item.text = c.String("text");
+        item.node = c.String("node", false, ownNode);
+        if (!item.node.empty() && !names.count("node:" + item.node)) c.Fail("names the unknown node \"" + item.node + "\"");
+        item.image = c.String("image");
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// "content": { "<state>": [ … ] } with the states `parse` knows.
+template <class State, class Parse>
+std::map<State, std::vector<QuestContentDefinition>> ReadContent(const json& j, const std::string& path, Parse parse,
+                                                                 const std::set<std::string>& names,
+                                                                 const std::string& ownNode) {
+    std::map<State, std::vector<QuestContentDefinition>> out;
+    auto it = j.find("content");
+    if (it == j.end()) return out;
+    if (!it->is_object()) throw ContentError(path + " field \"content\" must be an object of states");
+    for (const auto& [key, list] : it->items()) {
+        auto state = parse(key);
+        if (!state) throw ContentError(path + " content names the unknown state \"" + key + "\"");
+        out[*state] = ReadContentList(list, path + " content " + key, names, ownNode);
+    }
+    return out;
+}
+
 QuestDefinition ReadQuest(const json& j, const std::string& path) {
     Reader r(j, path);
     QuestDefinition q;
@@ -171,7 +220,13 @@ QuestDefinition ReadQuest(const json& j, const std::string& path) {
             node.state = *ns;
             q.nodes.push_back(std::move(node));
         }
+        // Content may name any node of the quest, so it is read once all are known.
+        for (size_t i = 0; i < nodes->size(); ++i) {
+            q.nodes[i].content = ReadContent<QuestNodeState>((*nodes)[i], path + " node " + std::to_string(i),
+                                                             ParseQuestNodeState, names, q.nodes[i].id);
+        }
     }
+    q.content = ReadContent<QuestState>(j, path, ParseQuestState, names, "");
     if (const json* counters = r.Array("counters")) {
         for (size_t i = 0; i < counters->size(); ++i) {
             Reader c((*counters)[i], path + " counter " + std::to_string(i));
@@ -216,6 +271,18 @@ const char* ToString(QuestState state) {
         case QuestState::Disabled: return "disabled";
     }
     return "?";
+}
+
+const char* ToString(QuestContentKind kind) {
+    switch (kind) {
+        case QuestContentKind::HeadingText: return "heading";
+        case QuestContentKind::BodyText: return "body";
+        case QuestContentKind::Button: return "button";
+        case QuestContentKind::Icon: return "icon";
+        case QuestContentKind::AudioClip: return "audio";
+        case QuestContentKind::Generic: return "generic";
+    }
+    return "generic";
 }
 
 const char* ToString(QuestNodeState state) {

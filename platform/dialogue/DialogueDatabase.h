@@ -23,10 +23,18 @@
 //            "state": "unassigned", "trackInHud": true,
 //            "offerConversation": "…", "activeConversation": "…",
 //            "cooldownSeconds": 0,
-//            "nodes": [ { "id": "EatFruit", "text": "…", "state": "inactive" } ],
+//            "nodes": [ { "id": "EatFruit", "text": "…", "state": "inactive",
+//                         "content": { "active": [ <content> ] } } ],
+//            "content": { "active": [ <content> ], "success": [ … ], "failure": [ … ] },
 //            "counters": [ { "name": "Kills", "value": 0, "min": 0, "max": 10,
 //                            "messages": [ { "message": "Dead", "parameter": "Bug",
 //                                            "operation": "add", "value": 1 } ] } ] }
+// Content is what a quest shows in one place while it (or its node) is in a
+// state: { "category": "hud", "kind": "heading", "text": "…", "node": "EatFruit",
+//          "image": "ui://…" }; categories "dialogue", "journal", "hud", "alert";
+// kinds "heading", "body", "button", "icon", "audio", "generic". A node named
+// by content must be a node of the quest; node content names its own node
+// when it names none.
 
 #include <cstdint>
 #include <map>
@@ -93,10 +101,23 @@ struct QuestCounterDefinition {
     std::vector<CounterUpdate> messages;
 };
 
+enum class QuestContentCategory { Dialogue = 0, Journal = 1, HUD = 2, Alert = 3 };
+enum class QuestContentKind { HeadingText, BodyText, Button, Icon, AudioClip, Generic };
+const char* ToString(QuestContentKind kind);
+
+struct QuestContentDefinition {
+    QuestContentCategory category = QuestContentCategory::HUD;
+    QuestContentKind kind = QuestContentKind::BodyText;
+    std::string text;
+    std::string node;   // a node of the quest, or empty
+    std::string image;  // for icons
+};
+
 struct QuestNodeDefinition {
     std::string id;
     std::string text;
     QuestNodeState state = QuestNodeState::Inactive;
+    std::map<QuestNodeState, std::vector<QuestContentDefinition>> content;
 };
 
 struct QuestDefinition {
@@ -110,6 +131,7 @@ struct QuestDefinition {
     double cooldownSeconds = 0.0;
     std::vector<QuestNodeDefinition> nodes;
     std::vector<QuestCounterDefinition> counters;
+    std::map<QuestState, std::vector<QuestContentDefinition>> content;
 };
 
 struct DialogueDatabase {

@@ -18,6 +18,30 @@ void Quest::SetState(QuestState state) {
     QuestState previous = state_;
     state_ = state;
     journal_.questStateChanged.Raise(*this, previous);
+    journal_.AlertStateContent(*this);
+    journal_.Repaint();
+}
+
+std::vector<QuestContentItem> Quest::Content(QuestContentCategory category) const {
+    std::vector<QuestContentItem> out;
+    auto add = [&](const std::vector<QuestContentDefinition>& list) {
+        for (const auto& c : list) {
+            if (c.category != category) continue;
+            out.push_back({&c, id(), c.text, this, c.node});
+        }
+    };
+    if (auto it = definition_.content.find(state_); it != definition_.content.end()) add(it->second);
+    for (size_t i = 0; i < definition_.nodes.size() && i < nodes_.size(); ++i) {
+        const auto& content = definition_.nodes[i].content;
+        if (auto it = content.find(nodes_[i].state); it != content.end()) add(it->second);
+    }
+    return out;
+}
+
+bool QuestContentItem::NodeIsTrue() const {
+    if (!quest || nodeId.empty()) return false;
+    const Quest::Node* node = quest->FindNode(nodeId);
+    return node && node->state == QuestNodeState::True;
 }
 
 const Quest::Node* Quest::FindNode(std::string_view id) const {
@@ -33,6 +57,7 @@ bool Quest::SetNodeState(std::string_view nodeId, QuestNodeState state) {
             n.state = state;
             std::string id = n.id;
             journal_.nodeStateChanged.Raise(*this, id, state);
+            journal_.Repaint();
         }
         return true;
     }
@@ -101,7 +126,18 @@ Quest* QuestJournal::AddQuest(const QuestDefinition& definition) {
     Quest* quest = quests_.back().get();
     ListenForCounters(*quest);
     questAdded.Raise(*quest);
+    Repaint();
     return quest;
+}
+
+void QuestJournal::Repaint() {
+    if (hud_) hud_->Repaint(*this);
+}
+
+void QuestJournal::AlertStateContent(const Quest& quest) {
+    if (!alerts_) return;
+    auto items = quest.Content(QuestContentCategory::Alert);
+    if (!items.empty()) alerts_->ShowAlert(quest.id(), &items);
 }
 
 void QuestJournal::ListenForCounters(const Quest& quest) {
@@ -115,6 +151,7 @@ bool QuestJournal::RemoveQuest(std::string_view id) {
     std::string removed = (*it)->id();
     quests_.erase(it);
     questRemoved.Raise(removed);
+    Repaint();
     return true;
 }
 

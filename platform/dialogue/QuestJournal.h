@@ -13,6 +13,7 @@
 
 #include "platform/dialogue/DialogueDatabase.h"
 #include "platform/dialogue/MessageSystem.h"
+#include "platform/dialogue/QuestUI.h"
 #include "platform/engine/Signal.h"
 
 namespace loom::dialogue {
@@ -44,6 +45,9 @@ public:
     const std::vector<Counter>& counters() const { return counters_; }
 
     void SetState(QuestState state);
+    // The content of a category: the current state's, then each node's for
+    // the node's current state, in node order.
+    std::vector<QuestContentItem> Content(QuestContentCategory category) const;
     const Node* FindNode(std::string_view id) const;
     // False (and logged) for a node the quest does not have.
     bool SetNodeState(std::string_view nodeId, QuestNodeState state);
@@ -93,11 +97,21 @@ public:
     Signal<Quest&, const std::string&, QuestNodeState> nodeStateChanged;
     Signal<Quest&, const std::string&, int64_t> counterChanged;
 
+    // The tracker and the alerts shown for this journal; none shows nothing.
+    // Both must outlive the journal or be cleared first.
+    void SetQuestHUD(IQuestHUD* hud) { hud_ = hud; }
+    void SetQuestAlertUI(IQuestAlertUI* alerts) { alerts_ = alerts; }
+    IQuestHUD* questHUD() const { return hud_; }
+
     void OnMessage(const MessageArgs& args) override;
 
 private:
     friend class Quest;
     void ListenForCounters(const Quest& quest);
+    void Repaint();
+    void AlertStateContent(const Quest& quest);
+    IQuestHUD* hud_ = nullptr;
+    IQuestAlertUI* alerts_ = nullptr;
 
     MessageSystem& messages_;
     DialogueManager* registeredWith_ = nullptr;

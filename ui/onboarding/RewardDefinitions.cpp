@@ -1,17 +1,11 @@
 #include "ui/onboarding/RewardDefinitions.h"
 
-#include "core/data/AgentDataManager.h"
+#include "core/data/DefinitionLookup.h"
 
 namespace Quillmoor::RewardDefinitions {
 
-const CatCharacterSO* Cat(int32_t id) {
-    auto* agents = AgentDataManager::Instance();
-    return agents ? agents->GetCharacterSO(id) : nullptr;
-}
+const CatCharacterSO* Cat(int32_t id) { return DefinitionLookup::Cat(id); }
 
-const BaseWeaponSO* Weapon(int32_t id) {
-    auto* agents = AgentDataManager::Instance();
-    return agents ? agents->GetBaseWeaponSO(id) : nullptr;
-}
+const BaseWeaponSO* Weapon(int32_t id) { return DefinitionLookup::Weapon(id); }
 
 }  // namespace Quillmoor::RewardDefinitions

@@ -1,0 +1,80 @@
+#include "ui/hud/HudServices.h"
+
+#include "core/localization/LocalizationData.h"
+#include "core/settings/Const.h"
+#include "net/RoomPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
+#include "net/Session.h"
+#include "net/context/GameContext.h"
+
+namespace Quillmoor {
+
+using Maps::Models::GameContext;
+
+namespace {
+
+HudServices Defaults() {
+    HudServices s;
+    s.isMobile = [] { return Settings::Const::IsMobile; };
+    s.isTutorialMap = [] { return GameContext::IsTutorialMap(); };
+    s.isOnboardingMap = [] { return GameContext::IsOnboardingMap(); };
+    s.isMissionMap = [] { return GameContext::IsMissionMap(); };
+    s.isSingleQuickMatch = [] { return GameContext::IsSingleQuickMatch(); };
+    s.questId = [] {
+        const auto& props = GameContext::SessionProps();
+        return props && props->QuestId ? *props->QuestId : std::string();
+    };
+    s.roomPlayers = [] {
+        std::vector<HudRoomPlayer> players;
+        if (!Networking::Session::HasInstance()) return players;
+        for (auto& [ref, player] : Networking::Session::Instance()->GetRoomPlayers()) {
+            if (!player) continue;
+            HudRoomPlayer entry;
+            entry.ref = ref;
+            entry.displayName = player->DisplayName();
+            entry.ping = player->Ping();
+            entry.pingChanged = &player->OnPingChangedCallback;
+            players.push_back(std::move(entry));
+        }
+        return players;
+    };
+    s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    s.loadScene = [](const std::string& scene) {
+        if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
+    };
+    s.localize = [](const std::string& table, const std::string& key) {
+        return Localization::LocalizationData::GetLocaleString(table, key);
+    };
+    return s;
+}
+
+}  // namespace
+
+HudServices& HudServices::Current() {
+    static HudServices services = Defaults();
+    return services;
+}
+
+void HudServices::Reset() { Current() = Defaults(); }
+
+std::map<std::string, HudWidgets::Entry, std::less<>>& HudWidgets::Entries() {
+    static std::map<std::string, Entry, std::less<>> entries;
+    return entries;
+}
+
+void HudWidgets::Register(std::string name, Entry entry) { Entries()[std::move(name)] = std::move(entry); }
+
+void HudWidgets::Clear() { Entries().clear(); }
+
+void HudWidgets::Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+    auto it = Entries().find(name);
+    if (it != Entries().end() && it->second.init) it->second.init(part, tokens, hub);
+}
+
+void HudWidgets::Reset(std::string_view name, loom::ui::UIObject* part) {
+    auto it = Entries().find(name);
+    if (it != Entries().end() && it->second.reset) it->second.reset(part);
+}
+
+}  // namespace Quillmoor

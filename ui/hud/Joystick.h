@@ -1,0 +1,79 @@
+#pragma once
+// The phone's two sticks as scene objects the round hands to the mission
+// screen: the movement stick appears where the finger lands, hides its
+// images while no finger is on it (except on the tutorial map), scales its
+// origin range to the screen and tells the tutorial about touches; the shoot
+// stick carries the auto-aim threshold.
+
+#include "core/hub/IMessageHub.h"
+#include "core/hub/SubscriptionToken.h"
+#include <memory>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Vector2.h"
+
+namespace loom::input {
+class InputSystem;
+class OnScreenStick;
+}  // namespace loom::input
+
+namespace Quillmoor {
+
+class ShootButton final : public loom::Component {
+public:
+    LOOM_COMPONENT(ShootButton)
+    float _autoAimThreshold = 40.0f;
+    // The threshold of the last shoot button made; 0 before any.
+    static float AutoAimThreshold();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+class MoveJoystick final : public loom::Component {
+public:
+    LOOM_COMPONENT(MoveJoystick)
+    static constexpr float kReferenceScreenWidth = 1920.0f;
+
+    // The platform's stick control that reads the finger; its dynamic-origin
+    // range is scaled to the screen at start.
+    loom::input::OnScreenStick* onScreenStick = nullptr;
+    // A stick this joystick made itself (the shipped template's).
+    std::shared_ptr<loom::input::OnScreenStick> ownedStick;
+    // Editor values: the images' colours and the base's position.
+    float bgAlpha = 1.0f;
+    float joystickAlpha = 1.0f;
+    loom::Vector2 bgPosition;
+    loom::Vector2 knobPosition;
+    bool isTutorialMap = false;
+    IMessageHub* hub = nullptr;
+
+    // Screen pixels, y upward.
+    void OnPointerDown(loom::Vector2 position);
+    void OnPointerUp();
+    void OnPointerMove(loom::Vector2 position);
+    bool imagesShown() const { return _shown; }
+    bool allowPlayerInput() const { return _allowPlayerInput; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ShowImages(bool shown);
+    float _originalBgAlpha = 1.0f;
+    float _originalJoystickAlpha = 1.0f;
+    loom::Vector2 _originalBgPosition;
+    bool _allowPlayerInput = true;
+    bool _shown = true;
+    SubscriptionToken _token;
+};
+
+// The shipped scene objects "movementJoystick" (a stick on the gamepad's
+// left stick with a dynamic-origin range of 100, when an input system is
+// given) and "shootButton" (auto-aim threshold 40).
+void RegisterHudTemplates(loom::input::InputSystem* input);
+
+}  // namespace Quillmoor

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "combat/buffs/Effects.h"
 #include "analytics/AnalyticsManager.h"
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
@@ -81,6 +82,8 @@ void RegisterEngineComponents() {
 }
 
 void RegisterScenes() {
+    // The buff definitions the agent data manager lists refer to effect kinds.
+    RegisterBuffAssetTypes();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

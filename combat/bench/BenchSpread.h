@@ -1,10 +1,10 @@
 #pragma once
-// Mean and 99th percentile of per-tick samples, as the combat benchmarks report them.
+// The mean and 99th percentile of a benchmark's samples.
 
 #include <algorithm>
 #include <vector>
 
-namespace Quillmoor::Core::Projectiles::Bench {
+namespace Quillmoor::Bench {
 
 struct Spread {
     double mean = 0, p99 = 0;
@@ -18,4 +18,4 @@ inline Spread SpreadOf(std::vector<double> v) {
     return {sum / static_cast<double>(v.size()), v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))]};
 }
 
-}  // namespace Quillmoor::Core::Projectiles::Bench
+}  // namespace Quillmoor::Bench

@@ -217,7 +217,7 @@ std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirement
 
 uint8_t AgentDataManager::FindIndexOfBuffData(uint8_t buffID) const {
     for (size_t i = 0; i < _allBuffs.size() && i <= 255; ++i) {
-        if (_allBuffs[i] && _allBuffs[i]->buffID == buffID) return static_cast<uint8_t>(i);
+        if (_allBuffs[i] && _allBuffs[i]->BuffID() == buffID) return static_cast<uint8_t>(i);
     }
     loom::Log::Error(loom::Format(
         "DataManager.FindIndexOfBuffData: Cannot find buff data with ID {0}! Returning DefaultBuff index as "
@@ -241,7 +241,7 @@ BuffData* AgentDataManager::GetBuffDataByIndex(int index) const {
 
 BuffData* AgentDataManager::GetBuffDataByID(uint8_t buffID) const {
     for (auto* b : _allBuffs) {
-        if (b && b->buffID == buffID) return b;
+        if (b && b->BuffID() == buffID) return b;
     }
     loom::Log::Error(
         loom::Format("DataManager.Cannot find buff with ID {0}! Returning DefaultBuff instead...", buffID));

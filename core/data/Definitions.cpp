@@ -10,6 +10,10 @@
 #include "core/data/MapDefinitions.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/localization/LocalizationData.h"
+#include "core/services/Global.h"
+#include "core/services/ObjectCache.h"
+#include "core/util/DamageFormula.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -53,6 +57,163 @@ std::string ToString(EItemUsageType type) {
     return {};
 }
 }  // namespace Inventory::Models
+
+namespace {
+// ceil in single precision, saturating at the 32-bit limits.
+int32_t CeilToInt(float value) {
+    const float c = std::ceil(value);
+    if (std::isnan(c)) return 0;
+    if (c >= 2147483647.0f) return INT32_MAX;
+    if (c <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(c);
+}
+}  // namespace
+
+int32_t EffectSO::CurrentTick(const IEffectContext& context) {
+    loom::net::NetworkRunner* runner = context.Runner();
+    return runner ? runner->tick() : 0;
+}
+
+int32_t EffectSO::TickRate(const IEffectContext& context) {
+    loom::net::NetworkRunner* runner = context.Runner();
+    return runner ? runner->tickRate() : 60;
+}
+
+void EffectSO::Local_OnTrigger(IEffectContext& context) {
+    if (Local_ShowTriggerVisual) Local_ShowTriggerVisual(*this, context);
+}
+
+void EffectSO::Network_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+    if (Network_IsOnExitTick(context, runtimeData)) Network_OnExit(context, runtimeData);
+}
+
+float EffectSO::GetEffectValueByLevel(int32_t level) const {
+    if (_effectValues.empty()) return 0.0f;
+    const int64_t last = static_cast<int64_t>(_effectValues.size()) - 1;
+    const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(level) - 1, 0, last);
+    return _effectValues[static_cast<size_t>(index)];
+}
+
+std::string EffectSO::GetEffectValueDisplay(int32_t level) const {
+    const float value = GetEffectValueByLevel(level);
+    if (_effectValueType == EEffectValueType::Additive) {
+        return std::to_string(Common::Utilities::DamageFormula::RoundHalfToEven(std::fabs(value)));
+    }
+    const float percent = (_shouldNotDeductOneForEffectValueDisplay ? value : value - 1.0f) * 100.0f;
+    return std::to_string(Common::Utilities::DamageFormula::RoundHalfToEven(std::fabs(percent))) + "%";
+}
+
+void EffectSO::DEBUG_EffectValueDiplay(int32_t level) const {
+    loom::Log::Info(loom::Format("{0} level {1}: {2}", assetName, level, GetEffectValueDisplay(level)));
+}
+
+void EffectSO::Local_InitObjectPool() const {
+    if (effectPrefab.empty() || _initAmount < 1) return;
+    if (ObjectCache* cache = Global::ObjectCache()) cache->Prepare(effectPrefab.key, _initAmount);
+}
+
+bool EffectSO::Network_IsOnExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+    if (_effectDuration == UNLIMITED_DURATION) return false;
+    return CurrentTick(context) == Network_GetEffectExitTick(context, runtimeData);
+}
+
+bool EffectSO::Network_HasAlreadyExitedEffect(const IEffectContext& context,
+                                              const IEffectRuntimeData& runtimeData) const {
+    if (_effectDuration == UNLIMITED_DURATION) return false;
+    return CurrentTick(context) >= Network_GetEffectExitTick(context, runtimeData);
+}
+
+void EffectSO::WarnIfCurrentTickIsExitTick(const IEffectContext& context,
+                                           const IEffectRuntimeData& runtimeData) const {
+    if (!Network_IsOnExitTick(context, runtimeData)) return;
+    loom::Log::Error(
+        "Current tick == exit tick! Effect may be exitted twice resulting in unexpected behavior! [Debug Info] "
+        "EffectID: " +
+        assetName);
+}
+
+int32_t EffectSO::Network_GetEffectExitTick(const IEffectContext& context,
+                                            const IEffectRuntimeData& runtimeData) const {
+    return runtimeData.StartTick() + GetTotalEffectDurationTicks(context);
+}
+
+int32_t EffectSO::GetTotalEffectDurationTicks(const IEffectContext& context) const {
+    return CeilToInt(_effectDuration * static_cast<float>(TickRate(context)));
+}
+
+const std::vector<EffectSO*>& BuffData::Effects() const {
+    if (_effectsResolved) return _resolvedEffects;
+    std::vector<EffectSO*> resolved;
+    bool all = true;
+    for (const auto& ref : _effects) {
+        EffectSO* effect = ref.Get();
+        if (effect) resolved.push_back(effect);
+        else all = false;
+    }
+    _resolvedEffects = std::move(resolved);
+    // A reference not yet loaded is looked up again next time.
+    _effectsResolved = all;
+    return _resolvedEffects;
+}
+
+void BuffData::SetEffects(std::vector<EffectSO*> effects) {
+    _effects.clear();
+    _resolvedEffects = std::move(effects);
+    _effectsResolved = true;
+}
+
+bool BuffData::CheckTargetBuffHasUndesiredBuffCatergories(const BuffData& targetBuffData) const {
+    for (EBuffCategory category : targetBuffData._buffCategories) {
+        if (std::find(_undesiredBuffCategories.begin(), _undesiredBuffCategories.end(), category) !=
+            _undesiredBuffCategories.end())
+            return true;
+    }
+    return false;
+}
+
+bool BuffData::IsAnyBuffCatergoryUndesired(const std::vector<EBuffCategory>& buffCategories) const {
+    for (EBuffCategory category : _undesiredBuffCategories) {
+        if (std::find(buffCategories.begin(), buffCategories.end(), category) != buffCategories.end()) return true;
+    }
+    return false;
+}
+
+void BuffData::Network_OnBuffAdded(IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+    for (EffectSO* effect : Effects()) effect->Network_OnEnter(context, runtimeData);
+}
+
+void BuffData::Network_OnBuffRemoved(IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+    for (EffectSO* effect : Effects()) {
+        if (effect->Network_HasAlreadyExitedEffect(context, runtimeData)) continue;
+        effect->WarnIfCurrentTickIsExitTick(context, runtimeData);
+        effect->Network_OnExit(context, runtimeData);
+    }
+}
+
+bool BuffData::Network_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+    bool allExited = true;
+    bool noneOnExitTick = true;
+    for (EffectSO* effect : Effects()) {
+        effect->Network_OnFixedUpdate(context, runtimeData);
+        allExited = allExited && effect->Network_HasAlreadyExitedEffect(context, runtimeData);
+        noneOnExitTick = noneOnExitTick && !effect->Network_IsOnExitTick(context, runtimeData);
+    }
+    return allExited && noneOnExitTick;
+}
+
+void BuffData::Server_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) const {
+    for (EffectSO* effect : Effects()) effect->Server_OnFixedUpdate(context, runtimeData);
+}
+
+void BuffData::OnValidate() const {
+    if (!_stackable) return;
+    for (EffectSO* effect : Effects()) {
+        if (effect->EffectValuesCount() >= 2) {
+            loom::Log::Error(assetName + ": is stackable but effect " + effect->assetName +
+                             " has more than 1 effect value. Are you sure this should be stackable?");
+        }
+    }
+}
 
 std::vector<EffectSO*> ItemUsage::Effects() const {
     std::vector<EffectSO*> effects;
@@ -149,6 +310,17 @@ void RegisterDataAssetTypes() {
             {{"UNKNOWN", ERarity::UNKNOWN}, {"N", ERarity::N}, {"R", ERarity::R}, {"SR", ERarity::SR}, {"SSR", ERarity::SSR}});
         loom::RegisterEnumNames<EAttribute>(
             {{"Strength", EAttribute::Strength}, {"Tech", EAttribute::Tech}, {"Occult", EAttribute::Occult}});
+        loom::RegisterEnumNames<EEffectValueType>({{"Additive", EEffectValueType::Additive},
+                                                   {"Multiplicative", EEffectValueType::Multiplicative},
+                                                   {"Boolean", EEffectValueType::Boolean}});
+        loom::RegisterEnumNames<EBuffCategory>({{"OccupyPlayer", EBuffCategory::OccupyPlayer},
+                                                {"Burn", EBuffCategory::Burn},
+                                                {"Stun", EBuffCategory::Stun},
+                                                {"Slow", EBuffCategory::Slow},
+                                                {"Heal", EBuffCategory::Heal},
+                                                {"Damage", EBuffCategory::Damage}});
+        loom::RegisterEnumNames<EPostProcessingType>(
+            {{"FaceHug", EPostProcessingType::FaceHug}, {"DungeonVignette", EPostProcessingType::DungeonVignette}});
         loom::RegisterEnumNames<MapScalingDataKey>({
             {"NONE", MapScalingDataKey::NONE},
             {"MapSizeScaling", MapScalingDataKey::MapSizeScaling},

@@ -83,20 +83,6 @@ public:
     }
 };
 
-// A buff; the buff with id 1 is the default buff.
-class BuffData : public DataAsset {
-public:
-    uint8_t buffID = 0;
-    loom::localization::LocalizedString buffName;
-    float duration = 0.0f;
-    static void Reflect(Fields<BuffData>& f) {
-        f.Inherit<DataAsset>()
-            .Add("buffID", &BuffData::buffID)
-            .Add("buffName", &BuffData::buffName)
-            .Add("duration", &BuffData::duration);
-    }
-};
-
 // A non-player character's profile.
 class NPCProfile : public DataAsset {
 public:
@@ -142,25 +128,210 @@ enum class UpgradeItemType : int32_t {
     SavageVictory = 7
 };
 
-// What an effect triggered on behalf of an item sees of its user.
+// What an effect sees of the agent it acts on while it runs: the runner, the
+// agent, and the tick (the simulation tick in simulation code, a fractional
+// render tick in presentation code).
 class IEffectContext {
 public:
     virtual ~IEffectContext() = default;
     virtual loom::net::NetworkRunner* Runner() const = 0;
     virtual Agents::Agent* Agent() const = 0;
-    // The runner's current simulation tick; 0 without a simulation.
     virtual float FloatTick() const = 0;
 };
 
-// An effect an item triggers; the effect kinds derive from it and do their
-// work in Network_OnTrigger, where the caller runs it (the state authority).
+// The state of one running effect; effects keep none of their own.
+class IEffectRuntimeData {
+public:
+    virtual ~IEffectRuntimeData() = default;
+    virtual int32_t StartTick() const = 0;
+    virtual int32_t Level() const = 0;
+};
+
+enum class EEffectValueType : int32_t { Additive = 0, Multiplicative = 1, Boolean = 2 };
+
+// An effect: one thing done to an agent, either triggered once (items) or
+// run inside a buff (entered, advanced every tick, exited on its own exit
+// tick or when the buff goes). One asset serves every agent at once; all
+// timing comes from the runtime data and the context.
 class EffectSO : public DataAsset {
 public:
-    // In the simulation, once, on the state authority.
+    // Exactly -1: no time limit.
+    static constexpr float UNLIMITED_DURATION = -1.0f;
+
+    float _effectDuration = 0.0f;
+    float _effectInterval = 0.0f;
+    EEffectValueType _effectValueType = EEffectValueType::Additive;
+    std::vector<float> _effectValues;
+    bool _isNegativeEffect = false;
+    bool _shouldNotDeductOneForEffectValueDisplay = false;
+    loom::TemplateRef effectPrefab;
+    int32_t _initAmount = 0;
+    bool _setTargetAsParent = false;
+    std::string effectSFX;
+
+    float EffectDuration() const { return _effectDuration; }
+    float EffectInterval() const { return _effectInterval; }
+    int32_t EffectValuesCount() const { return static_cast<int32_t>(_effectValues.size()); }
+    bool IsNegativeEffect() const { return _isNegativeEffect; }
+    EEffectValueType EffectValueType() const { return _effectValueType; }
+
+    // Presentation, once on every peer that presents: the effect's visual at
+    // the agent (and, for kinds that play one, its sound).
+    virtual void Local_OnTrigger(IEffectContext& context);
+    // In the simulation, once, where the caller runs it.
     virtual void Network_OnTrigger(IEffectContext& context) { (void)context; }
-    // Presentation, once on every peer.
-    virtual void Local_OnTrigger(IEffectContext& context) { (void)context; }
-    static void Reflect(Fields<EffectSO>& f) { f.Inherit<DataAsset>(); }
+    virtual void Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    virtual void Network_OnExit(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    // Ends the effect on its exit tick, even while its buff stays.
+    virtual void Network_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData);
+    virtual void Server_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    virtual void Local_OnActivate(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    virtual void Local_OnDeactivate(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    virtual void OnRender(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
+        (void)context, (void)runtimeData;
+    }
+    // Whether the presentation trigger posts "Play_" + effectSFX.
+    virtual bool PlaysTriggerSound() const { return false; }
+
+    // The value of a level: the entry level - 1, clamped to the list; 0 for
+    // an empty list.
+    float GetEffectValueByLevel(int32_t level) const;
+    // The value as players see it: additive values as whole numbers,
+    // multiplicative and boolean ones as a percentage.
+    std::string GetEffectValueDisplay(int32_t level) const;
+    void DEBUG_EffectValueDiplay(int32_t level) const;
+    // Creates _initAmount instances of effectPrefab in the object cache.
+    void Local_InitObjectPool() const;
+
+    bool Network_IsOnExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    bool Network_HasAlreadyExitedEffect(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    void WarnIfCurrentTickIsExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    int32_t Network_GetEffectExitTick(const IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    // The duration in ticks, rounded up.
+    int32_t GetTotalEffectDurationTicks(const IEffectContext& context) const;
+
+    // The runner's simulation tick (0 without a runner) and its tick rate
+    // (60 without one).
+    static int32_t CurrentTick(const IEffectContext& context);
+    static int32_t TickRate(const IEffectContext& context);
+
+    // The visual of a triggered effect at its agent; installed by the buffs
+    // layer, which knows agents. Unset, the trigger shows nothing.
+    static inline std::function<void(const EffectSO& effect, IEffectContext& context)> Local_ShowTriggerVisual;
+
+    static void Reflect(Fields<EffectSO>& f) {
+        f.Inherit<DataAsset>()
+            .Add("_effectDuration", &EffectSO::_effectDuration)
+            .Add("_effectInterval", &EffectSO::_effectInterval)
+            .Add("_effectValueType", &EffectSO::_effectValueType)
+            .Add("_effectValues", &EffectSO::_effectValues)
+            .Add("_isNegativeEffect", &EffectSO::_isNegativeEffect)
+            .Add("_shouldNotDeductOneForEffectValueDisplay", &EffectSO::_shouldNotDeductOneForEffectValueDisplay)
+            .Add("effectPrefab", &EffectSO::effectPrefab)
+            .Add("_initAmount", &EffectSO::_initAmount)
+            .Add("_setTargetAsParent", &EffectSO::_setTargetAsParent)
+            .Add("effectSFX", &EffectSO::effectSFX);
+    }
+};
+
+enum class EBuffCategory : int32_t { OccupyPlayer = 0, Burn = 1, Stun = 2, Slow = 3, Heal = 4, Damage = 5 };
+enum class EPostProcessingType : int32_t { FaceHug = 0, DungeonVignette = 1, COUNT = 2 };
+
+// A buff: a modifier that sits on an agent for a while and does its work
+// through its effects, run in list order. The buff with id 1 is the default
+// buff the data manager falls back to.
+class BuffData : public DataAsset {
+public:
+    uint8_t _buffID = 0;
+    bool _stackable = false;
+    int32_t _maxStackCount = 4;  // 1 to 32
+    std::vector<AssetRef<EffectSO>> _effects;
+    std::vector<EBuffCategory> _buffCategories;
+    std::vector<EBuffCategory> _undesiredBuffCategories;
+    AssetRef<loom::render::Sprite> _icon;
+    loom::localization::LocalizedString _localizedStringName;
+    loom::localization::LocalizedString _localizedStringDescription;
+    AssetRef<loom::render::Sprite> _bigIcon;
+    loom::localization::LocalizedString _localizedStringShortName;
+    loom::localization::LocalizedString _localizedStringShortDescription;
+    bool _isInputAuthorityOnly = false;
+    float _destroyVfxDelay = 0.0f;
+    loom::TemplateRef _buffVfx;
+    bool _hasPostProcessing = false;
+    EPostProcessingType _postProcessingType = EPostProcessingType::FaceHug;
+
+    uint8_t BuffID() const { return _buffID; }
+    bool Stackable() const { return _stackable; }
+    int32_t MaxStackCount() const { return _maxStackCount; }
+    // The effects, resolved once all of them are loaded; a missing one is
+    // left out.
+    const std::vector<EffectSO*>& Effects() const;
+    // Effects built in code rather than read from a document.
+    void SetEffects(std::vector<EffectSO*> effects);
+    const std::vector<EBuffCategory>& BuffCategories() const { return _buffCategories; }
+    const std::vector<EBuffCategory>& UndesiredBuffCategories() const { return _undesiredBuffCategories; }
+    loom::render::Sprite* Icon() const { return _icon.Get(); }
+    loom::render::Sprite* BigIcon() const { return _bigIcon.Get(); }
+    bool IsInputAuthorityOnly() const { return _isInputAuthorityOnly; }
+    float DestroyVfxDelay() const { return _destroyVfxDelay; }
+    const loom::TemplateRef& BuffVfx() const { return _buffVfx; }
+    bool HasPostProcessing() const { return _hasPostProcessing; }
+    EPostProcessingType PostProcessingType() const { return _postProcessingType; }
+    std::string Name() const { return _localizedStringName.GetLocalizedString(); }
+    std::string Description() const { return _localizedStringDescription.GetLocalizedString(); }
+    std::string ShortName() const { return _localizedStringShortName.GetLocalizedString(); }
+    std::string ShortDescription() const { return _localizedStringShortDescription.GetLocalizedString(); }
+
+    // Whether one of `targetBuffData`'s categories is undesired by this buff.
+    bool CheckTargetBuffHasUndesiredBuffCatergories(const BuffData& targetBuffData) const;
+    // Whether one of this buff's undesired categories is in `buffCategories`.
+    bool IsAnyBuffCatergoryUndesired(const std::vector<EBuffCategory>& buffCategories) const;
+
+    // The life of one instance, dispatched to the effects in list order.
+    void Network_OnBuffAdded(IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    // Ends the effects still running; those ended on their exit tick are skipped.
+    void Network_OnBuffRemoved(IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    // Advances the effects; true once every effect has exited and none exits
+    // in this tick, i.e. the tick after the last exit tick.
+    bool Network_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    void Server_OnFixedUpdate(IEffectContext& context, const IEffectRuntimeData& runtimeData) const;
+    // Editor check: a stackable buff whose effect has several values.
+    void OnValidate() const;
+
+    static void Reflect(Fields<BuffData>& f) {
+        f.Inherit<DataAsset>()
+            .Add("_buffID", &BuffData::_buffID)
+            .Add("_stackable", &BuffData::_stackable)
+            .Add("_maxStackCount", &BuffData::_maxStackCount)
+            .Add("_effects", &BuffData::_effects)
+            .Add("_buffCategories", &BuffData::_buffCategories)
+            .Add("_undesiredBuffCategories", &BuffData::_undesiredBuffCategories)
+            .Add("_icon", &BuffData::_icon)
+            .Add("_localizedStringName", &BuffData::_localizedStringName)
+            .Add("_localizedStringDescription", &BuffData::_localizedStringDescription)
+            .Add("_bigIcon", &BuffData::_bigIcon)
+            .Add("_localizedStringShortName", &BuffData::_localizedStringShortName)
+            .Add("_localizedStringShortDescription", &BuffData::_localizedStringShortDescription)
+            .Add("_isInputAuthorityOnly", &BuffData::_isInputAuthorityOnly)
+            .Add("_destroyVfxDelay", &BuffData::_destroyVfxDelay)
+            .Add("_buffVfx", &BuffData::_buffVfx)
+            .Add("_hasPostProcessing", &BuffData::_hasPostProcessing)
+            .Add("_postProcessingType", &BuffData::_postProcessingType);
+    }
+
+private:
+    mutable std::vector<EffectSO*> _resolvedEffects;
+    mutable bool _effectsResolved = false;
 };
 
 struct ItemUsage {

@@ -46,7 +46,7 @@ protected:
     }
     BuffData* AddBuff(uint8_t id) {
         auto* b = Make<BuffData>(owned);
-        b->buffID = id;
+        b->_buffID = id;
         manager->_allBuffs.push_back(b);
         return b;
     }
@@ -172,8 +172,8 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     auto* agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
     agents->ApplySettings(*settings.Result());
     EXPECT_TRUE(agents->ValidateDefinitions());
-    EXPECT_EQ(agents->GetBuffDataByID(1)->buffID, 1);
-    EXPECT_EQ(agents->GetBuffDataByID(1)->buffName.table, "BuffLocalization");
+    EXPECT_EQ(agents->GetBuffDataByID(1)->BuffID(), 1);
+    EXPECT_EQ(agents->GetBuffDataByID(1)->_localizedStringName.table, "BuffLocalization");
     EXPECT_EQ(agents->GetBaseWeaponSO(11036)->mainGearSkillSO->gearSkillID, 21036);
     EXPECT_EQ(agents->GetLocalUpgradeRequirementList("G_11048").size(), 5u);
     EXPECT_EQ(agents->CatLevel()->GetCatMaxLevel(), 10);

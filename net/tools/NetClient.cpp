@@ -36,6 +36,7 @@
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
 #include "backend/player/UserRuntimeData.h"
+#include "combat/hits/HitReceivers.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
 
     loom::Engine engine;
     Quillmoor::Networking::RegisterNetworkTemplates();
+    // The player's object as the server builds it: its hitbox receivers and
+    // buffs are networked words of the agent.
+    Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
     Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;

@@ -21,6 +21,7 @@
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
 #include "agents/Factions.h"
+#include "combat/hits/CollectHits.h"
 #include "combat/hits/HitReceivers.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
@@ -243,6 +244,8 @@ void InstallBootLinks() {
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();
     Core::Projectiles::InstallPlayerHitboxReceivers();
+    // The collection gun's hits on collectables.
+    Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;
     links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
     AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };

@@ -16,6 +16,10 @@
 #include "agents/player/InputActionManager.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/revive/AgentReviveControllers.h"
+#include "inventory/PlayerItemLinks.h"
+#include "shop/ads/AdsRewardsManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/input/InputActionAsset.h"
@@ -208,6 +212,16 @@ void InstallPlayerLinks() {
         return scaling ? scaling->GetScaledData(MapScalingDataKey::ReviveHealthScaling) : 1.0f;
     };
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
+    // Item use reads this device's inventory; used items ask the local player character.
+    Inventory::InstallPlayerItemLinks();
+    // An advert revive starts (or stacks) the local player's being revived;
+    // nothing while this device has no local player.
+    AdsRewardsManager::startLocalPlayerBeingRevived = [](uint32_t reviverNetworkID) {
+        if (!Agents::PlayerManager::HasInstance()) return;
+        Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get();
+        auto* controller = local ? local->gameObject()->GetComponent<Agents::AgentBeingRevivedController>() : nullptr;
+        if (controller) controller->Network_StartOrStackBeingRevived(reviverNetworkID);
+    };
 }
 }  // namespace
 

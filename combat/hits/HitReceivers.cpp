@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkRunner.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "combat/projectiles/ProjectileActionData.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -53,6 +54,12 @@ void InstallPlayerHitboxReceivers() {
         };
         callbacks->AddCallback(health);
         callbacks->AddCallback(knockback);
+        // The player's buffs live on its root and take the add-buff data of
+        // the hits this hitbox receives.
+        auto* buffs = agent.gameObject()->AddComponent<Quillmoor::CharacterBuffController>();
+        buffs->agent = loom::Handle<Agents::Agent>(&agent);
+        buffs->isPlayer = true;
+        callbacks->AddCallback(buffs);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/Factions.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/HitReceivers.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -318,6 +319,15 @@ TEST_F(HitFixture, PlayerTemplatesGetHitboxCallbacksWithHealthAndKnockbackReceiv
     EXPECT_EQ(health->HealthGetter(), player->GetComponent<Agents::PlayerAgent>()->GetHealth());
     // A push reaches the player's knockback without a running simulation.
     knockback->OnKnockback({1, 0, 0}, 0.2f, 0.1f);
+    // The player's buffs sit on its root and take the add-buff data of the
+    // hitbox's hits.
+    auto* buffs = player->GetComponent<Quillmoor::CharacterBuffController>();
+    ASSERT_NE(buffs, nullptr);
+    EXPECT_TRUE(buffs->isPlayer);
+    EXPECT_EQ(buffs->agent.Get(), player->GetComponent<Agents::PlayerAgent>());
+    Quillmoor::CharacterBuffController* received = nullptr;
+    EXPECT_TRUE(callbacks->TryGetCallback(received));
+    EXPECT_EQ(received, buffs);
 }
 
 // ---- the data ----

@@ -1,12 +1,21 @@
-// The simple box kind: its record, its analytic flight and its life time.
+// The simple box kind: its record, its analytic flight, its life time and
+// its pooled visual.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "core/services/Global.h"
+#include "core/services/ObjectCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/Templates.h"
+#include "platform/render/TrailRenderer.h"
 
 namespace Quillmoor::Core::Projectiles {
 namespace {
@@ -69,6 +78,48 @@ TEST(SimpleKinematicBox, TurnsWithItsFlightOnlyWhenAsked) {
     EXPECT_FLOAT_EQ(box->GetLocalDirection(data).y, 10.0f) << "the fire velocity";
     box->_initializeRotationWithFireDirection = false;
     EXPECT_FLOAT_EQ(box->GetLocalDirection(data).x, 1.0f);
+}
+
+TEST(SimpleKinematicBox, APooledVisualComesBackWithoutTheTrailOfItsLastFlight) {
+    loom::Engine engine{loom::ManualClockOptions()};
+    loom::ScopedLogCapture log;  // a cache without factions, visuals made on demand
+    loom::GameObject::Create("Global")->AddComponent<Global>();
+    ObjectCache* cache = Global::ObjectCache();
+    ASSERT_NE(cache, nullptr);
+    loom::TemplateRegistry::Instance().Register("TrailShot", [](loom::GameObject& root) {
+        root.AddComponent<SimpleKinematicBoxProjectile>()->_defaultSpeed = 30.0f;
+        loom::GameObject::Create("Trail", &root)->AddComponent<loom::render::TrailRenderer>();
+    });
+    ProjectileContext context(nullptr, 0, nullptr);
+
+    // A first flight along x from the origin draws its trail.
+    auto* first = cache->Get("TrailShot", true, true)->GetComponent<SimpleKinematicBoxProjectile>();
+    ProjectileNetworkData flight = first->Network_GetFireData(nullptr, {0, 0, 0}, {1, 0, 0}, {});
+    first->Local_Activate(context, flight);
+    for (int tick = 0; tick < 20; ++tick) {
+        context.FloatTick = static_cast<float>(tick);
+        first->OnRender(context, flight, nullptr);
+        engine.RunFrames(1);
+    }
+    auto* trail = first->GetComponentInChildren<loom::render::TrailRenderer>(true);
+    ASSERT_GT(trail->positionCount(), 10);
+    first->Local_Discard(context);
+    engine.RunFrames(30);  // its fade, then back to the pool
+    ASSERT_FALSE(first->gameObject()->activeSelf());
+    EXPECT_GT(trail->positionCount(), 10) << "a pooled visual does not draw, so it keeps its points";
+
+    // Taken again for a shot far away: the old flight is gone on activation,
+    // and what it draws starts at its new fire point.
+    auto* again = cache->Get("TrailShot", true, true)->GetComponent<SimpleKinematicBoxProjectile>();
+    ASSERT_EQ(again, first) << "the pool hands out the same instance";
+    ProjectileNetworkData data = again->Network_GetFireData(nullptr, {0, 50, 0}, {1, 0, 0}, {});
+    again->Local_Activate(context, data);
+    EXPECT_EQ(trail->positionCount(), 0);
+    engine.RunFrames(1);
+    const auto points = trail->positions();
+    EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](loom::Vector3 p) { return std::abs(p.y - 50.0f) < 1e-4f; }))
+        << "no point of the last flight is left";
+    loom::TemplateRegistry::Instance().Remove("TrailShot");
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include "combat/projectiles/OrbitAndHover.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "core/services/Global.h"
+#include "core/services/ObjectCache.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -100,6 +104,86 @@ TEST(LobProjectile, TelegraphShowsForItsTimeAndGoesBackOnce) {
     EXPECT_EQ(lob->Local_TelegraphInstance(), nullptr);
     lob->DiscardTelegraphInstance();
     EXPECT_EQ(lob->Local_TelegraphInstance(), nullptr);
+}
+
+// Lob visuals and their landing markers both come from the object pool here,
+// as the spawner takes them.
+TEST(LobProjectile, TelegraphIsTakenFromThePoolAfterItsDelayAndGivenBackOnceOnTime) {
+    struct Case {
+        const char* name;
+        float delay, duration;
+        int discardFrame;           // the lob's visual is discarded then
+        int shownFrom, shownUntil;  // frames; -1: never shown
+    } cases[] = {
+        {"its own time ends before the lob's", 0.5f, 0.5f, 90, 30, 60},
+        {"discarded while shown: its own time still runs", 0.5f, 0.5f, 45, 30, 60},
+        {"no duration: until the lob's visual goes", 0.5f, -1.0f, 90, 30, 90},
+        {"outlasting the lob: the rest of its time after the discard", 0.5f, 2.0f, 90, 30, 150},
+        {"discarded before its delay: never shown", 0.5f, 0.5f, 15, -1, -1},
+    };
+    for (const auto& c : cases) {
+        loom::Engine engine{loom::ManualClockOptions()};
+        loom::ScopedLogCapture log;  // a cache without factions, markers made on demand
+        loom::GameObject::Create("Global")->AddComponent<Global>();
+        ObjectCache* cache = Global::ObjectCache();
+        ASSERT_NE(cache, nullptr);
+        loom::TemplateRegistry::Instance().Register("TelegraphLob", [](loom::GameObject& root) {
+            root.AddComponent<KinematicLobProjectile>();
+        });
+        loom::TemplateRegistry::Instance().Register("Marker", [](loom::GameObject&) {});
+        auto* lob = cache->Get("TelegraphLob", true, true)->GetComponent<KinematicLobProjectile>();
+        lob->_telegraphPrefab = "Marker";
+        lob->_delayBeforeDisplayTelegraph = c.delay;
+        lob->_displayTelegraphDuration = c.duration;
+
+        ProjectileContext context(nullptr, 0, nullptr);
+        ProjectileNetworkData data =
+            lob->Network_GetFireData(nullptr, {1, 1, 0}, {1, 0, 0}, {{"lobTargetPosition", At({4, 5, 0})}});
+        lob->Local_Activate(context, data);
+
+        auto shownMarker = [&]() -> loom::GameObject* {
+            loom::Transform* shown = cache->ActivePooledObjects();
+            for (int i = 0; i < shown->childCount(); ++i) {
+                loom::GameObject* child = shown->GetChild(i)->gameObject();
+                if (child->name() == "Marker" && child->activeSelf()) return child;
+            }
+            return nullptr;
+        };
+        int from = -1, until = -1;
+        loom::GameObject* marker = nullptr;
+        for (int frame = 1; frame <= 200; ++frame) {
+            engine.RunFrames(1);
+            if (frame == c.discardFrame) {
+                lob->Local_Discard(context);
+                lob->Local_Discard(context);  // a second discard gives nothing back again
+            }
+            loom::GameObject* now = shownMarker();
+            if (now && from < 0) {
+                from = frame;
+                marker = now;
+                EXPECT_LT(loom::Vector3::Distance(now->transform()->position(), {4, 5, 0}), 1e-4f)
+                    << c.name << ": on the landing point";
+                EXPECT_EQ(now->transform()->rotation(), loom::Quaternion::identity()) << c.name;
+            }
+            if (!now && from >= 0 && until < 0) until = frame;
+        }
+        EXPECT_NEAR(from, c.shownFrom, 1) << c.name;
+        EXPECT_NEAR(until, c.shownUntil, 1) << c.name;
+        EXPECT_EQ(lob->Local_TelegraphInstance(), nullptr) << c.name;
+        if (c.shownFrom < 0) {
+            EXPECT_EQ(cache->PoolParent("Marker"), nullptr) << c.name << ": no marker was ever made";
+            continue;
+        }
+        // The marker went back exactly once: taken again for another lob, no
+        // late second return takes it away.
+        loom::GameObject* reused = cache->Get("Marker", true, true);
+        EXPECT_EQ(reused, marker) << c.name;
+        engine.RunFrames(200);
+        EXPECT_TRUE(reused->activeSelf()) << c.name;
+        EXPECT_EQ(reused->transform()->parent(), cache->ActivePooledObjects()) << c.name;
+    }
+    loom::TemplateRegistry::Instance().Remove("TelegraphLob");
+    loom::TemplateRegistry::Instance().Remove("Marker");
 }
 
 TEST(AreaProjectile, PulsesAtItsFireTickAndEachIntervalThenEnds) {

@@ -22,10 +22,13 @@ TEST(UIBindings, EveryShippedComponentBindsToItsGeneratedClass) {
     Quillmoor::BindAllUIPackages();
     std::set<std::string> added;
     ScopedLogCapture log;
+    // Every package first: a component may hold an item of another package.
     for (auto& b : Quillmoor::GeneratedUIBindings()) {
         if (added.insert(b.package).second) {
             ASSERT_NE(UIPackage::AddPackage("ui/" + b.package + "/" + b.package), nullptr);
         }
+    }
+    for (auto& b : Quillmoor::GeneratedUIBindings()) {
         auto obj = UIPackage::CreateObjectFromURL(b.url);
         EXPECT_TRUE(obj) << b.package << "/" << b.item;
     }

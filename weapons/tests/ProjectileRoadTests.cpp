@@ -1,7 +1,8 @@
 // One shot on its whole road: a predicting client fires a builder-made box
 // projectile with damage and impact at a hostile target on a host; both peers
 // fly it alike, hit the target where the shooter saw it, roll the same
-// potency, and the host alone applies the damage, once.
+// potency, and the host alone applies the damage, once. An area fired the
+// same way pulses on the host alone.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,22 @@ private:
                 {object->id(), host, runner->isForward(), enter, runner->tick(), damage->FinalPotency});
         }
         if (enter && host) hitPoints[host] -= damage->FinalPotency;
+    }
+};
+
+// The per-tick enter and exit pass of the target's hitbox, in forward ticks
+// after every projectile of the tick has reported. The mission's global tick
+// runs it in the game; here the two peers share one engine, so each target
+// runs its own.
+class TargetHitPass final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(TargetHitPass)
+    bool SimulateOnProxies() const override { return true; }
+
+protected:
+    void AfterTick() override {
+        if (!runner()->isForward()) return;
+        for (auto* callbacks : GetComponentsInChildren<HitboxCallbacks>(true)) callbacks->OnFixedUpdate();
     }
 };
 
@@ -138,6 +155,7 @@ struct ProjectileRoad : NetFixture {
         Template("RoadTarget", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
             root.AddComponent<loom::net::HitboxRoot>();
+            root.AddComponent<TargetHitPass>();
             auto* member = root.AddComponent<Agents::FactionMember>();
             member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
             auto* body = loom::GameObject::Create("Body", root.scene());
@@ -226,6 +244,40 @@ TEST_F(ProjectileRoad, AShotThatIgnoresWhatItStartedInHitsNothingUntilItIsOutOfA
     ASSERT_EQ(hostEnters.size(), 1u);
     EXPECT_EQ(hostEnters[0].target, targets[1]) << "the target it started in is never hit";
     EXPECT_EQ(hitPoints[true], 100 - hostEnters[0].potency);
+}
+
+TEST_F(ProjectileRoad, AnAreaOfThreePulsesDamagesOnTheHostAtItsFireTickAndEachIntervalNeverOnTheClient) {
+    auto area = std::make_shared<BoxAreaOfEffectProjectileFields>();
+    area->MaxEffectCount = 3;
+    area->EffectInterval = 0.5f;  // 30 ticks
+    RoadShooter::description = std::make_shared<WeaponProjectileProperties>();
+    RoadShooter::description->WithProjectileBase(area).WithProjectileAction(std::make_shared<DamageActionFields>());
+    RoadShooter::firePosition = {5, 0, 0};  // on the target
+    loom::net::NetworkObject* shooter = StartAndFire({5.0f});
+    Frames(30);
+
+    const int32_t fireTick = input.fireTick;
+    const int32_t potency = 33 + fireTick % 4;  // seeded from the spawn tick, as every pulse
+    std::vector<int32_t> hostEnters;
+    for (const auto& d : seen) {
+        EXPECT_TRUE(d.host) << "the predicting client never applies an area (tick " << d.tick << ")";
+        if (d.host && d.enter) {
+            hostEnters.push_back(d.tick);
+            EXPECT_EQ(d.potency, potency);
+        }
+    }
+    EXPECT_EQ(hostEnters, (std::vector<int32_t>{fireTick, fireTick + 30, fireTick + 60}));
+    EXPECT_EQ(hitPoints[true], 100 - 3 * potency);
+
+    // The client learns the end from the record.
+    const ProjectileNetworkData hostRecord = shooter->GetComponent<ProjectileSpawner>()->Store()->ReadRecord(0);
+    const ProjectileNetworkData clientRecord =
+        client.runner->FindObject(shooter->id())->GetComponent<ProjectileSpawner>()->Store()->ReadRecord(0);
+    EXPECT_EQ(hostRecord.FireTick, fireTick);
+    EXPECT_EQ(hostRecord.FinishTick, fireTick + 60);
+    EXPECT_TRUE(clientRecord.IsFinished());
+    EXPECT_EQ(clientRecord.FinishTick, fireTick + 60);
+    EXPECT_FALSE(hostRecord.HasImpacted()) << "an area never ends by impact";
 }
 
 }  // namespace

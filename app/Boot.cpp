@@ -16,7 +16,6 @@
 #include "agents/player/InputActionManager.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
-#include "agents/player/PlayerManager.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "inventory/PlayerItemLinks.h"
 #include "shop/ads/AdsRewardsManager.h"
@@ -216,12 +215,8 @@ void InstallPlayerLinks() {
     Inventory::InstallPlayerItemLinks();
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
-    AdsRewardsManager::startLocalPlayerBeingRevived = [](uint32_t reviverNetworkID) {
-        if (!Agents::PlayerManager::HasInstance()) return;
-        Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get();
-        auto* controller = local ? local->gameObject()->GetComponent<Agents::AgentBeingRevivedController>() : nullptr;
-        if (controller) controller->Network_StartOrStackBeingRevived(reviverNetworkID);
-    };
+    AdsRewardsManager::startLocalPlayerBeingRevived =
+        &Agents::AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived;
 }
 }  // namespace
 

@@ -24,8 +24,9 @@ public:
 // player the request is refused at once, so the item comes back.
 class LocalPlayerCharacterItemEffects final : public IItemEffectRequests {
 public:
-    void RPC_TEMPORARY_TriggerItemUsageEffect(const std::string& itemId, Models::EItemUsageType usageType,
-                                              std::function<void(bool applied, int32_t remaining)> answered) override;
+    void RPC_TEMPORARY_TriggerItemUsageEffect(
+        const std::string& itemId, Models::EItemUsageType usageType,
+        std::function<void(bool applied, int32_t remaining)> answered) override;
 };
 
 // Installs both on this device.

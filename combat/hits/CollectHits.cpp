@@ -39,11 +39,14 @@ bool CollectHits::Network_ProcessCollectHit(loom::GameObject& target, Agents::Ag
     auto* spawner = collector.gameObject()->GetComponentInChildren<ProjectileSpawner>();
     ProjectileContext own(collector.runner(), object->id(), nullptr);
     ProjectileContext* context = spawner && spawner->Context() ? spawner->Context() : &own;
-    return HitUtility::Network_ProcessHit(*context, record, nullptr, callbacks, &list, true).HasOverlappedHitbox;
+    return HitUtility::Network_ProcessHit(*context, record, nullptr, callbacks, &list, true)
+        .HasOverlappedHitbox;
 }
 
 void CollectHits::Install() {
-    Agents::CollectHooks::isCollectable = [](loom::GameObject& target) { return CollectableCallbacks(target) != nullptr; };
+    Agents::CollectHooks::isCollectable = [](loom::GameObject& target) {
+        return CollectableCallbacks(target) != nullptr;
+    };
     Agents::CollectHooks::processCollectHit = &Network_ProcessCollectHit;
 }
 

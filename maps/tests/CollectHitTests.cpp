@@ -11,10 +11,10 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/Collection.h"
 #include "agents/tests/AgentTestKit.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "combat/hits/CollectHits.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/CircleCollider2D.h"
 
@@ -92,9 +92,11 @@ TEST_F(CollectHitsNetwork, TheGunsCollectHitsReachTheCollectableOnTheHostOnly) {
     {
         auto in = devices->Enter(0);
         peers[0].runner->Spawn(Agents::testing::kGlobal);
-        collectable = peers[0].runner->Spawn(kCollectable, {0.0f, 0.8f, 0.0f}, loom::Quaternion::identity())->id();
+        collectable =
+            peers[0].runner->Spawn(kCollectable, {0.0f, 0.8f, 0.0f}, loom::Quaternion::identity())->id();
         cat = peers[0]
-                  .runner->Spawn(kCollectingCat, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
+                  .runner
+                  ->Spawn(kCollectingCat, {}, loom::Quaternion::identity(), owner, {}, std::nullopt, true)
                   ->id();
     }
     bool clientGunWasOn = false;

@@ -4,6 +4,7 @@
 // loopback that answers sign-in, profile, stamps, inventory and rounds.
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -97,6 +98,18 @@ protected:
         auto first = token.find('.'), second = token.rfind('.');
         auto payload = loom::crypto::Base64UrlDecode(token.substr(first + 1, second - first - 1));
         return payload ? Json::parse(*payload) : Json();
+    }
+
+    // Frames of 50 ms on the manual clock until `done` holds (screens wait
+    // on timers and tweens as well as on answers).
+    bool Pump(const std::function<bool()>& done, int frames = 2000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.manualClock()->Advance(0.05);
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
     }
 
     bool PopupOpen() const {

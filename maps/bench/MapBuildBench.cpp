@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
             s.Clear();
             faster = std::min(faster, Millis([&] { RunPaint(s, map, *fasterPainter); }));
             loom::Object::Destroy(fasterPainter);
-            if (!baseline) continue;
+        }
+        // The baseline after the measured work: its many small allocations
+        // would otherwise slow the next repetition's figures.
+        for (int rep = 0; baseline && rep < 3; ++rep) {
             auto* tilePainter = s.host->gameObject()->AddComponent<TilePainter>();
             s.Clear();
             slow = std::min(slow, Millis([&] { RunPaint(s, map, *tilePainter); }));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/hub/EventType.h"
+#include "core/hub/events/CampaignEvents.h"
 
 namespace Quillmoor {
 
@@ -24,18 +25,6 @@ struct Camp001_KilledEnemyUpdatePointEvent {
     QM_EVENT(Camp001_KilledEnemyUpdatePointEvent);
     int32_t Points = 0;
 };
-struct Camp001_MissionFinishedEvent {
-    QM_EVENT(Camp001_MissionFinishedEvent);
-    bool IsCompleted = false;
-    std::map<std::string, int32_t> EnemyKilledCounter;
-    std::string TimePassed;
-};
-struct Camp002_MissionFinishedEvent {
-    QM_EVENT(Camp002_MissionFinishedEvent);
-    int32_t Score = 0;
-    int32_t RemainingHealthPercentage = 0;
-    float StartTime = 0.0f;
-};
 struct Camp002_UpdateTimerEvent {
     QM_EVENT(Camp002_UpdateTimerEvent);
     float StartTime = 0.0f;
@@ -43,29 +32,6 @@ struct Camp002_UpdateTimerEvent {
 struct Camp002_UpdateScoreEvent {
     QM_EVENT(Camp002_UpdateScoreEvent);
     int32_t TotalScore = 0;
-};
-struct Camp002_DrillSpawnedEvent {
-    QM_EVENT(Camp002_DrillSpawnedEvent);
-    int32_t Id = 0;
-    float SelfDestructDuration = 0.0f;
-};
-struct Camp002_DrillDestroyedEvent {
-    QM_EVENT(Camp002_DrillDestroyedEvent);
-    int32_t Id = 0;
-};
-struct Camp002_DrillSelfDestructEvent {
-    QM_EVENT(Camp002_DrillSelfDestructEvent);
-    int32_t Id = 0;
-};
-struct Camp002_SpotlightSpawnedEvent {
-    QM_EVENT(Camp002_SpotlightSpawnedEvent);
-};
-struct Camp002_SpotlightAttackEvent {
-    QM_EVENT(Camp002_SpotlightAttackEvent);
-};
-struct Camp002_SelfDestructWarningToggledEvent {
-    QM_EVENT(Camp002_SelfDestructWarningToggledEvent);
-    bool IsEnabled = false;
 };
 namespace Campaign002 {
 enum class EEndCampaignReason : int32_t { DrillSelfDestruct = 0, PlayerDeath = 1 };

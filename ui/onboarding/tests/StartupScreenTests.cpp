@@ -52,16 +52,6 @@ protected:
         OnboardingTest::TearDown();
     }
 
-    // Frames of 50 ms on the manual clock until `done` holds.
-    bool Pump(const std::function<bool()>& done, int frames = 2000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(0.05);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
     bool IsOpen(EViewLogicID id) const {
         const auto& open = UIService::viewManager()->openedViewLogicIDs();
         return std::find(open.begin(), open.end(), id) != open.end();

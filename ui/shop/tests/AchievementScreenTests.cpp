@@ -81,16 +81,6 @@ protected:
         FacadeTest::TearDown();
     }
 
-    // Frames of 50 ms on the manual clock until `done` holds.
-    bool Pump(const std::function<bool()>& done, int frames = 400) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(0.05);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
     std::string P(const std::string& rest) const { return std::string(kView) + "/" + rest; }
     bool Loading() const { return driver.Get<loom::ui::UIObject>(P("Loading"))->visible(); }
     void Open() {

@@ -16,11 +16,15 @@
 #include "agents/player/InputActionManager.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
+#include "agents/revive/AgentReviveControllers.h"
+#include "inventory/PlayerItemLinks.h"
+#include "shop/ads/AdsRewardsManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputActionMap.h"
 #include "agents/Factions.h"
+#include "combat/hits/CollectHits.h"
 #include "combat/hits/HitReceivers.h"
 #include "backend/client/API.h"
 #include "backend/facade/PopupText.h"
@@ -207,6 +211,12 @@ void InstallPlayerLinks() {
         return scaling ? scaling->GetScaledData(MapScalingDataKey::ReviveHealthScaling) : 1.0f;
     };
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
+    // Item use reads this device's inventory; used items ask the local player character.
+    Inventory::InstallPlayerItemLinks();
+    // An advert revive starts (or stacks) the local player's being revived;
+    // nothing while this device has no local player.
+    AdsRewardsManager::startLocalPlayerBeingRevived =
+        &Agents::AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived;
 }
 }  // namespace
 
@@ -243,6 +253,8 @@ void InstallBootLinks() {
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();
     Core::Projectiles::InstallPlayerHitboxReceivers();
+    // The collection gun's hits on collectables.
+    Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;
     links.forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };
     AnalyticsLog::forceLogEvent = [](const std::string& key) { AnalyticsManager::ForceLogEvent(key); };

@@ -1,5 +1,7 @@
 #include "agents/revive/AgentReviveControllers.h"
 
+#include "agents/player/PlayerManager.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -81,6 +83,13 @@ void AgentBeingRevivedController::Network_TryUnstackBeingRevived(uint32_t revive
 }
 void AgentBeingRevivedController::Network_CancelBeingRevived() {
     if (_logic) _logic->CancelBeingRevived();
+}
+
+void AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived(uint32_t reviverNetworkID) {
+    if (!PlayerManager::HasInstance()) return;
+    Agent* local = PlayerManager::Instance()->LocalPlayer.Get();
+    auto* controller = local ? local->gameObject()->GetComponent<AgentBeingRevivedController>() : nullptr;
+    if (controller) controller->Network_StartOrStackBeingRevived(reviverNetworkID);
 }
 
 // Reviver's side.

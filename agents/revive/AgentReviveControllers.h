@@ -43,6 +43,9 @@ public:
     // Cancels when it is the only reviver, else unstacks it.
     void Network_TryUnstackBeingRevived(uint32_t reviverNetworkID);
     void Network_CancelBeingRevived();
+    // Starts (or stacks) the being revived of this device's local player (the
+    // player manager's); nothing without one.
+    static void Network_StartOrStackLocalPlayerBeingRevived(uint32_t reviverNetworkID);
 
     // Null before the spawn and after the despawn.
     Core::Revive::BeingRevivedController* Logic() const { return _logic.get(); }

@@ -8,6 +8,7 @@
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/net/NetworkTransform.h"
@@ -16,6 +17,7 @@ namespace Quillmoor::Agents::testing {
 namespace {
 
 constexpr const char* kMissionCat = "AgentsTest.MissionCat";
+constexpr const char* kReviveTestPlayers = "AgentsTest.RevivePlayerManager";
 
 struct PlayerReviveNetwork : DevicesFixture {
     // What each device's player holds this frame.
@@ -179,6 +181,30 @@ TEST_F(PlayerReviveNetwork, AnIdleFormerReviverDoesNotCancelAnotherPlayersSoloRe
     const Finish end = RunUntilRevived(400);
     EXPECT_TRUE(end.done) << "the idle player's stops never reached this revive";
     EXPECT_EQ(*end.seenFinish[0], solo.finish) << "nobody unstacked or cancelled it";
+    EXPECT_TRUE(DownedIsAlive(1));
+}
+
+// An advert's revive names no reviver agent: the host's local player is
+// revived by the fixed id alone, and it ends as a solo revive everywhere.
+TEST_F(PlayerReviveNetwork, TheLocalPlayerIsRevivedByAReviverWithoutAnAgent) {
+    {
+        auto in = devices->Enter(0);
+        AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived(12345678);  // no player manager
+        EXPECT_FALSE(Downed(0).IsBeingRevived());
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kReviveTestPlayers))
+            registry.Register(kReviveTestPlayers, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<PlayerManager>();
+            });
+        auto* players = peers[0].runner->Spawn(kReviveTestPlayers)->GetComponent<PlayerManager>();
+        players->AssignLocalPlayer(peers[0].runner->localPlayer(),
+                                   peers[0].runner->FindObject(downed)->GetComponent<PlayerAgent>());
+        AgentBeingRevivedController::Network_StartOrStackLocalPlayerBeingRevived(12345678);
+        EXPECT_TRUE(Downed(0).IsBeingRevived());
+        EXPECT_EQ(Downed(0).RevivingCount(), 1);
+    }
+    EXPECT_TRUE(RunUntilRevived(400).done);
     EXPECT_TRUE(DownedIsAlive(1));
 }
 

@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "analytics/AnalyticsSink.h"
+#include "agents/player/Collection.h"
+#include "agents/player/PlayerAgent.h"
 #include "app/Boot.h"
+#include "inventory/ItemEffectRequests.h"
+#include "shop/ads/AdsRewardsManager.h"
 #include "backend/client/API.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -49,6 +53,23 @@ TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
     Quillmoor::App::Shutdown();
     loom::http::Client::Shared().SetCaFile("");
     API::ResetForTests();
+}
+
+// The player character's ends that only the assembled process can join:
+// collect hits, this device's inventory, the advert revive. Without a local
+// player the revive asks nobody.
+TEST(Boot, ThePlayerIsLinkedToTheHitsTheInventoryAndTheAdvertRevive) {
+    loom::Engine engine;
+    using Quillmoor::Agents::CollectHooks;
+    using Quillmoor::Agents::PlayerAgent;
+    Quillmoor::App::InstallBootLinks();
+    EXPECT_TRUE(CollectHooks::isCollectable && CollectHooks::processCollectHit);
+    EXPECT_NE(PlayerAgent::localFruitInventory.Get(), nullptr);
+    EXPECT_NE(Quillmoor::Inventory::LocalPlayerItemEffects::Instance.get(), nullptr);
+    auto& revive = Quillmoor::AdsRewardsManager::startLocalPlayerBeingRevived.Get();
+    ASSERT_TRUE(revive);
+    revive(Quillmoor::AdsRewardsManager::AdReviverNetworkID);
+    Quillmoor::App::Shutdown();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/hits/CollectHits.h"
 #include "combat/hits/HitboxCallbacks.h"
 #include "maps/resources/CollectionUtility.h"
 #include "maps/resources/CollectionVisuals.h"
@@ -58,13 +59,9 @@ namespace Quillmoor::Maps {
 
 class IResourceAction;
 
-// Aimed at by the collection beam.
-class ICollectable {
-public:
-    virtual ~ICollectable() = default;
-    virtual void StartToCollect(Agents::Agent* agent) = 0;
-    virtual void StopCollecting(Agents::Agent* agent) = 0;
-};
+// Aimed at by the collection beam; the hit layer finds it among a hitbox's
+// receivers.
+using Core::Projectiles::ICollectable;
 
 class MapResource final : public loom::Component,
                           public ICollectable,

@@ -24,8 +24,8 @@ public:
     static constexpr uint32_t AdReviverNetworkID = 12345678;
 
     // Starts (or stacks) a being-revived process on the local player's
-    // being-revived controller with the given reviver; installed by the
-    // player layer while a local player exists.
+    // being-revived controller with the given reviver; the boot installs it,
+    // and it does nothing while this device has no local player.
     static inline loom::DeviceValue<std::function<void(uint32_t reviverNetworkID)>> startLocalPlayerBeingRevived;
 
     loom::Task<void> RewardPlayer(loom::ads::Reward reward);

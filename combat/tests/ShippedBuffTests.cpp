@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "combat/buffs/Effects.h"
+#include "combat/tests/ShippedContent.h"
 #include "core/localization/LocalizationData.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
@@ -17,13 +16,7 @@ TEST(ShippedBuffs, TheBuffsLoadWithTheirEffectsAndTheirDescriptionsFillIn) {
     loom::Engine engine;
     loom::content::ContentSystem content;
     RegisterBuffAssetTypes();
-    const auto cache = std::filesystem::current_path() / "buff-content-cache";
-    std::filesystem::remove_all(cache);
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 1000 && !init.IsDone(); ++i) engine.RunFrame();
-    ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "buff-content-cache"));
 
     const struct {
         const char* key;

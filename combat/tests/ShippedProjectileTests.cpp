@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileTemplateTable.h"
+#include "combat/tests/ShippedContent.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
@@ -17,13 +16,7 @@ TEST(ShippedProjectiles, TheTableListsTheWeaponsProjectilesInOrderWithTheirKinds
     loom::Engine engine;
     loom::content::ContentSystem content;
     RegisterProjectileAssetTypes();
-    const auto cache = std::filesystem::current_path() / "projectile-content-cache";
-    std::filesystem::remove_all(cache);
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 1000 && !init.IsDone(); ++i) engine.RunFrame();
-    ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "projectile-content-cache"));
 
     auto op = content.LoadAssetAsync<ProjectileTemplateTableSO>("Data/Projectiles/ProjectileTemplates.json");
     for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();

@@ -47,6 +47,20 @@ protected:
         loom::GameObject::Create("Logger")->AddComponent<Logger>();
         agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
         agents->ApplySettings(*settings.Result());
+        // The weapons layer's assets are no catalogue dependencies of the
+        // definitions (the layers below load the definitions without their
+        // types); the game loads them with the common bundle.
+        for (const Quillmoor::BaseWeaponSO* listed : agents->LocalBaseWeaponSOList()) {
+            const BaseWeaponSO* weapon = BaseWeaponSO::From(listed);
+            ASSERT_NE(weapon, nullptr) << listed->assetName;
+            for (const std::string& key : {weapon->_defaultDisplayAssetSO.key(), weapon->_defaultSoundAssetSO.key(),
+                                           weapon->_weaponUpgrade.key(), weapon->_defaultProjectile.key()}) {
+                if (key.empty()) continue;
+                auto op = content.LoadUntyped(key);
+                Pump(op);
+                ASSERT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << key << ": " << op.ErrorMessage();
+            }
+        }
     }
     void TearDown() override {
         loom::Object::Destroy(agents->gameObject());

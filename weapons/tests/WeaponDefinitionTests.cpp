@@ -49,18 +49,16 @@ protected:
         agents->ApplySettings(*settings.Result());
         // The weapons layer's assets are no catalogue dependencies of the
         // definitions (the layers below load the definitions without their
-        // types); the game loads them with the common bundle.
+        // types): loaded here as a peer without the common bundle would.
+        std::vector<const BaseWeaponSO*> definitions;
         for (const Quillmoor::BaseWeaponSO* listed : agents->LocalBaseWeaponSOList()) {
-            const BaseWeaponSO* weapon = BaseWeaponSO::From(listed);
-            ASSERT_NE(weapon, nullptr) << listed->assetName;
-            for (const std::string& key : {weapon->_defaultDisplayAssetSO.key(), weapon->_defaultSoundAssetSO.key(),
-                                           weapon->_weaponUpgrade.key(), weapon->_defaultProjectile.key()}) {
-                if (key.empty()) continue;
-                auto op = content.LoadUntyped(key);
-                Pump(op);
-                ASSERT_EQ(op.Status(), loom::content::OperationStatus::Succeeded) << key << ": " << op.ErrorMessage();
-            }
+            definitions.push_back(BaseWeaponSO::From(listed));
+            ASSERT_NE(definitions.back(), nullptr) << listed->assetName;
         }
+        auto loading = LoadReferencedAssetsAsync(content, definitions);
+        for (int i = 0; i < 1000 && !loading.IsCompleted(); ++i) engine.RunFrame();
+        ASSERT_TRUE(loading.IsCompleted());
+        ASSERT_TRUE(loading.Result());
     }
     void TearDown() override {
         loom::Object::Destroy(agents->gameObject());
@@ -180,6 +178,11 @@ TEST_F(ShippedWeaponDefinitions, PropertiesTakeTheProjectilesSkillsAndBuffsInThe
                                          loom::AssetRef<BuffData>("Data/Buffs/Haste.json")};
     weapon._buffsToApplyInWindupState = {loom::AssetRef<BuffData>("Data/Buffs/Burn.json")};
 
+    // Every referred asset once, for a peer that loads them itself.
+    EXPECT_EQ(weapon.ReferencedAssetKeys(),
+              (std::vector<std::string>{"Data/Projectiles/MusketProjectile.json", "Data/Projectiles/BigBoneProjectile.json",
+                                        "Data/Projectiles/MachineGunProjectile.json", "Data/Buffs/Shield.json",
+                                        "Data/Buffs/Haste.json", "Data/Buffs/Burn.json"}));
     const auto properties = weapon.GenerateWeaponProperties();
     EXPECT_EQ(properties->MainSkill().SkillID(), 21036);
     EXPECT_EQ(properties->AugmentSkill().SkillID(), 21100);

@@ -18,6 +18,7 @@
 #include "agents/player/PlayerInputAction.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "inventory/PlayerItemLinks.h"
+#include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -213,6 +214,8 @@ void InstallPlayerLinks() {
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
     // Item use reads this device's inventory; used items ask the local player character.
     Inventory::InstallPlayerItemLinks();
+    // In a mission the state authority counts every player's item uses.
+    Inventory::InstallRoundItemLedger();
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
     AdsRewardsManager::startLocalPlayerBeingRevived =

@@ -167,7 +167,8 @@ TEST_F(PlayerEffects, TheHostsDecisionOnAnItemUseReachesTheAskingDeviceInOrder) 
     // second is refused.
     int held = 1;
     std::vector<loom::net::PlayerRef> askedFor;
-    PlayerEffectController::decideItemUse = [&](loom::net::PlayerRef player, const std::string&, EItemUsageType) {
+    PlayerEffectController::decideItemUse = [&](loom::net::NetworkRunner&, loom::net::PlayerRef player,
+                                                const std::string&, EItemUsageType) {
         askedFor.push_back(player);
         if (held < 1) return PlayerEffectController::ItemUseDecision{false, 0};
         --held;

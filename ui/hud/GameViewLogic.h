@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/player/PlayerProfile.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
@@ -53,6 +54,8 @@ class GameLogic : public SystemLogic {
 public:
     using SystemLogic::SystemLogic;
     std::string DisplayName() const;
+    // The sprite of the player's current cat image; none without a profile.
+    PlayerProfile::Image GetSelectedNFTImage() const;
     bool CompletedControlTutorial() const;
     // Marks the control tutorial done in the profile and stores it.
     void CompleteControlTutorial(std::function<void()> onTutorialSaveSuccess);

@@ -72,6 +72,11 @@ void HudWidgets::Init(std::string_view name, loom::ui::UIObject* part, TokenList
     if (it != Entries().end() && it->second.init) it->second.init(part, tokens, hub);
 }
 
+void HudWidgets::ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
+    auto it = Entries().find(std::string_view("BuffList"));
+    if (buffList && it != Entries().end() && it->second.showBuffs) it->second.showBuffs(buffList, props);
+}
+
 void HudWidgets::Reset(std::string_view name, loom::ui::UIObject* part) {
     auto it = Entries().find(name);
     if (it != Entries().end() && it->second.reset) it->second.reset(part);

@@ -27,6 +27,8 @@ class UIObject;
 
 namespace Quillmoor {
 
+struct UI_BuffProps;
+
 // One player of the mission room as the friend list shows it.
 struct HudRoomPlayer {
     PlayerRef ref;
@@ -96,11 +98,14 @@ public:
     struct Entry {
         std::function<void(loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub)> init;
         std::function<void(loom::ui::UIObject* part)> reset;
+        // A row of buff icons ("BuffList") shows a player's buffs in order.
+        std::function<void(loom::ui::UIObject* part, const std::vector<UI_BuffProps>& props)> showBuffs;
     };
     static void Register(std::string name, Entry entry);
     static void Clear();
     static void Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub);
     static void Reset(std::string_view name, loom::ui::UIObject* part);
+    static void ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props);
 
 private:
     static std::map<std::string, Entry, std::less<>>& Entries();

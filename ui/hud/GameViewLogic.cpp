@@ -452,6 +452,10 @@ void GameViewLogic::OnBeforeRemove() {
     HudWidgets::Reset("WaveActionPanel", _mobile->m_BuffOptionPanel);
     ReleaseMultiplayerUI();
     _questView = nullptr;
+    _shootIndicator = {};
+    for (auto& stick : _hostedSticks)
+        if (auto* object = stick.Get()) loom::Object::Destroy(object);
+    _hostedSticks.clear();
 }
 
 }  // namespace Quillmoor

@@ -1,5 +1,9 @@
 #include "ui/hud/HudServices.h"
 
+#include "agents/Agent.h"
+#include "agents/IHealth.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "core/localization/LocalizationData.h"
 #include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
@@ -40,6 +44,19 @@ HudServices Defaults() {
         return players;
     };
     s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    // The agents of the scene's player manager.
+    s.agentHealth = [](PlayerRef player) -> std::optional<std::pair<int32_t, int32_t>> {
+        Agents::Agent* agent = nullptr;
+        if (!Agents::PlayerManager::HasInstance() || !Agents::PlayerManager::Instance()->TryGetPlayer(player, agent) ||
+            !agent || !agent->GetHealth())
+            return std::nullopt;
+        return std::pair{agent->GetHealth()->RuntimeMaxHP(), agent->GetHealth()->CurrentHP()};
+    };
+    s.refreshSkillUI = [] {
+        if (!Agents::PlayerManager::HasInstance()) return;
+        if (auto* local = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get()))
+            local->Local_ForceUpdatePlayerUI();
+    };
     s.loadScene = [](const std::string& scene) {
         if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
     };
@@ -65,16 +82,25 @@ std::map<std::string, HudWidgets::Entry, std::less<>>& HudWidgets::Entries() {
 
 void HudWidgets::Register(std::string name, Entry entry) { Entries()[std::move(name)] = std::move(entry); }
 
-void HudWidgets::Clear() { Entries().clear(); }
+void HudWidgets::Clear() {
+    Entries().clear();
+    Row() = nullptr;
+}
 
 void HudWidgets::Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
     auto it = Entries().find(name);
     if (it != Entries().end() && it->second.init) it->second.init(part, tokens, hub);
 }
 
+HudWidgets::BuffRow& HudWidgets::Row() {
+    static BuffRow row;
+    return row;
+}
+
+void HudWidgets::SetBuffRow(BuffRow show) { Row() = std::move(show); }
+
 void HudWidgets::ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
-    auto it = Entries().find(std::string_view("BuffList"));
-    if (buffList && it != Entries().end() && it->second.showBuffs) it->second.showBuffs(buffList, props);
+    if (buffList && Row()) Row()(buffList, props);
 }
 
 void HudWidgets::Reset(std::string_view name, loom::ui::UIObject* part) {

@@ -98,10 +98,11 @@ public:
     struct Entry {
         std::function<void(loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub)> init;
         std::function<void(loom::ui::UIObject* part)> reset;
-        // A row of buff icons ("BuffList") shows a player's buffs in order.
-        std::function<void(loom::ui::UIObject* part, const std::vector<UI_BuffProps>& props)> showBuffs;
     };
+    // A row of buff icons showing a player's buffs in order.
+    using BuffRow = std::function<void(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props)>;
     static void Register(std::string name, Entry entry);
+    static void SetBuffRow(BuffRow show);
     static void Clear();
     static void Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub);
     static void Reset(std::string_view name, loom::ui::UIObject* part);
@@ -109,6 +110,7 @@ public:
 
 private:
     static std::map<std::string, Entry, std::less<>>& Entries();
+    static BuffRow& Row();
 };
 
 }  // namespace Quillmoor

@@ -3,11 +3,13 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
+#include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "net/RoomPlayer.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
@@ -85,6 +87,20 @@ void InstallRoundItemLedger() {
         ItemUseLedger& ledger = RoundItemLedger::Of(runner).Ledger();
         const bool applied = ledger.TryUse(player.playerId(), itemID);
         return PlayerEffectController::ItemUseDecision{applied, ledger.Count(player.playerId(), itemID)};
+    };
+    // The round's end reports the fruit this authority counted.
+    Networking::RoomPlayer::serverFruitCount =
+        [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
+        if (!RoundItemLedger::Counts(runner)) return std::nullopt;
+        std::map<std::string, int32_t> fruit;
+        const DataManager* data = DataManager::Instance();
+        if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) {
+            for (const auto& [id, count] : ledger->Ledger().Report(player.playerId())) {
+                const ItemDataSO* item = data ? data->FindItemByID(id, ItemReferenceType::ANY) : nullptr;
+                if (item && item->ItemType() == EItemType::Fruit) fruit[id] = count;
+            }
+        }
+        return fruit;
     };
     Agents::RoomResetExtension = [](loom::net::NetworkRunner& runner) {
         if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) ledger->Ledger().Clear();

@@ -8,7 +8,8 @@
 // on the runner's object, so a new runner starts empty, and a room's reset
 // into another round or map clears it. Fruit the state authority sees
 // collected from a map resource are credited to every player, as every
-// player's device credits them.
+// player's device credits them. At the round's end the fruit a player's
+// room player reports are this ledger's.
 
 #include <map>
 #include <string>

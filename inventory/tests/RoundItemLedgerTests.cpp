@@ -14,6 +14,8 @@
 #include "inventory/RoundItemLedger.h"
 #include "inventory/tests/InventoryTestSupport.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "net/NetworkTemplates.h"
+#include "net/RoomPlayer.h"
 #include "net/context/GameContext.h"
 
 namespace Quillmoor::Inventory {
@@ -63,17 +65,21 @@ struct RoundLedger : Agents::testing::DevicesFixture {
             applied.push_back(item);
             return std::vector<EffectSO*>{};
         };
+        Networking::RegisterNetworkTemplates();
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
-        auto in = devices->Enter(kClient);
-        auto* data = loom::GameObject::Create("Data")->AddComponent<DataManager>();
         for (auto [name, duration] : {std::pair{"FRUIT_Instant", 0.0f}, std::pair{"FRUIT_Timed", 2.0f}}) {
             auto& item = items.emplace_back(std::make_unique<ItemDataSO>());
             item->itemId = name;
             item->_itemType = EItemType::Fruit;
             item->_useDuration = duration;
             item->_itemUsages.push_back(ItemUsage{EItemUsageType::Use, {}});
-            data->_localItems.push_back(item.get());
         }
+        for (size_t peer : {kHost, kClient}) {
+            auto in = devices->Enter(peer);
+            auto* data = loom::GameObject::Create("Data")->AddComponent<DataManager>();
+            for (auto& item : items) data->_localItems.push_back(item.get());
+        }
+        auto in = devices->Enter(kClient);
         inventory = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         LocalPlayerItemEffects::Instance = &through;
     }
@@ -83,6 +89,7 @@ struct RoundLedger : Agents::testing::DevicesFixture {
         PlayerEffectController::localUsableItems = nullptr;
         PlayerEffectController::receiveItemHandOver = nullptr;
         Agents::RoomResetExtension = nullptr;
+        Networking::RoomPlayer::serverFruitCount = nullptr;
         auto in = devices->Enter(kClient);
         LocalPlayerItemEffects::Instance = nullptr;
     }
@@ -162,8 +169,26 @@ TEST_F(RoundLedger, TheHostAppliesTheClientsHandedOverFruitAndRefusesOneMore) {
     ASSERT_TRUE(ClientEats());
     devices->RunFrames(200);
     EXPECT_EQ(applied, (std::vector<std::string>{"FRUIT_Instant", "FRUIT_Timed"}));
+    {
+        auto in = devices->Enter(kHost);
+        EXPECT_EQ(HostLedger().Count(client, "FRUIT_Timed"), 0);
+    }
+
+    // At the round's end the client claims five; the host keeps its count.
+    const loom::net::NetworkId roomPlayer = Spawn(kHost, "RoomPlayer", ClientPlayer())->id();
+    devices->RunFrames(20);
+    {
+        auto in = devices->Enter(kClient);
+        peers[kClient].runner->FindObject(roomPlayer)->GetComponent<Networking::RoomPlayer>()->ClientUpdateFruitsToServer(
+            {{"FRUIT_Instant", 5}});
+    }
+    devices->RunFrames(20);
     auto in = devices->Enter(kHost);
-    EXPECT_EQ(HostLedger().Count(client, "FRUIT_Timed"), 0);
+    auto* reported = peers[kHost].runner->FindObject(roomPlayer)->GetComponent<Networking::RoomPlayer>();
+    EXPECT_TRUE(reported->UpdatedFruitData());
+    std::map<std::string, int32_t> fruits;
+    for (const auto& [id, quantity] : reported->Server_Fruits()) fruits[id] = quantity.quantity;
+    EXPECT_EQ(fruits, (std::map<std::string, int32_t>{{"FRUIT_Instant", 0}, {"FRUIT_Timed", 0}}));
 }
 
 TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeSpaceCountsNothing) {

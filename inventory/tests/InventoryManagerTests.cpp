@@ -179,6 +179,12 @@ TEST_F(Manager, OnChainItemsAreRebuiltFromTheirReferencesWithEveryListUpdate) {
 }
 
 TEST_F(Manager, AWeaponSwapExchangesCopiesWithTheTargetsFirstSlotAndAnnouncesBoth) {
+    struct Equip final : EffectSO {
+        int triggered = 0;
+        void Network_OnTrigger(IEffectContext&) override { ++triggered; }
+    } equip;
+    resolver.assets["equip-effect"] = &equip;
+    A->_itemUsages.push_back(ItemUsage{EItemUsageType::Equip, {loom::AssetRef<EffectSO>("equip-effect")}});
     backpack->AddNewItemByIndex(A, 4, 2);
     toolbar->AddNewItemByIndex(B, 1, 0);
     const StackSlot before = backpack->SlotAt(2);
@@ -190,6 +196,7 @@ TEST_F(Manager, AWeaponSwapExchangesCopiesWithTheTargetsFirstSlotAndAnnouncesBot
     EXPECT_EQ(toolbar->SlotAt(0)->MaxAmount(), A->StackAmountMax());
     EXPECT_EQ(log.Count("Slot:Toolbar:0"), 1u);
     EXPECT_EQ(log.Count("Slot:Backpack:2"), 1u);
+    EXPECT_EQ(equip.triggered, 1) << "the weapon now first is equipped";
 
     // Into an empty first slot the source is left empty; an empty source,
     // or a list that does not exist, changes nothing.
@@ -203,6 +210,7 @@ TEST_F(Manager, AWeaponSwapExchangesCopiesWithTheTargetsFirstSlotAndAnnouncesBot
     manager->Local_SwapWeaponItem("Backpack", 0, "Nowhere");
     EXPECT_EQ(std::make_pair(Slots(*backpack), Slots(*toolbar)), lists);
     EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(equip.triggered, 1) << "B has no equip usage; nothing moved after it";
 }
 
 TEST_F(Manager, AnInstantFruitIsEatenAtOnceAndAnEmptyOneIsRefused) {

@@ -18,6 +18,11 @@ using Maps::Models::GameContext;
 
 namespace {
 
+Agents::PlayerAgent* LocalPlayerAgent() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
+    return dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+}
+
 HudServices Defaults() {
     HudServices s;
     s.isMobile = [] { return Settings::Const::IsMobile; };
@@ -53,9 +58,12 @@ HudServices Defaults() {
         return std::pair{agent->GetHealth()->RuntimeMaxHP(), agent->GetHealth()->CurrentHP()};
     };
     s.refreshSkillUI = [] {
-        if (!Agents::PlayerManager::HasInstance()) return;
-        if (auto* local = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get()))
-            local->Local_ForceUpdatePlayerUI();
+        if (auto* local = LocalPlayerAgent()) local->Local_ForceUpdatePlayerUI();
+    };
+    s.setShootAimLock = [](bool locked) {
+        auto* local = LocalPlayerAgent();
+        if (auto* aim = local ? local->AimDirectionInput() : nullptr)
+            aim->UpdateMobileAimLock(Agents::EUpdateMobileAimLockSource::ShootButton, locked);
     };
     s.loadScene = [](const std::string& scene) {
         if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);

@@ -9,6 +9,7 @@
 #include "campaigns/zones/PlayerZone.h"
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "campaigns/zones/ZoneCountdown.h"
+#include "campaigns/zones/ZoneProgress.h"
 #include "platform/engine/Templates.h"
 #include "platform/physics/CircleCollider2D.h"
 
@@ -57,6 +58,7 @@ public:
 
 inline constexpr const char* kPlainZone = "CampaignsTest.PlainZone";
 inline constexpr const char* kCountdownZone = "CampaignsTest.CountdownZone";
+inline constexpr const char* kProgressZone = "CampaignsTest.ProgressZone";
 
 // A zone whose first listener object has no listener (skipped) and whose
 // second records.
@@ -75,6 +77,7 @@ inline void RegisterZoneTemplates() {
     if (registry.Has(kPlainZone)) return;
     registry.Register(kPlainZone, BuildZone<PlayerZone>);
     registry.Register(kCountdownZone, BuildZone<ZoneCountdown>);
+    registry.Register(kProgressZone, BuildZone<ZoneProgress>);
 }
 
 // A foot collider under the agent's object, on this device.

@@ -11,6 +11,10 @@
 
 #include "core/hub/EventType.h"
 
+namespace loom {
+class Transform;
+}
+
 namespace Quillmoor {
 
 // The shoot stick was let go, whether or not a shot left.
@@ -29,6 +33,11 @@ struct MoveJoystickOnPointerUpEvent {
 struct EnableMiniMapCameraEvent {
     QM_EVENT(EnableMiniMapCameraEvent);
     bool IsEnabled = false;
+};
+// Points the HUD's indicator at a place of the map; no target hides it.
+struct SetPortalIndicatorEvent {
+    QM_EVENT(SetPortalIndicatorEvent);
+    loom::Transform* Target = nullptr;
 };
 struct UpdateEscapeZoneProgressEvent {
     QM_EVENT(UpdateEscapeZoneProgressEvent);

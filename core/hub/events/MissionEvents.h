@@ -83,6 +83,10 @@ struct CreateExitPortalAtPositionEvent {
 struct ExtractionPortalCountdownEndEvent {
     QM_EVENT(ExtractionPortalCountdownEndEvent);
 };
+// The round has started: an open cave entrance switches its countdown zone on.
+struct SetActiveCaveEntranceZoneCountdown {
+    QM_EVENT(SetActiveCaveEntranceZoneCountdown);
+};
 struct ActivateExtractionDroneEvent {
     QM_EVENT(ActivateExtractionDroneEvent);
 };

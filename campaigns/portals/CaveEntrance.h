@@ -1,0 +1,53 @@
+#pragma once
+// A cave entrance of the map: the open one takes the players into the
+// dungeon when its countdown ends (its countdown zone switched on once the
+// round starts); the closed one is the dungeon's shut exit.
+
+#include <string>
+
+#include "campaigns/zones/ZoneCallbacks.h"
+#include "core/hub/SubscriptionToken.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Networked.h"
+
+namespace Quillmoor::Campaigns {
+
+class CaveEntrance final : public loom::net::NetworkBehaviour, public IZoneCountdownCallbacks, public PlayerZoneListener {
+public:
+    LOOM_COMPONENT(CaveEntrance)
+    static constexpr float EnterCaveDelaySeconds = 0.2f;
+    ~CaveEntrance() override;
+
+    loom::Handle<loom::GameObject> countdownZoneObject;
+    loom::Handle<loom::GameObject> boundaryObject;
+    loom::Handle<loom::GameObject> _openDisplay;
+    loom::Handle<loom::GameObject> _closedDisplay;
+    loom::Handle<loom::GameObject> _uiDisplay;
+
+    // From the build step's spawn hook.
+    void OnBeforeSpawned(std::string mapEntryId, bool isOpen);
+    bool IsOpen() const { return _isOpen.Get(); }
+
+    void OnCountdownStart(loom::net::NetworkRunner*, const loom::net::TickTimer&, float) override {}
+    void OnCountdownCancelled() override {}
+    void OnCountdownEnd() override;
+
+protected:
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    void OpenEntrance();
+    void CloseEntrance();
+    void Release();
+    loom::Routine NetworkEnterCave();
+
+    loom::net::Networked<bool> _isOpen{this, "_isOpen"};
+    std::string _mapEntryId;
+    TokenList _tokenList;
+};
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,105 @@
+// The open cave entrance waits for the round's start, then takes the players
+// into the dungeon 0.2 s after its countdown ends, from the state authority.
+
+#include <gtest/gtest.h>
+
+#include "campaigns/portals/CaveEntrance.h"
+#include "campaigns/tests/CampaignsTestKit.h"
+#include "core/hub/events/ChangeMapEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "platform/engine/Transform.h"
+
+namespace Quillmoor::Campaigns::testing {
+namespace {
+
+inline constexpr const char* kCave = "CampaignsTest.Cave";
+
+struct CaveEntranceTest : ZoneFixture {
+    std::vector<std::pair<int, int>> requests[2];
+    TokenList tokens[2];
+    void SetUp() override {
+        ZoneFixture::SetUp();
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kCave)) {
+            registry.Register(kCave, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                auto* cave = root.AddComponent<CaveEntrance>();
+                auto* zoneObject = loom::GameObject::Create("Zone", &root);
+                zoneObject->AddComponent<ZoneCountdown>()->_callbacks = {&root};
+                cave->countdownZoneObject = zoneObject;
+                cave->boundaryObject = loom::GameObject::Create("Boundary", &root);
+                cave->_openDisplay = loom::GameObject::Create("Open", &root);
+                cave->_closedDisplay = loom::GameObject::Create("Closed", &root);
+                cave->_uiDisplay = loom::GameObject::Create("UI", &root);
+            });
+        }
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            tokens[peer].push_back(MessageHubSingleton::Instance()->Subscribe<RequestChangeMapWithMapIdEvent>(
+                [this, peer](const RequestChangeMapWithMapIdEvent& e) {
+                    requests[peer].emplace_back(static_cast<int>(e.MapId.PlanetID), e.MapId.GetBiomeID());
+                }));
+        }
+    }
+    void TearDown() override {
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            MessageHubSingleton::Instance()->Unsubscribe(tokens[peer]);
+        }
+    }
+    loom::net::NetworkObject* SpawnCave(bool isOpen) {
+        auto in = devices->Enter(0);
+        return peers[0].runner->Spawn(kCave, loom::Vector3{}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                                      [isOpen](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                          o.gameObject()->GetComponent<CaveEntrance>()->OnBeforeSpawned("Cave", isOpen);
+                                      });
+    }
+    CaveEntrance* On(size_t peer, loom::net::NetworkObject* object) { return Find<CaveEntrance>(peer, object); }
+    void PublishRoundStart() {
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            MessageHubSingleton::Instance()->Publish<SetActiveCaveEntranceZoneCountdown>();
+        }
+    }
+};
+
+TEST_F(CaveEntranceTest, TheOpenEntranceWaitsForTheRoundThenRequestsTheDungeonFromTheAuthorityOnly) {
+    auto* open = SpawnCave(true);
+    auto* closed = SpawnCave(false);
+    devices->RunFrames(5);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_FALSE(On(peer, open)->countdownZoneObject->activeSelf()) << "peer " << peer;
+        EXPECT_TRUE(On(peer, open)->_openDisplay->activeSelf());
+        EXPECT_EQ(On(peer, open)->boundaryObject->transform()->localPosition(), loom::Vector3(0, 0, -1.5f));
+        EXPECT_TRUE(On(peer, closed)->_closedDisplay->activeSelf());
+        EXPECT_FALSE(On(peer, closed)->_uiDisplay->activeSelf());
+    }
+    PublishRoundStart();
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_TRUE(On(peer, open)->countdownZoneObject->activeSelf());
+        EXPECT_FALSE(On(peer, closed)->countdownZoneObject->activeSelf()) << "the exit did not listen";
+        On(peer, open)->OnCountdownEnd();
+    }
+    devices->RunFrames(6);
+    EXPECT_TRUE(requests[0].empty()) << "0.2 s have not passed";
+    devices->RunFrames(10);
+    EXPECT_EQ(requests[0], (std::vector<std::pair<int, int>>{{1, 4}}));
+    EXPECT_TRUE(requests[1].empty()) << "a client does nothing";
+}
+
+TEST_F(CaveEntranceTest, DespawnedDuringTheWaitNothingIsRequested) {
+    auto* open = SpawnCave(true);
+    devices->RunFrames(5);
+    {
+        auto in = devices->Enter(0);
+        On(0, open)->OnCountdownEnd();
+        peers[0].runner->Despawn(open);
+    }
+    devices->RunFrames(30);
+    EXPECT_TRUE(requests[0].empty());
+}
+
+}  // namespace
+}  // namespace Quillmoor::Campaigns::testing

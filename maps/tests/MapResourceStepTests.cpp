@@ -288,9 +288,9 @@ TEST_F(ResourceSteps, GroupsRunInOrderAndTwoBuildsOfASeedPlaceTheSameResources) 
     std::vector<std::vector<std::pair<Vector3Int, loom::Guid>>> builds;
     for (int build = 0; build < 2; ++build) {
         for (Spot* s : {a, b, c}) s->placed.clear();
-        auto map = Testing::GroundMap(grid, 40, 40);
         loom::ScopedLogCapture log;
         RNG::Set("groups");
+        auto map = Testing::GroundMap(grid, 40, 40);
         Testing::RunToEnd(engine, step.ExecuteStep(nullptr, {}));
         EXPECT_TRUE(log->Contains("====== PreGenResourceGroup second Complete."));
         EXPECT_TRUE(log->Contains("Build Step completed: GenerateMapResourceSteps."));

@@ -121,7 +121,7 @@ public:
             for (const auto& [amount, repetition] : {std::pair{3, -1}, std::pair{5, 1}}) {
                 auto generator = std::make_shared<Maps::ResourceGenerator>();
                 generator->title = std::string(title) + "-" + std::to_string(amount);
-                generator->TotalGenerateAmount = amount * (side / 128);
+                generator->TotalGenerateAmount = amount;
                 generator->AdvancedOptions.MaxRepetition = repetition;
                 generator->ResourcePool = _pool;
                 group.PreGenResources.push_back(generator);

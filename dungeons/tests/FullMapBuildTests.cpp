@@ -41,8 +41,8 @@ TEST(FullMapBuild, TwoBuildsOfASeedGiveTheSameTilesResourcesAndGuids) {
     const Outcome first = once();
     const Outcome second = once();
     EXPECT_EQ(first, second);
-    // Both groups and the zones got resources: 2 × (6 + 4 at most) + the zones'.
-    EXPECT_GE(first.resources.size(), 12u);
+    // Both groups (3 and 4 each: a second draw of a limited candidate is refused) and the zones.
+    EXPECT_GE(first.resources.size(), 14u);
     loom::Log::SetStderrEnabled(true);
 }
 

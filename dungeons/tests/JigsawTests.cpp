@@ -6,7 +6,7 @@
 
 #include "core/data/DataManager.h"
 #include "core/util/RNG.h"
-#include "dungeons/jigsaw/JigsawGenerator.h"
+#include "dungeons/jigsaw/JigsawContent.h"
 #include "maps/model/Map.h"
 #include "maps/tests/MapFixture.h"
 #include "maps/tests/ResourceTestKit.h"
@@ -54,16 +54,11 @@ struct Jigsaw : Maps::Testing::MapFixture {
         }
         return piece;
     }
-    // The shipped-like set: a 4 × 4 centre with a connector on every side and
-    // three link pieces joining Red to Red and Blue to Blue.
+    // The shipped set keeps its own limit only where a test does not set one.
     void ShippedLikeSet(JigsawGenerator& g) {
-        g._centerPieces = {Piece("Centre", {4, 4},
-                                 {{Side::Left, Color::Red, {0, 1}}, {Side::Right, Color::Red, {3, 2}},
-                                  {Side::Up, Color::Blue, {1, 3}}, {Side::Down, Color::Blue, {2, 0}}},
-                                 2)};
-        g._linkPieces = {Piece("RedBar", {3, 2}, {{Side::Left, Color::Red, {0, 0}}, {Side::Right, Color::Red, {2, 1}}}, 1),
-                         Piece("BlueBar", {2, 3}, {{Side::Down, Color::Blue, {0, 0}}, {Side::Up, Color::Blue, {1, 2}}}),
-                         Piece("Corner", {2, 2}, {{Side::Left, Color::Red, {0, 0}}, {Side::Up, Color::Blue, {1, 1}}}, 1)};
+        const int32_t limit = g._maxPieceCount;
+        ShippedJigsawSet(g, templates);
+        g._maxPieceCount = limit;
     }
     void RunToEnd(loom::Routine routine) {
         if (!host) host = loom::GameObject::Create("Host", scene)->AddComponent<Runner>();

@@ -60,18 +60,9 @@ const std::string& PickableItem::ItemID() const {
     return data ? data->itemId : none;
 }
 
-float PickableItem::CompoundMovementSlowFactor(float base, float stack, float minimum, int32_t amount) {
-    float factor = base;
-    for (int32_t i = 1; i < amount; ++i) factor *= stack;
-    return std::max(minimum, factor);
-}
-
 float PickableItem::CompoundMovementSlowFactor() const {
     const ItemDataSO* data = ItemData ? ItemData : _itemData.Get();
-    if (!data) return 1.0f;
-    return CompoundMovementSlowFactor(data->_pickableItemMovementBaseSlowFactor,
-                                      data->_pickableItemMovementStackSlowFactor,
-                                      data->_pickableItemMovementMinimumSlowFactor, CurrentStackAmount());
+    return data ? data->CalculatePickableItemMovementSlowFactor(CurrentStackAmount()) : 1.0f;
 }
 
 int32_t PickableItem::StackLimit() const {

@@ -65,10 +65,8 @@ public:
     bool IsStackable() const override { return _isStackable; }
     bool IsBeingCarried() const { return _network_isBeingCarried.Get(); }
     loom::net::PlayerRef CarryingPlayer() const { return _network_carryingPlayer.Get(); }
-    // max(minimum, base × stack^(n − 1)), the power by repeated
-    // single-precision multiplication so predicting clients agree.
+    // max(minimum, base × stack^(n − 1)) of the item's factors and its stack.
     float CompoundMovementSlowFactor() const;
-    static float CompoundMovementSlowFactor(float base, float stack, float minimum, int32_t amount);
 
     void Server_PickupItem(loom::net::PlayerRef client, bool respondToClient);
     void Server_DropItem(loom::net::PlayerRef client, bool respondToClient);

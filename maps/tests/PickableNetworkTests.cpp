@@ -158,8 +158,10 @@ struct Pickables : DevicesFixture {
 };
 
 TEST(PickableSlowdown, TheFactorFallsByTheStackFactorPerItemDownToTheMinimum) {
-    for (const auto& [amount, factor] : std::vector<std::pair<int32_t, float>>{{1, 0.9f}, {2, 0.72f}, {3, 0.576f}, {4, 0.5f}})
-        EXPECT_FLOAT_EQ(PickableItem::CompoundMovementSlowFactor(0.9f, 0.8f, 0.5f, amount), factor) << amount;
+    // Exactly the products of repeated multiplication: 0.4608 lies below the minimum.
+    const ItemDataSO& fruit = Shared().fruit;
+    for (const auto& [amount, factor] : std::vector<std::pair<int32_t, float>>{{1, 0.9f}, {2, 0.9f * 0.8f}, {3, 0.9f * 0.8f * 0.8f}, {4, 0.5f}})
+        EXPECT_EQ(fruit.CalculatePickableItemMovementSlowFactor(amount), factor) << amount;
 }
 
 TEST_F(Pickables, APickupStackAndDropAreDecidedByTheHostAndSeenEverywhere) {

@@ -290,6 +290,31 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
         EXPECT_EQ(log->Count(loom::LogLevel::Error), biome == 4 ? 0u : 1u) << planet << " " << biome;
     }
     Models::GameContext::SetCurrentMap(nullptr);
+
+    // The pickable fruit and the chests' loot.
+    auto item = [&](const char* key) {
+        auto op = content.LoadAssetAsync<ItemDataSO>(std::string("Data/Items/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    ItemDataSO* fruit = item("PICK_Fruit.json");
+    ASSERT_NE(fruit, nullptr);
+    ASSERT_NE(item("PICK_Crate.json"), nullptr);
+    EXPECT_EQ(fruit->CalculatePickableItemMovementSlowFactor(2), 0.9f * 0.8f);
+    EXPECT_EQ(fruit->CalculatePickableItemMovementSlowFactor(4), 0.5f);
+    float chances = 0;
+    int cats = 0;
+    for (const char* key : {"Loot_ChestCatOnly.json", "Loot_ChestFixed.json", "Loot_ChestRandomA.json", "Loot_ChestRandomB.json"}) {
+        auto op = content.LoadAssetAsync<LootDataSO>(std::string("Data/Items/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        EXPECT_NE(op.Result()->LootItemData(), nullptr) << key;
+        chances += op.Result()->LootChance();
+        cats += op.Result()->RequireNft();
+    }
+    EXPECT_EQ(chances, 6.0f);
+    EXPECT_EQ(cats, 1);
 }
 
 }  // namespace

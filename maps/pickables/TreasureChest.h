@@ -14,14 +14,12 @@
 #include "agents/player/Interaction.h"
 #include "core/data/Definitions.h"
 #include "maps/steps/PreSpawnPrefabs.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
 
-namespace loom::animation {
-class Animator;
-}
 namespace loom::render {
 class Sprite;
 }
@@ -31,7 +29,11 @@ class InteractUI;
 
 namespace Quillmoor::Maps {
 
-class TreasureChest final : public loom::net::NetworkBehaviour, public IPreSpawnPrefab, public Agents::IInteractable {
+// The opening animation ends with the event "ReadyToCollect".
+class TreasureChest final : public loom::net::NetworkBehaviour,
+                            public IPreSpawnPrefab,
+                            public Agents::IInteractable,
+                            public loom::animation::AnimationEventReceiver {
 public:
     LOOM_COMPONENT(TreasureChest)
     static constexpr int32_t MaxCollectors = 4;
@@ -55,6 +57,9 @@ public:
     const loom::render::Sprite* ShownLootIcon() const { return _shownLootIcon; }
     // The end of the opening animation.
     void ReadyToCollect() { _local_isReadyToCollect = true; }
+    void OnAnimationEvent(const loom::animation::AnimationEvent& event) override {
+        if (event.functionName == "ReadyToCollect") ReadyToCollect();
+    }
 
     // IPreSpawnPrefab
     std::string PreSpawnPrefabId() const override { return _itemId; }

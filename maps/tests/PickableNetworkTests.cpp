@@ -78,6 +78,15 @@ void RegisterTemplates() {
         return [fixed, pool](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
             auto* c = root.AddComponent<TreasureChest>();
+            // Closed, then half a second of opening that ends ready to collect.
+            auto controller = std::make_shared<loom::animation::AnimatorController>("Chest");
+            controller->AddParameter("open", loom::animation::AnimatorParameterType::Trigger);
+            const int opening = controller->AddClip({"Open", 0.5f, false, {{0.5f, "ReadyToCollect", ""}}});
+            controller->AddState("Closed").transitions.push_back(
+                {"Open", {{loom::animation::ConditionMode::If, "open"}}});
+            controller->AddState("Open", opening);
+            c->_animator = root.AddComponent<loom::animation::Animator>();
+            c->_animator->SetRuntimeAnimatorController(controller);
             c->_isLootItemsFixed = fixed;
             c->LootPool = pool;
             c->LocalPlayerOwnsCat = [] { return false; };
@@ -267,9 +276,9 @@ TEST_F(Pickables, ChestsOpenForPlayersInReachAndEveryPlayerCollectsOnce) {
         // The loot needing a cat is left out for players without one.
         EXPECT_EQ(chest->LootDataList(), std::vector<const LootDataSO*>{&Shared().plain}) << peer;
         EXPECT_FALSE(chest->Network_IsInteractable()) << peer << ": not before the opening has ended";
-        auto in = devices->Enter(peer);
-        chest->ReadyToCollect();
     }
+    devices->RunFrames(40);
+    for (size_t peer = 0; peer < 3; ++peer) EXPECT_TRUE(On<TreasureChest>(peer, fixed)->IsReadyToCollect()) << peer;
     // Every player collects once on their own peer, however often they ask.
     for (int round = 0; round < 2; ++round)
         for (size_t peer = 0; peer < 3; ++peer) {

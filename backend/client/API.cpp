@@ -65,10 +65,8 @@ const char* const kSecretKeys[] = {"jwt",         "password",      "idToken", "t
 void MaskSecrets(Json& value) {
     if (value.is_object()) {
         for (auto& [key, member] : value.items()) {
-            // A named copy: clang 14 cannot capture a structured binding.
-            const auto& name = key;
             bool secret = std::any_of(std::begin(kSecretKeys), std::end(kSecretKeys),
-                                      [&](const char* k) { return name == k; });
+                                      [&](const char* k) { return key == k; });
             if (secret && !member.is_null()) {
                 member = "[redacted]";
             } else {

@@ -224,6 +224,7 @@ bool AgentWeaponController::Network_ShouldPresentReaction() const {
 std::shared_ptr<const WeaponProperties> AgentWeaponController::ActiveWeaponProperties() const {
     const NetworkGearInstance active = _network_activeWeapon;
     if (active.IsEmpty()) return nullptr;
+    if (WeaponPropertiesOf) return WeaponPropertiesOf(active);
     return Core::Weapons::GetWeaponProperties(active);
 }
 
@@ -325,7 +326,7 @@ void AgentWeaponController::Network_SetPrimaryWeapon(uint16_t weaponID, uint8_t 
 void AgentWeaponController::Network_SetMainSkillFromPrimaryWeapon() {
     const NetworkGearInstance primary = _network_primaryWeapon;
     if (_isVisualsOnly || primary.IsEmpty() || !_skillController) return;
-    auto properties = Core::Weapons::GetWeaponProperties(primary);
+    auto properties = WeaponPropertiesOf ? WeaponPropertiesOf(primary) : Core::Weapons::GetWeaponProperties(primary);
     if (properties && properties->MainSkill().HasSkill())
         _skillController->Network_SetSkill(ESkillType::MainSkill, properties->MainSkill().SkillID());
 }
@@ -365,7 +366,7 @@ void AgentWeaponController::Network_SetAugmentSkillWeapon(uint16_t weaponID, uin
 void AgentWeaponController::Network_SetAugmentSkillFromAugmentWeapon() {
     const NetworkGearInstance augment = _network_augmentSkillWeapon;
     if (_isVisualsOnly || augment.IsEmpty() || !_skillController) return;
-    auto properties = Core::Weapons::GetWeaponProperties(augment);
+    auto properties = WeaponPropertiesOf ? WeaponPropertiesOf(augment) : Core::Weapons::GetWeaponProperties(augment);
     if (properties && properties->AugmentSkill().HasSkill())
         _skillController->Network_SetSkill(ESkillType::AugmentSkill, properties->AugmentSkill().SkillID());
 }

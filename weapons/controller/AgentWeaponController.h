@@ -209,6 +209,11 @@ public:
     void Network_InvokeCallback(const std::string& callbackName,
                                 const std::map<std::string, std::vector<std::string>>& callbackParameters);
 
+    // The description of a held weapon; the weapon's definition when unset.
+    static inline std::function<std::shared_ptr<const Core::Weapons::WeaponProperties>(
+        const Core::Weapons::NetworkGearInstance&)>
+        WeaponPropertiesOf;
+
     // Which skill is active, if any; the skill layer installs a finer
     // answer. Unset: any active skill counts as the main skill.
     std::function<std::optional<ESkillType>()> ActiveSkillTypeGetter;

@@ -18,7 +18,7 @@ namespace Quillmoor::Weapons {
 
 using Core::Weapons::WeaponProperties;
 
-bool LocalAgentWeaponController::Presents() { return !ApplicationSettings::IsDedicatedServer(); }
+bool LocalAgentWeaponController::Presents() { return !Settings::ApplicationSettings::IsDedicatedServer(); }
 
 const Core::Weapons::WeaponNetworkState* LocalAgentWeaponController::ActiveWeaponNetworkState() const {
     AgentWeaponServices* services = _getServices ? _getServices() : nullptr;

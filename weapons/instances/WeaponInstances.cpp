@@ -66,7 +66,7 @@ void WeaponInstanceHelper::AddToOwner(uint8_t buffID) {
     AgentDataManager* manager = AgentDataManager::Instance();
     if (!buffs || !manager) return;
     loom::Guid instance;
-    if (!buffs->Network_TryAddBuff(manager->GetBuffDataByID(buffID), Buff::BuffRuntimeData::BASE_LEVEL, instance))
+    if (!buffs->Network_TryAddBuff(manager->GetBuffDataByID(buffID), BuffRuntimeData::BASE_LEVEL, instance))
         return;
     WeaponInstanceGrantedBuffs* granted = Granted();
     if (!granted || granted->_network_grantedInstanceGuids.Count() >= WeaponInstanceGrantedBuffs::MAX_GRANTED) {

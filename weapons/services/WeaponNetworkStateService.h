@@ -38,8 +38,8 @@ public:
     std::function<LocalAgentWeaponController*()> LocalControllerGetter = [] {
         return static_cast<LocalAgentWeaponController*>(nullptr);
     };
-    std::function<ProjectileNetworkStateService*()> ProjectileNetworkStateServiceGetter = [] {
-        return static_cast<ProjectileNetworkStateService*>(nullptr);
+    std::function<Service::ProjectileNetworkStateService*()> ProjectileNetworkStateServiceGetter = [] {
+        return static_cast<Service::ProjectileNetworkStateService*>(nullptr);
     };
     std::function<BoolHandler()> Network_OnIsTriggerPressedChangedGetter = [] { return NoBool(); };
     std::function<BoolHandler()> Network_OnIsInWindupStateChangedGetter = [] { return NoBool(); };

@@ -123,10 +123,12 @@ public:
     void Network_UnequipAugment(int32_t augmentIndex);
 
     // Made at the first call, then always the same object.
-    AttackStatGetter* GetAttackStatGetter();
-    DefenceStatGetter* GetDefenceStatGetter();
-    std::unique_ptr<AttackStatGetter> CreateAttackStatGetter();
-    std::unique_ptr<DefenceStatGetter> CreateDefenceStatGetter();
+    class AttackStatGetter* GetAttackStatGetter();
+    class DefenceStatGetter* GetDefenceStatGetter();
+    std::unique_ptr<class AttackStatGetter> CreateAttackStatGetter();
+    std::unique_ptr<class DefenceStatGetter> CreateDefenceStatGetter();
+
+    // The player agent's view of the two getters (the same objects).
 
     const Core::Projectiles::IAttackStatGetter* AttackStatGetter() const override;
     const Core::Projectiles::IDefenceStatGetter* DefenceStatGetter() const override;

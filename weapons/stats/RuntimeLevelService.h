@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "agents/AgentServices.h"
@@ -42,6 +44,11 @@ public:
     static int32_t MeanValorLevel(const std::vector<int32_t>& valorLevels);
 
     int32_t DEBUG_Level = 1;
+
+    // The valor level of a mission map's enemy wave, by mission id; none
+    // when the map or its wave is missing (the map layer logs why). The map
+    // layer installs it; until then mission maps take the default level.
+    static inline std::function<std::optional<int32_t>(const std::string& missionId)> missionWaveValorLevel;
 
 private:
     loom::net::Networked<int32_t> _network_level{this, "_network_level"};

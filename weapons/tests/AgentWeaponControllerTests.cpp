@@ -338,6 +338,8 @@ TEST_F(PlayerWeaponSlots, SwitchingLendingAndTakingBack) {
 }
 
 TEST(WeaponControllerLayout, TheWordsOfTheControllerAndItsServicesKeepTheirLayout) {
+    loom::testing::Devices devices(1);
+    auto in = devices.Enter(0);
     loom::Scene* scene = loom::Engine::Current().scenes().CreateScene("Layout");
     auto* go = loom::GameObject::Create("Layout", scene);
     EXPECT_EQ(go->AddComponent<AgentWeaponController>()->wordCount(), 23);

@@ -44,6 +44,8 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
     // The player's object as the server builds it: its hitbox receivers and
     // buffs are networked words of the agent.
     Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
+    Quillmoor::Weapons::RegisterWeaponDefinitionTypes();
+    Quillmoor::Weapons::InstallPlayerWeaponController();
     Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;

@@ -153,6 +153,9 @@ void AgentWeaponController::Local_InitializeAgentWeaponServicesOnSpawn() {
             [this](int32_t v) { Network_OnChargeCountChanged(v); });
     };
     d.EnergyPack.CharacterStateManagerGetter = states;
+    d.EnergyPack.LocalControllerGetter = [this] {
+        return static_cast<Service::ILocalEnergyPackListener*>(_localController.get());
+    };
     d.EnergyPack.IsTriggerPressedGetter = [this] {
         AgentWeaponServices* s = Services();
         return s && s->ActiveWeapon() && s->ActiveWeapon()->NetworkState() &&

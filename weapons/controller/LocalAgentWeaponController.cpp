@@ -10,6 +10,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -101,6 +102,29 @@ void LocalAgentWeaponController::Local_OnFireEvent() {
     }
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(ShootLocalEvent{_getInputAuthority ? _getInputAuthority() : loom::net::PlayerRef::None(), cooldown});
+}
+
+void LocalAgentWeaponController::Local_OnEnergyChanged() {
+    if (!_hasInputAuthorityGetter || !_hasInputAuthorityGetter() || !_agent) return;
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::EnergyPackService* energy = services ? services->EnergyPack() : nullptr;
+    if (!energy || !energy->IsSpawned()) return;
+    loom::net::NetworkRunner* runner = _agent->runner();
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(MessageHubEvents::UpdatePlayerEnergyEvent{energy->CurrentEnergy(), energy->MaxEnergy(),
+                                             runner ? runner->deltaTime() : 0.0f});
+}
+
+void LocalAgentWeaponController::Local_IsEnergyInDepletedStateChanged() {
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::EnergyPackService* energy = services ? services->EnergyPack() : nullptr;
+    if (!energy || !energy->IsSpawned()) return;
+    const bool depleted = energy->IsEnergyInDepletedState();
+    if (_hasInputAuthorityGetter && _hasInputAuthorityGetter()) {
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::UpdatePlayerDepletedStateEvent{depleted});
+    }
+    if (depleted && _activeWeaponProperties && _activeWeaponProperties->Sound())
+        Local_StopSoundLoop(_activeWeaponProperties->Sound()->OnPressLoopEventName);
 }
 
 void LocalAgentWeaponController::Local_StartSoundLoop(const std::string& name) const {

@@ -16,6 +16,7 @@
 #include "platform/engine/Signal.h"
 #include "platform/net/PlayerRef.h"
 #include "weapons/model/WeaponProperties.h"
+#include "weapons/services/EnergyPackService.h"
 #include "weapons/services/WeaponToggleService.h"
 
 namespace Quillmoor::Agents {
@@ -31,7 +32,8 @@ namespace Quillmoor::Weapons {
 
 class AgentWeaponServices;
 
-class LocalAgentWeaponController final : public Service::ILocalWeaponDisplay {
+class LocalAgentWeaponController final : public Service::ILocalWeaponDisplay,
+                                         public Service::ILocalEnergyPackListener {
 public:
     using PrefabList = std::vector<Core::Projectiles::ProjectileBase*>;
 
@@ -94,6 +96,10 @@ public:
     void Local_UpdateCooldownBarAttackDuration() {}
     void Local_UpdateCooldownBarChargeAttackDuration() {}
     void Local_UpdateCooldownBarSemiAutoAttackDuration() {}
+
+    // The energy bar of the local player.
+    void Local_OnEnergyChanged() override;
+    void Local_IsEnergyInDepletedStateChanged() override;
 
     void Local_StartSoundLoop(const std::string& name) const;
     void Local_StopSoundLoop(const std::string& name) const;

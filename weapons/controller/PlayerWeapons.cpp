@@ -43,10 +43,11 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     auto* gun = TogglePair(root);
     toggle->SetSources(all, active, primary, gun);
 
+    auto* energy = root.AddComponent<Service::EnergyPackService>();
     auto* state = root.AddComponent<Service::WeaponNetworkStateService>();
     auto* instances = root.AddComponent<Service::WeaponInstanceService>();
     auto* services = root.AddComponent<AgentWeaponServices>();
-    services->SetServices(nullptr, state, toggle, instances, spawnerService, projectile);
+    services->SetServices(energy, state, toggle, instances, spawnerService, projectile);
 
     auto* controller = root.AddComponent<AgentWeaponController>();
     controller->_agent = loom::Handle<Agents::Agent>(&agent);

@@ -179,6 +179,7 @@ void AgentWeaponController::Local_InitializeAgentWeaponServicesOnSpawn() {
 
 void AgentWeaponController::OnFixedUpdate() {
     if (IsProxy()) return;
+    Network_EnsureActiveWeaponModel();
     if (_localNetwork_activeWeapon) _localNetwork_activeWeapon->OnFixedUpdate();
     if (auto* services = Services()) services->OnLateFixedUpdate();
     const int32_t switchBack = _network_tickToSetPrimaryWeaponAsActive;
@@ -234,16 +235,19 @@ std::shared_ptr<const WeaponProperties> AgentWeaponController::ActiveWeaponPrope
 // Input
 
 void AgentWeaponController::Network_OnPrimaryFirePressed() {
+    Network_EnsureActiveWeaponModel();
     if (!_localNetwork_activeWeapon || IsAnySkillActive()) return;
     _localNetwork_activeWeapon->PressTrigger();
 }
 
 void AgentWeaponController::Network_OnPrimaryFireHeld() {
+    Network_EnsureActiveWeaponModel();
     if (!_localNetwork_activeWeapon || IsAnySkillActive() || !ActiveWeaponCanPressTriggerCondition()) return;
     _localNetwork_activeWeapon->HoldTrigger();
 }
 
 void AgentWeaponController::Network_OnPrimaryFireReleased() {
+    Network_EnsureActiveWeaponModel();
     if (!_localNetwork_activeWeapon || IsAnySkillActive()) return;
     _localNetwork_activeWeapon->ReleaseTrigger();
 }
@@ -460,21 +464,7 @@ void AgentWeaponController::Network_SetActiveWeapon_ResetNetworkState_SetupCallb
     if (state) state->Network_ResetNetworkState();
     if (_localNetwork_activeWeapon) _localNetwork_activeWeapon->OnDestroy();
     _localNetwork_activeWeapon.reset();
-    if (properties && state && state->NetworkState() && _local_weaponRuntimeContext) {
-        _localNetwork_activeWeapon =
-            std::make_unique<Core::Weapons::Weapon>(*_local_weaponRuntimeContext, state->NetworkState(), properties);
-        _localNetwork_activeWeapon->OnFireEvent.Connect([this](const WeaponFireEvent& e) { Network_OnFireEvent(e); });
-        _localNetwork_activeWeapon->SetExternalCanPressTriggerCondition(
-            [this] { return ActiveWeaponCanPressTriggerCondition(); });
-        _localNetwork_activeWeapon->SetPressTriggerWhenNotEnoughEnergyCallback([this] {
-            if (Network_ShouldPresentReaction()) PostAgentSound("Play_01007_Combat_DryShot");
-        });
-        if (InputAuthorityPlayer().IsRealPlayer() && services->EnergyPack() && services->EnergyPack()->Instance()) {
-            // The service owns the pack; the weapon only borrows it.
-            _localNetwork_activeWeapon->SetEnergyPack(std::shared_ptr<Core::Weapons::IWeaponEnergyPack>(
-                std::shared_ptr<void>(), services->EnergyPack()->Instance()));
-        }
-    }
+    Local_CreateWeaponModel(properties);
     if (_localController) _localController->Local_UpdateVisualsAndDataFromActiveWeapon(properties);
     if (Service::WeaponInstanceService* instances = services ? services->WeaponInstances() : nullptr) {
         Service::WeaponInstanceHelper* helper = nullptr;
@@ -484,6 +474,36 @@ void AgentWeaponController::Network_SetActiveWeapon_ResetNetworkState_SetupCallb
             helper->Network_OnEquipAsActiveWeapon();
     }
     _network_setActiveWeaponCount = _network_setActiveWeaponCount + 1;
+    _local_modelSetActiveWeaponCount = _network_setActiveWeaponCount;
+}
+
+void AgentWeaponController::Local_CreateWeaponModel(std::shared_ptr<const WeaponProperties> properties) {
+    AgentWeaponServices* services = Services();
+    Service::WeaponNetworkStateService* state = services ? services->ActiveWeapon() : nullptr;
+    _localNetwork_activeWeapon.reset();
+    if (!properties || !state || !state->NetworkState() || !_local_weaponRuntimeContext) return;
+    _localNetwork_activeWeapon =
+        std::make_unique<Core::Weapons::Weapon>(*_local_weaponRuntimeContext, state->NetworkState(), properties);
+    _localNetwork_activeWeapon->OnFireEvent.Connect([this](const WeaponFireEvent& e) { Network_OnFireEvent(e); });
+    _localNetwork_activeWeapon->SetExternalCanPressTriggerCondition([this] { return ActiveWeaponCanPressTriggerCondition(); });
+    _localNetwork_activeWeapon->SetPressTriggerWhenNotEnoughEnergyCallback([this] {
+        if (Network_ShouldPresentReaction()) PostAgentSound("Play_01007_Combat_DryShot");
+    });
+    if (InputAuthorityPlayer().IsRealPlayer() && services->EnergyPack() && services->EnergyPack()->Instance()) {
+        // The service owns the pack; the weapon only borrows it.
+        _localNetwork_activeWeapon->SetEnergyPack(std::shared_ptr<Core::Weapons::IWeaponEnergyPack>(
+            std::shared_ptr<void>(), services->EnergyPack()->Instance()));
+    }
+}
+
+// A set of the active weapon this peer did not simulate (the state
+// authority's, outside a tick, or undone by a correction) leaves the model
+// of another weapon: the simulating peer follows the words before it ticks.
+void AgentWeaponController::Network_EnsureActiveWeaponModel() {
+    if (!IsSpawned() || IsProxy() || _isVisualsOnly || !_local_weaponRuntimeContext) return;
+    if (_localNetwork_activeWeapon && _local_modelSetActiveWeaponCount == _network_setActiveWeaponCount) return;
+    Local_CreateWeaponModel(ActiveWeaponProperties());
+    _local_modelSetActiveWeaponCount = _network_setActiveWeaponCount;
 }
 
 void AgentWeaponController::Network_OnBeforeSkillStarted(ESkillType skillType) {

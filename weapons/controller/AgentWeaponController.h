@@ -228,6 +228,8 @@ private:
     // tick, on a peer that presents.
     bool Network_ShouldPresentReaction() const;
     void Local_InitLocalController();
+    void Local_CreateWeaponModel(std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
+    void Network_EnsureActiveWeaponModel();
     void Local_InitializeAgentWeaponServicesOnSpawn();
     void OnNetworkActiveWeaponChanged();
     void OnFireCountChanged();
@@ -249,6 +251,8 @@ private:
     bool _local_hasStateAuthority = false;
     std::vector<Core::Projectiles::ProjectileBase*> _local_RuntimeProjectilePrefabList;
     std::unique_ptr<Core::Weapons::Weapon> _localNetwork_activeWeapon;
+    // The set-active count the model was made for.
+    int32_t _local_modelSetActiveWeaponCount = -1;
     std::unique_ptr<Core::Weapons::WeaponRuntimeContext> _local_weaponRuntimeContext;
     std::unique_ptr<LocalAgentWeaponController> _localController;
     std::vector<std::pair<loom::Signal<>*, loom::SignalConnection>> _local_forwarding;

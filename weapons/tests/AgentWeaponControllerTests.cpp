@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agents/AgentDirection.h"
+#include "platform/audio/AudioEngine.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterEvents.h"
 #include "agents/player/PlayerAgent.h"
@@ -58,6 +59,25 @@ std::shared_ptr<const WeaponProperties> TestWeapon(uint16_t id) {
     return p;
 }
 
+constexpr uint16_t kChargeWeapon = 4004;
+
+// Charge steps at hold fractions 0, 0.5 and 1 of a 1 s hold, released by hand.
+std::shared_ptr<const WeaponProperties> ChargeWeapon() {
+    using namespace Core::Weapons;
+    std::vector<ChargeAttackProjectileProperties> steps(3);
+    const float fractions[] = {0.0f, 0.5f, 1.0f};
+    for (size_t i = 0; i < 3; ++i)
+        steps[i].WithProjectileProperties(TestWeapon(1001)->DefaultProjectile()).WithNormalizedHoldDuration(fractions[i]);
+    ChargeAttackProperties charge;
+    charge.WithMaxHoldDuration(1.0f).WithActivateWindowDuration(0.25f).WithAutoRelease(false).WithProjectiles(steps);
+    WeaponComboProperties combo;
+    combo.WithComboOnPress(true).WithChargeAttack(true).WithChargeAttackProperties(charge).WithOnPressComboProjectiles(
+        {OnPressComboProjectileProperties().WithProjectileProperties(TestWeapon(1001)->DefaultProjectile())});
+    auto p = std::make_shared<WeaponProperties>(*TestWeapon(kChargeWeapon));
+    p->WithTriggerProperties(WeaponTriggerProperties().WithSemiAuto(false).WithComboProperties(combo));
+    return p;
+}
+
 struct PlayerWeapons : DevicesFixture {
     Agents::PlayerInputState controls;
     std::vector<int> shootServerEvents = {0, 0};
@@ -70,7 +90,7 @@ struct PlayerWeapons : DevicesFixture {
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kPlayer)) registry.Register(kPlayer, Agents::BuildPlayerAgent);
         AgentWeaponController::WeaponPropertiesOf = [](const NetworkGearInstance& gear) {
-            return TestWeapon(gear.BaseWeaponID());
+            return gear.BaseWeaponID() == kChargeWeapon ? ChargeWeapon() : TestWeapon(gear.BaseWeaponID());
         };
         network.SetSeed(7);
         network.SetConditions({0.06, 0.01, 0.0});
@@ -179,6 +199,38 @@ TEST_F(PlayerWeapons, APressOnTheClientFiresTheDefaultProjectileFromTheGunPointO
     EXPECT_EQ(fired[0].y, fired[1].y);
     EXPECT_EQ(shootServerEvents[0], 1) << "the host announces the shot once";
     EXPECT_EQ(shootServerEvents[1], 0) << "the client never does";
+}
+
+TEST_F(PlayerWeapons, AChargeWeaponPlaysEachChargeSoundOncePerCountDespiteResimulation) {
+    StartWith({loom::net::GameMode::Host, loom::net::GameMode::Client});
+    const loom::net::NetworkId id = SpawnPlayer(1);
+    {
+        // The host changes the weapon outside a tick; the client's model follows.
+        auto in = devices->Enter(0);
+        auto* weapons = On<AgentWeaponController>(0, id);
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(kChargeWeapon, 0);
+        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+    }
+    devices->RunFrames(30);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        loom::audio::AudioEngine::ClearCalls();
+    }
+    controls.IsShootPressed = true;
+    devices->RunFrames(90);  // past the last charge mark
+    controls.IsShootPressed = false;
+    devices->RunFrames(60);
+
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        for (const char* sound : {"Play_01006_Combat_ChargeLoop", "Stop_01006_Combat_ChargeLoop",
+                                  "Play_01003_Combat_Charge01", "Play_01004_Combat_Charge02",
+                                  "Play_01005_Combat_Charge03"})
+            EXPECT_EQ(loom::audio::AudioEngine::PostCount(sound), 1) << sound << ", peer " << peer;
+    }
+    auto in = devices->Enter(1);
+    EXPECT_GT(peers[1].runner->stats().rollbacks, 0u) << "the client resimulated the hold";
+    EXPECT_EQ(On<AgentWeaponController>(1, id)->ActiveWeaponModel()->Properties()->BaseWeaponID(), kChargeWeapon);
 }
 
 TEST_F(PlayerWeapons, ATelegraphFarAwayLandsTheLobAtTheWeaponsTelegraphDistanceOnTheHost) {

@@ -176,7 +176,13 @@ TEST_F(PlayerWeapons, APressOnTheClientFiresTheDefaultProjectileFromTheGunPointO
     controls.IsShootPressed = true;
     devices->RunFrames(3);
     controls.IsShootPressed = false;
-    devices->RunFrames(60);
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(On<ProjectileSpawner>(peer, id)->LocalVisibleProjectileCount(), 1)
+            << "one visual of the shot, the confirmed one taking the predicted one's place, peer " << peer;
+    }
+    devices->RunFrames(40);
 
     ASSERT_TRUE(pressTick[1].has_value()) << "the client pressed";
     std::vector<loom::Vector3> fired;

@@ -289,6 +289,34 @@ struct PlayerWeaponSlots : PlayerWeapons {
     loom::ScopedLogCapture log;
 };
 
+TEST_F(PlayerWeaponSlots, TheGunPointIsTheOffsetOfTheAimsQuadrant) {
+    auto* direction = On<Agents::AgentDirection>(0, id);
+    weapons->_gunPointWeaponPositions = {{-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
+    struct Case {
+        loom::Vector2 aim;
+        int quadrant;
+    } cases[] = {
+        {{0, 1}, 3},    // straight up: up-right
+        {{-1, 0}, 1},   // exactly 90 from up, counter-clockwise
+        {{0, -1}, 2},   // 180
+        {{1, 0}, 2},    // 270
+        {{-1, 1}, 0},   // up-left
+        {{1, 1}, 3},    // up-right
+    };
+    for (const auto& c : cases) {
+        direction->LocalNetwork_UpdateAimDirectionAndTryUpdateLookDirection(c.aim);
+        const loom::Vector3 at = weapons->Network_GetProjectileSpawnCenter(true);
+        const loom::Vector3 expected = weapons->_gunPointWeaponPositions[static_cast<size_t>(c.quadrant)];
+        EXPECT_NEAR(at.x, 2.0f + expected.x, 0.001f) << c.aim.x << "," << c.aim.y;
+        EXPECT_NEAR(at.y, 1.0f + expected.y, 0.001f) << c.aim.x << "," << c.aim.y;
+    }
+    // Without exactly four offsets the weapon display's centre stands in.
+    weapons->_gunPointWeaponPositions.pop_back();
+    const loom::Vector3 fallback = weapons->Network_GetProjectileSpawnCenter(true);
+    EXPECT_NEAR(fallback.x, 2.0f, 0.001f);
+    EXPECT_NEAR(fallback.y, 1.0f, 0.001f);
+}
+
 TEST_F(PlayerWeaponSlots, EachNewPrimaryWeaponGetsTheNextInstanceAndTheOneTwoChangesBackGoes) {
     const uint16_t first = weapons->Network_PrimaryWeaponInstanceID();
     EXPECT_EQ(first, 1) << "the spawn's own fallback weapon";

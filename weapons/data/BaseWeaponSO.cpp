@@ -12,6 +12,7 @@
 #include "core/localization/LocalizationData.h"
 #include "core/services/Logger.h"
 #include "core/util/CommonUtilities.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/engine/Format.h"
 
 namespace Quillmoor::Weapons {
@@ -328,6 +329,46 @@ std::vector<std::string> BaseWeaponSO::Validate() const {
     }
     for (const std::string& problem : problems) CommonUtilities::Warn(assetName, problem);
     return problems;
+}
+
+std::vector<std::string> BaseWeaponSO::ReferencedAssetKeys() const {
+    std::vector<std::string> keys;
+    auto add = [&keys](const std::string& key) {
+        if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    };
+    add(_defaultDisplayAssetSO.key());
+    add(_defaultSoundAssetSO.key());
+    add(_weaponUpgrade.key());
+    add(_fragment.key());
+    add(_availableBuffDataList.key());
+    add(_defaultProjectile.key());
+    for (const auto& entry : _onPressComboProjectiles) add(entry.Projectile.key());
+    for (const auto& entry : _chargeAttackProjectiles) add(entry.Projectile.key());
+    for (const auto& entry : _projectilesOnRelease) add(entry.Projectile.key());
+    for (const auto& buff : _buffsToApplyOnHoldTrigger) add(buff.key());
+    for (const auto& buff : _buffsToApplyInWindupState) add(buff.key());
+    return keys;
+}
+
+loom::Task<bool> LoadReferencedAssetsAsync(loom::content::ContentSystem& content,
+                                           std::vector<const BaseWeaponSO*> definitions) {
+    std::vector<std::string> keys;
+    for (const BaseWeaponSO* definition : definitions) {
+        if (!definition) continue;
+        for (std::string& key : definition->ReferencedAssetKeys()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+        }
+    }
+    bool allLoaded = true;
+    for (const std::string& key : keys) {
+        loom::content::AsyncOperation op = content.LoadUntyped(key);
+        co_await op;
+        if (op.Status() != loom::content::OperationStatus::Succeeded) {
+            Logger::LogError("LoadReferencedAssetsAsync: " + key + " did not load: " + op.ErrorMessage());
+            allLoaded = false;
+        }
+    }
+    co_return allLoaded;
 }
 
 void RegisterWeaponDefinitionTypes() {

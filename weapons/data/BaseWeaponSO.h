@@ -15,12 +15,16 @@
 
 #include "core/data/Definitions.h"
 #include "platform/engine/AssetRef.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/Reflection.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/model/WeaponProperties.h"
 #include "weapons/model/WeaponStat.h"
 
+namespace loom::content {
+class ContentSystem;
+}
 namespace Quillmoor::Core::Projectiles {
 class ProjectileSO;
 }
@@ -106,6 +110,10 @@ public:
     void UpdateGearData(const std::vector<const OriginSO*>& origins, const nlohmann::json& data, int32_t row);
     // Editor-time check; each problem is logged as a warning and returned.
     std::vector<std::string> Validate() const;
+    // The keys of the assets this definition refers to besides its identity
+    // (presentation, upgrade, fragment, buff list, every projectile, buffs),
+    // each once; they are no catalogue dependencies of the definition.
+    std::vector<std::string> ReferencedAssetKeys() const;
     void RunCustomEditScript() {}
     void RunCustomEditScriptToEditAllProjectileSOs() {}
 
@@ -129,6 +137,12 @@ public:
 
     static void Reflect(loom::Fields<BaseWeaponSO>& f);
 };
+
+// Loads and keeps what the definitions refer to by key; true when every
+// asset loaded (each failure is logged). Run before the definitions are read
+// on a peer that has not loaded the common bundle (a dedicated server).
+loom::Task<bool> LoadReferencedAssetsAsync(loom::content::ContentSystem& content,
+                                           std::vector<const BaseWeaponSO*> definitions);
 
 // Builds "BaseWeaponSO" assets as the class above (and registers the weapon
 // asset types it refers to). Safe to call more than once.

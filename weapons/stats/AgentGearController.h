@@ -60,6 +60,9 @@ struct GearStatSources {
     std::function<const Core::Projectiles::IDefenceStatGetter*()> DefenceOffsetGetter;
 };
 
+// The player agent's interface has functions named like the two nested
+// getter classes: outside the class, name the classes with `class`
+// (`class AgentGearController::AttackStatGetter`).
 class AgentGearController final : public loom::net::NetworkBehaviour, public Agents::IAgentGearController {
 public:
     LOOM_COMPONENT(AgentGearController)

@@ -31,6 +31,8 @@ uint32_t BetterRandomRuleTile::CellHash(Vector3Int cell) {
 
 loom::Color BetterRandomRuleTile::GetRandomColor(Vector3Int cell) const {
     if (RandomColors.empty()) return loom::Color::white();
+    // One colour (the minimap's fog tint) needs no draw: the pick below is 0.
+    if (RandomColors.size() == 1) return RandomColors.front();
     const float v = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
         static_cast<int32_t>(CellHash(cell) >> 1));
     const auto n = static_cast<int32_t>(RandomColors.size());

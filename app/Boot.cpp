@@ -73,6 +73,7 @@
 #include "platform/ui/UIPackage.h"
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
+#include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::App {
 
@@ -88,6 +89,8 @@ void RegisterEngineComponents() {
 void RegisterScenes() {
     // The buff definitions the agent data manager lists refer to effect kinds.
     RegisterBuffAssetTypes();
+    // Weapon definitions are read whole, with the weapons layer's fields.
+    Weapons::RegisterWeaponDefinitionTypes();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

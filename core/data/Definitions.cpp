@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "core/content/PreSpawnPrefab.h"
 #include "core/content/SceneSO.h"
 #include "core/data/AgentDataManager.h"
@@ -259,6 +261,23 @@ void RegisterDataAssetTypes() {
         types.RegisterDataAsset<CatCharacterSO>("CatCharacterSO");
         types.RegisterDataAsset<GearSkillSO>("GearSkillSO");
         types.RegisterDataAsset<BaseWeaponSO>("BaseWeaponSO");
+        // A weapon document also carries the weapons layer's fields (their
+        // names start with "_"); the weapons layer registers the full reader
+        // over this one. Without it only the identity part is read, so the
+        // layers below weapons still load the shipped definitions.
+        types.Register("BaseWeaponSO", [](std::string_view key, std::string_view text) {
+            nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+            if (document.is_object()) {
+                for (auto it = document.begin(); it != document.end();) {
+                    it = it.key().starts_with("_") ? document.erase(it) : std::next(it);
+                }
+            }
+            const std::string identity = document.is_discarded() ? std::string(text) : document.dump();
+            auto asset = std::make_unique<BaseWeaponSO>();
+            loom::content::detail::ReadDataAsset(loom::FieldsOf<BaseWeaponSO>(), "BaseWeaponSO", asset.get(), key,
+                                                 identity);
+            return std::unique_ptr<loom::content::Asset>(std::move(asset));
+        });
         types.RegisterDataAsset<BuffData>("BuffData");
         types.RegisterDataAsset<NPCProfile>("NPCProfile");
         types.RegisterDataAsset<OriginSO>("OriginSO");

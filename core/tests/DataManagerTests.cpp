@@ -243,3 +243,21 @@ TEST(MapScaling, FactorsMultiplyAndMissingTablesCountAsOne) {
 }
 
 }  // namespace
+
+// Below the weapons layer a weapon document is read for its identity: the
+// weapons layer's fields (named with a leading "_") are left to it, any
+// other unknown field is still an error.
+TEST(WeaponDefinitionDocument, TheCoreReaderTakesTheIdentityAndLeavesTheWeaponsFields) {
+    RegisterDataAssetTypes();
+    auto& types = loom::content::AssetTypes::Instance();
+    auto asset = types.Create("BaseWeaponSO", "Data/Weapons/W.json",
+                              R"({"baseWeaponID": 1001, "weaponName": "W", "_weaponType": "Pistol",
+                                  "_baseStats": {"CooldownDuration": 0.5}, "_defaultProjectile": "P.json"})");
+    auto* weapon = dynamic_cast<BaseWeaponSO*>(asset.get());
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->baseWeaponID, 1001);
+    EXPECT_EQ(weapon->weaponName, "W");
+    EXPECT_THROW(types.Create("BaseWeaponSO", "Data/Weapons/W.json", R"({"baseWeaponId": 1001})"),
+                 loom::content::ContentException);
+    EXPECT_THROW(types.Create("BaseWeaponSO", "Data/Weapons/W.json", "not json"), loom::content::ContentException);
+}

@@ -177,6 +177,13 @@ struct UpdatePlayerDepletedStateEvent {
     QM_EVENT(UpdatePlayerDepletedStateEvent);
     bool EnergyDepletedState = false;
 };
+// The local player's energy ran out (true) or refilled completely (false).
+struct SetEnergyDepletedStateEvent {
+    QM_EVENT(SetEnergyDepletedStateEvent);
+    SetEnergyDepletedStateEvent() = default;
+    explicit SetEnergyDepletedStateEvent(bool isDepleted) : IsDepleted(isDepleted) {}
+    bool IsDepleted = false;
+};
 struct UpdateSkillAimModeEvent {
     QM_EVENT(UpdateSkillAimModeEvent);
     ESkillType SkillIndex{};

@@ -93,7 +93,7 @@ void EnergyStatusHUD::OnPlayerHUDSpawned(TokenList& tokenList, PlayerHUDText& in
     tokenList.push_back(hub->Subscribe<AttackButtonReleasedEvent>([this] {
         if (_isCurrentlyEnterEnergyDepletedState) Enter();
     }));
-    tokenList.push_back(hub->Subscribe<SetEnergyDepletedStateEvent>([this](SetEnergyDepletedStateEvent& e) {
+    tokenList.push_back(hub->Subscribe<MessageHubEvents::SetEnergyDepletedStateEvent>([this](MessageHubEvents::SetEnergyDepletedStateEvent& e) {
         _isCurrentlyEnterEnergyDepletedState = e.IsDepleted;
         if (e.IsDepleted) {
             Enter();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agents/tests/AgentTestKit.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "maps/model/Map.h"
 #include "platform/render/RenderComponents.h"
@@ -133,7 +134,7 @@ TEST_F(StatusTextTest, TheEnergyWarningStaysWithTheLocalPlayerWhenOthersSpawn) {
     {
         auto in = devices->Enter(0);
         EXPECT_EQ(sharedEnergyStatus->servedText(), local);
-        hub->Publish(SetEnergyDepletedStateEvent{true});
+        hub->Publish(MessageHubEvents::SetEnergyDepletedStateEvent(true));
     }
     EXPECT_EQ(Lines(local), 1);
     EXPECT_EQ(Lines(other), 0);
@@ -144,7 +145,7 @@ TEST_F(StatusTextTest, TheEnergyWarningStaysWithTheLocalPlayerWhenOthersSpawn) {
     EXPECT_EQ(Lines(local), 1);
     {
         auto in = devices->Enter(0);
-        hub->Publish(SetEnergyDepletedStateEvent{false});
+        hub->Publish(MessageHubEvents::SetEnergyDepletedStateEvent(false));
     }
     EXPECT_EQ(Lines(local), 0) << "leaving the state removes it at once";
     {

@@ -26,11 +26,6 @@ struct MoveJoystickOnPointerMoveEvent {
 struct MoveJoystickOnPointerUpEvent {
     QM_EVENT(MoveJoystickOnPointerUpEvent);
 };
-// The local player's energy pack entered or left its depleted state.
-struct SetEnergyDepletedStateEvent {
-    QM_EVENT(SetEnergyDepletedStateEvent);
-    bool IsDepleted = false;
-};
 struct EnableMiniMapCameraEvent {
     QM_EVENT(EnableMiniMapCameraEvent);
     bool IsEnabled = false;

@@ -115,6 +115,7 @@ void RegisterAgentTemplates() {
         AgentManager::Reset();
         if (auto* runtime = session.gameObject()->GetComponent<Networking::SessionRuntimeData>())
             runtime->Local_Init();
+        if (RoomResetExtension && session.runner()) RoomResetExtension(*session.runner());
     });
     RegisterInteractTemplates();
     auto& registry = loom::TemplateRegistry::Instance();

@@ -17,7 +17,9 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/revive/AgentReviveControllers.h"
+#include "inventory/HudItemLinks.h"
 #include "inventory/PlayerItemLinks.h"
+#include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -216,6 +218,10 @@ void InstallPlayerLinks() {
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
     // Item use reads this device's inventory; used items ask the local player character.
     Inventory::InstallPlayerItemLinks();
+    // In a mission the state authority counts every player's item uses.
+    Inventory::InstallRoundItemLedger();
+    // The mission screen's use-item button shows the first fruit stack.
+    Inventory::InstallHudItemLinks();
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
     AdsRewardsManager::startLocalPlayerBeingRevived =

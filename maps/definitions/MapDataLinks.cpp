@@ -2,6 +2,7 @@
 
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
+#include "maps/minimap/SetupMinimapStep.h"
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/paint/TileSetData.h"
@@ -51,6 +52,7 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<GenerateTerrianStep>("GenerateTerrianStep");
         types.RegisterDataAsset<GenerateMapZoneStep>("GenerateMapZoneStep");
         types.RegisterDataAsset<SetupAStarStep>("SetupAStarStep");
+        types.RegisterDataAsset<SetupMinimapStep>("SetupMinimapStep");
         types.RegisterCast<BuildStep>();
         types.RegisterDataAsset<CellulaAutomata>("CellulaAutomata");
         types.RegisterDataAsset<SmoothMap>("SmoothMap");

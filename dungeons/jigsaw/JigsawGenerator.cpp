@@ -1,8 +1,12 @@
 #include "dungeons/jigsaw/JigsawGenerator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/data/DataManager.h"
 #include "core/util/RNG.h"
 #include "maps/model/Map.h"
+#include "maps/resources/MapResource.h"
 #include "maps/resources/ResourcePlacer.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -64,7 +68,45 @@ loom::Color JigsawPiece::GetColor(ConnectorColor color) {
     return {1, 1, 1, 1};
 }
 
-void RegisterJigsawComponents() { loom::ComponentRegistry::Instance().Register<JigsawPiece>(); }
+void JigsawPiece::SnapChildToCell() {
+    loom::Transform* self = transform();
+    self->SetPosition({0, 0, 0});
+    auto isResource = [](const loom::Handle<loom::GameObject>& key) {
+        return key && key->GetComponent<Maps::MapResource>() != nullptr;
+    };
+    if (self->childCount() != static_cast<int>(ChildPositionKeys.size())) {
+        std::vector<loom::Handle<loom::GameObject>> keys;
+        auto listed = [&keys](loom::GameObject* object) {
+            return std::any_of(keys.begin(), keys.end(), [object](const auto& k) { return k.Get() == object; });
+        };
+        for (const auto& key : ChildPositionKeys) {
+            if (isResource(key) && !listed(key.Get())) keys.push_back(key);
+        }
+        for (int i = 0; i < self->childCount(); ++i) {
+            loom::GameObject* child = self->GetChild(i)->gameObject();
+            if (child->GetComponent<Maps::MapResource>() != nullptr && !listed(child)) keys.emplace_back(child);
+        }
+        ChildPositionKeys = std::move(keys);
+        ChildPositionValues.resize(ChildPositionKeys.size());
+    }
+    for (size_t i = 0; i < ChildPositionKeys.size(); ++i) {
+        if (!ChildPositionKeys[i]) continue;
+        loom::Transform* child = ChildPositionKeys[i]->transform();
+        const loom::Vector3 p = child->position();
+        // The default rounding mode rounds halves to even.
+        const int32_t cx = static_cast<int32_t>(std::nearbyint(p.x + 2 * p.y));
+        const int32_t cy = static_cast<int32_t>(std::nearbyint(2 * p.y - p.x));
+        child->SetPosition({(cx - cy) * 0.5f, (cx + cy) * 0.25f, p.z});
+        ChildPositionValues[i] = {cx, cy};
+    }
+}
+
+void JigsawHelper::Reflect(loom::Fields<JigsawHelper>& f) { f.Add("_seed", &JigsawHelper::_seed); }
+
+void RegisterJigsawComponents() {
+    loom::ComponentRegistry::Instance().Register<JigsawPiece>();
+    loom::ComponentRegistry::Instance().Register<JigsawHelper>();
+}
 
 // ---- the growth ----
 

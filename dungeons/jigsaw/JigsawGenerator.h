@@ -64,6 +64,10 @@ public:
     // One GUID from RNG per child entry.
     void InitializeChildrenResources();
     static loom::Color GetColor(ConnectorColor color);
+    // Authoring: moves the piece to the origin, brings the child list up to
+    // date when the children changed, and snaps each listed child to its
+    // isometric cell, remembering the cell.
+    void SnapChildToCell();
 };
 
 class JigsawGenerator;
@@ -149,6 +153,17 @@ public:
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
     const char* KindName() const override { return "JigsawParallelGenerator"; }
     loom::Routine GenerateAsyn(Maps::IMap* map);
+};
+
+// Holds a generator and a seed for authoring a jigsaw in a scene; it runs
+// nothing itself.
+class JigsawHelper final : public loom::Component {
+public:
+    LOOM_COMPONENT(JigsawHelper)
+    static void Reflect(loom::Fields<JigsawHelper>& f);
+
+    std::shared_ptr<JigsawGenerator> _jigsawGenerator;
+    std::string _seed = "123";
 };
 
 void RegisterJigsawComponents();

@@ -8,6 +8,7 @@
 #include "core/util/RNG.h"
 #include "dungeons/jigsaw/JigsawContent.h"
 #include "maps/model/Map.h"
+#include "maps/resources/MapResource.h"
 #include "maps/tests/MapFixture.h"
 #include "maps/tests/ResourceTestKit.h"
 #include "net/context/GameContext.h"
@@ -188,6 +189,41 @@ TEST_F(JigsawOnMap, TwoBuildsOfASeedGrowTheSameCluster) {
     const auto b = build();
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.first.size(), 10u);
+}
+
+// Authoring: the child list follows the children that are map resources, and
+// each snaps to its isometric cell, halves rounding to even.
+TEST_F(Jigsaw, SnappingChildrenListsTheResourcesAndPutsThemOnTheirCells) {
+    JigsawPiece* piece = Piece("Authored", {4, 4}, {});
+    piece->transform()->SetPosition({5, 5, 0});
+    auto child = [&](const char* name, bool resource, loom::Vector3 world) {
+        auto* object = loom::GameObject::Create(name, piece->gameObject());
+        if (resource) object->AddComponent<Maps::MapResource>();
+        object->transform()->SetPosition(world);
+        return object;
+    };
+    auto* first = child("first", true, {5, 5, 0});
+    auto* plain = child("plain", false, {5, 5, 0});
+    piece->ChildPositionKeys = {loom::Handle<loom::GameObject>(first), loom::Handle<loom::GameObject>(plain),
+                                loom::Handle<loom::GameObject>(first), nullptr};
+    piece->ChildPositionValues = {{9, 9}};
+    // World positions once the piece stands at the origin: (1.2, 0.7) gives
+    // cells (2.6, 0.2) → (3, 0); (0.5, 1) gives (2.5, 1.5) → (2, 2).
+    first->transform()->SetPosition({6.2f, 5.7f, 3});
+    auto* second = child("second", true, {5.5f, 6.0f, 1});
+
+    piece->SnapChildToCell();
+
+    EXPECT_EQ(piece->transform()->position(), (loom::Vector3{0, 0, 0}));
+    ASSERT_EQ(piece->ChildPositionKeys.size(), 2u);
+    EXPECT_EQ(piece->ChildPositionKeys[0].Get(), first);
+    EXPECT_EQ(piece->ChildPositionKeys[1].Get(), second);
+    ASSERT_EQ(piece->ChildPositionValues.size(), 2u);
+    EXPECT_EQ(piece->ChildPositionValues[0], (Vector2Int{3, 0}));
+    EXPECT_EQ(piece->ChildPositionValues[1], (Vector2Int{2, 2}));
+    EXPECT_EQ(first->transform()->position(), (loom::Vector3{1.5f, 0.75f, 3}));
+    EXPECT_EQ(second->transform()->position(), (loom::Vector3{0, 1.0f, 1}));
+    EXPECT_EQ(plain->transform()->parent(), piece->transform());
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
+    if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
 }
 
 void RegisterAgentTemplates() {

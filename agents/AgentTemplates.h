@@ -42,6 +42,9 @@ class PlayerAgent;
 // What the hit layer adds to a player's hitbox object (its callbacks and
 // receivers), installed at start-up; none until then.
 inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerHitboxExtension;
+// What the weapons layer adds to a player's root (its weapon controller and
+// services), installed at start-up after the hit layer's; none until then.
+inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWeaponExtension;
 // What the layers above add to a room's reset into another round or map
 // (the item ledger of the inventory layer); none until installed.
 inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;

@@ -75,6 +75,7 @@
 #include "platform/ui/UIPackage.h"
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
+#include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::App {
@@ -262,6 +263,8 @@ void InstallBootLinks() {
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();
     Core::Projectiles::InstallPlayerHitboxReceivers();
+    // The players' weapon controller and services.
+    Weapons::InstallPlayerWeaponController();
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

@@ -145,6 +145,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_NEAR(clientAt[0], 0.0, 1e-3);
         const std::string out2 = Read(client.out);
         EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos) << "the server built its weapon model";
+        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos)
+            << "the shot reads the agent's gear totals: " << Read(serverLog);
         EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
 
         // A killed client falls silent; the server's time-out drops it and the

@@ -11,6 +11,7 @@
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/instances/WeaponInstances.h"
+#include "weapons/stats/AgentGearController.h"
 
 namespace Quillmoor::Weapons {
 
@@ -55,6 +56,23 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_services = loom::Handle<AgentWeaponServices>(services);
     if (loom::Transform* display = root.transform()->Find("WeaponDisplay"))
         controller->_agentWeaponDisplay = loom::Handle<loom::Transform>(display);
+    // The gear totals the agent's shots and hits read, from the weapons the
+    // controller holds; its attack getter reaches the spawner with the weapon.
+    auto* gear = root.AddComponent<AgentGearController>();
+    gear->SetAgent(&agent);
+    const loom::Handle<AgentWeaponController> held(controller);
+    AgentGearControllerDependencies weapons;
+    weapons.ActiveWeaponGetter = [held] {
+        return held ? held->Network_ActiveWeapon().Gear() : Core::Weapons::NetworkGear::Empty();
+    };
+    weapons.PrimaryWeaponGetter = [held] {
+        return held ? held->Network_PrimaryWeapon() : Core::Weapons::NetworkGear::Empty();
+    };
+    weapons.SecondaryWeaponGetter = [held] {
+        return held ? held->Network_AugmentSkillWeapon() : Core::Weapons::NetworkGear::Empty();
+    };
+    gear->InjectDependencies(std::move(weapons));
+    controller->_gearController = gear;
     // Up-left, down-left, down-right, up-right of the cat's hands.
     controller->_gunPointWeaponPositions = {{-0.3f, 0.45f, 0.0f}, {-0.3f, 0.15f, 0.0f}, {0.3f, 0.15f, 0.0f}, {0.3f, 0.45f, 0.0f}};
 }

@@ -4,6 +4,7 @@
 
 #include "agents/AgentDirection.h"
 #include "core/settings/ApplicationSettings.h"
+#include "core/util/DirectionHelper.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/render/SpriteRenderer.h"
@@ -102,6 +103,44 @@ void FollowLookDirection::Follow(const WeaponDisplayContext& context) {
     }
     const loom::Vector3 own = transform()->eulerAngles();
     target->SetEulerAngles({own.x, own.y, AngleFromDown(context.LookDirection_Normalized)});
+}
+
+namespace {
+loom::Vector2 Look(const WeaponDisplayContext& context) {
+    return {context.LookDirection_Normalized.x, context.LookDirection_Normalized.y};
+}
+void SetOn(const loom::Handle<loom::GameObject>& object, bool on) {
+    if (loom::GameObject* o = object.Get()) o->SetActive(on);
+}
+}  // namespace
+
+void FollowPlayerSortingOrder::Follow(const WeaponDisplayContext& context) {
+    if (loom::render::SortingGroup* group = _targetSortingGroup.Get())
+        group->sortingOrder = DirectionHelper::IsFrontFacing(Look(context)) ? 1 : 0;
+}
+
+void FrontAndBackDisplayToggle::Follow(const WeaponDisplayContext& context) {
+    const loom::Vector2 look = Look(context);
+    loom::GameObject* flipped = _frontDisplay.Get();
+    if (loom::GameObject* back = _backDisplay.Get()) {
+        const bool front = DirectionHelper::IsFrontFacing(look);
+        SetOn(_frontDisplay, front);
+        back->SetActive(!front);
+        if (!front) flipped = back;
+    }
+    if (!_flipY || !flipped) return;
+    const loom::Vector3 scale = flipped->transform()->localScale();
+    flipped->transform()->SetLocalScale({scale.x, DirectionHelper::IsLeftFacing(look) ? 1.0f : -1.0f, scale.z});
+}
+
+void FrontBackLeftRightDisplayToggle::Follow(const WeaponDisplayContext& context) {
+    const loom::Vector2 look = Look(context);
+    const bool front = DirectionHelper::IsFrontFacing(look);
+    const bool left = DirectionHelper::IsLeftFacing(look);
+    SetOn(_frontLeftDisplay, front && left);
+    SetOn(_frontRightDisplay, front && !left);
+    SetOn(_backLeftDisplay, !front && left);
+    SetOn(_backRightDisplay, !front && !left);
 }
 
 }  // namespace Quillmoor::Weapons::Display

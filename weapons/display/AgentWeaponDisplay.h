@@ -10,6 +10,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/render/SortingGroup.h"
 #include "weapons/display/WeaponDisplay.h"
 
 namespace Quillmoor::Agents {
@@ -92,6 +93,54 @@ public:
 
     // The signed angle in degrees from straight down to `lookDirection`.
     static float AngleFromDown(loom::Vector3 lookDirection);
+
+private:
+    void Follow(const WeaponDisplayContext& context);
+};
+
+// Sorts its group in front of the character (order 1) while the look faces
+// the viewer, behind it (0) otherwise.
+class FollowPlayerSortingOrder : public loom::Component, public Core::Weapons::Display::IWeaponDisplayComponent {
+public:
+    LOOM_COMPONENT(FollowPlayerSortingOrder)
+    loom::Handle<loom::render::SortingGroup> _targetSortingGroup;
+
+    void Initialize(const WeaponDisplayContext& context) override { Follow(context); }
+    void OnRender(const WeaponDisplayContext& context) override { Follow(context); }
+
+private:
+    void Follow(const WeaponDisplayContext& context);
+};
+
+// Shows the front model while the look faces the viewer and the back one
+// otherwise; the shown one (the front one when there is no back one) is
+// flipped upside down unless the look is to the left.
+class FrontAndBackDisplayToggle : public loom::Component, public Core::Weapons::Display::IWeaponDisplayComponent {
+public:
+    LOOM_COMPONENT(FrontAndBackDisplayToggle)
+    loom::Handle<loom::GameObject> _frontDisplay;
+    loom::Handle<loom::GameObject> _backDisplay;
+    bool _flipY = true;
+
+    void Initialize(const WeaponDisplayContext& context) override { Follow(context); }
+    void OnRender(const WeaponDisplayContext& context) override { Follow(context); }
+
+private:
+    void Follow(const WeaponDisplayContext& context);
+};
+
+// Exactly one of four models is on: by facing (front or back) and side.
+class FrontBackLeftRightDisplayToggle : public loom::Component,
+                                        public Core::Weapons::Display::IWeaponDisplayComponent {
+public:
+    LOOM_COMPONENT(FrontBackLeftRightDisplayToggle)
+    loom::Handle<loom::GameObject> _frontLeftDisplay;
+    loom::Handle<loom::GameObject> _frontRightDisplay;
+    loom::Handle<loom::GameObject> _backLeftDisplay;
+    loom::Handle<loom::GameObject> _backRightDisplay;
+
+    void Initialize(const WeaponDisplayContext& context) override { Follow(context); }
+    void OnRender(const WeaponDisplayContext& context) override { Follow(context); }
 
 private:
     void Follow(const WeaponDisplayContext& context);

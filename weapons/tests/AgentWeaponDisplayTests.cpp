@@ -86,5 +86,49 @@ TEST(FollowLookDirection, TheAngleIsMeasuredFromStraightDownCounterClockwise) {
     EXPECT_NEAR(barrel->transform()->localEulerAngles().z, 180.0f, 1e-3f);
 }
 
+TEST(FacingParts, TheShownModelSortingAndFlipFollowTheLookQuadrant) {
+    loom::Engine engine;
+    auto* model = loom::GameObject::Create("Model");
+    auto made = [model](const char* name) { return loom::Handle<loom::GameObject>(loom::GameObject::Create(name, model)); };
+    auto* sorting = model->AddComponent<FollowPlayerSortingOrder>();
+    sorting->_targetSortingGroup = loom::Handle<loom::render::SortingGroup>(model->AddComponent<loom::render::SortingGroup>());
+    auto* pair = model->AddComponent<FrontAndBackDisplayToggle>();
+    pair->_frontDisplay = made("Front");
+    pair->_backDisplay = made("Back");
+    auto* frontOnly = model->AddComponent<FrontAndBackDisplayToggle>();
+    frontOnly->_frontDisplay = made("Lone");
+    frontOnly->_flipY = false;
+    auto* four = model->AddComponent<FrontBackLeftRightDisplayToggle>();
+    four->_frontLeftDisplay = made("FL");
+    four->_frontRightDisplay = made("FR");
+    four->_backLeftDisplay = made("BL");
+    four->_backRightDisplay = made("BR");
+    const struct {
+        loom::Vector3 look;
+        bool front, left;
+    } cases[] = {{{-0.6f, -0.8f, 0}, true, true},
+                 {{0.6f, -0.8f, 0}, true, false},
+                 {{-0.6f, 0.8f, 0}, false, true},
+                 {{0.6f, 0.8f, 0}, false, false}};
+    for (const auto& c : cases) {
+        WeaponDisplayContext context;
+        context.LookDirection_Normalized = c.look;
+        for (Core::Weapons::Display::IWeaponDisplayComponent* part :
+             std::initializer_list<Core::Weapons::Display::IWeaponDisplayComponent*>{sorting, pair, frontOnly, four})
+            part->OnRender(context);
+        SCOPED_TRACE(std::to_string(c.look.x) + " " + std::to_string(c.look.y));
+        EXPECT_EQ(sorting->_targetSortingGroup->sortingOrder, c.front ? 1 : 0);
+        EXPECT_EQ(pair->_frontDisplay->activeSelf(), c.front);
+        EXPECT_EQ(pair->_backDisplay->activeSelf(), !c.front);
+        loom::GameObject* shown = c.front ? pair->_frontDisplay.Get() : pair->_backDisplay.Get();
+        EXPECT_EQ(shown->transform()->localScale().y, c.left ? 1.0f : -1.0f);
+        EXPECT_EQ(frontOnly->_frontDisplay->transform()->localScale().y, 1.0f) << "no flip without _flipY";
+        EXPECT_EQ(four->_frontLeftDisplay->activeSelf(), c.front && c.left);
+        EXPECT_EQ(four->_frontRightDisplay->activeSelf(), c.front && !c.left);
+        EXPECT_EQ(four->_backLeftDisplay->activeSelf(), !c.front && c.left);
+        EXPECT_EQ(four->_backRightDisplay->activeSelf(), !c.front && !c.left);
+    }
+}
+
 }  // namespace
 }  // namespace Quillmoor::Weapons::Display

@@ -1,5 +1,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 
+#include <string>
+
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/Factions.h"
@@ -10,6 +12,7 @@
 #include "platform/engine/GameObject.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -54,8 +57,21 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_agent = loom::Handle<Agents::Agent>(&agent);
     controller->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
     controller->_services = loom::Handle<AgentWeaponServices>(services);
-    if (loom::Transform* display = root.transform()->Find("WeaponDisplay"))
+    if (loom::Transform* display = root.transform()->Find("WeaponDisplay")) {
         controller->_agentWeaponDisplay = loom::Handle<loom::Transform>(display);
+        // One rig per facing quadrant, and the collection gun's parent.
+        auto* models = display->gameObject()->AddComponent<Display::AgentWeaponDisplay>();
+        models->_agentDirection = controller->_agentDirection;
+        models->_weaponController = loom::Handle<AgentWeaponController>(controller);
+        for (size_t i = 0; i < models->_activeWeaponDisplayParents.size(); ++i) {
+            auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), display->gameObject());
+            models->_activeWeaponDisplayParents[i] = loom::Handle<loom::Transform>(rig->transform());
+        }
+        auto* gunParent = loom::GameObject::Create("CollectionGun", display->gameObject());
+        models->_collectionGunDisplayParent = loom::Handle<loom::Transform>(gunParent->transform());
+        gunParent->SetActive(false);
+        controller->_weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
+    }
     // The gear totals the agent's shots and hits read, from the weapons the
     // controller holds; its attack getter reaches the spawner with the weapon.
     auto* gear = root.AddComponent<AgentGearController>();

@@ -145,8 +145,6 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_NEAR(clientAt[0], 0.0, 1e-3);
         const std::string out2 = Read(client.out);
         EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos) << "the server built its weapon model";
-        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos)
-            << "the shot reads the agent's gear totals: " << Read(serverLog);
         EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
 
         // A killed client falls silent; the server's time-out drops it and the
@@ -154,6 +152,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         kill(client.pid, SIGKILL);
         ASSERT_TRUE(Processes::WaitExit(client, 500));
         EXPECT_TRUE(Contains(serverLog, "OnPlayerLeft: 0", 1000)) << Read(serverLog);
+        // The client's shot, on the server, read the agent's gear totals.
+        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos) << Read(serverLog);
         // Where the server last had the agent is where the client saw it rest.
         ASSERT_TRUE(Contains(serverLog, "left, its agent at", 200)) << Read(serverLog);
         const std::vector<double> serverAt =

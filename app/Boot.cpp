@@ -76,6 +76,7 @@
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::App {
@@ -318,6 +319,9 @@ void InstallBootLinks() {
     RegisterNewsScreens();
     InstallAdvertSettings();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
+    links.loadAgentData = [] {
+        Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
+    };
     RegisterFriendListLogic();
 }
 
@@ -331,6 +335,8 @@ GameInit* CreateInitialScene() {
     auto* hub = loom::GameObject::Create("MessageHub")->AddComponent<MessageHubSingleton>();
     hub->gameObject()->AddComponent<CoroutineHelper>();
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
+    // Filled once the content is up (the boot's loadAgentData link).
+    Weapons::CreateAgentDataManager();
     loom::GameObject::Create("ChatManager")->AddComponent<ChatManager>();
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them

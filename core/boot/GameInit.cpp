@@ -213,6 +213,7 @@ bool GameInit::InitializeDedicatedServer() {
 }
 
 void GameInit::OnBeforeInitAddressableLoadedEvent() {
+    if (auto& load = links().loadAgentData) load();
     if (IsServer()) ServerInit();
 }
 

@@ -88,6 +88,9 @@ public:
         // The localization tables: polled each frame, then initialised with the hub.
         std::function<bool()> localizationTablesReady;
         std::function<void(IMessageHub*)> localizationInit;
+        // Fills the agent data manager and loads what its weapons refer to,
+        // once the content is up (servers and devices alike).
+        std::function<void()> loadAgentData;
         // The device's memory in MB; the engine's figure unless a test sets it.
         std::function<int()> systemMemorySize;
         // Whether this device is the dedicated server.

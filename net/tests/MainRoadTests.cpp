@@ -131,6 +131,10 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         // The server spawns the client's player agent; the client sees it as its
         // own, walks it up for two seconds and lets it rest.
         ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
+        // Both peers hold the agent data, with what the weapons refer to loaded.
+        EXPECT_TRUE(Contains(serverLog, "LoadAgentDataManagerAsync: ", 200)) << Read(serverLog);
+        EXPECT_TRUE(Contains(serverLog, "local weapons with their assets", 10)) << Read(serverLog);
+        EXPECT_TRUE(WaitLines(client.out, "agent data loaded", 1, 200)) << Read(client.out) << Read(dir / "client.err");
         // Armed with the shipped default weapon on the server.
         EXPECT_TRUE(Contains(serverLog, "Network_SetActiveWeapon: playerID: [Player:0], BaseWeaponID: 1001", 200))
             << Read(serverLog);
@@ -140,6 +144,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_GT(clientAt[1], 1.0) << "holding W moved the agent up on the client";
         EXPECT_NEAR(clientAt[0], 0.0, 1e-3);
         const std::string out2 = Read(client.out);
+        EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos) << "the server built its weapon model";
         EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
 
         // A killed client falls silent; the server's time-out drops it and the
@@ -147,6 +152,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         kill(client.pid, SIGKILL);
         ASSERT_TRUE(Processes::WaitExit(client, 500));
         EXPECT_TRUE(Contains(serverLog, "OnPlayerLeft: 0", 1000)) << Read(serverLog);
+        // The client's shot, on the server, read the agent's gear totals.
+        EXPECT_EQ(Read(serverLog).find("Using default attack stat getter"), std::string::npos) << Read(serverLog);
         // Where the server last had the agent is where the client saw it rest.
         ASSERT_TRUE(Contains(serverLog, "left, its agent at", 200)) << Read(serverLog);
         const std::vector<double> serverAt =

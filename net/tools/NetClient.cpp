@@ -47,6 +47,7 @@
 #include "net/NetworkTemplates.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
@@ -140,6 +141,10 @@ int main(int argc, char** argv) {
     loom::GameObject::Create("Addressables")->AddComponent<Quillmoor::MyAddressables::AddressablesManager>();
     auto* hub = loom::GameObject::Create("Hub")->AddComponent<Quillmoor::MessageHubSingleton>();
     loom::GameObject::DontDestroyOnLoad(hub->gameObject());
+    // The definitions its player's weapons are built from, as the boot loads them.
+    auto* agentData = Quillmoor::Weapons::CreateAgentDataManager();
+    auto agentDataLoad =
+        Quillmoor::Weapons::LoadAgentDataManagerAsync(Quillmoor::MyAddressables::AddressablesManager::Content());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
     if (!account.empty()) {
@@ -175,7 +180,12 @@ int main(int argc, char** argv) {
         // The walk of its agent: 0 not spawned, 1 holding W, 2 released, 3 reported.
         int walk = 0;
         std::chrono::steady_clock::time_point walkStep;
+        bool saidAgentData = false;
         while (frame()) {
+            if (!saidAgentData && agentDataLoad.IsCompleted()) {
+                Say(std::string("agent data ") + (agentDataLoad.Result() ? "loaded" : "failed"));
+                saidAgentData = true;
+            }
             runner = handler->mainGame()->Runner();
             if (!runner) break;
             // The session, the team manager and this client's room player.
@@ -255,6 +265,7 @@ int main(int argc, char** argv) {
     Quillmoor::Agents::PlayerAgent::localControls = Quillmoor::Agents::PlayerAgent::ControlsSource();
     Quillmoor::Networking::GameHandler::network = nullptr;
     loom::Object::Destroy(handler->gameObject());
+    loom::Object::Destroy(agentData);
     engine.RunFrame();
     if (!account.empty()) Quillmoor::UserRuntimeData::Shutdown();
     Say("bye");

@@ -112,6 +112,7 @@ void AgentWeaponController::Local_InitLocalController() {
             return services && services->Spawner() ? services->Spawner()->GetCurrentSpawner() : nullptr;
         })
         .WithGearController(_gearController)
+        .WithWeaponDisplay([this] { return _weaponDisplay.Get(); })
         .WithInputAuthority([this] { return InputAuthorityPlayer(); })
         .WithHasInputAuthority([this] { return IsSpawned() && HasInputAuthority(); })
         .WithServices([this] { return Services(); })

@@ -49,6 +49,10 @@ class Agent;
 class AgentDirection;
 }
 
+namespace Quillmoor::Weapons::Display {
+class AgentWeaponDisplay;
+}
+
 namespace Quillmoor::Weapons {
 
 class AgentWeaponServices;
@@ -92,6 +96,8 @@ public:
     loom::Handle<Agents::AgentDirection> _agentDirection;
     loom::Handle<AgentWeaponServices> _services;
     loom::Handle<loom::Transform> _agentWeaponDisplay;
+    // The models of the held weapon (presenting peers draw them).
+    loom::Handle<Display::AgentWeaponDisplay> _weaponDisplay;
     Agents::IAgentGearController* _gearController = nullptr;
     Agents::IAgentSkillController* _skillController = nullptr;
     Agents::ISkillInputController* _skillInput = nullptr;

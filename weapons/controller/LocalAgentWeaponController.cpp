@@ -11,6 +11,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -46,6 +47,8 @@ void LocalAgentWeaponController::Local_UpdateVisualsOnlyFromActiveWeapon(
 }
 
 void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
+    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+        display->Local_OverrideWeaponDisplayInstance(_activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr);
     if (IsVisualOnly) {
         Local_UpdateActiveWeaponDisplay(true, false);
         return;
@@ -90,6 +93,12 @@ void LocalAgentWeaponController::Local_SetActiveWeaponProjectileSpawnerAttackSta
 void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled, bool isCollectionGunEnabled) {
     _local_isActiveWeaponShown = isActiveWeaponEnabled;
     _local_isCollectionGunShown = isCollectionGunEnabled;
+    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr) {
+        if (isActiveWeaponEnabled) display->Local_ShowActiveWeapon();
+        else display->Local_HideActiveWeapon();
+        if (isCollectionGunEnabled) display->Local_ShowCollectionGun();
+        else display->Local_HideCollectionGun();
+    }
     Local_OnUpdateWeaponDisplayEvent.Raise();
 }
 

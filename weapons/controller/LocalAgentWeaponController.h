@@ -28,6 +28,10 @@ class ProjectileBase;
 class ProjectileSpawner;
 }
 
+namespace Quillmoor::Weapons::Display {
+class AgentWeaponDisplay;
+}
+
 namespace Quillmoor::Weapons {
 
 class AgentWeaponServices;
@@ -50,6 +54,11 @@ public:
     }
     LocalAgentWeaponController& WithProjectileSpawner(std::function<Core::Projectiles::ProjectileSpawner*()> getter) {
         _getProjectileSpawner = std::move(getter);
+        return *this;
+    }
+    // The agent's weapon models, replaced with each weapon on presenting peers.
+    LocalAgentWeaponController& WithWeaponDisplay(std::function<Display::AgentWeaponDisplay*()> getter) {
+        _getWeaponDisplay = std::move(getter);
         return *this;
     }
     LocalAgentWeaponController& WithGearController(Agents::IAgentGearController* gear) {
@@ -116,6 +125,7 @@ private:
 
     Agents::Agent* _agent = nullptr;
     Agents::IAgentGearController* _gearController = nullptr;
+    std::function<Display::AgentWeaponDisplay*()> _getWeaponDisplay;
     std::function<Core::Projectiles::ProjectileSpawner*()> _getProjectileSpawner = [] {
         return static_cast<Core::Projectiles::ProjectileSpawner*>(nullptr);
     };

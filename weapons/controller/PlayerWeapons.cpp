@@ -1,5 +1,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 
+#include <string>
+
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/Factions.h"
@@ -10,7 +12,9 @@
 #include "platform/engine/GameObject.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/instances/WeaponInstances.h"
+#include "weapons/stats/AgentGearController.h"
 
 namespace Quillmoor::Weapons {
 
@@ -53,8 +57,38 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_agent = loom::Handle<Agents::Agent>(&agent);
     controller->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
     controller->_services = loom::Handle<AgentWeaponServices>(services);
-    if (loom::Transform* display = root.transform()->Find("WeaponDisplay"))
+    if (loom::Transform* display = root.transform()->Find("WeaponDisplay")) {
         controller->_agentWeaponDisplay = loom::Handle<loom::Transform>(display);
+        // One rig per facing quadrant, and the collection gun's parent.
+        auto* models = display->gameObject()->AddComponent<Display::AgentWeaponDisplay>();
+        models->_agentDirection = controller->_agentDirection;
+        models->_weaponController = loom::Handle<AgentWeaponController>(controller);
+        for (size_t i = 0; i < models->_activeWeaponDisplayParents.size(); ++i) {
+            auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), display->gameObject());
+            models->_activeWeaponDisplayParents[i] = loom::Handle<loom::Transform>(rig->transform());
+        }
+        auto* gunParent = loom::GameObject::Create("CollectionGun", display->gameObject());
+        models->_collectionGunDisplayParent = loom::Handle<loom::Transform>(gunParent->transform());
+        gunParent->SetActive(false);
+        controller->_weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
+    }
+    // The gear totals the agent's shots and hits read, from the weapons the
+    // controller holds; its attack getter reaches the spawner with the weapon.
+    auto* gear = root.AddComponent<AgentGearController>();
+    gear->SetAgent(&agent);
+    const loom::Handle<AgentWeaponController> held(controller);
+    AgentGearControllerDependencies weapons;
+    weapons.ActiveWeaponGetter = [held] {
+        return held ? held->Network_ActiveWeapon().Gear() : Core::Weapons::NetworkGear::Empty();
+    };
+    weapons.PrimaryWeaponGetter = [held] {
+        return held ? held->Network_PrimaryWeapon() : Core::Weapons::NetworkGear::Empty();
+    };
+    weapons.SecondaryWeaponGetter = [held] {
+        return held ? held->Network_AugmentSkillWeapon() : Core::Weapons::NetworkGear::Empty();
+    };
+    gear->InjectDependencies(std::move(weapons));
+    controller->_gearController = gear;
     // Up-left, down-left, down-right, up-right of the cat's hands.
     controller->_gunPointWeaponPositions = {{-0.3f, 0.45f, 0.0f}, {-0.3f, 0.15f, 0.0f}, {0.3f, 0.15f, 0.0f}, {0.3f, 0.45f, 0.0f}};
 }

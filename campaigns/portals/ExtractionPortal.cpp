@@ -123,7 +123,7 @@ void ExtractionPortal::PublishIndicator(bool pointAtPortal) {
     auto* hub = MessageHubSingleton::Instance();
     if (!hub) return;
     SetPortalIndicatorEvent event;
-    event.Target = pointAtPortal ? gameObject()->transform() : nullptr;
+    event.PointTarget = pointAtPortal ? gameObject()->transform() : nullptr;
     hub->Publish(event);
 }
 

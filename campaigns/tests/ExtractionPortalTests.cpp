@@ -56,7 +56,7 @@ struct ExtractionPortalTest : ZoneFixture {
             tokens[peer].push_back(hub->Subscribe<ExtractionPortalCountdownEndEvent>(
                 [this, peer](const ExtractionPortalCountdownEndEvent&) { ++ends[peer]; }));
             tokens[peer].push_back(hub->Subscribe<SetPortalIndicatorEvent>(
-                [this, peer](const SetPortalIndicatorEvent& e) { indicatorsOn[peer] += e.Target ? 1 : 0; }));
+                [this, peer](const SetPortalIndicatorEvent& e) { indicatorsOn[peer] += e.PointTarget ? 1 : 0; }));
         }
     }
 };

@@ -11,7 +11,7 @@ namespace Quillmoor::Campaigns {
 void EscapeZone::Spawned() {
     if (auto* hub = MessageHubSingleton::Instance()) {
         SetPortalIndicatorEvent event;
-        event.Target = gameObject()->transform();
+        event.PointTarget = gameObject()->transform();
         hub->Publish(event);
     }
 }

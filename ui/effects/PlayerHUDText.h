@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/hub/EventType.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -25,11 +26,6 @@ namespace Quillmoor {
 enum class HUDStatusKey : int32_t { NONE = 0, StatusHUD_EnterEnergyDepletedState = 1 };
 // A status's name, which is also its text's key in "GeneralAttributeLocalization".
 std::string ToString(HUDStatusKey key);
-
-struct SetPortalIndicatorEvent {
-    QM_EVENT(SetPortalIndicatorEvent);
-    loom::Transform* PointTarget = nullptr;  // none hides the arrow
-};
 
 class PlayerHUDText;
 

@@ -37,7 +37,7 @@ struct EnableMiniMapCameraEvent {
 // Points the HUD's indicator at a place of the map; no target hides it.
 struct SetPortalIndicatorEvent {
     QM_EVENT(SetPortalIndicatorEvent);
-    loom::Transform* Target = nullptr;
+    loom::Transform* PointTarget = nullptr;
 };
 struct UpdateEscapeZoneProgressEvent {
     QM_EVENT(UpdateEscapeZoneProgressEvent);

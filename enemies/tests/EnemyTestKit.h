@@ -1,0 +1,153 @@
+#pragma once
+// A host and a client with an enemy built from the real health component and
+// small stand-ins of the behaviour, the fade-out and the health bar, spawned
+// through the mission's character spawner.
+
+#include <map>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "agents/records/CharacterData.h"
+#include "agents/tests/AgentTestKit.h"
+#include "enemies/components/CharacterHealth.h"
+
+namespace Quillmoor::Enemies::testing {
+
+using namespace Agents::testing;
+
+// What a peer's bar was asked to show.
+class TestHealthBar final : public loom::Component, public IHealthBar {
+public:
+    LOOM_COMPONENT(TestHealthBar)
+    std::vector<int32_t> popups;
+    int effects = 0;
+    int32_t shownHP = -1;
+    void Local_Init() override {}
+    void Local_Reset() override {}
+    void Local_SetHealthBar(int32_t current, int32_t) override { shownHP = current; }
+    void Local_DamagePopup(int32_t value, EAttribute) override { popups.push_back(value); }
+    void Local_DamageEffect() override { ++effects; }
+};
+
+class TestFadeOut final : public Recording<Agents::ICharacterFadeOutEffect> {
+public:
+    TestFadeOut() : Recording("FadeOut") {}
+    bool fadeOnDeath = true;
+    int started = 0;
+    bool FadeOutOnDeath() const override { return fadeOnDeath; }
+    float DefaultFadeOutDuration() const override { return 1.5f; }
+    void StartFadeOut() override { ++started; }
+};
+
+class TreeBehavior final : public Recording<Agents::ICharacterBehavior> {
+public:
+    TreeBehavior() : Recording("Behavior") {}
+    bool deathSequence = false;
+    std::map<std::string, int32_t, std::less<>> ints;
+    std::map<std::string, bool, std::less<>> bools;
+    Agents::AgentList targets;
+    bool Server_TryToggleBehaviorTree(bool) override { return true; }
+    bool Network_IsSpawning() const override { return false; }
+    bool IsFollowingPlayer() const override { return false; }
+    Agents::AgentList* Server_TryGetAgentListVariable(std::string_view name) override {
+        return name == "TargetAgents" ? &targets : nullptr;
+    }
+    bool Server_TrySetBoolVariable(std::string_view name, bool value) override {
+        bools[std::string(name)] = value;
+        return true;
+    }
+    bool Server_TrySetIntVariable(std::string_view name, int32_t value) override {
+        ints[std::string(name)] = value;
+        return true;
+    }
+    bool HasDeathSequence() const override { return deathSequence; }
+};
+
+inline constexpr const char* kEnemy = "EnemiesTest.Enemy";
+
+// The enemy's definition: 120 HP, 7 experience, no defence.
+struct EnemyAssets final : loom::AssetResolver {
+    Agents::CharacterData data;
+    Agents::CharacterBaseStat stat;
+    Agents::CharacterHealthData health;
+    EnemyAssets() {
+        stat.ExpDrop = 7;
+        health.MaxHP = 120;
+        data._characterID = "e01";
+        data._characterName = "Thornback";
+        data._baseStat = loom::AssetRef<Agents::CharacterBaseStat>("stat");
+        data._characterDataComponents = {loom::AssetRef<Agents::CharacterDataComponent>("health")};
+    }
+    void* Resolve(std::type_index type, std::string_view key) override {
+        if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
+        if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
+        return nullptr;
+    }
+    static EnemyAssets& Shared() {
+        static EnemyAssets assets;
+        return assets;
+    }
+};
+
+inline void RegisterEnemyTemplate() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(kEnemy)) return;
+    registry.Register(kEnemy, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        auto* health = root.AddComponent<CharacterHealth>();
+        health->_healthBar = root.AddComponent<TestHealthBar>();
+        root.AddComponent<TestFadeOut>();
+        root.AddComponent<TreeBehavior>();
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
+}
+
+// A damage record whose formula result is exactly `damage` against a
+// character without defence or negation.
+inline DamageActionData Hit(int32_t damage, EAttribute attribute = EAttribute::Strength) {
+    DamageActionData data;
+    data.FinalPotency = damage;
+    data.FinalDamageMultiplier = 1.0f;
+    data.MainAttribute = attribute;
+    data.WeaponDamageType = EWeaponDamageType::Bullet;
+    return data;
+}
+
+struct EnemyPeers : DevicesFixture {
+    void SetUp() override {
+        // Each device has its own resolver.
+        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        RegisterEnemyTemplate();
+        StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
+        Spawn(0, kGlobal);
+        devices->RunFrames(10);
+        TakeLog(0);
+        TakeLog(1);
+    }
+
+    CharacterAgent* SpawnEnemy(std::shared_ptr<Agents::AgentSpawnData> request = nullptr) {
+        auto in = devices->Enter(0);
+        if (!request) request = std::make_shared<Agents::AgentSpawnData>();
+        CharacterAgent* agent = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kEnemy, request);
+        if (agent) id = agent->object()->id();
+        return agent;
+    }
+    template <class T>
+    T* On(size_t peer) {
+        auto in = devices->Enter(peer);
+        loom::net::NetworkObject* object = peers[peer].runner->FindObject(id);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+    // Runs `body` inside the peer's device.
+    template <class F>
+    void At(size_t peer, F&& body) {
+        auto in = devices->Enter(peer);
+        body();
+    }
+    loom::net::NetworkId id{};
+};
+
+}  // namespace Quillmoor::Enemies::testing

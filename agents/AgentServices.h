@@ -126,6 +126,7 @@ public:
     virtual bool Server_TrySetBoolVariable(std::string_view name, bool value) = 0;
     // Sets the tree's integer variable of that name; false when it has none.
     virtual bool Server_TrySetIntVariable(std::string_view, int32_t) { return false; }
+    virtual bool Server_TrySetFloatVariable(std::string_view, float) { return false; }
     // Whether the tree plays a death sequence whose end despawns the character.
     virtual bool HasDeathSequence() const { return false; }
 };

@@ -11,6 +11,8 @@
 #include "agents/records/CharacterData.h"
 #include "agents/tests/AgentTestKit.h"
 #include "enemies/components/CharacterHealth.h"
+#include "enemies/components/CharacterKnockback.h"
+#include "enemies/components/CharacterMovement.h"
 
 namespace Quillmoor::Enemies::testing {
 
@@ -65,6 +67,8 @@ public:
 };
 
 inline constexpr const char* kEnemy = "EnemiesTest.Enemy";
+// The same with a body, a path agent, avoidance, movement and knockback.
+inline constexpr const char* kWalker = "EnemiesTest.Walker";
 
 // The enemy's definition: 120 HP, 7 experience, no defence.
 struct EnemyAssets final : loom::AssetResolver {
@@ -103,6 +107,19 @@ inline void RegisterEnemyTemplate() {
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
     });
+    registry.Register(kWalker, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<loom::physics::Rigidbody2D>();
+        root.AddComponent<loom::pathfinding::PathAgent>();
+        root.AddComponent<loom::pathfinding::LocalAvoidance>();
+        root.AddComponent<CharacterHealth>();
+        root.AddComponent<CharacterMovement>();
+        root.AddComponent<CharacterKnockback>();
+        root.AddComponent<TreeBehavior>();
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
 }
 
 // A damage record whose formula result is exactly `damage` against a
@@ -128,10 +145,10 @@ struct EnemyPeers : DevicesFixture {
         TakeLog(1);
     }
 
-    CharacterAgent* SpawnEnemy(std::shared_ptr<Agents::AgentSpawnData> request = nullptr) {
+    CharacterAgent* SpawnEnemy(std::shared_ptr<Agents::AgentSpawnData> request = nullptr, const char* name = kEnemy) {
         auto in = devices->Enter(0);
         if (!request) request = std::make_shared<Agents::AgentSpawnData>();
-        CharacterAgent* agent = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kEnemy, request);
+        CharacterAgent* agent = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(name, request);
         if (agent) id = agent->object()->id();
         return agent;
     }

@@ -13,6 +13,7 @@
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterKnockback.h"
 #include "enemies/components/CharacterMovement.h"
+#include "enemies/components/CharacterPresentation.h"
 
 namespace Quillmoor::Enemies::testing {
 
@@ -69,6 +70,8 @@ public:
 inline constexpr const char* kEnemy = "EnemiesTest.Enemy";
 // The same with a body, a path agent, avoidance, movement and knockback.
 inline constexpr const char* kWalker = "EnemiesTest.Walker";
+// With the real facing and fade-out: a sprite and a bar child kept readable.
+inline constexpr const char* kShown = "EnemiesTest.Shown";
 
 // The enemy's definition: 120 HP, 7 experience, no defence.
 struct EnemyAssets final : loom::AssetResolver {
@@ -103,6 +106,18 @@ inline void RegisterEnemyTemplate() {
         health->_healthBar = root.AddComponent<TestHealthBar>();
         root.AddComponent<TestFadeOut>();
         root.AddComponent<TreeBehavior>();
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
+    registry.Register(kShown, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<CharacterHealth>();
+        auto* sprite = loom::GameObject::Create("Sprite", &root)->AddComponent<loom::render::SpriteRenderer>();
+        sprite->SetColor({1.0f, 0.5f, 0.5f, 1.0f});
+        root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
+        auto* flip = root.AddComponent<CharacterFlip>();
+        flip->_excludedTransforms = {loom::GameObject::Create("Bar", &root)->transform()};
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);

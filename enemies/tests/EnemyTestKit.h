@@ -10,6 +10,7 @@
 
 #include "agents/records/CharacterData.h"
 #include "agents/tests/AgentTestKit.h"
+#include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterKnockback.h"
 #include "enemies/components/CharacterMovement.h"
@@ -72,6 +73,17 @@ inline constexpr const char* kEnemy = "EnemiesTest.Enemy";
 inline constexpr const char* kWalker = "EnemiesTest.Walker";
 // With the real facing and fade-out: a sprite and a bar child kept readable.
 inline constexpr const char* kShown = "EnemiesTest.Shown";
+// With the real behaviour driver over a tree declaring "HP", "MovementSpeed"
+// and "IsHostile", and two external trees.
+inline constexpr const char* kThinker = "EnemiesTest.Thinker";
+
+inline std::shared_ptr<const loom::bt::TreeAsset> TestTree(const std::string& name, const std::string& extra = "") {
+    auto load = loom::bt::TreeAsset::FromString(
+        R"({"name": ")" + name + R"(", "variables": [{"name": "HP", "type": "Int"}, {"name": "MovementSpeed", "type": "Float"},
+            {"name": "IsHostile", "type": "Bool"})" + extra + R"(], "root": {"task": "Idle"}})");
+    EXPECT_TRUE(load) << load.error;
+    return load.asset;
+}
 
 // The enemy's definition: 120 HP, 7 experience, no defence.
 struct EnemyAssets final : loom::AssetResolver {
@@ -118,6 +130,17 @@ inline void RegisterEnemyTemplate() {
         root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
         auto* flip = root.AddComponent<CharacterFlip>();
         flip->_excludedTransforms = {loom::GameObject::Create("Bar", &root)->transform()};
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
+    registry.Register(kThinker, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<CharacterHealth>();
+        root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree("Thinker"));
+        auto* behavior = root.AddComponent<CharacterBehavior>();
+        behavior->_externalBehaviorTrees = {TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
+                                            TestTree("Night_q7_b")};
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);

@@ -98,6 +98,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
+    if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
 }
 
 void RegisterAgentTemplates() {
@@ -115,6 +116,7 @@ void RegisterAgentTemplates() {
         AgentManager::Reset();
         if (auto* runtime = session.gameObject()->GetComponent<Networking::SessionRuntimeData>())
             runtime->Local_Init();
+        if (RoomResetExtension && session.runner()) RoomResetExtension(*session.runner());
     });
     RegisterInteractTemplates();
     auto& registry = loom::TemplateRegistry::Instance();

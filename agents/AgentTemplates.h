@@ -10,6 +10,9 @@ namespace loom {
 class GameObject;
 class Scene;
 }
+namespace loom::net {
+class NetworkRunner;
+}
 
 namespace Quillmoor::Agents {
 
@@ -39,6 +42,12 @@ class PlayerAgent;
 // What the hit layer adds to a player's hitbox object (its callbacks and
 // receivers), installed at start-up; none until then.
 inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerHitboxExtension;
+// What the weapons layer adds to a player's root (its weapon controller and
+// services), installed at start-up after the hit layer's; none until then.
+inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWeaponExtension;
+// What the layers above add to a room's reset into another round or map
+// (the item ledger of the inventory layer); none until installed.
+inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;
 
 // Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
 // the player manager, with the step that spawns the players on the state

@@ -151,16 +151,18 @@ struct ToggleReviveUIEvent {
 };
 
 // A minimap marker hands the minimap its zoom and toggle callbacks, and
-// takes them back when it goes.
+// takes them back when it goes; `Owner` tells whose callbacks to take back.
 struct RegisterMiniMapCallback {
     QM_EVENT(RegisterMiniMapCallback);
     std::function<void(float)> OnCameraZoomInOut;
     std::function<void(bool)> OnToggleMiniMap;
+    const void* Owner = nullptr;
 };
 struct UnregisterMiniMapCallback {
     QM_EVENT(UnregisterMiniMapCallback);
     std::function<void(float)> OnCameraZoomInOut;
     std::function<void(bool)> OnToggleMiniMap;
+    const void* Owner = nullptr;
 };
 
 }  // namespace Quillmoor::Agents

@@ -17,7 +17,9 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/revive/AgentReviveControllers.h"
+#include "inventory/HudItemLinks.h"
 #include "inventory/PlayerItemLinks.h"
+#include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -73,6 +75,7 @@
 #include "platform/ui/UIPackage.h"
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
+#include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::App {
@@ -216,6 +219,10 @@ void InstallPlayerLinks() {
     PlayerAgent::onPausePressed = [] { UIToggleMediator::ToggleOn(EUIToggle::GameSettings); };
     // Item use reads this device's inventory; used items ask the local player character.
     Inventory::InstallPlayerItemLinks();
+    // In a mission the state authority counts every player's item uses.
+    Inventory::InstallRoundItemLedger();
+    // The mission screen's use-item button shows the first fruit stack.
+    Inventory::InstallHudItemLinks();
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
     AdsRewardsManager::startLocalPlayerBeingRevived =
@@ -256,6 +263,8 @@ void InstallBootLinks() {
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();
     Core::Projectiles::InstallPlayerHitboxReceivers();
+    // The players' weapon controller and services.
+    Weapons::InstallPlayerWeaponController();
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/player/PlayerManager.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "backend/player/UserRuntimeData.h"
@@ -210,6 +211,11 @@ void InventoryManager::Local_SwapWeaponItem(const std::string& inventoryID, int3
     };
     target->SwapDragItem(0, copy(from));
     target->UpdateInventoryItemUI(0);
+    // The weapon now first in the target is the local player's.
+    if (const ItemDataSO* equipped = target->SlotAt(0) ? target->SlotAt(0)->ItemData() : nullptr) {
+        Agents::Agent* local = Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+        equipped->Network_TriggerItemUsage(EItemUsageType::Equip, local);
+    }
     source->SwapDragItem(inventoryIndex, copy(former));
     source->UpdateInventoryItemUI(inventoryIndex);
 }

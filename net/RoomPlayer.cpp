@@ -80,6 +80,15 @@ RoomPlayer::RoomPlayer()
                                    }),
       rpcClientUpdateFruits(this, "RPC_ClientUpdateFruits", S::InputAuthority, T::StateAuthority,
                             [this](const std::vector<NetworkItem>& fruits) {
+                                auto counted = serverFruitCount && runner()
+                                                   ? serverFruitCount(*runner(), inputAuthority())
+                                                   : std::nullopt;
+                                if (counted) {
+                                    _serverFruits.clear();
+                                    for (const auto& [id, amount] : *counted) _serverFruits[id].quantity = amount;
+                                    _updatedFruitData = true;
+                                    return;
+                                }
                                 for (const auto& fruit : fruits) {
                                     ResourceInventoryItemQuantity quantity;
                                     quantity.quantity = fruit.amount;

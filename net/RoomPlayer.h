@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,11 @@ public:
     bool FetchedGameStartAPI() const { return _fetchedGameStartAPI; }
     bool UpdatedFruitData() const { return _updatedFruitData; }
     const std::map<std::string, ResourceInventoryItemQuantity>& Server_Fruits() const { return _serverFruits; }
+    // The state authority's own count of a player's fruit in this round,
+    // when it keeps one (the item layer installs it): the stored fruits are
+    // then that count, whatever the player's peer reports.
+    static inline std::function<std::optional<std::map<std::string, int32_t>>(loom::net::NetworkRunner&, PlayerRef)>
+        serverFruitCount;
 
     // Calls of the other subsystems.
     void RPC_SetLoadingPercentage(int32_t percentage) { rpcSetLoadingPercentage(percentage); }

@@ -54,7 +54,7 @@ void AgentMiniMap::OnAgentSpawned(bool hasInputAuthority) {
     }
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(RegisterMiniMapCallback{[this](float z) { OnCameraZoomInOut(z); },
-                                             [this](bool on) { OnToggleMiniMap(on); }});
+                                             [this](bool on) { OnToggleMiniMap(on); }, this});
 }
 
 void AgentMiniMap::OnAgentDespawned() {
@@ -66,7 +66,7 @@ void AgentMiniMap::OnAgentDespawned() {
     _health = nullptr;
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(UnregisterMiniMapCallback{[this](float z) { OnCameraZoomInOut(z); },
-                                               [this](bool on) { OnToggleMiniMap(on); }});
+                                               [this](bool on) { OnToggleMiniMap(on); }, this});
     transform()->SetLocalScale(_originalScale);
 }
 

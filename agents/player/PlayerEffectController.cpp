@@ -1,5 +1,8 @@
 #include "agents/player/PlayerEffectController.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "agents/Agent.h"
 #include "agents/AgentDirection.h"
 #include "agents/AgentServices.h"
@@ -39,7 +42,7 @@ PlayerEffectController::PlayerEffectController()
           this, "RPC_TEMPORARY_TriggerItemUsageEffect", kItemCallers, RpcTargets::StateAuthority,
           [this](const loom::net::RpcInfo&, const std::string& itemID, EItemUsageType type) {
               const ItemUseDecision decision =
-                  decideItemUse ? decideItemUse(inputAuthority(), itemID, type) : ItemUseDecision{};
+                  decideItemUse && runner() ? decideItemUse(*runner(), inputAuthority(), itemID, type) : ItemUseDecision{};
               if (decision.applied && catalogue.itemUsageEffects)
                   Network_TriggerEffect(catalogue.itemUsageEffects(itemID, type));
               RPC_ItemUsageAnswered(itemID, decision.applied, decision.remaining);
@@ -56,6 +59,22 @@ PlayerEffectController::PlayerEffectController()
                                     return;
                                 }
                             }),
+      RPC_HandOverUsableItems(
+          this, "RPC_HandOverUsableItems", RpcSources::InputAuthority, RpcTargets::StateAuthority,
+          [this](const loom::net::RpcInfo&, const std::vector<std::string>& ids, const std::vector<int32_t>& counts) {
+              if (ids.size() != counts.size()) {
+                  Logger::LogWarning("PlayerEffectController: a hand-over of items with " + std::to_string(ids.size()) +
+                                     " ids and " + std::to_string(counts.size()) + " counts; ignored");
+                  return;
+              }
+              UsableItems items;
+              for (size_t i = 0; i < ids.size(); ++i) {
+                  if (counts[i] < 1 || ids[i].empty()) continue;
+                  auto& count = items[ids[i]];
+                  count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(count) + counts[i], INT32_MAX));
+              }
+              if (receiveItemHandOver && runner()) receiveItemHandOver(*runner(), inputAuthority(), items);
+          }),
       RPC_TEMPORARY_OnStartUseItem(this, "RPC_TEMPORARY_OnStartUseItem", kItemCallers, RpcTargets::StateAuthority,
                                    [this](const loom::net::RpcInfo&, const std::string& itemID) {
                                        _network_TEMPORARY_isUsingItem = true;
@@ -92,6 +111,15 @@ void PlayerEffectController::Spawned() {
     _local_effectAccumulativeCount = 0;
     _local_context = std::make_unique<Context>(runner(), _agent, runner() ? static_cast<float>(runner()->tick()) : 0.0f);
     if (!HasInputAuthority()) return;
+    if (localUsableItems) {
+        std::vector<std::string> ids;
+        std::vector<int32_t> counts;
+        for (const auto& [id, count] : localUsableItems()) {
+            ids.push_back(id);
+            counts.push_back(count);
+        }
+        RPC_HandOverUsableItems(ids, counts);
+    }
     if (auto* hub = MessageHubSingleton::Instance())
         _tokenList.push_back(hub->Subscribe<Quillmoor::UseItemLocalEvent>([this](const Quillmoor::UseItemLocalEvent& e) {
             if (e.IsUsing)

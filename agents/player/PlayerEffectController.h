@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,15 +82,24 @@ public:
     static inline EffectCatalogue catalogue;
 
     // The state authority's decision on a use of an item by the agent's
-    // player (the item ledger's, which the inventory layer installs):
-    // whether it applies, and how many of the item the authority still holds
-    // for that player (-1: it keeps no count). Unset, every use applies.
+    // player on that runner (the item ledger's, which the inventory layer
+    // installs): whether it applies, and how many of the item the authority
+    // still holds for that player (-1: it keeps no count). Unset, every use
+    // applies.
     struct ItemUseDecision {
         bool applied = true;
         int32_t remaining = -1;
     };
-    static inline std::function<ItemUseDecision(loom::net::PlayerRef, const std::string& itemID, EItemUsageType)>
+    static inline std::function<ItemUseDecision(loom::net::NetworkRunner&, loom::net::PlayerRef,
+                                                const std::string& itemID, EItemUsageType)>
         decideItemUse;
+    // The player's usable items on its own device (item id, count), handed
+    // over to the state authority once when the player's character spawns;
+    // the inventory layer installs both ends. Unset, nothing is handed over.
+    using UsableItems = std::map<std::string, int32_t>;
+    static inline std::function<UsableItems()> localUsableItems;
+    static inline std::function<void(loom::net::NetworkRunner&, loom::net::PlayerRef, const UsableItems&)>
+        receiveItemHandOver;
     using ItemUseAnswer = std::function<void(bool applied, int32_t remaining)>;
     // This device's player asks for an item's usage; `answered` runs here
     // with the state authority's decision, answers in the order asked.
@@ -99,6 +109,9 @@ public:
     loom::net::Rpc<std::string, EItemUsageType> RPC_TEMPORARY_TriggerItemUsageEffect;
     // The decision, to the player's own device.
     loom::net::Rpc<std::string, bool, int32_t> RPC_ItemUsageAnswered;
+    // The player's usable items, ids and counts side by side, from its own
+    // device to the state authority.
+    loom::net::Rpc<std::vector<std::string>, std::vector<int32_t>> RPC_HandOverUsableItems;
     loom::net::Rpc<std::string> RPC_TEMPORARY_OnStartUseItem;
     loom::net::Rpc<> RPC_TEMPORARY_OnStopUseItem;
 

@@ -66,6 +66,7 @@ struct PlayerEffects : DevicesFixture {
     void TearDown() override {
         PlayerEffectController::catalogue = {};
         PlayerEffectController::decideItemUse = nullptr;
+        PlayerEffectController::receiveItemHandOver = nullptr;
     }
     PlayerEffectController* Spawn(loom::net::PlayerRef owner, loom::net::NetworkId& id) {
         auto in = devices->Enter(0);
@@ -142,16 +143,21 @@ TEST_F(PlayerEffects, AClientCannotUseItemsOnAnotherPlayer) {
     }
     Spawn(hostPlayer, id);
     devices->RunFrames(20);
+    int handedOver = 0;
+    PlayerEffectController::receiveItemHandOver = [&](loom::net::NetworkRunner&, loom::net::PlayerRef,
+                                                      const PlayerEffectController::UsableItems&) { ++handedOver; };
     {
         auto in = devices->Enter(1);
         loom::ScopedLogCapture log;
         On(1, id)->RPC_TEMPORARY_OnStartUseItem("fruit");
         On(1, id)->RPC_TEMPORARY_TriggerItemUsageEffect("fruit", EItemUsageType::Use);
+        On(1, id)->RPC_HandOverUsableItems({"fruit"}, {9});
     }
     devices->RunFrames(20);
     auto in = devices->Enter(0);
     EXPECT_FALSE(On(0, id)->TEMPORARY_IsUsingItem());
     for (auto& e : effects) EXPECT_EQ(e.simulated, 0);
+    EXPECT_EQ(handedOver, 0) << "nobody hands items over for another player";
 }
 
 TEST_F(PlayerEffects, TheHostsDecisionOnAnItemUseReachesTheAskingDeviceInOrder) {
@@ -167,7 +173,8 @@ TEST_F(PlayerEffects, TheHostsDecisionOnAnItemUseReachesTheAskingDeviceInOrder) 
     // second is refused.
     int held = 1;
     std::vector<loom::net::PlayerRef> askedFor;
-    PlayerEffectController::decideItemUse = [&](loom::net::PlayerRef player, const std::string&, EItemUsageType) {
+    PlayerEffectController::decideItemUse = [&](loom::net::NetworkRunner&, loom::net::PlayerRef player,
+                                                const std::string&, EItemUsageType) {
         askedFor.push_back(player);
         if (held < 1) return PlayerEffectController::ItemUseDecision{false, 0};
         --held;

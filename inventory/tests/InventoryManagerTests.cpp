@@ -153,6 +153,66 @@ TEST_F(Manager, DragsMoveStackObjectsAndACancelMergesWhenTheSourceWasFilled) {
     EXPECT_EQ(log.events.back(), "Drag::0");
 }
 
+TEST_F(Manager, OnChainItemsAreRebuiltFromTheirReferencesWithEveryListUpdate) {
+    manager->onChainIdItemReferences = {{"chain-a", A}, {"chain-b", B}, {"chain-a", C}};
+    auto onChain = [this] {
+        std::vector<std::string> out;
+        for (const auto& s : manager->OnChainItems())
+            out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()) + "/" + std::to_string(s->MaxAmount()));
+        return out;
+    };
+    APIInventorySchemaV2 d;
+    d.on_chain_inventory = std::map<std::string, int32_t>{{"chain-a", 3}, {"chain-b", -2}, {"unknown", 4}};
+    Update({InventoryType::on_chain_inventory}, d);
+    EXPECT_TRUE(manager->OnChainItems().empty()) << "no lists or resources in the update: nothing changes";
+
+    d.resource_inventories.emplace();
+    Update({InventoryType::resource_inventories, InventoryType::on_chain_inventory}, d);
+    EXPECT_EQ(onChain(), (std::vector<std::string>{"A3/2147483647"}))
+        << "the first reference wins; a negative count and an id without a reference are skipped";
+
+    d.on_chain_inventory = std::map<std::string, int32_t>{{"chain-b", 7}};
+    Update({InventoryType::resource_inventories, InventoryType::on_chain_inventory}, d);
+    EXPECT_EQ(onChain(), (std::vector<std::string>{"B7/2147483647"})) << "rebuilt, not appended";
+    Update({InventoryType::resource_inventories}, d);
+    EXPECT_EQ(onChain(), (std::vector<std::string>{"B7/2147483647"})) << "kept when the update does not name them";
+}
+
+TEST_F(Manager, AWeaponSwapExchangesCopiesWithTheTargetsFirstSlotAndAnnouncesBoth) {
+    struct Equip final : EffectSO {
+        int triggered = 0;
+        void Network_OnTrigger(IEffectContext&) override { ++triggered; }
+    } equip;
+    resolver.assets["equip-effect"] = &equip;
+    A->_itemUsages.push_back(ItemUsage{EItemUsageType::Equip, {loom::AssetRef<EffectSO>("equip-effect")}});
+    backpack->AddNewItemByIndex(A, 4, 2);
+    toolbar->AddNewItemByIndex(B, 1, 0);
+    const StackSlot before = backpack->SlotAt(2);
+    log.events.clear();
+    manager->Local_SwapWeaponItem("Backpack", 2, "Toolbar");
+    EXPECT_EQ(Slots(*toolbar)[0], "A4");
+    EXPECT_EQ(Slots(*backpack)[2], "B1");
+    EXPECT_NE(toolbar->SlotAt(0), before) << "a copy, not the same stack object";
+    EXPECT_EQ(toolbar->SlotAt(0)->MaxAmount(), A->StackAmountMax());
+    EXPECT_EQ(log.Count("Slot:Toolbar:0"), 1u);
+    EXPECT_EQ(log.Count("Slot:Backpack:2"), 1u);
+    EXPECT_EQ(equip.triggered, 1) << "the weapon now first is equipped";
+
+    // Into an empty first slot the source is left empty; an empty source,
+    // or a list that does not exist, changes nothing.
+    toolbar->RemoveItemByIndex(0);
+    manager->Local_SwapWeaponItem("Backpack", 2, "Toolbar");
+    EXPECT_EQ(Slots(*toolbar)[0], "B1");
+    EXPECT_EQ(Slots(*backpack)[2], "-");
+    const auto lists = std::make_pair(Slots(*backpack), Slots(*toolbar));
+    log.events.clear();
+    manager->Local_SwapWeaponItem("Backpack", 2, "Toolbar");
+    manager->Local_SwapWeaponItem("Backpack", 0, "Nowhere");
+    EXPECT_EQ(std::make_pair(Slots(*backpack), Slots(*toolbar)), lists);
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(equip.triggered, 1) << "B has no equip usage; nothing moved after it";
+}
+
 TEST_F(Manager, AnInstantFruitIsEatenAtOnceAndAnEmptyOneIsRefused) {
     manager->AddItemToResourceInventory("FRUIT_Instant", 3);
     EXPECT_TRUE(manager->Local_TryUseSelectedFruit(true, nullptr));

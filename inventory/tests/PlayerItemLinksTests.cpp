@@ -5,9 +5,11 @@
 // fruit comes back).
 
 #include "agents/player/PlayerAgent.h"
+#include "inventory/HudItemLinks.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/tests/InventoryTestSupport.h"
+#include "ui/hud/HudServices.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -65,6 +67,30 @@ TEST_F(PlayerItemLinks, WithoutALocalPlayerTheEffectIsRefusedAndTheFruitComesBac
     manager->AddItemToResourceInventory("FRUIT_Instant", 2);
     EXPECT_TRUE(fruit->Local_TryUseSelectedFruit(true, nullptr));
     EXPECT_EQ(fruit->FirstFruitStackAmount(), 2) << "nobody to apply it: given back";
+}
+
+TEST_F(PlayerItemLinks, TheUseItemButtonShowsTheFirstFruitStackAndHearsEveryChange) {
+    Inventory::InstallHudItemLinks();
+    auto& hud = HudServices::Current();
+    EXPECT_EQ(hud.useItemContent(), std::nullopt) << "no inventory on this device";
+    StartInventory();
+    Instant->_displayIcon = loom::AssetRef<loom::render::Sprite>("Icons/FRUIT_Instant");
+    manager->AddItemToResourceInventory("FRUIT_Instant", 2);
+    manager->AddItemToResourceInventory("FRUIT_Timed", 5);
+    auto content = hud.useItemContent();
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->iconUrl, "Icons/FRUIT_Instant");
+    EXPECT_EQ(content->amount, 2);
+
+    int changes = 0;
+    SubscriptionToken token = hud.subscribeUseItemChanged(hub->GetMessageHub(), [&changes] { ++changes; });
+    FakeItemEffects effects;
+    Inventory::LocalPlayerItemEffects::Instance = &effects;
+    EXPECT_TRUE(fruit->Local_TryUseSelectedFruit(true, nullptr));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(hud.useItemContent()->amount, 1);
+    hub->Unsubscribe(token);
+    HudServices::Reset();
 }
 
 }  // namespace

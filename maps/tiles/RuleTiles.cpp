@@ -31,8 +31,15 @@ uint32_t BetterRandomRuleTile::CellHash(Vector3Int cell) {
 
 loom::Color BetterRandomRuleTile::GetRandomColor(Vector3Int cell) const {
     if (RandomColors.empty()) return loom::Color::white();
-    const float v = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(
-        static_cast<int32_t>(CellHash(cell) >> 1));
+    return RandomColorOf(CellHash(cell));
+}
+
+loom::Color BetterRandomRuleTile::RandomColorOf(uint32_t cellHash) const {
+    if (RandomColors.empty()) return loom::Color::white();
+    // One colour (the minimap's fog tint) needs no draw: the pick below is 0.
+    if (RandomColors.size() == 1) return RandomColors.front();
+    const float v =
+        Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(static_cast<int32_t>(cellHash >> 1));
     const auto n = static_cast<int32_t>(RandomColors.size());
     const int32_t i = std::clamp(static_cast<int32_t>(v * static_cast<float>(n)), 0, n - 1);
     return RandomColors[static_cast<size_t>(i)];
@@ -40,11 +47,20 @@ loom::Color BetterRandomRuleTile::GetRandomColor(Vector3Int cell) const {
 
 void BetterRandomRuleTile::GetTileData(Vector3Int cell, const loom::tilemap::ITilemap& tilemap,
                                        loom::tilemap::TileData& data) const {
-    RuleTile::GetTileData(cell, tilemap, data);
+    // The rule tile's answer, with a random rule's sprite and tint taken from
+    // the cell's hash instead; the rule is matched and the hash made once.
+    Tile::GetTileData(cell, tilemap, data);
     const Rule* rule = MatchingRule(cell, tilemap);
-    if (!rule || rule->output != OutputSprite::Random || rule->sprites.empty()) return;
-    data.sprite = rule->sprites[(CellHash(cell) >> 1) % rule->sprites.size()];
-    data.color = GetRandomColor(cell);
+    if (!rule) return;
+    data.colliderType = rule->colliderType;
+    if (rule->output == OutputSprite::Random && !rule->sprites.empty()) {
+        const uint32_t hash = CellHash(cell);
+        data.sprite = rule->sprites[(hash >> 1) % rule->sprites.size()];
+        data.color = RandomColorOf(hash);
+        return;
+    }
+    if (!rule->sprites.empty()) data.sprite = rule->sprites.front();
+    data.color = rule->color;
 }
 
 void BetterRandomRuleTile::RefreshTile(Vector3Int cell, const loom::tilemap::ITilemap& tilemap) const {

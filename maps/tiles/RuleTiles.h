@@ -49,6 +49,9 @@ public:
     // white when there are none.
     loom::Color GetRandomColor(loom::Vector3Int cell) const;
     void SetColor(const std::vector<loom::Color>& colors) { RandomColors = colors; }
+
+private:
+    loom::Color RandomColorOf(uint32_t cellHash) const;
 };
 
 }  // namespace Quillmoor::Maps

@@ -131,6 +131,9 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         // The server spawns the client's player agent; the client sees it as its
         // own, walks it up for two seconds and lets it rest.
         ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
+        // Armed with the shipped default weapon on the server.
+        EXPECT_TRUE(Contains(serverLog, "Network_SetActiveWeapon: playerID: [Player:0], BaseWeaponID: 1001", 200))
+            << Read(serverLog);
         ASSERT_TRUE(WaitLines(client.out, "rollbacks", 1, 500)) << Read(client.out) << Read(dir / "client.err");
         const std::vector<double> clientAt = Numbers(Read(client.out), "agent at ", "%lf %lf");
         ASSERT_EQ(clientAt.size(), 2u) << Read(client.out);

@@ -20,7 +20,8 @@
 // has spawned, "agent spawned", then its scripted keyboard holds W for two
 // seconds ("released W") and, with the agent at rest, "agent at X Y" (its
 // position) and "rollbacks N" (how often it reconciled with the server);
-// then "bye".
+// then it clicks the fire button once and says "fired N with ID" (the shots
+// its agent's weapon confirmed, and the weapon's id); then "bye".
 
 #include <chrono>
 #include <csignal>
@@ -44,6 +45,9 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
@@ -97,6 +101,8 @@ int main(int argc, char** argv) {
     // The player's object as the server builds it: its hitbox receivers and
     // buffs are networked words of the agent.
     Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
+    Quillmoor::Weapons::RegisterWeaponDefinitionTypes();
+    Quillmoor::Weapons::InstallPlayerWeaponController();
     Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
@@ -200,7 +206,7 @@ int main(int argc, char** argv) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
             }
-            if (scene != "GameScene" || walk == 3) continue;
+            if (scene != "GameScene" || walk == 5) continue;
             using Quillmoor::Agents::PlayerManager;
             auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
                                                              PlayerManager::Instance()->LocalPlayer.Get())
@@ -226,7 +232,20 @@ int main(int argc, char** argv) {
                 std::snprintf(line, sizeof line, "agent at %.4f %.4f", at.x, at.y);
                 Say(line);
                 Say("rollbacks " + std::to_string(runner->stats().rollbacks));
+                // One click of the fire button.
+                keyboard.Press("<Mouse>/leftButton");
                 walk = 3;
+                walkStep = now;
+            } else if (walk == 3 && now - walkStep >= std::chrono::milliseconds(200)) {
+                keyboard.Release("<Mouse>/leftButton");
+                walk = 4;
+                walkStep = now;
+            } else if (walk == 4 && now - walkStep >= std::chrono::milliseconds(1500)) {
+                // The confirmed count: the server's, once the client has reconciled.
+                auto* weapons = agent->GetComponent<Quillmoor::Weapons::AgentWeaponController>();
+                Say("fired " + std::to_string(weapons ? weapons->Network_FireCount() : -1) + " with " +
+                    std::to_string(weapons ? weapons->Network_ActiveWeaponID() : 0));
+                walk = 5;
             }
         }
     }

@@ -104,7 +104,13 @@ void GameViewLogic::SetUpControls() {
     }));
 
     if (!viewInfo) return;
-    if (auto* stick = Info<loom::GameObject*>("movementJoystick").value_or(nullptr)) {
+    // The round keeps its own sticks: the screen hosts copies of them.
+    auto hostCopy = [this](const char* key) -> loom::GameObject* {
+        loom::GameObject* copy = CopyStickObject(Info<loom::GameObject*>(key).value_or(nullptr));
+        if (copy) _hostedSticks.emplace_back(copy);
+        return copy;
+    };
+    if (auto* stick = hostCopy("movementJoystick")) {
         m->m_JoystickHolder->SetNativeObject(stick);
         if (auto* joystick = stick->GetComponentInChildren<MoveJoystick>()) {
             // The holder's touches reach the stick in screen pixels, y upward.
@@ -129,9 +135,9 @@ void GameViewLogic::SetUpControls() {
             });
         }
     }
-    if (auto* shoot = Info<loom::GameObject*>("shootButton").value_or(nullptr)) {
+    if (auto* shoot = hostCopy("shootButton")) {
         m->m_ShootJoystick->m_outerHolder->SetNativeObject(shoot);
-        if (shoot->GetComponentInChildren<ShootButton>()) _shootIndicator = m->m_ShootJoystick->m_outerHolder;
+        if (auto* button = shoot->GetComponentInChildren<ShootButton>()) _shootIndicator = button->transform();
     }
     WireButtons();
     tokenList.push_back(
@@ -150,24 +156,26 @@ void GameViewLogic::WireButtons() {
         if (Input()) Input()->SetSwitchGunPressed(true);
     });
 
-    // The shoot stick: the indicator is the finger's offset from where it
-    // landed, y upward, as the stick's knob follows it.
+    // The shoot stick: its knob (the indicator) follows the finger's offset
+    // from where it landed, y upward, and goes back when it lifts; the aim
+    // lock and the telegraph read the knob.
     auto* stick = m->m_ShootJoystick;
     stick->onTouchBegin.Add([this](loom::ui::EventContext& context) {
         context.CaptureTouch();
         _shootStart = context.inputEvent.position;
-        _shootOffset = {};
+        MoveShootIndicator({});
         UpdateAimLock();
         if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchStart(ESkillType::WeaponBasicAttack);
     });
     stick->onTouchMove.Add([this](loom::ui::EventContext& context) {
         auto p = context.inputEvent.position;
-        _shootOffset = {p.x - _shootStart.x, _shootStart.y - p.y};
+        MoveShootIndicator({p.x - _shootStart.x, _shootStart.y - p.y});
         UpdateAimLock();
         if (S().telegraph && S().telegraph())
             S().telegraph()->OnTouchMove(ESkillType::WeaponBasicAttack, _shootOffset.x, _shootOffset.y * 0.5f, 125.0f);
     });
     stick->onTouchEnd.Add([this] {
+        MoveShootIndicator({});
         if (S().telegraph && S().telegraph()) S().telegraph()->OnTouchEnd(ESkillType::WeaponBasicAttack);
         messageHub->Publish<AttackButtonReleasedEvent>();
     });
@@ -205,9 +213,18 @@ void GameViewLogic::WireButtons() {
     });
 }
 
+void GameViewLogic::MoveShootIndicator(loom::Vector2 offset) {
+    _shootOffset = offset;
+    if (loom::Transform* knob = _shootIndicator.Get()) {
+        const loom::Vector3 at = knob->localPosition();
+        knob->SetLocalPosition({offset.x, offset.y, at.z});
+    }
+}
+
 void GameViewLogic::UpdateAimLock() {
-    if (!_shootIndicator || !S().setShootAimLock) return;
-    const float distance = std::hypot(_shootOffset.x, _shootOffset.y);
+    loom::Transform* knob = _shootIndicator.Get();
+    if (!knob || !S().setShootAimLock) return;
+    const float distance = std::hypot(knob->localPosition().x, knob->localPosition().y);
     S().setShootAimLock(distance < ShootButton::AutoAimThreshold());
 }
 

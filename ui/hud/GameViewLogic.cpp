@@ -5,6 +5,7 @@
 
 #include "backend/facade/APIManager.h"
 #include "backend/player/UserRuntimeData.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/ChangeMapEvents.h"
@@ -61,6 +62,10 @@ std::string GameLogic::DisplayName() const {
     if (!userRuntimeData) return {};
     const auto& profile = userRuntimeData->playerProfile.Profile();
     return profile ? profile->display_name.value_or("") : std::string();
+}
+
+PlayerProfile::Image GameLogic::GetSelectedNFTImage() const {
+    return userRuntimeData ? userRuntimeData->playerProfile.CurrentCatImage() : nullptr;
 }
 
 bool GameLogic::CompletedControlTutorial() const {
@@ -240,6 +245,15 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     }));
     tokenList.push_back(hub->Subscribe<TogglePlayersPingView>([this](TogglePlayersPingView& e) {
         for (auto& [ref, entry] : _playerIcons) entry.icon->m_Ping->SetVisible(e.IsToggleOn);
+    }));
+    tokenList.push_back(hub->Subscribe<UpdateBuffUIEvent>([this](UpdateBuffUIEvent& e) {
+        if (e.PlayerRef == (S().localPlayer ? S().localPlayer() : PlayerRef::None())) {
+            // A phone shows the local player's buffs elsewhere.
+            if (!Ask(S().isMobile)) HudWidgets::ShowBuffs(_topLeft->m_Buffs, e.PropsList);
+            return;
+        }
+        auto it = _playerIcons.find(e.PlayerRef);
+        if (it != _playerIcons.end()) HudWidgets::ShowBuffs(it->second.icon->m_Buffs, e.PropsList);
     }));
     tokenList.push_back(hub->Subscribe<ShowWarningPopupEvent>([this](ShowWarningPopupEvent& e) {
         if (S().showWarning) S().showWarning(_mobile->m_WarningPopup, e.Content, e.Duration);
@@ -438,6 +452,10 @@ void GameViewLogic::OnBeforeRemove() {
     HudWidgets::Reset("WaveActionPanel", _mobile->m_BuffOptionPanel);
     ReleaseMultiplayerUI();
     _questView = nullptr;
+    _shootIndicator = {};
+    for (auto& stick : _hostedSticks)
+        if (auto* object = stick.Get()) loom::Object::Destroy(object);
+    _hostedSticks.clear();
 }
 
 }  // namespace Quillmoor

@@ -16,9 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "backend/player/PlayerProfile.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
 #include "platform/tween/Tween.h"
 #include "ui/hud/HudServices.h"
@@ -53,6 +56,8 @@ class GameLogic : public SystemLogic {
 public:
     using SystemLogic::SystemLogic;
     std::string DisplayName() const;
+    // The sprite of the player's current cat image; none without a profile.
+    PlayerProfile::Image GetSelectedNFTImage() const;
     bool CompletedControlTutorial() const;
     // Marks the control tutorial done in the profile and stores it.
     void CompleteControlTutorial(std::function<void()> onTutorialSaveSuccess);
@@ -112,6 +117,7 @@ private:
     void ShowPing(Game::UI_Ping* ping, int32_t value);
     void RefreshUseItem();
     void UpdateAimLock();
+    void MoveShootIndicator(loom::Vector2 offset);
     void StartSkillCooldown_Mobile(float duration, Game::UI_SkillButton* button, ESkillType type,
                                    std::shared_ptr<TweenerWrapper>& slot);
     void SetCooldownState(Game::UI_SkillButton* button, bool on);
@@ -137,9 +143,13 @@ private:
     InventorySystemUI* _inventorySystem = nullptr;
     bool _onboardingMap = false;
     bool _tutorialMap = false;
-    loom::ui::UIObject* _shootIndicator = nullptr;
+    // The shoot stick's knob: the hosted ShootButton's transform, which
+    // follows the finger's offset from where it landed (y upward).
+    loom::Handle<loom::Transform> _shootIndicator;
     loom::Vector2 _shootStart;
     loom::Vector2 _shootOffset;
+    // The copies of the round's sticks this screen hosts; gone with it.
+    std::vector<loom::Handle<loom::GameObject>> _hostedSticks;
 
     std::array<std::shared_ptr<TweenerWrapper>, 3> _skillCooldownTweeners;
     std::array<std::optional<loom::tween::Tween>, 3> _skillStackCooldownTweeners;

@@ -1,5 +1,9 @@
 #include "ui/hud/HudServices.h"
 
+#include "agents/Agent.h"
+#include "agents/IHealth.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "core/localization/LocalizationData.h"
 #include "core/settings/Const.h"
 #include "net/RoomPlayer.h"
@@ -13,6 +17,11 @@ namespace Quillmoor {
 using Maps::Models::GameContext;
 
 namespace {
+
+Agents::PlayerAgent* LocalPlayerAgent() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
+    return dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+}
 
 HudServices Defaults() {
     HudServices s;
@@ -40,6 +49,22 @@ HudServices Defaults() {
         return players;
     };
     s.localPlayer = [] { return Networking::Session::HasInstance() ? Networking::Session::Instance()->LocalPlayer() : PlayerRef::None(); };
+    // The agents of the scene's player manager.
+    s.agentHealth = [](PlayerRef player) -> std::optional<std::pair<int32_t, int32_t>> {
+        Agents::Agent* agent = nullptr;
+        if (!Agents::PlayerManager::HasInstance() || !Agents::PlayerManager::Instance()->TryGetPlayer(player, agent) ||
+            !agent || !agent->GetHealth())
+            return std::nullopt;
+        return std::pair{agent->GetHealth()->RuntimeMaxHP(), agent->GetHealth()->CurrentHP()};
+    };
+    s.refreshSkillUI = [] {
+        if (auto* local = LocalPlayerAgent()) local->Local_ForceUpdatePlayerUI();
+    };
+    s.setShootAimLock = [](bool locked) {
+        auto* local = LocalPlayerAgent();
+        if (auto* aim = local ? local->AimDirectionInput() : nullptr)
+            aim->UpdateMobileAimLock(Agents::EUpdateMobileAimLockSource::ShootButton, locked);
+    };
     s.loadScene = [](const std::string& scene) {
         if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
     };
@@ -65,11 +90,25 @@ std::map<std::string, HudWidgets::Entry, std::less<>>& HudWidgets::Entries() {
 
 void HudWidgets::Register(std::string name, Entry entry) { Entries()[std::move(name)] = std::move(entry); }
 
-void HudWidgets::Clear() { Entries().clear(); }
+void HudWidgets::Clear() {
+    Entries().clear();
+    Row() = nullptr;
+}
 
 void HudWidgets::Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
     auto it = Entries().find(name);
     if (it != Entries().end() && it->second.init) it->second.init(part, tokens, hub);
+}
+
+HudWidgets::BuffRow& HudWidgets::Row() {
+    static BuffRow row;
+    return row;
+}
+
+void HudWidgets::SetBuffRow(BuffRow show) { Row() = std::move(show); }
+
+void HudWidgets::ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
+    if (buffList && Row()) Row()(buffList, props);
 }
 
 void HudWidgets::Reset(std::string_view name, loom::ui::UIObject* part) {

@@ -27,6 +27,8 @@ class UIObject;
 
 namespace Quillmoor {
 
+struct UI_BuffProps;
+
 // One player of the mission room as the friend list shows it.
 struct HudRoomPlayer {
     PlayerRef ref;
@@ -97,13 +99,18 @@ public:
         std::function<void(loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub)> init;
         std::function<void(loom::ui::UIObject* part)> reset;
     };
+    // A row of buff icons showing a player's buffs in order.
+    using BuffRow = std::function<void(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props)>;
     static void Register(std::string name, Entry entry);
+    static void SetBuffRow(BuffRow show);
     static void Clear();
     static void Init(std::string_view name, loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub);
     static void Reset(std::string_view name, loom::ui::UIObject* part);
+    static void ShowBuffs(loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props);
 
 private:
     static std::map<std::string, Entry, std::less<>>& Entries();
+    static BuffRow& Row();
 };
 
 }  // namespace Quillmoor

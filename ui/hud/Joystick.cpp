@@ -3,7 +3,9 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
 #include "platform/input/OnScreenStick.h"
@@ -76,6 +78,23 @@ void MoveJoystick::OnPointerUp() {
 void MoveJoystick::OnPointerMove(loom::Vector2 position) {
     if (onScreenStick) onScreenStick->PointerMove(position);
     if (hub) hub->Publish<MoveJoystickOnPointerMoveEvent>();
+}
+
+loom::GameObject* CopyStickObject(loom::GameObject* original) {
+    if (!original) return nullptr;
+    auto& components = loom::ComponentRegistry::Instance();
+    if (!components.Has(MoveJoystick::StaticTypeName())) components.Register<MoveJoystick>();
+    if (!components.Has(ShootButton::StaticTypeName())) components.Register<ShootButton>();
+    loom::GameObject* copy = loom::Instantiate(original);
+    if (!copy) return nullptr;
+    const auto sources = original->GetComponentsInChildren<MoveJoystick>(true);
+    const auto copies = copy->GetComponentsInChildren<MoveJoystick>(true);
+    for (size_t i = 0; i < sources.size() && i < copies.size(); ++i) {
+        if (!sources[i]->onScreenStick) continue;
+        copies[i]->ownedStick = std::make_shared<loom::input::OnScreenStick>(*sources[i]->onScreenStick);
+        copies[i]->onScreenStick = copies[i]->ownedStick.get();
+    }
+    return copy;
 }
 
 void RegisterHudTemplates(loom::input::InputSystem* input) {

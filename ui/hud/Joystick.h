@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 
 namespace loom::input {
@@ -25,6 +26,7 @@ public:
     float _autoAimThreshold = 40.0f;
     // The threshold of the last shoot button made; 0 before any.
     static float AutoAimThreshold();
+    static void Reflect(loom::Fields<ShootButton>& f) { f.Add("_autoAimThreshold", &ShootButton::_autoAimThreshold); }
 
 protected:
     void Awake() override;
@@ -55,6 +57,13 @@ public:
     void OnPointerMove(loom::Vector2 position);
     bool imagesShown() const { return _shown; }
     bool allowPlayerInput() const { return _allowPlayerInput; }
+    static void Reflect(loom::Fields<MoveJoystick>& f) {
+        f.Add("bgAlpha", &MoveJoystick::bgAlpha)
+            .Add("joystickAlpha", &MoveJoystick::joystickAlpha)
+            .Add("bgPosition", &MoveJoystick::bgPosition)
+            .Add("knobPosition", &MoveJoystick::knobPosition)
+            .Add("isTutorialMap", &MoveJoystick::isTutorialMap);
+    }
 
 protected:
     void Awake() override;
@@ -70,6 +79,12 @@ private:
     bool _shown = true;
     SubscriptionToken _token;
 };
+
+// A copy of a stick object the round handed over, for the screen to host:
+// the editor values are copied, and each movement stick of the copy drives
+// a stick control of its own (the original's copied) over the same device,
+// so the copy's screen scaling leaves the original alone. Null for null.
+loom::GameObject* CopyStickObject(loom::GameObject* original);
 
 // The shipped scene objects "movementJoystick" (a stick on the gamepad's
 // left stick with a dynamic-origin range of 100, when an input system is

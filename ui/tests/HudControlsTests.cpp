@@ -111,7 +111,14 @@ TEST_F(HudControlsTest, TheShootStickLocksAimOnlyStrictlyInsideTheThresholdAndAl
     driver.TouchMoveBy({30, 0}, 0, 1);
     driver.TouchMoveBy({10, 0}, 0, 1);   // exactly at the threshold
     driver.TouchMoveBy({0, -20}, 0, 1);  // upward on the stage is +y for the aim
+    // The hosted copy's knob follows the finger; the round's object stays.
+    loom::GameObject* hosted = Layout().m_ShootJoystick->m_outerHolder->nativeObject();
+    ASSERT_TRUE(hosted && hosted != shoot);
+    loom::Transform* knob = hosted->GetComponentInChildren<ShootButton>()->transform();
+    EXPECT_EQ(knob->localPosition(), (loom::Vector3{40, 20, 0}));
+    EXPECT_EQ(shoot->transform()->localPosition(), (loom::Vector3{}));
     driver.TouchEnd();
+    EXPECT_EQ(knob->localPosition(), (loom::Vector3{})) << "back when the finger lifts";
     EXPECT_EQ(locks, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(telegraph.calls, (std::vector<std::string>{"start 4", "move 30.0 0.0 125", "move 40.0 0.0 125",
                                                          "move 40.0 10.0 125", "end"}));
@@ -142,17 +149,30 @@ TEST_F(HudControlsTest, TheHostedMovementStickDrivesTheMoveAction) {
     joystick->hub = hub;
     OpenGame(ViewInfo{{"movementJoystick", stickObject}, {"shootButton", shoot}});
     Frames(1);
+    // The screen hosts a copy with a stick control of its own.
+    loom::GameObject* hosted = Layout().m_JoystickHolder->nativeObject();
+    ASSERT_NE(hosted, nullptr);
+    ASSERT_NE(hosted, stickObject);
+    auto* copy = hosted->GetComponent<MoveJoystick>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->onScreenStick, &control);
 
     ASSERT_TRUE(driver.TouchBegin(Path("JoystickHolder")));
     driver.TouchMoveBy({40, 0}, 0, 2);
     system.Update(1.0);
     EXPECT_GT(input->State().MoveDirection.x, 0.9f);
     EXPECT_NEAR(input->State().MoveDirection.y, 0.0f, 1e-4);
-    EXPECT_TRUE(joystick->imagesShown());
+    EXPECT_TRUE(copy->imagesShown());
+    EXPECT_FALSE(control.held()) << "the round's own stick is not touched";
     driver.TouchEnd();
     system.Update(1.1);
     EXPECT_FLOAT_EQ(input->State().MoveDirection.magnitude(), 0.0f);
-    EXPECT_FALSE(joystick->imagesShown());
+    EXPECT_FALSE(copy->imagesShown());
+    loom::Handle<loom::GameObject> hostedCopy(hosted);
+    hub->Publish(RemoveAllViewsEvent{});
+    Frames(1);
+    EXPECT_EQ(hostedCopy.Get(), nullptr) << "the copy goes with the screen";
+    EXPECT_EQ(loom::Handle<loom::GameObject>(stickObject).Get(), stickObject) << "the round's stick stays";
     input->SetActions(nullptr);
 }
 

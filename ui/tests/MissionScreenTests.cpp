@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/buffs/CharacterBuffController.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/ChangeMapEvents.h"
@@ -74,6 +75,30 @@ TEST_F(MissionScreenTest, OnePlayerHidesTheTopLeftPingAndLeavesTheFriendListEmpt
     OpenGame();
     EXPECT_FALSE(Layout().m_TopLeftComponent->m_Ping->visible());
     EXPECT_EQ(Layout().m_TopLeftComponent->m_FriendList->numChildren(), 0);
+}
+
+TEST_F(MissionScreenTest, BuffsGoToTheirPlayersRowAndTheLocalPlayersOnlyOffAPhone) {
+    std::vector<std::pair<loom::ui::UIObject*, size_t>> shown;
+    HudWidgets::SetBuffRow([&shown](loom::ui::UIObject* list, const std::vector<UI_BuffProps>& props) {
+        shown.emplace_back(list, props.size());
+    });
+    Room({{1, "Mirel", 42}, {2, "Bram", 60}});
+    for (bool phone : {true, false}) {
+        mobile = phone;
+        shown.clear();
+        OpenGame();
+        auto& top = *Layout().m_TopLeftComponent;
+        auto* bram = dynamic_cast<Game::UI_FriendIcon*>(top.m_FriendList->GetChildAt(0));
+        ASSERT_NE(bram, nullptr);
+        const std::vector<UI_BuffProps> two{{nullptr, 1}, {nullptr, 2}};
+        hub->Publish(UpdateBuffUIEvent(Ref(2), two));
+        hub->Publish(UpdateBuffUIEvent(Ref(1), {{nullptr, 3}}));
+        hub->Publish(UpdateBuffUIEvent(Ref(9), two));  // no icon: ignored
+        using Shown = std::vector<std::pair<loom::ui::UIObject*, size_t>>;
+        const Shown expected = phone ? Shown{{bram->m_Buffs, 2}} : Shown{{bram->m_Buffs, 2}, {top.m_Buffs, 1}};
+        EXPECT_EQ(shown, expected) << (phone ? "phone" : "desktop");
+        hub->Publish(RemoveAllViewsEvent{});
+    }
 }
 
 TEST_F(MissionScreenTest, TheBossBarSetsRaisesAtOnceAndAnimatesALoss) {

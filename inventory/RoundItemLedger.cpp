@@ -1,0 +1,110 @@
+#include "inventory/RoundItemLedger.h"
+
+#include "agents/AgentTemplates.h"
+#include "agents/player/PlayerEffectController.h"
+#include "agents/player/PlayerManager.h"
+#include "core/data/DataManager.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/InventoryEvents.h"
+#include "inventory/InventoryList.h"
+#include "inventory/InventoryManager.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "net/RoomPlayer.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Inventory {
+
+using Agents::PlayerEffectController;
+using Inventory::Models::EItemType;
+using Inventory::Models::EItemUsageType;
+
+RoundItemLedger& RoundItemLedger::Of(loom::net::NetworkRunner& runner) {
+    if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) return *ledger;
+    return *runner.gameObject()->AddComponent<RoundItemLedger>();
+}
+
+bool RoundItemLedger::Counts(const loom::net::NetworkRunner& runner) {
+    loom::net::NetworkRunner* mission = nullptr;
+    return Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, mission) &&
+           mission == &runner;
+}
+
+void RoundItemLedger::Awake() {
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub) return;
+    _tokenList.push_back(hub->Subscribe<CollectedResourceLocalEvent>([this](const CollectedResourceLocalEvent& e) {
+        auto* runner = gameObject()->GetComponent<loom::net::NetworkRunner>();
+        if (e.ResourceData && runner && runner->isServer()) Server_AddCollectedResource(*e.ResourceData);
+    }));
+}
+
+void RoundItemLedger::OnDestroy() {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+}
+
+void RoundItemLedger::Server_AddCollectedResource(const Maps::ResourceDataSO& resource) {
+    if (!Agents::PlayerManager::HasInstance()) return;
+    for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers()) {
+        if (!agent || !agent->object()) continue;
+        const int32_t player = agent->object()->inputAuthority().playerId();
+        for (const auto& drop : resource.ItemDrops) {
+            const ItemDataSO* item = drop.itemData.Get();
+            if (item && item->ItemType() == EItemType::Fruit) _ledger.AddCollected(player, item->ItemID(), drop.ItemCount);
+        }
+    }
+}
+
+std::map<std::string, int32_t> LocalUsableItems() {
+    std::map<std::string, int32_t> items;
+    InventoryManager* inventory = InventoryManager::Instance();
+    if (!inventory) return items;
+    auto add = [&items](const ItemStack* stack) {
+        if (!stack || !stack->ItemData() || stack->Amount() < 1) return;
+        auto& count = items[stack->ItemData()->ItemID()];
+        count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(count) + stack->Amount(), INT32_MAX));
+    };
+    for (const auto& [id, stack] : inventory->FruitResourceItems()) add(stack.get());
+    if (const InventoryList* toolbar = inventory->GetInventoryList("Toolbar"))
+        for (const auto& stack : toolbar->Items()) add(stack.get());
+    return items;
+}
+
+void InstallRoundItemLedger() {
+    PlayerEffectController::localUsableItems = [] { return LocalUsableItems(); };
+    PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
+                                                     const PlayerEffectController::UsableItems& items) {
+        if (RoundItemLedger::Counts(runner)) RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);
+    };
+    PlayerEffectController::decideItemUse = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
+                                               const std::string& itemID, EItemUsageType type) {
+        // Only a use spends an item; outside a mission nothing is counted.
+        if (type != EItemUsageType::Use || !RoundItemLedger::Counts(runner))
+            return PlayerEffectController::ItemUseDecision{};
+        ItemUseLedger& ledger = RoundItemLedger::Of(runner).Ledger();
+        const bool applied = ledger.TryUse(player.playerId(), itemID);
+        return PlayerEffectController::ItemUseDecision{applied, ledger.Count(player.playerId(), itemID)};
+    };
+    // The round's end reports the fruit this authority counted.
+    Networking::RoomPlayer::serverFruitCount =
+        [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player) -> std::optional<std::map<std::string, int32_t>> {
+        if (!RoundItemLedger::Counts(runner)) return std::nullopt;
+        std::map<std::string, int32_t> fruit;
+        const DataManager* data = DataManager::Instance();
+        if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) {
+            for (const auto& [id, count] : ledger->Ledger().Report(player.playerId())) {
+                const ItemDataSO* item = data ? data->FindItemByID(id, ItemReferenceType::ANY) : nullptr;
+                if (item && item->ItemType() == EItemType::Fruit) fruit[id] = count;
+            }
+        }
+        return fruit;
+    };
+    Agents::RoomResetExtension = [](loom::net::NetworkRunner& runner) {
+        if (auto* ledger = runner.gameObject()->GetComponent<RoundItemLedger>()) ledger->Ledger().Clear();
+    };
+}
+
+}  // namespace Quillmoor::Inventory

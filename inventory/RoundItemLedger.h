@@ -1,0 +1,60 @@
+#pragma once
+// The state authority's item ledger of the round on one runner, and the
+// links that make the player character hand its usable items over and ask
+// the ledger about each use.
+//
+// A runner counts item use while it is this device's mission runner: the
+// home space and the social hub use items without a count. The ledger lives
+// on the runner's object, so a new runner starts empty, and a room's reset
+// into another round or map clears it. Fruit the state authority sees
+// collected from a map resource are credited to every player, as every
+// player's device credits them. At the round's end the fruit a player's
+// room player reports are this ledger's.
+
+#include <map>
+#include <string>
+
+#include "inventory/ItemUseLedger.h"
+#include "platform/engine/Component.h"
+#include "core/hub/SubscriptionToken.h"
+
+namespace loom::net {
+class NetworkRunner;
+}
+
+namespace Quillmoor::Maps {
+class ResourceDataSO;
+}
+
+namespace Quillmoor::Inventory {
+
+class RoundItemLedger final : public loom::Component {
+public:
+    LOOM_COMPONENT(RoundItemLedger)
+
+    // The runner's ledger, made on first use.
+    static RoundItemLedger& Of(loom::net::NetworkRunner& runner);
+    // Whether uses on `runner` are counted (this device's mission runner).
+    static bool Counts(const loom::net::NetworkRunner& runner);
+
+    ItemUseLedger& Ledger() { return _ledger; }
+    const ItemUseLedger& Ledger() const { return _ledger; }
+    // Every player of the round got the fruit among the resource's drops.
+    void Server_AddCollectedResource(const Maps::ResourceDataSO& resource);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    ItemUseLedger _ledger;
+    TokenList _tokenList;
+};
+
+// This device's usable items: the fruit stacks and the toolbar's stacks.
+std::map<std::string, int32_t> LocalUsableItems();
+
+// Installs the hand-over, the decision on each use and the reset.
+void InstallRoundItemLedger();
+
+}  // namespace Quillmoor::Inventory

@@ -1,0 +1,187 @@
+#include "weapons/controller/LocalAgentWeaponController.h"
+
+#include "agents/Agent.h"
+#include "agents/player/PlayerControllers.h"
+#include "combat/projectiles/ProjectileBase.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/settings/ApplicationSettings.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/net/NetworkRunner.h"
+#include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/display/WeaponAssets.h"
+#include "weapons/services/ProjectileBuilder.h"
+
+namespace Quillmoor::Weapons {
+
+using Core::Weapons::WeaponProperties;
+
+bool LocalAgentWeaponController::Presents() { return !Settings::ApplicationSettings::IsDedicatedServer(); }
+
+const Core::Weapons::WeaponNetworkState* LocalAgentWeaponController::ActiveWeaponNetworkState() const {
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::WeaponNetworkStateService* state = services ? services->ActiveWeapon() : nullptr;
+    return state ? state->NetworkState().get() : nullptr;
+}
+
+void LocalAgentWeaponController::Local_UpdateVisualsAndDataFromCachedWeaponProperties() {
+    Local_UpdateActiveWeaponVisuals();
+    Local_UpdateActiveWeaponProjectileVisualsAndData();
+    Local_SetActiveWeaponProjectileSpawnerAttackStatGetter();
+}
+
+void LocalAgentWeaponController::Local_UpdateVisualsAndDataFromActiveWeapon(
+    std::shared_ptr<const WeaponProperties> properties) {
+    _activeWeaponProperties = std::move(properties);
+    Local_UpdateVisualsAndDataFromCachedWeaponProperties();
+}
+
+void LocalAgentWeaponController::Local_UpdateVisualsOnlyFromActiveWeapon(
+    std::shared_ptr<const WeaponProperties> properties) {
+    _activeWeaponProperties = std::move(properties);
+    Local_UpdateActiveWeaponVisuals();
+}
+
+void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
+    if (IsVisualOnly) {
+        Local_UpdateActiveWeaponDisplay(true, false);
+        return;
+    }
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::WeaponToggleService* toggle = services ? services->Toggle() : nullptr;
+    if (!toggle || !toggle->IsSpawned()) return;
+    Local_UpdateActiveWeaponDisplay(toggle->Network_IsActiveWeaponEnabled(), toggle->Network_IsCollectionGunEnabled());
+}
+
+void LocalAgentWeaponController::Local_UpdateActiveWeaponProjectileVisualsAndData() {
+    PrefabList* list = _getRuntimeProjectilePrefabList ? _getRuntimeProjectilePrefabList() : nullptr;
+    if (!list) return;
+    Core::Projectiles::ProjectileSpawner* spawner = _getProjectileSpawner ? _getProjectileSpawner() : nullptr;
+    if (!spawner) {
+        list->clear();
+        return;
+    }
+    spawner->Network_SetAllProjectilesAsInactive();
+    spawner->Local_DiscardAllProjectileVisuals();
+    spawner->Local_ClearProjectilePrefabs();
+    for (Core::Projectiles::ProjectileBase* old : *list)
+        if (old && old->gameObject()) loom::Object::Destroy(old->gameObject());
+    list->clear();
+    if (!_activeWeaponProperties) return;
+    // The list position is the index a fire event names; a description that
+    // builds nothing keeps its place.
+    for (const auto& entry : _activeWeaponProperties->Projectiles())
+        list->push_back(entry ? ProjectileBuilder(spawner, entry).BuildPrefab() : nullptr);
+}
+
+void LocalAgentWeaponController::Local_SetActiveWeaponProjectileSpawnerAttackStatGetter() {
+    Core::Projectiles::ProjectileSpawner* spawner = _getProjectileSpawner ? _getProjectileSpawner() : nullptr;
+    if (!spawner || !_gearController) return;
+    const Core::Projectiles::IAttackStatGetter* getter = _gearController->AttackStatGetter();
+    if (!getter) return;
+    // The gear controller owns the getter for the agent's life.
+    spawner->Local_SetAttackStatGetter(std::shared_ptr<Core::Projectiles::IAttackStatGetter>(
+        std::shared_ptr<void>(), const_cast<Core::Projectiles::IAttackStatGetter*>(getter)));
+}
+
+void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled, bool isCollectionGunEnabled) {
+    _local_isActiveWeaponShown = isActiveWeaponEnabled;
+    _local_isCollectionGunShown = isCollectionGunEnabled;
+    Local_OnUpdateWeaponDisplayEvent.Raise();
+}
+
+void LocalAgentWeaponController::Local_OnFireEvent() {
+    Local_OnWeaponFiredEvent.Raise();
+    float cooldown = 0.0f;
+    if (_activeWeaponProperties) {
+        const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
+        cooldown = _activeWeaponProperties->Cooldown().BaseDuration() * (state ? state->Cooldown().RuntimeMultiplier() : 1.0f);
+    }
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(ShootLocalEvent{_getInputAuthority ? _getInputAuthority() : loom::net::PlayerRef::None(), cooldown});
+}
+
+void LocalAgentWeaponController::Local_OnEnergyChanged() {
+    if (!_hasInputAuthorityGetter || !_hasInputAuthorityGetter() || !_agent) return;
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::EnergyPackService* energy = services ? services->EnergyPack() : nullptr;
+    if (!energy || !energy->IsSpawned()) return;
+    loom::net::NetworkRunner* runner = _agent->runner();
+    if (auto* hub = MessageHubSingleton::Instance())
+        hub->Publish(MessageHubEvents::UpdatePlayerEnergyEvent{energy->CurrentEnergy(), energy->MaxEnergy(),
+                                             runner ? runner->deltaTime() : 0.0f});
+}
+
+void LocalAgentWeaponController::Local_IsEnergyInDepletedStateChanged() {
+    AgentWeaponServices* services = _getServices ? _getServices() : nullptr;
+    Service::EnergyPackService* energy = services ? services->EnergyPack() : nullptr;
+    if (!energy || !energy->IsSpawned()) return;
+    const bool depleted = energy->IsEnergyInDepletedState();
+    if (_hasInputAuthorityGetter && _hasInputAuthorityGetter()) {
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::UpdatePlayerDepletedStateEvent{depleted});
+    }
+    if (depleted && _activeWeaponProperties && _activeWeaponProperties->Sound())
+        Local_StopSoundLoop(_activeWeaponProperties->Sound()->OnPressLoopEventName);
+}
+
+void LocalAgentWeaponController::Local_StartSoundLoop(const std::string& name) const {
+    if (!name.empty()) Local_PostSoundEvent("Play_" + name);
+}
+
+void LocalAgentWeaponController::Local_StopSoundLoop(const std::string& name) const {
+    if (!name.empty()) Local_PostSoundEvent("Stop_" + name);
+}
+
+void LocalAgentWeaponController::Local_PostSoundEvent(const std::string& name) const {
+    if (name.empty() || !_agent || !Presents()) return;
+    _agent->Local_PostSoundEvent(name);
+}
+
+void LocalAgentWeaponController::Local_OnIsTriggerPressedChanged() {
+    const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
+    if (!state || !_activeWeaponProperties) return;
+    const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
+    if (state->Trigger().IsPressed()) {
+        if (sound) Local_StartSoundLoop(sound->OnPressLoopEventName);
+    } else {
+        if (sound) Local_StopSoundLoop(sound->OnPressLoopEventName);
+    }
+}
+
+void LocalAgentWeaponController::Local_OnIsInWindupStateChanged() {
+    const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
+    if (!state || !_activeWeaponProperties) return;
+    const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
+    if (state->Trigger().IsInWindupState()) {
+        loom::Log::Info("LocalAgentWeaponController: Enter Windup State!");
+        if (sound) Local_StartSoundLoop(sound->OnChargeLoopEventName);
+        Local_OnEnterWindupStateEvent.Raise();
+        return;
+    }
+    loom::Log::Info("LocalAgentWeaponController: Exit Windup State!");
+    if (sound) {
+        Local_StopSoundLoop(sound->OnChargeLoopEventName);
+        Local_StopSoundLoop(sound->OnChargeCompleteLoopEventName);
+    }
+    Local_OnExitWindupStateEvent.Raise();
+}
+
+void LocalAgentWeaponController::Local_OnChargeCountChanged(int32_t previousChargeCount, int32_t currentChargeCount) {
+    if (previousChargeCount >= currentChargeCount || !_activeWeaponProperties) return;
+    loom::Log::Info(loom::Format("LocalAgentWeaponController: Increased Charge Count! Current Charge Count: {0}",
+                                 currentChargeCount));
+    const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
+    if (sound) Local_PostSoundEvent(sound->OnChargeCompleteOneShotEventName);
+    const auto& charge = _activeWeaponProperties->Trigger().Combo().ChargeAttack();
+    if (currentChargeCount == charge.MaxChargeCount() && !charge.IsAutoRelease()) {
+        loom::Log::Info(loom::Format(
+            "LocalAgentWeaponController: Reached Max Charge Count! isManualRelease: {0}, Current Charge Count: {1}", true,
+            currentChargeCount));
+        if (sound) Local_StartSoundLoop(sound->OnChargeCompleteLoopEventName);
+    }
+}
+
+}  // namespace Quillmoor::Weapons

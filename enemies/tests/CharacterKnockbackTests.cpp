@@ -92,5 +92,20 @@ TEST_F(KnockbackPeers, AnImmovableOneStaysPutAndADyingOneStopsAtOnce) {
     EXPECT_FALSE(On<CharacterMovement>(0)->Server_IsObstacleAvoidanceEnabled());
 }
 
+TEST_F(EnemyPeers, WithoutAPathAgentOrBodyWalkingAndPushesAreSkippedWithErrors) {
+    loom::ScopedLogCapture log;
+    ASSERT_NE(SpawnEnemy(nullptr, kStiff), nullptr);
+    EXPECT_TRUE(log->Contains("CharacterMovement has no path agent")) << "said at spawn";
+    At(0, [&] {
+        auto* movement = On<CharacterMovement>(0);
+        movement->Server_SetDestination({3.0f, 3.0f, 0.0f}, 2.0f);
+        EXPECT_FALSE(movement->Server_HasPath());
+        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f}, 0.2f, 0.5f);
+        EXPECT_FALSE(On<CharacterKnockback>(0)->Network_IsInKnockbackState());
+    });
+    EXPECT_TRUE(log->Contains(".CharacterKnockback: No CharacterMovement or Rigidbody component! Cannot knockback!") ||
+                log->Contains("CharacterMovement does not have rigidbody! Cannot add force!"));
+}
+
 }  // namespace
 }  // namespace Quillmoor::Enemies::testing

@@ -76,6 +76,8 @@ inline constexpr const char* kShown = "EnemiesTest.Shown";
 // With the real behaviour driver over a tree declaring "HP", "MovementSpeed"
 // and "IsHostile", and two external trees.
 inline constexpr const char* kThinker = "EnemiesTest.Thinker";
+// Movement without a body or a path agent.
+inline constexpr const char* kStiff = "EnemiesTest.Stiff";
 
 inline std::shared_ptr<const loom::bt::TreeAsset> TestTree(const std::string& name, const std::string& extra = "") {
     auto load = loom::bt::TreeAsset::FromString(
@@ -141,6 +143,15 @@ inline void RegisterEnemyTemplate() {
         auto* behavior = root.AddComponent<CharacterBehavior>();
         behavior->_externalBehaviorTrees = {TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
                                             TestTree("Night_q7_b")};
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
+    registry.Register(kStiff, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<CharacterHealth>();
+        root.AddComponent<CharacterMovement>();
+        root.AddComponent<CharacterKnockback>();
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);

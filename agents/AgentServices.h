@@ -105,7 +105,13 @@ public:
     virtual ICatDisplay* CatDisplay() = 0;
     virtual IAgentBeingRevivedController* BeingRevivedController() = 0;
 };
-class ICharacterFadeOutEffect : public IAgentComponent {};
+class ICharacterFadeOutEffect : public IAgentComponent {
+public:
+    // Whether a death fades the character out, over how many seconds.
+    virtual bool FadeOutOnDeath() const { return false; }
+    virtual float DefaultFadeOutDuration() const { return 0.0f; }
+    virtual void StartFadeOut() {}
+};
 class ICharacterFlip : public IAgentComponent {};
 class ICharacterInteractable : public IAgentComponent {};
 class ICharacterBark : public IAgentComponent {};
@@ -118,6 +124,11 @@ public:
     virtual AgentList* Server_TryGetAgentListVariable(std::string_view name) = 0;
     // Sets the tree's boolean variable of that name; false when it has none.
     virtual bool Server_TrySetBoolVariable(std::string_view name, bool value) = 0;
+    // Sets the tree's integer variable of that name; false when it has none.
+    virtual bool Server_TrySetIntVariable(std::string_view, int32_t) { return false; }
+    virtual bool Server_TrySetFloatVariable(std::string_view, float) { return false; }
+    // Whether the tree plays a death sequence whose end despawns the character.
+    virtual bool HasDeathSequence() const { return false; }
 };
 
 // A projectile spawner: an agent component, and as one of the mission

@@ -7,26 +7,102 @@
 #include <string>
 
 #include "core/hub/EventType.h"
+#include "agents/AgentManager.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 namespace Quillmoor::Agents {
 
 class AgentSpawnData;
 class CharacterAgent;
 
-// An enemy spawn request for the wave spawner.
-struct SpawnEnemyData {
-    explicit SpawnEnemyData(CharacterAgent* characterTemplate) : CharacterTemplate(characterTemplate) {}
-    SpawnEnemyData& WithSpawnPosition(float x, float y) {
-        SpawnPosition = {x, y};
-        HasSpawnPosition = true;
+// The request with which waves, quests, campaigns and map placements ask for
+// enemies; built with the fluent setters, then only read by the spawner.
+class SpawnEnemyData {
+public:
+    using Condition = std::function<bool()>;
+    using AgentCallback = std::function<void(CharacterAgent*)>;
+
+    explicit SpawnEnemyData(CharacterAgent* characterAgent) : _characterAgent(characterAgent) {}
+
+    SpawnEnemyData& WithSpawnPosition(float x, float y) { return WithSpawnPosition(loom::Vector2{x, y}); }
+    SpawnEnemyData& WithSpawnPosition(loom::Vector2 spawnPosition) {
+        _spawnPosition = spawnPosition;
+        _hasSpawnPosition = true;
         return *this;
     }
-    CharacterAgent* CharacterTemplate = nullptr;
-    int Amount = 1;
-    float SecondsBetweenEnemies = 0.5f;
-    loom::Vector2 SpawnPosition;
-    bool HasSpawnPosition = false;
+    SpawnEnemyData& WithSpawnAmount(int amount) {
+        _spawnAmount = amount;
+        return *this;
+    }
+    SpawnEnemyData& WithTimeBetweenEnemy(float time) {
+        _timeBetweenEnemy = time;
+        return *this;
+    }
+    SpawnEnemyData& WithAutoPursuit(bool isAutoPursuit) {
+        _isAutoPursuit = isAutoPursuit;
+        return *this;
+    }
+    // A band whose minimum exceeds its maximum is logged and narrowed to the
+    // minimum.
+    SpawnEnemyData& WithSpawnRange(float minRange, float maxRange);
+    // The spawner calls the condition without a test, so an empty one keeps
+    // the always-true condition.
+    SpawnEnemyData& WithCanSpawnEnemyCondition(Condition condition) {
+        if (condition) _canSpawnEnemyCondition = std::move(condition);
+        return *this;
+    }
+    SpawnEnemyData& WithOnBeforeSpawned(AgentCallback callback) {
+        _onBeforeSpawned = std::move(callback);
+        return *this;
+    }
+    SpawnEnemyData& WithOnEnemySpawnedCallback(AgentCallback callback) {
+        _onEnemySpawned = std::move(callback);
+        return *this;
+    }
+    SpawnEnemyData& WithOnEnemyDeadCallback(AgentCallback callback) {
+        _onEnemyDead = std::move(callback);
+        return *this;
+    }
+    // The tree asset by name, which the behaviour picks as an external tree.
+    SpawnEnemyData& WithExternalBehaviorTree(std::string tree) {
+        _externalBehaviorTree = std::move(tree);
+        return *this;
+    }
+    SpawnEnemyData& WithTargetAgents(std::shared_ptr<AgentList> targetAgents) {
+        _targetAgents = std::move(targetAgents);
+        return *this;
+    }
+
+    CharacterAgent* GetCharacterAgent() const { return _characterAgent; }
+    const std::string& ExternalBehaviorTree() const { return _externalBehaviorTree; }
+    bool IsAutoPursuit() const { return _isAutoPursuit; }
+    int SpawnAmount() const { return _spawnAmount; }
+    float TiemBetweenEnemy() const { return _timeBetweenEnemy; }
+    const Condition& CanSpawnEnemyCondition() const { return _canSpawnEnemyCondition; }
+    const AgentCallback& OnEnemySpawned() const { return _onEnemySpawned; }
+    const AgentCallback& OnEnemyDead() const { return _onEnemyDead; }
+    const AgentCallback& OnBeforeSpawned() const { return _onBeforeSpawned; }
+    const std::shared_ptr<AgentList>& TargetAgents() const { return _targetAgents; }
+    // (x, y, 0) when a fixed position is set, else the zero vector.
+    bool TryGetSpawnPosition(loom::Vector3& position) const;
+    bool TryGetSpawnRange(float& minRange, float& maxRange) const;
+
+private:
+    CharacterAgent* _characterAgent = nullptr;
+    std::string _externalBehaviorTree;
+    bool _isAutoPursuit = false;
+    int _spawnAmount = 1;
+    float _timeBetweenEnemy = 0.5f;
+    Condition _canSpawnEnemyCondition = [] { return true; };
+    AgentCallback _onEnemySpawned = [](CharacterAgent*) {};
+    AgentCallback _onEnemyDead = [](CharacterAgent*) {};
+    AgentCallback _onBeforeSpawned = [](CharacterAgent*) {};
+    bool _hasSpawnPosition = false;
+    loom::Vector2 _spawnPosition;
+    bool _hasSpawnRange = false;
+    float _minSpawnRange = 0.0f, _maxSpawnRange = 0.0f;
+    std::shared_ptr<AgentList> _targetAgents;
 };
 
 struct CharacterSpawnedServerEvent {

@@ -304,8 +304,11 @@ TEST_F(AgentModels, CharactersAnswerTheirFlagsPlacementAndLevels) {
         [&](const ServerAddSpawnEnemyToQueueEvent& e) { queued.push_back(e.SpawnEnemyData); });
     enemy->PlaceAndInit({12, -3, 5}, 0);
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0]->SpawnPosition, (loom::Vector2{12.0f, -3.0f}));
-    EXPECT_EQ(queued[0]->Amount, 1);
+    loom::Vector3 position;
+    ASSERT_TRUE(queued[0]->TryGetSpawnPosition(position));
+    EXPECT_EQ(position, (loom::Vector3{12.0f, -3.0f, 0.0f}));
+    EXPECT_EQ(queued[0]->SpawnAmount(), 1);
+    EXPECT_EQ(queued[0]->GetCharacterAgent(), enemy);
     loom::ScopedLogCapture log;
     friendly->PlaceAndInit({1, 1, 1}, 0);
     EXPECT_EQ(queued.size(), 1u);

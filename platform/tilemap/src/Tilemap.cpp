@@ -436,6 +436,7 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     }
     size_t i = 0;
     if (mark) {
+        const ITilemap view(*this);
         // A row of the block is taken a chunk at a time. A plain tile put over
         // an empty or plain cell changes only the cell, its counts and its
         // marks (no hook, its data comes at the commit), which is done here;
@@ -452,6 +453,22 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
                         Cell* slot = chunk ? &chunk->cells[ChunkIndex({x, y, z})] : nullptr;
                         const uint32_t old = slot ? slot->tile : 0;
                         if (old == tile) continue;
+                        if (slot && !old && tile && reach_ == 0 && !tiles_[tile].plain) {
+                            // A tile with hooks that looks at no neighbour, put
+                            // in an empty cell: as Put does it, without the call.
+                            TileBase* raw = tiles_[tile].tile.get();
+                            if (raw->neighborReach() == 0) {
+                                slot->tile = tile;
+                                ++tiles_[tile].uses;
+                                ++chunk->count;
+                                ++count_;
+                                blockMarks_[i] |= kChanged;
+                                boundsDirty_ = true;
+                                raw->RefreshTile({x, y, z}, view);
+                                chunk = FindChunk(key);
+                                continue;
+                            }
+                        }
                         if (!slot || reach_ != 0 || !tiles_[tile].plain || (old && !tiles_[old].plain)) {
                             Put({x, y, z}, tile, static_cast<long long>(i));
                             chunk = FindChunk(key);

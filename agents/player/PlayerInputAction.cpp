@@ -112,8 +112,8 @@ void PlayerInputAction::Listen() {
         {"Emote", &PlayerInputState::IsEmotePressed},
     }};
     for (const auto& [action, flag] : kHeld) {
-        On(action, kPerformed, [flag](PlayerInputState& s, Context) { s.*flag = true; });
-        On(action, kCanceled, [flag](PlayerInputState& s, Context) { s.*flag = false; });
+        On(action, kPerformed, [flag = flag](PlayerInputState& s, Context) { s.*flag = true; });
+        On(action, kCanceled, [flag = flag](PlayerInputState& s, Context) { s.*flag = false; });
     }
 }
 

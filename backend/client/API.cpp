@@ -66,7 +66,7 @@ void MaskSecrets(Json& value) {
     if (value.is_object()) {
         for (auto& [key, member] : value.items()) {
             bool secret = std::any_of(std::begin(kSecretKeys), std::end(kSecretKeys),
-                                      [&](const char* k) { return key == k; });
+                                      [&key = key](const char* k) { return key == k; });
             if (secret && !member.is_null()) {
                 member = "[redacted]";
             } else {

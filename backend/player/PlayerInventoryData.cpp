@@ -53,7 +53,7 @@ void InventoryValidator::ValidateGears(APIInventorySchemaV2& d) {
 void InventoryValidator::ValidatePlayerState(APIInventorySchemaV2& d,
                                              const APIInventorySchemaV2::GearDictionary* fallbackGears) {
     using WeaponSet = APIInventorySchemaV2::PlayerState::WeaponSet;
-    if (!d.player_state) d.player_state.emplace();
+    if (!d.player_state) d.player_state = APIInventorySchemaV2::PlayerState{};
     auto& sets = d.player_state->weaponSets;
     if (!sets || sets->empty()) sets = std::vector<WeaponSet>(5, WeaponSet::Create());
     for (auto& set : *sets) {

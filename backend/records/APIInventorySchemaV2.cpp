@@ -44,11 +44,11 @@ APIInventorySchemaV2 APIInventorySchemaV2::CreateOfflineDocument() {
     APIInventorySchemaV2 doc;
     doc.inventories.emplace();
     doc.building_inventories.emplace();
-    doc.misc.emplace();
+    doc.misc = Misc{};
     doc.character.emplace();
     doc.gear.emplace();
     doc.on_chain_inventory.emplace();
-    doc.player_state.emplace();
+    doc.player_state = PlayerState{};
     doc.resource_inventories = ResourceInventories{{"CommonReward", {}}, {"Orb", {}}, {"Fruit", {}}};
     return doc;
 }

@@ -121,7 +121,7 @@ APIProfile APIProfile::CreatePlaceholder() {
     p.energy = 120;
     p.nfts.emplace();
     p.oauthProviders.emplace();
-    p.details.emplace();
+    p.details = APIProfileDetails{};
     p.skipTutorial.emplace();
     p.nGammaFree = 0;
     p.nPhoton = 0;

@@ -250,8 +250,10 @@ void ItemDataSO::Network_TriggerItemUsage(Inventory::Models::EItemUsageType usag
 }
 
 float ItemDataSO::CalculatePickableItemMovementSlowFactor(int32_t stackSize) const {
-    float factor = _pickableItemMovementBaseSlowFactor *
-                   std::pow(_pickableItemMovementStackSlowFactor, static_cast<float>(stackSize - 1));
+    // Repeated single-precision multiplication rather than a power: a client
+    // predicting its carrier's speed must get the server's value exactly.
+    float factor = _pickableItemMovementBaseSlowFactor;
+    for (int32_t i = 1; i < stackSize; ++i) factor *= _pickableItemMovementStackSlowFactor;
     return std::max(_pickableItemMovementMinimumSlowFactor, factor);
 }
 

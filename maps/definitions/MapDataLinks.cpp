@@ -7,6 +7,8 @@
 #include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/paint/TileSetData.h"
 #include "maps/definitions/MapEntryDataSO.h"
+#include "maps/definitions/MapEntryLinkListSO.h"
+#include "maps/definitions/WaveSO.h"
 #include "maps/steps/BossRoomSteps.h"
 #include "maps/steps/CellularSteps.h"
 #include "maps/steps/HeartShapeSteps.h"
@@ -79,6 +81,8 @@ void RegisterMapTypes() {
         types.RegisterCast<MapAlgorithm>();
         types.RegisterDataAsset<ParametricParameters>("ParametricParameters");
         types.RegisterDataAsset<MapEntryDataSO>("MapEntryDataSO");
+        types.RegisterDataAsset<MapEntryLinkListSO>("MapEntryLinkListSO");
+        types.RegisterDataAsset<WaveSO>("WaveSO");
         types.RegisterDataAsset<ResourcePlacer>("ResourcePlacer");
         types.RegisterDataAsset<JigsawPieceContainer>("JigsawPieceContainer");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
@@ -99,6 +103,11 @@ void RegisterMapTypes() {
         loom::RegisterEnumNames<ReplaceCondition>({{"IsBottommostOrLeftmost", ReplaceCondition::IsBottommostOrLeftmost}});
         loom::RegisterEnumNames<CarpetType>({{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
         loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE}, {"Tutorial", EMapLocalization::Tutorial}, {"Map1_1", EMapLocalization::Map1_1}, {"Map1_2", EMapLocalization::Map1_2}, {"Map1_3", EMapLocalization::Map1_3}, {"Map2_1", EMapLocalization::Map2_1}, {"Map2_2", EMapLocalization::Map2_2}, {"Camp001", EMapLocalization::Camp001}, {"Camp002", EMapLocalization::Camp002}, {"Camp003", EMapLocalization::Camp003}, {"Camp004", EMapLocalization::Camp004}, {"Camp005", EMapLocalization::Camp005}, {"Camp006", EMapLocalization::Camp006}, {"TrainingRoom", EMapLocalization::TrainingRoom}, {"Dirty", EMapLocalization::Dirty}});
+        loom::RegisterEnumNames<ESpawnMethod>(
+            {{"SpawnAroundPlayer", ESpawnMethod::SpawnAroundPlayer}, {"SpawnAroundPosition", ESpawnMethod::SpawnAroundPosition}});
+        loom::RegisterEnumNames<EWaveStartCondition>(
+            {{"None", EWaveStartCondition::None},
+             {"StartWhenAllEnemiesInPreviousWavesAreCleared", EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared}});
         RegisterMapComponents();
         return true;
     }();

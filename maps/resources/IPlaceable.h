@@ -45,11 +45,7 @@ public:
     virtual loom::GameObject* PlaceableGameObject() const = 0;
 };
 
-// Chooses templates for a placement by weight, with draws from RNG.
-class ResourceGenerator {
-public:
-    virtual ~ResourceGenerator() = default;
-    virtual std::vector<IPlaceable*> Generate() = 0;
-};
+// Chooses templates for a placement by weight (maps/resources/ResourceGenerator.h).
+class ResourceGenerator;
 
 }  // namespace Quillmoor::Maps

@@ -13,12 +13,6 @@
 
 namespace Quillmoor::Maps {
 
-void WaveEnemyData::Reflect(loom::Fields<WaveEnemyData>& f) {
-    f.Add("CharacterAgent", &WaveEnemyData::CharacterAgent)
-        .Add("Amount", &WaveEnemyData::Amount)
-        .Add("IsAutoPursuit", &WaveEnemyData::IsAutoPursuit);
-}
-
 void ResourcesHiddenAction::Reflect(loom::Fields<ResourcesHiddenAction>& f) {
     f.Add("spawnRadiusMin", &ResourcesHiddenAction::spawnRadiusMin)
         .Add("spawnRadiusMax", &ResourcesHiddenAction::spawnRadiusMax)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/CharacterAgent.h"
+#include "maps/definitions/WaveSO.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
@@ -21,14 +22,6 @@ public:
     virtual ~IResourceAction() = default;
     virtual void TryTriggerAction(float collectionProgress) = 0;
     virtual void TryTriggerAction() {}
-};
-
-// One enemy kind of a spawn list.
-struct WaveEnemyData {
-    loom::Handle<Agents::CharacterAgent> CharacterAgent;
-    int32_t Amount = 1;
-    bool IsAutoPursuit = false;
-    static void Reflect(loom::Fields<WaveEnemyData>& f);
 };
 
 class ResourcesHiddenAction final : public loom::Component,

@@ -5,6 +5,8 @@
 #include "maps/resources/MapResourceManager.h"
 #include "maps/resources/ResourceActions.h"
 #include "maps/resources/ResourcePresets.h"
+#include "maps/pickables/PickableItem.h"
+#include "maps/pickables/TreasureChest.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Reflection.h"
 
@@ -21,6 +23,8 @@ void RegisterMapResourceComponents() {
     registry.Register<MapResourcePresetSprinkler>();
     registry.Register<MapResourcePresetVariater>();
     registry.Register<MapResourcePresetJigsaw>();
+    registry.Register<PickableItem>();
+    registry.Register<TreasureChest>();
     loom::RegisterEnumNames<MapResourceType>(
         {{"NONE", MapResourceType::NONE}, {"VelkStone", MapResourceType::VelkStone}, {"Glass", MapResourceType::Glass},
          {"SpaceRuinsCrop", MapResourceType::SpaceRuinsCrop}, {"Rock", MapResourceType::Rock},

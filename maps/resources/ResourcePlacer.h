@@ -16,6 +16,7 @@
 #include "core/data/Definitions.h"
 #include "maps/model/TileInfo.h"
 #include "maps/resources/IPlaceable.h"
+#include "maps/resources/ResourceGenerator.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"

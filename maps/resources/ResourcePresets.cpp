@@ -362,7 +362,7 @@ JigsawPieceContainer* MapResourcePresetJigsaw::Family() const {
     return const_cast<JigsawPieceContainer*>(JigsawPieceContainerRef.Get());
 }
 
-bool MapResourcePresetJigsaw::Placement::IsRectOccupied(Vector2Int bottomLeft, Vector2Int size) const {
+bool JigsawOccupiedCells::IsRectOccupied(Vector2Int bottomLeft, Vector2Int size) const {
     for (int32_t i = 0; i < size.x; ++i)
         for (int32_t j = 0; j < size.y; ++j) {
             const Vector2Int cell{bottomLeft.x + i, bottomLeft.y + j};
@@ -371,34 +371,52 @@ bool MapResourcePresetJigsaw::Placement::IsRectOccupied(Vector2Int bottomLeft, V
     return false;
 }
 
-void MapResourcePresetJigsaw::Placement::SetRectAsOccupied(Vector2Int bottomLeft, Vector2Int size) {
+void JigsawOccupiedCells::SetRectAsOccupied(Vector2Int bottomLeft, Vector2Int size) {
     for (int32_t i = 0; i < size.x; ++i)
         for (int32_t j = 0; j < size.y; ++j) occupiedTiles.push_back({bottomLeft.x + i, bottomLeft.y + j});
 }
 
-int32_t MapResourcePresetJigsaw::CanConnect(const Connector& other) const {
-    const auto opposite = [](ConnectorSide side) {
-        switch (side) {
-            case ConnectorSide::Left: return ConnectorSide::Right;
-            case ConnectorSide::Right: return ConnectorSide::Left;
-            case ConnectorSide::Up: return ConnectorSide::Down;
-            case ConnectorSide::Down: return ConnectorSide::Up;
-        }
-        return ConnectorSide::Left;
-    };
+ConnectorSide OppositeSide(ConnectorSide side) {
+    switch (side) {
+        case ConnectorSide::Left: return ConnectorSide::Right;
+        case ConnectorSide::Right: return ConnectorSide::Left;
+        case ConnectorSide::Up: return ConnectorSide::Down;
+        case ConnectorSide::Down: return ConnectorSide::Up;
+    }
+    return ConnectorSide::Left;
+}
+
+Vector2Int ConnectorStep(ConnectorSide side) {
+    switch (side) {
+        case ConnectorSide::Left: return {1, 0};
+        case ConnectorSide::Right: return {-1, 0};
+        case ConnectorSide::Up: return {0, -1};
+        case ConnectorSide::Down: return {0, 1};
+    }
+    return {0, 0};
+}
+
+int32_t PickMatchingConnector(const std::vector<std::pair<ConnectorSide, ConnectorColor>>& connectors,
+                              ConnectorSide side, ConnectorColor color) {
     std::vector<int32_t> matches;
-    for (int32_t i = 0; i < static_cast<int32_t>(Connectors.size()); ++i) {
-        const Connector& c = Connectors[static_cast<size_t>(i)];
-        if (c.color == other.color && c.type == opposite(other.type)) matches.push_back(i);
+    for (int32_t i = 0; i < static_cast<int32_t>(connectors.size()); ++i) {
+        const auto& [type, kind] = connectors[static_cast<size_t>(i)];
+        if (kind == color && type == OppositeSide(side)) matches.push_back(i);
     }
     if (matches.empty()) return -1;
     return matches[static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(matches.size())))];
 }
 
-void MapResourcePresetJigsaw::ShuffleList(std::vector<MapResourcePresetJigsaw*>& list) {
-    const int32_t n = static_cast<int32_t>(list.size());
-    for (int32_t i = 0; i < n - 1; ++i) std::swap(list[static_cast<size_t>(i)], list[static_cast<size_t>(RNG::Next(i, n))]);
+void ShuffleForward(size_t count, const std::function<void(size_t, size_t)>& swap) {
+    const int32_t n = static_cast<int32_t>(count);
+    for (int32_t i = 0; i < n - 1; ++i) swap(static_cast<size_t>(i), static_cast<size_t>(RNG::Next(i, n)));
 }
+
+int32_t MapResourcePresetJigsaw::CanConnect(const Connector& other) const {
+    return PickMatchingConnector(Connectors, other);
+}
+
+void MapResourcePresetJigsaw::ShuffleList(std::vector<MapResourcePresetJigsaw*>& list) { ShuffleForward(list); }
 
 void MapResourcePresetJigsaw::Initiation(Vector3Int P, const loom::Guid& guid, int32_t pieceCount) {
     const ObjectList picked = PickMapResources();
@@ -432,13 +450,8 @@ void MapResourcePresetJigsaw::Propogation(Placement& placement, Vector3Int P, co
                 const int32_t k = Q->CanConnect(o);
                 if (k == -1) continue;
                 const Connector& q = Q->Connectors[static_cast<size_t>(k)];
-                int32_t dx = 0, dy = 0;
-                switch (q.type) {
-                    case ConnectorSide::Left: dx = 1; break;
-                    case ConnectorSide::Right: dx = -1; break;
-                    case ConnectorSide::Up: dy = -1; break;
-                    case ConnectorSide::Down: dy = 1; break;
-                }
+                const Vector2Int step = ConnectorStep(q.type);
+                const int32_t dx = step.x, dy = step.y;
                 const Vector3Int B{P.x + o.offset.x - q.offset.x + dx, P.y + o.offset.y - q.offset.y + dy,
                                    SPAWN_Z_POSITION};
                 if (!ResourcePlacerUtilities::IsAreaValid(B, Q->Size, &family->ValidTiles) ||

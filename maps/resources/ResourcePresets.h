@@ -8,6 +8,7 @@
 // its family at matching connectors.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -180,6 +181,38 @@ public:
 enum class ConnectorSide : int32_t { Left = 0, Right = 1, Up = 2, Down = 3 };
 enum class ConnectorColor : int32_t { White = 0, Red = 1, Yellow = 2, Green = 3, Blue = 4, Cyan = 5, Magenta = 6, Black = 7 };
 
+// What the two kinds of jigsaw share: the side a connector meets, the step
+// from an open connector's cell to the cell of the one that meets it, the
+// pick among a piece's fitting connectors and the shuffle of the candidates.
+ConnectorSide OppositeSide(ConnectorSide side);
+loom::Vector2Int ConnectorStep(ConnectorSide side);
+// The index of one of `connectors` of `color` on the side opposite `side`,
+// drawn from RNG when there are several; −1 without a draw when none.
+int32_t PickMatchingConnector(const std::vector<std::pair<ConnectorSide, ConnectorColor>>& connectors,
+                              ConnectorSide side, ConnectorColor color);
+template <class C>
+int32_t PickMatchingConnector(const std::vector<C>& connectors, const C& other) {
+    std::vector<std::pair<ConnectorSide, ConnectorColor>> kinds;
+    kinds.reserve(connectors.size());
+    for (const C& c : connectors) kinds.emplace_back(c.type, c.color);
+    return PickMatchingConnector(kinds, other.type, other.color);
+}
+// Entry k swapped with one drawn from k to the end, k from the front; no
+// draw for fewer than two entries.
+void ShuffleForward(size_t count, const std::function<void(size_t, size_t)>& swap);
+template <class T>
+void ShuffleForward(std::vector<T>& list) {
+    ShuffleForward(list.size(), [&](size_t a, size_t b) { std::swap(list[a], list[b]); });
+}
+
+// The cells a cluster of jigsaw pieces covers, in the order they were taken
+// (x outer, y inner per piece).
+struct JigsawOccupiedCells {
+    std::vector<loom::Vector2Int> occupiedTiles;
+    bool IsRectOccupied(loom::Vector2Int bottomLeft, loom::Vector2Int size) const;
+    void SetRectAsOccupied(loom::Vector2Int bottomLeft, loom::Vector2Int size);
+};
+
 struct Connector {
     loom::Handle<MapResourcePresetJigsaw> ownerJigsawPiece;
     ConnectorSide type = ConnectorSide::Left;
@@ -223,11 +256,8 @@ public:
 private:
     // What one placement of a piece works with; each placement has its own,
     // so a piece attached again deeper cannot close this one's connectors.
-    struct Placement {
+    struct Placement : JigsawOccupiedCells {
         std::vector<Connector> validConnectors;
-        std::vector<loom::Vector2Int> occupiedTiles;
-        bool IsRectOccupied(loom::Vector2Int bottomLeft, loom::Vector2Int size) const;
-        void SetRectAsOccupied(loom::Vector2Int bottomLeft, loom::Vector2Int size);
     };
     JigsawPieceContainer* Family() const;
     void Propogation(Placement& placement, loom::Vector3Int placeCoordinates, const loom::Guid& instanceGuid,

@@ -5,6 +5,10 @@
 
 #include "core/util/RNG.h"
 #include "maps/definitions/MapDataLinks.h"
+#include "maps/definitions/MapEntryLinkListSO.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/WaveSO.h"
+#include "net/context/GameContext.h"
 #include "maps/paint/TileSetData.h"
 #include "maps/steps/GenerateTerrianStep.h"
 #include "maps/steps/BossRoomSteps.h"
@@ -229,6 +233,88 @@ TEST(ShippedMapContent, IslandListsMatchTheCodeBuiltListsAndBossContentLoads) {
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->Algorithms().size(), 3u);
     Common::Services::RNG::Reset();
+}
+
+TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTargets) {
+    RegisterMapTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("Waves");
+    engine.scenes().SetActiveScene(scene);
+    auto* grid = loom::GameObject::Create("MainGrid", scene)->AddComponent<loom::tilemap::Grid>();
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-wave-content-cache"));
+    auto load = [&](auto* type, const std::string& key) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        auto op = content.LoadAssetAsync<T>("Data/Maps/" + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    WaveSO* waves = load(static_cast<WaveSO*>(nullptr), "Waves/DefaultWaves.json");
+    ASSERT_NE(waves, nullptr);
+    {
+        loom::ScopedLogCapture quiet;  // the enemies are the enemy layer's to fill in
+        waves->ValidateValue();
+    }
+    EXPECT_EQ(waves->TotalNormalWaveEnemyCount, 21);
+    EXPECT_EQ(waves->TotalStandaloneWaveEnemyCount, 2);
+    EXPECT_EQ(waves->TotalWaveCountWithoutBoss, 3);
+    struct Start final : IWaveGenerator {
+        int32_t WaveStartTick() const override { return 1000; }
+        std::optional<int32_t> CurrentWaveStartTick() const override { return std::nullopt; }
+        int32_t CurrentTotalNormalWaveEnemyCount() const override { return 0; }
+        void StartNewWave() override {}
+    } generator;
+    int32_t tick = 0;
+    ASSERT_TRUE(waves->TryGetTickToStartNextSubWave(60, generator, 2, 0, tick));
+    EXPECT_EQ(tick, 5650);
+    EXPECT_EQ(waves->WaveDataList()[1].SubWaveList[1].SpawnMethodInfo.SpawnAroundPositionKey, "TowerSpawnPositions");
+
+    auto* links = load(static_cast<MapEntryLinkListSO*>(nullptr), "Boss/EntryLinks.json");
+    ASSERT_NE(links, nullptr);
+    auto* caveIn = load(static_cast<MapEntryDataSO*>(nullptr), "Boss/CaveIn.json");
+    ASSERT_NE(caveIn, nullptr);
+    ASSERT_NE(load(static_cast<MapEntryDataSO*>(nullptr), "Boss/CaveOut.json"), nullptr);
+    Map map(8, 8, 2, grid);
+    MapProfileSO profile;
+    map.MapProfile = &profile;
+    Models::GameContext::SetCurrentMap(&map);
+    for (const auto& [planet, biome, target] : std::vector<std::tuple<int32_t, int32_t, std::string>>{
+             {1, 4, "CaveOut"}, {1, 3, "CaveOut"}, {2, 2, "CaveOut"}}) {
+        profile.MapId = {planet, biome};
+        loom::ScopedLogCapture log;
+        const MapEntryDataSO* found = links->GetMapEntryLinkTarget(*caveIn);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->EntryId, target) << planet << " " << biome;
+        // Only the dungeon map links the cave entrance; the others fall back with an error.
+        EXPECT_EQ(log->Count(loom::LogLevel::Error), biome == 4 ? 0u : 1u) << planet << " " << biome;
+    }
+    Models::GameContext::SetCurrentMap(nullptr);
+
+    // The pickable fruit and the chests' loot.
+    auto item = [&](const char* key) {
+        auto op = content.LoadAssetAsync<ItemDataSO>(std::string("Data/Items/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    ItemDataSO* fruit = item("PICK_Fruit.json");
+    ASSERT_NE(fruit, nullptr);
+    ASSERT_NE(item("PICK_Crate.json"), nullptr);
+    EXPECT_EQ(fruit->CalculatePickableItemMovementSlowFactor(2), 0.9f * 0.8f);
+    EXPECT_EQ(fruit->CalculatePickableItemMovementSlowFactor(4), 0.5f);
+    float chances = 0;
+    int cats = 0;
+    for (const char* key : {"Loot_ChestCatOnly.json", "Loot_ChestFixed.json", "Loot_ChestRandomA.json", "Loot_ChestRandomB.json"}) {
+        auto op = content.LoadAssetAsync<LootDataSO>(std::string("Data/Items/") + key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        EXPECT_NE(op.Result()->LootItemData(), nullptr) << key;
+        chances += op.Result()->LootChance();
+        cats += op.Result()->RequireNft();
+    }
+    EXPECT_EQ(chances, 6.0f);
+    EXPECT_EQ(cats, 1);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "dungeons/jigsaw/JigsawContent.h"
+
+#include <tuple>
+
+#include "platform/engine/GameObject.h"
+
+namespace Quillmoor::DungeonGeneration {
+
+namespace {
+
+using Side = ConnectorSide;
+using Color = ConnectorColor;
+
+JigsawPiece* Piece(loom::GameObject* templates, const char* name, loom::Vector2Int size,
+                   std::vector<std::tuple<Side, Color, loom::Vector2Int>> connectors, int children) {
+    auto* object = loom::GameObject::Create(name, templates);
+    auto* piece = object->AddComponent<JigsawPiece>();
+    piece->Size = size;
+    for (const auto& [side, color, offset] : connectors) {
+        JigsawConnector c;
+        c.type = side;
+        c.color = color;
+        c.offset = offset;
+        piece->Connectors.push_back(c);
+    }
+    for (int i = 0; i < children; ++i) {
+        piece->ChildPositionKeys.emplace_back(loom::GameObject::Create("Resource", object));
+        piece->ChildPositionValues.push_back({i % size.x, i / size.x});
+    }
+    return piece;
+}
+
+}  // namespace
+
+void ShippedJigsawSet(JigsawGenerator& g, loom::GameObject* templates) {
+    RegisterJigsawComponents();
+    g._maxPieceCount = 10;
+    g._centerPieces = {Piece(templates, "Centre", {4, 4},
+                             {{Side::Left, Color::Red, {0, 1}},
+                              {Side::Right, Color::Red, {3, 2}},
+                              {Side::Up, Color::Blue, {1, 3}},
+                              {Side::Down, Color::Blue, {2, 0}}},
+                             2)};
+    g._linkPieces = {
+        Piece(templates, "RedBar", {3, 2}, {{Side::Left, Color::Red, {0, 0}}, {Side::Right, Color::Red, {2, 1}}}, 1),
+        Piece(templates, "BlueBar", {2, 3}, {{Side::Down, Color::Blue, {0, 0}}, {Side::Up, Color::Blue, {1, 2}}}, 0),
+        Piece(templates, "Corner", {2, 2}, {{Side::Left, Color::Red, {0, 0}}, {Side::Up, Color::Blue, {1, 1}}}, 1)};
+}
+
+}  // namespace Quillmoor::DungeonGeneration

@@ -1,0 +1,360 @@
+#include "maps/definitions/WaveSO.h"
+
+#include "agents/player/PlayerManager.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Maps {
+
+using loom::Log;
+
+namespace {
+
+// ⌈seconds × rate⌉ with the product in single precision.
+int32_t TicksOf(float seconds, int32_t tickRate) {
+    return loom::Mathf::CeilToInt(seconds * static_cast<float>(tickRate));
+}
+
+// A player agent chosen with the engine's own random source.
+bool RandomPlayerPosition(loom::Vector3& position) {
+    auto* players = Agents::PlayerManager::Instance();
+    if (!players) return false;
+    std::vector<Agents::Agent*> present;
+    for (Agents::Agent* agent : players->GetPlayers())
+        if (agent) present.push_back(agent);
+    if (present.empty()) return false;
+    position = present[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(present.size())))]->transform()->position();
+    return true;
+}
+
+const PositionListInfo* NamedList(const Map& map, const std::string& key) {
+    auto it = map.PositionListsInfo.find(key);
+    if (it == map.PositionListsInfo.end() || !it->second) return nullptr;
+    return it->second.get();
+}
+
+const std::vector<loom::Vector3>& ListedPositions(const PositionListInfo& list) {
+    return list.ShiftedPositions ? *list.ShiftedPositions : list.Positions;
+}
+
+}  // namespace
+
+// ---- spawn methods ----
+
+bool SpawnMethodInfo::GetSpawnPosition(const std::vector<WaveEnemyData>& entries, int32_t waveEnemyDataListIndex,
+                                       int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
+    if (SpawnMethod == ESpawnMethod::SpawnAroundPosition) {
+        const Map* map = Models::GameContext::CurrentMap();
+        if (SpawnAroundPositionKey.empty()) {
+            Log::Error("WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position instead.");
+        } else if (map) {
+            auto named = map->PositionsInfo.find(SpawnAroundPositionKey);
+            if (named != map->PositionsInfo.end() && named->second) {
+                position = named->second->Position;
+                return true;
+            }
+            if (const PositionListInfo* list = NamedList(*map, SpawnAroundPositionKey)) {
+                const auto& positions = ListedPositions(*list);
+                if (!positions.empty()) {
+                    int64_t running = currentCountInWaveEnemyData;
+                    for (int32_t i = 0; i < waveEnemyDataListIndex && i < static_cast<int32_t>(entries.size()); ++i)
+                        running += entries[static_cast<size_t>(i)].Amount;
+                    const int64_t count = static_cast<int64_t>(positions.size());
+                    position = positions[static_cast<size_t>(((running % count) + count) % count)];
+                    return true;
+                }
+            }
+        }
+    }
+    return RandomPlayerPosition(position);
+}
+
+bool SpawnMethodInfo::GetSpawnPosition(loom::Vector3& position) const {
+    if (SpawnMethod == ESpawnMethod::SpawnAroundPosition) {
+        const Map* map = Models::GameContext::CurrentMap();
+        if (SpawnAroundPositionKey.empty()) {
+            Log::Error("WaveData.GetSpawnPosition: SpawnAroundPositionKey is null. Return random player position instead.");
+        } else if (map) {
+            auto named = map->PositionsInfo.find(SpawnAroundPositionKey);
+            if (named != map->PositionsInfo.end() && named->second) {
+                position = named->second->Position;
+                return true;
+            }
+            if (const PositionListInfo* list = NamedList(*map, SpawnAroundPositionKey)) {
+                const auto& positions = ListedPositions(*list);
+                if (!positions.empty()) {
+                    position = positions[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(positions.size())))];
+                    return true;
+                }
+            }
+        }
+    }
+    return RandomPlayerPosition(position);
+}
+
+float SpawnMethodInfo::GetMinSpawnRadius() const {
+    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MinSpawnAroundPositionRadius : MinSpawnAroundPlayerRadius;
+}
+
+float SpawnMethodInfo::GetMaxSpawnRadius() const {
+    return SpawnMethod == ESpawnMethod::SpawnAroundPosition ? MaxSpawnAroundPositionRadius : MaxSpawnAroundPlayerRadius;
+}
+
+bool SubWaveData::GetSpawnPosition(const WaveSO& waveSO, const WaveData& wave, int32_t waveEnemyDataListIndex,
+                                   int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
+    const Maps::SpawnMethodInfo& method =
+        OverrideSpawnMethod ? SpawnMethodInfo : wave.OverrideSpawnMethod ? wave.SpawnMethodInfo : waveSO.SpawnMethodInfo();
+    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData, position);
+}
+
+bool StandaloneWaveData::GetSpawnPosition(const WaveSO& waveSO, int32_t waveEnemyDataListIndex,
+                                          int32_t currentCountInWaveEnemyData, loom::Vector3& position) const {
+    const Maps::SpawnMethodInfo& method = OverrideSpawnMethod ? SpawnMethodInfo : waveSO.SpawnMethodInfo();
+    return method.GetSpawnPosition(WaveEnemyDataList, waveEnemyDataListIndex, currentCountInWaveEnemyData, position);
+}
+
+void SubWaveData::UpdateWaveEnemy(Agents::CharacterAgent* characterAgent, int32_t index, int32_t amount) {
+    if (index < 0) return;
+    if (index < static_cast<int32_t>(WaveEnemyDataList.size())) {
+        WaveEnemyData& entry = WaveEnemyDataList[static_cast<size_t>(index)];
+        entry.Amount = amount;
+        if (entry.CharacterAgent.Get() != characterAgent) {
+            entry.CharacterAgent = characterAgent;
+            entry.ExternalBehaviorTree.clear();
+            entry.IsAutoPursuit = true;
+        }
+        return;
+    }
+    WaveEnemyData entry;
+    entry.CharacterAgent = characterAgent;
+    entry.Amount = amount;
+    entry.IsAutoPursuit = true;
+    WaveEnemyDataList.push_back(std::move(entry));
+}
+
+// ---- events ----
+
+void WaveData::Local_ExecuteOnWaveStartEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator) {
+    for (const auto& e : OnWaveStartEvents)
+        if (e) e->Local_Execute(runner, generator, *this);
+}
+
+void WaveData::Local_ExecuteOnWaveEndEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator) {
+    for (const auto& e : OnWaveEndEvents)
+        if (e) e->Local_Execute(runner, generator, *this);
+}
+
+void StandaloneWaveData::Local_ExecuteWaveEvents(loom::net::NetworkRunner* runner, IWaveGenerator* generator) {
+    for (const auto& e : WaveEvents)
+        if (e) e->Local_Execute(runner, generator, *this);
+}
+
+// ---- the timetable ----
+
+int32_t WaveSO::GetTickRate(const loom::net::NetworkRunner* runner) { return runner ? runner->tickRate() : 60; }
+
+bool WaveSO::TryGetWaveEndTick(const loom::net::NetworkRunner* runner, IWaveGenerator& generator,
+                               int32_t currentWaveIndex, int32_t& waveEndTick) const {
+    return TryGetWaveEndTick(GetTickRate(runner), runner ? runner->tick() : 0, generator, currentWaveIndex, waveEndTick);
+}
+
+bool WaveSO::TryGetTickToStartNextSubWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
+                                          int32_t currentWaveIndex, int32_t currentSubWaveIndex,
+                                          int32_t& tickToStartNextSubWave) const {
+    return TryGetTickToStartNextSubWave(GetTickRate(runner), generator, currentWaveIndex, currentSubWaveIndex,
+                                        tickToStartNextSubWave);
+}
+
+bool WaveSO::TryStartNextStandaloneWave(const loom::net::NetworkRunner* runner, const IWaveGenerator& generator,
+                                        int32_t newWaveIndex, int32_t& tickToStartNextStandaloneWave) const {
+    return TryStartNextStandaloneWave(GetTickRate(runner), generator, newWaveIndex, tickToStartNextStandaloneWave);
+}
+
+bool WaveSO::TryGetWaveEndTick(int32_t tickRate, int32_t currentTick, IWaveGenerator& generator,
+                               int32_t currentWaveIndex, int32_t& waveEndTick) const {
+    waveEndTick = -1;
+    if (currentWaveIndex < 0 || currentWaveIndex >= static_cast<int32_t>(_waveDataList.size())) {
+        Log::Info("EnemyGenerator: WaveSO.TryStartNextWave already at last wave, cannot start next wave.");
+        return false;
+    }
+    const WaveData& wave = _waveDataList[static_cast<size_t>(currentWaveIndex)];
+    if (wave.WaveStartCondition == EWaveStartCondition::None) {
+        waveEndTick = currentTick + TicksOf(DurationOf(wave), tickRate);
+    } else if (generator.CurrentTotalNormalWaveEnemyCount() == 0) {
+        generator.StartNewWave();
+    }
+    return waveEndTick != -1;
+}
+
+bool WaveSO::TryGetTickToStartNextSubWave(int32_t tickRate, const IWaveGenerator& generator, int32_t currentWaveIndex,
+                                          int32_t currentSubWaveIndex, int32_t& tickToStartNextSubWave) const {
+    tickToStartNextSubWave = -1;
+    if (currentWaveIndex < 0 || currentWaveIndex >= static_cast<int32_t>(_waveDataList.size())) {
+        Log::Info(
+            "EnemyGenerator: WaveSO.TryGetTickToStartNextSubWave already at last wave, cannot start next sub-wave.");
+        return false;
+    }
+    const WaveData& wave = _waveDataList[static_cast<size_t>(currentWaveIndex)];
+    const int32_t next = currentSubWaveIndex + 1;
+    if (next < 0 || next >= static_cast<int32_t>(wave.SubWaveList.size())) return false;
+    // From the tick the wave really started: a wave ended early by clearing,
+    // or a sequence started again, keeps its sub-waves' timetable. Without
+    // that record, from the sum of the earlier waves' durations.
+    int32_t waveStart;
+    if (const std::optional<int32_t> started = generator.CurrentWaveStartTick()) {
+        waveStart = *started;
+    } else {
+        float before = 0;
+        for (int32_t i = 0; i < currentWaveIndex; ++i) before += DurationOf(_waveDataList[static_cast<size_t>(i)]);
+        waveStart = generator.WaveStartTick() + TicksOf(before, tickRate);
+    }
+    tickToStartNextSubWave = waveStart + TicksOf(wave.SubWaveList[static_cast<size_t>(next)].SubWaveStartTime, tickRate);
+    return true;
+}
+
+bool WaveSO::TryStartNextStandaloneWave(int32_t tickRate, const IWaveGenerator& generator, int32_t newWaveIndex,
+                                        int32_t& tickToStartNextStandaloneWave) const {
+    tickToStartNextStandaloneWave = -1;
+    if (newWaveIndex < 0 || newWaveIndex >= static_cast<int32_t>(_standaloneWaveDataList.size())) return false;
+    tickToStartNextStandaloneWave =
+        generator.WaveStartTick() +
+        TicksOf(_standaloneWaveDataList[static_cast<size_t>(newWaveIndex)].WaveStartTime, tickRate);
+    return true;
+}
+
+// ---- derived values ----
+
+bool WaveSO::IsBossWave(const WaveData& wave) {
+    for (const auto& e : wave.OnWaveStartEvents)
+        if (dynamic_cast<const BossBattleWaveEvent*>(e.get())) return true;
+    return false;
+}
+
+void WaveSO::ValidateValue() {
+    TotalNormalWaveEnemyCount = 0;
+    TotalWaveCountWithoutBoss = 0;
+    HasBoss = false;
+    for (size_t k = 0; k < _waveDataList.size(); ++k) {
+        WaveData& wave = _waveDataList[k];
+        wave.WaveNumber = static_cast<int32_t>(k) + 1;
+        wave.WaveTotalEnemyCount = 0;
+        for (size_t s = 0; s < wave.SubWaveList.size(); ++s) {
+            SubWaveData& sub = wave.SubWaveList[s];
+            sub.SubWaveTotalEnemyCount = 0;
+            for (size_t e = 0; e < sub.WaveEnemyDataList.size(); ++e) {
+                const WaveEnemyData& enemy = sub.WaveEnemyDataList[e];
+                if (!enemy.CharacterAgent.Get())
+                    Log::Error(loom::Format(
+                        "{0}: waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:{1}, subWaveIndex:{2}, "
+                        "waveEnemyDataIndex:{3}",
+                        assetName, wave.WaveNumber, s, e));
+                sub.SubWaveTotalEnemyCount += enemy.Amount;
+            }
+            if (sub.SubWaveStartTime > sub.SubWaveEndTime)
+                Log::Error(loom::Format("WaveSO ({0}): SubWaveStartTime is greater than SubWaveEndTime! {1} > {2}",
+                                        assetName, sub.SubWaveStartTime, sub.SubWaveEndTime));
+            // Without enemies there is no pause to give.
+            sub.SpawnTimeBetweenEnemy = sub.SubWaveTotalEnemyCount > 0
+                                            ? (sub.SubWaveEndTime - sub.SubWaveStartTime) /
+                                                  static_cast<float>(sub.SubWaveTotalEnemyCount)
+                                            : 0.0f;
+            wave.WaveTotalEnemyCount += sub.SubWaveTotalEnemyCount;
+        }
+        TotalNormalWaveEnemyCount += wave.WaveTotalEnemyCount;
+        ++TotalWaveCountWithoutBoss;
+        bool boss = false;
+        for (const auto* events : {&wave.OnWaveStartEvents, &wave.OnWaveEndEvents})
+            for (const auto& e : *events)
+                if (dynamic_cast<const BossBattleWaveEvent*>(e.get())) boss = true;
+        if (boss) {
+            HasBoss = true;
+            // A wave of nothing but its boss battle is not counted, however
+            // many boss-battle events it carries.
+            if (wave.WaveTotalEnemyCount == 0) --TotalWaveCountWithoutBoss;
+        }
+    }
+    TotalStandaloneWaveEnemyCount = 0;
+    for (StandaloneWaveData& wave : _standaloneWaveDataList) {
+        wave.TotalEnemyCount = 0;
+        for (const WaveEnemyData& enemy : wave.WaveEnemyDataList) wave.TotalEnemyCount += enemy.Amount;
+        TotalStandaloneWaveEnemyCount += wave.TotalEnemyCount;
+        if (wave.WaveStartTime > wave.WaveEndTime)
+            Log::Error(loom::Format("WaveSO ({0}): WaveStartTime is greater than WaveEndTime! {1} > {2}", assetName,
+                                    wave.WaveStartTime, wave.WaveEndTime));
+        wave.SpawnTimeBetweenEnemy =
+            wave.TotalEnemyCount > 0 ? (wave.WaveEndTime - wave.WaveStartTime) / static_cast<float>(wave.TotalEnemyCount)
+                                     : 0.0f;
+    }
+}
+
+// ---- fields ----
+
+void WaveEnemyData::Reflect(Fields<WaveEnemyData>& f) {
+    f.Add("CharacterAgent", &WaveEnemyData::CharacterAgent)
+        .Add("Amount", &WaveEnemyData::Amount)
+        .Add("ExternalBehaviorTree", &WaveEnemyData::ExternalBehaviorTree)
+        .Add("IsAutoPursuit", &WaveEnemyData::IsAutoPursuit);
+}
+
+void SpawnMethodInfo::Reflect(Fields<SpawnMethodInfo>& f) {
+    f.Add("SpawnMethod", &SpawnMethodInfo::SpawnMethod)
+        .Add("MinSpawnAroundPlayerRadius", &SpawnMethodInfo::MinSpawnAroundPlayerRadius)
+        .Add("MaxSpawnAroundPlayerRadius", &SpawnMethodInfo::MaxSpawnAroundPlayerRadius)
+        .Add("SpawnAroundPositionKey", &SpawnMethodInfo::SpawnAroundPositionKey)
+        .Add("MinSpawnAroundPositionRadius", &SpawnMethodInfo::MinSpawnAroundPositionRadius)
+        .Add("MaxSpawnAroundPositionRadius", &SpawnMethodInfo::MaxSpawnAroundPositionRadius);
+}
+
+void SubWaveData::Reflect(Fields<SubWaveData>& f) {
+    f.Add("WaveEnemyDataList", &SubWaveData::WaveEnemyDataList)
+        .Add("SubWaveStartTime", &SubWaveData::SubWaveStartTime)
+        .Add("SubWaveEndTime", &SubWaveData::SubWaveEndTime)
+        .Add("SpawnTimeBetweenEnemy", &SubWaveData::SpawnTimeBetweenEnemy)
+        .Add("OverrideSpawnMethod", &SubWaveData::OverrideSpawnMethod)
+        .Add("SpawnMethodInfo", &SubWaveData::SpawnMethodInfo)
+        .Add("SubWaveTotalEnemyCount", &SubWaveData::SubWaveTotalEnemyCount);
+}
+
+void WaveData::Reflect(Fields<WaveData>& f) {
+    f.Add("WaveNumber", &WaveData::WaveNumber)
+        .Add("SubWaveList", &WaveData::SubWaveList)
+        .Add("WaveStartCondition", &WaveData::WaveStartCondition)
+        .Add("OverrideWaveDuration", &WaveData::OverrideWaveDuration)
+        .Add("WaveDuration", &WaveData::WaveDuration)
+        .Add("OverrideSpawnMethod", &WaveData::OverrideSpawnMethod)
+        .Add("SpawnMethodInfo", &WaveData::SpawnMethodInfo)
+        .Add("WaveTotalEnemyCount", &WaveData::WaveTotalEnemyCount);
+}
+
+void StandaloneWaveData::Reflect(Fields<StandaloneWaveData>& f) {
+    f.Add("WaveEnemyDataList", &StandaloneWaveData::WaveEnemyDataList)
+        .Add("WaveStartTime", &StandaloneWaveData::WaveStartTime)
+        .Add("WaveEndTime", &StandaloneWaveData::WaveEndTime)
+        .Add("SpawnTimeBetweenEnemy", &StandaloneWaveData::SpawnTimeBetweenEnemy)
+        .Add("OverrideSpawnMethod", &StandaloneWaveData::OverrideSpawnMethod)
+        .Add("SpawnMethodInfo", &StandaloneWaveData::SpawnMethodInfo)
+        .Add("TotalEnemyCount", &StandaloneWaveData::TotalEnemyCount);
+}
+
+void WaveSO::Reflect(Fields<WaveSO>& f) {
+    f.Inherit<DataAsset>()
+        .Add("TotalNormalWaveEnemyCount", &WaveSO::TotalNormalWaveEnemyCount)
+        .Add("TotalStandaloneWaveEnemyCount", &WaveSO::TotalStandaloneWaveEnemyCount)
+        .Add("HasBoss", &WaveSO::HasBoss)
+        .Add("TotalWaveCountWithoutBoss", &WaveSO::TotalWaveCountWithoutBoss)
+        .Add("_waveDuration", &WaveSO::_waveDuration)
+        .Add("_spawnMethodInfo", &WaveSO::_spawnMethodInfo)
+        .Add("_maxTotalEnemyCount", &WaveSO::_maxTotalEnemyCount)
+        .Add("_valorLevel", &WaveSO::_valorLevel)
+        .Add("_isLoop", &WaveSO::_isLoop)
+        .Add("_waveDataList", &WaveSO::_waveDataList)
+        .Add("_standaloneWaveDataList", &WaveSO::_standaloneWaveDataList);
+}
+
+}  // namespace Quillmoor::Maps

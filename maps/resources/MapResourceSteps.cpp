@@ -1,0 +1,205 @@
+#include "maps/resources/MapResourceSteps.h"
+
+#include <algorithm>
+
+#include "core/data/DataManager.h"
+#include "core/util/RNG.h"
+#include "maps/model/Map.h"
+#include "maps/resources/ResourcePresets.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor::Maps {
+
+using Common::Services::RNG;
+using loom::Log;
+
+float MapResourceScalingFactor() {
+    const MapScaling* scaling = MapScaling::Instance();
+    return scaling ? scaling->GetScaledData(MapScalingDataKey::MapRescourceScaling) : 1.0f;
+}
+
+// ---- the weighted draw ----
+
+int32_t ResourceGenerator::ScaledTotalGenerateAmount() const {
+    return loom::Mathf::RoundToInt(static_cast<float>(TotalGenerateAmount) * MapResourceScalingFactor());
+}
+
+int32_t ResourceGenerator::GetTargetIndex(int32_t targetWeight, const std::vector<int32_t>& weightList) {
+    for (size_t i = 0; i < weightList.size(); ++i)
+        if (weightList[i] >= targetWeight) return static_cast<int32_t>(i);
+    return 0;
+}
+
+void ResourceGenerator::Accumulate(const std::vector<IPlaceable*>& candidates) {
+    _accumulatedWeightList.clear();
+    _accumulatedWeight = 0;
+    for (const IPlaceable* candidate : candidates) {
+        // A negative weight would make the running sums fall and hand its
+        // share to a neighbour: it counts as 0.
+        _accumulatedWeight += std::max(0, candidate->GetWeight());
+        _accumulatedWeightList.push_back(_accumulatedWeight);
+    }
+}
+
+std::vector<IPlaceable*> ResourceGenerator::Generate() {
+    _keep.clear();
+    std::vector<IPlaceable*> candidates;
+    for (const auto& entry : ResourcePool)
+        if (IPlaceable* placeable = PlaceableOf(entry.Get(), _keep)) candidates.push_back(placeable);
+    Accumulate(candidates);
+
+    const int32_t amount = ScaledTotalGenerateAmount();
+    std::vector<IPlaceable*> drawn;
+    for (int32_t round = 0;
+         static_cast<int32_t>(drawn.size()) < amount && !candidates.empty() && round < amount + SpareRounds; ++round) {
+        // Nothing left with a weight: no candidate can be chosen fairly.
+        if (_accumulatedWeight <= 0) break;
+        // A target from 1 to the total: each candidate is chosen in
+        // proportion to its weight, and one of weight 0 never.
+        const int32_t target = RNG::Next(0, _accumulatedWeight) + 1;
+        const auto index = static_cast<size_t>(GetTargetIndex(target, _accumulatedWeightList));
+        IPlaceable* candidate = candidates[index];
+        const int32_t limit = AdvancedOptions.MaxRepetition;
+        if (limit == -1 || std::count(drawn.begin(), drawn.end(), candidate) < limit) {
+            drawn.push_back(candidate);
+        } else {
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(index));
+            Accumulate(candidates);
+        }
+    }
+    return drawn;
+}
+
+// ---- whole-map groups ----
+
+loom::Routine GenerateMapResourcesStep::ExecuteAsync(MapDataSO*) {
+    Log::Info("===== GenerateResources Start. " + RngSeedText() + " =====");
+    for (const PreGenResourceGroup& group : PreGenResourceGroups) {
+        Log::Info(loom::Format("====== PreGenResourceGroup {0}. {1} ======", group.title, RngSeedText()));
+        const double started = SimulationSeconds(_runner());
+        if (ResourcePlacer* placer = const_cast<ResourcePlacer*>(group.ResourcePlacerSO.Get())) {
+            co_await placer->Local_FasterGenerateResource(group.PreGenResources);
+        } else {
+            Log::Error("GenerateMapResourcesStep: the group " + group.title + " has no resource placer");
+        }
+        Log::Info(loom::Format("====== PreGenResourceGroup {0} Complete. Time elapsed: {1}s. {2} ======", group.title,
+                               SecondsText(SimulationSeconds(_runner()) - started), RngSeedText()));
+    }
+    Log::Info("===== GenerateResources Complete. " + RngSeedText() + " =====");
+    Log::Info("Build Step completed: GenerateMapResourceSteps.");
+}
+
+namespace {
+
+int32_t ReportPool(const std::vector<loom::Handle<loom::GameObject>>& pool, bool reportEmpty) {
+    int32_t faults = 0;
+    std::vector<std::unique_ptr<IPlaceable>> keep;
+    for (const auto& entry : pool) {
+        loom::GameObject* object = entry.Get();
+        if (!object) {
+            if (reportEmpty) {
+                Log::Error("GameObject does not have a IPlaceable component!");
+                ++faults;
+            }
+            continue;
+        }
+        if (!PlaceableOf(object, keep)) {
+            Log::Error(loom::Format("{0} does not have a IPlaceable component!", object->name()));
+            ++faults;
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+int32_t GenerateMapResourcesStep::OnValidate() const {
+    int32_t faults = 0;
+    for (const auto& group : PreGenResourceGroups)
+        for (const auto& generator : group.PreGenResources)
+            if (generator) faults += ReportPool(generator->ResourcePool, true);
+    return faults;
+}
+
+// ---- zones ----
+
+int32_t GenerateMapZoneResourceStep::OnValidate() const {
+    int32_t faults = 0;
+    for (const TemplatePool* pool : {&CenterZoneResourcePool, &StartZoneResourcePool, &EndZoneResourcePool,
+                                     &DeadendZoneResourcePool, &SpareZoneResourcePool, &LinkZoneResourcePool})
+        faults += ReportPool(*pool, false);
+    return faults;
+}
+
+TemplatePool GenerateMapZoneResourceStep::PickResourcesFromPool(const TemplatePool& list, int32_t count) {
+    TemplatePool copy = list;
+    for (size_t n = copy.size(); n >= 2; --n) {
+        const auto k = static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(n)));
+        std::swap(copy[n - 1], copy[k]);
+    }
+    copy.resize(std::min(copy.size(), static_cast<size_t>(std::max(0, count))));
+    return copy;
+}
+
+std::vector<ZoneRef> GenerateMapZoneResourceStep::GetLinkZones(const MapZoneData& zoneData) const {
+    std::vector<ZoneRef> links;
+    for (const ZonePath& path : zoneData.ZonePathData)
+        for (size_t i = 1; i + 1 < path.size(); ++i) links.push_back(path[i]);
+    if (TreatCenterZoneAsLinkZone && zoneData.CenterZone) links.push_back(zoneData.CenterZone);
+    if (TreatStartZoneAsLinkZone && zoneData.StartZone) links.push_back(zoneData.StartZone);
+    if (TreatEndZoneAsLinkZone && zoneData.EndZone) links.push_back(zoneData.EndZone);
+    if (TreatDeadendZoneAsLinkZone)
+        for (const ZoneRef& zone : zoneData.DeadEndZones) links.push_back(zone);
+    if (TreatSpareZoneAsLinkZone)
+        for (const ZoneRef& zone : zoneData.SpareZones) links.push_back(zone);
+    return links;
+}
+
+loom::Routine GenerateMapZoneResourceStep::PlaceInZone(loom::GameObject* entry, ZoneRef zone) {
+    std::vector<std::unique_ptr<IPlaceable>> keep;
+    IPlaceable* placeable = PlaceableOf(entry, keep);
+    if (!placeable || !zone) co_return;
+    const loom::Vector3Int bottomLeft = zone->BottomLeft(), topRight = zone->TopRight();
+    co_await ResourcePlacerUtilities::Local_PlaceResourceInArea(placeable, {bottomLeft.x, bottomLeft.y},
+                                                                {topRight.x, topRight.y}, ValidTiles);
+}
+
+loom::Routine GenerateMapZoneResourceStep::PlaceOverZones(const TemplatePool& pool, std::vector<ZoneRef> zones) {
+    const TemplatePool picked = PickResourcesFromPool(pool, static_cast<int32_t>(zones.size()));
+    if (picked.empty()) co_return;
+    for (size_t i = 0; i < zones.size(); ++i) co_await PlaceInZone(picked[i % picked.size()].Get(), zones[i]);
+}
+
+loom::Routine GenerateMapZoneResourceStep::ExecuteAsync(MapDataSO*) {
+    Log::Info("===== GenerateMapZoneResources Start. " + RngSeedText() + " =====");
+    const std::shared_ptr<MapZoneData> zoneData = Map::MapZoneData.Get();
+    if (zoneData) {
+        // A zone the zone step could not find is skipped, with no draw for it.
+        const std::pair<const ZoneRef*, std::pair<bool, const TemplatePool*>> singles[] = {
+            {&zoneData->CenterZone, {TreatCenterZoneAsLinkZone, &CenterZoneResourcePool}},
+            {&zoneData->StartZone, {TreatStartZoneAsLinkZone, &StartZoneResourcePool}},
+            {&zoneData->EndZone, {TreatEndZoneAsLinkZone, &EndZoneResourcePool}},
+        };
+        for (const auto& [zone, how] : singles) {
+            const auto& [treatAsLink, pool] = how;
+            if (treatAsLink || pool->empty() || !*zone) continue;
+            const auto index = static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(pool->size())));
+            co_await PlaceInZone((*pool)[index].Get(), *zone);
+        }
+        if (!TreatDeadendZoneAsLinkZone && !DeadendZoneResourcePool.empty())
+            co_await PlaceOverZones(DeadendZoneResourcePool, zoneData->DeadEndZones);
+        if (!TreatSpareZoneAsLinkZone && !SpareZoneResourcePool.empty())
+            co_await PlaceOverZones(SpareZoneResourcePool, zoneData->SpareZones);
+        if (!LinkZoneResourcePool.empty()) co_await PlaceOverZones(LinkZoneResourcePool, GetLinkZones(*zoneData));
+    } else {
+        Log::Error("GenerateMapZoneResourceStep: the map has no zone data; no zone gets resources");
+    }
+    co_await loom::NextFrame();
+    Log::Info("===== GenerateMapZoneResourceStep Complete. " + RngSeedText() + " =====");
+    Log::Info("Build Step completed: GenerateMapZoneResourceStep.");
+}
+
+}  // namespace Quillmoor::Maps

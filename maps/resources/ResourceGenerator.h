@@ -1,0 +1,59 @@
+#pragma once
+// The weighted draw of one resource generator: which templates of its pool
+// the placement gets, in the order drawn. Every peer draws the same from the
+// shared RNG, one number a round, so the lists (and the placements after
+// them) agree.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maps/resources/IPlaceable.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+
+namespace Quillmoor::Maps {
+
+struct PreGenResourceGroupAdvancedOptions {
+    // How often one candidate may be drawn; −1 without limit.
+    int32_t MaxRepetition = -1;
+};
+
+// The resource scaling of the session's difficulty (1 without a scaling).
+float MapResourceScalingFactor();
+
+class ResourceGenerator {
+public:
+    // Rounds beyond the amount that may draw nothing before the draw gives up.
+    static constexpr int32_t SpareRounds = 20;
+
+    std::string title;
+    int32_t TotalGenerateAmount = 0;
+    PreGenResourceGroupAdvancedOptions AdvancedOptions;
+    // Template objects; an entry without a placeable is left out.
+    std::vector<loom::Handle<loom::GameObject>> ResourcePool;
+
+    virtual ~ResourceGenerator() = default;
+
+    // The amount times the resource scaling in single precision, rounded to
+    // the nearest integer with halves to even.
+    int32_t ScaledTotalGenerateAmount() const;
+    virtual std::vector<IPlaceable*> Generate();
+
+    // The first index whose running sum reaches `targetWeight`; 0 when none.
+    static int32_t GetTargetIndex(int32_t targetWeight, const std::vector<int32_t>& weightList);
+
+    const std::vector<int32_t>& AccumulatedWeights() const { return _accumulatedWeightList; }
+    int32_t AccumulatedWeight() const { return _accumulatedWeight; }
+
+private:
+    void Accumulate(const std::vector<IPlaceable*>& candidates);
+
+    std::vector<int32_t> _accumulatedWeightList;
+    int32_t _accumulatedWeight = 0;
+    // Stand-ins of character templates of the last draw.
+    std::vector<std::unique_ptr<IPlaceable>> _keep;
+};
+
+}  // namespace Quillmoor::Maps

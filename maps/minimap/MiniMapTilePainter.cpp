@@ -28,13 +28,14 @@ Graphic TransparentTile() {
 class KindGraphics {
 public:
     explicit KindGraphics(const TileSetData& set) : set_(set) {}
-    const Graphic& Get(ConstTileRef tile) {
-        const Key key{tile.MapId, tile.TileType, tile.AreaType, tile.TileAreaType};
+    // The graphic of the grid's tile at index `i`.
+    const Graphic& Get(const TileGrid::Columns& c, size_t i) {
+        const Key key{c.MapId[i], c.TileType[i], c.AreaType[i], c.TileAreaType[i]};
         if (!known_ || !(key == key_)) {
             static const MapId none(-1, 0);
             key_ = key;
-            const MapId mapId = tile.MapId ? *tile.MapId : none;  // a copy: the set may keep what it is given
-            graphic_ = set_.GetTileBase(mapId, tile.TileType, tile.AreaType, tile.TileAreaType, 0, false);
+            const MapId mapId = key.mapId ? *key.mapId : none;  // a copy: the set may keep what it is given
+            graphic_ = set_.GetTileBase(mapId, key.tileType, key.areaType, key.tileAreaType, 0, false);
             known_ = true;
         }
         return graphic_;
@@ -133,19 +134,22 @@ loom::Routine MiniMapTilePainter::SetTileMapByBatch(const TileGrid& tileInfos, c
         const int32_t layers = std::min((s.z + 1) / 2, tileInfos.GetLength(2));
         const int32_t width = std::min(s.x, tileInfos.GetLength(0));
         const int32_t depth = std::min(s.y, tileInfos.GetLength(1));
-        for (int32_t y = 0; y < s.y; ++y) {
-            for (int32_t x = 0; x < s.x; ++x) {
+        const TileGrid::Columns& columns = tileInfos.columns();
+        // The grid keeps y fastest: columns of cells are read in its order.
+        for (int32_t x = 0; x < s.x; ++x) {
+            for (int32_t y = 0; y < s.y; ++y) {
                 uint32_t& entry = _entries[static_cast<size_t>(x) + static_cast<size_t>(y) * s.x];
                 entry = 1;
                 if (x >= width || y >= depth) continue;
                 for (int32_t layer = 0; layer < layers; ++layer) {
-                    ConstTileRef tile = tileInfos(x, y, layer);
-                    if (tile.TileType == TileType::EMPTY) continue;
-                    if (const Graphic& chosen = graphics.Get(tile)) {
+                    const size_t i = tileInfos.IndexOf(x, y, layer);
+                    if (columns.TileType[i] == TileType::EMPTY) continue;
+                    if (const Graphic& chosen = graphics.Get(columns, i)) {
                         entry = palette.Of(chosen.get(), [&] { return chosen; });
                         matched = true;
-                    } else if (loom::tilemap::TileBase* shown = tilemap ? tilemap->GetTile(tile.WorldCoord) : nullptr) {
-                        entry = palette.Of(shown, [&] { return tilemap->GetTileShared(tile.WorldCoord); });
+                    } else if (loom::tilemap::TileBase* shown =
+                                   tilemap ? tilemap->GetTile(columns.WorldCoord[i]) : nullptr) {
+                        entry = palette.Of(shown, [&] { return tilemap->GetTileShared(columns.WorldCoord[i]); });
                     } else {
                         entry = 0;
                     }

@@ -30,7 +30,7 @@ uint32_t BetterRandomRuleTile::CellHash(Vector3Int cell) {
 }
 
 loom::Color BetterRandomRuleTile::GetRandomColor(Vector3Int cell) const {
-    if (RandomColors.empty()) return loom::Color::white();
+    if (RandomColors.size() <= 1) return RandomColorOf(0);  // no draw: the hash is not made
     return RandomColorOf(CellHash(cell));
 }
 
@@ -54,7 +54,11 @@ void BetterRandomRuleTile::GetTileData(Vector3Int cell, const loom::tilemap::ITi
     if (!rule) return;
     data.colliderType = rule->colliderType;
     if (rule->output == OutputSprite::Random && !rule->sprites.empty()) {
-        const uint32_t hash = CellHash(cell);
+        // Without a choice among sprites or colours the cell's hash changes
+        // nothing and is not made.
+        const bool oneSprite = std::all_of(rule->sprites.begin() + 1, rule->sprites.end(),
+                                           [&](const auto& s) { return s == rule->sprites.front(); });
+        const uint32_t hash = oneSprite && RandomColors.size() <= 1 ? 0 : CellHash(cell);
         data.sprite = rule->sprites[(hash >> 1) % rule->sprites.size()];
         data.color = RandomColorOf(hash);
         return;

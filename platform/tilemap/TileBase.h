@@ -30,7 +30,8 @@ public:
         return dynamic_cast<T*>(GetTile(cell));
     }
     // Asks for the cell's data to be computed again (after the current change).
-    void RefreshTile(Vector3Int cell) const;
+    // Defined inline in Tilemap.h.
+    inline void RefreshTile(Vector3Int cell) const;
     BoundsInt cellBounds() const;
 
 private:

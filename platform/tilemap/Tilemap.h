@@ -128,7 +128,14 @@ private:
         const void* sprite;
         std::array<uint32_t, 11> bits;
         uint32_t flags;
-        bool operator==(const DataKey&) const = default;
+        // Field by field: most keys compared differ in nothing or in the
+        // sprite, and a loop over eleven words beats a call to memcmp.
+        bool operator==(const DataKey& o) const {
+            if (sprite != o.sprite || flags != o.flags) return false;
+            uint32_t diff = 0;
+            for (size_t i = 0; i < bits.size(); ++i) diff |= bits[i] ^ o.bits[i];
+            return diff == 0;
+        }
     };
     struct DataKeyHash {
         size_t operator()(const DataKey& k) const;
@@ -166,8 +173,31 @@ private:
     // Every cell holding a tile, with its position.
     template <class F>
     void ForEachCell(F&& visit) const;
+    // The entry of `cell` in a block's tiles, or −1 outside the block.
+    static long long EntryIn(const BoundsInt& block, Vector3Int cell) {
+        const Vector3Int d = cell - block.position;
+        const Vector3Int s = block.size;
+        if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= s.x || d.y >= s.y || d.z >= s.z) return -1;
+        return d.x + static_cast<long long>(s.x) * (d.y + static_cast<long long>(s.y) * d.z);
+    }
+    // Sets `bit` in the mark of the block's `entry`, or lists the cell when
+    // it lies outside the block (entry −1).
+    static void MarkOrList(std::vector<uint8_t>& marks, long long entry, uint8_t bit, Vector3Int cell,
+                           std::vector<Vector3Int>& list) {
+        if (entry >= 0) {
+            marks[static_cast<size_t>(entry)] |= bit;
+        } else {
+            list.push_back(cell);
+        }
+    }
     // The entry of `cell` in the marks of the block being set, or −1.
-    long long BlockEntry(Vector3Int cell) const;
+    long long BlockEntry(Vector3Int cell) const { return blockActive_ ? EntryIn(block_, cell) : -1; }
+    // Whether `cell` lies in the block being set and is marked to have its
+    // data computed when the block's change ends.
+    bool RecomputedInBlock(Vector3Int cell) const {
+        const long long entry = BlockEntry(cell);
+        return entry >= 0 && (blockMarks_[static_cast<size_t>(entry)] & kRefresh);
+    }
 
     // The index of a tile in tiles_ (0 for null), added when new.
     uint32_t TileIndex(const std::shared_ptr<TileBase>& tile);
@@ -181,7 +211,8 @@ private:
     // the caller knows it.
     static constexpr long long kUnknownEntry = -2;
     void Put(Vector3Int cell, uint32_t tile, long long entry = kUnknownEntry);
-    void QueueRefresh(Vector3Int cell);
+    // Inline: rule tiles ask for it for every cell of a block they are set in.
+    void QueueRefresh(Vector3Int cell) { MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_); }
     void Commit();
 
     std::unordered_map<Vector3Int, std::unique_ptr<Chunk>> chunks_;
@@ -197,6 +228,7 @@ private:
     std::unordered_map<DataKey, uint32_t, DataKeyHash> dataIndex_;
     std::vector<uint32_t> freeDatas_;
     uint32_t lastData_ = 0;
+    DataKey lastDataKey_{};
     std::vector<uint32_t> unusedTiles_, unusedDatas_;
     uint64_t stamp_ = 1;
     std::vector<Vector3Int> pendingRefresh_;
@@ -214,5 +246,9 @@ private:
     mutable bool boundsDirty_ = true;
     mutable BoundsInt bounds_;
 };
+
+inline void ITilemap::RefreshTile(Vector3Int cell) const {
+    tilemap_.QueueRefresh(cell);
+}
 
 }  // namespace loom::tilemap

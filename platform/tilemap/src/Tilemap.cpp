@@ -15,9 +15,6 @@ namespace loom::tilemap {
 TileBase* ITilemap::GetTile(Vector3Int cell) const {
     return tilemap_.GetTile(cell);
 }
-void ITilemap::RefreshTile(Vector3Int cell) const {
-    tilemap_.QueueRefresh(cell);
-}
 BoundsInt ITilemap::cellBounds() const {
     return tilemap_.cellBounds();
 }
@@ -88,8 +85,9 @@ uint32_t Tilemap::TileIndex(const std::shared_ptr<TileBase>& tile) {
 uint32_t Tilemap::DataIndex(const TileData& data) {
     const DataKey key = KeyOf(data);
     // Neighbouring cells mostly compute the same data.
-    if (lastData_ != 0 && KeyOf(datas_[lastData_].data) == key) return lastData_;
-    if (key == KeyOf(datas_[0].data)) return 0;
+    if (lastData_ != 0 && lastDataKey_ == key) return lastData_;
+    static const DataKey defaultKey = KeyOf(TileData());
+    if (key == defaultKey) return 0;
     uint32_t index;
     if (auto it = dataIndex_.find(key); it != dataIndex_.end()) {
         index = it->second;
@@ -108,6 +106,7 @@ uint32_t Tilemap::DataIndex(const TileData& data) {
         unusedDatas_.push_back(index);
     }
     lastData_ = index;
+    lastDataKey_ = key;
     return index;
 }
 
@@ -156,30 +155,9 @@ void Tilemap::ForEachCell(F&& visit) const {
 
 namespace {
 
-// The entry of `cell` in a block's tiles, or −1 outside the block.
-long long EntryIn(const BoundsInt& block, Vector3Int cell) {
-    const Vector3Int d = cell - block.position;
-    const Vector3Int s = block.size;
-    if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= s.x || d.y >= s.y || d.z >= s.z) return -1;
-    return d.x + static_cast<long long>(s.x) * (d.y + static_cast<long long>(s.y) * d.z);
-}
-
-// Sets `bit` in the mark of the block's `entry`, or lists the cell when it
-// lies outside the block (entry −1).
-void MarkOrList(std::vector<uint8_t>& marks, long long entry, uint8_t bit, Vector3Int cell,
-                std::vector<Vector3Int>& list) {
-    if (entry >= 0) {
-        marks[static_cast<size_t>(entry)] |= bit;
-    } else {
-        list.push_back(cell);
-    }
-}
 
 }  // namespace
 
-long long Tilemap::BlockEntry(Vector3Int cell) const {
-    return blockActive_ ? EntryIn(block_, cell) : -1;
-}
 
 void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     ITilemap view(*this);
@@ -222,23 +200,31 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     // Both tiles refresh what depends on the cell (neighbours of rule tiles).
     // A plain tile refreshes only its own cell (the base hook), without a
     // call.
+    // A hook's tile is held while it runs: a change made from the hook may
+    // let its entry go. Within a batch no entry goes before the commit, so
+    // the hold (two atomic counts per cell) is needed only outside one.
+    auto refresh = [&](uint32_t index) {
+        if (batching_ > 0) {
+            TileBase* raw = tiles_[index].tile.get();
+            raw->RefreshTile(cell, view);
+            return raw->neighborReach();
+        }
+        const std::shared_ptr<TileBase> held = tiles_[index].tile;
+        held->RefreshTile(cell, view);
+        return held->neighborReach();
+    };
     if (old) {
         if (tiles_[old].plain) {
             MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
         } else {
-            // Held here: a change made from the hook may let the entry go.
-            const std::shared_ptr<TileBase> held = tiles_[old].tile;
-            held->RefreshTile(cell, view);
+            refresh(old);
         }
     }
     if (tile) {
-        const TileEntry& now = tiles_[tile];
-        if (now.plain) {
+        if (tiles_[tile].plain) {
             MarkOrList(blockMarks_, entry, kRefresh, cell, pendingRefresh_);
         } else {
-            const std::shared_ptr<TileBase> held = now.tile;
-            held->RefreshTile(cell, view);
-            reach_ = std::max(reach_, held->neighborReach());
+            reach_ = std::max(reach_, refresh(tile));
         }
     }
     // Tiles that look at this cell see it change too.
@@ -252,9 +238,6 @@ void Tilemap::Put(Vector3Int cell, uint32_t tile, long long entry) {
     }
 }
 
-void Tilemap::QueueRefresh(Vector3Int cell) {
-    MarkOrList(blockMarks_, BlockEntry(cell), kRefresh, cell, pendingRefresh_);
-}
 
 namespace {
 
@@ -299,9 +282,8 @@ void Tilemap::Commit() {
     blockActive_ = false;
     const BoundsInt* block = marked ? &block_ : nullptr;
     const uint64_t stamp = ++stamp_;
-    auto compute = [&](Vector3Int c, long long entry) {
-        Cell* cell = Find(c);
-        if (!cell) return;
+    auto computeCell = [&](Cell* cell, Vector3Int c, long long entry) {
+        if (!cell || !cell->tile) return;
         uint32_t data;
         if (TileEntry& e = tiles_[cell->tile]; e.plain) {
             if (e.stamp != stamp) {
@@ -319,6 +301,7 @@ void Tilemap::Commit() {
         SetCellData(*cell, data);
         MarkOrList(blockMarks_, entry, kChanged, c, changed_);
     };
+    auto compute = [&](Vector3Int c, long long entry) { computeCell(Find(c), c, entry); };
     // A tile may ask for more refreshes while computing its data; a bound on
     // the rounds keeps two tiles that keep asking for each other from hanging.
     // What a tile computes depends on its cell and the tiles around it, not on
@@ -334,11 +317,18 @@ void Tilemap::Commit() {
                 compute(c, marked ? EntryIn(block_, c) : -1);
         }
         if (round != 0 || !marked) continue;
+        // A row of the block is taken a chunk at a time, the chunk found once.
         size_t entry = 0;
         for (int z = block_.zMin(); z < block_.zMax(); ++z) {
             for (int y = block_.yMin(); y < block_.yMax(); ++y) {
-                for (int x = block_.xMin(); x < block_.xMax(); ++x, ++entry) {
-                    if (blockMarks_[entry] & kRefresh) compute({x, y, z}, static_cast<long long>(entry));
+                for (int x = block_.xMin(); x < block_.xMax();) {
+                    const Vector3Int key = ChunkKey({x, y, z});
+                    const int runEnd = std::min(block_.xMax(), (key.x + 1) * kChunkSide);
+                    Chunk* chunk = FindChunk(key);
+                    for (; x < runEnd; ++x, ++entry) {
+                        if (!chunk || !(blockMarks_[entry] & kRefresh)) continue;
+                        computeCell(&chunk->cells[ChunkIndex({x, y, z})], {x, y, z}, static_cast<long long>(entry));
+                    }
                 }
             }
         }
@@ -446,6 +436,7 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
     }
     size_t i = 0;
     if (mark) {
+        const ITilemap view(*this);
         // A row of the block is taken a chunk at a time. A plain tile put over
         // an empty or plain cell changes only the cell, its counts and its
         // marks (no hook, its data comes at the commit), which is done here;
@@ -462,6 +453,22 @@ bool Tilemap::SetTilesBlock(const BoundsInt& b, std::span<const std::shared_ptr<
                         Cell* slot = chunk ? &chunk->cells[ChunkIndex({x, y, z})] : nullptr;
                         const uint32_t old = slot ? slot->tile : 0;
                         if (old == tile) continue;
+                        if (slot && !old && tile && reach_ == 0 && !tiles_[tile].plain) {
+                            // A tile with hooks that looks at no neighbour, put
+                            // in an empty cell: as Put does it, without the call.
+                            TileBase* raw = tiles_[tile].tile.get();
+                            if (raw->neighborReach() == 0) {
+                                slot->tile = tile;
+                                ++tiles_[tile].uses;
+                                ++chunk->count;
+                                ++count_;
+                                blockMarks_[i] |= kChanged;
+                                boundsDirty_ = true;
+                                raw->RefreshTile({x, y, z}, view);
+                                chunk = FindChunk(key);
+                                continue;
+                            }
+                        }
                         if (!slot || reach_ != 0 || !tiles_[tile].plain || (old && !tiles_[old].plain)) {
                             Put({x, y, z}, tile, static_cast<long long>(i));
                             chunk = FindChunk(key);
@@ -563,14 +570,29 @@ BoundsInt Tilemap::cellBounds() const {
     }
     bool first = true;
     Vector3Int mn, mx;
-    ForEachCell([&](Vector3Int c, const Cell&) {
+    auto add = [&](Vector3Int c) {
         if (first) {
             mn = mx = c;
             first = false;
         }
         mn = {std::min(mn.x, c.x), std::min(mn.y, c.y), std::min(mn.z, c.z)};
         mx = {std::max(mx.x, c.x), std::max(mx.y, c.y), std::max(mx.z, c.z)};
-    });
+    };
+    // A full chunk is bounded by its corners; only partly filled chunks are
+    // looked at cell by cell.
+    constexpr int kChunkCells = kChunkSide * kChunkSide;
+    for (const auto& [key, chunk] : chunks_) {
+        const Vector3Int origin(key.x * kChunkSide, key.y * kChunkSide, key.z);
+        if (chunk->count == kChunkCells) {
+            add(origin);
+            add(origin + Vector3Int(kChunkSide - 1, kChunkSide - 1, 0));
+            continue;
+        }
+        for (size_t i = 0; i < chunk->cells.size(); ++i) {
+            if (chunk->cells[i].tile)
+                add(origin + Vector3Int(static_cast<int>(i & (kChunkSide - 1)), static_cast<int>(i >> kChunkShift), 0));
+        }
+    }
     bounds_ = BoundsInt(mn, mx - mn + Vector3Int(1, 1, 1));
     return bounds_;
 }
@@ -593,6 +615,10 @@ Color Tilemap::GetColor(Vector3Int cell) const {
 }
 
 void Tilemap::SetColor(Vector3Int cell, Color color) {
+    // A cell of the block being set whose data is computed again at the end
+    // of the change takes its tile's data whole: a colour set now would be
+    // replaced.
+    if (RecomputedInBlock(cell)) return;
     Cell* c = Find(cell);
     if (!c || HasFlag(DataOf(*c).flags, TileFlags::LockColor)) return;
     TileData data = DataOf(*c);
@@ -608,6 +634,7 @@ CellTransform Tilemap::GetTransformMatrix(Vector3Int cell) const {
 }
 
 void Tilemap::SetTransformMatrix(Vector3Int cell, const CellTransform& transform) {
+    if (RecomputedInBlock(cell)) return;
     Cell* c = Find(cell);
     if (!c || HasFlag(DataOf(*c).flags, TileFlags::LockTransform)) return;
     TileData data = DataOf(*c);

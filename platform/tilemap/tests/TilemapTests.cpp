@@ -289,6 +289,54 @@ TEST_F(TilemapFixture, PaletteBlocksOverFilledCellsMatchSettingEachCell) {
             }
 }
 
+// A rule tile that also tints its cell from its hook, as game tiles do.
+class TintingRuleTile : public RuleTile {
+public:
+    using RuleTile::RuleTile;
+    void RefreshTile(Vector3Int cell, const ITilemap& tilemap) const override {
+        RuleTile::RefreshTile(cell, tilemap);
+        tilemap.tilemap().SetColor(cell, Color(0.5f, 0.25f, 0.0f, 1.0f));
+    }
+};
+
+// Whole chunks and partly filled ones, rule tiles whose hooks tint cells and
+// plain tiles: a block ends as setting its cells one by one does.
+TEST_F(TilemapFixture, BlocksOfHookedRuleTilesMatchSettingEachCell) {
+    auto* other = GameObject::Create("Other", gridObject)->AddComponent<Tilemap>();
+    auto edge = MakeSprite("edge");
+    auto shore = std::make_shared<TintingRuleTile>("shore");
+    RuleTile::Rule right;
+    right.neighborPositions = {{1, 0, 0}};
+    right.neighbors = {RuleTile::Neighbor::NotThis};
+    right.sprites = {edge};
+    right.color = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    shore->rules = {right};
+    auto plain = Tile::Create("Plain", MakeSprite("plain"));
+    const std::shared_ptr<TileBase> palette[] = {nullptr, shore, plain};
+    const BoundsInt block({-32, -40, 0}, {70, 75, 1});
+    std::vector<uint32_t> entries(static_cast<size_t>(block.Volume()), 1);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (i % 37 == 0 || (i % 70 > 60 && i / 70 > 50)) entries[i] = static_cast<uint32_t>(i % 2 ? 2 : 0);
+    ASSERT_TRUE(tilemap->SetTilesBlock(block, palette, entries));
+    size_t i = 0;
+    for (int y = block.yMin(); y < block.yMax(); ++y)
+        for (int x = block.xMin(); x < block.xMax(); ++x) other->SetTile({x, y, 0}, palette[entries[i++]]);
+    EXPECT_EQ(tilemap->tileCount(), other->tileCount());
+    EXPECT_EQ(tilemap->cellBounds().position, other->cellBounds().position);
+    EXPECT_EQ(tilemap->cellBounds().size, other->cellBounds().size);
+    int differing = 0;
+    for (int y = block.yMin() - 1; y <= block.yMax(); ++y)
+        for (int x = block.xMin() - 1; x <= block.xMax(); ++x) {
+            const Vector3Int c(x, y, 0);
+            if (tilemap->GetTile(c) != other->GetTile(c) || tilemap->GetSprite(c) != other->GetSprite(c) ||
+                !(tilemap->GetColor(c) == other->GetColor(c)))
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    // A cell whose tile looks right at an empty neighbour takes the rule's tint.
+    EXPECT_EQ(tilemap->GetSprite({block.xMax() - 1, block.yMin(), 0}), edge);
+}
+
 TEST_F(TilemapFixture, RuleTilesFollowTheirNeighboursAndGameRuleKinds) {
     auto lone = MakeSprite("lone"), joined = MakeSprite("joined"), bridged = MakeSprite("bridged");
     auto water = Tile::Create("water");

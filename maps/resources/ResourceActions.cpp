@@ -62,10 +62,10 @@ loom::Routine ResourcesHiddenAction::SpawnRoutine() {
     _currentTriggeredAmount = count;
     loom::Log::Warning("Triggering1 Spawn Enemy Action");
     for (const WaveEnemyData& entry : SpawnEnemyList) {
-        // The request carries the kind and amount; the spawn band and pursuit
-        // wait for the enemy spawn request to carry them.
         auto request = std::make_shared<Agents::SpawnEnemyData>(entry.CharacterAgent.Get());
-        request->Amount = entry.Amount;
+        request->WithSpawnAmount(entry.Amount)
+            .WithAutoPursuit(entry.IsAutoPursuit)
+            .WithSpawnRange(spawnRadiusMin, spawnRadiusMax);
         Agents::ServerAddSpawnEnemyToQueueEvent event;
         event.SpawnEnemyData = request;
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(event);

@@ -71,7 +71,12 @@ struct Trap : Visuals {
     Trap() {
         auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
         hub->Subscribe<Agents::ServerAddSpawnEnemyToQueueEvent>(
-            [this](Agents::ServerAddSpawnEnemyToQueueEvent& e) { amounts.push_back(e.SpawnEnemyData->Amount); });
+            [this](Agents::ServerAddSpawnEnemyToQueueEvent& e) {
+                amounts.push_back(e.SpawnEnemyData->SpawnAmount());
+                pursuits.push_back(e.SpawnEnemyData->IsAutoPursuit());
+                float minRange = -1, maxRange = -1;
+                if (e.SpawnEnemyData->TryGetSpawnRange(minRange, maxRange)) ranges.push_back({minRange, maxRange});
+            });
     }
     ResourcesHiddenAction* Make(int32_t nearby, int32_t percentage, int32_t max) {
         auto* object = loom::GameObject::Create("Trap", scene);
@@ -80,11 +85,15 @@ struct Trap : Visuals {
         trap->NearbyDistance = nearby;
         trap->CollectTriggerPercentage = percentage;
         trap->MaxTriggerAmount = max;
+        trap->spawnRadiusMin = 2;
+        trap->spawnRadiusMax = 4;
         trap->SpawnEnemyList = {{{}, 3, true}, {{}, 1, false}};
         object->SetActive(true);
         return trap;
     }
     std::vector<int32_t> amounts;
+    std::vector<bool> pursuits;
+    std::vector<std::pair<float, float>> ranges;
 };
 
 TEST_F(Trap, FiresPastItsPercentageReArmsBelowItAndStopsAtItsMaximum) {
@@ -104,6 +113,8 @@ TEST_F(Trap, FiresPastItsPercentageReArmsBelowItAndStopsAtItsMaximum) {
         EXPECT_EQ(trap->TriggeredAmount(), s.spawned) << "progress " << s.progress;
     }
     EXPECT_EQ(amounts, (std::vector<int32_t>{3, 1, 3, 1})) << "each entry of the list, in order, per spawn";
+    EXPECT_EQ(pursuits, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(ranges, (std::vector<std::pair<float, float>>(4, {2.0f, 4.0f}))) << "the band around the spawn centre";
     EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "Triggering1 Spawn Enemy Action Already Triggered. Therefore, Ignore."));
 }
 

@@ -57,28 +57,36 @@ bool GearChanged(const GearStatSources& sources, const NetworkGear& cachedActive
     return false;
 }
 
+// An attribute neither total knows is logged and counts as 0.
+bool CheckHandled(EAttribute attribute, const char* getter, const char* kind) {
+    if (IsHandled(attribute)) return true;
+    Logger::LogError(loom::Format("{0}: Did not handle attribute {1}! Returning {2} stat as 0...", getter,
+                                  static_cast<int32_t>(attribute), kind));
+    return false;
+}
+
+float PickTotal(EAttribute attribute, float strength, float tech, float occult) {
+    switch (attribute) {
+        case EAttribute::Strength:
+            return strength;
+        case EAttribute::Tech:
+            return tech;
+        default:
+            return occult;
+    }
+}
+
 }  // namespace
 
 AgentGearController::AttackStatGetter::AttackStatGetter(AttackRates rates, GearStatSources sources)
     : _fixed_attackRates(rates), _runtime(std::move(sources)) {}
 
 float AgentGearController::AttackStatGetter::GetAttackStat(EAttribute attribute) const {
-    if (!IsHandled(attribute)) {
-        Logger::LogError(loom::Format("AttackStatGetter: Did not handle attribute {0}! Returning attack stat as 0...",
-                                      static_cast<int32_t>(attribute)));
-        return 0.0f;
-    }
+    if (!CheckHandled(attribute, "AttackStatGetter", "attack")) return 0.0f;
     if (IsCacheMiss(attribute)) RecalculateCache();
     const Core::Projectiles::IAttackStatGetter* offset = Resolve(_runtime.AttackOffsetGetter);
     const float offsetValue = offset ? offset->GetAttackStat(attribute) : 0.0f;
-    switch (attribute) {
-        case EAttribute::Strength:
-            return offsetValue + _cache_totalBaseStrength;
-        case EAttribute::Tech:
-            return offsetValue + _cache_totalBaseTech;
-        default:
-            return offsetValue + _cache_totalBaseOccult;
-    }
+    return offsetValue + PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
 }
 
 bool AgentGearController::AttackStatGetter::IsCacheMiss(EAttribute attribute) const {
@@ -139,22 +147,11 @@ void AgentGearController::AttackStatGetter::RecalculateCache() const {
 AgentGearController::DefenceStatGetter::DefenceStatGetter(GearStatSources sources) : _runtime(std::move(sources)) {}
 
 float AgentGearController::DefenceStatGetter::GetDefenceStat(EAttribute attribute) const {
-    if (!IsHandled(attribute)) {
-        Logger::LogError(loom::Format("DefenceStatGetter: Did not handle attribute {0}! Returning defence stat as 0...",
-                                      static_cast<int32_t>(attribute)));
-        return 0.0f;
-    }
+    if (!CheckHandled(attribute, "DefenceStatGetter", "defence")) return 0.0f;
     if (IsCacheMiss(attribute)) RecalculateCache();
     const Core::Projectiles::IDefenceStatGetter* offset = Resolve(_runtime.DefenceOffsetGetter);
     const float offsetValue = offset ? offset->GetDefenceStat(attribute) : 0.0f;
-    switch (attribute) {
-        case EAttribute::Strength:
-            return offsetValue + _cache_totalBaseStrength;
-        case EAttribute::Tech:
-            return offsetValue + _cache_totalBaseTech;
-        default:
-            return offsetValue + _cache_totalBaseOccult;
-    }
+    return offsetValue + PickTotal(attribute, _cache_totalBaseStrength, _cache_totalBaseTech, _cache_totalBaseOccult);
 }
 
 bool AgentGearController::DefenceStatGetter::IsCacheMiss(EAttribute attribute) const {

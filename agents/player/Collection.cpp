@@ -302,9 +302,17 @@ void CollectResource::Local_ForceCollectionGunInactive() {
     if (_context.postSound) _context.postSound("Stop_collectLoop");
 }
 
+void CollectResource::Network_TryStartCollectingResource() {
+    if (_context.onCollectPressed) _context.onCollectPressed();
+}
+
+void CollectResource::Network_StopCollectingResource() {
+    if (_context.onCollectReleased) _context.onCollectReleased();
+}
+
 void CollectResource::Network_OnDisabledBehavior() {
     Local_ForceCollectionGunInactive();
-    if (_context.onCollectReleased) _context.onCollectReleased();
+    Network_StopCollectingResource();
 }
 
 }  // namespace Quillmoor::Agents

@@ -164,8 +164,9 @@ public:
         std::function<int32_t()> currentTick;
         std::function<int32_t()> tickRate;
         std::function<void(const char*)> postSound;
-        // The weapon controller's collect press and release.
+        // The weapon controller's collect release and press.
         std::function<void()> onCollectReleased;
+        std::function<void()> onCollectPressed;
     };
     explicit CollectResource(Context context)
         : HumanoidBehavior(EHumanoidBehaviorType::CollectResource), _context(std::move(context)) {}
@@ -180,6 +181,8 @@ public:
     void Local_OnUpdateWeaponDisplayEvent();
     void Local_ForceCollectionGunActive();
     void Local_ForceCollectionGunInactive();
+    void Network_TryStartCollectingResource();
+    void Network_StopCollectingResource();
 
 private:
     Context _context;

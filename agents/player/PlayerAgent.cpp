@@ -145,6 +145,12 @@ void PlayerAgent::WireActions() {
     collect.currentTick = [this] { return runner() ? runner()->tick() : 0; };
     collect.tickRate = [this] { return runner() ? runner()->tickRate() : 60; };
     collect.postSound = [this](const char* name) { Local_PostSoundEvent(name); };
+    collect.onCollectReleased = [this] {
+        if (_weaponController) _weaponController->Network_OnCollectReleased();
+    };
+    collect.onCollectPressed = [this] {
+        if (_weaponController) _weaponController->Network_OnCollectPressed();
+    };
     _collectResource->SetContext(std::move(collect));
 }
 

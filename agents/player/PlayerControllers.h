@@ -35,6 +35,10 @@ public:
     virtual Core::Weapons::NetworkGear Network_AugmentSkillWeapon() const = 0;
     virtual void AddDisableSource(uint8_t source) = 0;
     virtual void RemoveDisableSource(uint8_t source) = 0;
+    // The collect button: pressed hands the hand over to the collection gun,
+    // released gives it back to the active weapon.
+    virtual void Network_OnCollectPressed() {}
+    virtual void Network_OnCollectReleased() {}
 };
 
 class IAgentSkillController : public IPlayerAgentController {

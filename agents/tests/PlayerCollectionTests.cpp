@@ -76,7 +76,7 @@ TEST(PlayerCollection, ChecksOnTheFirstTickAndThenOnceASecond) {
                                  log.push_back(sound);
                                  checks.push_back(tick);
                              },
-                             [&] { log.push_back("released"); }});
+                             [&] { log.push_back("released"); }, nullptr});
     collect.OnSpawned(true);
     PlayerAgentInput input;
     gun.hasTarget = true;

@@ -128,8 +128,8 @@ public:
     void Network_OnShootDisabled() override;
     std::optional<uint16_t> Network_PrimaryWeaponID() const override;
     bool IsInWindupState() const override;
-    void Network_OnCollectPressed();
-    void Network_OnCollectReleased();
+    void Network_OnCollectPressed() override;
+    void Network_OnCollectReleased() override;
 
     // Slots.
     void Network_SetNewPrimaryWeaponAndMainSkill(uint16_t weaponID, uint8_t level) override;

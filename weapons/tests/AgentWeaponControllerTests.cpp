@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "agents/player/Collection.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -315,6 +317,28 @@ TEST_F(PlayerWeaponSlots, TheGunPointIsTheOffsetOfTheAimsQuadrant) {
     const loom::Vector3 fallback = weapons->Network_GetProjectileSpawnCenter(true);
     EXPECT_NEAR(fallback.x, 2.0f, 0.001f);
     EXPECT_NEAR(fallback.y, 1.0f, 0.001f);
+}
+
+// The collect behaviour hands the hand to the collection gun and back: when
+// it is switched off (a downed cat), the active weapon returns.
+TEST_F(PlayerWeaponSlots, TheCollectBehaviourGivesTheHandBackToTheWeaponWhenItStops) {
+    Service::WeaponToggleService* toggles = On<AgentWeaponServices>(0, id)->Toggle();
+    ASSERT_NE(toggles, nullptr);
+    auto* player = On<Agents::PlayerAgent>(0, id);
+    auto* collect = static_cast<Agents::CollectResource*>(
+        player->Humanoid().TryGetHumanoidBehavior(Agents::EHumanoidBehaviorType::CollectResource));
+    ASSERT_NE(collect, nullptr);
+    EXPECT_TRUE(toggles->Network_IsActiveWeaponEnabled());
+    EXPECT_FALSE(toggles->Network_IsCollectionGunEnabled());
+
+    collect->Network_TryStartCollectingResource();
+    EXPECT_FALSE(toggles->Network_IsActiveWeaponEnabled());
+    EXPECT_TRUE(toggles->Network_IsCollectionGunEnabled());
+
+    player->Humanoid().Network_DisableBehavior(Agents::EDisableHumanoidBehaviorSource::Dead,
+                                               Agents::EHumanoidBehaviorType::CollectResource);
+    EXPECT_TRUE(toggles->Network_IsActiveWeaponEnabled());
+    EXPECT_FALSE(toggles->Network_IsCollectionGunEnabled());
 }
 
 TEST_F(PlayerWeaponSlots, EachNewPrimaryWeaponGetsTheNextInstanceAndTheOneTwoChangesBackGoes) {

@@ -60,6 +60,11 @@ HudServices Defaults() {
     s.refreshSkillUI = [] {
         if (auto* local = LocalPlayerAgent()) local->Local_ForceUpdatePlayerUI();
     };
+    s.hasAugmentSkillWeapon = [] {
+        auto* local = LocalPlayerAgent();
+        auto* weapons = local ? local->WeaponController() : nullptr;
+        return weapons && !weapons->Network_AugmentSkillWeapon().IsEmpty();
+    };
     s.setShootAimLock = [](bool locked) {
         auto* local = LocalPlayerAgent();
         if (auto* aim = local ? local->AimDirectionInput() : nullptr)

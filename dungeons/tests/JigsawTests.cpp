@@ -39,21 +39,7 @@ struct Jigsaw : Maps::Testing::MapFixture {
     }
     JigsawPiece* Piece(const char* name, Vector2Int size, std::vector<std::tuple<Side, Color, Vector2Int>> connectors,
                        int children = 0) {
-        auto* object = loom::GameObject::Create(name, templates);
-        auto* piece = object->AddComponent<JigsawPiece>();
-        piece->Size = size;
-        for (const auto& [side, color, offset] : connectors) {
-            JigsawConnector c;
-            c.type = side;
-            c.color = color;
-            c.offset = offset;
-            piece->Connectors.push_back(c);
-        }
-        for (int i = 0; i < children; ++i) {
-            piece->ChildPositionKeys.emplace_back(loom::GameObject::Create("child", object));
-            piece->ChildPositionValues.push_back({0, 0});
-        }
-        return piece;
+        return MakeJigsawPiece(templates, name, size, connectors, children);
     }
     // The shipped set keeps its own limit only where a test does not set one.
     void ShippedLikeSet(JigsawGenerator& g) {

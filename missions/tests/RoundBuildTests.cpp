@@ -25,6 +25,7 @@
 #include "missions/IRoundEnemyGenerator.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
+#include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
@@ -214,27 +215,10 @@ protected:
         peers.resize(devices->size());
         for (size_t i = 0; i < devices->size(); ++i) {
             auto in = devices->Enter(i);
-            auto* object = loom::GameObject::Create("Runner");
-            loom::GameObject::DontDestroyOnLoad(object);
-            auto* runner = object->AddComponent<loom::net::NetworkRunner>();
-            auto* scenes = object->AddComponent<loom::net::NetworkSceneManagerBase>();
-            SessionProps props;
-            props.SessionId = "round";
-            props.MissionId = "9-1";
-            props.QuestId = "quest-1";
-            loom::net::StartGameArgs args;
-            args.gameMode = i == kAuthority ? authorityMode_ : GameMode::Client;
-            args.sessionName = "PROD_round";
-            args.sessionProperties = props.Properties();
-            args.network = &net;
-            args.sceneManager = scenes;
-            args.scene = devices->engine(i).scenes().GetActiveScene();
-            auto start = runner->StartGame(args);
-            for (int f = 0; f < 300 && !start.IsCompleted(); ++f) RunFrame();
-            ASSERT_TRUE(start.IsCompleted() && start.Result().ok) << "device " << i;
+            auto* runner = StartPeer(*devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net,
+                                     [this] { RunFrame(); });
+            ASSERT_TRUE(runner && runner->IsRunning()) << "device " << i;
             peers[i] = runner;
-            GameContext::AddGameSessionRunner(EGameSessionType::MainGame, runner);
-            GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
             if (i == kAuthority) runner->Spawn("Session");
             RunFrames(5);
         }

@@ -7,6 +7,7 @@
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
+#include "missions/SetupSteps.h"
 #include "net/ConnectionUtilities.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
@@ -132,6 +133,11 @@ void RegisterMissionTypes() {
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<SpawnPlayersStep>("SpawnPlayersStep");
         types.RegisterDataAsset<SpawnAICatStep>("SpawnAICatStep");
+        types.RegisterDataAsset<SetupBossStep>("SetupBossStep");
+        types.RegisterDataAsset<PostSetupBossStep>("PostSetupBossStep");
+        types.RegisterDataAsset<SetupPortalStep>("SetupPortalStep");
+        types.RegisterDataAsset<InitializeWeaponStep>("InitializeWeaponStep");
+        types.RegisterDataAsset<AddBuffToPlayerStep>("AddBuffToPlayerStep");
         types.RegisterDataAsset<DungeonSpawnPlayerAlgorithm>("DungeonSpawnPlayerAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtStartZoneAlgorithm>("SpawnPlayerAtStartZoneAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtRoomAlgorithm>("SpawnPlayerAtRoomAlgorithm");

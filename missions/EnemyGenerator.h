@@ -23,6 +23,7 @@
 #include "missions/IRoundEnemyGenerator.h"
 #include "missions/WaveRuntimeData.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -58,6 +59,12 @@ public:
     float spawnRadiusMax = 8.0f;
     bool _debug_allowEnemiesToSpawn = true;
     bool _debug_showLogs = false;
+    static void Reflect(loom::Fields<EnemyGenerator>& f) {
+        f.Add("spawnRadiusMin", &EnemyGenerator::spawnRadiusMin)
+            .Add("spawnRadiusMax", &EnemyGenerator::spawnRadiusMax)
+            .Add("_debug_allowEnemiesToSpawn", &EnemyGenerator::_debug_allowEnemiesToSpawn)
+            .Add("_debug_showLogs", &EnemyGenerator::_debug_showLogs);
+    }
     // Who puts one enemy on the map; the mission's character spawner when unset.
     Enemies::IEnemySpawner* enemySpawner = nullptr;
 

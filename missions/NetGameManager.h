@@ -23,6 +23,7 @@
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
@@ -74,6 +75,24 @@ public:
         _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
     bool _useCustomMapSeed = false;
     std::string _customMapSeed;
+
+    static void Reflect(loom::Fields<NetGameManager>& f) {
+        f.Add("_globalLighting", &NetGameManager::_globalLighting)
+            .Add("_miniMapRenderTexture", &NetGameManager::_miniMapRenderTexture)
+            .Add("_teleportEffectDuration", &NetGameManager::_teleportEffectDuration)
+            .Add("_mobileJoystick", &NetGameManager::_mobileJoystick)
+            .Add("_shootButton", &NetGameManager::_shootButton)
+            .Add("_dashButton", &NetGameManager::_dashButton)
+            .Add("_useItemButton", &NetGameManager::_useItemButton)
+            .Add("_backpackButton", &NetGameManager::_backpackButton)
+            .Add("_reviveButton", &NetGameManager::_reviveButton)
+            .Add("_switchGunButton", &NetGameManager::_switchGunButton)
+            .Add("_minimapButton", &NetGameManager::_minimapButton)
+            .Add("_settingButton", &NetGameManager::_settingButton)
+            .Add("_emoteButton", &NetGameManager::_emoteButton)
+            .Add("_useCustomMapSeed", &NetGameManager::_useCustomMapSeed)
+            .Add("_customMapSeed", &NetGameManager::_customMapSeed);
+    }
 
     void RPC_ProceedToNextProgress() { rpcProceedToNextProgress(); }
     void RPC_LocalPlayerFinishedLoading(PlayerRef player) { rpcLocalPlayerFinishedLoading(player); }

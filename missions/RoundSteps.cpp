@@ -8,6 +8,9 @@
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
 #include "missions/SetupSteps.h"
+#include "missions/NetGameManager.h"
+#include "missions/NetMapBuilder.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "net/ConnectionUtilities.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
@@ -147,6 +150,10 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<UFORuinsCaveSpawnPlayerAlgorithm>("UFORuinsCaveSpawnPlayerAlgorithm");
         types.RegisterDataAsset<UFORuinsSpawnPlayerAlgorithm>("UFORuinsSpawnPlayerAlgorithm");
         types.RegisterCast<SpawnPlayerAlgorithm>();
+        auto& components = loom::ComponentRegistry::Instance();
+        components.Register<NetGameManager>();
+        components.Register<NetMapBuilder>();
+        components.Register<EnemyGenerator>();
         return true;
     }();
     (void)registered;

@@ -54,7 +54,7 @@ public:
     loom::Routine SpawnCatAIsAsync(std::vector<loom::Vector3> tries);
 };
 
-// The data asset kinds of the round (steps and spawn-position algorithms).
+// The data asset kinds and components of the round (after the map layer's).
 void RegisterMissionTypes();
 
 }  // namespace Quillmoor::Missions

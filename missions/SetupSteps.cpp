@@ -68,15 +68,20 @@ loom::Routine InitializeWeaponStep::ExecuteAsync(MapDataSO*) {
     Logger::Log("Build Step completed: InitializeWeapon.");
 }
 
-loom::Routine AddBuffToPlayerStep::ExecuteAsync(MapDataSO*) {
-    loom::net::NetworkRunner* runner = _runner();
-    const BuffData* buff = _buff.Get();
-    if (buff && runner && runner->isServer() && Agents::PlayerManager::HasInstance()) {
-        for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers()) {
-            if (!agent) continue;
-            if (auto* buffs = agent->GetComponent<CharacterBuffController>()) buffs->Network_TryAddBuff(buff, 1);
-        }
+int32_t AddBuffToPlayerStep::Server_AddBuffToPlayers(const loom::net::NetworkRunner* runner,
+                                                     const std::vector<Agents::Agent*>& players, const BuffData* buff) {
+    if (!buff || !runner || !runner->isServer()) return 0;
+    int32_t added = 0;
+    for (Agents::Agent* agent : players) {
+        auto* buffs = agent ? agent->GetComponent<CharacterBuffController>() : nullptr;
+        if (buffs && buffs->Network_TryAddBuff(buff, 1)) ++added;
     }
+    return added;
+}
+
+loom::Routine AddBuffToPlayerStep::ExecuteAsync(MapDataSO*) {
+    if (Agents::PlayerManager::HasInstance())
+        Server_AddBuffToPlayers(_runner(), Agents::PlayerManager::Instance()->GetPlayers(), _buff.Get());
     co_await loom::NextFrame();
 }
 

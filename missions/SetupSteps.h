@@ -15,7 +15,12 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
 
+namespace loom::net {
+class NetworkRunner;
+}
+
 namespace Quillmoor::Agents {
+class Agent;
 class CharacterAgent;
 class CharacterData;
 }  // namespace Quillmoor::Agents
@@ -112,6 +117,10 @@ class AddBuffToPlayerStep final : public Maps::BuildStep {
 public:
     AssetRef<BuffData> _buff;
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    // The buff at level 1 on each agent, when `runner` is the state
+    // authority; the number of agents that took it.
+    static int32_t Server_AddBuffToPlayers(const loom::net::NetworkRunner* runner,
+                                           const std::vector<Agents::Agent*>& players, const BuffData* buff);
     const char* KindName() const override { return "AddBuffToPlayerStep"; }
     static void Reflect(Fields<AddBuffToPlayerStep>& f) {
         f.Inherit<Maps::BuildStep>().Add("_buff", &AddBuffToPlayerStep::_buff);

@@ -383,6 +383,25 @@ TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {
     EXPECT_EQ(traces[0].marks, traces[1].marks);
 }
 
+TEST_F(RoundBuild, WithoutAGridNoPeerBuildsPastTheMapData) {
+    SetUpRound(GameMode::Host, 1, 1);
+    for (size_t i = 0; i < devices->size(); ++i) {
+        auto in = devices->Enter(i);
+        loom::Object::Destroy(devices->engine(i).scenes().GetActiveScene()->FindWithTag("MainGrid"));
+    }
+    RunFrames(2);
+    SpawnRound();
+    RunFrames(10);
+    AnswerGameStart();
+    RunFrames(300);
+    for (size_t i = 0; i < traces.size(); ++i) {
+        auto in = devices->Enter(i);
+        EXPECT_TRUE(traces[i].marks.empty()) << "device " << i;
+        EXPECT_EQ(GameContext::CurrentMap(), nullptr);
+    }
+    EXPECT_EQ(traces[0].percents, std::vector<int32_t>{20});  // the report after spawning only
+}
+
 TEST_F(RoundBuild, TheFirstPauseSourceBlocksAndTheLastResumes) {
     SetUpRound(GameMode::Host, 1, 0);
     SpawnRound();

@@ -130,12 +130,62 @@ loom::Routine SpawnAICatStep::ExecuteAsync(MapDataSO*) {
     Logger::Log("Build Step completed: SpawnAICatStep.");
 }
 
+loom::Routine SpawnNPCStep::ExecuteAsync(MapDataSO*) {
+    INPCManager* manager = INPCManager::Current.get();
+    if (!manager) {
+        loom::Log::Error("SpawnNPCStep: the scene has no NPC manager");
+        co_return;
+    }
+    INPCManager::Characters characters;
+    for (const std::string& name : _characterAgents)
+        if (Agents::CharacterAgent* agent = resolveCharacter ? resolveCharacter(name) : nullptr)
+            characters.push_back(agent);
+    Maps::Map* map = GameContext::CurrentMap();
+    switch (_spawnMethod) {
+        case SpawnMethod::Randomly:
+            co_await manager->SpawnNPC(characters);
+            break;
+        case SpawnMethod::RandomlyOnTargetTile: {
+            loom::Vector3Int cell;
+            if (map && map->TryFindValidArea(1, 1, 2, _validTiles, cell))
+                co_await manager->SpawnNPC(characters, cell);
+            else
+                co_await manager->SpawnNPC(characters);
+            break;
+        }
+        case SpawnMethod::CloseToPlayer: {
+            bool spawned = false;
+            std::vector<loom::Handle<Agents::Agent>> players;
+            if (PlayerManager::HasInstance())
+                for (Agents::Agent* agent : PlayerManager::Instance()->GetPlayers())
+                    if (agent) players.emplace_back(agent);
+            for (auto& player : players) {
+                if (!player || !map) continue;
+                Maps::TilePtr tile = map->FindUnoccupiedTileNearGameObject(player->gameObject());
+                if (!tile) continue;
+                spawned = true;
+                co_await manager->SpawnNPC(characters, static_cast<loom::Vector3Int>(tile->WorldCoord));
+            }
+            if (!spawned) {
+                loom::Vector3 at{};
+                if (PlayerManager::HasInstance())
+                    if (Agents::Agent* local = PlayerManager::Instance()->LocalPlayer.Get())
+                        at = local->transform()->position();
+                co_await manager->SpawnNPC(characters, at);
+            }
+            break;
+        }
+    }
+    Logger::Log("Build Step completed: SpawnNPCsStep.");
+}
+
 void RegisterMissionTypes() {
     static const bool registered = [] {
         Maps::RegisterMapTypes();
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<SpawnPlayersStep>("SpawnPlayersStep");
         types.RegisterDataAsset<SpawnAICatStep>("SpawnAICatStep");
+        types.RegisterDataAsset<SpawnNPCStep>("SpawnNPCStep");
         types.RegisterDataAsset<SetupBossStep>("SetupBossStep");
         types.RegisterDataAsset<PostSetupBossStep>("PostSetupBossStep");
         types.RegisterDataAsset<SetupPortalStep>("SetupPortalStep");

@@ -5,6 +5,8 @@
 // cat beside the room host. Both run on every peer as lock-step stages; only
 // the state authority spawns and places.
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/data/Definitions.h"
@@ -12,7 +14,14 @@
 #include "maps/model/TileInfo.h"
 #include "maps/steps/BuildStep.h"
 #include "missions/SpawnPlayerAlgorithm.h"
+#include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Vector3.h"
+#include "platform/engine/VectorInt.h"
+
+namespace Quillmoor::Agents {
+class CharacterAgent;
+}
 
 namespace Quillmoor::Missions {
 
@@ -52,6 +61,41 @@ public:
     // The companions' positions around the room host (state authority;
     // empty elsewhere, where `tries` is empty).
     loom::Routine SpawnCatAIsAsync(std::vector<loom::Vector3> tries);
+};
+
+// What the NPC step asks of the scene's manager of characters no player
+// drives; the manager installs itself here while its scene object lives.
+class INPCManager {
+public:
+    using Characters = std::vector<Agents::CharacterAgent*>;
+    virtual ~INPCManager() = default;
+    // At the characters' default places.
+    virtual loom::Routine SpawnNPC(Characters characterAgents) = 0;
+    // On a map cell.
+    virtual loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3Int cell) = 0;
+    // At a world position.
+    virtual loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3 worldPosition) = 0;
+    static inline loom::DeviceSlot<INPCManager> Current;
+};
+
+// The map's characters no player drives, placed by the asset's method.
+class SpawnNPCStep final : public Maps::BuildStep {
+public:
+    enum class SpawnMethod : int32_t { Randomly = 0, RandomlyOnTargetTile = 1, CloseToPlayer = 2 };
+    std::vector<std::string> _characterAgents;  // templates of the characters
+    SpawnMethod _spawnMethod = SpawnMethod::Randomly;
+    std::vector<Maps::CoreTileInfo> _validTiles;
+
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    const char* KindName() const override { return "SpawnNPCStep"; }
+    static void Reflect(Fields<SpawnNPCStep>& f) {
+        f.Inherit<Maps::BuildStep>()
+            .Add("_characterAgents", &SpawnNPCStep::_characterAgents)
+            .Add("_spawnMethod", &SpawnNPCStep::_spawnMethod)
+            .Add("_validTiles", &SpawnNPCStep::_validTiles);
+    }
+    // The character agents of the templates (the scene's template registry).
+    static inline std::function<Agents::CharacterAgent*(const std::string&)> resolveCharacter;
 };
 
 // The data asset kinds and components of the round (after the map layer's).

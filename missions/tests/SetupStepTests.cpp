@@ -8,6 +8,7 @@
 
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/model/Map.h"
+#include "missions/RoundSteps.h"
 #include "missions/SetupSteps.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Component.h"
@@ -57,6 +58,22 @@ struct FakeCatalogue final : IGearSkillCatalogue {
     std::vector<IGearSkillAssets*> GetAllGearSkillSOs() override { return skills; }
 };
 
+struct FakeNPCs final : INPCManager {
+    std::vector<std::string> calls;
+    loom::Routine SpawnNPC(Characters) override {
+        calls.push_back("default");
+        co_return;
+    }
+    loom::Routine SpawnNPC(Characters, loom::Vector3Int cell) override {
+        calls.push_back("cell " + std::to_string(cell.x) + "," + std::to_string(cell.y));
+        co_return;
+    }
+    loom::Routine SpawnNPC(Characters, loom::Vector3) override {
+        calls.push_back("world");
+        co_return;
+    }
+};
+
 class SetupSteps : public ::testing::Test {
 protected:
     SetupSteps() : engine(loom::ManualClockOptions()) {
@@ -71,6 +88,7 @@ protected:
         IBossBattleManager::Current = nullptr;
         IPortalGenerator::Current = nullptr;
         IGearSkillCatalogue::Current = nullptr;
+        INPCManager::Current = nullptr;
         GameContext::ResetForTesting();
     }
     // Runs a step as its stage does and tells whether it ended.
@@ -136,6 +154,31 @@ TEST_F(SetupSteps, TheWeaponStepLoadsEverySkillAndSkipsMissingOnes) {
     EXPECT_TRUE(Run(step));
     EXPECT_TRUE(Run(portal));
     EXPECT_TRUE(Run(post));
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+TEST_F(SetupSteps, TheNPCStepFallsBackToTheDefaultPlacesOrTheLocalPlayer) {
+    FakeNPCs npcs;
+    INPCManager::Current = &npcs;
+    struct Case {
+        SpawnNPCStep::SpawnMethod method;
+        const char* expected;
+    };
+    // The map has no placement index and no players: every method falls back.
+    for (const Case c : {Case{SpawnNPCStep::SpawnMethod::Randomly, "default"},
+                         Case{SpawnNPCStep::SpawnMethod::RandomlyOnTargetTile, "default"},
+                         Case{SpawnNPCStep::SpawnMethod::CloseToPlayer, "world"}}) {
+        npcs.calls.clear();
+        SpawnNPCStep step;
+        step._spawnMethod = c.method;
+        EXPECT_TRUE(Run(step));
+        EXPECT_EQ(npcs.calls, std::vector<std::string>{c.expected}) << static_cast<int>(c.method);
+    }
 }
 
 }  // namespace

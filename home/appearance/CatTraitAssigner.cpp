@@ -145,7 +145,10 @@ void CatTraitAssigner::RemoveCatParts(CatPartReference& reference) {
 
 void CatTraitAssigner::RemoveCatPart(loom::GameObject* part) {
     if (!part) return;
-    if (auto* resolver = part->GetComponent<SpriteResolver>()) resolver->SetCategoryAndLabel("", "");
+    if (auto* resolver = part->GetComponent<SpriteResolver>()) {
+        resolver->SetEnabled(true);
+        resolver->SetCategoryAndLabel("", "");
+    }
     if (auto* renderer = part->GetComponent<SpriteRenderer>()) renderer->SetSprite(nullptr);
 }
 
@@ -188,7 +191,10 @@ void CatTraitAssigner::AssignCatPart(loom::GameObject* part, const DisplayCatCon
                     GetSpriteData(fallback->displayMirelSpriteData, category, SwapSide(code)))
                 order = mirrored->layerId;
         }
-        if (resolver) resolver->SetCategoryAndLabel(category, label);
+        if (resolver) {
+            resolver->SetEnabled(true);
+            resolver->SetCategoryAndLabel(category, label);
+        }
         if (renderer) renderer->SetSortingOrder(order);
         if (category != "MELEE") SetLocal(part, position);
     } else if (fallback) {
@@ -207,6 +213,9 @@ void CatTraitAssigner::AssignBackupCatPart(loom::GameObject* part, const Display
     auto sprite = fallback.spriteLibraryAsset ? fallback.spriteLibraryAsset->GetSprite(category, mirrored->spriteId)
                                               : nullptr;
     if (HasWidth(sprite)) {
+        // The sibling's sprite is not in this rig's library: its resolver
+        // rests, or switching the rig back on would resolve the slot empty.
+        if (resolver) resolver->SetEnabled(false);
         if (renderer) {
             renderer->SetSprite(sprite);
             renderer->SetFlipX(true);
@@ -221,7 +230,10 @@ void CatTraitAssigner::AssignBackupCatPart(loom::GameObject* part, const Display
             own = GetSpriteData(context.displayMirelSpriteData, category, plain);
         }
         if (own) SetLocal(part, own->position);
-        if (resolver) resolver->SetCategoryAndLabel(category, plain);
+        if (resolver) {
+            resolver->SetEnabled(true);
+            resolver->SetCategoryAndLabel(category, plain);
+        }
     }
     if (renderer) renderer->SetSortingOrder(mirrored->layerId);
 }

@@ -110,7 +110,9 @@ inline IsoCatDisplay* BuildCat(loom::GameObject& root, bool visualOnly) {
     auto* display = root.AddComponent<IsoCatDisplay>();
     display->_isVisualOnly = visualOnly;
     display->catData = data;
+    // Up-left: the first facing is rig 0, the index every display starts at.
     display->_isOverrideDirection = true;
+    display->_overrideDirection = {-1.0f, 1.0f};
     for (int i = 0; i < 4; ++i) {
         auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), &root);
         display->spriteLibraries[static_cast<size_t>(i)] = rig->AddComponent<loom::render::SpriteLibrary>();

@@ -1,0 +1,34 @@
+#pragma once
+// The device services the cat display reads: the data managers with the
+// cats' sprite catalogues and a fruit whose template shows its use.
+
+#include <memory>
+
+#include "core/data/DataManager.h"
+#include "core/data/Definitions.h"
+#include "home/tests/HomeTestKit.h"
+#include "inventory/ConsumableItemDisplay.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Templates.h"
+
+namespace Quillmoor::Home::testing {
+
+inline constexpr const char* kFruit = "HomeTest.Fruit";
+
+inline void RegisterFruitTemplate() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(kFruit)) return;
+    registry.Register(kFruit, [](loom::GameObject& root) { root.AddComponent<Inventory::ConsumableItemDisplay>(); });
+}
+
+// Made and destroyed inside the device.
+struct HomeDevice {
+    CatContent content = MakeCatContent();
+    std::unique_ptr<ItemDataSO> fruit = std::make_unique<ItemDataSO>();
+    loom::GameObject* managers = nullptr;
+
+    HomeDevice();
+    ~HomeDevice() { loom::Object::Destroy(managers); }
+};
+
+}  // namespace Quillmoor::Home::testing

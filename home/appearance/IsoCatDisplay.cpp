@@ -27,6 +27,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture.h"
 #include "platform/tween/Tween.h"
 #include "weapons/services/WeaponToggleService.h"
 
@@ -396,6 +397,13 @@ SpriteRenderer* IsoCatDisplay::GetMeleeSpriteRenderer(CatPartReference* referenc
     SpriteRenderer* renderer = melee ? melee->GetComponent<SpriteRenderer>() : nullptr;
     if (!renderer) loom::Log::Error("IsoCatDisplay.GetMeleeSpriteRenderer: the rig has no MELEE sprite renderer.");
     return renderer;
+}
+
+std::shared_ptr<loom::render::Sprite> IsoCatDisplay::SpriteNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (spriteByName) return spriteByName(name);
+    return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 1, 1), {0, 0, 1, 1}, {0.5f, 0.5f},
+                                        100.0f, name);
 }
 
 void IsoCatDisplay::Local_OverrideMeleeWeaponDisplay(std::shared_ptr<loom::render::Sprite> front,

@@ -138,6 +138,11 @@ public:
     void Local_FadeInWeaponDisplay();
     void Local_FadeOutWeaponDisplay();
     static loom::render::SpriteRenderer* GetMeleeSpriteRenderer(CatPartReference* catPartReference);
+    // A weapon's sprite by its name: the drawing backend installs the
+    // look-up; without one a 1-pixel stand-in carries the name, so a
+    // headless peer still knows what is held. None for an empty name.
+    static inline std::function<std::shared_ptr<loom::render::Sprite>(const std::string&)> spriteByName;
+    static std::shared_ptr<loom::render::Sprite> SpriteNamed(const std::string& name);
 
     // Held items.
     void Local_PickupItem(Agents::IPickableItem& item) override;

@@ -1,6 +1,7 @@
 #include "home/tests/HomeDevice.h"
 
 #include "core/data/AgentDataManager.h"
+#include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Home::testing {
 
@@ -10,11 +11,17 @@ HomeDevice::HomeDevice() {
     fruit->_isConsumable = true;
     fruit->_useDuration = 2.0f;
     fruit->_itemPrefab = loom::TemplateRef{kFruit};
+    auto definition = std::make_unique<Weapons::BaseWeaponSO>();
+    definition->baseWeaponID = 1001;
+    weapon = std::move(definition);
     managers = loom::GameObject::Create("DataManagers");
     auto* agents = managers->AddComponent<AgentDataManager>();
+    agents->_localBaseWeaponSOList = {weapon.get()};
     agents->_localDisplayMirelSpriteDatas = content.Catalogues();
     agents->_localSpriteLibraryAssets = content.Libraries();
     managers->AddComponent<DataManager>()->_localItems = {fruit.get()};
 }
+
+HomeDevice::~HomeDevice() { loom::Object::Destroy(managers); }
 
 }  // namespace Quillmoor::Home::testing

@@ -25,10 +25,12 @@ inline void RegisterFruitTemplate() {
 struct HomeDevice {
     CatContent content = MakeCatContent();
     std::unique_ptr<ItemDataSO> fruit = std::make_unique<ItemDataSO>();
+    // Weapon 1001, the fallback every cat model shows first.
+    std::unique_ptr<BaseWeaponSO> weapon;
     loom::GameObject* managers = nullptr;
 
     HomeDevice();
-    ~HomeDevice() { loom::Object::Destroy(managers); }
+    ~HomeDevice();
 };
 
 }  // namespace Quillmoor::Home::testing

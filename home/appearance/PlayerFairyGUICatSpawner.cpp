@@ -4,6 +4,7 @@
 
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"
+#include "agents/player/PlayerSpawner.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -69,6 +70,16 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
     data->SetCatDisplay(std::move(record), [model, display, onCatDisplaySet] {
         if (model && display && onCatDisplaySet) onCatDisplaySet(model.Get(), display.Get());
     });
+}
+
+void InstallScreenCats() {
+    Agents::PlayerSpawner::spawnScreenCat = [](std::string templateName, const CatCharacterSO* cat,
+                                               std::optional<int32_t> weaponID,
+                                               Agents::PlayerSpawner::ScreenCatSpawned onSpawned) {
+        std::optional<uint16_t> weapon;
+        if (weaponID && *weaponID > 0 && *weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(*weaponID);
+        return PlayerFairyGUICatSpawner::SpawnScreenCat(std::move(templateName), cat, weapon, std::move(onSpawned));
+    };
 }
 
 }  // namespace Quillmoor::Home

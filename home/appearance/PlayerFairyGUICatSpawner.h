@@ -48,4 +48,7 @@ private:
     static inline loom::DeviceSlot<PlayerFairyGUICatSpawner> _instance;
 };
 
+// Gives the player spawner this layer's screen-cat sequence.
+void InstallScreenCats();
+
 }  // namespace Quillmoor::Home

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "agents/AgentDirection.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/records/PlayerUtilities.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/DataManager.h"
@@ -120,6 +121,12 @@ void IsoCatDisplay::OnDisable() {
 }
 
 void IsoCatDisplay::Spawned() {
+    // The player character and its pickups act on the cat through this.
+    if (auto* player = gameObject()->GetComponentInParent<Agents::PlayerAgent>(true)) {
+        if (!player->CatDisplay()) player->SetCatDisplay(this);
+        if (auto* pickup = player->gameObject()->GetComponentInChildren<Agents::PlayerPickupController>(true))
+            if (!pickup->_catDisplay) pickup->_catDisplay = this;
+    }
     SetRuntimeAnimatorController();
     if (HasInputAuthority()) {
         if (auto* hub = MessageHubSingleton::Instance())

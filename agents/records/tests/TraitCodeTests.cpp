@@ -8,6 +8,7 @@
 
 #include "agents/records/PlayerUtilities.h"
 #include "agents/records/TraitCode.h"
+#include "platform/engine/Application.h"
 
 namespace Quillmoor::testing {
 namespace {
@@ -104,6 +105,22 @@ TEST(PlayerUtilities, AttributesBecomeCodesOfTheirGroups) {
     EXPECT_EQ(bean.B, "B5");
     EXPECT_EQ(bean.F, "F2");
     EXPECT_EQ(bean.H, "") << "HA names no companion field";
+}
+
+TEST(PlayerUtilities, TheShippedTablesConvertCatsAndCompanions) {
+    loom::Application::SetStreamingAssetsPath(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
+    auto cat = PlayerUtilities::AttributesToPlayerMirelDisplayData(
+        Attributes({{"Body", "Ginger"}, {"Hat", "Hood"}, {"Wings", "Feather"}, {"Body", "Tabby"}, {"Tech", "3"}}));
+    EXPECT_EQ(cat.B, "B1");
+    EXPECT_EQ(cat.HA, "HA7");
+    EXPECT_EQ(cat.W, "W1050");
+    auto bean = PlayerUtilities::AttributesToPlayerSableBeanDisplayData(
+        Attributes({{"Body", "Tall"}, {"Head", "Sprout"}, {"Face", "Grin"}, {"Tail", "Fork"}}));
+    EXPECT_EQ(bean.B, "B2");
+    EXPECT_EQ(bean.H, "H9");
+    EXPECT_EQ(bean.F, "F3");
+    EXPECT_EQ(bean.T, "");
+    loom::Application::SetStreamingAssetsPath("");
 }
 
 }  // namespace

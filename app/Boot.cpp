@@ -234,7 +234,7 @@ public:
 void InstallPlayerLinks() {
     using Agents::PlayerAgent;
     // Screen cat models: the reward cat and the player spawner's.
-    Home::InstallScreenCats();
+    Home::InstallCatDisplayLinks();
     TutorialRewardClaimViewLogic::spawnRewardMirel = [](const CatCharacterSO* cat, int32_t weaponID,
                                                         std::function<void(loom::GameObject*, IRewardCatDisplay*)> done) {
         Home::PlayerFairyGUICatSpawner::SpawnRewardMirel(

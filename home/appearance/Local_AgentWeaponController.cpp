@@ -7,7 +7,6 @@
 #include "weapons/controller/LocalAgentWeaponController.h"
 #include "weapons/data/NetworkGearInstance.h"
 #include "weapons/display/AgentWeaponDisplay.h"
-#include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/model/WeaponProperties.h"
 
 namespace Quillmoor::Home {
@@ -55,13 +54,8 @@ void Local_AgentWeaponController::Local_SetActiveWeaponAndUpdateVisuals(uint16_t
     }
     _activeWeapon = Core::Weapons::NetworkGear::Create(baseWeaponID, 0);
     auto properties = Core::Weapons::GetWeaponProperties(_activeWeapon);
+    // The weapon display hands the weapon's sprites on to the cat's rigs.
     if (_localController) _localController->Local_UpdateVisualsOnlyFromActiveWeapon(properties);
-    // The hand-held sprites of the weapon on the cat's rigs.
-    if (auto* cat = _isoCatDisplay.Get(); cat && properties && properties->Display()) {
-        const auto* look = properties->Display();
-        cat->Local_OverrideMeleeWeaponDisplay(IsoCatDisplay::SpriteNamed(look->HandheldFrontDisplaySprite),
-                                              IsoCatDisplay::SpriteNamed(look->HandheldBackDisplaySprite));
-    }
 }
 
 }  // namespace Quillmoor::Home

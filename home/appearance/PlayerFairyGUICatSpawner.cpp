@@ -6,6 +6,8 @@
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "agents/player/PlayerSpawner.h"
 #include "home/appearance/PlayerMirelData.h"
+#include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
@@ -72,7 +74,16 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
     });
 }
 
-void InstallScreenCats() {
+void InstallCatDisplayLinks() {
+    Weapons::Display::AgentWeaponDisplay::onWeaponDisplayOverridden =
+        [](Weapons::Display::AgentWeaponDisplay& weapons, const Core::Weapons::Display::WeaponDisplayAsset* look) {
+            loom::GameObject* owner = weapons.gameObject();
+            IsoCatDisplay* cat = owner->GetComponentInChildren<IsoCatDisplay>(true);
+            if (!cat) cat = owner->GetComponentInParent<IsoCatDisplay>(true);
+            if (!cat) return;
+            cat->Local_OverrideMeleeWeaponDisplay(look ? IsoCatDisplay::SpriteNamed(look->HandheldFrontDisplaySprite) : nullptr,
+                                                  look ? IsoCatDisplay::SpriteNamed(look->HandheldBackDisplaySprite) : nullptr);
+        };
     Agents::PlayerSpawner::spawnScreenCat = [](std::string templateName, const CatCharacterSO* cat,
                                                std::optional<int32_t> weaponID,
                                                Agents::PlayerSpawner::ScreenCatSpawned onSpawned) {

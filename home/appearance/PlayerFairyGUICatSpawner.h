@@ -48,7 +48,8 @@ private:
     static inline loom::DeviceSlot<PlayerFairyGUICatSpawner> _instance;
 };
 
-// Gives the player spawner this layer's screen-cat sequence.
-void InstallScreenCats();
+// Gives the player spawner this layer's screen-cat sequence, and every
+// agent weapon display the cat display whose rigs take its hand-held sprites.
+void InstallCatDisplayLinks();
 
 }  // namespace Quillmoor::Home

@@ -14,6 +14,7 @@
 #include "platform/engine/testing/Devices.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 
 namespace Quillmoor::Home::testing {
 namespace {
@@ -43,6 +44,7 @@ struct ScreenCat : ::testing::Test {
         home = std::make_unique<HomeDevice>();
         loom::GameObject::Create("Spawner")->AddComponent<PlayerFairyGUICatSpawner>()->_mirel = kScreenCat;
         reward.SetPlayerMirelDisplayData(Record({{"B", "B0"}, {"HA", "HA5"}, {"E", "E3"}}));
+        InstallCatDisplayLinks();
     }
     void TearDown() override {
         home.reset();
@@ -80,6 +82,17 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
     EXPECT_EQ(weaponDisplay->ActiveWeaponDisplayParents()[1].Get(),
               front.Part(ECatPart::MELEE)->GetChild(0)->transform())
         << "the weapon hangs under the front-left rig's weapon root";
+
+    // A hand-held weapon's sprites: the front one on the front rigs.
+    Core::Weapons::Display::WeaponDisplayAsset hammer;
+    hammer.HandheldFrontDisplaySprite = "Hammer_Front";
+    hammer.HandheldBackDisplaySprite = "Hammer_Back";
+    weaponDisplay->Local_OverrideWeaponDisplayInstance(&hammer);
+    for (int rig = 0; rig < 4; ++rig) {
+        auto* melee = shown->CatPartReferences()[rig]->Part(ECatPart::MELEE)->GetComponent<loom::render::SpriteRenderer>();
+        ASSERT_NE(melee->sprite(), nullptr) << rig;
+        EXPECT_EQ(melee->sprite()->name(), rig == 1 || rig == 2 ? "Hammer_Front" : "Hammer_Back") << rig;
+    }
 
     // The screen shows it: only the front-left rig comes on.
     shown->Local_HideCatDisplay(false);

@@ -173,6 +173,36 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
         EXPECT_EQ(CatOf(d, cats[1])->UsingItem(), nullptr) << "device " << d;
     }
 
+    // One item at a time: a second use replaces the first; an item without a
+    // use display is destroyed on cancel as well.
+    {
+        auto in = devices->Enter(0);
+        auto* hub = MessageHubSingleton::Instance();
+        hub->Publish(UseItemLocalEvent{true, homes[0]->fruit.get(), true});
+        hub->Publish(UseItemLocalEvent{true, homes[0]->seed.get(), true});
+    }
+    devices->RunFrames(6);
+    for (size_t d = 0; d < 2; ++d) {
+        auto in = devices->Enter(d);
+        IsoCatDisplay* cat = CatOf(d, cats[0]);
+        ASSERT_NE(cat->UsingItem(), nullptr) << "device " << d;
+        EXPECT_EQ(cat->UsingItem()->GetComponent<Inventory::ConsumableItemDisplay>(), nullptr) << "the seed shows";
+        size_t shown = 0;
+        for (auto* o : peers[d].scene->GetRootGameObjects())
+            shown += o->name().rfind(kFruit, 0) == 0 || o->name().rfind(kSeed, 0) == 0;
+        EXPECT_EQ(shown, 1u) << "device " << d;
+    }
+    {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Publish(UseItemLocalEvent{false, homes[0]->seed.get(), true});
+    }
+    devices->RunFrames(6);
+    for (size_t d = 0; d < 2; ++d) {
+        auto in = devices->Enter(d);
+        EXPECT_EQ(CatOf(d, cats[0])->UsingItem(), nullptr) << "device " << d;
+        for (auto* o : peers[d].scene->GetRootGameObjects()) EXPECT_NE(o->name().rfind(kSeed, 0), 0u) << o->name();
+    }
+
     // The client has no say over the host's cat.
     {
         auto in = devices->Enter(1);

@@ -14,12 +14,15 @@ HomeDevice::HomeDevice() {
     auto definition = std::make_unique<Weapons::BaseWeaponSO>();
     definition->baseWeaponID = 1001;
     weapon = std::move(definition);
+    seed->itemId = "Seed";
+    seed->_itemType = Inventory::Models::EItemType::CommonReward;
+    seed->_itemPrefab = loom::TemplateRef{kSeed};
     managers = loom::GameObject::Create("DataManagers");
     auto* agents = managers->AddComponent<AgentDataManager>();
     agents->_localBaseWeaponSOList = {weapon.get()};
     agents->_localDisplayMirelSpriteDatas = content.Catalogues();
     agents->_localSpriteLibraryAssets = content.Libraries();
-    managers->AddComponent<DataManager>()->_localItems = {fruit.get()};
+    managers->AddComponent<DataManager>()->_localItems = {fruit.get(), seed.get()};
 }
 
 HomeDevice::~HomeDevice() { loom::Object::Destroy(managers); }

@@ -116,5 +116,18 @@ TEST_F(ScreenCat, ACharacterWithoutABodyKeepsTheModelsLookAndStillCallsBack) {
     EXPECT_EQ(LookOf(front, ECatPart::HAT).label, "");
 }
 
+TEST_F(ScreenCat, ABoolSetWhileARigIsRedrawnReachesThatRigWhenItsControllerReturns) {
+    loom::GameObject* model = loom::Instantiate(kScreenCat);
+    auto* display = model->GetComponent<IsoCatDisplay>();
+    // Enabling started a redraw: the front-left rig's controller is away now.
+    ASSERT_FALSE(display->RigAnimator(1)->hasController());
+    display->Local_SetAllAnimatorBool(IsoCatDisplay::AnimatorBool::isWalking, true);
+    devices.RunFrames(6);
+    for (int rig = 0; rig < 4; ++rig) {
+        ASSERT_TRUE(display->RigAnimator(rig)->hasController()) << rig;
+        EXPECT_TRUE(display->RigAnimator(rig)->GetBool(IsoCatDisplay::AnimatorBool::isWalking)) << rig;
+    }
+}
+
 }  // namespace
 }  // namespace Quillmoor::Home::testing

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/records/Json.h"
+#include "core/data/GearLevelUpRequirement.h"
 
 namespace Quillmoor {
 
@@ -35,36 +36,6 @@ struct ResourceInventoryItemQuantity {
     template <class V>
     void Visit(V& v) {
         v("quantity", quantity);
-    }
-};
-
-struct GearLevelUpMaterial {
-    Nullable<std::string> ItemID;
-    int32_t Quantity = 0;
-    Nullable<std::string> InventoryType;  // a key of `resource_inventories`
-
-    GearLevelUpMaterial() = default;
-    GearLevelUpMaterial(std::string itemID, int32_t quantity, std::string inventoryType)
-        : ItemID(std::move(itemID)), Quantity(quantity), InventoryType(std::move(inventoryType)) {}
-
-    template <class V>
-    void Visit(V& v) {
-        v("ItemID", ItemID);
-        v("Quantity", Quantity);
-        v("InventoryType", InventoryType);
-    }
-};
-
-// One level step of a gear; element 0 of the backend's list is the step from
-// level 0.
-struct GearLevelUpRequirement {
-    Nullable<std::vector<GearLevelUpMaterial>> items;
-    int32_t nPhoton = 0;
-
-    template <class V>
-    void Visit(V& v) {
-        v("items", items);
-        v("nPhoton", nPhoton);
     }
 };
 

@@ -213,9 +213,19 @@ std::vector<GearLevelUpRequirement> AgentDataManager::GetLocalUpgradeRequirement
         std::vector<GearLevelUpRequirement> out;
         for (auto& r : j) {
             GearLevelUpRequirement req;
-            req.level = r.value("level", 0);
-            req.itemId = r.value("itemId", std::string());
-            req.amount = r.value("amount", 0);
+            req.nPhoton = r.value("nPhoton", 0);
+            if (r.contains("items") && r["items"].is_array()) {
+                std::vector<GearLevelUpMaterial> items;
+                for (auto& m : r["items"]) {
+                    GearLevelUpMaterial material;
+                    if (m.contains("ItemID") && m["ItemID"].is_string()) material.ItemID = m["ItemID"].get<std::string>();
+                    material.Quantity = m.value("Quantity", 0);
+                    if (m.contains("InventoryType") && m["InventoryType"].is_string())
+                        material.InventoryType = m["InventoryType"].get<std::string>();
+                    items.push_back(std::move(material));
+                }
+                req.items = std::move(items);
+            }
             out.push_back(std::move(req));
         }
         return out;

@@ -15,6 +15,7 @@
 #include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
+#include "core/data/GearLevelUpRequirement.h"
 #include "core/data/DisplayMirelSpriteData.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Asset.h"
@@ -31,13 +32,6 @@ struct APICharacterData {
     std::string id;
 };
 
-// One level of an upgrade's requirements (the record of the inventory
-// document); the local lists are read from JSON arrays of these.
-struct GearLevelUpRequirement {
-    int32_t level = 0;
-    std::string itemId;
-    int32_t amount = 0;
-};
 
 // The downloadable part: a component of a content-bundle object template.
 class AddressablesAgentDataManager : public loom::Component {

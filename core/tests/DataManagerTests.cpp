@@ -127,11 +127,16 @@ TEST_F(AgentData, BackendCharactersKeepTheFirstOfAnIdAndProfilesGoToTheCache) {
 }
 
 TEST_F(AgentData, LocalUpgradeRequirementsParseTheThreeWeaponsOnly) {
-    manager->_bigBoneUpgradeRequirements = R"([{"level": 1, "itemId": "R_Velkstone", "amount": 10}])";
+    manager->_bigBoneUpgradeRequirements =
+        R"([{"items": [{"ItemID": "R_Velkstone", "Quantity": 10, "InventoryType": "CommonReward"}], "nPhoton": 5}])";
     manager->_musketUpgradeRequirements = "not json";
     auto list = manager->GetLocalUpgradeRequirementList("G_11001");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].amount, 10);
+    ASSERT_TRUE(list[0].items.has_value());
+    ASSERT_EQ(list[0].items->size(), 1u);
+    EXPECT_EQ((*list[0].items)[0].ItemID, "R_Velkstone");
+    EXPECT_EQ((*list[0].items)[0].Quantity, 10);
+    EXPECT_EQ(list[0].nPhoton, 5);
     for (const char* id : {"G_99999", "G_11036"}) {
         loom::ScopedLogCapture capture;
         EXPECT_TRUE(manager->GetLocalUpgradeRequirementList(id).empty()) << id;

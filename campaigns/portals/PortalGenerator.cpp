@@ -5,7 +5,10 @@
 
 #include "agents/player/PlayerManager.h"
 #include "campaigns/portals/ExtractionPortal.h"
+#include "campaigns/portals/MapPortalTerrain.h"
 #include "core/services/Logger.h"
+#include "maps/model/Map.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
 
@@ -64,6 +67,23 @@ void PortalGenerator::Init(const IExitPortalTerrain* terrain, int width, int dep
     _width = width;
     _depth = depth;
     if (_server_saved->isSpawned) Server_SpawnPortal();
+}
+
+void PortalGenerator::Init(Maps::Map* map) {
+    if (!map) {
+        Logger::LogError("PortalGenerator.Init: no map!");
+        return;
+    }
+    _mapTerrain = std::make_unique<MapPortalTerrain>(*map, loom::pathfinding::PathfindingSystem::For(gameObject()->scene()));
+    Init(_mapTerrain.get(), map->width(), map->depth());
+}
+
+void PortalGenerator::Awake() {
+    Missions::IPortalGenerator::Current = this;
+}
+
+void PortalGenerator::OnDestroy() {
+    if (Missions::IPortalGenerator::Current.get() == this) Missions::IPortalGenerator::Current = nullptr;
 }
 
 void PortalGenerator::Server_GeneratePortalAtPosition(loom::Vector3 worldPosition) {

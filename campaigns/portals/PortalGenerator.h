@@ -7,9 +7,11 @@
 // session (one per device), so a map built again gets its portal back.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "missions/SetupSteps.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
@@ -53,7 +55,9 @@ loom::Vector2Int GetOppositeCoordinate(int px, int py, int width, int depth);
 // and turning through +y, east and −y.
 std::vector<loom::Vector2Int> RingCells(int ox, int oy, int r);
 
-class PortalGenerator final : public loom::Component {
+// The latest made is the round's portal generator while it lives, so the
+// set-up step hands it the built map.
+class PortalGenerator final : public loom::Component, public Missions::IPortalGenerator {
 public:
     LOOM_COMPONENT(PortalGenerator)
     // The portal object of the scene; its children hold the extraction portal.
@@ -66,6 +70,10 @@ public:
 
     // After the map is built: the terrain, and the main area's size.
     void Init(const IExitPortalTerrain* terrain, int width, int depth);
+    // The same over the built mission map and its scene's path-finding.
+    void Init(Maps::Map* map) override;
+    void Awake() override;
+    void OnDestroy() override;
     // The search; returns the chosen position (also saved and placed).
     loom::Vector3 Server_GeneratePortal();
     void Server_GeneratePortalAtPosition(loom::Vector3 worldPosition);
@@ -83,6 +91,7 @@ private:
     bool CheckIfAllPlayersCanReachPortalFromSpawnPosition(loom::Vector3Int cell, const PortalPathNode& portalNode) const;
 
     const IExitPortalTerrain* _terrain = nullptr;
+    std::unique_ptr<IExitPortalTerrain> _mapTerrain;
     int _width = 0;
     int _depth = 0;
 };

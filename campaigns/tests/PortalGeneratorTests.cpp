@@ -6,7 +6,12 @@
 #include <set>
 #include <utility>
 
+#include "campaigns/portals/MapPortalTerrain.h"
 #include "campaigns/portals/PortalGenerator.h"
+#include "maps/model/Map.h"
+#include "missions/SetupSteps.h"
+#include "net/context/GameContext.h"
+#include "platform/tilemap/Grid.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Transform.h"
@@ -145,6 +150,61 @@ TEST_F(PortalGeneratorFixture, APortalPlacedThisSessionComesBackOnTheNextMapAndE
     }
     PortalGenerator::Server_OnGameSessionStart();
     EXPECT_FALSE(PortalGenerator::Server_IsSpawned());
+}
+
+
+// Over a built map: cells read the main area's layer z / 2, with ground one
+// layer below and anything outside the map taken; a path needs one walkable
+// area; the round's set-up step reaches the latest generator, which puts a
+// portal placed this session back on the new map.
+TEST(MapPortalTerrain, TheMapAnswersTheCellQuestionsAndTheRoundHandsItOver) {
+    loom::Engine engine{loom::ManualClockOptions()};
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    Maps::Map map(8, 8, 2, grid);
+    Maps::TileGrid& tiles = *map.MainArea().TileData;
+    tiles(3, 3, 0).TileType = Maps::TileType::Ground;
+    tiles(3, 3, 1).CellValidSize = 1;
+    MapPortalTerrain terrain(map, nullptr);
+    struct Case {
+        loom::Vector3Int cell;
+        bool occupied;
+        bool groundBelow;
+    };
+    for (const Case c : {Case{{3, 3, 2}, false, true}, Case{{3, 3, 3}, false, true}, Case{{4, 3, 2}, true, false},
+                         Case{{3, 3, 0}, true, false}, Case{{8, 3, 2}, true, false}, Case{{-1, 3, 2}, true, false}}) {
+        EXPECT_EQ(terrain.IsOccupied(c.cell), c.occupied) << c.cell.ToString();
+        EXPECT_EQ(terrain.IsGroundBelow(c.cell), c.groundBelow) << c.cell.ToString();
+    }
+    EXPECT_FALSE(terrain.NearestNode({3, 3, 0}).has_value()) << "no graph, no node";
+    EXPECT_TRUE(terrain.IsPathPossible({{}, true, 2}, {{}, true, 2}));
+    EXPECT_FALSE(terrain.IsPathPossible({{}, true, 2}, {{}, true, 3}));
+    EXPECT_FALSE(terrain.IsPathPossible({{}, false, 2}, {{}, true, 2}));
+    EXPECT_FALSE(terrain.IsPathPossible({{}, true, 0}, {{}, true, 0})) << "area 0 is no area";
+
+    PortalGenerator::Server_OnGameSessionStart();
+    FakeTerrain fake;
+    auto* first = loom::GameObject::Create("Generator")->AddComponent<PortalGenerator>();
+    first->portal = loom::GameObject::Create("Portal");
+    first->Init(&fake, 41, 41);
+    first->Server_GeneratePortalAtPosition({5, 6, 7});
+    auto* next = loom::GameObject::Create("Generator2")->AddComponent<PortalGenerator>();
+    next->portal = loom::GameObject::Create("Portal2");
+    ASSERT_EQ(Missions::IPortalGenerator::Current.get(), next);
+    Missions::SetupPortalStep step;
+    Maps::Models::GameContext::SetCurrentMap(&map);
+    bool ended = false;
+    next->StartCoroutine(step.ExecuteStep(nullptr, [&ended](bool) -> loom::Routine {
+        ended = true;
+        co_return;
+    }));
+    engine.RunFrames(3);
+    EXPECT_TRUE(ended);
+    Maps::Models::GameContext::SetCurrentMap(nullptr);
+    EXPECT_EQ(next->portal->transform()->position(), loom::Vector3(5, 6, 0.5f));
+    loom::GameObject::Destroy(next->gameObject());
+    for (int i = 0; i < 2; ++i) engine.RunFrame();
+    EXPECT_EQ(Missions::IPortalGenerator::Current.get(), nullptr);
+    PortalGenerator::Server_OnGameSessionStart();
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/hub/events/AccountEvents.h"
@@ -155,13 +161,36 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     auto init = content.InitializeAsync();
     ASSERT_TRUE(Pump([&] { return init.IsDone(); }));
     ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    // The catalog's dependencies: an asset that needs a kind of a layer above
+    // the kernel is loaded by that layer's tests.
+    std::ifstream catalogFile(std::string(QUILLMOOR_SOURCE_DIR) + "/content/catalog.json");
+    const auto catalog = nlohmann::json::parse(catalogFile);
+    std::map<std::string, const nlohmann::json*> entries;
+    for (auto& a : catalog["assets"]) entries[a["key"].get<std::string>()] = &a;
+    auto& types = loom::content::AssetTypes::Instance();
+    // Every type `key` needs, itself and its dependencies.
+    auto typesUnder = [&](const std::string& root) {
+        std::set<std::string> out;
+        std::vector<std::string> pending{root};
+        std::set<std::string> seen;
+        while (!pending.empty()) {
+            const std::string key = pending.back();
+            pending.pop_back();
+            if (!seen.insert(key).second || !entries.count(key)) continue;
+            out.insert((*entries[key])["type"].get<std::string>());
+            for (auto& d : entries[key]->value("dependencies", nlohmann::json::array()))
+                pending.push_back(d.get<std::string>());
+        }
+        return out;
+    };
     loom::ScopedLogCapture capture;
     for (auto& locator : content.ResourceLocators()) {
         for (auto& key : locator.keys) {
             auto locations = content.LoadResourceLocationsAsync(key).Result();
             for (auto& l : locations) {
                 // Types of the layers above the kernel are loaded by their own tests.
-                if (!loom::content::AssetTypes::Instance().Has(l.resourceType)) continue;
+                const auto needed = typesUnder(l.primaryKey);
+                if (std::any_of(needed.begin(), needed.end(), [&](auto& t) { return !types.Has(t); })) continue;
                 // The map layer's definitions depend on its types: maps/tests load them.
                 if (l.primaryKey.starts_with("Data/Maps/Built/") || l.primaryKey.starts_with("Data/Maps/Terrain/"))
                     continue;
@@ -211,6 +240,14 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
                                                       "ACH_BATTLE_01 Achievement_ACH_BATTLE_01_Title",
                                                       "ACH_COMMENDER_01 Achievement_ACH_COMMENDER_01_Title"}));
 
+    // The map list leads to mission maps whose profiles, rooms, round steps
+    // and waves are kinds of the layers above; the kernel reads only its own
+    // fields of a map, so here those load as bare data assets.
+    for (const std::string& type : typesUnder("Data/Maps/MapList.json"))
+        if (!types.Has(type))
+            types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
+                return std::make_unique<DataAsset>();
+            });
     auto mapList = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
     auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
     maps->_mapList = loom::AssetRef<MapListSO>("Data/Maps/MapList.json");

@@ -3,20 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "enemies/components/EnemySpawnRequest.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/RoomDataSO.h"
 #include "maps/definitions/WaveSO.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGenerator.h"
+#include "missions/RoundSteps.h"
+#include "missions/SpawnPlayerAlgorithm.h"
 #include "missions/WaveRuntimeData.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/context/GameContext.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
@@ -111,6 +121,7 @@ std::unique_ptr<Maps::WaveSO> MissionWaves(int32_t cap) {
     Maps::StandaloneWaveData pair;
     pair.WaveEnemyDataList.push_back(Enemies(2));
     pair.WaveStartTime = 5;
+    pair.WaveEndTime = 6;
     pair.SpawnTimeBetweenEnemy = 0.5f;
     pair.TotalEnemyCount = 2;
     pair.WaveEvents.push_back(std::make_shared<RecordingWaveEvent>("standalone"));
@@ -302,6 +313,65 @@ TEST(WaveCounts, TheFirstClearOfTheStartedSubWavesIsAnnouncedOnce) {
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(data.CurrentTotalNormalWaveEnemyCount, 0);
     EXPECT_EQ(data.TotalSpawnedWaveEnemyCount, 0);
+}
+
+
+// The shipped m01 round: its map, the round's step kinds in order, a room
+// with three player positions and four shared ones, and the wave schedule
+// the tests above run.
+TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedule) {
+    RegisterMissionTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::content::ContentSystem content;
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
+                       (std::filesystem::current_path() / "missions-content-cache").string()});
+    content.InstallResolver();
+    auto init = content.InitializeAsync();
+    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
+    ASSERT_TRUE(init.IsDone());
+    auto op = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
+    for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+    ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+    const std::string id = "m01";
+    MapDataSO* map = op.Result()->GetMapData(&id);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(Maps::ProfileOf(*map), nullptr);
+    EXPECT_EQ(Maps::ProfileOf(*map)->GetMapSize(1.0f), loom::Vector3Int(64, 64, 4));
+
+    std::vector<std::string> kinds;
+    for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep", "SpawnAICatStep",
+                                               "SetupPortalStep"}));
+    auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(1));
+    ASSERT_NE(players, nullptr);
+    EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
+
+    const auto rooms = Maps::RoomsOf(*map);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 3u);
+    EXPECT_EQ(rooms[0]->SharedPositionsData.size(), 4u);
+
+    Maps::WaveSO* shipped = Maps::GetEnemyWaveSO(*map);
+    ASSERT_NE(shipped, nullptr);
+    const auto tested = MissionWaves(6);
+    auto schedule = [](const Maps::WaveSO& w) {
+        std::vector<std::string> out{std::to_string(w.WaveDuration()) + " cap " + std::to_string(w.GetMaxTotalEnemyCount()) +
+                                     " normal " + std::to_string(w.TotalNormalWaveEnemyCount) + " standalone " +
+                                     std::to_string(w.TotalStandaloneWaveEnemyCount)};
+        for (const auto& wave : w.WaveDataList()) {
+            out.push_back("wave condition " + std::to_string(static_cast<int>(wave.WaveStartCondition)));
+            for (const auto& sub : wave.SubWaveList)
+                out.push_back("sub " + std::to_string(sub.SubWaveTotalEnemyCount) + " " +
+                              std::to_string(sub.SubWaveStartTime) + "-" + std::to_string(sub.SubWaveEndTime) + " every " +
+                              std::to_string(sub.SpawnTimeBetweenEnemy));
+        }
+        for (const auto& pair : w.StandaloneWaveDataList())
+            out.push_back("standalone " + std::to_string(pair.TotalEnemyCount) + " at " +
+                          std::to_string(pair.WaveStartTime) + " every " + std::to_string(pair.SpawnTimeBetweenEnemy));
+        return out;
+    };
+    EXPECT_EQ(schedule(*shipped), schedule(*tested));
+    content.Release(op);
 }
 
 }  // namespace

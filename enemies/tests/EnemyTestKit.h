@@ -92,6 +92,9 @@ struct EnemyAssets final : loom::AssetResolver {
     Agents::CharacterData data;
     Agents::CharacterBaseStat stat;
     Agents::CharacterHealthData health;
+    // A second definition that also carries melee tuning values.
+    Agents::CharacterData armed;
+    Agents::SimpleMeleeAttackData melee;
     EnemyAssets() {
         stat.ExpDrop = 7;
         health.MaxHP = 120;
@@ -99,10 +102,14 @@ struct EnemyAssets final : loom::AssetResolver {
         data._characterName = "Thornback";
         data._baseStat = loom::AssetRef<Agents::CharacterBaseStat>("stat");
         data._characterDataComponents = {loom::AssetRef<Agents::CharacterDataComponent>("health")};
+        armed = data;
+        armed._characterID = "e02";
+        armed._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>("melee"));
     }
     void* Resolve(std::type_index type, std::string_view key) override {
         if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
         if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
+        if (key == "melee" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &melee;
         return nullptr;
     }
     static EnemyAssets& Shared() {

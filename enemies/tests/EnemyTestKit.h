@@ -10,6 +10,7 @@
 
 #include "agents/records/CharacterData.h"
 #include "agents/tests/AgentTestKit.h"
+#include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterKnockback.h"
@@ -149,7 +150,7 @@ inline void RegisterEnemyTemplate() {
         root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree("Thinker"));
         auto* behavior = root.AddComponent<CharacterBehavior>();
         behavior->_externalBehaviorTrees = {TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
-                                            TestTree("Night_q7_b")};
+                                            TestTree("Night_q7_b", R"(, {"name": "TargetAgents", "type": "AgentList"})")};
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);

@@ -1,7 +1,7 @@
 #pragma once
-// A behaviour-tree variable that holds a list of live agents: the targets a
-// character's tasks share. A tree asset can only declare it empty; agents
-// join it at run time. Written out as the agents' names.
+// Behaviour-tree variables that hold one live agent or a list of them: the
+// targets a character's tasks share. A tree asset can only declare them
+// empty; agents join at run time. Written out as the agents' names.
 
 #include <string>
 
@@ -29,11 +29,20 @@ struct VariableTraits<Quillmoor::Agents::AgentList> {
     }
 };
 
+template <>
+struct VariableTraits<Handle<Quillmoor::Agents::Agent>> : ReferenceVariableTraits<Handle<Quillmoor::Agents::Agent>> {
+    static constexpr const char* kName = "Agent";
+    static Json ToJson(const Handle<Quillmoor::Agents::Agent>& agent) {
+        return agent ? Json(agent->gameObject()->name()) : Json(nullptr);
+    }
+};
+
 }  // namespace loom::bt
 
 namespace Quillmoor::Enemies {
 
 using SharedAgentList = loom::bt::Shared<Agents::AgentList>;
+using SharedAgent = loom::bt::Shared<loom::Handle<Agents::Agent>>;
 
 // Lets tree assets declare the kind; safe to call more than once.
 void RegisterCharacterVariableKinds();

@@ -8,6 +8,7 @@ namespace Quillmoor::Enemies {
 void RegisterCharacterVariableKinds() {
     static const bool registered = [] {
         loom::bt::RegisterVariableKind<Agents::AgentList>();
+        loom::bt::RegisterVariableKind<loom::Handle<Agents::Agent>>();
         return true;
     }();
     (void)registered;

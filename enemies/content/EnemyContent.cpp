@@ -14,6 +14,7 @@
 #include "enemies/components/CharacterMovement.h"
 #include "enemies/components/CharacterPresentation.h"
 #include "enemies/sandbox/Sandbox.h"
+#include "enemies/tasks/TaskBases.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/content/ContentError.h"
 #include "platform/engine/GameObject.h"
@@ -30,6 +31,7 @@ namespace Quillmoor::Enemies {
 void RegisterEnemyContentTypes() {
     static const bool registered = [] {
         RegisterCharacterVariableKinds();
+        BehaviorTree::RegisterEnemyTasks();
         loom::content::AssetTypes::Instance().RegisterCast<BehaviorTreeAsset>();
         loom::content::AssetTypes::Instance().Register(
             "BehaviorTreeAsset", [](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {

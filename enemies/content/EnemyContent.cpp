@@ -7,6 +7,7 @@
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/Logger.h"
+#include "enemies/attacks/SimpleMeleeAttack.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
@@ -64,6 +65,7 @@ void BuildRootling(loom::GameObject& root) {
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
     auto* display = loom::GameObject::Create("Display", &root);
     auto* sprite = display->AddComponent<loom::render::SpriteRenderer>();
+    root.AddComponent<SimpleMeleeAttack>();
     root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
     root.AddComponent<CharacterFlip>();
     root.AddComponent<Agents::CharacterAnimator>();

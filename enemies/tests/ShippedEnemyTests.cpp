@@ -65,8 +65,9 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     auto* behavior = enemy->GetComponent<CharacterBehavior>();
     EXPECT_EQ(behavior->Server_TryGetVariable<int32_t>("HP"), 100);
     EXPECT_NE(behavior->Server_TryGetAgentListVariable("TargetAgents"), nullptr);
-    EXPECT_EQ(enemy->CharacterComponents().size(), 8u)
-        << "health, movement, knockback, spawner, fade-out, facing, animator, behaviour";
+    EXPECT_EQ(enemy->CharacterComponents().size(), 9u)
+        << "health, movement, knockback, spawner, attack, fade-out, facing, animator, behaviour";
+    EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 2.0f) << "the melee data reached the tree";
     EXPECT_TRUE(enemy->FactionMember()->IsHostileToPlayers());
 
     auto* target = peers[0].runner->Spawn(DamageTargetTemplate)->GetComponent<TestPredictedDealDamage>();

@@ -1,27 +1,9 @@
 #include "enemies/attacks/SimpleMeleeAttack.h"
 
-#include "core/data/DataManager.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
-#include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Enemies {
-
-SimpleMeleeAttack::SimpleMeleeAttack() {
-    _network_startAttacking.OnChanged([this](bool, bool) {
-        if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(AnimationEvent::ATTACK_EVENT);
-    });
-    _network_attacked.OnChanged([this](bool, bool) {
-        if (CharacterAgent* agent = Agent()) agent->Local_PostSoundEvent(_basicAttackEventName);
-    });
-}
-
-void SimpleMeleeAttack::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
-    CharacterAttack::OnBeforeSpawned(spawnData);
-    _network_attackTick = 0;
-    _network_startAttacking = false;
-    _network_attacked = false;
-}
 
 void SimpleMeleeAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     const auto* data = AttackDataAs<Agents::SimpleMeleeAttackData>();
@@ -38,32 +20,22 @@ void SimpleMeleeAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     }
 }
 
-void SimpleMeleeAttack::Attack(std::string_view) {
-    if (!_hasStateAuthority || !CanAttack()) return;
+bool SimpleMeleeAttack::Server_PrepareAttack() {
     CharacterBehavior* behavior = Behavior();
     _server_targetAgent =
         behavior ? behavior->Server_TryGetVariable<loom::Handle<Agents::Agent>>(Variables::TARGET_AGENT) : nullptr;
-    if (_server_targetAgent) _network_startAttacking = !_network_startAttacking.Get();
-    if (_server_anticipationTicks < 1) {
-        Server_LandBlow();
-        return;
-    }
-    _network_attackTick = runner()->tick() + _server_anticipationTicks;
+    return static_cast<bool>(_server_targetAgent);
 }
 
-void SimpleMeleeAttack::OnFixedUpdate() {
-    if (_hasStateAuthority && IsStrikeTick(_network_attackTick.Get(), runner()->tick())) Server_LandBlow();
-}
-
-void SimpleMeleeAttack::Server_LandBlow() {
+bool SimpleMeleeAttack::Server_Strike() {
     Agents::Agent* target = _server_targetAgent.Get();
-    if (!CanAttack() || !target) return;
+    if (!target) return false;
     const loom::Vector3 d = target->transform()->position() - transform()->position();
-    if (d.x * d.x + d.y * d.y + d.z * d.z > _server_attackRange * _server_attackRange) return;
+    if (d.x * d.x + d.y * d.y + d.z * d.z > _server_attackRange * _server_attackRange) return false;
     Agents::IHealth* health = target->GetHealth();
-    if (!health || health->IsDead()) return;
+    if (!health || health->IsDead()) return false;
     DealDamage(*target, _server_baseDamage, _server_baseDamageAttribute);
-    _network_attacked = !_network_attacked.Get();
+    return true;
 }
 
 void SimpleMeleeAttack::Server_InvokeAction(std::string_view actionName) {

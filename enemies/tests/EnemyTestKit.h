@@ -96,6 +96,9 @@ struct EnemyAssets final : loom::AssetResolver {
     // A second definition that also carries melee tuning values.
     Agents::CharacterData armed;
     Agents::SimpleMeleeAttackData melee;
+    // And one with ranged values.
+    Agents::CharacterData archer;
+    Agents::SimpleRangedAttackData ranged;
     EnemyAssets() {
         stat.ExpDrop = 7;
         health.MaxHP = 120;
@@ -106,11 +109,15 @@ struct EnemyAssets final : loom::AssetResolver {
         armed = data;
         armed._characterID = "e02";
         armed._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>("melee"));
+        archer = data;
+        archer._characterID = "e03";
+        archer._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>("ranged"));
     }
     void* Resolve(std::type_index type, std::string_view key) override {
         if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
         if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
         if (key == "melee" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &melee;
+        if (key == "ranged" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &ranged;
         return nullptr;
     }
     static EnemyAssets& Shared() {

@@ -1,4 +1,5 @@
 #include "enemies/components/AgentListVariable.h"
+#include "enemies/tasks/AttackTasks.h"
 #include "enemies/tasks/RandomSelectors.h"
 #include "enemies/tasks/TaskBases.h"
 #include "platform/bt/TaskRegistry.h"
@@ -11,6 +12,7 @@ void RegisterEnemyTasks() {
         auto& tasks = loom::bt::TaskRegistry::Instance();
         tasks.Register<ExculsiveWeightedRandomSelector>("ExculsiveWeightedRandomSelector");
         tasks.Register<StageRandomSelector>("StageRandomSelector");
+        RegisterAttackTasks();
         return true;
     }();
     (void)registered;

@@ -1,4 +1,5 @@
 #include "enemies/components/AgentListVariable.h"
+#include "enemies/tasks/AnimationTasks.h"
 #include "enemies/tasks/AttackTasks.h"
 #include "enemies/tasks/RandomSelectors.h"
 #include "enemies/tasks/TaskBases.h"
@@ -13,6 +14,7 @@ void RegisterEnemyTasks() {
         tasks.Register<ExculsiveWeightedRandomSelector>("ExculsiveWeightedRandomSelector");
         tasks.Register<StageRandomSelector>("StageRandomSelector");
         RegisterAttackTasks();
+        tasks.Register<CharacterPlayAnimation>("CharacterPlayAnimation");
         return true;
     }();
     (void)registered;

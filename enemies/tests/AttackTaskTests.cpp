@@ -24,10 +24,12 @@ public:
 inline constexpr const char* kDriven = "EnemiesTest.Driven";
 inline constexpr const char* kLooping = "EnemiesTest.Looping";
 inline constexpr const char* kUnarmedTree = "EnemiesTest.UnarmedTree";
+inline constexpr const char* kAnimated = "EnemiesTest.Animated";
+inline constexpr const char* kHeld = "EnemiesTest.Held";
 
 std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& name, const std::string& root) {
     BehaviorTree::RegisterEnemyTasks();
-    auto load = loom::bt::TreeAsset::FromString(R"({"name": ")" + name + R"(", "root": )" + root + "}");
+    auto load = loom::bt::TreeAsset::FromString(R"({"name": ")" + name + R"(", "variables": [{"name": "Playing", "type": "Bool"}], "root": )" + root + "}");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
 }
@@ -60,6 +62,15 @@ void RegisterDrivenTemplates() {
     registry.Register(kLooping, build(R"({"task": "TriggerCharacterAttack",
         "properties": {"Loop": true, "AttackInterval": 1.0, "AttackEventName": "Tick"}})",
                                       true));
+    // The phases run without an animator; "Playing" is true while they run.
+    auto animated = [](const char* actionTime) {
+        return std::string(R"({"task": "Sequence", "children": [{"task": "CharacterPlayAnimation", "properties": {
+            "IsPlayingAnimation": {"variable": "Playing"}, "AnticipationTime": 0.2, "ActionTime": )") +
+               actionTime + R"(, "RecoverTime": 0.3, "ActionAnimatorBoolNames": ["Swinging"]}},
+            {"task": "InvokeAction", "properties": {"OnStartAction": "Played"}}]})";
+    };
+    registry.Register(kAnimated, build(animated("0.5"), true));
+    registry.Register(kHeld, build(animated("-1"), true));
     registry.Register(kUnarmedTree, build(R"({"task": "Sequence", "children": [
         {"task": "InvokeAction", "properties": {"OnStartAction": "Open"}},
         {"task": "CheckForAttackBool", "properties": {"TargetBoolName": "Ready", "TargetValue": false}}]})",
@@ -102,6 +113,28 @@ TEST_F(AttackTaskPeers, ACharacterWithoutAnAttackFailsItsAttackTasksWithTheirLin
     devices->RunFrames(3);
     EXPECT_TRUE(log->Contains("InvokeAction: CharacterAttack is not assigned.")) << "said at each update";
     EXPECT_FALSE(On<loom::bt::BehaviorTree>(0)->isRunning()) << "the sequence failed";
+}
+
+TEST_F(AttackTaskPeers, AnAttackAnimationRunsItsThreePhasesOrHoldsItsActionUntilEnded) {
+    auto playing = [&] {
+        bool value = false;
+        At(0, [&] { value = On<CharacterBehavior>(0)->Server_TryGetVariable<bool>("Playing"); });
+        return value;
+    };
+    SpawnAndStart(kAnimated);
+    devices->RunFrames(30);  // 0.5 s of 1.0
+    EXPECT_TRUE(playing());
+    EXPECT_TRUE(On<NotingAttack>(0)->calls.empty());
+    devices->RunFrames(36);  // 1.1 s
+    EXPECT_EQ(On<NotingAttack>(0)->calls, std::vector<std::string>{"Played"});
+    EXPECT_FALSE(playing());
+
+    SpawnAndStart(kHeld);
+    devices->RunFrames(120);
+    EXPECT_TRUE(playing()) << "a negative action time holds the action";
+    EXPECT_TRUE(On<NotingAttack>(0)->calls.empty());
+    At(0, [&] { On<loom::bt::BehaviorTree>(0)->DisableBehavior(); });
+    EXPECT_FALSE(playing()) << "ending the task clears its flag";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     // Adds one instance of the buff; removes the agent's instances of the
     // buff, or of each listed buff.
     virtual void Network_TryAddBuff(const BuffData& buff) = 0;
+    // Adds one instance at the base level and gives its id; false when the
+    // controller refuses the buff.
+    virtual bool Network_TryAddBuff(const BuffData& buff, loom::Guid& instanceGuid) = 0;
     virtual void Network_TryRemoveBuff(const BuffData& buff) = 0;
     virtual void Network_TryRemoveBuffs(const std::vector<const BuffData*>& buffs) = 0;
 };
@@ -99,6 +103,13 @@ public:
 class ICharacterAttack : public IAgentComponent {
 public:
     virtual void TriggerEvent(std::string_view eventName) = 0;
+    // What the behaviour tree asks of the attack, on the state authority:
+    // a named command, a named condition, a named text and the periodic
+    // basic attack. A kind answers only its own names.
+    virtual void Server_InvokeAction(std::string_view) {}
+    virtual bool Server_CheckBool(std::string_view) { return false; }
+    virtual std::string Server_CheckString(std::string_view) { return {}; }
+    virtual void Attack(std::string_view) {}
 };
 // The attack component of an AI cat.
 class ICatCharacterAttack : public ICharacterAttack {

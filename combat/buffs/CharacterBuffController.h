@@ -105,6 +105,9 @@ public:
     bool Network_TryAddBuff(const BuffData* buffData, loom::Guid& instanceGuid);
     bool Network_TryAddBuff(const BuffData* buffData, int32_t level);
     void Network_TryAddBuff(const BuffData& buff) override;
+    bool Network_TryAddBuff(const BuffData& buff, loom::Guid& instanceGuid) override {
+        return Network_TryAddBuff(&buff, instanceGuid);
+    }
     void Network_TryAddBuffs(const std::vector<int32_t>& buffIDs);
     bool Network_CanAddBuff(const BuffData* buffToAdd, int32_t level, bool ignoreWarning);
 

@@ -1,8 +1,23 @@
 #include "enemies/components/CharacterBehavior.h"
 
+#include "enemies/components/AgentListVariable.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Enemies {
+
+void RegisterCharacterVariableKinds() {
+    static const bool registered = [] {
+        loom::bt::RegisterVariableKind<Agents::AgentList>();
+        loom::bt::RegisterVariableKind<loom::Handle<Agents::Agent>>();
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+// Tree assets of characters may be read before any character exists.
+const bool g_kindsRegistered = (RegisterCharacterVariableKinds(), true);
+}  // namespace
 
 loom::bt::BehaviorTree* CharacterBehavior::Tree() const {
     return gameObject() ? gameObject()->GetComponent<loom::bt::BehaviorTree>() : nullptr;
@@ -36,6 +51,28 @@ loom::bt::VariableBase* CharacterBehavior::Cached(std::string_view name, const c
     Logger::LogError(std::string("CharacterBehavior.") + verb + "(): " + Tree()->behaviorName() +
                      " does not contain the variable name " + std::string(name) + "!");
     return nullptr;
+}
+
+void CharacterBehavior::LogKindMismatch(const char* verb, std::string_view name,
+                                        const loom::bt::VariableBase& variable, const char* wanted) const {
+    Logger::LogError(std::string("CharacterBehavior.") + verb + "(): " + Tree()->behaviorName() + " the variable " +
+                     std::string(name) + " is of type " + variable.kindName() + " and not " + wanted + "!");
+}
+
+Agents::AgentList* CharacterBehavior::Server_TryGetAgentListVariable(std::string_view name) {
+    if (ServerOnly("Server_TryGetVariable")) return nullptr;
+    if (!Tree()) {
+        LogRequired();
+        return nullptr;
+    }
+    loom::bt::VariableBase* variable = Cached(name, "GetVariable");
+    if (!variable) return nullptr;
+    auto* typed = dynamic_cast<loom::bt::Variable<Agents::AgentList>*>(variable);
+    if (!typed) {
+        LogKindMismatch("GetVariable", name, *variable, loom::bt::VariableTraits<Agents::AgentList>::kName);
+        return nullptr;
+    }
+    return &typed->mutableValue();
 }
 
 void CharacterBehavior::Server_SetExternalBehaviorTreeByName(std::string_view name) {

@@ -66,9 +66,8 @@ public:
     bool Network_IsSpawning() const override { return _network_isSpawning.Get(); }
     bool IsFollowingPlayer() const override { return _isFollowingPlayer.Get(); }
     void SetIsFollowingPlayer(bool value) { _isFollowingPlayer = value; }
-    // The tree's lists of agents need the game's own variable kind, which
-    // trees do not declare yet.
-    Agents::AgentList* Server_TryGetAgentListVariable(std::string_view) override { return nullptr; }
+    // The tree's own list (kind "AgentList"), which its tasks share.
+    Agents::AgentList* Server_TryGetAgentListVariable(std::string_view name) override;
     bool Server_TrySetBoolVariable(std::string_view name, bool value) override {
         return Server_TrySetVariable(name, value);
     }
@@ -89,6 +88,8 @@ private:
     std::string Name() const { return gameObject() ? gameObject()->name() : std::string(); }
     void LogRequired() const { Logger::LogError(Name() + ": BehaviorTree is required for CharacterBehavior!"); }
     loom::bt::VariableBase* Cached(std::string_view name, const char* verb) const;
+    void LogKindMismatch(const char* verb, std::string_view name, const loom::bt::VariableBase& variable,
+                         const char* wanted) const;
 
     loom::net::Networked<bool> _isFollowingPlayer{this, "IsFollowingPlayer"};
     loom::net::Networked<bool> _network_isSpawning{this, "_network_isSpawning"};
@@ -108,9 +109,7 @@ bool CharacterBehavior::Server_TrySetVariable(std::string_view name, T value) {
     if (!variable) return false;
     auto* typed = dynamic_cast<loom::bt::Variable<T>*>(variable);
     if (!typed) {
-        Logger::LogError("CharacterBehavior.SetVariable(): " + Tree()->behaviorName() + " the variable " +
-                         std::string(name) + " is of type " + variable->kindName() + " and not " +
-                         loom::bt::VariableTraits<T>::kName + "!");
+        LogKindMismatch("SetVariable", name, *variable, loom::bt::VariableTraits<T>::kName);
         return false;
     }
     typed->SetValue(std::move(value));
@@ -130,9 +129,7 @@ T CharacterBehavior::Server_TryGetVariable(std::string_view name) const {
     if (variable->isNone()) return T{};
     auto* typed = dynamic_cast<loom::bt::Variable<T>*>(variable);
     if (!typed) {
-        Logger::LogError("CharacterBehavior.GetVariable(): " + Tree()->behaviorName() + " the variable " +
-                         std::string(name) + " is of type " + variable->kindName() + " and not " +
-                         loom::bt::VariableTraits<T>::kName + "!");
+        LogKindMismatch("GetVariable", name, *variable, loom::bt::VariableTraits<T>::kName);
         return T{};
     }
     return typed->value();

@@ -69,3 +69,95 @@ void CharacterFadeOutEffect::StartFadeOut(float duration, std::function<void()> 
 }
 
 }  // namespace Quillmoor::Enemies
+
+namespace Quillmoor::Enemies {
+
+CharacterDisplay::CharacterDisplay() {
+    // Applied against what this peer shows, so the spawn's own write and a
+    // late first snapshot never mirror twice.
+    spriteFlipX.OnChanged([this](bool, bool now) {
+        if (now != _local_spriteFlipX) Local_SpriteFlip(now);
+    });
+    _faceRight.OnChanged([this](bool, bool now) {
+        if (now == _local_faceRight) return;
+        _local_faceRight = now;
+        Local_TransformFlip();
+    });
+}
+
+void CharacterDisplay::Spawned() {
+    _iDamageable = GetComponentInParent<Agents::IHealth>();
+    spriteRenderers = GetComponentsInChildren<loom::render::SpriteRenderer>(true);
+    _local_faceRight = faceRight;
+    _local_spriteFlipX = false;
+    if (HasStateAuthority()) _faceRight = faceRight;
+    if (isSkeletonAnimation && faceRight) Local_TransformFlip();
+    canFlip = flip;
+}
+
+void CharacterDisplay::Despawned(loom::net::NetworkRunner&, bool) {
+    // A pooled object starts from its initial facing.
+    if (_local_faceRight != faceRight) Local_TransformFlip();
+    flashRoutine.Kill();
+}
+
+bool CharacterDisplay::IsAlive() const { return !_iDamageable || _iDamageable->CurrentHP() != 0; }
+
+void CharacterDisplay::Face(loom::Vector3 target) {
+    const bool right = target.x - transform()->position().x > 0.0f;
+    if (!isSkeletonAnimation) {
+        spriteFlipX = right;
+    } else if (_faceRight.Get() != right) {
+        _faceRight = right;
+    }
+}
+
+void CharacterDisplay::LookAtPosition(loom::Vector3 target) {
+    if (!IsAlive() || !flip || !canFlip) return;
+    const loom::Vector3 d = target - lookAtPosition;
+    if (d.x * d.x + d.y * d.y + d.z * d.z < 1e-10f) return;
+    lookAtPosition = target;
+    Face(target);
+}
+
+void CharacterDisplay::CheckFlip() {
+    if (!_iDamageable || _iDamageable->CurrentHP() == 0 || !flip || !canFlip || !behaviorTree) return;
+    const auto* hopping =
+        dynamic_cast<const loom::bt::Variable<bool>*>(behaviorTree->variables().Find(IS_HOPPING));
+    if (!hopping || !hopping->value()) return;
+    Face(lookAtPosition);
+}
+
+void CharacterDisplay::Local_SpriteFlip(bool isFlipped) {
+    _local_spriteFlipX = isFlipped;
+    if (shadowTransform) {
+        loom::Vector3 p = shadowTransform->localPosition();
+        p.x = -p.x;
+        shadowTransform->SetLocalPosition(p);
+    }
+    for (auto* sprite : spriteRenderers) sprite->SetFlipX(isFlipped);
+}
+
+void CharacterDisplay::Local_TransformFlip() {
+    loom::Vector3 scale = transform()->localScale();
+    scale.x = -scale.x;
+    transform()->SetLocalScale(scale);
+    // Colliders outside the mirrored display move to the other side.
+    for (auto* collider : flipColliders) {
+        if (!collider) continue;
+        loom::Vector3 p = collider->localPosition();
+        p.x = -p.x;
+        collider->SetLocalPosition(p);
+    }
+}
+
+void CharacterDisplay::Flash() {
+    if (spriteRenderers.empty()) return;
+    flashRoutine.Kill();
+    for (auto* sprite : spriteRenderers) sprite->SetSharedMaterial(flashMaterial);
+    flashRoutine = loom::tween::DelayedCall(duration, [this] {
+        for (auto* sprite : spriteRenderers) sprite->SetSharedMaterial(originalMaterial);
+    });
+}
+
+}  // namespace Quillmoor::Enemies

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "agents/AgentServices.h"
+#include "platform/bt/BehaviorTree.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
+#include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/tween/Tween.h"
 
@@ -83,6 +85,58 @@ private:
     std::vector<loom::render::SpriteRenderer*> _spriteRenderers;
     std::map<loom::render::SpriteRenderer*, loom::Color> _originalColors;
     loom::tween::Sequence _fadeOutSequence;
+};
+
+// The older display of sprite and skeleton characters, driven by their
+// animations: facing by mirroring the transform (skeleton) or by flipping
+// the sprites, the shadow mirrored with them, and a short material flash.
+// It stands apart from the agent's component list.
+class CharacterDisplay final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(CharacterDisplay)
+
+    static constexpr const char* IS_HOPPING = "IsHopping";
+
+    CharacterDisplay();
+
+    loom::Transform* shadowTransform = nullptr;
+    bool canFlip = false;
+    bool flip = true;
+    loom::Vector3 lookAtPosition{0.0f, 0.0f, 0.0f};
+    loom::bt::BehaviorTree* behaviorTree = nullptr;
+    bool isSkeletonAnimation = false;
+    bool faceRight = true;
+    std::vector<loom::Transform*> flipColliders;
+    std::shared_ptr<loom::render::Material> flashMaterial;
+    std::shared_ptr<loom::render::Material> originalMaterial;
+    float duration = 0.1f;
+
+    // Right only when the target is strictly right of the character.
+    void LookAtPosition(loom::Vector3 target);
+    // While the tree says it hops, faces the point it last looked at.
+    void CheckFlip();
+    void Flash();
+
+    bool FaceRight() const { return _local_faceRight; }
+    bool SpriteFlipX() const { return spriteFlipX.Get(); }
+
+protected:
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    bool IsAlive() const;
+    void Face(loom::Vector3 target);
+    void Local_TransformFlip();
+    void Local_SpriteFlip(bool isFlipped);
+
+    std::vector<loom::render::SpriteRenderer*> spriteRenderers;
+    Agents::IHealth* _iDamageable = nullptr;
+    loom::net::Networked<bool> _faceRight{this, "_faceRight"};
+    loom::net::Networked<bool> spriteFlipX{this, "spriteFlipX"};
+    loom::tween::Tween flashRoutine;
+    bool _local_faceRight = true;
+    bool _local_spriteFlipX = false;
 };
 
 }  // namespace Quillmoor::Enemies

@@ -52,6 +52,33 @@ TEST_F(BehaviorPeers, VariablesAreReachedByNameAndTheirOwnTypeOnTheHost) {
     });
 }
 
+TEST_F(BehaviorPeers, TheTreesAgentListIsSharedWithTheCallerOnTheHostOnly) {
+    // The second external tree gets a list of targets; a tree asset may only
+    // declare it empty.
+    auto load = loom::bt::TreeAsset::FromString(
+        R"({"name": "Filled", "variables": [{"name": "TargetAgents", "type": "AgentList", "value": ["someone"]}],
+            "root": {"task": "Idle"}})");
+    EXPECT_FALSE(load) << "a named agent in an asset is refused";
+        CharacterAgent* other = SpawnEnemy();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(SpawnThinker("q7_b"), nullptr);
+    loom::ScopedLogCapture log;
+    At(0, [&] {
+        auto* behavior = On<CharacterBehavior>(0);
+        Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents");
+        ASSERT_NE(targets, nullptr);
+        EXPECT_TRUE(targets->empty());
+        targets->emplace_back(other);
+        const auto* seen = TreeOn(0)->GetVariableValue<Agents::AgentList>("TargetAgents");
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->size(), 1u) << "the tree's tasks see the same list";
+        EXPECT_EQ(behavior->Server_TryGetAgentListVariable("IsHostile"), nullptr);
+    });
+    EXPECT_TRUE(log->Contains("the variable IsHostile is of type Bool and not AgentList!"));
+    At(1, [&] { EXPECT_EQ(On<CharacterBehavior>(1)->Server_TryGetAgentListVariable("TargetAgents"), nullptr); });
+    EXPECT_TRUE(log->Contains("Only server can access this method!"));
+}
+
 TEST_F(BehaviorPeers, AnExternalNamePicksTheFirstTreeContainingIt) {
     struct Case {
         const char* name;

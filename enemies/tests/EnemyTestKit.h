@@ -10,6 +10,7 @@
 
 #include "agents/records/CharacterData.h"
 #include "agents/tests/AgentTestKit.h"
+#include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterKnockback.h"
@@ -92,6 +93,12 @@ struct EnemyAssets final : loom::AssetResolver {
     Agents::CharacterData data;
     Agents::CharacterBaseStat stat;
     Agents::CharacterHealthData health;
+    // A second definition that also carries melee tuning values.
+    Agents::CharacterData armed;
+    Agents::SimpleMeleeAttackData melee;
+    // And one with ranged values.
+    Agents::CharacterData archer;
+    Agents::SimpleRangedAttackData ranged;
     EnemyAssets() {
         stat.ExpDrop = 7;
         health.MaxHP = 120;
@@ -99,10 +106,18 @@ struct EnemyAssets final : loom::AssetResolver {
         data._characterName = "Thornback";
         data._baseStat = loom::AssetRef<Agents::CharacterBaseStat>("stat");
         data._characterDataComponents = {loom::AssetRef<Agents::CharacterDataComponent>("health")};
+        armed = data;
+        armed._characterID = "e02";
+        armed._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>("melee"));
+        archer = data;
+        archer._characterID = "e03";
+        archer._characterDataComponents.push_back(loom::AssetRef<Agents::CharacterDataComponent>("ranged"));
     }
     void* Resolve(std::type_index type, std::string_view key) override {
         if (key == "stat" && type == std::type_index(typeid(Agents::CharacterBaseStat*))) return &stat;
         if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
+        if (key == "melee" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &melee;
+        if (key == "ranged" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &ranged;
         return nullptr;
     }
     static EnemyAssets& Shared() {
@@ -142,7 +157,7 @@ inline void RegisterEnemyTemplate() {
         root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree("Thinker"));
         auto* behavior = root.AddComponent<CharacterBehavior>();
         behavior->_externalBehaviorTrees = {TestTree("Night_q7_a", R"(, {"name": "Mark", "type": "Int"})"),
-                                            TestTree("Night_q7_b")};
+                                            TestTree("Night_q7_b", R"(, {"name": "TargetAgents", "type": "AgentList"})")};
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);

@@ -102,6 +102,9 @@ public:
     }
     // Name → kind, none flag and value, for debugging.
     Json VariablesToJson() const { return variables_.ToJson(); }
+    // The tree's own variables, for callers that test whether one exists
+    // without an error line.
+    const VariableSet& variables() const { return variables_; }
 
     // Contacts of the owner object, which the physics layer delivers to an
     // enabled tree component, go on to the running tasks.

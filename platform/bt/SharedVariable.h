@@ -126,6 +126,8 @@ public:
         : VariableBase(std::move(name)), value_(std::move(value)) {}
 
     const T& value() const { return value_; }
+    // For kinds that are containers the tasks fill in place.
+    T& mutableValue() { return value_; }
     void SetValue(T value) { value_ = std::move(value); }
 
     const char* kindName() const override { return VariableTraits<T>::kName; }

@@ -1,0 +1,23 @@
+#include "enemies/components/AgentListVariable.h"
+#include "enemies/tasks/AnimationTasks.h"
+#include "enemies/tasks/AttackTasks.h"
+#include "enemies/tasks/RandomSelectors.h"
+#include "enemies/tasks/TaskBases.h"
+#include "platform/bt/TaskRegistry.h"
+
+namespace Quillmoor::BehaviorTree {
+
+void RegisterEnemyTasks() {
+    static const bool registered = [] {
+        Enemies::RegisterCharacterVariableKinds();
+        auto& tasks = loom::bt::TaskRegistry::Instance();
+        tasks.Register<ExculsiveWeightedRandomSelector>("ExculsiveWeightedRandomSelector");
+        tasks.Register<StageRandomSelector>("StageRandomSelector");
+        RegisterAttackTasks();
+        tasks.Register<CharacterPlayAnimation>("CharacterPlayAnimation");
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace Quillmoor::BehaviorTree

@@ -1,0 +1,84 @@
+// The shipped enemy and trial objects: the definition and tree load from the
+// content folder, the enemy spawns through the character spawner with its
+// mission health, and the trial templates build their target and walkers.
+
+#include <filesystem>
+#include <optional>
+
+#include "EnemyTestKit.h"
+#include "enemies/content/EnemyContent.h"
+#include "enemies/sandbox/Sandbox.h"
+#include "platform/content/ContentSystem.h"
+
+namespace Quillmoor::Enemies::testing {
+namespace {
+
+using loom::net::GameMode;
+
+struct ShippedEnemy : DevicesFixture {};
+
+TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjectsBuild) {
+    RegisterEnemyContentTypes();
+    StartPeers({GameMode::Single});
+    Spawn(0, kGlobal);
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    auto pump = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            in.reset();
+            devices->RunFrame();
+            in.emplace(devices->engine(0));
+        }
+    };
+    loom::content::ContentSystem content;
+    const auto cache = std::filesystem::current_path() / "enemies-content-cache";
+    std::filesystem::remove_all(cache);
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
+    content.InstallResolver();
+    auto init = content.InitializeAsync();
+    pump([&] { return init.IsDone(); });
+    ASSERT_TRUE(init.IsDone());
+    RegisterEnemyTemplates();
+    auto data = content.LoadAssetAsync<Agents::CharacterData>(std::string(RootlingData));
+    auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/Rootling.json");
+    pump([&] { return data.IsDone() && tree.IsDone(); });
+    ASSERT_NE(data.Result(), nullptr) << data.ErrorMessage();
+    ASSERT_NE(tree.Result(), nullptr) << tree.ErrorMessage();
+    Agents::CharacterMovementData* movement = nullptr;
+    ASSERT_TRUE(data.Result()->TryGetDataComponent(movement));
+    EXPECT_EQ(movement->MovementSpeed, 2.0f);
+    EXPECT_EQ(movement->MovementAcceleration, 8.0f);
+    ASSERT_EQ(data.Result()->MissionCharacterBaseStatList().size(), 1u);
+    EXPECT_EQ(data.Result()->MissionCharacterBaseStatList()[0].MissionID, "m01");
+
+    CharacterAgent* enemy = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
+        RootlingTemplate, std::make_shared<Agents::AgentSpawnData>());
+    ASSERT_NE(enemy, nullptr);
+    pump([] { return false; });
+    auto* health = enemy->GetComponent<CharacterHealth>();
+    EXPECT_EQ(health->BaseMaxHP(), 100) << "no mission map here: no override";
+    EXPECT_EQ(health->CurrentHP(), 100);
+    Agents::CharacterHealthData* healthData = nullptr;
+    ASSERT_TRUE(data.Result()->TryGetDataComponent(healthData));
+    ASSERT_EQ(healthData->_overrides.size(), 1u);
+    EXPECT_EQ(healthData->_overrides[0].OverrideCase, Agents::CharacterHealthData::EOverrideCase::IsMissionMap);
+    EXPECT_EQ(healthData->_overrides[0].MaxHP, 250);
+    auto* behavior = enemy->GetComponent<CharacterBehavior>();
+    EXPECT_EQ(behavior->Server_TryGetVariable<int32_t>("HP"), 100);
+    EXPECT_NE(behavior->Server_TryGetAgentListVariable("TargetAgents"), nullptr);
+    EXPECT_EQ(enemy->CharacterComponents().size(), 9u)
+        << "health, movement, knockback, spawner, attack, fade-out, facing, animator, behaviour";
+    EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 2.0f) << "the melee data reached the tree";
+    EXPECT_TRUE(enemy->FactionMember()->IsHostileToPlayers());
+
+    auto* target = peers[0].runner->Spawn(DamageTargetTemplate)->GetComponent<TestPredictedDealDamage>();
+    pump([] { return false; });
+    target->OnEnterHitbox(*std::make_unique<DamageActionData>(Hit(150)));
+    EXPECT_EQ(target->CurrentHP(), 0);
+
+    ASSERT_NE(loom::Instantiate(PathTrialTemplate), nullptr);
+    pump([] { return false; });
+    EXPECT_EQ(loom::Engine::Current().scenes().FindObjectsOfType<PathTargetFollower>().size(), 5u);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Enemies::testing

@@ -41,5 +41,8 @@ void InstallDefaultDamageRecords();
 // with a health receiver on the agent's health and a knockback receiver that
 // pushes the player as a hostile knockback.
 void InstallPlayerHitboxReceivers();
+// Gives the test character its small networked health and its hitbox the
+// callbacks (the character's faction) with a health receiver on it.
+void InstallTestCharacterHitReceivers();
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -13,6 +13,7 @@
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/CooldownBar.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -72,6 +73,12 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
         gunParent->SetActive(false);
         controller->_weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
     }
+    // The weapon's cooldown and windup under the cat; its fill scales in x.
+    auto* bar = loom::GameObject::Create("CooldownBar", &root);
+    bar->transform()->SetLocalPosition({0.0f, -0.35f, 0.0f});
+    auto* cooldown = bar->AddComponent<CooldownBar>();
+    cooldown->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", bar)->transform());
+    controller->_cooldownBar = loom::Handle<CooldownBar>(cooldown);
     // The gear totals the agent's shots and hits read, from the weapons the
     // controller holds; its attack getter reaches the spawner with the weapon.
     auto* gear = root.AddComponent<AgentGearController>();

@@ -32,6 +32,8 @@
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/display/CooldownBar.h"
+#include "weapons/display/TeamPlayerWeapon.h"
+#include "net/TeamManager.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/services/WeaponNetworkStateService.h"
@@ -320,6 +322,40 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
         EXPECT_EQ(holdEffect(peer), nullptr) << "peer " << peer;
         On<Agents::PlayerAgent>(peer, id)->SetCatDisplay(nullptr);
     }
+}
+
+TEST_F(PlayerWeapons, ATeamRoomAvatarHoldsItsRoomPlayersPrimaryWeaponAndStopsFollowingOnceGone) {
+    StartWith({loom::net::GameMode::Host});
+    auto& registry = loom::TemplateRegistry::Instance();
+    constexpr const char* kAvatar = "WeaponsTest.TeamAvatar";
+    if (!registry.Has(kAvatar))
+        registry.Register(kAvatar, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            auto* teamPlayer = root.AddComponent<Networking::TeamPlayer>();
+            auto* controller = root.AddComponent<AgentWeaponController>();
+            controller->_isVisualsOnly = true;
+            auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
+            weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(teamPlayer);
+            weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);
+        });
+    auto in = devices->Enter(0);
+    loom::net::NetworkObject* avatar = peers[0].runner->Spawn(kAvatar);
+    ASSERT_NE(avatar, nullptr);
+    auto* teamPlayer = avatar->GetComponent<Networking::TeamPlayer>();
+    auto* weapons = avatar->GetComponent<AgentWeaponController>();
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001) << "the fallback until the room player's arrives";
+    teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
+    EXPECT_EQ(weapons->Network_PrimaryWeapon(), Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
+    for (const NetworkGearInstance& slot : {weapons->Network_DefaultActiveWeapon(), weapons->Network_ActiveWeapon()}) {
+        EXPECT_EQ(slot.BaseWeaponID(), kLentWeapon);
+        EXPECT_EQ(slot.Level(), 3);
+    }
+    // A room player without a weapon yet shows the fallback.
+    teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Empty());
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001);
+    EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 1u);
+    peers[0].runner->Despawn(avatar);
+    EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 0u) << "the despawned avatar no longer listens";
 }
 
 TEST(LocalWeaponController, TheWindupBarFillsOverTheHoldBetweenTheChargeStepsReached) {

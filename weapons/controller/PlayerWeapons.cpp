@@ -14,6 +14,7 @@
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/CooldownBar.h"
+#include "weapons/display/EnergyBar.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -49,6 +50,13 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     toggle->SetSources(all, active, primary, gun);
 
     auto* energy = root.AddComponent<Service::EnergyPackService>();
+    // The local player's energy above the cat; its fill scales in x.
+    auto* energyObject = loom::GameObject::Create("EnergyBar", &root);
+    energyObject->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* energyBar = energyObject->AddComponent<EnergyBar>();
+    energyBar->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", energyObject)->transform());
+    energyObject->SetActive(false);
+    energy->_energyBar = energyBar;
     auto* state = root.AddComponent<Service::WeaponNetworkStateService>();
     auto* instances = root.AddComponent<Service::WeaponInstanceService>();
     auto* services = root.AddComponent<AgentWeaponServices>();

@@ -15,6 +15,9 @@
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/CooldownBar.h"
 #include "weapons/display/EnergyBar.h"
+#include "weapons/display/TeamPlayerWeapon.h"
+#include "net/NetworkTemplates.h"
+#include "net/TeamManager.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -113,6 +116,14 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
 void InstallPlayerWeaponController() {
     Service::RegisterWeaponInstanceTemplate();
     Agents::PlayerWeaponExtension = ArmPlayer;
+    // The stage avatar of a team room holds its room player's weapon.
+    Networking::TeamPlayerExtension = [](loom::GameObject& root) {
+        auto* controller = root.AddComponent<AgentWeaponController>();
+        controller->_isVisualsOnly = true;
+        auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
+        weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(root.GetComponent<Networking::TeamPlayer>());
+        weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);
+    };
 }
 
 }  // namespace Quillmoor::Weapons

@@ -33,6 +33,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/display/CooldownBar.h"
 #include "weapons/display/TeamPlayerWeapon.h"
+#include "net/NetworkTemplates.h"
 #include "net/TeamManager.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/instances/WeaponInstances.h"
@@ -164,6 +165,7 @@ struct PlayerWeapons : DevicesFixture {
         }
         Agents::PlayerHitboxExtension = nullptr;
         Agents::PlayerWeaponExtension = nullptr;
+        Networking::TeamPlayerExtension = nullptr;
         AgentWeaponController::WeaponPropertiesOf = nullptr;
     }
     // The player of `owner` (peer 1's player when there is a client).
@@ -326,23 +328,15 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
 
 TEST_F(PlayerWeapons, ATeamRoomAvatarHoldsItsRoomPlayersPrimaryWeaponAndStopsFollowingOnceGone) {
     StartWith({loom::net::GameMode::Host});
-    auto& registry = loom::TemplateRegistry::Instance();
-    constexpr const char* kAvatar = "WeaponsTest.TeamAvatar";
-    if (!registry.Has(kAvatar))
-        registry.Register(kAvatar, [](loom::GameObject& root) {
-            root.AddComponent<loom::net::NetworkObject>();
-            auto* teamPlayer = root.AddComponent<Networking::TeamPlayer>();
-            auto* controller = root.AddComponent<AgentWeaponController>();
-            controller->_isVisualsOnly = true;
-            auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
-            weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(teamPlayer);
-            weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);
-        });
+    Networking::RegisterNetworkTemplates();
     auto in = devices->Enter(0);
-    loom::net::NetworkObject* avatar = peers[0].runner->Spawn(kAvatar);
+    // The shipped avatar, as a team room spawns it.
+    loom::net::NetworkObject* avatar = peers[0].runner->Spawn("TeamPlayer");
     ASSERT_NE(avatar, nullptr);
     auto* teamPlayer = avatar->GetComponent<Networking::TeamPlayer>();
     auto* weapons = avatar->GetComponent<AgentWeaponController>();
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_NE(avatar->GetComponent<Display::TeamPlayerWeapon>(), nullptr);
     EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001) << "the fallback until the room player's arrives";
     teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
     EXPECT_EQ(weapons->Network_PrimaryWeapon(), Core::Weapons::NetworkGear::Create(kLentWeapon, 3));

@@ -38,6 +38,7 @@
 #include "core/settings/ApplicationSettings.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/WaveSO.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
@@ -80,6 +81,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/stats/RuntimeLevelService.h"
 
 namespace Quillmoor::App {
 
@@ -282,6 +284,19 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
+    // The level of a mission map's enemies: the valor level of the map's enemy waves.
+    Weapons::Service::RuntimeLevelService::missionWaveValorLevel =
+        [](const std::string& missionId) -> std::optional<int32_t> {
+        MapDataManager* maps = MapDataManager::Instance();
+        MapDataSO* map = maps ? maps->GetMapDataSO(missionId) : nullptr;
+        if (!map) {
+            loom::Log::Error("Quillmoor: no map definition for mission '" + missionId + "'");
+            return std::nullopt;
+        }
+        const Maps::WaveSO* wave = Maps::GetEnemyWaveSO(*map);
+        if (!wave) return std::nullopt;
+        return wave->ValorLevel();
+    };
     // Hits: default damage records for hits without a projectile, and the
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();

@@ -79,6 +79,11 @@ public:
     virtual ~ICatDisplay() = default;
     virtual void Local_ResetAnimationAndReturnToCatDisplay() = 0;
     virtual void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view triggerName) = 0;
+    // What the weapon layer asks of the display: how the character holds its
+    // weapon (the weapon model's animation type as a number) and one trigger
+    // on every animator of the display. A display without weapons ignores both.
+    virtual void Local_UpdateWeaponAnimationType(int32_t weaponAnimationType) { (void)weaponAnimationType; }
+    virtual void Local_SetAllAnimatorTrigger(std::string_view triggerName) { (void)triggerName; }
 };
 
 // The agent side of being revived.

@@ -1,5 +1,6 @@
 #include "agents/AgentTemplates.h"
 
+#include <optional>
 #include <string>
 
 #include "agents/AgentManager.h"
@@ -26,11 +27,14 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "agents/SessionRuntimeData.h"
+#include "core/content/AddressablesManager.h"
 #include "core/data/Definitions.h"
 #include "net/Session.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
@@ -142,7 +146,7 @@ void RegisterAgentTemplates() {
         auto* visuals = loom::GameObject::Create("Visuals", &root);
         auto* aimTarget = loom::GameObject::Create("AimTarget", &root);
         auto* hitbox = loom::GameObject::Create("Hitbox", &root);
-        hitbox->AddComponent<loom::net::Hitbox>();
+        hitbox->AddComponent<loom::net::Hitbox>()->boxExtents = {0.5f, 0.5f, 0.0f};
         root.AddComponent<loom::net::HitboxRoot>();
         auto* animator = visuals->AddComponent<loom::animation::Animator>();
         auto* characterAnimator = root.AddComponent<CharacterAnimator>();
@@ -153,6 +157,7 @@ void RegisterAgentTemplates() {
         agent->SetDisplayAnchors(visuals->transform(), aimTarget->transform(), visuals->transform());
         agent->SetInterpolationComponents(networkTransform, nullptr);
         characterAnimator->SetAgent(agent);
+        if (TestCharacterHitExtension) TestCharacterHitExtension(*hitbox, *agent);
     });
 }
 
@@ -171,6 +176,51 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
         object.AddComponent<PlayerManager>();
         object.AddComponent<MissionPlayerSpawnStep>();
     });
+}
+
+namespace {
+// Loads the test character's definition, waits for the mission's character
+// spawner on the state authority, spawns the test character once and stops.
+class TestCharacterPlacement final : public loom::Component {
+public:
+    LOOM_COMPONENT(TestCharacterPlacement)
+    loom::Vector3 position;
+
+protected:
+    void Update() override {
+        if (_done) return;
+        CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+        if (!spawner || !spawner->runner() || !spawner->runner()->IsRunning()) return;
+        if (!spawner->HasStateAuthority()) {
+            _done = true;
+            return;
+        }
+        // The definition stays loaded for the scene's life: the character
+        // reads it at every spawn.
+        if (!_data) _data = MyAddressables::AddressablesManager::Content().LoadAssetAsync<CharacterData>(
+                        std::string(TestCharacterData));
+        if (!_data->IsDone()) return;
+        _done = true;
+        if (!_data->Result()) {
+            loom::Log::Error("PlaceTestCharacter: no test character definition: " + _data->ErrorMessage());
+            return;
+        }
+        auto request = std::make_shared<AgentSpawnData>();
+        request->WithSpawnPosition(position);
+        if (spawner->SpawnCharacter(std::string(TestCharacterTemplate), request))
+            loom::Log::Info(loom::Format("PlaceTestCharacter: the test character is at ({0:F4}, {1:F4})",
+                                         position.x, position.y));
+    }
+
+private:
+    std::optional<loom::content::Operation<CharacterData*>> _data;
+    bool _done = false;
+};
+}  // namespace
+
+void PlaceTestCharacter(loom::Scene& scene, loom::Vector3 position) {
+    auto* object = loom::GameObject::Create("TestCharacterPlacement", &scene);
+    object->AddComponent<TestCharacterPlacement>()->position = position;
 }
 
 void AddPlayerSpawner(loom::GameObject& runnerObject) {

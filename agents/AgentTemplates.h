@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/engine/Vector3.h"
+
 namespace loom {
 class GameObject;
 class Scene;
@@ -45,6 +47,11 @@ inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerH
 // What the weapons layer adds to a player's root (its weapon controller and
 // services), installed at start-up after the hit layer's; none until then.
 inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWeaponExtension;
+class CharacterAgent;
+// What the hit layer adds to the test character (its health on the root,
+// the callbacks and receivers of its hitbox), installed at start-up on every
+// peer alike; none until then.
+inline std::function<void(loom::GameObject& hitbox, CharacterAgent& agent)> TestCharacterHitExtension;
 // What the layers above add to a room's reset into another round or map
 // (the item ledger of the inventory layer); none until installed.
 inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;
@@ -54,6 +61,11 @@ inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;
 // authority, in the mission scene; the runner spawns them with the scene's
 // networked objects.
 void PlaceMissionSceneObjects(loom::Scene& scene);
+
+// Adds to `scene` the step that spawns one test character at `position`
+// through the mission's character spawner once that has spawned on the
+// state authority (a target for trying out shots); nothing on other peers.
+void PlaceTestCharacter(loom::Scene& scene, loom::Vector3 position);
 
 // The player spawner of a mission runner, on the runner's object.
 void AddPlayerSpawner(loom::GameObject& runnerObject);

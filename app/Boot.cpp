@@ -1,6 +1,8 @@
 #include "app/Boot.h"
 
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,7 @@
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/WaveSO.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
@@ -81,6 +84,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/stats/RuntimeLevelService.h"
 
 namespace Quillmoor::App {
 
@@ -92,6 +96,25 @@ void RegisterEngineComponents() {
     loom::bt::RegisterComponents();
     loom::pathfinding::RegisterComponents();
 }
+
+namespace {
+// $QUILLMOOR_TEST_CHARACTER_AT, "x,y": the state authority places one test
+// character there in every mission scene, a target for trying out shots.
+std::optional<loom::Vector3> TestCharacterPosition() {
+    const char* text = std::getenv("QUILLMOOR_TEST_CHARACTER_AT");
+    if (!text || !*text) return std::nullopt;
+    const char* end = text + std::strlen(text);
+    float x = 0, y = 0;
+    auto [p, ec] = std::from_chars(text, end, x);
+    if (ec == std::errc() && p < end && *p == ',') {
+        auto [q, ec2] = std::from_chars(p + 1, end, y);
+        if (ec2 == std::errc() && q == end && std::isfinite(x) && std::isfinite(y)) return loom::Vector3{x, y, 2.0f};
+    }
+    loom::Log::Error(std::string("Quillmoor: QUILLMOOR_TEST_CHARACTER_AT '") + text +
+                     "' is not a position such as 1.5,-2; no test character is placed");
+    return std::nullopt;
+}
+}  // namespace
 
 void RegisterScenes() {
     // The buff definitions the agent data manager lists refer to effect kinds.
@@ -112,6 +135,7 @@ void RegisterScenes() {
     Agents::RegisterAgentTemplates();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
         // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
         loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
     });
@@ -294,10 +318,24 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
+    // The level of a mission map's enemies: the valor level of the map's enemy waves.
+    Weapons::Service::RuntimeLevelService::missionWaveValorLevel =
+        [](const std::string& missionId) -> std::optional<int32_t> {
+        MapDataManager* maps = MapDataManager::Instance();
+        MapDataSO* map = maps ? maps->GetMapDataSO(missionId) : nullptr;
+        if (!map) {
+            loom::Log::Error("Quillmoor: no map definition for mission '" + missionId + "'");
+            return std::nullopt;
+        }
+        const Maps::WaveSO* wave = Maps::GetEnemyWaveSO(*map);
+        if (!wave) return std::nullopt;
+        return wave->ValorLevel();
+    };
     // Hits: default damage records for hits without a projectile, and the
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();
     Core::Projectiles::InstallPlayerHitboxReceivers();
+    Core::Projectiles::InstallTestCharacterHitReceivers();
     // The players' weapon controller and services.
     Weapons::InstallPlayerWeaponController();
     // The collection gun's hits on collectables.

@@ -17,4 +17,9 @@ namespace Quillmoor::Networking {
 
 void RegisterNetworkTemplates(std::function<void(loom::GameObject&)> alsoOnRunner = {});
 
+// What the layers above add to a team room's stage avatar ("TeamPlayer": the
+// weapon layer's held weapon), installed at start-up alike on every peer, so
+// the avatar's networked words agree; none until then.
+inline std::function<void(loom::GameObject& root)> TeamPlayerExtension;
+
 }  // namespace Quillmoor::Networking

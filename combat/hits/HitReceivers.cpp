@@ -2,6 +2,7 @@
 
 #include "agents/AgentServices.h"
 #include "agents/AgentTemplates.h"
+#include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerKnockback.h"
@@ -9,6 +10,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkRunner.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "combat/hits/TestCharacterHealth.h"
 #include "combat/projectiles/ProjectileActionData.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -81,6 +83,18 @@ void InstallPlayerHitboxReceivers() {
         buffs->agent = loom::Handle<Agents::Agent>(&agent);
         buffs->isPlayer = true;
         callbacks->AddCallback(buffs);
+    };
+}
+
+void InstallTestCharacterHitReceivers() {
+    Agents::TestCharacterHitExtension = [](loom::GameObject& hitbox, Agents::CharacterAgent& agent) {
+        agent.gameObject()->AddComponent<TestCharacterHealth>();
+        auto* callbacks = hitbox.AddComponent<HitboxCallbacks>();
+        callbacks->_factionMember = agent.GetComponent<Agents::FactionMember>();
+        const loom::Handle<Agents::CharacterAgent> character(&agent);
+        auto* health = hitbox.AddComponent<HealthHitboxReceiver>();
+        health->HealthGetter = [character] { return character ? character->GetHealth() : nullptr; };
+        callbacks->AddCallback(health);
     };
 }
 

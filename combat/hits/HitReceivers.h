@@ -46,5 +46,8 @@ void InstallDefaultDamageRecords();
 // player is immune) and a knockback receiver that pushes the player as a
 // hostile knockback. Installs the damage-record reader too.
 void InstallPlayerHitboxReceivers();
+// Gives the test character its small networked health and its hitbox the
+// callbacks (the character's faction) with a health receiver on it.
+void InstallTestCharacterHitReceivers();
 
 }  // namespace Quillmoor::Core::Projectiles

@@ -120,8 +120,12 @@ public:
 
     // Animator parameters.
     void Local_SetAllAnimatorBool(std::string_view name, bool value);
-    void Local_SetAllAnimatorTrigger(std::string_view name);
+    void Local_SetAllAnimatorTrigger(std::string_view name) override;
     void Local_UpdateWeaponAnimationType(EWeaponAnimationType type);
+    // The weapon layer names the animation type by its number.
+    void Local_UpdateWeaponAnimationType(int32_t type) override {
+        Local_UpdateWeaponAnimationType(static_cast<EWeaponAnimationType>(type));
+    }
 
     // Generic animation events (nothing on a peer without a local player).
     void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view triggerName) override;

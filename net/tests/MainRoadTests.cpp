@@ -33,6 +33,12 @@ std::vector<double> Numbers(const std::string& text, const std::string& prefix, 
     return {a, b};
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
 bool Contains(const fs::path& path, const std::string& text, int polls) {
     for (int i = 0; i < polls; ++i) {
         if (Read(path).find(text) != std::string::npos) return true;
@@ -89,6 +95,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
         setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
+        // The target of the client's shot, to the left of where its walk ends.
+        setenv("QUILLMOOR_TEST_CHARACTER_AT", "-1,3", 1);
 
         auto& server = procs.Start(QUILLMOOR_EXE, "server",
                                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
@@ -147,6 +155,32 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_EQ(Read(serverLog).find("no AgentDataManager"), std::string::npos) << "the server built its weapon model";
         EXPECT_EQ(out2.find("\nrollbacks 0\n"), std::string::npos) << "the client reconciled with the server: " << out2;
 
+        // The server's test character reaches the client; the client walks to
+        // its height and shoots it with the default weapon. The server takes
+        // the rolled damage off its hit points once, and the client shows the
+        // hit points the server left.
+        ASSERT_TRUE(WaitLines(client.out, "fired", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
+        const std::string shot = Read(client.out);
+        EXPECT_TRUE(Contains(serverLog, "PlaceTestCharacter: the test character is at (-1.0000, 3.0000)", 10))
+            << Read(serverLog);
+        EXPECT_NE(shot.find("target at -1.0000 3.0000 hit points 1000\n"), std::string::npos) << shot;
+        EXPECT_NE(shot.find("fired 1 with 1001\n"), std::string::npos) << shot;
+        const std::vector<double> rests = Numbers(shot, "agent rests at ", "%lf %lf");
+        ASSERT_EQ(rests.size(), 2u) << shot;
+        EXPECT_NEAR(rests[1], 3.0, 0.3) << "at the target's height";
+        const std::vector<double> taken =
+            Numbers(Read(serverLog), "TestCharacterHealth: took ", "%lf damage, hit points 1000 -> %lf");
+        ASSERT_EQ(taken.size(), 2u) << Read(serverLog);
+        EXPECT_GT(taken[0], 0.0);
+        EXPECT_EQ(taken[1], 1000.0 - taken[0]);
+        EXPECT_EQ(Occurrences(Read(serverLog), "TestCharacterHealth: took "), 1) << "one shot, one hit";
+        EXPECT_TRUE(WaitLines(client.out, "target hit points " + std::to_string(static_cast<int>(taken[1])), 1, 200))
+            << Read(client.out);
+        EXPECT_EQ(Count(Read(client.out), "target hit points "), 1) << Read(client.out);
+        for (const fs::path& log : {serverLog, dir / "client.err"})
+            EXPECT_EQ(Read(log).find("AssetRef: no asset 'Data/Characters/TestCharacter.json'"), std::string::npos)
+                << "both peers hold the target's definition: " << Read(log);
+
         // A killed client falls silent; the server's time-out drops it and the
         // room closes with its last player.
         kill(client.pid, SIGKILL);
@@ -159,8 +193,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         const std::vector<double> serverAt =
             Numbers(Read(serverLog), "left, its agent at (", "%lf, %lf");
         ASSERT_EQ(serverAt.size(), 2u) << Read(serverLog);
-        EXPECT_NEAR(serverAt[0], clientAt[0], 1e-3);
-        EXPECT_NEAR(serverAt[1], clientAt[1], 1e-3);
+        EXPECT_NEAR(serverAt[0], rests[0], 1e-3);
+        EXPECT_NEAR(serverAt[1], rests[1], 1e-3);
         EXPECT_TRUE(Contains(serverLog, "OnShutdown: Ok", 200)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "GameContext.RemoveGameSessionRunner: MainGame", 100)) << Read(serverLog);
 
@@ -169,7 +203,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         kill(directory.pid, SIGTERM);
         Processes::WaitExit(directory, 500);
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
-                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS"})
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+                                 "QUILLMOOR_TEST_CHARACTER_AT"})
             unsetenv(name);
     }
     fs::remove_all(dir);

@@ -20,8 +20,12 @@
 // has spawned, "agent spawned", then its scripted keyboard holds W for two
 // seconds ("released W") and, with the agent at rest, "agent at X Y" (its
 // position) and "rollbacks N" (how often it reconciled with the server);
-// then it clicks the fire button once and says "fired N with ID" (the shots
-// its agent's weapon confirmed, and the weapon's id); then "bye".
+// then, once the server's test character reached it, "target at X Y hit
+// points H", it walks up or down to the target's height (the target stands
+// to its left, where it aims), says "agent rests at X Y", clicks the fire
+// button once and says "fired N with ID" (the shots its agent's weapon
+// confirmed, and the weapon's id); each change of the target's hit points
+// it holds says "target hit points H"; then "bye".
 
 #include <chrono>
 #include <csignal>
@@ -32,6 +36,8 @@
 #include <thread>
 
 #include "agents/AgentTemplates.h"
+#include "agents/CharacterAgent.h"
+#include "agents/records/CharacterData.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
     // The player's object as the server builds it: its hitbox receivers and
     // buffs are networked words of the agent.
     Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
+    Quillmoor::Core::Projectiles::InstallTestCharacterHitReceivers();
     Quillmoor::Weapons::RegisterWeaponDefinitionTypes();
     Quillmoor::Weapons::InstallPlayerWeaponController();
     Quillmoor::Agents::RegisterAgentTemplates();
@@ -177,14 +184,21 @@ int main(int argc, char** argv) {
         auto* runner = handler->mainGame()->Runner();
         bool reported = false, readied = false, counting = false, saidStarted = false;
         std::string scene;
-        // The walk of its agent: 0 not spawned, 1 holding W, 2 released, 3 reported.
+        // The walk of its agent: 0 not spawned, 1 holding W, 2 released, 3
+        // looking for the target, 4 walking to its height, 5 at rest, 6 and 7
+        // the click of the fire button, 8 done.
         int walk = 0;
+        loom::Handle<Quillmoor::Agents::CharacterAgent> target;
+        std::string walkKey;
         std::chrono::steady_clock::time_point walkStep;
         bool saidAgentData = false;
         while (frame()) {
             if (!saidAgentData && agentDataLoad.IsCompleted()) {
                 Say(std::string("agent data ") + (agentDataLoad.Result() ? "loaded" : "failed"));
                 saidAgentData = true;
+                // The test character a mission may hold reads its definition at spawn.
+                Quillmoor::MyAddressables::AddressablesManager::Content()
+                    .LoadAssetAsync<Quillmoor::Agents::CharacterData>(std::string(Quillmoor::Agents::TestCharacterData));
             }
             runner = handler->mainGame()->Runner();
             if (!runner) break;
@@ -193,7 +207,8 @@ int main(int argc, char** argv) {
                 Say("objects " + std::to_string(runner->objects().size()));
                 reported = true;
             }
-            if (auto* active = engine.scenes().GetActiveScene(); active && active->name() != scene) {
+            loom::Scene* active = engine.scenes().GetActiveScene();
+            if (active && active->name() != scene) {
                 scene = active->name();
                 if (reported) Say("scene " + scene);
             }
@@ -216,7 +231,7 @@ int main(int argc, char** argv) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
             }
-            if (scene != "GameScene" || walk == 5) continue;
+            if (scene != "GameScene" || walk == 8) continue;
             using Quillmoor::Agents::PlayerManager;
             auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
                                                              PlayerManager::Instance()->LocalPlayer.Get())
@@ -242,20 +257,66 @@ int main(int argc, char** argv) {
                 std::snprintf(line, sizeof line, "agent at %.4f %.4f", at.x, at.y);
                 Say(line);
                 Say("rollbacks " + std::to_string(runner->stats().rollbacks));
-                // One click of the fire button.
-                keyboard.Press("<Mouse>/leftButton");
                 walk = 3;
                 walkStep = now;
-            } else if (walk == 3 && now - walkStep >= std::chrono::milliseconds(200)) {
-                keyboard.Release("<Mouse>/leftButton");
-                walk = 4;
+            } else if (walk == 3) {
+                // The test character, once the server's spawn reached this peer.
+                Quillmoor::Agents::CharacterAgent* found = nullptr;
+                if (active)
+                    for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>())
+                        if (character->runner()) found = character;
+                if (found) {
+                    target = loom::Handle<Quillmoor::Agents::CharacterAgent>(found);
+                    Quillmoor::Agents::IHealth* health = found->GetHealth();
+                    const loom::Vector3 to = found->transform()->position();
+                    char line[128];
+                    std::snprintf(line, sizeof line, "target at %.4f %.4f hit points %d", to.x, to.y,
+                                  health ? health->CurrentHP() : -1);
+                    Say(line);
+                    if (health)
+                        health->SetLocal_OnAgentHPChanged([](Quillmoor::OnChanged<int32_t> change) {
+                            Say("target hit points " + std::to_string(change.NewValue));
+                        });
+                    // Up or down to the target's height; it stands to the left,
+                    // where the agent aims while nothing turns it.
+                    walkKey = to.y >= agent->transform()->position().y ? "<Keyboard>/w" : "<Keyboard>/s";
+                    keyboard.Press(walkKey);
+                    walk = 4;
+                    walkStep = now;
+                } else if (now - walkStep >= std::chrono::seconds(5)) {
+                    Say("no target");
+                    walk = 5;
+                    walkStep = now;
+                }
+            } else if (walk == 4) {
+                const float y = agent->transform()->position().y;
+                const float goal = target ? target->transform()->position().y : y;
+                const bool up = walkKey == "<Keyboard>/w";
+                if ((up ? y >= goal : y <= goal) || now - walkStep >= std::chrono::seconds(10)) {
+                    keyboard.Release(walkKey);
+                    walk = 5;
+                    walkStep = now;
+                }
+            } else if (walk == 5 && now - walkStep >= std::chrono::milliseconds(1000)) {
+                const loom::Vector3 at = agent->transform()->position();
+                char line[96];
+                std::snprintf(line, sizeof line, "agent rests at %.4f %.4f", at.x, at.y);
+                Say(line);
+                // One click of the fire button.
+                keyboard.Press("<Mouse>/leftButton");
+                walk = 6;
                 walkStep = now;
-            } else if (walk == 4 && now - walkStep >= std::chrono::milliseconds(1500)) {
+            } else if (walk == 6 && now - walkStep >= std::chrono::milliseconds(60)) {
+                // Well inside the weapon's cooldown, so one press is one shot.
+                keyboard.Release("<Mouse>/leftButton");
+                walk = 7;
+                walkStep = now;
+            } else if (walk == 7 && now - walkStep >= std::chrono::milliseconds(1500)) {
                 // The confirmed count: the server's, once the client has reconciled.
                 auto* weapons = agent->GetComponent<Quillmoor::Weapons::AgentWeaponController>();
                 Say("fired " + std::to_string(weapons ? weapons->Network_FireCount() : -1) + " with " +
                     std::to_string(weapons ? weapons->Network_ActiveWeaponID() : 0));
-                walk = 5;
+                walk = 8;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "agents/Agent.h"
+#include "agents/IPlayerAgent.h"
 #include "agents/AgentDirection.h"
 #include "agents/player/Move.h"
 #include "agents/player/PlayerAgent.h"
@@ -113,6 +114,11 @@ void AgentWeaponController::Local_InitLocalController() {
         })
         .WithGearController(_gearController)
         .WithWeaponDisplay([this] { return _weaponDisplay.Get(); })
+        .WithIsoCatDisplay([this]() -> Agents::ICatDisplay* {
+            auto* player = dynamic_cast<Agents::IPlayerAgent*>(_agent.Get());
+            return player ? player->CatDisplay() : nullptr;
+        })
+        .WithCooldownBar([this] { return _cooldownBar.Get(); })
         .WithInputAuthority([this] { return InputAuthorityPlayer(); })
         .WithHasInputAuthority([this] { return IsSpawned() && HasInputAuthority(); })
         .WithServices([this] { return Services(); })

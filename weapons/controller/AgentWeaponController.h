@@ -98,6 +98,8 @@ public:
     loom::Handle<loom::Transform> _agentWeaponDisplay;
     // The models of the held weapon (presenting peers draw them).
     loom::Handle<Display::AgentWeaponDisplay> _weaponDisplay;
+    // The world-space bar of the weapon's cooldown and windup; may be absent.
+    loom::Handle<CooldownBar> _cooldownBar;
     Agents::IAgentGearController* _gearController = nullptr;
     Agents::IAgentSkillController* _skillController = nullptr;
     Agents::ISkillInputController* _skillInput = nullptr;

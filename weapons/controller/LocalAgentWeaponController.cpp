@@ -1,17 +1,23 @@
 #include "weapons/controller/LocalAgentWeaponController.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentServices.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
 #include "combat/projectiles/ProjectileBase.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/services/Global.h"
+#include "core/services/ObjectCache.h"
 #include "core/settings/ApplicationSettings.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkRunner.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/CooldownBar.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -47,8 +53,11 @@ void LocalAgentWeaponController::Local_UpdateVisualsOnlyFromActiveWeapon(
 }
 
 void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
-    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
-        display->Local_OverrideWeaponDisplayInstance(_activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr);
+    if (Agents::ICatDisplay* cat = _getIsoCatDisplay && Presents() ? _getIsoCatDisplay() : nullptr;
+        cat && _activeWeaponProperties)
+        cat->Local_UpdateWeaponAnimationType(
+            static_cast<int32_t>(_activeWeaponProperties->Animation().WeaponAnimationType()));
+    Local_UpdateActiveWeaponDisplayInstance(_activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr);
     if (IsVisualOnly) {
         Local_UpdateActiveWeaponDisplay(true, false);
         return;
@@ -57,6 +66,30 @@ void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
     Service::WeaponToggleService* toggle = services ? services->Toggle() : nullptr;
     if (!toggle || !toggle->IsSpawned()) return;
     Local_UpdateActiveWeaponDisplay(toggle->Network_IsActiveWeaponEnabled(), toggle->Network_IsCollectionGunEnabled());
+}
+
+void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplayInstance(
+    const Core::Weapons::Display::WeaponDisplayAsset* displayAsset) {
+    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+        display->Local_OverrideWeaponDisplayInstance(displayAsset);
+}
+
+void LocalAgentWeaponController::Local_SetAnimatorTrigger(const std::string& animationEvent) {
+    if (!Presents()) return;
+    Display::AgentWeaponDisplay* display = _getWeaponDisplay ? _getWeaponDisplay() : nullptr;
+    if (animationEvent.empty()) {
+        if (display) display->Local_SetWeaponLookUpInSkillDuration(false);
+        return;
+    }
+    if (Agents::ICatDisplay* cat = _getIsoCatDisplay ? _getIsoCatDisplay() : nullptr)
+        cat->Local_SetAllAnimatorTrigger(animationEvent);
+    if (display) display->Local_SetWeaponLookUpInSkillDuration(true);
+}
+
+void LocalAgentWeaponController::Local_EnableMobileAimLock() {
+    auto* player = dynamic_cast<Agents::PlayerAgent*>(_agent);
+    if (Agents::LocalAimDirectionInput* aim = player ? player->AimDirectionInput() : nullptr)
+        aim->UpdateMobileAimLock(Agents::EUpdateMobileAimLockSource::ShootButton, true);
 }
 
 void LocalAgentWeaponController::Local_UpdateActiveWeaponProjectileVisualsAndData() {
@@ -155,9 +188,77 @@ void LocalAgentWeaponController::Local_OnIsTriggerPressedChanged() {
     const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
     if (state->Trigger().IsPressed()) {
         if (sound) Local_StartSoundLoop(sound->OnPressLoopEventName);
+        Local_SetAnimatorTrigger(_activeWeaponProperties->GetAnimationToPlayOnPress(*state));
+        Local_SpawnHoldEffect();
     } else {
         if (sound) Local_StopSoundLoop(sound->OnPressLoopEventName);
+        Local_SetAnimatorTrigger(_activeWeaponProperties->GetAnimationToPlayOnRelease(*state));
+        Local_ReturnHoldEffect();
     }
+}
+
+void LocalAgentWeaponController::Local_SpawnHoldEffect() {
+    const Core::Weapons::Display::WeaponDisplayAsset* display =
+        _activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr;
+    if (!Presents() || !display || display->VfxOnHoldTriggerPrefab.empty() || !_agent) return;
+    ObjectCache* cache = Global::ObjectCache();
+    if (!cache) return;
+    // A press without a release in between (a weapon change) keeps one effect.
+    Local_ReturnHoldEffect();
+    loom::GameObject* instance =
+        cache->Get(display->VfxOnHoldTriggerPrefab.key, _agent->PropDisplay(), true, true);
+    if (!instance) return;
+    instance->transform()->SetLocalPosition(
+        {display->VfxOnHoldTriggerSpawnOffset.x, display->VfxOnHoldTriggerSpawnOffset.y, 0.0f});
+    _vfxOnHoldInstance = loom::Handle<loom::GameObject>(instance);
+}
+
+void LocalAgentWeaponController::Local_ReturnHoldEffect() {
+    loom::GameObject* instance = _vfxOnHoldInstance.Get();
+    _vfxOnHoldInstance = {};
+    if (!instance) return;
+    if (ObjectCache* cache = Global::ObjectCache()) cache->Return(instance, true);
+}
+
+CooldownBar* LocalAgentWeaponController::PresentedCooldownBar() const {
+    return _getCooldownBar && Presents() ? _getCooldownBar() : nullptr;
+}
+
+void LocalAgentWeaponController::Local_UpdateCooldownBarAttackDuration() {
+    CooldownBar* bar = PresentedCooldownBar();
+    const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
+    if (!bar || !state || !_activeWeaponProperties) return;
+    const auto [attack, cancelWindow] = _activeWeaponProperties->GetAttackCooldownDuration(*state);
+    bar->UpdateAttackDuration(attack, cancelWindow);
+}
+
+void LocalAgentWeaponController::Local_UpdateCooldownBarSemiAutoAttackDuration() {
+    if (!_activeWeaponProperties) return;
+    const auto& trigger = _activeWeaponProperties->Trigger();
+    if (trigger.IsSemiAuto() && !trigger.Combo().HasComboOnPress()) Local_UpdateCooldownBarAttackDuration();
+}
+
+void LocalAgentWeaponController::Local_UpdateCooldownBarChargeAttackDuration() {
+    CooldownBar* bar = PresentedCooldownBar();
+    const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
+    if (!bar || !state || !_activeWeaponProperties) return;
+    bar->UpdateAttackDuration(_activeWeaponProperties->GetChargeAttackCooldownDuration(state->Trigger().ChargeCount()),
+                              0.0f);
+}
+
+void LocalAgentWeaponController::Local_UpdateCooldownBarWindupDuration(int32_t chargeCount) {
+    CooldownBar* bar = PresentedCooldownBar();
+    if (!bar || !_activeWeaponProperties) return;
+    const auto& charge = _activeWeaponProperties->Trigger().Combo().ChargeAttack();
+    const auto& sorted = charge.Projectiles();
+    const int32_t maxChargeCount = charge.MaxChargeCount();
+    if (chargeCount < 1 || sorted.empty()) return;
+    // A single step held from the start is ready at once.
+    if (chargeCount == 1 && maxChargeCount == 1 && sorted[0].NormalizedHoldDuration() == 0.0f)
+        bar->UpdateWindupDuration();
+    if (chargeCount < maxChargeCount)
+        bar->UpdateWindupDuration(charge.MaxHoldDuration() * (sorted[chargeCount].NormalizedHoldDuration() -
+                                                               sorted[chargeCount - 1].NormalizedHoldDuration()));
 }
 
 void LocalAgentWeaponController::Local_OnIsInWindupStateChanged() {
@@ -166,6 +267,7 @@ void LocalAgentWeaponController::Local_OnIsInWindupStateChanged() {
     const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
     if (state->Trigger().IsInWindupState()) {
         loom::Log::Info("LocalAgentWeaponController: Enter Windup State!");
+        Local_SetAnimatorTrigger(_activeWeaponProperties->GetAnimationToPlayOnEnterWindup(*state));
         if (sound) Local_StartSoundLoop(sound->OnChargeLoopEventName);
         Local_OnEnterWindupStateEvent.Raise();
         return;
@@ -182,6 +284,7 @@ void LocalAgentWeaponController::Local_OnChargeCountChanged(int32_t previousChar
     if (previousChargeCount >= currentChargeCount || !_activeWeaponProperties) return;
     loom::Log::Info(loom::Format("LocalAgentWeaponController: Increased Charge Count! Current Charge Count: {0}",
                                  currentChargeCount));
+    Local_UpdateCooldownBarWindupDuration(currentChargeCount);
     const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
     if (sound) Local_PostSoundEvent(sound->OnChargeCompleteOneShotEventName);
     const auto& charge = _activeWeaponProperties->Trigger().Combo().ChargeAttack();

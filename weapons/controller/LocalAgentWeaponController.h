@@ -13,15 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Signal.h"
 #include "platform/net/PlayerRef.h"
 #include "weapons/model/WeaponProperties.h"
 #include "weapons/services/EnergyPackService.h"
 #include "weapons/services/WeaponToggleService.h"
 
+namespace Quillmoor {
+class CooldownBar;
+}
 namespace Quillmoor::Agents {
 class Agent;
 class IAgentGearController;
+class ICatDisplay;
 }
 namespace Quillmoor::Core::Projectiles {
 class ProjectileBase;
@@ -61,6 +67,16 @@ public:
         _getWeaponDisplay = std::move(getter);
         return *this;
     }
+    // The character's display: weapon animation type and animator triggers.
+    LocalAgentWeaponController& WithIsoCatDisplay(std::function<Agents::ICatDisplay*()> getter) {
+        _getIsoCatDisplay = std::move(getter);
+        return *this;
+    }
+    // The world-space cooldown bar; may be absent.
+    LocalAgentWeaponController& WithCooldownBar(std::function<CooldownBar*()> getter) {
+        _getCooldownBar = std::move(getter);
+        return *this;
+    }
     LocalAgentWeaponController& WithGearController(Agents::IAgentGearController* gear) {
         _gearController = gear;
         return *this;
@@ -97,14 +113,24 @@ public:
     void Local_UpdateVisualsOnlyFromActiveWeapon(std::shared_ptr<const Core::Weapons::WeaponProperties> properties);
     void Local_OnFireEvent();
     void Local_UpdateActiveWeaponDisplay(bool isActiveWeaponEnabled, bool isCollectionGunEnabled) override;
+    // Every animator of the character's display gets a non-empty trigger and
+    // the weapon models look up while it plays; an empty one ends the look-up.
+    void Local_SetAnimatorTrigger(const std::string& animationEvent);
+    void Local_UpdateActiveWeaponDisplayInstance(const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
+    // The shoot button locks the aim of a player's agent.
+    void Local_EnableMobileAimLock();
 
     // Change handlers of the networked weapon state.
     void Local_OnIsTriggerPressedChanged();
     void Local_OnIsInWindupStateChanged();
     void Local_OnChargeCountChanged(int32_t previousChargeCount, int32_t currentChargeCount);
-    void Local_UpdateCooldownBarAttackDuration() {}
-    void Local_UpdateCooldownBarChargeAttackDuration() {}
-    void Local_UpdateCooldownBarSemiAutoAttackDuration() {}
+    void Local_UpdateCooldownBarAttackDuration();
+    void Local_UpdateCooldownBarChargeAttackDuration();
+    void Local_UpdateCooldownBarSemiAutoAttackDuration();
+    // The bar's windup after the charge count reached `chargeCount`.
+    void Local_UpdateCooldownBarWindupDuration(int32_t chargeCount);
+    // The effect shown while the trigger is held; null when none is.
+    loom::GameObject* Local_HoldEffectInstance() const { return _vfxOnHoldInstance.Get(); }
 
     // The energy bar of the local player.
     void Local_OnEnergyChanged() override;
@@ -122,10 +148,16 @@ private:
     void Local_UpdateActiveWeaponProjectileVisualsAndData();
     void Local_SetActiveWeaponProjectileSpawnerAttackStatGetter();
     const Core::Weapons::WeaponNetworkState* ActiveWeaponNetworkState() const;
+    CooldownBar* PresentedCooldownBar() const;
+    void Local_SpawnHoldEffect();
+    void Local_ReturnHoldEffect();
 
     Agents::Agent* _agent = nullptr;
     Agents::IAgentGearController* _gearController = nullptr;
     std::function<Display::AgentWeaponDisplay*()> _getWeaponDisplay;
+    std::function<Agents::ICatDisplay*()> _getIsoCatDisplay;
+    std::function<CooldownBar*()> _getCooldownBar;
+    loom::Handle<loom::GameObject> _vfxOnHoldInstance;
     std::function<Core::Projectiles::ProjectileSpawner*()> _getProjectileSpawner = [] {
         return static_cast<Core::Projectiles::ProjectileSpawner*>(nullptr);
     };

@@ -13,6 +13,11 @@
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/CooldownBar.h"
+#include "weapons/display/EnergyBar.h"
+#include "weapons/display/TeamPlayerWeapon.h"
+#include "net/NetworkTemplates.h"
+#include "net/TeamManager.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/stats/AgentGearController.h"
 
@@ -48,6 +53,13 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     toggle->SetSources(all, active, primary, gun);
 
     auto* energy = root.AddComponent<Service::EnergyPackService>();
+    // The local player's energy above the cat; its fill scales in x.
+    auto* energyObject = loom::GameObject::Create("EnergyBar", &root);
+    energyObject->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* energyBar = energyObject->AddComponent<EnergyBar>();
+    energyBar->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", energyObject)->transform());
+    energyObject->SetActive(false);
+    energy->_energyBar = energyBar;
     auto* state = root.AddComponent<Service::WeaponNetworkStateService>();
     auto* instances = root.AddComponent<Service::WeaponInstanceService>();
     auto* services = root.AddComponent<AgentWeaponServices>();
@@ -72,6 +84,12 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
         gunParent->SetActive(false);
         controller->_weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
     }
+    // The weapon's cooldown and windup under the cat; its fill scales in x.
+    auto* bar = loom::GameObject::Create("CooldownBar", &root);
+    bar->transform()->SetLocalPosition({0.0f, -0.35f, 0.0f});
+    auto* cooldown = bar->AddComponent<CooldownBar>();
+    cooldown->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", bar)->transform());
+    controller->_cooldownBar = loom::Handle<CooldownBar>(cooldown);
     // The gear totals the agent's shots and hits read, from the weapons the
     // controller holds; its attack getter reaches the spawner with the weapon.
     auto* gear = root.AddComponent<AgentGearController>();
@@ -98,6 +116,14 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
 void InstallPlayerWeaponController() {
     Service::RegisterWeaponInstanceTemplate();
     Agents::PlayerWeaponExtension = ArmPlayer;
+    // The stage avatar of a team room holds its room player's weapon.
+    Networking::TeamPlayerExtension = [](loom::GameObject& root) {
+        auto* controller = root.AddComponent<AgentWeaponController>();
+        controller->_isVisualsOnly = true;
+        auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
+        weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(root.GetComponent<Networking::TeamPlayer>());
+        weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);
+    };
 }
 
 }  // namespace Quillmoor::Weapons

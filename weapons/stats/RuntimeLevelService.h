@@ -46,8 +46,9 @@ public:
     int32_t DEBUG_Level = 1;
 
     // The valor level of a mission map's enemy wave, by mission id; none
-    // when the map or its wave is missing (the map layer logs why). The map
-    // layer installs it; until then mission maps take the default level.
+    // when the map or its wave is missing (the installer logs why). The boot
+    // installs it over the map definitions; without it mission maps take the
+    // default level.
     static inline std::function<std::optional<int32_t>(const std::string& missionId)> missionWaveValorLevel;
 
 private:

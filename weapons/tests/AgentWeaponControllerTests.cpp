@@ -31,6 +31,11 @@
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/display/CooldownBar.h"
+#include "weapons/display/TeamPlayerWeapon.h"
+#include "net/NetworkTemplates.h"
+#include "net/TeamManager.h"
+#include "weapons/display/WeaponDisplayAsset.h"
 #include "weapons/instances/WeaponInstances.h"
 #include "weapons/services/WeaponNetworkStateService.h"
 #include "weapons/tests/WeaponBuffData.h"
@@ -80,6 +85,37 @@ std::shared_ptr<const WeaponProperties> ChargeWeapon() {
     return p;
 }
 
+constexpr uint16_t kShownWeapon = 5005;
+constexpr const char* kHoldEffect = "WeaponsTest.HoldEffect";
+
+// Held in the hand, with its own press and release animations and an effect
+// shown while the trigger is held.
+std::shared_ptr<const WeaponProperties> ShownWeapon() {
+    static Core::Weapons::Display::WeaponDisplayAsset display = [] {
+        Core::Weapons::Display::WeaponDisplayAsset d;
+        d.VfxOnHoldTriggerPrefab.key = kHoldEffect;
+        d.VfxOnHoldTriggerSpawnOffset = {0.2f, 0.1f};
+        return d;
+    }();
+    auto p = std::make_shared<WeaponProperties>(*TestWeapon(kShownWeapon));
+    p->WithDisplayAsset(&display).WithAnimationProperties(
+        Core::Weapons::WeaponAnimationProperties()
+            .WithWeaponAnimationType(EWeaponAnimationType::HandHold)
+            .WithOnPressAnimatorEvent("Swing")
+            .WithOnReleaseAnimatorEvent("Recover"));
+    return p;
+}
+
+// The character display as the weapon layer sees it.
+struct RecordingCatDisplay final : Agents::ICatDisplay {
+    std::vector<std::string> triggers;
+    int32_t animationType = -1;
+    void Local_ResetAnimationAndReturnToCatDisplay() override {}
+    void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view) override {}
+    void Local_UpdateWeaponAnimationType(int32_t type) override { animationType = type; }
+    void Local_SetAllAnimatorTrigger(std::string_view trigger) override { triggers.emplace_back(trigger); }
+};
+
 struct PlayerWeapons : DevicesFixture {
     Agents::PlayerInputState controls;
     std::vector<int> shootServerEvents = {0, 0};
@@ -92,6 +128,7 @@ struct PlayerWeapons : DevicesFixture {
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kPlayer)) registry.Register(kPlayer, Agents::BuildPlayerAgent);
         AgentWeaponController::WeaponPropertiesOf = [](const NetworkGearInstance& gear) {
+            if (gear.BaseWeaponID() == kShownWeapon) return ShownWeapon();
             return gear.BaseWeaponID() == kChargeWeapon ? ChargeWeapon() : TestWeapon(gear.BaseWeaponID());
         };
         network.SetSeed(7);
@@ -128,6 +165,7 @@ struct PlayerWeapons : DevicesFixture {
         }
         Agents::PlayerHitboxExtension = nullptr;
         Agents::PlayerWeaponExtension = nullptr;
+        Networking::TeamPlayerExtension = nullptr;
         AgentWeaponController::WeaponPropertiesOf = nullptr;
     }
     // The player of `owner` (peer 1's player when there is a client).
@@ -239,6 +277,116 @@ TEST_F(PlayerWeapons, AChargeWeaponPlaysEachChargeSoundOncePerCountDespiteResimu
     auto in = devices->Enter(1);
     EXPECT_GT(peers[1].runner->stats().rollbacks, 0u) << "the client resimulated the hold";
     EXPECT_EQ(On<AgentWeaponController>(1, id)->ActiveWeaponModel()->Properties()->BaseWeaponID(), kChargeWeapon);
+}
+
+TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEveryPeerUntilTheRelease) {
+    StartWith({loom::net::GameMode::Host, loom::net::GameMode::Client});
+    const loom::net::NetworkId id = SpawnPlayer(1);
+    loom::TemplateRegistry::Instance().Register(kHoldEffect, [](loom::GameObject&) {});
+    std::vector<RecordingCatDisplay> cats(2);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        On<Agents::PlayerAgent>(peer, id)->SetCatDisplay(&cats[peer]);
+    }
+    {
+        auto in = devices->Enter(0);
+        auto* weapons = On<AgentWeaponController>(0, id);
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(kShownWeapon, 0);
+        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+    }
+    devices->RunFrames(30);
+    auto holdEffect = [&](size_t peer) {
+        return On<AgentWeaponController>(peer, id)->LocalController()->Local_HoldEffectInstance();
+    };
+    controls.IsShootPressed = true;
+    devices->RunFrames(15);  // the press reached the host too
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(cats[peer].animationType, static_cast<int32_t>(EWeaponAnimationType::HandHold))
+            << "peer " << peer;
+        EXPECT_EQ(cats[peer].triggers, std::vector<std::string>{"Swing"}) << "peer " << peer;
+        loom::GameObject* effect = holdEffect(peer);
+        ASSERT_NE(effect, nullptr) << "peer " << peer;
+        EXPECT_TRUE(effect->activeSelf());
+        EXPECT_EQ(effect->transform()->parent(), On<Agents::PlayerAgent>(peer, id)->PropDisplay()) << "peer " << peer;
+        EXPECT_NEAR(effect->transform()->localPosition().x, 0.2f, 1e-6f);
+        EXPECT_NEAR(effect->transform()->localPosition().y, 0.1f, 1e-6f);
+        const CooldownBar* bar = On<AgentWeaponController>(peer, id)->_cooldownBar.Get();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->FillDuration(), 0.25f) << "the shot's cooldown, peer " << peer;
+        EXPECT_EQ(bar->FillColor(), bar->cooldownColor);
+    }
+    controls.IsShootPressed = false;
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(cats[peer].triggers, (std::vector<std::string>{"Swing", "Recover"})) << "peer " << peer;
+        EXPECT_EQ(holdEffect(peer), nullptr) << "peer " << peer;
+        On<Agents::PlayerAgent>(peer, id)->SetCatDisplay(nullptr);
+    }
+}
+
+TEST_F(PlayerWeapons, ATeamRoomAvatarHoldsItsRoomPlayersPrimaryWeaponAndStopsFollowingOnceGone) {
+    StartWith({loom::net::GameMode::Host});
+    Networking::RegisterNetworkTemplates();
+    auto in = devices->Enter(0);
+    // The shipped avatar, as a team room spawns it.
+    loom::net::NetworkObject* avatar = peers[0].runner->Spawn("TeamPlayer");
+    ASSERT_NE(avatar, nullptr);
+    auto* teamPlayer = avatar->GetComponent<Networking::TeamPlayer>();
+    auto* weapons = avatar->GetComponent<AgentWeaponController>();
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_NE(avatar->GetComponent<Display::TeamPlayerWeapon>(), nullptr);
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001) << "the fallback until the room player's arrives";
+    teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
+    EXPECT_EQ(weapons->Network_PrimaryWeapon(), Core::Weapons::NetworkGear::Create(kLentWeapon, 3));
+    for (const NetworkGearInstance& slot : {weapons->Network_DefaultActiveWeapon(), weapons->Network_ActiveWeapon()}) {
+        EXPECT_EQ(slot.BaseWeaponID(), kLentWeapon);
+        EXPECT_EQ(slot.Level(), 3);
+    }
+    // A room player without a weapon yet shows the fallback.
+    teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Empty());
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001);
+    EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 1u);
+    peers[0].runner->Despawn(avatar);
+    EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 0u) << "the despawned avatar no longer listens";
+}
+
+TEST(LocalWeaponController, TheWindupBarFillsOverTheHoldBetweenTheChargeStepsReached) {
+    using namespace Core::Weapons;
+    loom::Engine engine;
+    auto* bar = loom::GameObject::Create("Bar")->AddComponent<CooldownBar>();
+    struct Case {
+        std::vector<float> fractions;
+        float maxHold;
+        int32_t from, to;
+        bool windup;          // the bar shows the windup colour afterwards
+        float fillDuration;   // 0: full at once
+    } cases[] = {
+        {{0.2f, 0.5f, 1.0f}, 2.0f, 0, 1, true, 0.6f},
+        {{0.2f, 0.5f, 1.0f}, 2.0f, 1, 2, true, 1.0f},
+        {{0.2f, 0.5f, 1.0f}, 2.0f, 2, 3, false, 0.0f},  // the last step starts no filling
+        {{0.2f, 0.5f, 1.0f}, 2.0f, 3, 0, false, 0.0f},  // a drop changes nothing
+        {{0.0f}, 1.0f, 0, 1, true, 0.0f},              // one step held from the start: full
+    };
+    for (const auto& c : cases) {
+        std::vector<ChargeAttackProjectileProperties> steps(c.fractions.size());
+        for (size_t i = 0; i < steps.size(); ++i) steps[i].WithNormalizedHoldDuration(c.fractions[i]);
+        ChargeAttackProperties charge;
+        charge.WithMaxHoldDuration(c.maxHold).WithAutoRelease(true).WithProjectiles(steps);
+        WeaponComboProperties combo;
+        combo.WithChargeAttack(true).WithChargeAttackProperties(charge);
+        auto properties = std::make_shared<WeaponProperties>();
+        properties->WithTriggerProperties(WeaponTriggerProperties().WithComboProperties(combo));
+        LocalAgentWeaponController local;
+        local.WithActiveWeaponProperties(properties).WithCooldownBar([bar] { return bar; });
+        bar->UpdateAttackDuration(0.0f, 0.0f);  // full, in the cooldown colour
+        local.Local_OnChargeCountChanged(c.from, c.to);
+        const std::string label = std::to_string(c.from) + " -> " + std::to_string(c.to);
+        EXPECT_EQ(bar->FillColor(), c.windup ? bar->windupColor : bar->cooldownColor) << label;
+        EXPECT_NEAR(bar->FillDuration(), c.fillDuration, 1e-5f) << label;
+        EXPECT_EQ(bar->Fill(), c.fillDuration > 0.0f ? 0.0f : 1.0f) << label;
+    }
 }
 
 TEST_F(PlayerWeapons, ATelegraphFarAwayLandsTheLobAtTheWeaponsTelegraphDistanceOnTheHost) {

@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/tests/NetTestKit.h"
+#include "weapons/display/EnergyBar.h"
 #include "weapons/services/EnergyPackService.h"
 
 namespace Quillmoor::Weapons::Service {
@@ -278,6 +279,37 @@ TEST_F(EnergyPacks, OnlySimulatingPeersHaveAModelAndOnlyTheOwnerSeesItsBar) {
     }
     EXPECT_EQ(published, (std::vector<bool>{true}));
     hub->Unsubscribe(token);
+}
+
+TEST(EnergyBarDisplay, TheSliderShowsWhileThePackIsNotFullAndTheDepletedLookPulsesUntilItEnds) {
+    loom::Engine engine;
+    auto* object = loom::GameObject::Create("EnergyBar");
+    auto* bar = object->AddComponent<EnergyBar>();
+    bar->fill = loom::Handle<loom::Transform>(loom::GameObject::Create("Fill", object)->transform());
+    bar->Init();
+    struct Case {
+        float energy, maxEnergy, value;
+        bool shown;
+    } cases[] = {
+        {500, 1000, 0.5f, true},
+        {1000, 1000, 1.0f, false},  // full: hidden
+        {0, 1000, 0.0f, true},
+        {1200, 1000, 1.0f, false},  // above the maximum reads full
+        {10, 0, 0.0f, false},       // no maximum: nothing to show
+    };
+    for (const auto& c : cases) {
+        bar->SetEnergyBar(c.energy, c.maxEnergy);
+        EXPECT_FLOAT_EQ(bar->Value(), c.value) << c.energy << " of " << c.maxEnergy;
+        EXPECT_FLOAT_EQ(bar->fill->localScale().x, c.value) << c.energy << " of " << c.maxEnergy;
+        EXPECT_EQ(object->activeSelf(), c.shown) << c.energy << " of " << c.maxEnergy;
+    }
+    bar->SetDepletedState(true);
+    EXPECT_EQ(bar->FillColor(), bar->depletedColor);
+    for (int i = 0; i < 5; ++i) engine.RunFrame();
+    EXPECT_GT(bar->PulseScale(), 1.0f) << "the depleted look pulses";
+    bar->SetDepletedState(false);
+    EXPECT_EQ(bar->FillColor(), bar->normalColor);
+    EXPECT_FLOAT_EQ(object->transform()->localScale().x, 1.0f) << "the pulse stops at rest size";
 }
 
 }  // namespace

@@ -632,6 +632,7 @@ void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {
 }
 
 void PlayerAgent::Network_OnAgentDead() {
+    if (_skillController) _skillController->Network_OnAgentDead();
     if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
     if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
     Logger::Log("Publishing PlayerDyingServerEvent... player: " + inputAuthority().ToString());

@@ -76,6 +76,7 @@
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/skills/AgentSkillController.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 
@@ -266,6 +267,8 @@ void InstallBootLinks() {
     Core::Projectiles::InstallPlayerHitboxReceivers();
     // The players' weapon controller and services.
     Weapons::InstallPlayerWeaponController();
+    // Their skill controller beside the weapons (the same words on every peer).
+    Weapons::InstallPlayerSkillController();
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

@@ -47,6 +47,7 @@
 #include "net/NetworkTemplates.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/skills/AgentSkillController.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     Quillmoor::Core::Projectiles::InstallPlayerHitboxReceivers();
     Quillmoor::Weapons::RegisterWeaponDefinitionTypes();
     Quillmoor::Weapons::InstallPlayerWeaponController();
+    Quillmoor::Weapons::InstallPlayerSkillController();
     Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;

@@ -3,6 +3,7 @@
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/services/Logger.h"
@@ -369,6 +370,8 @@ void AgentSkillController::Local_InitializeSkillUI(ESkillType type) const {
 void InstallPlayerSkillController() {
     Service::RegisterSkillRuntimeTemplate();
     RegisterGearSkillTypes();
+    RegisterUniqueFiringObjectTypes();
+    GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {
         if (previous) previous(root, agent);

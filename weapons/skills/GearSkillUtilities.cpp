@@ -10,7 +10,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/physics/Collider2D.h"
+#include "agents/CharacterAgent.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/services/ProjectileBuilder.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/GearSkillServices.h"
 
@@ -149,6 +153,55 @@ loom::net::NetworkObject* FindHelper(const Core::Skills::ISkillCallbacksContext&
 }
 
 }  // namespace detail
+
+void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Projectiles::ProjectileSpawner& spawner) {
+    if (auto* player = dynamic_cast<Agents::PlayerAgent*>(agent)) {
+        auto* weapons = dynamic_cast<AgentWeaponController*>(player->WeaponController());
+        AgentWeaponServices* services = weapons ? weapons->Services() : nullptr;
+        if (services && services->Spawner()) services->Spawner()->CopySettingsFromServiceToSpawner(spawner);
+        spawner.OnSpawned();
+        if (weapons) {
+            const loom::Handle<AgentWeaponController> held(weapons);
+            spawner.Network_OnInvokeCallbackEvent.Connect(
+                [held](const Core::Projectiles::ProjectileSpawner::CallbackContext& context) {
+                    if (held) held->Network_InvokeCallback(context);
+                });
+        }
+        if (Agents::IAgentGearController* gear = player->GearController()) {
+            // The gear controller owns its getter; the spawner only reads it.
+            auto* getter = const_cast<Core::Projectiles::IAttackStatGetter*>(gear->AttackStatGetter());
+            spawner.Local_SetAttackStatGetter(std::shared_ptr<Core::Projectiles::IAttackStatGetter>(getter, [](auto*) {}));
+        }
+        return;
+    }
+    if (auto* character = dynamic_cast<Agents::CharacterAgent*>(agent)) {
+        spawner.SetAgent(character);
+        spawner.SetFactionMember(character->FactionMember());
+        std::vector<Core::Projectiles::HitboxCallbacks*> hitboxes;
+        if (character->gameObject())
+            for (auto* callbacks : character->gameObject()->GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true))
+                hitboxes.push_back(callbacks);
+        spawner.SetHitboxCallbacksList(std::move(hitboxes));
+        spawner.OnSpawned();
+        spawner.Local_SetAttackStatGetter(character->CreateAttackStatGetter());
+    }
+}
+
+std::vector<Core::Projectiles::ProjectileBase*> Local_ClearAndBuildRuntimeProjectilePrefabs(
+    Core::Projectiles::ProjectileSpawner& spawner, const std::vector<const Core::Projectiles::ProjectileSO*>& definitions) {
+    spawner.Local_ClearProjectilePrefabs();
+    std::vector<Core::Projectiles::ProjectileBase*> built;
+    for (const Core::Projectiles::ProjectileSO* definition : definitions) {
+        built.push_back(definition ? ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab()
+                                   : nullptr);
+    }
+    return built;
+}
+
+void InstallUniqueFiringObjectServices() {
+    Core::Projectiles::UniqueFiringObjectServices::prepareSpawner = Local_InitializeProjectileSpawnerOnSpawned;
+    Core::Projectiles::UniqueFiringObjectServices::buildTemplates = Local_ClearAndBuildRuntimeProjectilePrefabs;
+}
 
 loom::Vector2 GetDefaultLookDirection_Normalized(const AgentWeaponController& weapons) {
     return Normalized(weapons.Network_GetLookDirection_Unnormalized());

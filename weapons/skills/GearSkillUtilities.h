@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
@@ -26,6 +27,8 @@ class PlayerAgent;
 }
 namespace Quillmoor::Core::Projectiles {
 class HitboxCallbacks;
+class ProjectileBase;
+class ProjectileSpawner;
 }
 
 namespace Quillmoor::Weapons {
@@ -143,6 +146,19 @@ std::pair<T*, bool> LazySpawnNetworkObjectHelper(const Core::Skills::ISkillCallb
     T* component = object->GetComponent<T>();
     return {component, component == nullptr};
 }
+
+// Prepares a spawner of a skill runtime or helper for its agent: a player's
+// spawner takes the settings of the player's spawner service, hands its
+// callbacks to the weapon controller and reads the gear's attack stats; a
+// character's takes the character, its faction and hitboxes and its attack
+// stats. Nothing for another agent or none.
+void Local_InitializeProjectileSpawnerOnSpawned(Agents::Agent* agent, Core::Projectiles::ProjectileSpawner& spawner);
+// Clears the spawner's templates and builds one per definition, in order;
+// an empty entry stays an empty template so indexes stay aligned.
+std::vector<Core::Projectiles::ProjectileBase*> Local_ClearAndBuildRuntimeProjectilePrefabs(
+    Core::Projectiles::ProjectileSpawner& spawner, const std::vector<const Core::Projectiles::ProjectileSO*>& definitions);
+// Makes the two above the ones the unique firing objects use.
+void InstallUniqueFiringObjectServices();
 
 // The default aim and fire values of a skill shot.
 loom::Vector2 GetDefaultLookDirection_Normalized(const AgentWeaponController& weapons);

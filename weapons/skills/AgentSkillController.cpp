@@ -12,6 +12,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
+#include "weapons/pickup/NetworkWeaponPickup.h"
 
 #include <utility>
 
@@ -371,6 +372,7 @@ void InstallPlayerSkillController() {
     Service::RegisterSkillRuntimeTemplate();
     RegisterGearSkillTypes();
     RegisterUniqueFiringObjectTypes();
+    RegisterWeaponPickupTemplate();
     GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {

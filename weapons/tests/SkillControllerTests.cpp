@@ -4,7 +4,8 @@
 // refill on their ticks; runtimes spawned by prediction carry the key both
 // peers compute and are taken over by the host's; slot changes despawn what
 // they replace, a cast ends cleanly when its runtime goes, and empty slots
-// and a full disable list are refused.
+// and a full disable list are refused; a weapon lying in the world equips a
+// player standing on it once.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/tests/AgentTestKit.h"
 #include "combat/hits/HitReceivers.h"
+#include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/pickup/NetworkWeaponPickup.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/tests/WeaponBuffData.h"
@@ -421,6 +424,50 @@ TEST_F(SkillPlayers, EmptySlotsStayEmptyDisabledSkillsIgnoreInputAndAFifthDisabl
     for (int32_t source = 1; source <= 4; ++source)
         states.RemoveBooleanEffect(Agents::EBooleanCharacterState::DisableSkills, source);
     EXPECT_FALSE(skills->Network_IsDisableSkills()) << "the refused fifth source left nothing behind";
+}
+
+TEST_F(SkillPlayers, APickupEquipsAPlayerStandingOnItOnceAndAnEmptyOneGivesNothingNew) {
+    const NetworkId id = SpawnClientPlayer();
+    auto spawnPickup = [this](uint16_t weapon) {
+        auto in = devices->Enter(0);
+        return peers[0]
+            .runner
+            ->Spawn(NetworkWeaponPickup::TEMPLATE_NAME, {2, 1, 0}, loom::Quaternion::identity(), {},
+                    [weapon](NetworkRunner&, loom::net::NetworkObject& o) {
+                        o.GetComponent<NetworkWeaponPickup>()->OnBeforeSpawned(weapon);
+                    })
+            ->GetComponent<NetworkWeaponPickup>();
+    };
+    // Id 0 would give the fallback weapon the player already holds.
+    NetworkWeaponPickup* empty = spawnPickup(0);
+    devices->RunFrames(30);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(empty->EquipCount(), 0) << "not re-equipped every tick";
+        EXPECT_EQ(On<AgentWeaponController>(0, id)->Network_PrimaryWeapon().BaseWeaponID(), 1001);
+        peers[0].runner->Despawn(empty->object());
+    }
+    int events = 0;
+    SubscriptionToken token;
+    {
+        auto in = devices->Enter(0);
+        token = MessageHubSingleton::Instance()->Subscribe<NetworkWeaponPickupEquippedServerEvent>(
+            [&events](const NetworkWeaponPickupEquippedServerEvent&) { ++events; });
+    }
+    NetworkWeaponPickup* pickup = spawnPickup(2002);
+    devices->RunFrames(60);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(On<AgentWeaponController>(peer, id)->Network_PrimaryWeapon().BaseWeaponID(), 2002) << "peer " << peer;
+    }
+    auto in = devices->Enter(0);
+    EXPECT_EQ(pickup->EquipCount(), 1);
+    EXPECT_EQ(events, 1);
+    MessageHubSingleton::Instance()->Unsubscribe(token);
+    const NetworkId pickupId = pickup->object()->id();
+    NetworkWeaponPickup::Server_DespawnAll(*peers[0].runner);
+    devices->RunFrames(2);
+    EXPECT_EQ(peers[0].runner->FindObject(pickupId), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
+#include "weapons/telegraph/AimTelegraph.h"
 
 #include <utility>
 
@@ -380,7 +381,15 @@ void InstallPlayerSkillController() {
         auto* skills = root.AddComponent<AgentSkillController>();
         skills->_agent = loom::Handle<Agents::Agent>(&agent);
         skills->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
+        // The aim marker, hidden until a touch shows it.
+        auto* marker = loom::GameObject::Create("Telegraph", &root);
+        auto* sprite = marker->AddComponent<loom::render::SpriteRenderer>();
+        marker->SetActive(false);
+        auto* telegraph = root.AddComponent<AimTelegraph>();
+        telegraph->_telegraph = loom::Handle<loom::render::SpriteRenderer>(sprite);
+        telegraph->_skillController = loom::Handle<AgentSkillController>(skills);
         if (auto* weapons = root.GetComponent<AgentWeaponController>()) {
+            telegraph->_weaponController = loom::Handle<AgentWeaponController>(weapons);
             weapons->_skillController = skills;
             weapons->_skillInput = skills;
             const loom::Handle<AgentSkillController> held(skills);

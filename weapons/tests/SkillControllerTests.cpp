@@ -5,10 +5,12 @@
 // peers compute and are taken over by the host's; slot changes despawn what
 // they replace, a cast ends cleanly when its runtime goes, and empty slots
 // and a full disable list are refused; a weapon lying in the world equips a
-// player standing on it once.
+// player standing on it once; the aim telegraph places its marker from the
+// touch or the auto-aim vector and hides it the frame after the touch ends.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +30,7 @@
 #include "weapons/pickup/NetworkWeaponPickup.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
+#include "weapons/telegraph/AimTelegraph.h"
 #include "weapons/tests/WeaponBuffData.h"
 
 namespace Quillmoor::Weapons {
@@ -468,6 +471,80 @@ TEST_F(SkillPlayers, APickupEquipsAPlayerStandingOnItOnceAndAnEmptyOneGivesNothi
     NetworkWeaponPickup::Server_DespawnAll(*peers[0].runner);
     devices->RunFrames(2);
     EXPECT_EQ(peers[0].runner->FindObject(pickupId), nullptr);
+}
+
+TEST(AimTelegraphPlacement, ADynamicRangeMarkerFollowsTheTouchOrTheAimVectorWithinItsReach) {
+    struct Case {
+        const char* name;
+        bool fromTouch;
+        loom::Vector2 input;
+        float distance;
+        float expectedLength;
+    } cases[] = {
+        {"a touch at a quarter of the radius", true, {31.25f, 0.0f}, 4.0f, 1.0f},
+        {"a touch near the centre", true, {5.0f, 0.0f}, 4.0f, 0.5f},
+        {"a touch at the centre", true, {0.0f, 0.0f}, 4.0f, 0.0f},
+        {"a touch at the rim", true, {0.0f, -125.0f}, 4.0f, 4.0f},
+        {"a short aim vector", false, {0.2f, 0.0f}, 4.0f, 0.5f},
+        {"a long aim vector", false, {0.0f, 10.0f}, 4.0f, 4.0f},
+        {"an aim vector within reach", false, {2.0f, 0.0f}, 4.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        const loom::Vector2 p =
+            c.fromTouch ? AimTelegraph::GetLobLocalPositionFromTouchAimPosition(c.input, 125.0f, c.distance)
+                        : AimTelegraph::GetLobLocalPositionFromUnnormalizedAimDirection(c.input, c.distance);
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y), c.expectedLength, 1e-4f) << c.name;
+    }
+}
+
+TEST_F(SkillPlayers, TheTelegraphShowsForAReadySkillFollowsTheTouchAndHidesTheFrameAfterTheTouchEnds) {
+    const NetworkId id = SpawnClientPlayer();
+    RecordingSkill& aimed = Define(2001, 5.0f, 0.0f, 0.05f);
+    aimed._telegraphProperties._hasTelegraph = true;
+    aimed._telegraphProperties._telegraphImage = "Sprites/Telegraph.png";
+    aimed._telegraphProperties._telegraphDynamicRange = true;
+    aimed._telegraphProperties._telegraphDistance = 4.0f;
+    aimed._telegraphProperties._telegraphHeight = 0.25f;
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    devices->RunFrames(30);
+    AimTelegraph::isSkillAutoAim = [] { return false; };
+    std::vector<loom::Vector2> sent;
+    AimTelegraph::setTelegraphPosition = [&sent](loom::Vector2 p) { sent.push_back(p); };
+    {
+        auto in = devices->Enter(1);
+        auto* telegraph = On<AimTelegraph>(1, id);
+        telegraph->Local_UpdateTelegraph_OnTouchStart(ESkillType::AugmentSkill);
+        ASSERT_TRUE(telegraph->HeldProperties().has_value());
+        EXPECT_TRUE(telegraph->IsShown());
+        const loom::Vector3 start = telegraph->_telegraph->transform()->localPosition();
+        EXPECT_NEAR(std::sqrt(start.x * start.x + (start.y - 0.25f) * (start.y - 0.25f)), 0.5f, 1e-4f)
+            << "starts at the shortest distance";
+        telegraph->Local_UpdateTelegraph_OnTouchMove(ESkillType::AugmentSkill, {31.25f, 0.0f}, 125.0f);
+        const loom::Vector3 moved = telegraph->_telegraph->transform()->localPosition();
+        EXPECT_NEAR(moved.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(moved.y, 0.25f, 1e-4f);
+        ASSERT_EQ(sent.size(), 2u);
+        telegraph->Local_UpdateTelegraph_OnTouchEnd();
+        EXPECT_TRUE(telegraph->IsShown()) << "still shown for the rest of this frame";
+    }
+    devices->RunFrames(1);
+    {
+        auto in = devices->Enter(1);
+        EXPECT_FALSE(On<AimTelegraph>(1, id)->IsShown());
+    }
+    // In cooldown the skill holds no telegraph.
+    TapAugment();
+    devices->RunFrames(30);
+    {
+        auto in = devices->Enter(1);
+        auto* telegraph = On<AimTelegraph>(1, id);
+        telegraph->Local_UpdateTelegraph_OnTouchStart(ESkillType::AugmentSkill);
+        EXPECT_FALSE(telegraph->HeldProperties().has_value());
+        telegraph->Local_UpdateTelegraph_OnTouchMove(ESkillType::AugmentSkill, {31.25f, 0.0f}, 125.0f);
+        EXPECT_FALSE(telegraph->IsShown());
+    }
+    AimTelegraph::isSkillAutoAim = nullptr;
+    AimTelegraph::setTelegraphPosition = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/projectiles/StatGetters.h"
 #include "platform/engine/Guid.h"
+#include "platform/net/PlayerRef.h"
 
 namespace Quillmoor {
 class BuffData;
@@ -141,9 +142,31 @@ public:
 
 // The projectiles layer's damage records, which this layer cannot build: it
 // installs the hit of a default record (its defaults factory with a potency
-// and a main attribute) on a health.
+// and a main attribute) on a health, and the reading of a record's values
+// for the healths of this layer.
 struct DamageRecords {
+    // What a damage record tells the player's health about one hit.
+    struct Hit {
+        int32_t potency = 0;
+        float attack = 0.0f;
+        EAttribute mainAttribute{};
+        float damageMultiplier = 1.0f;
+        Faction* instigatorFaction = nullptr;
+        loom::net::PlayerRef instigator = loom::net::PlayerRef::None();
+    };
     static inline std::function<void(IHealth& health, int32_t potency, EAttribute attribute)> DealDefaultDamage;
+    static inline std::function<Hit(const DamageActionData&)> Read;
+};
+
+// The world-space bar above an agent: its numbers and hurt effect.
+class IHealthBar {
+public:
+    virtual ~IHealthBar() = default;
+    virtual void Local_Init() = 0;
+    virtual void Local_Reset() = 0;
+    virtual void Local_SetHealthBar(int32_t current, int32_t max) = 0;
+    virtual void Local_DamagePopup(int32_t value, EAttribute attribute) = 0;
+    virtual void Local_DamageEffect() = 0;
 };
 
 }  // namespace Quillmoor::Agents

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agents/AgentManager.h"
+#include "agents/AgentMultiplierService.h"
 #include "agents/AgentRecords.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
@@ -58,6 +59,10 @@ void BuildPlayerAgent(loom::GameObject& root) {
     auto* fsm = root.AddComponent<AgentFSM>();
     auto* agent = root.AddComponent<PlayerAgent>();
     agent->SetFactionMember(root.GetComponent<FactionMember>());
+    // Movement speed and damage reduction, each a product of networked slots.
+    auto* speed = root.AddComponent<AgentMultiplierService>();
+    auto* damageReduction = root.AddComponent<AgentMultiplierService>();
+    agent->SetMultiplierServices(speed, damageReduction);
     agent->SetDisplayAnchors(visuals->transform(), aimTarget->transform(), visuals->transform());
     agent->SetInterpolationComponents(nullptr, networkBody);
     agent->SetColliders({feet});

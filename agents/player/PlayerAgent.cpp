@@ -22,7 +22,10 @@
 #include "core/hub/events/AccountEvents.h"
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/data/DataManager.h"
+#include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/util/DamageFormula.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
 #include "core/settings/Const.h"
@@ -44,19 +47,23 @@ using Maps::Models::GameContext;
 namespace Events = MessageHubEvents;
 
 // The player's hit points as every agent's health answers them. Damage
-// records come through the projectiles layer, which is not wired to the
-// player yet; a record arriving here is reported, not dropped silently.
+// records are the projectiles layer's: its reader turns one into the values
+// the player's damage formula takes.
 class PlayerAgent::HealthView final : public HealthCallbacksOf<IHealth> {
 public:
-    explicit HealthView(Agents::PlayerHealth& health) : _health(health) {}
+    HealthView(PlayerAgent& agent, Agents::PlayerHealth& health) : _agent(agent), _health(health) {}
     int32_t CurrentHP() const override { return _health.CurrentHP(); }
     int32_t BaseMaxHP() const override { return _health.BaseMaxHP(); }
     int32_t RuntimeMaxHP() const override { return _health.RuntimeMaxHP(); }
     bool IsDamageable() const override { return _health.IsDamageable(); }
     bool IsDead() const override { return _health.IsDead(); }
     ObjectMaterial GetObjectMaterial() const override { return ObjectMaterial::Flesh; }
-    void Network_DealDamage(const DamageActionData&) override {
-        Logger::LogError("PlayerAgent: a damage record reached the player before the damage formula is wired");
+    void Network_DealDamage(const DamageActionData& data) override {
+        if (!DamageRecords::Read) {
+            Logger::LogError("PlayerAgent: a damage record arrived but no reader of damage records is installed");
+            return;
+        }
+        _agent.Network_DealDamage(DamageRecords::Read(data));
     }
     void Network_Heal(int32_t value) override { _health.Network_Heal(value); }
     void Network_SetBaseMaxHP(int32_t value) override { _health.Network_SetBaseMaxHP(value); }
@@ -64,10 +71,11 @@ public:
     void Network_SetDamageable(bool damageable) override { _health.Network_SetDamageable(damageable); }
 
 private:
+    PlayerAgent& _agent;
     Agents::PlayerHealth& _health;
 };
 
-PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(playerHealth)) { _inputPoll.input = &playerAgentInput; }
+PlayerAgent::PlayerAgent() : _healthView(std::make_unique<HealthView>(*this, playerHealth)) { _inputPoll.input = &playerAgentInput; }
 PlayerAgent::~PlayerAgent() {
     if (_pollRunner) _pollRunner->RemoveCallbacks(&_inputPoll);
     if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
@@ -465,8 +473,22 @@ void PlayerAgent::Spawned() {
                 }));
         }
     }
+    if (hub) {
+        // No damage while a boss cut-scene plays, none after the round ends.
+        // The events come between ticks, so the state authority stores the
+        // change for the next tick to start from.
+        auto setDamageable = [this](bool damageable) {
+            playerHealth.Network_SetDamageable(damageable);
+            if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
+        };
+        _tokenList.push_back(hub->Subscribe<Events::PlayBossCutsceneEvent>(
+            [setDamageable](const Events::PlayBossCutsceneEvent& e) { setDamageable(!e.Visible); }));
+        _tokenList.push_back(hub->Subscribe<Events::GameCompleteEvent>(
+            [setDamageable](const Events::GameCompleteEvent&) { setDamageable(false); }));
+    }
     InitPlayerData();
     playerHealth.OnSpawned();
+    if (_healthBar) _healthBar->Local_Init();
     playerHealth.Network_OnAgentDead = [this] { Network_OnAgentDead(); };
     _local_shownHP = _local_shownMaxHP = -1;
     if (_ownedKnockback) _ownedKnockback->OnSpawned();
@@ -571,6 +593,7 @@ void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     if (_installedAsLocal && Networking::ILocalPlayerAgent::Instance() == this) Networking::ILocalPlayerAgent::Set(nullptr);
     _installedAsLocal = false;
     AgentManager::TryRemovePlayerSideCat(this);
+    if (_healthBar) _healthBar->Local_Reset();
 }
 
 void PlayerAgent::OnEarlyFixedUpdate() {
@@ -627,11 +650,69 @@ void PlayerAgent::SaveNetworkState() {
 
 void PlayerAgent::InitHealth(int32_t hp, int32_t maxHP) {
     playerHealth.InitHealth(hp, maxHP);
+    if (_damageReductionMultiplierService && _damageReductionMultiplierService->IsSpawned())
+        _damageReductionMultiplierService->Network_InitializeMultipliers();
     if (auto* hub = MessageHubSingleton::Instance())
         hub->Publish(Events::SetMaxPlayerHPEvent{playerHealth.RuntimeMaxHP(), playerHealth.CurrentHP()});
 }
 
+void PlayerAgent::Network_DealDamage(const DamageRecords::Hit& hit) {
+    const float potency = static_cast<float>(hit.potency);
+    const Core::Projectiles::IDefenceStatGetter* defenceStat =
+        _gearController ? _gearController->DefenceStatGetter() : nullptr;
+    const float defence = defenceStat ? defenceStat->GetDefenceStat(hit.mainAttribute) : 0.0f;
+    const float negation = _catCharacterStat ? _catCharacterStat->GetNegation() : 0.0f;
+    float scaling = 1.0f;
+    FactionManager* factions = FactionManager::Instance();
+    Faction* own = _factionMember ? _factionMember->GetFaction() : nullptr;
+    if (factions && hit.instigatorFaction && own) {
+        const MapScaling* map = MapScaling::Instance();
+        switch (factions->GetRelationship(hit.instigatorFaction, own)) {
+            case ERelationship::Friendly:
+                scaling = map ? map->GetScaledData(MapScalingDataKey::FriendlyFireScaling) : 1.0f;
+                break;
+            case ERelationship::Hostile:
+                scaling = map ? map->GetScaledData(MapScalingDataKey::EnemyDamageScaling) : 1.0f;
+                break;
+            default: break;
+        }
+    }
+    // Slots exist once the object is spawned; a hit before that has no reduction.
+    const float reduction = _damageReductionMultiplierService && _damageReductionMultiplierService->IsSpawned()
+                                ? _damageReductionMultiplierService->Network_GetTotalMultiplier()
+                                : 1.0f;
+    const int32_t damage = Common::Utilities::DamageFormula::Calculate(potency, hit.attack, defence, negation, 1.0f,
+                                                                       scaling * reduction * hit.damageMultiplier);
+    if (DEBUG_DEAL_DAMAGE)
+        Logger::Log(loom::Format("PlayerHealth.DealDamage: damageValue = {0}, fluctuatedPotency: {1}, attack: {2}, "
+                                 "defence: {3}, negation: {4}, multiplier =  scalingMultiplier {5} x "
+                                 "damageReductionMultiplier {6}",
+                                 damage, hit.potency, hit.attack, defence, negation, scaling, reduction));
+    if (!playerHealth.CanTakeDamage()) return;
+    const bool stateAuthority = IsSpawned() && HasStateAuthority();
+    if (stateAuthority) {
+        if (auto* hub = MessageHubSingleton::Instance())
+            hub->Publish(Quillmoor::DealDamageServerEvent{hit.instigator, hit.mainAttribute, damage});
+    }
+    playerHealth.Network_DealDamage(damage, static_cast<int32_t>(hit.mainAttribute));
+    if (stateAuthority && playerHealth.Server_OnReceivedDamage) playerHealth.Server_OnReceivedDamage();
+}
+
+void PlayerAgent::Local_RenderDamage() {
+    const Agents::PlayerHealth::RenderedDamage shown = playerHealth.Local_RenderDamageHistory();
+    if (!shown.hurtEffect) return;
+    if (_healthBar) {
+        for (const PlayerDamageEntry& entry : shown.numbers)
+            _healthBar->Local_DamagePopup(entry.damage, static_cast<EAttribute>(entry.attribute & 0xFF));
+        _healthBar->Local_DamageEffect();
+    }
+    Local_PostSoundEvent("Play_voice_long");
+    if (HasInputAuthority())
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(Quillmoor::ShakeCameraEvent{{0.3f, 0.3f}});
+}
+
 void PlayerAgent::Network_OnAgentDead() {
+    if (DEBUG_CANNOT_DIE) return;
     if (_skillController) _skillController->Network_OnAgentDead();
     if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
     if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
@@ -678,6 +759,7 @@ void PlayerAgent::OnEarlyRender() {
 void PlayerAgent::Render() {
     if (_waitingForHubEntry) _waitingForHubEntry = !TryLoadSocialHubPlayerData();
     Local_PublishHitPointChanges();
+    Local_RenderDamage();
     OnEarlyRender();
     if (!runner() || !HasInputAuthority()) return;
     // One sample per rendered frame; the runner's next poll sends the frames'

@@ -199,6 +199,17 @@ public:
     LocalAimDirectionInput* AimDirectionInput() const { return _localAimDirectionInput.get(); }
     static inline std::function<LocalAimDirectionInput::Queries(PlayerAgent&)> aimQueries;
 
+    // A hit through the damage formula: the instigator's faction picks the
+    // map's friendly-fire or enemy scaling, the gear's defence, the cat's
+    // negation and the damage-reduction multipliers apply. Runs on every
+    // peer that simulates the agent.
+    void Network_DealDamage(const DamageRecords::Hit& hit);
+    // The bar above the agent (presentation; none on a dedicated server).
+    void SetHealthBar(IHealthBar* bar) { _healthBar = bar; }
+    // Editor switches for testing: never die; log every hit's figures.
+    bool DEBUG_CANNOT_DIE = false;
+    bool DEBUG_DEAL_DAMAGE = false;
+
     // Damage instigator.
     loom::net::PlayerRef PlayerRef() const { return inputAuthority(); }
     uint32_t ObjectID() const;
@@ -272,6 +283,9 @@ private:
     void RegisterCharacterStates();
     void InitHealth(int32_t hp, int32_t maxHP);
     void Local_PublishHitPointChanges();
+    // New entries of the damage ring since this peer's last frame: numbers
+    // and one hurt effect on the bar, the hurt voice, the camera shake.
+    void Local_RenderDamage();
     void Network_OnAgentDead();
     void LoadNetworkState();
     // Fills the controllers not set at scene set-up from the object.
@@ -348,6 +362,7 @@ private:
     std::string _displayname;
     Agents::CatCharacterStat* _catCharacterStat = nullptr;
     TokenList _tokenList;
+    IHealthBar* _healthBar = nullptr;
     std::vector<loom::SignalConnection> _zoneConnections;
 };
 

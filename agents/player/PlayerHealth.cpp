@@ -34,7 +34,7 @@ int32_t PlayerHealth::RuntimeMaxHP() const {
 }
 
 bool PlayerHealth::Network_DealDamage(int32_t damage, int32_t attribute) {
-    if (_network_currentHP == 0 || !_network_isDamageable || IsInvincible()) return false;
+    if (!CanTakeDamage()) return false;
     Network_SetCurrentHP(_network_currentHP - damage);
     _network_dealDamageHistoryCircularBuffer[_network_dealDamageHistoryCount % MAX_DEAL_DAMAGE_HISTORY] = {damage,
                                                                                                      attribute};

@@ -29,6 +29,8 @@ public:
     // Raised when the hit points reach zero (the state machine's Killed).
     std::function<void()> Network_OnAgentDead;
     std::function<void()> Network_OnAgentRevived;
+    // Raised on the state authority after a hit was taken.
+    std::function<void()> Server_OnReceivedDamage;
 
     // The networked part as it travels and rolls back; the owner keeps it in
     // its words around every tick.
@@ -56,8 +58,10 @@ public:
     bool IsDamageable() const { return _network_isDamageable; }
     bool IsDead() const { return _network_currentHP <= 0; }
 
+    // Whether a hit would be taken now: alive, damageable, not invincible.
+    bool CanTakeDamage() const { return _network_currentHP != 0 && _network_isDamageable && !IsInvincible(); }
     // `damage` is the formula's result for this hit. Returns whether it was
-    // taken (not dead, damageable, not invincible).
+    // taken (see CanTakeDamage).
     bool Network_DealDamage(int32_t damage, int32_t attribute);
     void Network_Heal(int32_t changeValue);
     void Network_SetCurrentHP(int32_t value);

@@ -12,7 +12,13 @@
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerStateRecord.h"
 #include "core/data/Definitions.h"
+#include "agents/AgentMultiplierService.h"
+#include "agents/AgentServices.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
+#include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -272,6 +278,16 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
     EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), nullptr) << "a despawned agent is no longer installed";
 }
 
+struct RecordingHealthBar final : IHealthBar {
+    std::vector<int32_t> popups;
+    int effects = 0, inits = 0, resets = 0;
+    void Local_Init() override { ++inits; }
+    void Local_Reset() override { ++resets; }
+    void Local_SetHealthBar(int32_t, int32_t) override {}
+    void Local_DamagePopup(int32_t value, EAttribute) override { popups.push_back(value); }
+    void Local_DamageEffect() override { ++effects; }
+};
+
 TEST_F(PlayerAgents, HitPointsAndTheDamageRingReachTheClientOnceEachHit) {
     loom::net::PlayerRef client;
     loom::net::NetworkId id = 0;
@@ -284,29 +300,106 @@ TEST_F(PlayerAgents, HitPointsAndTheDamageRingReachTheClientOnceEachHit) {
         id = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)->id();
     }
     devices->RunFrames(10);
-    {
-        auto in = devices->Enter(1);
-        peers[1].runner->FindObject(id)->GetComponent<PlayerAgent>()->PlayerHealth().Local_RenderDamageHistory();
+    RecordingHealthBar bars[2];
+    int shakes[2] = {0, 0};
+    std::vector<SubscriptionToken> tokens(2);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        peers[peer].runner->FindObject(id)->GetComponent<PlayerAgent>()->SetHealthBar(&bars[peer]);
+        tokens[peer] = MessageHubSingleton::Instance()->Subscribe<ShakeCameraEvent>(
+            [&shakes, peer](const ShakeCameraEvent&) { ++shakes[peer]; });
     }
     {
         auto in = devices->Enter(0);
         auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
-        // Two hits between two of the client's frames, then a heal that
-        // the lower bound does not touch.
+        // Two hits between two frames.
         EXPECT_TRUE(agent->PlayerHealth().Network_DealDamage(30, 1));
         EXPECT_TRUE(agent->PlayerHealth().Network_DealDamage(45, 2));
         agent->SaveNetworkState();
     }
     devices->RunFrames(20);
-    auto in = devices->Enter(1);
-    auto* agent = peers[1].runner->FindObject(id)->GetComponent<PlayerAgent>();
-    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 560 - 75) << "the predicting client holds the host's hit points";
-    const PlayerHealth::RenderedDamage shown = agent->PlayerHealth().Local_RenderDamageHistory();
-    ASSERT_EQ(shown.numbers.size(), 2u);
-    EXPECT_EQ(shown.numbers[0].damage, 30);
-    EXPECT_EQ(shown.numbers[1].damage, 45);
-    EXPECT_TRUE(shown.hurtEffect) << "one hurt effect for both";
-    EXPECT_TRUE(agent->PlayerHealth().Local_RenderDamageHistory().numbers.empty()) << "each hit shows once";
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* agent = peers[peer].runner->FindObject(id)->GetComponent<PlayerAgent>();
+        EXPECT_EQ(agent->PlayerHealth().CurrentHP(), 560 - 75) << "peer " << peer;
+        EXPECT_EQ(bars[peer].popups, (std::vector<int32_t>{30, 45})) << "each hit shows once, peer " << peer;
+        EXPECT_EQ(bars[peer].effects, 1) << "one hurt effect for both, peer " << peer;
+        agent->SetHealthBar(nullptr);
+        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer]);
+    }
+    EXPECT_EQ(shakes[0], 0) << "the camera shakes on the player's own device only";
+    EXPECT_EQ(shakes[1], 1);
+}
+
+TEST_F(PlayerAgents, AHitGoesThroughTheFormulaWithTheMapsScalingAndReductionAndStopsInCutScenes) {
+    RegisterAgentTemplates();
+    MapScalingSO scalingSO;
+    scalingSO._mapScalingDataList = {{MapScalingDataKey::EnemyDamageScaling, 2.0f},
+                                     {MapScalingDataKey::FriendlyFireScaling, 0.5f}};
+    loom::net::PlayerRef client;
+    loom::net::NetworkId id = 0;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    std::vector<DealDamageServerEvent> dealt;
+    auto in = devices->Enter(0);
+    loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingSO;
+    auto token = MessageHubSingleton::Instance()->Subscribe<DealDamageServerEvent>(
+        [&](const DealDamageServerEvent& e) { dealt.push_back(e); });
+    id = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(), client)->id();
+    auto* agent = peers[0].runner->FindObject(id)->GetComponent<PlayerAgent>();
+    ASSERT_EQ(agent->PlayerHealth().CurrentHP(), 560);
+    FactionManager* factions = FactionManager::Instance();
+    ASSERT_NE(factions, nullptr);
+    DamageRecords::Hit hit;
+    hit.potency = 100;
+    hit.mainAttribute = EAttribute::Occult;
+    hit.instigator = client;
+    struct Case {
+        EDesignTimeFaction from;
+        float damageMultiplier;
+        int32_t expected;
+    } cases[] = {
+        {EDesignTimeFaction::Enemy, 1.0f, 200},   // the map's enemy damage scaling
+        {EDesignTimeFaction::Player, 1.0f, 50},   // friendly fire
+        {EDesignTimeFaction::Enemy, 0.25f, 50},   // the record's own multiplier
+    };
+    int32_t hp = 560;
+    for (const Case& c : cases) {
+        hit.instigatorFaction = factions->GetFaction(c.from);
+        hit.damageMultiplier = c.damageMultiplier;
+        agent->Network_DealDamage(hit);
+        hp -= c.expected;
+        EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp) << static_cast<int>(c.from) << " x " << c.damageMultiplier;
+    }
+    ASSERT_EQ(dealt.size(), 3u) << "one event per hit, on the state authority";
+    EXPECT_EQ(dealt[0].Damage, 200);
+    EXPECT_EQ(dealt[0].DamagePlayerRef, client);
+    EXPECT_EQ(dealt[0].DamageAttribute, EAttribute::Occult);
+
+    // Halving damage through the reduction multipliers (a buff's factor).
+    auto services = agent->gameObject()->GetComponents<AgentMultiplierService>();
+    ASSERT_EQ(services.size(), 2u);
+    services[1]->Network_ApplyMultiplicativeEffect(0.5f);
+    hit.instigatorFaction = factions->GetFaction(EDesignTimeFaction::Enemy);
+    hit.damageMultiplier = 1.0f;
+    agent->Network_DealDamage(hit);
+    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp - 100);
+    hp -= 100;
+
+    // No damage while a boss cut-scene is shown, none after the game ends.
+    MessageHubSingleton::Instance()->Publish(MessageHubEvents::PlayBossCutsceneEvent{true});
+    agent->Network_DealDamage(hit);
+    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp);
+    MessageHubSingleton::Instance()->Publish(MessageHubEvents::PlayBossCutsceneEvent{false});
+    agent->Network_DealDamage(hit);
+    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp - 100);
+    MessageHubSingleton::Instance()->Publish(MessageHubEvents::GameCompleteEvent{});
+    agent->Network_DealDamage(hit);
+    EXPECT_EQ(agent->PlayerHealth().CurrentHP(), hp - 100);
+    EXPECT_EQ(dealt.size(), 5u) << "a hit that is not taken announces nothing";
+    MessageHubSingleton::Instance()->Unsubscribe(token);
 }
 
 TEST_F(PlayerAgents, AKillingHitEndsInTheDeadStateAndADisabledBehaviourTravels) {

@@ -17,6 +17,7 @@ void HealthHitboxReceiver::OnEnterHitbox(IProjectileActionData& actionData) {
     Agents::IHealth* health = HealthGetter ? HealthGetter() : nullptr;
     if (!health) return;
     if (auto* damage = dynamic_cast<DamageActionData*>(&actionData)) {
+        if (IgnoresDamage && IgnoresDamage()) return;
         health->Network_DealDamage(*damage);
     } else if (auto* heal = dynamic_cast<HealActionData*>(&actionData)) {
         health->Network_Heal(heal->HealAmount);
@@ -29,19 +30,39 @@ void KnockbackHitboxReceiver::OnEnterHitbox(IProjectileActionData& actionData) {
     OnKnockback(knockback->ForceVector, knockback->KnockbackDuration, knockback->StunDuration);
 }
 
+namespace {
+void InstallDamageRecordReader() {
+    Agents::DamageRecords::Read = [](const DamageActionData& data) {
+        Agents::DamageRecords::Hit hit;
+        hit.potency = data.FinalPotency;
+        hit.attack = data.FinalAttackStat;
+        hit.mainAttribute = data.MainAttribute;
+        hit.damageMultiplier = data.FinalDamageMultiplier;
+        if (data.DamageInstigator) {
+            hit.instigatorFaction = data.DamageInstigator->Faction();
+            hit.instigator = data.DamageInstigator->GetInputAuthority();
+        }
+        return hit;
+    };
+}
+}  // namespace
+
 void InstallDefaultDamageRecords() {
+    InstallDamageRecordReader();
     Agents::DamageRecords::DealDefaultDamage = [](Agents::IHealth& health, int32_t potency, EAttribute attribute) {
         health.Network_DealDamage(DamageActionData::CreateWithDefaults(potency, attribute));
     };
 }
 
 void InstallPlayerHitboxReceivers() {
+    InstallDamageRecordReader();
     Agents::PlayerHitboxExtension = [](loom::GameObject& hitbox, Agents::PlayerAgent& agent) {
         auto* callbacks = hitbox.AddComponent<HitboxCallbacks>();
         callbacks->_factionMember = agent.GetComponent<Agents::FactionMember>();
         const loom::Handle<Agents::PlayerAgent> player(&agent);
         auto* health = hitbox.AddComponent<HealthHitboxReceiver>();
         health->HealthGetter = [player] { return player ? player->GetHealth() : nullptr; };
+        health->IgnoresDamage = [player] { return player && player->PlayerHealth().IsImmune(); };
         auto* knockback = hitbox.AddComponent<KnockbackHitboxReceiver>();
         knockback->OnKnockback = [player](loom::Vector3 force, float duration, float stun) {
             Agents::PlayerAgent* target = player.Get();

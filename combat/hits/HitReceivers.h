@@ -18,6 +18,9 @@ class HealthHitboxReceiver final : public loom::Component, public IHitboxCallbac
 public:
     LOOM_COMPONENT(HealthHitboxReceiver)
     std::function<Agents::IHealth*()> HealthGetter = [] { return static_cast<Agents::IHealth*>(nullptr); };
+    // While true, damage data is ignored (heals still land): the target's
+    // immunity. Unset, the target is never immune.
+    std::function<bool()> IgnoresDamage;
 
     void OnEnterHitbox(IProjectileActionData& actionData) override;
     void OnExitHitbox(IProjectileActionData&) override {}
@@ -35,11 +38,13 @@ public:
 };
 
 // Lets code without projectiles (contact damage, traps) deal a default
-// damage record; called once when the combat layer starts.
+// damage record, and the agents' healths read damage records; called once
+// when the combat layer starts.
 void InstallDefaultDamageRecords();
 // Gives every player template's hitbox its callbacks (the player's faction)
-// with a health receiver on the agent's health and a knockback receiver that
-// pushes the player as a hostile knockback.
+// with a health receiver on the agent's health (damage ignored while the
+// player is immune) and a knockback receiver that pushes the player as a
+// hostile knockback. Installs the damage-record reader too.
 void InstallPlayerHitboxReceivers();
 
 }  // namespace Quillmoor::Core::Projectiles

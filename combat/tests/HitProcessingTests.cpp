@@ -319,6 +319,19 @@ TEST_F(HitFixture, PlayerTemplatesGetHitboxCallbacksWithHealthAndKnockbackReceiv
     EXPECT_EQ(health->HealthGetter(), player->GetComponent<Agents::PlayerAgent>()->GetHealth());
     // A push reaches the player's knockback without a running simulation.
     knockback->OnKnockback({1, 0, 0}, 0.2f, 0.1f);
+    // A projectile's record reaches the player's damage formula (an enemy's
+    // default record, no map scaling: the potency as it stands); an immune
+    // player ignores damage but still takes heals.
+    auto& hp = player->GetComponent<Agents::PlayerAgent>()->PlayerHealth();
+    hp.InitHealth(500, 500);
+    health->OnEnterHitbox(*Damage(34));
+    EXPECT_EQ(hp.CurrentHP(), 466);
+    hp.AddImmunity(1);
+    health->OnEnterHitbox(*Damage(34));
+    HealActionData heal;
+    heal.HealAmount = 4;
+    health->OnEnterHitbox(heal);
+    EXPECT_EQ(hp.CurrentHP(), 470);
     // The player's buffs sit on its root and take the add-buff data of the
     // hitbox's hits.
     auto* buffs = player->GetComponent<Quillmoor::CharacterBuffController>();

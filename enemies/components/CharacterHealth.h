@@ -25,16 +25,7 @@ using Core::Projectiles::DamageActionData;
 using Core::Projectiles::EWeaponDamageType;
 using Core::Projectiles::NetworkDamageActionData;
 
-// The world-space bar above a character.
-class IHealthBar {
-public:
-    virtual ~IHealthBar() = default;
-    virtual void Local_Init() = 0;
-    virtual void Local_Reset() = 0;
-    virtual void Local_SetHealthBar(int32_t current, int32_t max) = 0;
-    virtual void Local_DamagePopup(int32_t value, EAttribute attribute) = 0;
-    virtual void Local_DamageEffect() = 0;
-};
+using Agents::IHealthBar;
 
 enum class EHealthScaling : int32_t { No = 0, Enemy = 1, Boss = 2 };
 

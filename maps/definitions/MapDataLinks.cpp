@@ -85,6 +85,7 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<WaveSO>("WaveSO");
         types.RegisterDataAsset<ResourcePlacer>("ResourcePlacer");
         types.RegisterDataAsset<JigsawPieceContainer>("JigsawPieceContainer");
+        types.RegisterDataAsset<MapResourcePickByCount>("MapResourcePickByCount");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
             types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {

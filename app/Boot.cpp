@@ -77,6 +77,9 @@
 #include "social/friends/FriendListLogic.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
+#include "weapons/telegraph/AimTelegraph.h"
+#include "ui/hud/HudServices.h"
+#include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 
@@ -258,6 +261,34 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
     RegisterHudTemplates(&system);
 }
 
+namespace {
+
+// The mission screen's touches on the local player's aim telegraph.
+class HudTelegraph final : public ISkillTelegraph {
+public:
+    Weapons::AimTelegraph* target = nullptr;
+    void OnTouchStart(ESkillType type) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchStart(type);
+    }
+    void OnTouchMove(ESkillType type, float x, float y, float maxRadius) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchMove(type, {x, y}, maxRadius);
+    }
+    void OnTouchEnd(ESkillType) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchEnd();
+    }
+};
+
+ISkillTelegraph* LocalPlayerTelegraph() {
+    static HudTelegraph adapter;
+    auto* local = Agents::PlayerManager::HasInstance()
+                      ? dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get())
+                      : nullptr;
+    adapter.target = local ? local->GetComponent<Weapons::AimTelegraph>() : nullptr;
+    return adapter.target ? &adapter : nullptr;
+}
+
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
@@ -269,6 +300,8 @@ void InstallBootLinks() {
     Weapons::InstallPlayerWeaponController();
     // Their skill controller beside the weapons (the same words on every peer).
     Weapons::InstallPlayerSkillController();
+    // The HUD's buttons drive the local player's aim telegraph.
+    HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

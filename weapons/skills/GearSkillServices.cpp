@@ -9,6 +9,8 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/services/ProjectileNetworkStateService.h"
@@ -229,6 +231,20 @@ void GearSkillNetworkRuntimeService::Spawned() {
     if (state) state->OnSpawned(_local_gearSkillSO, _local_agent);
 }
 
+Core::Projectiles::ProjectileSpawner* GearSkillNetworkRuntimeService::Local_ReadySpawner() {
+    auto* spawner = _projectileSpawner.Get();
+    if (!spawner) return nullptr;
+    if (!_local_spawnerReady) {
+        if (!_local_agent || !_local_agent->IsSpawned()) return nullptr;
+        _local_spawnerReady = true;
+        GearSkillUtilities::Local_InitializeProjectileSpawnerOnSpawned(_local_agent, *spawner);
+        const Core::Projectiles::ProjectileSO* projectile = _local_gearSkillSO ? _local_gearSkillSO->Projectile() : nullptr;
+        _local_runtimeProjectilePrefab =
+            GearSkillUtilities::Local_ClearAndBuildRuntimeProjectilePrefabs(*spawner, {projectile}).front();
+    }
+    return spawner;
+}
+
 void GearSkillNetworkRuntimeService::FixedUpdateNetwork() {
     if (auto* state = _networkStateService.Get()) state->Network_TryUpdateStackCountOnTick();
     // A cast with no attack delay attacks from its start; the per-tick check
@@ -237,9 +253,12 @@ void GearSkillNetworkRuntimeService::FixedUpdateNetwork() {
         Ticks(_local_gearSkillSO->GetAttackDelay(_local_skillContext, _local_skillRuntimeProperties)) > 0)
         Network_TryAttackOnTick();
     Network_TryEndAttackOnTick();
+    if (auto* spawner = Local_ReadySpawner()) spawner->OnFixedUpdate();
 }
 
-void GearSkillNetworkRuntimeService::Render() {}
+void GearSkillNetworkRuntimeService::Render() {
+    if (auto* spawner = Local_ReadySpawner()) spawner->OnRender();
+}
 
 void GearSkillNetworkRuntimeService::SetState(EState state) {
     m_network_state = state;
@@ -338,7 +357,14 @@ void GearSkillNetworkRuntimeService::Network_TryFireProjectile() {
         Logger::LogError("GearSkillNetworkRuntimeService.Network_TryFireProjectile: DID NOT IMPLEMENT NON-PLAYER AGENT!");
         return;
     }
-    // The runtime's own spawner and template come with the skill shots.
+    AgentWeaponController* weapons = WeaponsOf(AsPlayer(_local_agent));
+    Core::Projectiles::ProjectileSpawner* spawner = Local_ReadySpawner();
+    if (!weapons || !spawner || !_local_runtimeProjectilePrefab) return;
+    const loom::Vector3 position = GearSkillUtilities::GetDefaultFirePosition(*weapons, _local_gearSkillSO->Projectile());
+    const loom::Vector2 direction = GearSkillUtilities::GetDefaultTelegraphOrLookDirection_Normalized(
+        *weapons, *_local_gearSkillSO, _local_skillContext, _local_skillRuntimeProperties, position);
+    spawner->Network_SpawnProjectile(_local_runtimeProjectilePrefab, position, {direction.x, direction.y, 0.0f},
+                                     weapons->GetDefaultSpawnProjectileParameters());
 }
 
 void GearSkillNetworkRuntimeService::Network_OnAgentDead() {
@@ -358,6 +384,9 @@ void RegisterSkillRuntimeTemplate() {
         auto* runtime = root.AddComponent<GearSkillNetworkRuntimeService>();
         auto* state = root.AddComponent<GearSkillNetworkStateService>();
         runtime->_networkStateService = loom::Handle<GearSkillNetworkStateService>(state);
+        auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
+        spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_8>());
+        runtime->_projectileSpawner = loom::Handle<Core::Projectiles::ProjectileSpawner>(spawner);
     });
 }
 

@@ -149,6 +149,10 @@ private:
     void Network_OnSkillEnded();
     void Local_OnStateChanged(EState now);
     int32_t Ticks(float seconds) const;
+    // The spawner is prepared once the agent has spawned (a runtime may be
+    // made inside the agent's own spawn).
+    Core::Projectiles::ProjectileSpawner* Local_ReadySpawner();
+    bool _local_spawnerReady = false;
 
     const GearSkillSO* _local_gearSkillSO = nullptr;
     Agents::Agent* _local_agent = nullptr;

@@ -215,6 +215,20 @@ loom::Vector3 GetDefaultFirePosition(const AgentWeaponController& weapons,
     return {center.x + look.x * offset, center.y + look.y * offset, center.z};
 }
 
+loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(const AgentWeaponController& weapons,
+                                                            const GearSkillSO& skill,
+                                                            const Core::Skills::ISkillCallbacksContext& context,
+                                                            const Core::Skills::ISkillRuntimeProperties& properties,
+                                                            loom::Vector3 firePosition) {
+    const auto& telegraph = skill.GetSkillTelegraphProperties(context, properties);
+    if (!telegraph.HasTelegraph() || telegraph.TelegraphLookAtAimDirection()) return GetDefaultLookDirection_Normalized(weapons);
+    const loom::Vector3 target = weapons.Network_GetTelegraphPosition(telegraph.TelegraphDistance());
+    const loom::Vector3 d{target.x - firePosition.x, target.y - firePosition.y, target.z - firePosition.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length < 0.00001f) return {0.0f, 0.0f};
+    return {d.x / length, d.y / length};
+}
+
 void Network_SimpleBoxRaycast(loom::net::NetworkRunner& runner, loom::net::PlayerRef inputAuthority,
                               loom::Vector3 position, const IBoxRaycastParameters& parameters,
                               const std::function<void(Core::Projectiles::HitboxCallbacks&)>& onHit) {

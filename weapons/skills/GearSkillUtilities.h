@@ -165,6 +165,15 @@ loom::Vector2 GetDefaultLookDirection_Normalized(const AgentWeaponController& we
 loom::Vector3 GetDefaultFirePosition(const AgentWeaponController& weapons,
                                      const Core::Projectiles::ProjectileSO* projectile);
 
+// Toward the telegraph position when the skill's marker does not turn with
+// the aim, else along the look. The position is the state authority's
+// clamped one (within the marker's reach), never the input record's as sent.
+loom::Vector2 GetDefaultTelegraphOrLookDirection_Normalized(const AgentWeaponController& weapons,
+                                                            const GearSkillSO& skill,
+                                                            const Core::Skills::ISkillCallbacksContext& context,
+                                                            const Core::Skills::ISkillRuntimeProperties& properties,
+                                                            loom::Vector3 firePosition);
+
 // Every HitboxCallbacks in the box at `position`: lag-compensated hitboxes
 // first (as `inputAuthority` saw them), then 2D colliders. A target found by
 // both, or by several of its hitboxes, is reported once per finding.

@@ -20,6 +20,9 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/tests/AgentTestKit.h"
 #include "combat/hits/HitReceivers.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/engine/Templates.h"
@@ -57,6 +60,8 @@ Journal journal;
 
 class RecordingSkill final : public SimpleHelperGearSkillSO {
 public:
+    const Core::Projectiles::ProjectileSO* projectile = nullptr;
+    const Core::Projectiles::ProjectileSO* Projectile() const override { return projectile; }
     void Note(const ISkillCallbacksContext& context, const char* hook) const {
         Agents::Agent* agent = context.WeaponBearer();
         NetworkRunner* r = agent ? agent->runner() : nullptr;
@@ -545,6 +550,35 @@ TEST_F(SkillPlayers, TheTelegraphShowsForAReadySkillFollowsTheTouchAndHidesTheFr
     }
     AimTelegraph::isSkillAutoAim = nullptr;
     AimTelegraph::setTelegraphPosition = nullptr;
+}
+
+TEST_F(SkillPlayers, ASkillShotLeavesOnTheAttackTickOnBothPeersTowardTheTelegraphWithinItsReach) {
+    const NetworkId id = SpawnClientPlayer();
+    Core::Projectiles::ProjectileSO shot;
+    shot._simpleKinematicBoxProjectileFields->DefaultSpeed = 5.0f;
+    RecordingSkill& aimed = Define(2001, 2.0f, 0.25f, 0.5f);
+    aimed.projectile = &shot;
+    aimed._telegraphProperties._hasTelegraph = true;
+    aimed._telegraphProperties._telegraphDistance = 3.0f;
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    devices->RunFrames(20);
+    // The client sends a telegraph far to the right of the cat at (2, 1).
+    controls.TelegraphPosition = {60.0f, 1.0f};
+    devices->RunFrames(10);
+    TapAugment();
+    devices->RunFrames(60);
+    ASSERT_EQ(Ticks(0, "attack").size(), 1u);
+    const int32_t attack = *Ticks(0, "attack").begin();
+    for (size_t peer : {0u, 1u}) {
+        auto* runtime = Runtime(peer, id, ESkillType::AugmentSkill);
+        ASSERT_NE(runtime, nullptr);
+        auto in = devices->Enter(peer);
+        auto* spawner = runtime->gameObject()->GetComponent<Core::Projectiles::ProjectileSpawner>();
+        ASSERT_EQ(spawner->NetworkProjectileCount(), 1) << "peer " << peer;
+        const auto record = spawner->Store()->ReadRecord(0);
+        EXPECT_EQ(record.FireTick, attack) << "peer " << peer;
+        EXPECT_GT(loom::Vector3(record.FireDirection).x, 0.99f) << "toward the telegraph, peer " << peer;
+    }
 }
 
 }  // namespace

@@ -581,5 +581,40 @@ TEST_F(SkillPlayers, ASkillShotLeavesOnTheAttackTickOnBothPeersTowardTheTelegrap
     }
 }
 
+TEST_F(SkillPlayers, OnlyTheInputAuthoritysHudHearsOfTheSlotsAndTheirCooldowns) {
+    const NetworkId id = SpawnClientPlayer();
+    RecordingSkill& aimed = Define(2001, 2.0f, 0.0f, 0.1f);
+    aimed._aimMode = ESkillAimMode::Aimable;
+    std::vector<std::vector<ESkillAimMode>> aimModes(2);
+    std::vector<std::vector<float>> cooldowns(2);
+    std::vector<SubscriptionToken> tokens;
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::UpdateSkillAimModeEvent>(
+            [&aimModes, peer](const MessageHubEvents::UpdateSkillAimModeEvent& e) {
+                if (e.SkillIndex == ESkillType::AugmentSkill) aimModes[peer].push_back(e.SkillAimMode);
+            }));
+        tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::StartSkillCooldownUIEvent>(
+            [&cooldowns, peer](const MessageHubEvents::StartSkillCooldownUIEvent& e) {
+                if (e.SkillType == ESkillType::AugmentSkill) cooldowns[peer].push_back(e.CooldownDuration);
+            }));
+    }
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    devices->RunFrames(20);
+    TapAugment();
+    devices->RunFrames(20);
+    EXPECT_TRUE(aimModes[0].empty()) << "the host is not this cat's player";
+    EXPECT_TRUE(cooldowns[0].empty());
+    ASSERT_FALSE(aimModes[1].empty());
+    EXPECT_EQ(aimModes[1].back(), ESkillAimMode::Aimable);
+    ASSERT_FALSE(cooldowns[1].empty());
+    EXPECT_NEAR(cooldowns[1].back(), 2.0f, 0.05f) << "the cast's cooldown as it starts";
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer * 2]);
+        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer * 2 + 1]);
+    }
+}
+
 }  // namespace
 }  // namespace Quillmoor::Weapons

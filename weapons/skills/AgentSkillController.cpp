@@ -390,6 +390,13 @@ void InstallPlayerSkillController() {
         telegraph->_skillController = loom::Handle<AgentSkillController>(skills);
         if (auto* weapons = root.GetComponent<AgentWeaponController>()) {
             telegraph->_weaponController = loom::Handle<AgentWeaponController>(weapons);
+            const loom::Handle<AimTelegraph> marker(telegraph);
+            weapons->Local_OnEnterWindupStateEvent.Connect([marker] {
+                if (marker) marker->Local_OnEnterWindupState();
+            });
+            weapons->Local_OnExitWindupStateEvent.Connect([marker] {
+                if (marker) marker->Local_OnExitWindupState();
+            });
             weapons->_skillController = skills;
             weapons->_skillInput = skills;
             const loom::Handle<AgentSkillController> held(skills);

@@ -616,5 +616,26 @@ TEST_F(SkillPlayers, OnlyTheInputAuthoritysHudHearsOfTheSlotsAndTheirCooldowns) 
     }
 }
 
+TEST_F(SkillPlayers, TheCastersDeathCancelsTheCastWhichStillEndsOnItsEndTick) {
+    const NetworkId id = SpawnClientPlayer();
+    Define(2001, 1.0f, 1.5f, 2.0f);
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    devices->RunFrames(20);
+    TapAugment();
+    devices->RunFrames(20);
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(On<AgentSkillController>(0, id)->Network_IsAnySkillActive());
+        auto* player = On<Agents::PlayerAgent>(0, id);
+        player->PlayerHealth().Network_SetCurrentHP(0);
+        player->SaveNetworkState();
+    }
+    devices->RunFrames(150);
+    ASSERT_EQ(Ticks(0, "start").size(), 1u);
+    const int32_t start = *Ticks(0, "start").begin();
+    EXPECT_EQ(Ticks(0, "cancelled").size(), 1u) << "the definition heard of the death";
+    EXPECT_EQ(Ticks(0, "end"), std::set<int32_t>{start + 120}) << "the timeline ran on";
+}
+
 }  // namespace
 }  // namespace Quillmoor::Weapons

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -78,6 +79,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "missions/SetupSteps.h"
 #include "ui/hud/HudServices.h"
 #include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
@@ -278,6 +280,33 @@ public:
     }
 };
 
+// The gear skills a round loads before it starts: the data manager's, each
+// behind one adapter kept for the process (a step may still await it).
+class GearSkillCatalogue final : public Missions::IGearSkillCatalogue {
+public:
+    std::vector<Missions::IGearSkillAssets*> GetAllGearSkillSOs() override {
+        std::vector<Missions::IGearSkillAssets*> list;
+        for (const Weapons::GearSkillSO* full : Weapons::GearSkillSO::All()) {
+            if (!full) {
+                list.push_back(nullptr);
+                continue;
+            }
+            auto& adapter = _adapters[full];
+            if (!adapter) adapter = std::make_unique<Assets>(full);
+            list.push_back(adapter.get());
+        }
+        return list;
+    }
+
+private:
+    struct Assets final : Missions::IGearSkillAssets {
+        explicit Assets(const Weapons::GearSkillSO* s) : skill(s) {}
+        loom::Task<void> Local_LoadAddressableAssetsAsync() override { return skill->Local_LoadAddressableAssetsAsync(); }
+        const Weapons::GearSkillSO* skill;
+    };
+    std::map<const Weapons::GearSkillSO*, std::unique_ptr<Assets>> _adapters;
+};
+
 ISkillTelegraph* LocalPlayerTelegraph() {
     static HudTelegraph adapter;
     auto* local = Agents::PlayerManager::HasInstance()
@@ -302,6 +331,8 @@ void InstallBootLinks() {
     Weapons::InstallPlayerSkillController();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
+    static GearSkillCatalogue gearSkills;
+    Missions::IGearSkillCatalogue::Current = &gearSkills;
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

@@ -55,6 +55,13 @@ const GearSkillSO* GearSkillSO::Find(uint16_t skillID) {
     return data ? From(data->GetGearSkillSO(skillID)) : nullptr;
 }
 
+std::vector<const GearSkillSO*> GearSkillSO::All() {
+    std::vector<const GearSkillSO*> all;
+    if (AgentDataManager* data = AgentDataManager::Instance())
+        for (Quillmoor::GearSkillSO* skill : data->GetAllGearSkillSOs()) all.push_back(From(skill));
+    return all;
+}
+
 bool GearSkillSO::HasProjectile() const { return Projectile() != nullptr; }
 
 const Core::Projectiles::ProjectileSO* GearSkillSO::Projectile() const { return _projectile.Get(); }

@@ -165,6 +165,9 @@ public:
     // fallbacks) unless a test or tool installs `lookup`. Id 0 gives none.
     static const GearSkillSO* Find(uint16_t skillID);
     static inline std::function<const GearSkillSO*(uint16_t)> lookup;
+    // Every definition the content bundles loaded, in AgentDataManager's
+    // order; an entry not built by this layer (or empty) stays null.
+    static std::vector<const GearSkillSO*> All();
 
     // Configuration.
     std::string _localizedName;

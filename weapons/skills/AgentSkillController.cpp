@@ -378,6 +378,7 @@ void InstallPlayerSkillController() {
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {
         if (previous) previous(root, agent);
+        if (root.GetComponent<AgentSkillController>()) return;  // installed twice: one controller
         auto* skills = root.AddComponent<AgentSkillController>();
         skills->_agent = loom::Handle<Agents::Agent>(&agent);
         skills->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());

@@ -1,5 +1,7 @@
 #include "core/data/Definitions.h"
 
+#include "core/data/DisplayMirelSpriteData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -283,6 +285,7 @@ void RegisterDataAssetTypes() {
     static const bool registered = [] {
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<CatCharacterSO>("CatCharacterSO");
+        types.RegisterDataAsset<DisplayMirelSpriteData>("DisplayMirelSpriteData");
         // Weapon and gear-skill documents also carry the weapons layer's
         // fields (their names start with "_"); the weapons layer registers
         // the full readers over these. Without them only the identity part

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -82,6 +83,11 @@
 #include "social/chat/ChatManager.h"
 #include "social/friends/FriendListLogic.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/skills/AgentSkillController.h"
+#include "weapons/telegraph/AimTelegraph.h"
+#include "missions/SetupSteps.h"
+#include "ui/hud/HudServices.h"
+#include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/stats/RuntimeLevelService.h"
@@ -315,6 +321,61 @@ void InstallPlayerControls(loom::input::InputSystem& system) {
     RegisterHudTemplates(&system);
 }
 
+namespace {
+
+// The mission screen's touches on the local player's aim telegraph.
+class HudTelegraph final : public ISkillTelegraph {
+public:
+    Weapons::AimTelegraph* target = nullptr;
+    void OnTouchStart(ESkillType type) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchStart(type);
+    }
+    void OnTouchMove(ESkillType type, float x, float y, float maxRadius) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchMove(type, {x, y}, maxRadius);
+    }
+    void OnTouchEnd(ESkillType) override {
+        if (target) target->Local_UpdateTelegraph_OnTouchEnd();
+    }
+};
+
+// The gear skills a round loads before it starts: the data manager's, each
+// behind one adapter kept for the process (a step may still await it).
+class GearSkillCatalogue final : public Missions::IGearSkillCatalogue {
+public:
+    std::vector<Missions::IGearSkillAssets*> GetAllGearSkillSOs() override {
+        std::vector<Missions::IGearSkillAssets*> list;
+        for (const Weapons::GearSkillSO* full : Weapons::GearSkillSO::All()) {
+            if (!full) {
+                list.push_back(nullptr);
+                continue;
+            }
+            auto& adapter = _adapters[full];
+            if (!adapter) adapter = std::make_unique<Assets>(full);
+            list.push_back(adapter.get());
+        }
+        return list;
+    }
+
+private:
+    struct Assets final : Missions::IGearSkillAssets {
+        explicit Assets(const Weapons::GearSkillSO* s) : skill(s) {}
+        loom::Task<void> Local_LoadAddressableAssetsAsync() override { return skill->Local_LoadAddressableAssetsAsync(); }
+        const Weapons::GearSkillSO* skill;
+    };
+    std::map<const Weapons::GearSkillSO*, std::unique_ptr<Assets>> _adapters;
+};
+
+ISkillTelegraph* LocalPlayerTelegraph() {
+    static HudTelegraph adapter;
+    auto* local = Agents::PlayerManager::HasInstance()
+                      ? dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get())
+                      : nullptr;
+    adapter.target = local ? local->GetComponent<Weapons::AimTelegraph>() : nullptr;
+    return adapter.target ? &adapter : nullptr;
+}
+
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
@@ -338,6 +399,12 @@ void InstallBootLinks() {
     Core::Projectiles::InstallTestCharacterHitReceivers();
     // The players' weapon controller and services.
     Weapons::InstallPlayerWeaponController();
+    // Their skill controller beside the weapons (the same words on every peer).
+    Weapons::InstallPlayerSkillController();
+    // The HUD's buttons drive the local player's aim telegraph.
+    HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
+    static GearSkillCatalogue gearSkills;
+    Missions::IGearSkillCatalogue::Current = &gearSkills;
     // The collection gun's hits on collectables.
     Core::Projectiles::CollectHits::Install();
     using Analytics::AnalyticsManager;

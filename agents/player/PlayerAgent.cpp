@@ -734,6 +734,7 @@ void PlayerAgent::Local_RenderDamage() {
 
 void PlayerAgent::Network_OnAgentDead() {
     if (DEBUG_CANNOT_DIE) return;
+    if (_skillController) _skillController->Network_OnAgentDead();
     if (AgentFSM* fsm = GetAgentFSM()) fsm->Network_TriggerEvent(EAgentFSMEvent::Killed);
     if (!HasStateAuthority() || !runner() || !runner()->isForward()) return;
     Logger::Log("Publishing PlayerDyingServerEvent... player: " + inputAuthority().ToString());

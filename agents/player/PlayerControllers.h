@@ -47,6 +47,8 @@ public:
     virtual void Network_ResetAllSkillCooldownAndStack() = 0;
     // Rebuilds the player's skill widgets.
     virtual void Local_ForceInitializePlayerUI() = 0;
+    // The agent died (in the simulation): running casts are cancelled.
+    virtual void Network_OnAgentDead() {}
 };
 
 class IAgentGearController {

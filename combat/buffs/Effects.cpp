@@ -1,4 +1,5 @@
 #include "combat/buffs/Effects.h"
+#include "combat/buffs/StatusEffects.h"
 
 #include <cmath>
 #include <cstdio>
@@ -336,6 +337,7 @@ void RegisterBuffAssetTypes() {
         types.RegisterDataAsset<FeedSableBeanEffect>("FeedSableBeanEffect");
         types.RegisterDataAsset<ReviveEffect>("ReviveEffect");
         types.RegisterDataAsset<BuildEffect>("BuildEffect");
+        RegisterStatusEffectTypes();
         types.RegisterDataAsset<BuffDataList>("BuffDataList");
         using namespace Agents;
         loom::RegisterEnumNames<EBooleanCharacterState>({{"Invincible", EBooleanCharacterState::Invincible},

@@ -259,30 +259,40 @@ float ItemDataSO::CalculatePickableItemMovementSlowFactor(int32_t stackSize) con
     return std::max(_pickableItemMovementMinimumSlowFactor, factor);
 }
 
+namespace {
+
+template <class T>
+void RegisterIdentityReader(const char* typeName) {
+    auto& types = loom::content::AssetTypes::Instance();
+    types.RegisterCast<T>();
+    types.Register(typeName, [typeName](std::string_view key, std::string_view text) {
+        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+        if (document.is_object()) {
+            for (auto it = document.begin(); it != document.end();) {
+                it = it.key().starts_with("_") ? document.erase(it) : std::next(it);
+            }
+        }
+        const std::string identity = document.is_discarded() ? std::string(text) : document.dump();
+        auto asset = std::make_unique<T>();
+        loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName, asset.get(), key, identity);
+        return std::unique_ptr<loom::content::Asset>(std::move(asset));
+    });
+}
+
+}  // namespace
+
 void RegisterDataAssetTypes() {
     static const bool registered = [] {
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<CatCharacterSO>("CatCharacterSO");
         types.RegisterDataAsset<DisplayMirelSpriteData>("DisplayMirelSpriteData");
-        types.RegisterDataAsset<GearSkillSO>("GearSkillSO");
-        types.RegisterDataAsset<BaseWeaponSO>("BaseWeaponSO");
-        // A weapon document also carries the weapons layer's fields (their
-        // names start with "_"); the weapons layer registers the full reader
-        // over this one. Without it only the identity part is read, so the
-        // layers below weapons still load the shipped definitions.
-        types.Register("BaseWeaponSO", [](std::string_view key, std::string_view text) {
-            nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-            if (document.is_object()) {
-                for (auto it = document.begin(); it != document.end();) {
-                    it = it.key().starts_with("_") ? document.erase(it) : std::next(it);
-                }
-            }
-            const std::string identity = document.is_discarded() ? std::string(text) : document.dump();
-            auto asset = std::make_unique<BaseWeaponSO>();
-            loom::content::detail::ReadDataAsset(loom::FieldsOf<BaseWeaponSO>(), "BaseWeaponSO", asset.get(), key,
-                                                 identity);
-            return std::unique_ptr<loom::content::Asset>(std::move(asset));
-        });
+        // Weapon and gear-skill documents also carry the weapons layer's
+        // fields (their names start with "_"); the weapons layer registers
+        // the full readers over these. Without them only the identity part
+        // is read, so the layers below weapons still load the shipped
+        // definitions.
+        RegisterIdentityReader<GearSkillSO>("GearSkillSO");
+        RegisterIdentityReader<BaseWeaponSO>("BaseWeaponSO");
         types.RegisterDataAsset<BuffData>("BuffData");
         types.RegisterDataAsset<NPCProfile>("NPCProfile");
         types.RegisterDataAsset<OriginSO>("OriginSO");

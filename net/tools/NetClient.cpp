@@ -53,6 +53,7 @@
 #include "net/NetworkTemplates.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/skills/AgentSkillController.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     Quillmoor::Core::Projectiles::InstallTestCharacterHitReceivers();
     Quillmoor::Weapons::RegisterWeaponDefinitionTypes();
     Quillmoor::Weapons::InstallPlayerWeaponController();
+    Quillmoor::Weapons::InstallPlayerSkillController();
     Quillmoor::Agents::RegisterAgentTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;

@@ -1,0 +1,158 @@
+#include "combat/projectiles/UniqueFiringObject.h"
+
+#include <cmath>
+
+#include "agents/Agent.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "core/services/Logger.h"
+#include "core/util/DirectionHelper.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor {
+
+void UniqueFiringObjectDataSO::Reflect(loom::Fields<UniqueFiringObjectDataSO>& f) {
+    using D = UniqueFiringObjectDataSO;
+    f.Inherit<loom::content::DataAsset>()
+        .Add("_ufoDataID", &D::_ufoDataID)
+        .Add("_initialMoveDirection", &D::_initialMoveDirection)
+        .Add("_speed", &D::_speed)
+        .Add("_projectileSO", &D::_projectileSO)
+        .Add("_fireInterval", &D::_fireInterval)
+        .Add("_radius", &D::_radius)
+        .Add("_randomInitialAimAngle", &D::_randomInitialAimAngle)
+        .Add("_initialAimAngle", &D::_initialAimAngle)
+        .Add("_angleToIncreasePerInterval", &D::_angleToIncreasePerInterval)
+        .Add("_turretCount", &D::_turretCount)
+        .Add("_equalSpacingBetweenTurrets", &D::_equalSpacingBetweenTurrets)
+        .Add("_angleBetweenTurrets", &D::_angleBetweenTurrets)
+        .Add("_turretSelectionAngle", &D::_turretSelectionAngle)
+        .Add("_turretSelectionDensity", &D::_turretSelectionDensity)
+        .Add("_lifetimeDuration", &D::_lifetimeDuration)
+        .Add("_despawnDelay", &D::_despawnDelay);
+}
+
+float UniqueFiringObjectDataSO::InitialAimAngle() const {
+    return _randomInitialAimAngle ? loom::Random::Range(0.0f, 360.0f) : _initialAimAngle;
+}
+
+std::vector<std::pair<loom::Vector3, loom::Vector3>> UniqueFiringObjectDataSO::VolleyShots(loom::Vector3 c,
+                                                                                         float base) const {
+    std::vector<std::pair<loom::Vector3, loom::Vector3>> shots;
+    const float spacing = _equalSpacingBetweenTurrets ? (_turretCount < 1 ? 0.0f : 360.0f / static_cast<float>(_turretCount))
+                                                      : _angleBetweenTurrets;
+    const auto m = static_cast<int32_t>(std::ceil(_turretSelectionAngle * _turretSelectionDensity));
+    if (m < 1) return shots;
+    const float step = _turretSelectionAngle / static_cast<float>(m);
+    for (int32_t i = 0; i < _turretCount; ++i) {
+        const float a = std::fmod(base + spacing * static_cast<float>(i), 360.0f);
+        for (int32_t j = 0; j < m; ++j) {
+            const float b = std::fmod(a + step * static_cast<float>(j), 360.0f);
+            const loom::Vector3 p = IsometricCircularMotion::CalculateIsometricCirclePosition(c, _radius, b / 360.0f);
+            loom::Vector3 d{p.x - c.x, p.y - c.y, p.z - c.z};
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            d = length <= 1e-5f ? loom::Vector3{0.0f, 0.0f, 0.0f} : loom::Vector3{d.x / length, d.y / length, d.z / length};
+            shots.emplace_back(p, d);
+        }
+    }
+    return shots;
+}
+
+UniqueFiringObject::UniqueFiringObject() = default;
+
+void UniqueFiringObject::OnBeforeSpawned(Agents::Agent* agent, uint16_t ufoDataID) {
+    _network_agent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
+    _network_ufoDataID = ufoDataID;
+}
+
+int32_t UniqueFiringObject::Ticks(float seconds) const {
+    const int32_t rate = runner() ? runner()->tickRate() : 60;
+    return static_cast<int32_t>(std::ceil(seconds * static_cast<float>(rate))) + 1;
+}
+
+void UniqueFiringObject::Spawned() {
+    const uint16_t id = _network_ufoDataID;
+    const UniqueFiringObjectDataSO* found = nullptr;
+    for (const auto* data : _allDataSO)
+        if (data && data->UFODataID() == id) {
+            found = data;
+            break;
+        }
+    if (found) {
+        _dataSO = found;
+        if (gameObject()) gameObject()->SetName(found->assetName + "_UFOInstance_(Clone)");
+    } else {
+        Logger::LogError(loom::Format("UniqueFiringObject: Cannot find UFODataSO with id {0}! Using fallback...", id));
+    }
+    Agents::Agent* owner = nullptr;
+    if (runner()) runner()->TryFindBehaviour(_network_agent.Get(), owner);
+    if (auto* spawner = _projectileSpawner.Get()) {
+        using Services = Core::Projectiles::UniqueFiringObjectServices;
+        if (Services::prepareSpawner) Services::prepareSpawner(owner, *spawner);
+        if (Services::buildTemplates && _dataSO)
+            _local_runtimeProjectilePrefabs = Services::buildTemplates(*spawner, {_dataSO->_projectileSO.Get()});
+    }
+    if (!HasStateAuthority()) return;
+    _network_isActive = true;
+    if (_dataSO) _network_moveDirection = _dataSO->_initialMoveDirection;
+    const int32_t t = runner()->tick();
+    _server_nextBaseFireAngle = _dataSO ? _dataSO->InitialAimAngle() : 0.0f;
+    _server_earlyDespawnTick = t + Ticks(_dataSO ? _dataSO->_lifetimeDuration : 0.0f);
+    _server_despawnTick = _server_earlyDespawnTick + Ticks(_dataSO ? _dataSO->_despawnDelay : 0.0f);
+    Server_FireVolley();
+}
+
+void UniqueFiringObject::Server_FireVolley() {
+    if (!_network_isActive || !_dataSO || !runner()) return;
+    const int32_t t = runner()->tick();
+    _server_volleyTicks.push_back(t);
+    auto* spawner = _projectileSpawner.Get();
+    Core::Projectiles::ProjectileBase* fired =
+        _local_runtimeProjectilePrefabs.empty() ? nullptr : _local_runtimeProjectilePrefabs.front();
+    if (spawner && fired)
+        for (const auto& [position, direction] : _dataSO->VolleyShots(transform()->position(), _server_nextBaseFireAngle))
+            spawner->Network_SpawnProjectile(fired, position, direction);
+    _server_nextFireTick = t + Ticks(_dataSO->_fireInterval);
+    _server_nextBaseFireAngle = std::fmod(_server_nextBaseFireAngle + _dataSO->_angleToIncreasePerInterval, 360.0f);
+}
+
+void UniqueFiringObject::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* r = runner();
+    if (!r) return;
+    if (_dataSO) {
+        const loom::Vector2 direction = _network_moveDirection;
+        loom::Vector3 p = transform()->position();
+        const float step = _dataSO->_speed * r->deltaTime();
+        transform()->SetPosition({p.x + step * direction.x, p.y + step * direction.y, p.z});
+    }
+    if (auto* spawner = _projectileSpawner.Get()) spawner->OnFixedUpdate();
+    if (!HasStateAuthority() || !r->isForward()) return;
+    const int32_t t = r->tick();
+    auto stored = [](int32_t tick) { return tick < 0 ? 0 : tick; };
+    if (t == stored(_server_nextFireTick)) Server_FireVolley();
+    if (t == stored(_server_earlyDespawnTick)) _network_isActive = false;
+    if (t == stored(_server_despawnTick)) r->Despawn(object());
+}
+
+void UniqueFiringObject::Render() {
+    if (auto* spawner = _projectileSpawner.Get()) spawner->OnRender();
+}
+
+void UniqueFiringObject::Despawned(loom::net::NetworkRunner& runner, bool) {
+    if (runner.isServer()) Server_OnDespawnedEvent();
+}
+
+void RegisterUniqueFiringObjectTypes() {
+    static const bool registered = [] {
+        loom::content::AssetTypes::Instance().RegisterDataAsset<UniqueFiringObjectDataSO>("UniqueFiringObjectDataSO");
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace Quillmoor

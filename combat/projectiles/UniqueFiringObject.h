@@ -1,0 +1,124 @@
+#pragma once
+// A small networked flying object that drifts in a straight line, fires
+// volleys of projectiles through a spawner of its own at fixed intervals in
+// the name of an owner agent, falls silent after its lifetime and despawns a
+// little later. A boss attack spawns it and picks its configuration by id.
+//
+// Tick arithmetic: a duration of s seconds is ceil(s × R) + 1 ticks here.
+// Every simulating peer moves it and steps its projectiles; only the state
+// authority fires, falls silent and despawns it, in forward ticks.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/content/AssetTypes.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Signal.h"
+#include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Networked.h"
+
+namespace Quillmoor::Agents {
+class Agent;
+}
+
+namespace Quillmoor::Core::Projectiles {
+class ProjectileBase;
+class ProjectileSO;
+class ProjectileSpawner;
+
+// What the weapons layer provides (it owns the spawner preparation and the
+// template builder): both unset do nothing.
+struct UniqueFiringObjectServices {
+    static inline std::function<void(Agents::Agent*, ProjectileSpawner&)> prepareSpawner;
+    static inline std::function<std::vector<ProjectileBase*>(ProjectileSpawner&, const std::vector<const ProjectileSO*>&)>
+        buildTemplates;
+};
+}  // namespace Quillmoor::Core::Projectiles
+
+namespace Quillmoor {
+
+class UniqueFiringObjectDataSO : public loom::content::DataAsset {
+public:
+    uint16_t _ufoDataID = 0;
+    loom::Vector2 _initialMoveDirection{0.0f, 1.0f};
+    float _speed = 0.0f;
+    loom::AssetRef<Core::Projectiles::ProjectileSO> _projectileSO;
+    float _fireInterval = 0.0f;
+    float _radius = 0.0f;
+    bool _randomInitialAimAngle = false;
+    float _initialAimAngle = 0.0f;
+    float _angleToIncreasePerInterval = 0.0f;
+    int32_t _turretCount = 0;
+    bool _equalSpacingBetweenTurrets = true;
+    float _angleBetweenTurrets = 15.0f;
+    float _turretSelectionAngle = 1.0f;
+    float _turretSelectionDensity = 1.0f;
+    float _lifetimeDuration = 10.0f;
+    float _despawnDelay = 5.0f;
+
+    static void Reflect(loom::Fields<UniqueFiringObjectDataSO>& f);
+    uint16_t UFODataID() const { return _ufoDataID; }
+    // A random angle in [0, 360) when asked for one.
+    float InitialAimAngle() const;
+
+    // One volley around `center` from base angle `base` (degrees): each
+    // shot's start on the isometric circle and its unit direction outward.
+    std::vector<std::pair<loom::Vector3, loom::Vector3>> VolleyShots(loom::Vector3 center, float base) const;
+};
+
+class UniqueFiringObject final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(UniqueFiringObject)
+    UniqueFiringObject();
+
+    // Configuration.
+    const UniqueFiringObjectDataSO* _dataSO = nullptr;  // the fallback
+    loom::Handle<Core::Projectiles::ProjectileSpawner> _projectileSpawner;
+    std::vector<const UniqueFiringObjectDataSO*> _allDataSO;
+    const std::vector<const UniqueFiringObjectDataSO*>& Database() const { return _allDataSO; }
+
+    loom::Signal<> Server_OnDespawnedEvent;
+
+    // The spawner's before-spawn callback, on the state authority.
+    void OnBeforeSpawned(Agents::Agent* agent, uint16_t ufoDataID);
+
+    bool Network_IsActive() const { return _network_isActive; }
+    loom::Vector2 MoveDirection() const { return _network_moveDirection; }
+    const UniqueFiringObjectDataSO* Data() const { return _dataSO; }
+    // State authority: the ticks fired on so far, and the ticks ahead.
+    const std::vector<int32_t>& Server_VolleyTicks() const { return _server_volleyTicks; }
+    int32_t Server_EarlyDespawnTick() const { return _server_earlyDespawnTick; }
+    int32_t Server_DespawnTick() const { return _server_despawnTick; }
+
+protected:
+    void Spawned() override;
+    void FixedUpdateNetwork() override;
+    void Render() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    int32_t Ticks(float seconds) const;
+    void Server_FireVolley();
+
+    loom::net::Networked<loom::net::NetworkBehaviourRef<Agents::Agent>> _network_agent{this, "_network_agent"};
+    loom::net::Networked<uint16_t> _network_ufoDataID{this, "_network_ufoDataID"};
+    loom::net::Networked<bool> _network_isActive{this, "_network_isActive"};
+    loom::net::Networked<loom::Vector2> _network_moveDirection{this, "_network_moveDirection"};
+
+    int32_t _server_nextFireTick = 0;
+    float _server_nextBaseFireAngle = 0.0f;
+    int32_t _server_earlyDespawnTick = 0;
+    int32_t _server_despawnTick = 0;
+    std::vector<int32_t> _server_volleyTicks;
+    std::vector<Core::Projectiles::ProjectileBase*> _local_runtimeProjectilePrefabs;
+};
+
+void RegisterUniqueFiringObjectTypes();
+
+}  // namespace Quillmoor

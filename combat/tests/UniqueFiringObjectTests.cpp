@@ -1,0 +1,137 @@
+// The unique firing object: the volley geometry of its turrets and fans,
+// and a host and a client on which it fires on its interval, falls silent
+// after its lifetime and is gone after its despawn delay.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "combat/projectiles/UniqueFiringObject.h"
+#include "core/services/Logger.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/tests/NetTestKit.h"
+
+namespace Quillmoor {
+namespace {
+
+using loom::net::GameMode;
+using loom::net::testing::Peer;
+
+float AngleOf(loom::Vector3 d) {
+    float a = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
+    return a < 0.0f ? a + 360.0f : a;
+}
+
+// The direction of a shot at angle `a` on the isometric circle (half as tall as wide).
+float IsoAngle(float degrees) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    return AngleOf({std::cos(r), std::sin(r) * 0.5f, 0.0f});
+}
+
+TEST(UniqueFiringObjectVolleys, TurretsAndFansSpreadAsConfigured) {
+    struct Case {
+        const char* name;
+        int32_t turrets;
+        bool equal;
+        float between, fanAngle, density, base;
+        std::vector<float> angles;  // of the directions, in order
+    } cases[] = {
+        {"three equal turrets", 3, true, 15, 1, 1, 0, {0, 120, 240}},
+        {"turned by the next base", 3, true, 15, 1, 1, 10, {10, 130, 250}},
+        {"two turrets 15 apart", 2, false, 15, 1, 1, 90, {90, 105}},
+        {"no turret", 0, true, 15, 1, 1, 0, {}},
+        {"an empty fan", 3, true, 15, 0, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        UniqueFiringObjectDataSO data;
+        data._radius = 2.0f;
+        data._turretCount = c.turrets;
+        data._equalSpacingBetweenTurrets = c.equal;
+        data._angleBetweenTurrets = c.between;
+        data._turretSelectionAngle = c.fanAngle;
+        data._turretSelectionDensity = c.density;
+        const auto shots = data.VolleyShots({0, 0, 0}, c.base);
+        ASSERT_EQ(shots.size(), c.angles.size()) << c.name;
+        for (size_t i = 0; i < shots.size(); ++i) EXPECT_NEAR(AngleOf(shots[i].second), IsoAngle(c.angles[i]), 0.01f) << c.name;
+    }
+    // A fan of 30 degrees at density 0.5: 15 projectiles 2 degrees apart.
+    UniqueFiringObjectDataSO fan;
+    fan._radius = 2.0f;
+    fan._turretCount = 1;
+    fan._turretSelectionAngle = 30.0f;
+    fan._turretSelectionDensity = 0.5f;
+    const auto shots = fan.VolleyShots({0, 0, 0}, 0.0f);
+    ASSERT_EQ(shots.size(), 15u);
+    EXPECT_NEAR(AngleOf(shots[1].second), IsoAngle(2.0f), 0.01f);
+    EXPECT_NEAR(AngleOf(shots[14].second), IsoAngle(28.0f), 0.01f);
+    // On radius 2: 90 degrees starts at (c.x, c.y + 1) flying along +y, 0 at (c.x + 2, c.y).
+    UniqueFiringObjectDataSO up;
+    up._radius = 2.0f;
+    up._turretCount = 1;
+    const auto north = up.VolleyShots({1, 1, 0}, 90.0f);
+    EXPECT_NEAR(north[0].first.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(north[0].first.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(north[0].second.y, 1.0f, 1e-4f);
+    const auto east = up.VolleyShots({1, 1, 0}, 0.0f);
+    EXPECT_NEAR(east[0].first.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(east[0].second.x, 1.0f, 1e-4f);
+}
+
+struct FiringObjectOnTwoPeers : loom::net::testing::NetFixture {
+    FiringObjectOnTwoPeers() {
+        loom::GameObject::Create("Logger")->AddComponent<Logger>();
+        data._ufoDataID = 7;
+        data._fireInterval = 1.0f;
+        data._turretCount = 3;
+        data._speed = 1.0f;
+        Template("Turret", [this](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<UniqueFiringObject>()->_allDataSO = {&data};
+        });
+    }
+    UniqueFiringObjectDataSO data;
+};
+
+TEST_F(FiringObjectOnTwoPeers, ItFiresOnItsIntervalFallsSilentAfterItsLifetimeAndIsGoneAfterItsDelay) {
+    net.SetConditions({0.05, 0.01, 0.0});
+    Peer& host = MakePeer("Host");
+    Peer& client = MakePeer("Client");
+    auto args = Args(host, GameMode::Host);
+    args.tickRate = 60;
+    ASSERT_TRUE(Start(host, args).ok);
+    auto clientArgs = Args(client, GameMode::Client);
+    clientArgs.tickRate = 60;
+    ASSERT_TRUE(Start(client, clientArgs).ok);
+    Frames(20);
+    loom::net::NetworkObject* object = host.runner->Spawn("Turret", {}, loom::Quaternion::identity(), {},
+                                                           [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                                               o.GetComponent<UniqueFiringObject>()->OnBeforeSpawned(nullptr, 7);
+                                                           });
+    const loom::net::NetworkId id = object->id();
+    auto* turret = object->GetComponent<UniqueFiringObject>();
+    const int32_t t = host.runner->tick();
+    EXPECT_EQ(turret->Server_EarlyDespawnTick(), t + 601);
+    EXPECT_EQ(turret->Server_DespawnTick(), t + 902);
+    bool silentOnClient = false, goneOnClient = false;
+    for (int i = 0; i < 2000 && host.runner->tick() < t + 620; ++i) Frames(1);
+    const std::vector<int32_t> volleys = turret->Server_VolleyTicks();
+    ASSERT_EQ(volleys.size(), 10u) << "t, t + 61, ... t + 549 before falling silent";
+    for (size_t i = 0; i < volleys.size(); ++i) EXPECT_EQ(volleys[i], t + 61 * static_cast<int32_t>(i));
+    EXPECT_FALSE(turret->Network_IsActive());
+    Frames(20);
+    if (auto* o = client.runner->FindObject(id)) silentOnClient = !o->GetComponent<UniqueFiringObject>()->Network_IsActive();
+    EXPECT_TRUE(silentOnClient);
+    for (int i = 0; i < 2000 && host.runner->tick() < t + 901; ++i) Frames(1);
+    EXPECT_NE(host.runner->FindObject(id), nullptr) << "still there on the tick before";
+    for (int i = 0; i < 60; ++i) Frames(1);
+    EXPECT_EQ(host.runner->FindObject(id), nullptr);
+    goneOnClient = client.runner->FindObject(id) == nullptr;
+    EXPECT_TRUE(goneOnClient);
+}
+
+}  // namespace
+}  // namespace Quillmoor

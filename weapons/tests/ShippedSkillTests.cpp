@@ -1,0 +1,69 @@
+// The shipped gear skills load as full skill definitions with their timings,
+// charges and markers, and take their names and descriptions from the
+// "SkillLocalization" table.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "combat/tests/ShippedContent.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "weapons/skills/GearSkillSO.h"
+
+namespace Quillmoor::Weapons {
+namespace {
+
+TEST(ShippedGearSkills, LoadWithTheirTimingsChargesMarkersAndLocalizedTexts) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterGearSkillTypes();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-skill-cache"));
+    auto& settings = loom::localization::LocalizationSettings::Instance();
+    settings.Configure(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization");
+    auto init = settings.InitializationOperation();
+    for (int i = 0; i < 2000 && !init.IsCompleted(); ++i) {
+        engine.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(init.IsCompleted());
+    const struct {
+        const char* key;
+        int32_t id;
+        const char* name;
+        bool stacks;
+        bool telegraph;
+    } shipped[] = {
+        {"Data/GearSkills/BoneCrush.json", 21001, "Bone Crush", false, true},
+        {"Data/GearSkills/PiercingShot.json", 21036, "Piercing Shot", false, true},
+        {"Data/GearSkills/Overheat.json", 21048, "Overheat", false, false},
+        {"Data/GearSkills/Dash.json", 21100, "Dash", true, false},
+    };
+    for (const auto& s : shipped) {
+        auto op = content.LoadAssetAsync<Quillmoor::GearSkillSO>(s.key);
+        for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << s.key << ": " << op.ErrorMessage();
+        auto* skill = const_cast<GearSkillSO*>(GearSkillSO::From(op.Result()));
+        ASSERT_NE(skill, nullptr) << s.key << " is a full definition";
+        EXPECT_EQ(skill->GearSkillID(), s.id);
+        EXPECT_TRUE(skill->Validate().empty()) << s.key;
+        EXPECT_GT(skill->_cooldownDuration, 0.0f) << s.key;
+        EXPECT_EQ(skill->StackProperties().HasStack(), s.stacks) << s.key;
+        EXPECT_EQ(skill->_telegraphProperties.HasTelegraph(), s.telegraph) << s.key;
+        skill->InitLocale();
+        EXPECT_EQ(skill->GearSkillName(), s.name) << s.key;
+        EXPECT_NE(skill->GearSkillDescription(), skill->_skillDescription) << s.key << ": the localized one";
+    }
+    const auto* dash = GearSkillSO::From(content.LoadAssetAsync<Quillmoor::GearSkillSO>("Data/GearSkills/Dash.json").Result());
+    ASSERT_NE(dash, nullptr);
+    EXPECT_EQ(dash->StackProperties().MaxStackCount(), 2);
+    EXPECT_FLOAT_EQ(dash->StackProperties().StackCooldownDuration(), 3.0f);
+    loom::AssetResolver::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Weapons

@@ -79,6 +79,8 @@ void GameSettingsV2Logic::LinkExternal(std::function<void()> onSignInFailed) {
             if (onSignInFailed) onSignInFailed();
             return;
         }
+        // Whatever logs the request later shows the token masked.
+        Logger::RegisterSecret(*token);
         APIs::APIManager::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::google, *token);
     });
 }

@@ -230,4 +230,61 @@ TEST_F(DesktopSettings, ResolutionsOfTheCurrentRateAndTheKeyBindingPage) {
     EXPECT_EQ(loom::Screen::width(), 1111);
 }
 
+using PhoneSettings = SettingsScreen;
+
+TEST_F(PhoneSettings, TheAccountPageLinksRenamesAndLogsOut) {
+    mobile = true;
+    std::vector<std::string> record;
+    std::function<void(const std::string*)> signedIn;
+    SettingsServices::Current().signInExternal = [&](std::function<void(const std::string*)> done) {
+        record.push_back("sign in");
+        signedIn = std::move(done);
+    };
+    tokens.push_back(hub->Subscribe<LogoutEvent>([&](LogoutEvent& e) { record.push_back(e.DeleteAccessToken ? "logout" : "keep"); }));
+    Open();
+    const std::string a = "AccountContent/";
+    ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
+    EXPECT_TRUE(driver.IsShown(root + "AccountContent"));
+    EXPECT_EQ(driver.Text(root + a + "PlayerName"), "Mirel");
+    EXPECT_EQ(driver.Page(root + "AccountContent", "Platform"), "Android");
+    EXPECT_EQ(driver.Page(root + "AccountContent", "Linked"), "0");
+
+    ASSERT_TRUE(Click(a + "LinkExternalButton"));
+    EXPECT_TRUE(driver.IsShown(root + "Loading"));
+    ASSERT_TRUE(signedIn);
+    signedIn(nullptr);  // the player backed out of the sign-in
+    EXPECT_FALSE(driver.IsShown(root + "Loading"));
+    hub->Publish(OAuthSuccessEvent{OAuthAction::link, OAuthProvider::google});
+    EXPECT_EQ(driver.Page(root + "AccountContent", "Linked"), "1");
+    const auto& providers = UserRuntimeData::Instance->playerProfile.Profile()->oauthProviders;
+    ASSERT_TRUE(providers);
+    EXPECT_EQ(providers->back(), kExternalProviderIssuer);
+
+    // A blank name is ignored; the name event renames.
+    Get<loom::ui::UITextField>(a + "DisplayNameInputBox")->SetText("   ");
+    ASSERT_TRUE(Click(a + "SetDisplayNameButton"));
+    EXPECT_FALSE(driver.IsShown(root + "Loading"));
+    ASSERT_TRUE(Click(a + "EditButton"));
+    EXPECT_EQ(Get<loom::ui::UITextField>(a + "DisplayNameInputBox")->text(), "");
+    hub->Publish(UpdateDisplayNameEvent{"Tamsin"});
+    EXPECT_EQ(driver.Text(root + a + "PlayerName"), "Tamsin");
+
+    ASSERT_TRUE(Click(a + "LogoutButton"));
+    EXPECT_EQ(record, (std::vector<std::string>{"sign in", "logout"}));
+}
+
+TEST_F(PhoneSettings, BeforeTheAccountExistsThereIsNothingToLinkOrLeave) {
+    mobile = true;
+    APIProfile profile = *UserRuntimeData::Instance->playerProfile.Profile();
+    profile.skipTutorial->OnboardingState = EOnboardingState::ShotgunCampaign;
+    UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
+    Open();
+    ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
+    const std::string a = root + "AccountContent/";
+    for (const char* hidden : {"LinkExternalButton", "LinkSecondButton", "LinkedAccountText", "LogoutButton", "EditButton"})
+        EXPECT_FALSE(driver.IsShown(a + hidden)) << hidden;
+    EXPECT_TRUE(driver.IsShown(a + "PlayerName"));
+    EXPECT_TRUE(driver.IsShown(a + "SetDisplayNameButton"));
+}
+
 }  // namespace

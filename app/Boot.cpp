@@ -34,6 +34,8 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/settings/ApplicationSettings.h"
+#include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "net/GameHandler.h"
@@ -46,6 +48,7 @@
 #include "ui/enquiry/EnquiryForm.h"
 #include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
+#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -212,8 +215,39 @@ std::optional<Agents::PlayerAgent::LocalPlayerData> LocalPlayerData() {
     return out;
 }
 
+// The reward screen's hold on the reward cat model.
+class RewardCatDisplay final : public loom::Component, public IRewardCatDisplay {
+public:
+    LOOM_COMPONENT(RewardCatDisplay)
+    loom::Handle<Home::IsoCatDisplay> display;
+    void HideCatDisplay(bool hide) override {
+        if (display) display->Local_HideCatDisplay(hide);
+    }
+    void SetAimDirection(float x, float y) override {
+        if (!display) return;
+        display->_isOverrideDirection = true;
+        display->_overrideDirection = {x, y};
+        display->Local_ForceSetDirectionIndex(loom::Vector2{x, y});
+    }
+    void SetAllAnimatorTrigger(const std::string& trigger) override {
+        if (display) display->Local_SetAllAnimatorTrigger(trigger);
+    }
+};
+
 void InstallPlayerLinks() {
     using Agents::PlayerAgent;
+    // Screen cat models: the reward cat and the player spawner's.
+    Home::InstallCatDisplayLinks();
+    TutorialRewardClaimViewLogic::spawnRewardMirel = [](const CatCharacterSO* cat, int32_t weaponID,
+                                                        std::function<void(loom::GameObject*, IRewardCatDisplay*)> done) {
+        Home::PlayerFairyGUICatSpawner::SpawnRewardMirel(
+            cat, static_cast<uint16_t>(weaponID), [done](loom::GameObject* model, Home::IsoCatDisplay* display) {
+                auto* hold = model->GetComponent<RewardCatDisplay>();
+                if (!hold) hold = model->AddComponent<RewardCatDisplay>();
+                hold->display = display;
+                if (done) done(model, hold);
+            });
+    };
     PlayerAgent::localPlayerData = LocalPlayerData;
     PlayerAgent::localControls = PlayerAgent::ControlsSource(&Agents::PlayerInputAction::ReadInstance);
     PlayerAgent::reviveHealthScaling = [] {

@@ -18,6 +18,7 @@
 #include "app/Boot.h"
 #include "core/settings/ApplicationSettings.h"
 #include "maps/definitions/MapDataLinks.h"
+#include "missions/RoundSteps.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
     Quillmoor::App::RegisterEngineComponents();
     Quillmoor::Maps::RegisterMapTypes();
+    Quillmoor::Missions::RegisterMissionTypes();
     Quillmoor::App::RegisterScenes();
     Quillmoor::App::InstallBootLinks();
     Quillmoor::App::CreateInitialScene();

@@ -1,5 +1,7 @@
 #include "net/RoomPlayer.h"
 
+#include "agents/records/PlayerUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -244,9 +246,9 @@ void RoomPlayer::SetPlayerNetworkDisplayData() {
     } else if (const APINFT* nft = profile.CurrentCatNFT()) {
         _playerIcon = profile.CurrentCatImage();
         rpcSetImageUrl(Text64(profile.CurrentCatNFTImageUrl().value_or("")));
-        // The appearance of an NFT cat comes from its attributes, which the
-        // home-space subsystem converts; until it does, the parts go empty.
+        // The appearance of an NFT cat comes from its attributes.
         Quillmoor::PlayerMirelDisplayData d;
+        if (nft->details) d = PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details);
         int32_t token = nft->details && nft->details->metadata ? nft->details->metadata->tokenId : 0;
         rpcSetNFTCatDisplayData(token, nft->contract_address.value_or(""), d.HH, d.HA, d.NE, d.CLF, d.FA, d.E, d.M,
                                 d.W, d.B, d.T, d.IB);
@@ -359,8 +361,13 @@ void RoomPlayer::OnCatCharacterIDChanged(int32_t id) {
 
 void RoomPlayer::OnBeanDataChanged(const BeanData& data) {
     if (data.B.IsEmpty()) return;
-    playerSableBeanDisplayData = PlayerSableBeanDisplayData{Value(data.B), Value(data.H), Value(data.IB),
-                                                            Value(data.T), Value(data.F)};
+    PlayerSableBeanDisplayData d;
+    d.B = Value(data.B);
+    d.H = Value(data.H);
+    d.IB = Value(data.IB);
+    d.T = Value(data.T);
+    d.F = Value(data.F);
+    playerSableBeanDisplayData = d;
 }
 
 }  // namespace Quillmoor::Networking

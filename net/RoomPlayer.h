@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/records/PlayerSableBeanDisplayData.h"
 #include "agents/records/PlayerStateNetworkData.h"
 #include "backend/player/PlayerProfile.h"
 #include "backend/records/APIInventorySchemaV2.h"
@@ -73,11 +74,7 @@ struct BeanData {
 };
 static_assert(sizeof(BeanData) == 184);
 
-// The companion's appearance as the companion display shows it; an empty
-// part is none.
-struct PlayerSableBeanDisplayData {
-    std::string B, H, IB, T, F;
-};
+using PlayerSableBeanDisplayData = Quillmoor::PlayerSableBeanDisplayData;
 
 class RoomPlayer final : public loom::net::NetworkBehaviour, public IRoomPlayer {
 public:

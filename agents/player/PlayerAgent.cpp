@@ -501,8 +501,8 @@ void PlayerAgent::Spawned() {
     }
     RegisterCharacterStates();
     if (inputAuthority)
-        _localAimDirectionInput = std::make_unique<LocalAimDirectionInput>(
-            loom::Application::isMobilePlatform(), aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{});
+        _localAimDirectionInput =
+            std::make_unique<LocalAimDirectionInput>(loom::Application::isMobilePlatform(), AimQueries());
     if (inputAuthority && runner()) {
         _pollRunner = runner();
         _pollRunner->AddCallbacks(&_inputPoll);
@@ -621,6 +621,27 @@ void PlayerAgent::Local_FollowAim(const Humanoid::Group& group, EHumanoidBehavio
             FollowAim(record);
             return;
         }
+}
+
+// What the installed queries leave open and this object can answer: the
+// nearest hostile and the quadrant assist come from the cat's auto-aim.
+LocalAimDirectionInput::Queries PlayerAgent::AimQueries() {
+    LocalAimDirectionInput::Queries queries = aimQueries ? aimQueries(*this) : LocalAimDirectionInput::Queries{};
+    const loom::Handle<AgentAutoAim> autoAim(gameObject() ? gameObject()->GetComponent<AgentAutoAim>() : nullptr);
+    if (!autoAim) return queries;
+    if (!queries.nearestEnemy)
+        queries.nearestEnemy = [autoAim]() -> std::optional<loom::Vector2> {
+            loom::Vector2 direction;
+            if (!autoAim || !autoAim->TryGetUnnormalizedDirectionOfNearestEnemy(direction)) return std::nullopt;
+            return direction;
+        };
+    if (!queries.quadrantAutoAim)
+        queries.quadrantAutoAim = [autoAim](loom::Vector2 joystick) {
+            loom::Vector2 direction = joystick;
+            if (autoAim) autoAim->TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant(joystick, direction);
+            return direction;
+        };
+    return queries;
 }
 
 void PlayerAgent::FollowAim(const InputData& record) {

@@ -198,6 +198,9 @@ public:
     // weapons, skills and auto-aim, which their subsystems install.
     LocalAimDirectionInput* AimDirectionInput() const { return _localAimDirectionInput.get(); }
     static inline std::function<LocalAimDirectionInput::Queries(PlayerAgent&)> aimQueries;
+    // The installed queries, with the nearest-hostile and quadrant queries
+    // filled from the object's auto-aim when they leave them unset.
+    LocalAimDirectionInput::Queries AimQueries();
 
     // A hit through the damage formula: the instigator's faction picks the
     // map's friendly-fire or enemy scaling, the gear's defence, the cat's

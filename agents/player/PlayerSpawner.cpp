@@ -8,11 +8,15 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
 #include "core/boot/SessionProps.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/HomeSpaceEvents.h"
 #include "core/services/Logger.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -25,6 +29,34 @@ std::string PositionText(const loom::Vector3& p) {
     return loom::Format("({0}, {1}, {2})", p.x, p.y, p.z);
 }
 }  // namespace
+
+void PlayerSpawner::Awake() {
+    auto* hub = MessageHubSingleton::Instance();
+    if (!hub) return;
+    _tokenList.push_back(hub->Subscribe<HomeSpaceSpawnSableBeanEvent>([this](const HomeSpaceSpawnSableBeanEvent& e) {
+        PlayerManager* players = PlayerManager::Instance();
+        loom::net::NetworkRunner* runner = players ? players->runner() : nullptr;
+        if (runner) SpawnSableBean(*runner, players->LocalPlayerRef, e.SpawnPosition);
+    }));
+    _tokenList.push_back(hub->Subscribe<SimpleSpawnFairyGUIMirelEvent>([this](const SimpleSpawnFairyGUIMirelEvent& e) {
+        loom::GameObject* model = loom::Instantiate(fairyGUIMirel, e.SpawnPosition, loom::Quaternion::identity());
+        if (e.OnFairyguiCatSpawned) e.OnFairyguiCatSpawned(model);
+    }));
+    _tokenList.push_back(hub->Subscribe<SpawnFairyGUIMirelEvent>([this](const SpawnFairyGUIMirelEvent& e) {
+        if (!spawnScreenCat) {
+            Logger::LogError("PlayerSpawner: no screen cat models in this build.");
+            return;
+        }
+        StartCoroutine(spawnScreenCat(fairyGUIMirel, e.CatCharacterSO, e.WeaponID, e.OnCatDisplaySet),
+                       "SpawnFairyGUIMirelCoroutine");
+    }));
+}
+
+void PlayerSpawner::OnDestroy() {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+    StopAllCoroutines();
+}
 
 PlayerSpawner* PlayerSpawner::Of(loom::net::NetworkRunner& runner) {
     return runner.gameObject() ? runner.gameObject()->GetComponent<PlayerSpawner>() : nullptr;

@@ -7,8 +7,13 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "core/hub/SubscriptionToken.h"
+#include "platform/engine/Routine.h"
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
@@ -18,6 +23,13 @@ namespace loom::net {
 class NetworkObject;
 class NetworkRunner;
 }  // namespace loom::net
+
+namespace Quillmoor {
+class CatCharacterSO;
+}
+namespace Quillmoor::Home {
+class IsoCatDisplay;
+}
 
 namespace Quillmoor::Agents {
 
@@ -32,6 +44,16 @@ public:
     std::string DedicatedServerPlayer = "DedicatedServerPlayer";
     std::string _sableBeanPrefab = "SableBean";
     std::string _catAIPrefab = "CatAI";
+    // The screen cat model of the result screen.
+    std::string fairyGUIMirel = "FairyGUIMirel";
+
+    // The screen-cat sequence of the cat display's layer (installed there):
+    // a model of the template drawn as the character, with the weapon when
+    // one is given, handed to the callback once drawn.
+    using ScreenCatSpawned = std::function<void(loom::GameObject*, Home::IsoCatDisplay*)>;
+    static inline std::function<loom::Routine(std::string, const CatCharacterSO*, std::optional<int32_t>,
+                                              ScreenCatSpawned)>
+        spawnScreenCat;
 
     // The current map's name for the agent's object name in a mission; the
     // maps layer installs it.
@@ -45,6 +67,14 @@ public:
                                              loom::Vector3 spawnPosition);
     // Through the networked global character spawner; null when there is none.
     CharacterAgent* SpawnAndPlaceCatAI(loom::Vector3 spawnPosition);
+
+protected:
+    // The companion and screen-cat requests of the hub.
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    TokenList _tokenList;
 };
 
 }  // namespace Quillmoor::Agents

@@ -6,6 +6,7 @@
 #include "AgentTestKit.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/Collection.h"
+#include "agents/player/PlayerAgent.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -54,6 +55,16 @@ TEST_F(PlayerAutoAimQueries, OnlyLivingHostilesInRangeCountAndTheNearestLeads) {
     EXPECT_FALSE(aim->TryGetUnnormalizedDirectionOfNearestEnemyInQuadrant({-1.0f, -1.0f}, assisted))
         << "nobody down-left";
     EXPECT_EQ(assisted.x, -1.0f);
+
+    // The player's aim asks the same targeting unless a layer installs its own.
+    LocalAimDirectionInput::Queries queries = cat->GetComponent<PlayerAgent>()->AimQueries();
+    ASSERT_TRUE(queries.nearestEnemy && queries.quadrantAutoAim);
+    const std::optional<loom::Vector2> toEnemy = queries.nearestEnemy();
+    ASSERT_TRUE(toEnemy.has_value());
+    EXPECT_EQ(toEnemy->x, 1.0f);
+    EXPECT_EQ(toEnemy->y, 1.0f);
+    EXPECT_EQ(queries.quadrantAutoAim({0.5f, 2.0f}).x, 1.0f) << "up-right: the hostile at (1, 1)";
+    EXPECT_EQ(queries.quadrantAutoAim({-1.0f, -3.0f}).y, -3.0f) << "nobody there: the stick itself";
 }
 
 }  // namespace

@@ -24,6 +24,18 @@ std::vector<CatCharacterSO*> AddressablesAgentDataManager::CatCharacterSOList() 
     return ResolveAll(_catCharacterSOList);
 }
 
+std::vector<DisplayMirelSpriteData*> AgentDataManager::GetDisplayMirelSpriteDatas() const {
+    if (_addressablesDataManager && !_addressablesDataManager->_displayMirelSpriteDatas.empty())
+        return ResolveAll(_addressablesDataManager->_displayMirelSpriteDatas);
+    return _localDisplayMirelSpriteDatas;
+}
+
+std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> AgentDataManager::GetSpriteLibraryAssets() const {
+    if (_addressablesDataManager && !_addressablesDataManager->_spriteLibraryAssets.empty())
+        return _addressablesDataManager->_spriteLibraryAssets;
+    return _localSpriteLibraryAssets;
+}
+
 AgentDataManager* AgentDataManager::Instance() {
     if (!_instance) loom::Log::Error("AgentDataManager Instance null!");
     return _instance;

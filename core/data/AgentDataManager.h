@@ -15,12 +15,14 @@
 #include "platform/engine/EngineLocal.h"
 #include "core/data/CatLevelData.h"
 #include "core/data/Definitions.h"
+#include "core/data/DisplayMirelSpriteData.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/content/Asset.h"
 #include "platform/content/Operation.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Task.h"
+#include "platform/render/SpriteLibrary.h"
 
 namespace Quillmoor {
 
@@ -45,6 +47,10 @@ public:
     std::vector<AssetRef<GearSkillSO>> _gearSkillSOList;
     std::vector<AssetRef<CatCharacterSO>> _catCharacterSOList;
     loom::TemplateRef _teamManagerPrefab;
+    // The cats' four sprite catalogues and sprite libraries, in the order
+    // back-left, front-left, front-right, back-right.
+    std::vector<AssetRef<DisplayMirelSpriteData>> _displayMirelSpriteDatas;
+    std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> _spriteLibraryAssets;
 
     std::vector<BaseWeaponSO*> BaseWeaponList() const;
     std::vector<GearSkillSO*> GearSkillSOList() const;
@@ -55,7 +61,8 @@ public:
         f.Add("_baseWeaponSOList", &AddressablesAgentDataManager::_baseWeaponSOList)
             .Add("_gearSkillSOList", &AddressablesAgentDataManager::_gearSkillSOList)
             .Add("_catCharacterSOList", &AddressablesAgentDataManager::_catCharacterSOList)
-            .Add("_teamManagerPrefab", &AddressablesAgentDataManager::_teamManagerPrefab);
+            .Add("_teamManagerPrefab", &AddressablesAgentDataManager::_teamManagerPrefab)
+            .Add("_displayMirelSpriteDatas", &AddressablesAgentDataManager::_displayMirelSpriteDatas);
     }
 };
 
@@ -118,6 +125,10 @@ public:
     std::vector<GearSkillSO*> _localGearSkillSOList;
     std::vector<CatCharacterSO*> _localCatCharacterSOList;
     std::string _bigBoneUpgradeRequirements, _musketUpgradeRequirements, _machineGunUpgradeRequirements;
+    // The built-in cat sprite catalogues and libraries, used while the
+    // downloaded part has none (same order as there).
+    std::vector<DisplayMirelSpriteData*> _localDisplayMirelSpriteDatas;
+    std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> _localSpriteLibraryAssets;
 
     // ---- run-time state
     std::optional<CatLevelData> CatLevelData_;
@@ -132,6 +143,9 @@ public:
     const std::vector<GearSkillSO*>& LocalGearSkillSOList() const { return _localGearSkillSOList; }
     const std::vector<CatCharacterSO*>& LocalCatCharacterSOList() const { return _localCatCharacterSOList; }
     loom::TemplateRef TeamManagerPrefab() const;
+    // The downloaded part's when it has them, else the built-in ones.
+    std::vector<DisplayMirelSpriteData*> GetDisplayMirelSpriteDatas() const;
+    std::vector<std::shared_ptr<loom::render::SpriteLibraryAsset>> GetSpriteLibraryAssets() const;
 
     loom::Task<void> LoadAddressablesDataManager();
     // Where the backend's character list comes from (the character module).

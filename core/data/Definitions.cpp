@@ -1,5 +1,7 @@
 #include "core/data/Definitions.h"
 
+#include "core/data/DisplayMirelSpriteData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -261,6 +263,7 @@ void RegisterDataAssetTypes() {
     static const bool registered = [] {
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<CatCharacterSO>("CatCharacterSO");
+        types.RegisterDataAsset<DisplayMirelSpriteData>("DisplayMirelSpriteData");
         types.RegisterDataAsset<GearSkillSO>("GearSkillSO");
         types.RegisterDataAsset<BaseWeaponSO>("BaseWeaponSO");
         // A weapon document also carries the weapons layer's fields (their

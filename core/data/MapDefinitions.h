@@ -20,6 +20,8 @@ public:
     AssetRef<DataAsset> mapProfile;
     std::vector<AssetRef<DataAsset>> RoomDataList;
     std::vector<AssetRef<DataAsset>> NetGameBuildSteps;
+    // The map's default enemy waves (a wave definition of the map layer).
+    AssetRef<DataAsset> _defaultWave;
     bool IsMission = false;
     std::string MissionID;
     static void Reflect(Fields<MapDataSO>& f) {
@@ -27,6 +29,7 @@ public:
             .Add("mapProfile", &MapDataSO::mapProfile)
             .Add("RoomDataList", &MapDataSO::RoomDataList)
             .Add("NetGameBuildSteps", &MapDataSO::NetGameBuildSteps)
+            .Add("_defaultWave", &MapDataSO::_defaultWave)
             .Add("IsMission", &MapDataSO::IsMission)
             .Add("MissionID", &MapDataSO::MissionID);
     }

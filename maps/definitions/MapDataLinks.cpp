@@ -23,6 +23,7 @@
 #include "maps/tiles/ResourceDataSO.h"
 #include "maps/zones/GenerateMapZoneStep.h"
 #include "platform/content/AssetTypes.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::Maps {
 
@@ -40,6 +41,12 @@ std::vector<BuildStep*> BuildStepsOf(const MapDataSO& map) {
     for (const auto& ref : map.NetGameBuildSteps)
         if (auto* step = dynamic_cast<BuildStep*>(ref.Get())) out.push_back(step);
     return out;
+}
+
+WaveSO* GetEnemyWaveSO(const MapDataSO& map) {
+    auto* wave = dynamic_cast<WaveSO*>(map._defaultWave.Get());
+    if (!wave) loom::Log::Warning(map.assetName + ".GetEnemyWaveSO: _defaultWave null!");
+    return wave;
 }
 
 void RegisterMapTypes() {
@@ -85,6 +92,7 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<WaveSO>("WaveSO");
         types.RegisterDataAsset<ResourcePlacer>("ResourcePlacer");
         types.RegisterDataAsset<JigsawPieceContainer>("JigsawPieceContainer");
+        types.RegisterDataAsset<MapResourcePickByCount>("MapResourcePickByCount");
         for (const char* name : {"RoomDataSO", "BossRoomDataSO"}) {
             const bool boss = std::string_view(name) == "BossRoomDataSO";
             types.Register(name, [boss](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {

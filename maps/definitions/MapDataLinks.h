@@ -15,6 +15,9 @@ MapProfileSO* ProfileOf(const MapDataSO& map);
 // Entries that are missing or of another type are left out.
 std::vector<RoomDataSO*> RoomsOf(const MapDataSO& map);
 std::vector<BuildStep*> BuildStepsOf(const MapDataSO& map);
+class WaveSO;
+// The map's default enemy waves; null, with a warning, when unset.
+WaveSO* GetEnemyWaveSO(const MapDataSO& map);
 
 // Registers the data asset types, enumeration names and components of the map
 // layer (after the kernel's). The boot calls it once.

@@ -23,6 +23,7 @@ void RegisterMapResourceComponents() {
     registry.Register<MapResourcePresetSprinkler>();
     registry.Register<MapResourcePresetVariater>();
     registry.Register<MapResourcePresetJigsaw>();
+    registry.Register<ResourceCellHelper>();
     registry.Register<PickableItem>();
     registry.Register<TreasureChest>();
     loom::RegisterEnumNames<MapResourceType>(

@@ -210,6 +210,20 @@ std::vector<T> PickByCount(const std::vector<T>& list, int32_t max, int32_t min)
 }
 }  // namespace
 
+void MapResourceSubGroup::Reflect(loom::Fields<MapResourceSubGroup>& f) {
+    f.Add("MaxCount", &MapResourceSubGroup::MaxCount)
+        .Add("MinCount", &MapResourceSubGroup::MinCount)
+        .Add("MapResources", &MapResourceSubGroup::MapResources);
+}
+
+std::vector<std::string> MapResourcePickByCount::PickMapResources() const {
+    return PickByCount(ResourcePicker.MapResources, ResourcePicker.MaxCount, ResourcePicker.MinCount);
+}
+
+void MapResourcePickByCount::Reflect(loom::Fields<MapResourcePickByCount>& f) {
+    f.Inherit<DataAsset>().Add("ResourcePicker", &MapResourcePickByCount::ResourcePicker);
+}
+
 ObjectList PickingPreset::PickDecorativeResources(const ObjectList& list, int32_t max, int32_t min) {
     return PickByCount(list, max, min);
 }
@@ -466,6 +480,47 @@ void MapResourcePresetJigsaw::Propogation(Placement& placement, Vector3Int P, co
         }
         if (attached == 0 || placement.validConnectors.empty()) return;
     }
+}
+
+}  // namespace Quillmoor::Maps
+
+namespace Quillmoor::Maps {
+
+void ResourceCellHelper::FlipMapResource() {
+    if (auto* resource = gameObject()->GetComponent<MapResource>()) resource->xFlip = !resource->xFlip;
+    loom::Vector3 scale = transform()->localScale();
+    scale.x = -scale.x;
+    transform()->SetLocalScale(scale);
+    std::swap(_size.x, _size.y);
+}
+
+void ResourceCellHelper::SetPresetPosition() {
+    if (!isPreset) return;
+    loom::Transform* root = transform();
+    for (int c = 0; c < root->childCount(); ++c) {
+        loom::Transform* child = root->GetChild(c);
+        child->SetPosition(PosToCell(child->position()));
+        if (!isCluster) continue;
+        for (int g = 0; g < child->childCount(); ++g) {
+            loom::Transform* member = child->GetChild(g);
+            member->SetPosition(PosToCell(member->position()));
+        }
+    }
+}
+
+loom::Vector3 ResourceCellHelper::PosToCell(loom::Vector3 position) {
+    const float u = loom::Mathf::Round(position.x - 2.0f * position.y);
+    const float v = loom::Mathf::Round(position.x + 2.0f * position.y);
+    return {(u + v) * 0.5f, (v - u) * 0.25f, position.z};
+}
+
+void ResourceCellHelper::Reflect(loom::Fields<ResourceCellHelper>& f) {
+    f.Add("cellIndications", &ResourceCellHelper::cellIndications)
+        .Add("isCluster", &ResourceCellHelper::isCluster)
+        .Add("isPreset", &ResourceCellHelper::isPreset)
+        .Add("isCentered", &ResourceCellHelper::isCentered)
+        .Add("_size", &ResourceCellHelper::_size)
+        .Add("offset", &ResourceCellHelper::offset);
 }
 
 }  // namespace Quillmoor::Maps

@@ -221,6 +221,48 @@ struct Connector {
     static void Reflect(loom::Fields<Connector>& f);
 };
 
+// Content-side pickers of map resources (templates by key): the base picks
+// none; by count, n = a draw in [min, max], then n draws without
+// replacement (everything when n reaches the list's length).
+struct MapResourceSubGroup {
+    int32_t MaxCount = 0;
+    int32_t MinCount = 0;
+    std::vector<std::string> MapResources;
+    static void Reflect(loom::Fields<MapResourceSubGroup>& f);
+};
+class MapResourcePicker : public DataAsset {
+public:
+    virtual std::vector<std::string> PickMapResources() const { return {}; }
+};
+class MapResourcePickByCount final : public MapResourcePicker {
+public:
+    MapResourceSubGroup ResourcePicker;
+    std::vector<std::string> PickMapResources() const override;
+    static void Reflect(loom::Fields<MapResourcePickByCount>& f);
+};
+
+// The editor's helper on a resource or preset: flipping a resource, and
+// snapping a preset's members (and a cluster's members' members) onto the
+// anchors of the cells they lie in.
+class ResourceCellHelper : public loom::Component {
+public:
+    LOOM_COMPONENT(ResourceCellHelper)
+    bool cellIndications = false;
+    bool isCluster = false;
+    bool isPreset = false;
+    bool isCentered = false;
+    loom::Vector2 _size{1.0f, 1.0f};
+    loom::Vector2 offset{0.0f, -0.5f};
+
+    // Toggles the resource's flip, mirrors the object and swaps the size's
+    // x and y.
+    void FlipMapResource();
+    void SetPresetPosition();
+    // The anchor of the cell `position` lies in (z kept).
+    static loom::Vector3 PosToCell(loom::Vector3 position);
+    static void Reflect(loom::Fields<ResourceCellHelper>& f);
+};
+
 // A family of jigsaw pieces, the tiles they may cover and the piece limit.
 class JigsawPieceContainer : public DataAsset {
 public:

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "maps/resources/MapResource.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/tests/MapFixture.h"
@@ -259,6 +260,77 @@ namespace {
 // A map-wide placement of resources and presets from one seed: the draw
 // count and a hash of every GUID and cell. A change in the number or order
 // of draws anywhere in the placement changes these lines.
+TEST_F(Presets, ThePickerByCountDrawsTheCountFirstThenWithoutReplacement) {
+    MapResourcePickByCount picker;
+    picker.ResourcePicker.MapResources = {"Stone", "Crate", "Flower", "Log"};
+    struct Case {
+        int32_t min, max;
+        size_t picked;
+        int32_t draws;
+    } cases[] = {
+        {2, 2, 2, 3},  // the count, then one draw per pick
+        {0, 0, 0, 1},  // nothing picked: the count alone
+        {4, 9, 4, 1},  // the count reaches the list: the list itself, no more draws
+    };
+    for (const Case& c : cases) {
+        picker.ResourcePicker.MinCount = c.min;
+        picker.ResourcePicker.MaxCount = c.max;
+        RNG::Set("picker");
+        const std::vector<std::string> picked = picker.PickMapResources();
+        EXPECT_EQ(picked.size(), c.picked) << c.min << ".." << c.max;
+        EXPECT_EQ(RNG::CheckCount(), c.draws) << c.min << ".." << c.max;
+        EXPECT_EQ(std::set<std::string>(picked.begin(), picked.end()).size(), picked.size()) << "no entry twice";
+    }
+    picker.ResourcePicker.MapResources.clear();
+    picker.ResourcePicker.MinCount = picker.ResourcePicker.MaxCount = 3;
+    RNG::Set("picker");
+    EXPECT_TRUE(picker.PickMapResources().empty());
+    EXPECT_EQ(RNG::CheckCount(), 1) << "the count is drawn for an empty list too";
+    EXPECT_TRUE(MapResourcePicker().PickMapResources().empty());
+}
+
+TEST_F(Presets, TheCellHelperSnapsMembersToCellAnchorsAndFlipsAResource) {
+    struct Case {
+        loom::Vector3 position, anchor;
+    } cases[] = {
+        {{0.1f, 0.05f, 3}, {0, 0, 3}},
+        {{0.6f, 0.2f, 0}, {0.5f, 0.25f, 0}},
+        {{-0.4f, 0.3f, 1}, {-0.5f, 0.25f, 1}},
+    };
+    for (const Case& c : cases) {
+        const loom::Vector3 cell = ResourceCellHelper::PosToCell(c.position);
+        EXPECT_FLOAT_EQ(cell.x, c.anchor.x) << c.position.x << ", " << c.position.y;
+        EXPECT_FLOAT_EQ(cell.y, c.anchor.y) << c.position.x << ", " << c.position.y;
+        EXPECT_FLOAT_EQ(cell.z, c.anchor.z);
+    }
+    auto* preset = loom::GameObject::Create("Preset");
+    auto* helper = preset->AddComponent<ResourceCellHelper>();
+    auto* group = loom::GameObject::Create("Group", preset);
+    auto* member = loom::GameObject::Create("Member", group);
+    group->transform()->SetPosition({0.1f, 0.05f, 0});
+    member->transform()->SetPosition({0.6f, 0.2f, 0});
+    helper->SetPresetPosition();
+    EXPECT_FLOAT_EQ(group->transform()->position().x, 0.1f) << "not a preset: nothing moves";
+    helper->isPreset = true;
+    helper->SetPresetPosition();
+    EXPECT_FLOAT_EQ(group->transform()->position().x, 0.0f);
+    EXPECT_NEAR(member->transform()->position().y, 0.15f, 1e-6f)
+        << "a member's members move with it, onto a cell only in a cluster";
+    helper->isCluster = true;
+    helper->SetPresetPosition();
+    EXPECT_FLOAT_EQ(member->transform()->position().y, 0.25f);
+
+    auto* resource = loom::GameObject::Create("Rock");
+    auto* mapResource = resource->AddComponent<MapResource>();
+    auto* flipper = resource->AddComponent<ResourceCellHelper>();
+    flipper->_size = {2, 1};
+    flipper->FlipMapResource();
+    EXPECT_TRUE(mapResource->xFlip);
+    EXPECT_FLOAT_EQ(resource->transform()->localScale().x, -1.0f);
+    EXPECT_FLOAT_EQ(flipper->_size.x, 1.0f);
+    EXPECT_FLOAT_EQ(flipper->_size.y, 2.0f);
+}
+
 TEST_F(Presets, AMapWidePlacementGivesTheGoldenDrawCountAndHash) {
     RegisterMapResourceComponents();
     RNG::Set("quillmoor-resources-1");

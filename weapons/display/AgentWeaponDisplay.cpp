@@ -52,6 +52,7 @@ void AgentWeaponDisplay::Local_OverrideWeaponDisplayInstance(const WeaponDisplay
         display->Initialize(_weaponDisplayContext);
         _activeWeaponDisplayInstances[index] = loom::Handle<WeaponDisplay>(display);
     }
+    if (onWeaponDisplayOverridden) onWeaponDisplayOverridden(*this, displayAsset);
 }
 
 void AgentWeaponDisplay::Local_UpdateWeaponDisplayContext() {

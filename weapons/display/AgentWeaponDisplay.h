@@ -6,6 +6,7 @@
 // server renders nothing.
 
 #include <array>
+#include <functional>
 
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
@@ -63,6 +64,9 @@ public:
     // Destroys the four models there are and makes the asset's under each
     // parent; an asset without a model (or none) leaves every entry empty.
     void Local_OverrideWeaponDisplayInstance(const WeaponDisplayAsset* displayAsset);
+    // Told after each override, with the asset (or none): the cat display
+    // gives its rigs the weapon's hand-held sprites.
+    static inline std::function<void(AgentWeaponDisplay&, const WeaponDisplayAsset*)> onWeaponDisplayOverridden;
     void Local_SetWeaponLookUpInSkillDuration(bool isLookUp) { _weaponDisplayContext.IsLookUpInSkillDuration = isLookUp; }
     void Local_UpdateWeaponDisplayContext();
     void Local_RenderAllWeaponDisplayInstances();

@@ -1,10 +1,21 @@
 #pragma once
 // Hub events of the home space, its menus and the mission selection.
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/Vector3.h"
+
+namespace loom {
+class GameObject;
+}
+namespace Quillmoor::Home {
+class IsoCatDisplay;
+}
 
 namespace Quillmoor {
 
@@ -70,5 +81,25 @@ struct LeaveHomeSpaceEvent {
     QM_EVENT(LeaveHomeSpaceEvent);
 };
 }  // namespace MessageHubEvents
+
+// Screen cats and the companion, asked of the player spawner.
+struct HomeSpaceSpawnSableBeanEvent {
+    QM_EVENT(HomeSpaceSpawnSableBeanEvent);
+    loom::Vector3 SpawnPosition;
+};
+// A cat model for a screen, drawn as the cat character (with a weapon when
+// one is given); the callback gets the model once its look is on its
+// front-left rig.
+struct SpawnFairyGUIMirelEvent {
+    QM_EVENT(SpawnFairyGUIMirelEvent);
+    const Quillmoor::CatCharacterSO* CatCharacterSO = nullptr;
+    std::optional<int32_t> WeaponID;
+    std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
+};
+struct SimpleSpawnFairyGUIMirelEvent {
+    QM_EVENT(SimpleSpawnFairyGUIMirelEvent);
+    std::function<void(loom::GameObject*)> OnFairyguiCatSpawned;
+    loom::Vector3 SpawnPosition;
+};
 
 }  // namespace Quillmoor

@@ -13,7 +13,10 @@
 
 namespace loom {
 class Transform;
+namespace render {
+class Sprite;
 }
+}  // namespace loom
 
 namespace Quillmoor {
 
@@ -53,6 +56,22 @@ struct ShowBuffPanelEvent {
 };
 struct HideBuffOptionsEvent {
     QM_EVENT(HideBuffOptionsEvent);
+};
+// One offered buff as the wave action panel shows it; `OptionID` comes back
+// through the click callback.
+struct UI_BuffOptionProps {
+    UI_BuffOptionProps() = default;
+    UI_BuffOptionProps(loom::render::Sprite* icon, std::string name, std::string description, uint8_t optionID)
+        : Icon(icon), Name(std::move(name)), Description(std::move(description)), OptionID(optionID) {}
+    loom::render::Sprite* Icon = nullptr;
+    std::string Name;
+    std::string Description;
+    uint8_t OptionID = 0;
+};
+struct ShowBuffOptionsEvent {
+    QM_EVENT(ShowBuffOptionsEvent);
+    std::vector<UI_BuffOptionProps> BuffOptionPropsList;
+    std::function<void(uint8_t)> OnClickCallback;
 };
 struct HideWeaponOptionsEvent {
     QM_EVENT(HideWeaponOptionsEvent);

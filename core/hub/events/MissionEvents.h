@@ -87,6 +87,11 @@ struct ExtractionPortalCountdownEndEvent {
 struct SetActiveCaveEntranceZoneCountdown {
     QM_EVENT(SetActiveCaveEntranceZoneCountdown);
 };
+// The round has started: the mission's characters no player drives may be
+// talked to. Published without an event object.
+struct SetNPCAsInteractableEvent {
+    QM_EVENT(SetNPCAsInteractableEvent);
+};
 struct ActivateExtractionDroneEvent {
     QM_EVENT(ActivateExtractionDroneEvent);
 };

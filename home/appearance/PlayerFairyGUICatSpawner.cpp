@@ -1,0 +1,96 @@
+#include "home/appearance/PlayerFairyGUICatSpawner.h"
+
+#include <memory>
+
+#include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/Local_AgentWeaponController.h"
+#include "agents/player/PlayerSpawner.h"
+#include "home/appearance/PlayerMirelData.h"
+#include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/display/WeaponDisplayAsset.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Wait.h"
+#include "platform/render/SortingGroup.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace Quillmoor::Home {
+
+bool PlayerFairyGUICatSpawner::SpawnRewardMirel(const CatCharacterSO* catCharacterSO, uint16_t weaponID,
+                                                OnCatDisplaySet onCatDisplaySet) {
+    PlayerFairyGUICatSpawner* spawner = _instance;
+    if (!spawner) {
+        loom::Log::Error("PlayerFairyGUICatSpawner.SpawnRewardMirel: there is no spawner.");
+        return false;
+    }
+    spawner->StartCoroutine(SpawnScreenCat(spawner->_mirel, catCharacterSO, weaponID, std::move(onCatDisplaySet)),
+                            "SpawnRewardMirel");
+    return true;
+}
+
+loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
+                                                       const CatCharacterSO* catCharacterSO,
+                                                       std::optional<uint16_t> weaponID,
+                                                       OnCatDisplaySet onCatDisplaySet) {
+    loom::GameObject* created = loom::Instantiate(templateName, loom::Vector3{}, loom::Quaternion::identity());
+    if (!created) {
+        loom::Log::Error("PlayerFairyGUICatSpawner: no screen cat template '" + templateName + "'.");
+        co_return;
+    }
+    loom::Handle<loom::GameObject> model(created);
+    loom::Handle<IsoCatDisplay> display(created->GetComponentInChildren<IsoCatDisplay>(true));
+    loom::Handle<Local_AgentWeaponController> weapons(created->GetComponentInChildren<Local_AgentWeaponController>(true));
+    if (weapons) weapons->OnSpawned();
+    if (display) display->Local_ForceSetDirectionIndex(loom::Vector2{-1.0f, -0.05f});
+    if (weaponID) {
+        if (weapons) weapons->Local_SetActiveWeaponAndUpdateVisuals(*weaponID);
+        co_await loom::NextFrame();
+        if (!model) co_return;
+        // The weapon's sprites take the body's material.
+        CatPartReference* front = display ? display->CatPartReferences()[1].Get() : nullptr;
+        loom::GameObject* body = front ? front->Part(ECatPart::B) : nullptr;
+        auto* bodyRenderer = body ? body->GetComponent<loom::render::SpriteRenderer>() : nullptr;
+        if (bodyRenderer && display) {
+            auto material = bodyRenderer->sharedMaterial();
+            for (loom::Transform* root : display->Local_GetActiveWeaponDisplayParents())
+                for (loom::GameObject* child : root->gameObject()->children())
+                    if (child->activeSelf())
+                        for (auto* r : child->GetComponentsInChildren<loom::render::SpriteRenderer>(false))
+                            r->SetSharedMaterial(material);
+        }
+    }
+    if (!display) co_return;
+    for (auto* group : display->gameObject()->GetComponentsInChildren<loom::render::SortingGroup>(true))
+        group->SetEnabled(false);
+    display->Local_HideCatDisplay(true);
+    PlayerMirelData* data = display->CatData();
+    if (!data) co_return;
+    DisplayRecord record = catCharacterSO ? std::make_shared<PlayerMirelDisplayData>(catCharacterSO->CatDisplayData())
+                                          : data->GetMirelDisplayData();
+    data->SetCatDisplay(std::move(record), [model, display, onCatDisplaySet] {
+        if (model && display && onCatDisplaySet) onCatDisplaySet(model.Get(), display.Get());
+    });
+}
+
+void InstallCatDisplayLinks() {
+    Weapons::Display::AgentWeaponDisplay::onWeaponDisplayOverridden =
+        [](Weapons::Display::AgentWeaponDisplay& weapons, const Core::Weapons::Display::WeaponDisplayAsset* look) {
+            loom::GameObject* owner = weapons.gameObject();
+            IsoCatDisplay* cat = owner->GetComponentInChildren<IsoCatDisplay>(true);
+            if (!cat) cat = owner->GetComponentInParent<IsoCatDisplay>(true);
+            if (!cat) return;
+            cat->Local_OverrideMeleeWeaponDisplay(look ? IsoCatDisplay::SpriteNamed(look->HandheldFrontDisplaySprite) : nullptr,
+                                                  look ? IsoCatDisplay::SpriteNamed(look->HandheldBackDisplaySprite) : nullptr);
+        };
+    Agents::PlayerSpawner::spawnScreenCat = [](std::string templateName, const CatCharacterSO* cat,
+                                               std::optional<int32_t> weaponID,
+                                               Agents::PlayerSpawner::ScreenCatSpawned onSpawned) {
+        std::optional<uint16_t> weapon;
+        if (weaponID && *weaponID > 0 && *weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(*weaponID);
+        return PlayerFairyGUICatSpawner::SpawnScreenCat(std::move(templateName), cat, weapon, std::move(onSpawned));
+    };
+}
+
+}  // namespace Quillmoor::Home

@@ -1,0 +1,131 @@
+// Slots take their codes from the record by the slot table; a rig is drawn
+// from its direction's catalogue, a right-facing rig borrowing its left
+// sibling's mirrored part or sorting, and the hat, face and scene rules
+// clear the parts they hide.
+
+#include <gtest/gtest.h>
+
+#include "home/appearance/CatTraitAssigner.h"
+#include "home/tests/HomeTestKit.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/testing/Devices.h"
+
+namespace Quillmoor::Home::testing {
+namespace {
+
+using P = ECatPart;
+
+TEST(CatTraitAssigner, SlotsDeriveTheirCodesFromTheirGroups) {
+    const auto full = Record({{"B", "B0"}, {"HA", "HA7"}, {"CLF", "CLF4"}, {"W", "W1050"}, {"E", "E3"}, {"T", "T0"}});
+    const auto bare = Record({{"E", "E0"}});
+    struct Case {
+        P slot;
+        const char* withFull;
+        const char* withBare;
+    };
+    const Case cases[] = {
+        {P::B, "B0", ""},           {P::BHEAD, "B-HEAD0", ""},    {P::BE_L, "B-E0_L", "_L"},
+        {P::BFH_R, "B-FH0_R", "_R"}, {P::HAT, "HA7", ""},         {P::HA_FA, "HA-FA7", ""},
+        {P::CLFS_R, "CLF-S4_R", "_R"}, {P::CLFFS_L, "CLF-FS4_L", "_L"}, {P::CLFT, "CLF-T4", ""},
+        {P::W_L, "W1050_L", ""},     {P::W_R, "W1050_R", ""},     {P::TA, "TA0", ""},
+        {P::E_FA, "E-FA3", "E-FA0"}, {P::E, "E3", "E0"},          {P::HH, "", ""},
+        {P::IBT, "", ""},            {P::DeathEyes, "DeathEyes0", "DeathEyes0"},
+    };
+    for (const Case& c : cases) {
+        const CatSlotRule* rule = nullptr;
+        for (const auto& r : CatTraitAssigner::SlotTable())
+            if (r.slot == c.slot) rule = &r;
+        ASSERT_NE(rule, nullptr) << CatPartName(c.slot);
+        EXPECT_EQ(CatTraitAssigner::SlotCode(*rule, full), c.withFull) << CatPartName(c.slot);
+        EXPECT_EQ(CatTraitAssigner::SlotCode(*rule, bare), c.withBare) << CatPartName(c.slot);
+    }
+    EXPECT_EQ(CatTraitAssigner::SlotTable().front().slot, P::HH);
+    EXPECT_EQ(CatTraitAssigner::SlotTable()[35].slot, P::E) << "the eyes come last, after the face parts";
+}
+
+struct RigFixture : ::testing::Test {
+    loom::testing::Devices devices{1};
+    loom::Engine::Scope in = devices.Enter(0);
+    CatContent content = MakeCatContent();
+    std::array<CatPartReference*, 4> rigs{};
+    loom::GameObject* root = nullptr;
+    CatTraitAssigner assigner;
+
+    void SetUp() override {
+        auto& scenes = loom::Engine::Current().scenes();
+        scenes.SetActiveScene(scenes.CreateScene("HomeScene"));
+        root = loom::GameObject::Create("Cat");
+        for (int i = 0; i < 4; ++i) {
+            auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), root);
+            rig->AddComponent<loom::render::SpriteLibrary>()->SetSpriteLibraryAsset(content.libraries[i]);
+            rigs[i] = BuildRig(*rig);
+        }
+    }
+    DisplayCatContext Context(int i) { return DisplayCatContext(content.catalogues[i].get(), content.libraries[i]); }
+    void Assign(int rig, const PlayerMirelDisplayData& d) {
+        DisplayCatContext own = Context(rig);
+        DisplayCatContext left = Context(rig == 2 ? 1 : 0);
+        assigner.AssignCatParts(&own, rig >= 2 ? &left : nullptr, *rigs[rig], rigs[rig]->transform(), d);
+    }
+    static loom::Vector3 At(int rig, int k) { return {static_cast<float>(rig) + k / 10.0f, static_cast<float>(k), 0}; }
+    SlotLook Look(int rig, P part) { return LookOf(*rigs[rig], part); }
+    void Preset(int rig, P part) {
+        rigs[rig]->Part(part)->GetComponent<loom::render::SpriteResolver>()->SetCategoryAndLabel("keep", "keep");
+    }
+};
+
+TEST_F(RigFixture, ARigIsDrawnFromItsCatalogueWithTheHideRulesAndPlaceholders) {
+    const auto cat = Record({{"B", "B0"}, {"HA", "HA7"}, {"E", "E3"}, {"M", "M0"}, {"FA", "FA9"}, {"CLF", "CLF4"},
+                             {"W", "W1050"}, {"HH", "HH2"}});
+    Assign(1, cat);
+    EXPECT_EQ(Look(1, P::B), (SlotLook{"B", "B0", 101, At(1, 1), false, true, true})) << Describe(Look(1, P::B));
+    EXPECT_EQ(Look(1, P::HAT).label, "HA7_NoEar");
+    EXPECT_TRUE(assigner.hideEar());
+    EXPECT_EQ(Look(1, P::BE_L).label, "") << "the hat hides the ears";
+    EXPECT_FALSE(Look(1, P::BE_R).hasSprite);
+    EXPECT_EQ(Look(1, P::E_FA).label, "E-FA3");
+    EXPECT_EQ(Look(1, P::E).label, "") << "the face part hides the eyes";
+    // A zero-width placeholder: the plain variant's label and position, the
+    // first entry's sorting.
+    EXPECT_EQ(Look(1, P::FA), (SlotLook{"FA", "FA0", 116, At(1, 17), false, true, true})) << Describe(Look(1, P::FA));
+    EXPECT_EQ(Look(1, P::CLFS_L).label, "CLF-S4_L");
+    EXPECT_EQ(Look(1, P::W_R).order, 115) << "a left rig keeps its own sorting";
+    EXPECT_EQ(Look(1, P::HH).label, "HH2") << "outside the mission scene the head part shows";
+
+    // The right rig: the left-only collar part borrowed and mirrored, the
+    // high-numbered wing sorted as the sibling's other side.
+    Preset(2, P::CLFS_L);
+    Assign(2, cat);
+    const SlotLook mirrored = Look(2, P::CLFS_R);
+    EXPECT_TRUE(mirrored.flip && mirrored.hasSprite) << Describe(mirrored);
+    EXPECT_EQ(mirrored.order, 118);
+    EXPECT_EQ(mirrored.position, (loom::Vector3{-At(1, 18).x, At(1, 18).y, 0}));
+    EXPECT_EQ(Look(2, P::CLFS_L).label, "keep") << "no side of it anywhere: the slot stays as it was";
+    EXPECT_EQ(Look(2, P::W_R), (SlotLook{"W", "W1050_R", 114, At(2, 15), false, true, true})) << Describe(Look(2, P::W_R));
+    EXPECT_EQ(Look(2, P::W_L).order, 115);
+}
+
+TEST_F(RigFixture, PlainHatsKeepEarsAbsentGroupsLeavePairedSlotsAndTheMissionSceneDropsTheHeadPart) {
+    Preset(1, P::BE_L);
+    Preset(1, P::W_L);
+    Assign(1, Record({{"HA", "HA5"}, {"HH", "HH2"}, {"E", "E0"}}));
+    EXPECT_FALSE(assigner.hideEar());
+    EXPECT_EQ(Look(1, P::HAT).label, "HA5");
+    EXPECT_EQ(Look(1, P::BE_L).label, "keep") << "no body: the bare side code finds nothing";
+    EXPECT_EQ(Look(1, P::W_L).label, "") << "wings are cleared";
+    EXPECT_EQ(Look(1, P::E).label, "E0");
+
+    auto& scenes = loom::Engine::Current().scenes();
+    scenes.SetActiveScene(scenes.CreateScene("GameScene"));
+    Assign(1, Record({{"B", "B0"}, {"HH", "HH2"}}));
+    EXPECT_EQ(Look(1, P::HH).label, "");
+    EXPECT_EQ(Look(1, P::DeathEyes).label, "DeathEyes0");
+
+    assigner.RemoveCatParts(*rigs[1]);
+    EXPECT_EQ(Look(1, P::B).label, "");
+    EXPECT_EQ(Look(1, P::DeathEyes).label, "DeathEyes0") << "clearing leaves the death parts";
+}
+
+}  // namespace
+}  // namespace Quillmoor::Home::testing

@@ -1,0 +1,154 @@
+#pragma once
+// Turns a freshly loaded mission scene into a running round. Every peer
+// builds the same queue of stages from the round's map definition; the state
+// authority starts each stage on all peers at once and waits until every room
+// player and its own side have reported the stage before it starts the next.
+// Because every peer seeds the shared RNG with the same map seed before the
+// build steps run, all peers build the same map; only the state authority
+// spawns networked objects inside the steps.
+//
+// The same object keeps the round's pause state (a set of sources: the first
+// pauses, the last resumes) and forgets players who leave while the build
+// waits for them. Main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/hub/IMessageHub.h"
+#include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/EngineLocal.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Routine.h"
+#include "platform/net/NetworkBehaviour.h"
+#include "platform/net/Rpc.h"
+
+namespace loom {
+class GameObject;
+}
+
+namespace Quillmoor {
+class MapDataSO;
+namespace Common {
+class ObjectPool;
+}
+}  // namespace Quillmoor
+
+namespace Quillmoor::Maps {
+class Map;
+}
+
+namespace Quillmoor::Missions {
+
+class NetMapBuilder;
+
+// Published when the arrival of the players begins; no payload.
+struct NetGameManager_OnBeforeTeleportPlayers {
+    QM_EVENT(NetGameManager_OnBeforeTeleportPlayers);
+};
+
+class NetGameManager final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(NetGameManager)
+    using PlayerRef = loom::net::PlayerRef;
+    using StageFactory = std::function<loom::Routine()>;
+
+    NetGameManager();
+    ~NetGameManager() override;
+
+    static NetGameManager* Instance() { return _instance.get(); }
+    // The scene's global light (any scene object), read by a map build step.
+    static loom::GameObject* GlobalLight();
+
+    // Scene data.
+    loom::Handle<loom::GameObject> _globalLighting;
+    loom::Handle<loom::GameObject> _miniMapRenderTexture;
+    loom::Handle<Common::ObjectPool> _teleportObjectPool;
+    // Seconds an arrival effect plays (its particle system's duration).
+    float _teleportEffectDuration = 2.0f;
+    loom::Handle<loom::GameObject> _mobileJoystick, _shootButton, _dashButton, _useItemButton, _backpackButton,
+        _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
+    bool _useCustomMapSeed = false;
+    std::string _customMapSeed;
+
+    static void Reflect(loom::Fields<NetGameManager>& f) {
+        f.Add("_globalLighting", &NetGameManager::_globalLighting)
+            .Add("_miniMapRenderTexture", &NetGameManager::_miniMapRenderTexture)
+            .Add("_teleportEffectDuration", &NetGameManager::_teleportEffectDuration)
+            .Add("_mobileJoystick", &NetGameManager::_mobileJoystick)
+            .Add("_shootButton", &NetGameManager::_shootButton)
+            .Add("_dashButton", &NetGameManager::_dashButton)
+            .Add("_useItemButton", &NetGameManager::_useItemButton)
+            .Add("_backpackButton", &NetGameManager::_backpackButton)
+            .Add("_reviveButton", &NetGameManager::_reviveButton)
+            .Add("_switchGunButton", &NetGameManager::_switchGunButton)
+            .Add("_minimapButton", &NetGameManager::_minimapButton)
+            .Add("_settingButton", &NetGameManager::_settingButton)
+            .Add("_emoteButton", &NetGameManager::_emoteButton)
+            .Add("_useCustomMapSeed", &NetGameManager::_useCustomMapSeed)
+            .Add("_customMapSeed", &NetGameManager::_customMapSeed);
+    }
+
+    void RPC_ProceedToNextProgress() { rpcProceedToNextProgress(); }
+    void RPC_LocalPlayerFinishedLoading(PlayerRef player) { rpcLocalPlayerFinishedLoading(player); }
+    void RPC_ServerPauseGame(bool pause, EPauseSource source) { rpcServerPauseGame(pause, source); }
+    void Local_PauseGameEvent(bool pause, EPauseSource source);
+    void SetupMobileUI(ViewInfo& viewInfo) const;
+
+    // Percent shown after a report: T = stages the bar counts, R = stages
+    // still queued on this peer; truncated and clamped to 0..100.
+    static int32_t LoadingPercent(uint8_t totalProgress, size_t remaining);
+
+    // Read-outs for the round's screens and tests.
+    uint8_t TotalProgress() const { return _totalProgress; }
+    size_t RemainingStages() const { return _buildGameQueue.size(); }
+    const std::vector<EPauseSource>& PauseSources() const { return _pauseSources; }
+    MapDataSO* UsingMapData() const { return _usingMapData; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    void BuildQueue();
+    loom::Routine ServerBuildGame();
+    loom::Routine SetFinishedLoadingProgress();
+    loom::Routine SetupMapData();
+    loom::Routine SetupRoomData();
+    loom::Routine PostBuildSteps();
+    loom::Routine ReadyToStart();
+    loom::Routine TeleportPlayers();
+    loom::Routine StartGame();
+    static loom::Routine WaitUntilGameStartAPIIsReceived();
+    bool AllFinishedLoading() const;
+    void ResetFinishedLoading();
+    void OnPlayerLeft(PlayerRef player);
+    void PublishEnterMap();
+    void ReleaseTokens();
+
+    loom::net::Rpc<> rpcProceedToNextProgress;
+    loom::net::Rpc<PlayerRef> rpcLocalPlayerFinishedLoading;
+    loom::net::Rpc<bool, EPauseSource> rpcServerPauseGame;
+
+    static inline loom::DeviceSlot<NetGameManager> _instance;
+    std::vector<SubscriptionToken> _tokenList;
+    std::map<PlayerRef, bool> _playersFinishedLoading;
+    bool _serverFinishedLoading = false;
+    loom::Handle<NetMapBuilder> _mapBuilder;
+    MapDataSO* _usingMapData = nullptr;
+    // The round's map; the game context points at it while this object lives.
+    std::unique_ptr<Maps::Map> _map;
+    std::deque<StageFactory> _buildGameQueue;
+    uint8_t _totalProgress = 0;
+    float _startBuildTime = 0;
+    std::vector<EPauseSource> _pauseSources;
+};
+
+}  // namespace Quillmoor::Missions

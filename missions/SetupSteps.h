@@ -1,0 +1,130 @@
+#pragma once
+// The round's small set-up steps: they hand editor-set data to the scene's
+// managers (the boss battle, the exit-portal generator), wait for the gear
+// skills' assets, and give the players a starting buff. The managers live in
+// libraries above this one; they install themselves behind the interfaces
+// here, one per device, while their scene object lives.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/data/Definitions.h"
+#include "maps/steps/BuildStep.h"
+#include "platform/engine/EngineLocal.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Task.h"
+
+namespace loom::net {
+class NetworkRunner;
+}
+
+namespace Quillmoor::Agents {
+class Agent;
+class CharacterAgent;
+class CharacterData;
+}  // namespace Quillmoor::Agents
+
+namespace Quillmoor::Maps {
+class BossRoomDataSO;
+class Map;
+}  // namespace Quillmoor::Maps
+
+namespace Quillmoor::Missions {
+
+class IBossBattleManager {
+public:
+    virtual ~IBossBattleManager() = default;
+    virtual void Init(Maps::BossRoomDataSO* bossRoomData, Agents::CharacterData* bossCharacterData,
+                      Agents::CharacterAgent* bossCharacterAgent, const std::string& bossCutscene,
+                      float cutsceneDuration) = 0;
+    virtual void PostInit() = 0;
+    static inline loom::DeviceSlot<IBossBattleManager> Current;
+};
+
+class IPortalGenerator {
+public:
+    virtual ~IPortalGenerator() = default;
+    virtual void Init(Maps::Map* map) = 0;
+    static inline loom::DeviceSlot<IPortalGenerator> Current;
+};
+
+// One gear skill's assets, loaded before the round starts.
+class IGearSkillAssets {
+public:
+    virtual ~IGearSkillAssets() = default;
+    virtual loom::Task<void> Local_LoadAddressableAssetsAsync() = 0;
+};
+
+// The gear skills the round may use (null entries are faults in the data).
+class IGearSkillCatalogue {
+public:
+    virtual ~IGearSkillCatalogue() = default;
+    virtual std::vector<IGearSkillAssets*> GetAllGearSkillSOs() = 0;
+    static inline loom::DeviceSlot<IGearSkillCatalogue> Current;
+};
+
+class SetupBossStep final : public Maps::BuildStep {
+public:
+    AssetRef<DataAsset> _bossRoomData;
+    std::string _boss;
+    AssetRef<DataAsset> _bossCharacterData;
+    std::string _bossCharacterAgent;  // template of the boss agent
+    std::string _bossCutscene;        // content key of the video
+    float _cutsceneDuration = 0;
+
+    Maps::BossRoomDataSO* BossRoomData() const;
+    Agents::CharacterData* BossCharacterData() const;
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    const char* KindName() const override { return "SetupBossStep"; }
+    static void Reflect(Fields<SetupBossStep>& f) {
+        f.Inherit<Maps::BuildStep>()
+            .Add("_bossRoomData", &SetupBossStep::_bossRoomData)
+            .Add("_boss", &SetupBossStep::_boss)
+            .Add("_bossCharacterData", &SetupBossStep::_bossCharacterData)
+            .Add("_bossCharacterAgent", &SetupBossStep::_bossCharacterAgent)
+            .Add("_bossCutscene", &SetupBossStep::_bossCutscene)
+            .Add("_cutsceneDuration", &SetupBossStep::_cutsceneDuration);
+    }
+    // The agent the scene's battle fights, found by its template name.
+    static inline std::function<Agents::CharacterAgent*(const std::string&)> resolveBossAgent;
+};
+
+class PostSetupBossStep final : public Maps::BuildStep {
+public:
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    const char* KindName() const override { return "PostSetupBossStep"; }
+    static void Reflect(Fields<PostSetupBossStep>& f) { f.Inherit<Maps::BuildStep>(); }
+};
+
+class SetupPortalStep final : public Maps::BuildStep {
+public:
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    const char* KindName() const override { return "SetupPortalStep"; }
+    static void Reflect(Fields<SetupPortalStep>& f) { f.Inherit<Maps::BuildStep>(); }
+};
+
+class InitializeWeaponStep final : public Maps::BuildStep {
+public:
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    const char* KindName() const override { return "InitializeWeaponStep"; }
+    static void Reflect(Fields<InitializeWeaponStep>& f) { f.Inherit<Maps::BuildStep>(); }
+};
+
+// The starting buff: the state authority adds it to every player agent, so
+// remote players and server rounds get it too.
+class AddBuffToPlayerStep final : public Maps::BuildStep {
+public:
+    AssetRef<BuffData> _buff;
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    // The buff at level 1 on each agent, when `runner` is the state
+    // authority; the number of agents that took it.
+    static int32_t Server_AddBuffToPlayers(const loom::net::NetworkRunner* runner,
+                                           const std::vector<Agents::Agent*>& players, const BuffData* buff);
+    const char* KindName() const override { return "AddBuffToPlayerStep"; }
+    static void Reflect(Fields<AddBuffToPlayerStep>& f) {
+        f.Inherit<Maps::BuildStep>().Add("_buff", &AddBuffToPlayerStep::_buff);
+    }
+};
+
+}  // namespace Quillmoor::Missions

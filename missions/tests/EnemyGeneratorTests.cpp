@@ -1,0 +1,308 @@
+// The enemy waves of a round on a host and a client: the host spawns, both
+// run the waves' events and the wave bar's callbacks.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/hub/MessageHubSingleton.h"
+#include "enemies/components/EnemySpawnRequest.h"
+#include "maps/definitions/EnemyWaveCallbacks.h"
+#include "maps/definitions/WaveSO.h"
+#include "maps/model/Map.h"
+#include "missions/EnemyGenerator.h"
+#include "missions/WaveRuntimeData.h"
+#include "missions/tests/RoundTestKit.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/tilemap/Grid.h"
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+using loom::net::GameMode;
+using Maps::Models::GameContext;
+
+Maps::WaveEnemyData Enemies(int32_t amount) {
+    Maps::WaveEnemyData data;
+    data.Amount = amount;
+    return data;
+}
+
+struct PeerLog {
+    std::vector<std::string> events;  // "start 0@tick", "end 0@tick", "standalone 0@tick"
+    std::vector<int32_t> waveIndexCallbacks;
+    int remainingCallbacks = 0;
+    int finished = 0;
+};
+std::map<loom::Engine*, PeerLog*> g_logs;
+PeerLog& LogOfThisDevice() { return *g_logs.at(&loom::Engine::Current()); }
+
+class RecordingWaveEvent final : public Maps::WaveEvent {
+public:
+    explicit RecordingWaveEvent(std::string kind) : kind_(std::move(kind)) {}
+    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*, Maps::WaveData& wave) override {
+        LogOfThisDevice().events.push_back(kind_ + " " + std::to_string(wave.WaveNumber) + "@" +
+                                           std::to_string(runner ? runner->tick() : 0));
+    }
+    void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {
+        LogOfThisDevice().events.push_back(kind_ + "@" + std::to_string(runner ? runner->tick() : 0));
+    }
+
+private:
+    std::string kind_;
+};
+
+// Spawns nothing: keeps each allowed request (its tick), so the test can
+// kill the enemies it stands for.
+class RecordingSpawner final : public Enemies::IEnemySpawner {
+public:
+    struct Spawn {
+        std::shared_ptr<Agents::SpawnEnemyData> request;
+        int32_t tick;
+    };
+    loom::net::NetworkRunner* runner = nullptr;
+    std::vector<Spawn> spawns;
+    Agents::CharacterAgent* Server_TrySpawnEnemy(const std::shared_ptr<Agents::SpawnEnemyData>& data,
+                                                 loom::Vector2) override {
+        if (!data->CanSpawnEnemyCondition()()) return nullptr;
+        spawns.push_back({data, runner ? runner->tick() : 0});
+        data->OnEnemySpawned()(nullptr);
+        return nullptr;
+    }
+    void KillAll() {
+        for (auto& s : spawns)
+            if (s.request) std::exchange(s.request, nullptr)->OnEnemyDead()(nullptr);
+    }
+};
+
+// 10 s waves: wave 1 of sub-waves of 3 (at 0 s) and 2 (at 4 s), wave 2
+// waiting for the field to be cleared with 2 enemies, a standalone pair at
+// 5 s; at most `cap` living enemies.
+std::unique_ptr<Maps::WaveSO> MissionWaves(int32_t cap) {
+    auto waves = std::make_unique<Maps::WaveSO>();
+    waves->assetName = "Mission_m01_waves";
+    waves->_waveDuration = 10;
+    waves->_maxTotalEnemyCount = cap;
+    auto sub = [](int amount, float start, float end) {
+        Maps::SubWaveData s;
+        s.WaveEnemyDataList.push_back(Enemies(amount));
+        s.SubWaveStartTime = start;
+        s.SubWaveEndTime = end;
+        return s;
+    };
+    Maps::WaveData first;
+    first.SubWaveList = {sub(3, 0, 3), sub(2, 4, 6)};
+    Maps::WaveData second;
+    second.WaveStartCondition = Maps::EWaveStartCondition::StartWhenAllEnemiesInPreviousWavesAreCleared;
+    second.SubWaveList = {sub(2, 0, 2)};
+    for (Maps::WaveData* wave : {&first, &second}) {
+        wave->OnWaveStartEvents.push_back(std::make_shared<RecordingWaveEvent>("start"));
+        wave->OnWaveEndEvents.push_back(std::make_shared<RecordingWaveEvent>("end"));
+    }
+    waves->_waveDataList = {first, second};
+    Maps::StandaloneWaveData pair;
+    pair.WaveEnemyDataList.push_back(Enemies(2));
+    pair.WaveStartTime = 5;
+    pair.SpawnTimeBetweenEnemy = 0.5f;
+    pair.TotalEnemyCount = 2;
+    pair.WaveEvents.push_back(std::make_shared<RecordingWaveEvent>("standalone"));
+    waves->_standaloneWaveDataList = {pair};
+    waves->ValidateValue();
+    return waves;
+}
+
+class Waves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loom::Log::SetStderrEnabled(getenv("ROUND_LOG") != nullptr);
+        auto& templates = loom::TemplateRegistry::Instance();
+        if (!templates.Has("TestEnemyGenerator"))
+            templates.Register("TestEnemyGenerator", [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<EnemyGenerator>();
+            });
+        logs.resize(devices.size());
+        for (size_t i = 0; i < devices.size(); ++i) {
+            g_logs[&devices.engine(i)] = &logs[i];
+            auto in = devices.Enter(i);
+            devices.engine(i).scenes().CreateScene("Main");
+            loom::GameObject::DontDestroyOnLoad(loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>()->gameObject());
+            auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+            maps.push_back(std::make_unique<Maps::Map>(16, 16, 2, grid));
+            GameContext::SetCurrentMap(maps.back().get());
+            PeerLog& log = logs[i];
+            Maps::EnemyWaveCallbacks::OnWaveIndexChangedCallback.Get().Connect(
+                [&log](int32_t index) { log.waveIndexCallbacks.push_back(index); });
+            Maps::EnemyWaveCallbacks::OnTickRemainsUntilNextNormalWaveCallback.Get().Connect(
+                [&log](int32_t) { ++log.remainingCallbacks; });
+            Maps::EnemyWaveCallbacks::OnNormalWaveFinishedCallback.Get().Connect([&log] { ++log.finished; });
+            peers.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net,
+                                      [this] { devices.RunFrame(); }));
+            devices.RunFrames(5);
+        }
+        devices.RunFrames(20);
+    }
+    void TearDown() override {
+        for (size_t i = devices.size(); i-- > 0;) {
+            auto in = devices.Enter(i);
+            if (peers[i] && peers[i]->IsValid()) peers[i]->Shutdown(true);
+        }
+        devices.RunFrames(3);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            auto in = devices.Enter(i);
+            Maps::EnemyWaveCallbacks::OnWaveIndexChangedCallback.Get().DisconnectAll();
+            Maps::EnemyWaveCallbacks::OnTickRemainsUntilNextNormalWaveCallback.Get().DisconnectAll();
+            Maps::EnemyWaveCallbacks::OnNormalWaveFinishedCallback.Get().DisconnectAll();
+            GameContext::ResetForTesting();
+        }
+        g_logs.clear();
+    }
+
+    EnemyGenerator* GeneratorOf(size_t i) {
+        auto in = devices.Enter(i);
+        return EnemyGenerator::Instance();
+    }
+
+    // Spawns the generator, prepares it everywhere and starts it on the host.
+    void StartWaves(Maps::WaveSO* waves) {
+        {
+            auto in = devices.Enter(0);
+            peers[0]->Spawn("TestEnemyGenerator");
+        }
+        devices.RunFrames(10);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            auto in = devices.Enter(i);
+            ASSERT_NE(EnemyGenerator::Instance(), nullptr) << "device " << i;
+            EnemyGenerator::Instance()->enemySpawner = &spawners[i];
+            spawners[i].runner = peers[i].Get();
+            EnemyGenerator::Instance()->Initialize(waves);
+        }
+        auto in = devices.Enter(0);
+        startTick = peers[0]->tick();
+        EnemyGenerator::Instance()->Server_StartGenerator();
+    }
+
+    int32_t HostTick() {
+        auto in = devices.Enter(0);
+        return peers[0]->tick();
+    }
+    void RunSeconds(double seconds) { devices.RunFrames(static_cast<int>(seconds * 60.0)); }
+
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices{2};
+    std::vector<loom::Handle<loom::net::NetworkRunner>> peers;
+    std::vector<std::unique_ptr<Maps::Map>> maps;
+    std::vector<PeerLog> logs;
+    RecordingSpawner spawners[2];
+    int32_t startTick = 0;
+};
+
+TEST_F(Waves, TheHostSpawnsTheScheduleAndEveryPeerRunsTheWaveEvents) {
+    auto waves = MissionWaves(-1);
+    StartWaves(waves.get());
+    int allKilled = 0;
+    {
+        auto in = devices.Enter(0);
+        GeneratorOf(0)->server_waveRuntimeData->OnAllEnemiesKilled.Connect([&allKilled] { ++allKilled; });
+    }
+    RunSeconds(9);
+    // Wave 1's 3 + 2 and the standalone pair, all on the host.
+    ASSERT_EQ(spawners[0].spawns.size(), 7u);
+    EXPECT_TRUE(spawners[1].spawns.empty());
+    const int32_t rate = 60;
+    EXPECT_LE(spawners[0].spawns[3].tick - startTick, 4 * rate + 5);  // the second sub-wave at 4 s
+    EXPECT_GE(spawners[0].spawns[3].tick - startTick, 4 * rate);
+    RunSeconds(2);
+    // Past 10 s wave 2 waits for wave 1's enemies.
+    EXPECT_EQ(spawners[0].spawns.size(), 7u);
+    EXPECT_EQ(GeneratorOf(0)->CurrentWaveStartTick().has_value(), true);
+    {
+        auto in = devices.Enter(0);
+        EXPECT_EQ(EnemyGenerator::WaveIndex(), 0);
+        spawners[0].KillAll();
+    }
+    RunSeconds(3);
+    ASSERT_EQ(spawners[0].spawns.size(), 9u);
+    {
+        auto in = devices.Enter(0);
+        EXPECT_EQ(EnemyGenerator::WaveIndex(), 1);
+        EXPECT_EQ(allKilled, 0);
+        spawners[0].KillAll();
+        EXPECT_EQ(allKilled, 1);
+    }
+    devices.RunFrames(5);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& events = logs[i].events;
+        ASSERT_EQ(events.size(), 4u) << "device " << i;
+        EXPECT_EQ(events[0].rfind("start 1@", 0), 0u);
+        EXPECT_EQ(events[1].rfind("standalone@", 0), 0u);
+        EXPECT_EQ(events[2].rfind("end 1@", 0), 0u);
+        EXPECT_EQ(events[3].rfind("start 2@", 0), 0u);
+        EXPECT_EQ(logs[i].waveIndexCallbacks, (std::vector<int32_t>{0, 1}));
+        EXPECT_GT(logs[i].remainingCallbacks, 500);
+        EXPECT_EQ(logs[i].finished, 1);  // the last wave, waiting for the clear, ends the normal waves
+    }
+    // Wave 1 ends at 10 s on both peers.
+    EXPECT_EQ(logs[0].events[2], logs[1].events[2]);
+    EXPECT_EQ(logs[0].events[2], "end 1@" + std::to_string(startTick + 1 + 10 * 60));
+}
+
+TEST_F(Waves, EnemiesTheCapRefusesAreCountedOutSoTheRoundCanStillBeWon) {
+    auto waves = MissionWaves(4);
+    StartWaves(waves.get());
+    int allKilled = 0;
+    std::shared_ptr<WaveRuntimeData> data;
+    {
+        auto in = devices.Enter(0);
+        data = GeneratorOf(0)->server_waveRuntimeData;
+        data->OnAllEnemiesKilled.Connect([&allKilled] { ++allKilled; });
+    }
+    RunSeconds(9);
+    // 3 of wave 1's first sub-wave, then the cap of 4 refuses the rest but one.
+    EXPECT_EQ(spawners[0].spawns.size(), 4u);
+    EXPECT_EQ(data->TotalSpawnedEnemyCount(), 4);
+    EXPECT_EQ(data->TotalEnemyCount(), 4 + 2);  // the living four and wave 2's two
+    {
+        auto in = devices.Enter(0);
+        spawners[0].KillAll();
+    }
+    RunSeconds(3);
+    {
+        auto in = devices.Enter(0);
+        spawners[0].KillAll();
+    }
+    EXPECT_EQ(spawners[0].spawns.size(), 6u);
+    EXPECT_EQ(allKilled, 1);
+}
+
+TEST(WaveCounts, TheFirstClearOfTheStartedSubWavesIsAnnouncedOnce) {
+    Maps::WaveSO waves;
+    waves._waveDataList.resize(1);
+    waves._waveDataList[0].SubWaveList.resize(1);
+    waves._waveDataList[0].SubWaveList[0].WaveEnemyDataList.push_back(Enemies(2));
+    waves.ValidateValue();
+    WaveRuntimeData data(&waves, 0, false);
+    int cleared = 0;
+    data.OnAllPreviousNormalWaveEnemyKilled.push_back([&cleared] { ++cleared; });
+    data.AddCurrentTotalNormalWaveEnemy(2);
+    data.OnWaveEnemySpawned();
+    data.OnWaveEnemySpawned();
+    data.OnWaveEnemyKilled();
+    EXPECT_EQ(cleared, 0);
+    data.OnWaveEnemyKilled();
+    data.OnWaveEnemyKilled();  // a stray death: counts stay at 0, no second call
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(data.CurrentTotalNormalWaveEnemyCount, 0);
+    EXPECT_EQ(data.TotalSpawnedWaveEnemyCount, 0);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

@@ -1,0 +1,448 @@
+// The round build in one process: a state authority and clients, each its own
+// device with its own engine, hub and runner on the in-process network, all
+// building the same small map definition in lock-step.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/ui/LoadingViewLogic.h"
+#include "core/util/RNG.h"
+#include "core/boot/GameInit.h"
+#include "backend/client/API.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "maps/definitions/RoomDataSO.h"
+#include "maps/model/Map.h"
+#include "missions/IRoundEnemyGenerator.h"
+#include "missions/NetGameManager.h"
+#include "missions/NetMapBuilder.h"
+#include "missions/tests/RoundTestKit.h"
+#include "net/NetworkTemplates.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Wait.h"
+#include "platform/engine/testing/Devices.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkSceneManager.h"
+#include "platform/tilemap/Grid.h"
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+using loom::net::GameMode;
+using loom::net::PlayerRef;
+using Maps::Models::GameContext;
+using Networking::Session;
+using namespace MessageHubEvents;
+
+// What one device saw, in order: stage marks, step runs with the shared
+// draw each made, and the percent of every report.
+struct Trace {
+    std::vector<std::string> marks;
+    std::vector<int32_t> percents;
+    std::map<std::string, int> stepStart, stepEnd;  // frame numbers
+    std::string roomName;
+    int enemyInits = 0, enemyStarts = 0;
+};
+
+int g_frame = 0;
+std::map<loom::Engine*, Trace*> g_traces;
+Trace& TraceOfThisDevice() { return *g_traces.at(&loom::Engine::Current()); }
+
+// A build step that draws once from the shared RNG and takes a while on the
+// device named slow.
+class RecordingStep final : public Maps::BuildStep {
+public:
+    std::string name;
+    loom::Engine* slowDevice = nullptr;
+    int slowFrames = 0;
+    const char* KindName() const override { return "RecordingStep"; }
+    loom::Routine ExecuteAsync(MapDataSO*) override {
+        Trace& trace = TraceOfThisDevice();
+        trace.stepStart[name] = g_frame;
+        trace.marks.push_back(name + ":" + std::to_string(Common::Services::RNG::Next(0, 1000)));
+        if (&loom::Engine::Current() == slowDevice)
+            for (int i = 0; i < slowFrames; ++i) co_await loom::NextFrame();
+        TraceOfThisDevice().stepEnd[name] = g_frame;
+    }
+};
+
+class RecordingGenerator final : public IRoundEnemyGenerator {
+public:
+    explicit RecordingGenerator(Trace& trace) : trace_(&trace) {}
+    void Initialize(Maps::WaveSO*) override { ++trace_->enemyInits; }
+    void Server_StartGenerator() override { ++trace_->enemyStarts; }
+
+private:
+    Trace* trace_;
+};
+
+class Assets final : public loom::AssetResolver {
+public:
+    std::map<std::string, loom::content::DataAsset*, std::less<>> byKey;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        auto it = byKey.find(key);
+        if (it == byKey.end()) return nullptr;
+        loom::content::DataAsset* asset = it->second;
+        if (type == std::type_index(typeid(DataAsset*))) return asset;
+        if (type == std::type_index(typeid(MapListSO*))) return dynamic_cast<MapListSO*>(asset);
+        if (type == std::type_index(typeid(MapDataSO*))) return dynamic_cast<MapDataSO*>(asset);
+        return nullptr;
+    }
+};
+
+class RoundBuild : public ::testing::Test {
+protected:
+    static constexpr size_t kAuthority = 0;
+
+    void SetUpRound(GameMode authorityMode, size_t clients, int steps) {
+        loom::Log::SetStderrEnabled(getenv("ROUND_LOG") != nullptr);
+        g_frame = 0;
+        devices = std::make_unique<loom::testing::Devices>(clients + 1);
+        authorityMode_ = authorityMode;
+        traces.resize(clients + 1);
+        generators.reserve(clients + 1);
+        for (size_t i = 0; i <= clients; ++i) {
+            g_traces[&devices->engine(i)] = &traces[i];
+            generators.emplace_back(traces[i]);
+        }
+        // The definition every device reads: a 16 × 12 × 2 map, two rooms,
+        // `steps` recording steps.
+        profile.assetName = "TestProfile";
+        profile.mapName = "Test map";
+        profile.Width = 16;
+        profile.Depth = 12;
+        profile.Height = 2;
+        profile.GridTagName = "MainGrid";
+        for (const char* name : {"RoomA", "RoomB"}) {
+            auto room = std::make_unique<Maps::RoomDataSO>();
+            room->assetName = name;
+            room->SharedPositionsData = {{1, 2}, {3, 4}};
+            assets.byKey[name] = room.get();
+            mapData.RoomDataList.emplace_back(name);
+            rooms.push_back(std::move(room));
+        }
+        for (int s = 0; s < steps; ++s) {
+            auto step = std::make_unique<RecordingStep>();
+            step->name = "step" + std::to_string(s);
+            assets.byKey[step->name] = step.get();
+            mapData.NetGameBuildSteps.emplace_back(step->name);
+            this->steps.push_back(std::move(step));
+        }
+        mapData.assetName = "Mission_test";
+        mapData.MissionID = "9-1";
+        mapData.IsMission = true;
+        mapData.mapProfile = AssetRef<DataAsset>("profile");
+        assets.byKey["profile"] = &profile;
+        mapList.MissionMapDataList.emplace_back("mapData");
+        assets.byKey["mapData"] = &mapData;
+        assets.byKey["mapList"] = &mapList;
+
+        Networking::RegisterNetworkTemplates();
+        auto& templates = loom::TemplateRegistry::Instance();
+        if (!templates.Has("TestMissionRound"))
+            templates.Register("TestMissionRound", [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<NetMapBuilder>();
+                root.AddComponent<NetGameManager>();
+            });
+        for (size_t i = 0; i < devices->size(); ++i) Boot(i);
+        OpenRoom();
+    }
+
+    void TearDown() override {
+        if (!devices) return;
+        for (size_t i = devices->size(); i-- > 0;) {
+            auto in = devices->Enter(i);
+            if (peers[i] && peers[i]->IsValid()) peers[i]->Shutdown(true);
+        }
+        devices->RunFrames(3);
+        for (size_t i = devices->size(); i-- > 0;) {
+            auto in = devices->Enter(i);
+            GameContext::ResetForTesting();
+            loom::AssetResolver::SetCurrent(nullptr);
+            GameInit::links().isDedicatedServer = nullptr;
+        }
+        devices.reset();
+        g_traces.clear();
+    }
+
+    bool Dedicated() const { return authorityMode_ == GameMode::Server; }
+
+    void Boot(size_t i) {
+        auto in = devices->Enter(i);
+        const bool server = i == kAuthority && Dedicated();
+        GameInit::links().isDedicatedServer = [server] { return server; };
+        loom::AssetResolver::SetCurrent(&assets);
+        devices->engine(i).scenes().CreateScene("Main");
+        auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+        loom::GameObject::DontDestroyOnLoad(hub->gameObject());
+        Trace& trace = traces[i];
+        auto& h = hub->GetMessageHub();
+        h.Subscribe<ProgressBarValueUpdatedEvent>(
+            [&trace](ProgressBarValueUpdatedEvent& e) { trace.percents.push_back(e.Value); });
+        h.Subscribe<PostBuildStepEvent>([&trace] { trace.marks.push_back("post-build"); });
+        h.Subscribe<LoadGameCompleteEvent>([&trace] { trace.marks.push_back("load-complete"); });
+        h.Subscribe<NetGameManager_OnBeforeTeleportPlayers>([&trace] { trace.marks.push_back("teleport"); });
+        h.Subscribe<LocalPlayerToggleUIEvent>([&trace] { trace.marks.push_back("ui-on"); });
+        h.Subscribe<GameManagerCompletedLoadingEvent>([&trace] { trace.marks.push_back("started"); });
+        auto* maps = loom::GameObject::Create("MapData")->AddComponent<MapDataManager>();
+        maps->_mapList = AssetRef<MapListSO>("mapList");
+        auto* grid = loom::GameObject::Create("Grid");
+        grid->SetTag("MainGrid");
+        grid->AddComponent<loom::tilemap::Grid>();
+    }
+
+    void OpenRoom() {
+        peers.resize(devices->size());
+        for (size_t i = 0; i < devices->size(); ++i) {
+            auto in = devices->Enter(i);
+            auto* runner = StartPeer(*devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net,
+                                     [this] { RunFrame(); });
+            ASSERT_TRUE(runner && runner->IsRunning()) << "device " << i;
+            peers[i] = runner;
+            if (i == kAuthority) runner->Spawn("Session");
+            RunFrames(5);
+        }
+        RunFrames(30);
+    }
+
+    // The backend's game-start answer reaches every player's room player.
+    void AnswerGameStart() {
+        auto in = devices->Enter(kAuthority);
+        if (Dedicated()) APIs::APIData::serverlessGameStartResult = std::map<std::string, APIGameRound>{};
+        for (auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers()) roomPlayer->RPC_FetchedGameStartAPI(true);
+    }
+
+    void SpawnRound() {
+        auto in = devices->Enter(kAuthority);
+        peers[kAuthority]->Spawn("TestMissionRound");
+    }
+
+    void WireGenerators() {
+        for (size_t i = 0; i < devices->size(); ++i) {
+            auto in = devices->Enter(i);
+            if (NetGameManager* manager = NetGameManager::Instance())
+                if (auto* builder = manager->GetComponent<NetMapBuilder>()) builder->_enemyGenerator = &generators[i];
+        }
+    }
+
+    NetGameManager* ManagerOf(size_t i) {
+        auto in = devices->Enter(i);
+        return NetGameManager::Instance();
+    }
+
+    void RunFrame() {
+        ++g_frame;
+        devices->RunFrame();
+    }
+    void RunFrames(int n) {
+        for (int k = 0; k < n; ++k) RunFrame();
+    }
+    // Runs until every device saw the round start (at most `frames`).
+    bool RunUntilStarted(int frames = 1200) {
+        for (int k = 0; k < frames; ++k) {
+            bool all = true;
+            for (auto& t : traces) all = all && !t.marks.empty() && t.marks.back() == "started";
+            if (all) return true;
+            RunFrame();
+        }
+        return false;
+    }
+
+    loom::net::InProcessNetwork net;
+    std::unique_ptr<loom::testing::Devices> devices;
+    std::vector<loom::Handle<loom::net::NetworkRunner>> peers;
+    std::vector<Trace> traces;
+    std::vector<RecordingGenerator> generators;
+    GameMode authorityMode_ = GameMode::Host;
+    Assets assets;
+    Maps::MapProfileSO profile;
+    MapDataSO mapData;
+    MapListSO mapList;
+    std::vector<std::unique_ptr<Maps::RoomDataSO>> rooms;
+    std::vector<std::unique_ptr<RecordingStep>> steps;
+};
+
+TEST(RoundBuildPercent, ReportsCountTheStagesAndStopAtAHundred) {
+    struct Case {
+        int buildSteps;
+        std::vector<int32_t> expected;  // after spawning, then after each stage but the last
+    };
+    const std::vector<Case> cases = {
+        {0, {25, 50, 75, 100, 100, 100}},
+        {3, {14, 28, 42, 57, 71, 85, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        const auto total = static_cast<uint8_t>(c.buildSteps + 4);
+        const size_t stages = static_cast<size_t>(c.buildSteps) + 6;
+        std::vector<int32_t> got;
+        for (size_t taken = 0; taken < stages; ++taken) got.push_back(NetGameManager::LoadingPercent(total, stages - taken));
+        EXPECT_EQ(got, c.expected) << c.buildSteps << " build steps";
+    }
+}
+
+TEST_F(RoundBuild, HostAndClientRunTheSameStagesInTheSameOrderInLockStep) {
+    SetUpRound(GameMode::Host, 1, 3);
+    // The client takes 40 frames over the middle step: nobody may start the
+    // next step before it is done.
+    steps[1]->slowDevice = &devices->engine(1);
+    steps[1]->slowFrames = 40;
+    SpawnRound();
+    RunFrames(10);
+    WireGenerators();
+    // Nothing is built before the game-start answer.
+    for (auto& t : traces) EXPECT_TRUE(t.marks.empty());
+    AnswerGameStart();
+    ASSERT_TRUE(RunUntilStarted());
+
+    EXPECT_EQ(traces[0].marks, traces[1].marks);
+    ASSERT_EQ(traces[0].marks.size(), 8u);
+    EXPECT_EQ(traces[0].marks[0].rfind("step0:", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(traces[0].marks.begin() + 3, traces[0].marks.end()),
+              (std::vector<std::string>{"post-build", "load-complete", "teleport", "ui-on", "started"}));
+    EXPECT_GE(traces[0].stepStart["step2"], traces[1].stepEnd["step1"]);
+    EXPECT_GE(traces[1].stepStart["step2"], traces[1].stepEnd["step1"]);
+
+    const std::vector<int32_t> series{14, 28, 42, 57, 71, 85, 100, 100, 100};
+    EXPECT_EQ(traces[0].percents, series);
+    EXPECT_EQ(traces[1].percents, series);
+    for (size_t i = 0; i < traces.size(); ++i) {
+        auto in = devices->Enter(i);
+        ASSERT_NE(GameContext::CurrentMap(), nullptr);
+        EXPECT_EQ(GameContext::CurrentMap()->width(), 16);
+        ASSERT_NE(GameContext::CurrentMap()->RoomData, nullptr);
+        EXPECT_EQ(GameContext::CurrentMap()->CachedSharedPositions->size(), 2u);
+    }
+    EXPECT_EQ(ManagerOf(0)->RemainingStages(), 0u);
+    EXPECT_EQ(ManagerOf(1)->RemainingStages(), 0u);
+    // The waves are prepared on every peer and run only by the host.
+    EXPECT_EQ(traces[0].enemyInits, 1);
+    EXPECT_EQ(traces[1].enemyInits, 1);
+    EXPECT_EQ(traces[0].enemyStarts, 1);
+    EXPECT_EQ(traces[1].enemyStarts, 0);
+}
+
+TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {
+    SetUpRound(GameMode::Server, 2, 1);
+    // Client 2 never finishes its step.
+    steps[0]->slowDevice = &devices->engine(2);
+    steps[0]->slowFrames = 1 << 30;
+    SpawnRound();
+    RunFrames(10);
+    AnswerGameStart();
+    RunFrames(120);
+    EXPECT_EQ(traces[0].marks.size(), 1u);  // the step, and no further
+    EXPECT_EQ(traces[1].marks, traces[0].marks);
+    EXPECT_TRUE(traces[0].percents.empty());  // a dedicated server shows no bar
+    // Client 1 reporting for client 2 is refused: the build still waits.
+    {
+        auto in = devices->Enter(1);
+        NetGameManager::Instance()->RPC_LocalPlayerFinishedLoading(peers[2]->localPlayer());
+    }
+    RunFrames(60);
+    EXPECT_EQ(traces[1].marks.size(), 1u);
+    const PlayerRef leaver = peers[2]->localPlayer();
+    {
+        auto in = devices->Enter(2);
+        peers[2]->Shutdown(true);
+    }
+    RunFrames(2);
+    {
+        // What the runner host tells the server's scene when a player leaves.
+        auto in = devices->Enter(kAuthority);
+        MessageHubSingleton::Instance()->GetMessageHub().Publish(
+            PlayerLeftEvent{.Runner = peers[kAuthority].Get(), .PlayerRef = leaver,
+                            .GameSessionType = EGameSessionType::MainGame});
+    }
+    ASSERT_TRUE([&] {
+        for (int k = 0; k < 600; ++k) {
+            if (!traces[1].marks.empty() && traces[1].marks.back() == "started") return true;
+            RunFrame();
+        }
+        return false;
+    }());
+    EXPECT_EQ(traces[0].marks, traces[1].marks);
+}
+
+TEST_F(RoundBuild, WithoutAGridNoPeerBuildsPastTheMapData) {
+    SetUpRound(GameMode::Host, 1, 1);
+    for (size_t i = 0; i < devices->size(); ++i) {
+        auto in = devices->Enter(i);
+        loom::Object::Destroy(devices->engine(i).scenes().GetActiveScene()->FindWithTag("MainGrid"));
+    }
+    RunFrames(2);
+    SpawnRound();
+    RunFrames(10);
+    AnswerGameStart();
+    RunFrames(300);
+    for (size_t i = 0; i < traces.size(); ++i) {
+        auto in = devices->Enter(i);
+        EXPECT_TRUE(traces[i].marks.empty()) << "device " << i;
+        EXPECT_EQ(GameContext::CurrentMap(), nullptr);
+    }
+    EXPECT_EQ(traces[0].percents, std::vector<int32_t>{20});  // the report after spawning only
+}
+
+TEST_F(RoundBuild, TheFirstPauseSourceBlocksAndTheLastResumes) {
+    SetUpRound(GameMode::Host, 1, 0);
+    SpawnRound();
+    RunFrames(10);
+    std::vector<bool> inputs;
+    auto in = devices->Enter(0);
+    auto token = MessageHubSingleton::Instance()->GetMessageHub().Subscribe<AllowPlayerInputEvent>(
+        [&inputs](AllowPlayerInputEvent& e) { inputs.push_back(e.CanInput); });
+    NetGameManager* manager = NetGameManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    manager->Local_PauseGameEvent(true, EPauseSource::GameSettings);
+    manager->Local_PauseGameEvent(true, EPauseSource::RevivePanel);
+    manager->Local_PauseGameEvent(true, EPauseSource::RevivePanel);
+    manager->Local_PauseGameEvent(false, EPauseSource::GameSettings);
+    EXPECT_EQ(inputs, std::vector<bool>{false});
+    EXPECT_EQ(manager->PauseSources(), std::vector<EPauseSource>{EPauseSource::RevivePanel});
+    manager->Local_PauseGameEvent(false, EPauseSource::RevivePanel);
+    EXPECT_EQ(inputs, (std::vector<bool>{false, true}));
+    MessageHubSingleton::Instance()->GetMessageHub().Unsubscribe(token);
+}
+
+TEST_F(RoundBuild, OnlyTheAuthorityHearsPauseRequestsAndPausesEveryPeer) {
+    SetUpRound(GameMode::Host, 1, 0);
+    SpawnRound();
+    RunFrames(10);
+    auto publish = [&](size_t device, auto event) {
+        auto in = devices->Enter(device);
+        MessageHubSingleton::Instance()->GetMessageHub().Publish(event);
+    };
+    // A client's own pause menu pauses nothing, not even that client.
+    publish(1, LocalPauseGameEvent{.IsPause = true, .PauseSource = EPauseSource::GameSettings});
+    publish(1, ServerPauseGameEvent{.IsPause = true, .PauseSource = EPauseSource::GameSettings});
+    RunFrames(5);
+    EXPECT_TRUE(ManagerOf(0)->PauseSources().empty());
+    EXPECT_TRUE(ManagerOf(1)->PauseSources().empty());
+    // The authority's wave choice pauses every peer.
+    publish(0, ServerPauseGameEvent{.IsPause = true, .PauseSource = EPauseSource::WaveEvent});
+    RunFrames(5);
+    EXPECT_EQ(ManagerOf(0)->PauseSources(), std::vector<EPauseSource>{EPauseSource::WaveEvent});
+    EXPECT_EQ(ManagerOf(1)->PauseSources(), std::vector<EPauseSource>{EPauseSource::WaveEvent});
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

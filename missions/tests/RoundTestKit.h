@@ -1,0 +1,47 @@
+#pragma once
+// Peers of a round in one process: each device its own engine, hub and
+// runner on the in-process network.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "core/boot/SessionProps.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/testing/Devices.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkSceneManager.h"
+
+namespace Quillmoor::Missions::testing {
+
+// Starts device `i`'s runner in `mode` on the round's session; the caller
+// has entered the device. `runFrame` advances every device.
+inline loom::net::NetworkRunner* StartPeer(loom::testing::Devices& devices, size_t i, loom::net::GameMode mode,
+                                          loom::net::InProcessNetwork& net, const std::function<void()>& runFrame) {
+    auto* object = loom::GameObject::Create("Runner");
+    loom::GameObject::DontDestroyOnLoad(object);
+    auto* runner = object->AddComponent<loom::net::NetworkRunner>();
+    auto* scenes = object->AddComponent<loom::net::NetworkSceneManagerBase>();
+    SessionProps props;
+    props.SessionId = "round";
+    props.MissionId = "9-1";
+    props.QuestId = "quest-1";
+    loom::net::StartGameArgs args;
+    args.gameMode = mode;
+    args.sessionName = "PROD_round";
+    args.sessionProperties = props.Properties();
+    args.network = &net;
+    args.sceneManager = scenes;
+    args.scene = devices.engine(i).scenes().GetActiveScene();
+    auto start = runner->StartGame(args);
+    for (int f = 0; f < 300 && !start.IsCompleted(); ++f) runFrame();
+    EXPECT_TRUE(start.IsCompleted() && start.Result().ok) << "device " << i;
+    Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::MainGame, runner);
+    Maps::Models::GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
+    return runner;
+}
+
+}  // namespace Quillmoor::Missions::testing

@@ -48,9 +48,12 @@
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
+#include "onboarding/startup/LoginManager.h"
+#include "ui/enquiry/EnquiryForm.h"
 #include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
+#include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/social/MailBoxViewLogic.h"
 #include "ui/social/NewsScreen.h"
@@ -456,6 +459,14 @@ void InstallBootLinks() {
     RegisterAchievementScreen();
     RegisterMailBoxScreen();
     RegisterNewsScreens();
+    RegisterSettingsScreens();
+    RegisterEnquiryScreen();
+    // The settings' account page signs in through the onboarding's manager;
+    // its failures arrive as the manager's own event.
+    SettingsServices::Current().signInExternal = [](std::function<void(const std::string*)> done) {
+        LoginManager::SignInGoogle([done](const SignInResult& result) { done(&result.idToken); });
+    };
+    SettingsServices::Current().signOutExternal = [] { LoginManager::SignOutGoogle(); };
     InstallAdvertSettings();
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     links.loadAgentData = [] {

@@ -14,6 +14,15 @@ namespace Quillmoor::Agents {
 using loom::input::InputAction;
 using loom::input::RebindingOperation;
 
+void RemoveBindingOverrides(InputAction& action, size_t index) {
+    if (action.binding(index).isComposite) {
+        for (size_t i = index + 1; i < action.bindingCount() && action.binding(i).isPartOfComposite; ++i)
+            action.RemoveBindingOverride(i);
+    } else {
+        action.RemoveBindingOverride(index);
+    }
+}
+
 RebindScript::RebindScript(InputAction* action, std::string bindingId)
     : m_Action(action), m_BindingId(std::move(bindingId)) {
     UpdateBindingDisplay();
@@ -49,12 +58,7 @@ void RebindScript::ResetToDefault() {
     InputAction* action;
     int index;
     if (!ResolveActionAndBinding(action, index)) return;
-    if (action->binding(index).isComposite) {
-        for (size_t i = index + 1; i < action->bindingCount() && action->binding(i).isPartOfComposite; ++i)
-            action->RemoveBindingOverride(i);
-    } else {
-        action->RemoveBindingOverride(index);
-    }
+    RemoveBindingOverrides(*action, static_cast<size_t>(index));
     UpdateBindingDisplay();
 }
 

@@ -4,6 +4,7 @@
 // the same binding asked again), walks a composite part by part, and resets
 // to the default.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,10 @@ class RebindingOperation;
 }  // namespace loom::input
 
 namespace Quillmoor::Agents {
+
+// Back to the asset's default: every part of a composite at `index`, else the
+// binding itself.
+void RemoveBindingOverrides(loom::input::InputAction& action, size_t index);
 
 class RebindScript {
 public:

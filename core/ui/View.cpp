@@ -17,7 +17,7 @@ void View::CreateView() {
         loom::Log::Exception(std::runtime_error("View.CreateView: Cannot find package " + package + "!"));
         return;
     }
-    std::string item = pkg->HasItem(uiViewName + "_Mobile") ? uiViewName + "_Mobile" : uiViewName;
+    std::string item = preferMobile && pkg->HasItem(uiViewName + "_Mobile") ? uiViewName + "_Mobile" : uiViewName;
     if (!pkg->HasItem(item)) {
         loom::Log::Exception(std::runtime_error("Cannot find item name " + uiViewName + "_Mobile or " + uiViewName +
                                                 " in package " + package + "!"));

@@ -35,6 +35,9 @@ public:
     std::shared_ptr<loom::ui::UIComponent> fairyUI;
     std::string package;
     std::string uiViewName;
+    // The phone variant (the view name + "_Mobile") wins when the package has
+    // it; a screen with two real variants clears this on desktop.
+    bool preferMobile = true;
 };
 
 }  // namespace Quillmoor

@@ -519,6 +519,13 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
         if (j.contains("max")) p->SetMax(j["max"].get<double>());
         if (j.contains("value")) p->SetValue(j["value"].get<double>());
     }
+    if (auto* c = dynamic_cast<UIComboBox*>(obj.get())) {
+        // A drop-down's fixed choices come with the layout.
+        for (auto& item : j.value("items", json::array()))
+            if (item.is_string()) c->items.push_back(item.get<std::string>());
+        for (auto& value : j.value("values", json::array()))
+            if (value.is_string()) c->values.push_back(value.get<std::string>());
+    }
     if (auto* l = dynamic_cast<UILoader*>(obj.get())) {
         if (j.contains("url")) l->SetURL(j["url"].get<std::string>());
     }

@@ -121,7 +121,7 @@ protected:
     float barMaxWidth_ = -1;
 };
 
-class UISlider final : public UIProgressBar {
+class UISlider : public UIProgressBar {
 public:
     const char* typeName() const override { return "slider"; }
     bool wholeNumbers = false;

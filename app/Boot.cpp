@@ -24,6 +24,7 @@
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
+#include "enemies/content/EnemyContent.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/input/InputActionAsset.h"
@@ -130,6 +131,9 @@ void RegisterScenes() {
     RegisterBuffAssetTypes();
     // Weapon definitions are read whole, with the weapons layer's fields.
     Weapons::RegisterWeaponDefinitionTypes();
+    // Enemy trees are content assets; the shipped enemies are templates.
+    Enemies::RegisterEnemyContentTypes();
+    Enemies::RegisterEnemyTemplates();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

@@ -37,6 +37,41 @@ std::shared_ptr<Agents::AgentList> TargetsFor(const EnemyGenerator::OverrideTarg
     return std::make_shared<Agents::AgentList>(it->second);
 }
 
+// One wave enemy's spawn request: its pursuit and tree, spawning only while
+// the runtime allows, and the runtime's counters of a normal or a standalone
+// wave.
+std::shared_ptr<SpawnEnemyData> WaveEnemyRequest(const Maps::WaveEnemyData& entry,
+                                                 Agents::CharacterAgent* characterTemplate,
+                                                 const std::shared_ptr<WaveRuntimeData>& runtime, bool standalone,
+                                                 std::shared_ptr<Agents::AgentList> targets) {
+    auto request = std::make_shared<SpawnEnemyData>(characterTemplate);
+    std::weak_ptr<WaveRuntimeData> weak = runtime;
+    request->WithAutoPursuit(entry.IsAutoPursuit)
+        .WithCanSpawnEnemyCondition([weak] {
+            auto data = weak.lock();
+            return data && data->CanSpawnWaveEnemy();
+        })
+        .WithExternalBehaviorTree(entry.ExternalBehaviorTree)
+        .WithOnEnemySpawnedCallback([weak, standalone](Agents::CharacterAgent*) {
+            auto data = weak.lock();
+            if (!data) return;
+            if (standalone)
+                data->OnStandaloneWaveEnemySpawned();
+            else
+                data->OnWaveEnemySpawned();
+        })
+        .WithOnEnemyDeadCallback([weak, standalone](Agents::CharacterAgent*) {
+            auto data = weak.lock();
+            if (!data) return;
+            if (standalone)
+                data->OnStandaloneWaveEnemyKilled();
+            else
+                data->OnWaveEnemyKilled();
+        })
+        .WithTargetAgents(std::move(targets));
+    return request;
+}
+
 }  // namespace
 
 bool EnemyGeneratorUtilities::TryRandomPointAround(const Maps::Map& map, loom::Vector3 center, float minRadius,
@@ -152,21 +187,8 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
                                      characterTemplate ? characterTemplate->gameObject()->name() : std::string(),
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
-            auto request = std::make_shared<SpawnEnemyData>(characterTemplate);
-            std::weak_ptr<WaveRuntimeData> weak = runtime;
-            request->WithAutoPursuit(entry.IsAutoPursuit)
-                .WithCanSpawnEnemyCondition([weak] {
-                    auto data = weak.lock();
-                    return data && data->CanSpawnWaveEnemy();
-                })
-                .WithExternalBehaviorTree(entry.ExternalBehaviorTree)
-                .WithOnEnemySpawnedCallback([weak](Agents::CharacterAgent*) {
-                    if (auto data = weak.lock()) data->OnWaveEnemySpawned();
-                })
-                .WithOnEnemyDeadCallback([weak](Agents::CharacterAgent*) {
-                    if (auto data = weak.lock()) data->OnWaveEnemyKilled();
-                })
-                .WithTargetAgents(TargetsFor(overrides, characterTemplate, Agents::AgentManager::PlayerSideCats()));
+            auto request = WaveEnemyRequest(entry, characterTemplate, runtime, false,
+                                            TargetsFor(overrides, characterTemplate, Agents::AgentManager::PlayerSideCats()));
             loom::Vector3 around;
             subWave.GetSpawnPosition(*waveSO, wave, static_cast<int32_t>(i), j, around);
             auto result = std::make_shared<Vector2Result>();
@@ -202,21 +224,9 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
                                      characterTemplate ? characterTemplate->gameObject()->name() : std::string(),
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
-            auto request = std::make_shared<SpawnEnemyData>(characterTemplate);
-            std::weak_ptr<WaveRuntimeData> weak = runtime;
-            request->WithAutoPursuit(entry.IsAutoPursuit)
-                .WithCanSpawnEnemyCondition([weak] {
-                    auto data = weak.lock();
-                    return data && data->CanSpawnWaveEnemy();
-                })
-                .WithExternalBehaviorTree(entry.ExternalBehaviorTree)
-                .WithOnEnemySpawnedCallback([weak](Agents::CharacterAgent*) {
-                    if (auto data = weak.lock()) data->OnStandaloneWaveEnemySpawned();
-                })
-                .WithOnEnemyDeadCallback([weak](Agents::CharacterAgent*) {
-                    if (auto data = weak.lock()) data->OnStandaloneWaveEnemyKilled();
-                })
-                .WithTargetAgents(TargetsFor(overrides, characterTemplate, Agents::AgentManager::PlayerSideAgentList()));
+            auto request = WaveEnemyRequest(entry, characterTemplate, runtime, true,
+                                            TargetsFor(overrides, characterTemplate,
+                                                       Agents::AgentManager::PlayerSideAgentList()));
             loom::Vector3 around;
             wave.GetSpawnPosition(*waveSO, static_cast<int32_t>(i), j, around);
             auto result = std::make_shared<Vector2Result>();

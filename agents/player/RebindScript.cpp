@@ -14,6 +14,22 @@ namespace Quillmoor::Agents {
 using loom::input::InputAction;
 using loom::input::RebindingOperation;
 
+std::shared_ptr<RebindingOperation> CreateRebinding(InputAction& action, size_t index, std::function<void()> onCancel,
+                                                    std::function<void()> onComplete) {
+    auto op = action.PerformInteractiveRebinding(index);
+    op->WithControlsExcluding("<Pointer>/position");
+    op->OnCancel([onCancel = std::move(onCancel)](RebindingOperation&) { onCancel(); });
+    op->OnComplete([onComplete = std::move(onComplete)](RebindingOperation&) { onComplete(); });
+    return op;
+}
+
+std::string RebindWaitingText(InputAction& action, size_t index, const RebindingOperation& operation) {
+    const auto& binding = action.binding(index);
+    const std::string prefix = binding.isPartOfComposite ? "Binding '" + binding.name + "'. " : std::string();
+    const std::string& type = operation.expectedControlType();
+    return type.empty() ? prefix + "Waiting for input..." : prefix + "Waiting for " + type + " input...";
+}
+
 void RemoveBindingOverrides(InputAction& action, size_t index) {
     if (action.binding(index).isComposite) {
         for (size_t i = index + 1; i < action.bindingCount() && action.binding(i).isPartOfComposite; ++i)
@@ -78,21 +94,14 @@ void RebindScript::StartInteractiveRebind() {
 void RebindScript::PerformInteractiveRebind(InputAction& action, int bindingIndex, bool allCompositeParts) {
     EndOperation();
     action.Disable();
-    auto op = action.PerformInteractiveRebinding(static_cast<size_t>(bindingIndex));
-    op->WithControlsExcluding("<Pointer>/position");
-    // Each callback hands over to a member at once: ending the operation
-    // destroys the callback, captures included.
-    op->OnCancel([this, target = &action](RebindingOperation&) { OnRebindCanceled(*target); });
-    op->OnComplete([this, target = &action, bindingIndex, allCompositeParts](RebindingOperation&) {
-        OnRebindCompleted(*target, bindingIndex, allCompositeParts);
-    });
+    auto op = CreateRebinding(
+        action, static_cast<size_t>(bindingIndex), [this, target = &action] { OnRebindCanceled(*target); },
+        [this, target = &action, bindingIndex, allCompositeParts] {
+            OnRebindCompleted(*target, bindingIndex, allCompositeParts);
+        });
     m_RebindOperation = op;
-
-    const auto& binding = action.binding(static_cast<size_t>(bindingIndex));
-    const std::string prefix = binding.isPartOfComposite ? "Binding '" + binding.name + "'. " : std::string();
     m_RebindOverlayShown = true;
-    const std::string& type = op->expectedControlType();
-    m_RebindText = type.empty() ? prefix + "Waiting for input..." : prefix + "Waiting for " + type + " input...";
+    m_RebindText = RebindWaitingText(action, static_cast<size_t>(bindingIndex), *op);
     op->Start();
 }
 

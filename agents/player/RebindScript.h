@@ -5,6 +5,7 @@
 // to the default.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,15 @@ namespace Quillmoor::Agents {
 // Back to the asset's default: every part of a composite at `index`, else the
 // binding itself.
 void RemoveBindingOverrides(loom::input::InputAction& action, size_t index);
+// An interactive rebinding of one binding, the pointer's position excluded.
+// The callbacks hand over at once: ending the operation destroys them.
+std::shared_ptr<loom::input::RebindingOperation> CreateRebinding(loom::input::InputAction& action, size_t index,
+                                                                 std::function<void()> onCancel,
+                                                                 std::function<void()> onComplete);
+// The prompt while waiting: "Binding '<part>'. " for a composite's part,
+// then "Waiting for input..." or "Waiting for <type> input...".
+std::string RebindWaitingText(loom::input::InputAction& action, size_t index,
+                              const loom::input::RebindingOperation& operation);
 
 class RebindScript {
 public:

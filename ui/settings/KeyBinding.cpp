@@ -136,24 +136,14 @@ void UI_KeyBindingItem::PerformInteractiveRebind(InputAction& action, int bindin
     if (bindingIndex < 0 || static_cast<size_t>(bindingIndex) >= action.bindingCount()) return;
     EndOperation();
     action.Disable();
-    auto op = action.PerformInteractiveRebinding(static_cast<size_t>(bindingIndex));
-    op->WithControlsExcluding("<Pointer>/position");
-    // Each callback hands over to a member at once: ending the operation
-    // destroys the callback, captures included.
-    op->OnCancel([this, target = &action](RebindingOperation&) { OnRebindCanceled(*target); });
-    op->OnComplete([this, target = &action, bindingIndex, allCompositeParts](RebindingOperation&) {
-        OnRebindCompleted(*target, bindingIndex, allCompositeParts);
-    });
+    auto op = Agents::CreateRebinding(
+        action, static_cast<size_t>(bindingIndex), [this, target = &action] { OnRebindCanceled(*target); },
+        [this, target = &action, bindingIndex, allCompositeParts] {
+            OnRebindCompleted(*target, bindingIndex, allCompositeParts);
+        });
     m_RebindOperation = op;
-
-    const auto& binding = action.binding(static_cast<size_t>(bindingIndex));
-    const std::string prefix = binding.isPartOfComposite ? "Binding '" + binding.name + "'. " : std::string();
     if (m_RebindOverlay) m_RebindOverlay->SetVisible(true);
-    if (m_RebindText) {
-        const std::string& type = op->expectedControlType();
-        m_RebindText->SetText(type.empty() ? prefix + "Waiting for input..."
-                                           : prefix + "Waiting for " + type + " input...");
-    }
+    if (m_RebindText) m_RebindText->SetText(Agents::RebindWaitingText(action, static_cast<size_t>(bindingIndex), *op));
     if (!m_RebindOverlay && !m_RebindText) SetKeyText("<Waiting...>", originColor);
 
     auto* root = loom::ui::UIRoot::instOrNull();

@@ -136,6 +136,15 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     loom::ui::UIList* tabs = nullptr;
     loom::ui::UIButton* back = nullptr;
     loom::ui::UITextField* version = nullptr;
+    // Both layouts name their common parts alike.
+    auto takeSharedParts = [&](auto& v) {
+        tabs = v.m_LeftTabs;
+        back = v.m_BackButton;
+        m_GeneralContent = v.m_GeneralContent;
+        m_Loading = v.m_Loading;
+        m_LastSaveTime = v.m_LastSaveTime;
+        version = v.m_VersionCode;
+    };
     if (SettingsServices::Current().isMobile()) {
         _mobileView = RootAs<UI_GameSettingsV2View_Mobile>();
         if (!_mobileView) {
@@ -143,12 +152,7 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
             return;
         }
         auto& v = *_mobileView;
-        tabs = v.m_LeftTabs;
-        back = v.m_BackButton;
-        m_GeneralContent = v.m_GeneralContent;
-        m_Loading = v.m_Loading;
-        m_LastSaveTime = v.m_LastSaveTime;
-        version = v.m_VersionCode;
+        takeSharedParts(v);
         tokenList.push_back(messageHub->Subscribe<OAuthSuccessEvent>([this](OAuthSuccessEvent&) {
             Logger::Log("Bind Account Success");
             if (auto* user = UserRuntimeData::Instance.get(); user && user->playerProfile.Profile()) {
@@ -198,12 +202,7 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
             return;
         }
         auto& v = *_view;
-        tabs = v.m_LeftTabs;
-        back = v.m_BackButton;
-        m_GeneralContent = v.m_GeneralContent;
-        m_Loading = v.m_Loading;
-        m_LastSaveTime = v.m_LastSaveTime;
-        version = v.m_VersionCode;
+        takeSharedParts(v);
         auto* page = v.m_KeyBindingsContent;
         _keyBindings = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
             page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt, page->m_CloseButton, page->m_Prompt,

@@ -2,10 +2,10 @@
 // content folder, the enemy spawns through the character spawner with its
 // mission health, and the trial templates build their target and walkers.
 
-#include <filesystem>
 #include <optional>
 
 #include "EnemyTestKit.h"
+#include "combat/tests/ShippedContent.h"
 #include "enemies/content/EnemyContent.h"
 #include "enemies/sandbox/Sandbox.h"
 #include "platform/content/ContentSystem.h"
@@ -30,13 +30,7 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
         }
     };
     loom::content::ContentSystem content;
-    const auto cache = std::filesystem::current_path() / "enemies-content-cache";
-    std::filesystem::remove_all(cache);
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    pump([&] { return init.IsDone(); });
-    ASSERT_TRUE(init.IsDone());
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
     RegisterEnemyTemplates();
     auto data = content.LoadAssetAsync<Agents::CharacterData>(std::string(RootlingData));
     auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/Rootling.json");

@@ -84,6 +84,14 @@ public:
     // on every animator of the display. A display without weapons ignores both.
     virtual void Local_UpdateWeaponAnimationType(int32_t weaponAnimationType) { (void)weaponAnimationType; }
     virtual void Local_SetAllAnimatorTrigger(std::string_view triggerName) { (void)triggerName; }
+    // The weapon's sprites inside the rigs, by name: the hand-held ones (the
+    // front one on the rigs facing the viewer, the back one on the others)
+    // and the icon of the weapon-selection look.
+    virtual void Local_OverrideHandheldSprites(const std::string& front, const std::string& back) {
+        (void)front;
+        (void)back;
+    }
+    virtual void Local_OverrideSelectWeaponIcon(const std::string& icon) { (void)icon; }
 };
 
 // The agent side of being revived.

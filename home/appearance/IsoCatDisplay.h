@@ -31,6 +31,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkString.h"
 #include "platform/net/Rpc.h"
+#include "weapons/model/WeaponAspectProperties.h"
 
 namespace loom::animation {
 class Animator;
@@ -54,8 +55,6 @@ class WeaponToggleService;
 namespace Quillmoor::Home {
 
 class PlayerMirelData;
-
-enum class EWeaponAnimationType : int32_t { GunPoint = 0, HandHold = 1, ShoulderCarry = 2 };
 
 inline constexpr int kCatRigCount = 4;
 
@@ -137,6 +136,13 @@ public:
     void Local_OverrideMeleeWeaponDisplay(std::shared_ptr<loom::render::Sprite> front,
                                           std::shared_ptr<loom::render::Sprite> back);
     void Local_OverrideSelectWeaponDisplay(std::shared_ptr<loom::render::Sprite> weaponSprite);
+    // The weapon layer names the sprites.
+    void Local_OverrideHandheldSprites(const std::string& front, const std::string& back) override {
+        Local_OverrideMeleeWeaponDisplay(SpriteNamed(front), SpriteNamed(back));
+    }
+    void Local_OverrideSelectWeaponIcon(const std::string& icon) override {
+        Local_OverrideSelectWeaponDisplay(SpriteNamed(icon));
+    }
     void Local_ToggleMeleeWeaponDisplay(bool isEnabled);
     std::vector<loom::Transform*> Local_GetActiveWeaponDisplayParents() const;
     void Local_FadeInWeaponDisplay();

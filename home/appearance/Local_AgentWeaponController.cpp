@@ -21,6 +21,10 @@ void Local_AgentWeaponController::OnSpawned() {
         auto parents = _isoCatDisplay->Local_GetActiveWeaponDisplayParents();
         for (size_t i = 0; i < parents.size() && i < display->_activeWeaponDisplayParents.size(); ++i)
             if (!display->_activeWeaponDisplayParents[i]) display->_activeWeaponDisplayParents[i] = parents[i];
+        if (!display->_isoCatDisplay) {
+            const loom::Handle<IsoCatDisplay> cat = _isoCatDisplay;
+            display->_isoCatDisplay = [cat]() -> Agents::ICatDisplay* { return cat.Get(); };
+        }
     }
     Local_InitLocalController();
     Local_SetActiveWeaponAndUpdateVisuals(FALLBACK_PRIMARY_WEAPON_ID);
@@ -40,6 +44,7 @@ void Local_AgentWeaponController::Local_InitLocalController() {
         .WithProjectileSpawner([] { return static_cast<Core::Projectiles::ProjectileSpawner*>(nullptr); })
         .WithGearController(_gearController)
         .WithWeaponDisplay([this] { return _agentWeaponDisplay.Get(); })
+        .WithIsoCatDisplay([this]() -> Agents::ICatDisplay* { return _isoCatDisplay.Get(); })
         .WithInputAuthority([] { return loom::net::PlayerRef::FromIndex(0); })
         .WithHasInputAuthority([] { return true; })
         .WithServices([this] { return _services.Get(); })

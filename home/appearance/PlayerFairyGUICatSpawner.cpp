@@ -75,15 +75,13 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
 }
 
 void InstallCatDisplayLinks() {
-    Weapons::Display::AgentWeaponDisplay::onWeaponDisplayOverridden =
-        [](Weapons::Display::AgentWeaponDisplay& weapons, const Core::Weapons::Display::WeaponDisplayAsset* look) {
-            loom::GameObject* owner = weapons.gameObject();
-            IsoCatDisplay* cat = owner->GetComponentInChildren<IsoCatDisplay>(true);
-            if (!cat) cat = owner->GetComponentInParent<IsoCatDisplay>(true);
-            if (!cat) return;
-            cat->Local_OverrideMeleeWeaponDisplay(look ? IsoCatDisplay::SpriteNamed(look->HandheldFrontDisplaySprite) : nullptr,
-                                                  look ? IsoCatDisplay::SpriteNamed(look->HandheldBackDisplaySprite) : nullptr);
-        };
+    // A weapon display without its own link draws on the cat of its model.
+    Weapons::Display::AgentWeaponDisplay::findCatDisplay =
+        [](Weapons::Display::AgentWeaponDisplay& weapons) -> Agents::ICatDisplay* {
+        loom::GameObject* owner = weapons.gameObject();
+        IsoCatDisplay* cat = owner->GetComponentInChildren<IsoCatDisplay>(true);
+        return cat ? cat : owner->GetComponentInParent<IsoCatDisplay>(true);
+    };
     Agents::PlayerSpawner::spawnScreenCat = [](std::string templateName, const CatCharacterSO* cat,
                                                std::optional<int32_t> weaponID,
                                                Agents::PlayerSpawner::ScreenCatSpawned onSpawned) {

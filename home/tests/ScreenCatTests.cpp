@@ -87,7 +87,7 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
     Core::Weapons::Display::WeaponDisplayAsset hammer;
     hammer.HandheldFrontDisplaySprite = "Hammer_Front";
     hammer.HandheldBackDisplaySprite = "Hammer_Back";
-    weaponDisplay->Local_OverrideWeaponDisplayInstance(&hammer);
+    weaponDisplay->Local_OverrideHandheldVisuals(&hammer);
     for (int rig = 0; rig < 4; ++rig) {
         auto* melee = shown->CatPartReferences()[rig]->Part(ECatPart::MELEE)->GetComponent<loom::render::SpriteRenderer>();
         ASSERT_NE(melee->sprite(), nullptr) << rig;

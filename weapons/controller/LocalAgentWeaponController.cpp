@@ -57,7 +57,10 @@ void LocalAgentWeaponController::Local_UpdateActiveWeaponVisuals() {
         cat && _activeWeaponProperties)
         cat->Local_UpdateWeaponAnimationType(
             static_cast<int32_t>(_activeWeaponProperties->Animation().WeaponAnimationType()));
-    Local_UpdateActiveWeaponDisplayInstance(_activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr);
+    const Core::Weapons::Display::WeaponDisplayAsset* look =
+        _activeWeaponProperties ? _activeWeaponProperties->Display() : nullptr;
+    Local_UpdateActiveWeaponDisplayInstance(look);
+    Local_UpdateActiveWeaponHandheldVisuals(look);
     if (IsVisualOnly) {
         Local_UpdateActiveWeaponDisplay(true, false);
         return;
@@ -72,6 +75,17 @@ void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplayInstance(
     const Core::Weapons::Display::WeaponDisplayAsset* displayAsset) {
     if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
         display->Local_OverrideWeaponDisplayInstance(displayAsset);
+}
+
+void LocalAgentWeaponController::Local_UpdateActiveWeaponHandheldVisuals(
+    const Core::Weapons::Display::WeaponDisplayAsset* displayAsset) {
+    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+        display->Local_OverrideHandheldVisuals(displayAsset);
+}
+
+void LocalAgentWeaponController::Local_UpdateSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties) {
+    if (Display::AgentWeaponDisplay* display = _getWeaponDisplay && Presents() ? _getWeaponDisplay() : nullptr)
+        display->Local_OverrideSelectWeaponVisuals(properties);
 }
 
 void LocalAgentWeaponController::Local_SetAnimatorTrigger(const std::string& animationEvent) {

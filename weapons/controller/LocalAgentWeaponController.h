@@ -117,6 +117,9 @@ public:
     // the weapon models look up while it plays; an empty one ends the look-up.
     void Local_SetAnimatorTrigger(const std::string& animationEvent);
     void Local_UpdateActiveWeaponDisplayInstance(const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
+    void Local_UpdateActiveWeaponHandheldVisuals(const Core::Weapons::Display::WeaponDisplayAsset* displayAsset);
+    // The weapon-selection look of the character (icon and holding type).
+    void Local_UpdateSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties);
     // The shoot button locks the aim of a player's agent.
     void Local_EnableMobileAimLock();
 

@@ -32,6 +32,24 @@ Service::WeaponToggleSources* TogglePair(loom::GameObject& root) {
     return pair;
 }
 
+// The weapon models under `display`: one rig per facing quadrant and the
+// collection gun's parent, shown by the controller's weapon.
+Display::AgentWeaponDisplay* AddWeaponModels(loom::Transform& display, AgentWeaponController& controller) {
+    auto* models = display.gameObject()->AddComponent<Display::AgentWeaponDisplay>();
+    models->_agentDirection = controller._agentDirection;
+    models->_weaponController = loom::Handle<AgentWeaponController>(&controller);
+    for (size_t i = 0; i < models->_activeWeaponDisplayParents.size(); ++i) {
+        auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), display.gameObject());
+        models->_activeWeaponDisplayParents[i] = loom::Handle<loom::Transform>(rig->transform());
+    }
+    auto* gunParent = loom::GameObject::Create("CollectionGun", display.gameObject());
+    models->_collectionGunDisplayParent = loom::Handle<loom::Transform>(gunParent->transform());
+    gunParent->SetActive(false);
+    controller._agentWeaponDisplay = loom::Handle<loom::Transform>(&display);
+    controller._weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
+    return models;
+}
+
 void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
@@ -70,19 +88,9 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
     controller->_services = loom::Handle<AgentWeaponServices>(services);
     if (loom::Transform* display = root.transform()->Find("WeaponDisplay")) {
-        controller->_agentWeaponDisplay = loom::Handle<loom::Transform>(display);
-        // One rig per facing quadrant, and the collection gun's parent.
-        auto* models = display->gameObject()->AddComponent<Display::AgentWeaponDisplay>();
-        models->_agentDirection = controller->_agentDirection;
-        models->_weaponController = loom::Handle<AgentWeaponController>(controller);
-        for (size_t i = 0; i < models->_activeWeaponDisplayParents.size(); ++i) {
-            auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), display->gameObject());
-            models->_activeWeaponDisplayParents[i] = loom::Handle<loom::Transform>(rig->transform());
-        }
-        auto* gunParent = loom::GameObject::Create("CollectionGun", display->gameObject());
-        models->_collectionGunDisplayParent = loom::Handle<loom::Transform>(gunParent->transform());
-        gunParent->SetActive(false);
-        controller->_weaponDisplay = loom::Handle<Display::AgentWeaponDisplay>(models);
+        Display::AgentWeaponDisplay* models = AddWeaponModels(*display, *controller);
+        const loom::Handle<Agents::PlayerAgent> player(&agent);
+        models->_isoCatDisplay = [player]() -> Agents::ICatDisplay* { return player ? player->CatDisplay() : nullptr; };
     }
     // The weapon's cooldown and windup under the cat; its fill scales in x.
     auto* bar = loom::GameObject::Create("CooldownBar", &root);
@@ -120,6 +128,8 @@ void InstallPlayerWeaponController() {
     Networking::TeamPlayerExtension = [](loom::GameObject& root) {
         auto* controller = root.AddComponent<AgentWeaponController>();
         controller->_isVisualsOnly = true;
+        // The avatar's visible weapon: the models its cat holds on the stage.
+        AddWeaponModels(*loom::GameObject::Create("WeaponDisplay", &root)->transform(), *controller);
         auto* weapon = root.AddComponent<Display::TeamPlayerWeapon>();
         weapon->_teamPlayer = loom::Handle<Networking::TeamPlayer>(root.GetComponent<Networking::TeamPlayer>());
         weapon->_agentWeaponController = loom::Handle<AgentWeaponController>(controller);

@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "agents/AgentDirection.h"
+#include "agents/AgentServices.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/util/DirectionHelper.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/display/WeaponDisplayAsset.h"
+#include "weapons/model/WeaponProperties.h"
 
 namespace Quillmoor::Weapons::Display {
 
@@ -52,7 +55,35 @@ void AgentWeaponDisplay::Local_OverrideWeaponDisplayInstance(const WeaponDisplay
         display->Initialize(_weaponDisplayContext);
         _activeWeaponDisplayInstances[index] = loom::Handle<WeaponDisplay>(display);
     }
-    if (onWeaponDisplayOverridden) onWeaponDisplayOverridden(*this, displayAsset);
+}
+
+Agents::ICatDisplay* AgentWeaponDisplay::CatDisplay() {
+    if (_isoCatDisplay) return _isoCatDisplay();
+    return findCatDisplay ? findCatDisplay(*this) : nullptr;
+}
+
+namespace {
+// A missing reference is a configuration fault: say which, change nothing.
+void WarnNull(const char* type) {
+    loom::Log::Warning(std::string("The property of type ") + type + " is null!");
+}
+}  // namespace
+
+void AgentWeaponDisplay::Local_OverrideHandheldVisuals(const WeaponDisplayAsset* displayAsset) {
+    Agents::ICatDisplay* cat = CatDisplay();
+    if (!cat) return WarnNull("IsoCatDisplay");
+    if (!displayAsset) return WarnNull("WeaponDisplayAsset");
+    cat->Local_OverrideHandheldSprites(displayAsset->HandheldFrontDisplaySprite,
+                                       displayAsset->HandheldBackDisplaySprite);
+}
+
+void AgentWeaponDisplay::Local_OverrideSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties) {
+    Agents::ICatDisplay* cat = CatDisplay();
+    if (!cat) return WarnNull("IsoCatDisplay");
+    const WeaponDisplayAsset* displayAsset = properties ? properties->Display() : nullptr;
+    if (!displayAsset) return WarnNull("WeaponDisplayAsset");
+    cat->Local_OverrideSelectWeaponIcon(displayAsset->Icon);
+    cat->Local_UpdateWeaponAnimationType(static_cast<int32_t>(properties->Animation().WeaponAnimationType()));
 }
 
 void AgentWeaponDisplay::Local_UpdateWeaponDisplayContext() {

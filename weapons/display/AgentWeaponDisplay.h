@@ -16,8 +16,12 @@
 
 namespace Quillmoor::Agents {
 class AgentDirection;
+class ICatDisplay;
 }
 
+namespace Quillmoor::Core::Weapons {
+class WeaponProperties;
+}
 namespace Quillmoor::Core::Weapons::Display {
 class WeaponDisplayAsset;
 }
@@ -46,6 +50,10 @@ public:
     loom::Handle<loom::Transform> _collectionGunDisplayParent;
     loom::Handle<WeaponDisplay> _collectionGunDisplayInstance;
     std::array<loom::Handle<loom::Transform>, 4> _activeWeaponDisplayParents;
+    // The character display whose rigs carry the hand-held sprites and the
+    // selection icon. Unset: the display the cat layer finds for this object.
+    std::function<Agents::ICatDisplay*()> _isoCatDisplay;
+    static inline std::function<Agents::ICatDisplay*(AgentWeaponDisplay&)> findCatDisplay;
 
     const std::array<loom::Handle<loom::Transform>, 4>& ActiveWeaponDisplayParents() const {
         return _activeWeaponDisplayParents;
@@ -64,9 +72,13 @@ public:
     // Destroys the four models there are and makes the asset's under each
     // parent; an asset without a model (or none) leaves every entry empty.
     void Local_OverrideWeaponDisplayInstance(const WeaponDisplayAsset* displayAsset);
-    // Told after each override, with the asset (or none): the cat display
-    // gives its rigs the weapon's hand-held sprites.
-    static inline std::function<void(AgentWeaponDisplay&, const WeaponDisplayAsset*)> onWeaponDisplayOverridden;
+    // The character's hand-held sprites from the asset: front ones on the rigs
+    // facing the viewer, back ones on the others.
+    void Local_OverrideHandheldVisuals(const WeaponDisplayAsset* displayAsset);
+    // The character's selection look: the asset's icon in its hand and the
+    // weapon's way of holding it.
+    void Local_OverrideSelectWeaponVisuals(const Core::Weapons::WeaponProperties* properties);
+    Agents::ICatDisplay* CatDisplay();
     void Local_SetWeaponLookUpInSkillDuration(bool isLookUp) { _weaponDisplayContext.IsLookUpInSkillDuration = isLookUp; }
     void Local_UpdateWeaponDisplayContext();
     void Local_RenderAllWeaponDisplayInstances();

@@ -27,10 +27,13 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/util/DirectionHelper.h"
+#include "platform/engine/Log.h"
 #include "platform/net/NetworkTransform.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/controller/LocalAgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/CooldownBar.h"
 #include "weapons/display/TeamPlayerWeapon.h"
 #include "net/NetworkTemplates.h"
@@ -87,6 +90,7 @@ std::shared_ptr<const WeaponProperties> ChargeWeapon() {
 
 constexpr uint16_t kShownWeapon = 5005;
 constexpr const char* kHoldEffect = "WeaponsTest.HoldEffect";
+constexpr const char* kShownModel = "WeaponsTest.ShownModel";
 
 // Held in the hand, with its own press and release animations and an effect
 // shown while the trigger is held.
@@ -95,6 +99,10 @@ std::shared_ptr<const WeaponProperties> ShownWeapon() {
         Core::Weapons::Display::WeaponDisplayAsset d;
         d.VfxOnHoldTriggerPrefab.key = kHoldEffect;
         d.VfxOnHoldTriggerSpawnOffset = {0.2f, 0.1f};
+        d.Icon = "Icon_Shown";
+        d.WeaponDisplayPrefab.key = kShownModel;
+        d.HandheldFrontDisplaySprite = "Shown_Front";
+        d.HandheldBackDisplaySprite = "Shown_Back";
         return d;
     }();
     auto p = std::make_shared<WeaponProperties>(*TestWeapon(kShownWeapon));
@@ -110,7 +118,13 @@ std::shared_ptr<const WeaponProperties> ShownWeapon() {
 struct RecordingCatDisplay final : Agents::ICatDisplay {
     std::vector<std::string> triggers;
     int32_t animationType = -1;
+    std::vector<std::string> handheld;  // front, back
+    std::string selectIcon;
     void Local_ResetAnimationAndReturnToCatDisplay() override {}
+    void Local_OverrideHandheldSprites(const std::string& front, const std::string& back) override {
+        handheld = {front, back};
+    }
+    void Local_OverrideSelectWeaponIcon(const std::string& icon) override { selectIcon = icon; }
     void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view) override {}
     void Local_UpdateWeaponAnimationType(int32_t type) override { animationType = type; }
     void Local_SetAllAnimatorTrigger(std::string_view trigger) override { triggers.emplace_back(trigger); }
@@ -127,6 +141,8 @@ struct PlayerWeapons : DevicesFixture {
         InstallPlayerWeaponController();
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kPlayer)) registry.Register(kPlayer, Agents::BuildPlayerAgent);
+        if (!registry.Has(kShownModel))
+            registry.Register(kShownModel, [](loom::GameObject& root) { root.AddComponent<Display::WeaponDisplay>(); });
         AgentWeaponController::WeaponPropertiesOf = [](const NetworkGearInstance& gear) {
             if (gear.BaseWeaponID() == kShownWeapon) return ShownWeapon();
             return gear.BaseWeaponID() == kChargeWeapon ? ChargeWeapon() : TestWeapon(gear.BaseWeaponID());
@@ -295,6 +311,11 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
         weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
     }
     devices->RunFrames(30);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(cats[peer].handheld, (std::vector<std::string>{"Shown_Front", "Shown_Back"})) << "peer " << peer;
+        EXPECT_EQ(cats[peer].selectIcon, "") << "the selection look is asked for, never implied";
+    }
     auto holdEffect = [&](size_t peer) {
         return On<AgentWeaponController>(peer, id)->LocalController()->Local_HoldEffectInstance();
     };
@@ -344,12 +365,49 @@ TEST_F(PlayerWeapons, ATeamRoomAvatarHoldsItsRoomPlayersPrimaryWeaponAndStopsFol
         EXPECT_EQ(slot.BaseWeaponID(), kLentWeapon);
         EXPECT_EQ(slot.Level(), 3);
     }
+    // The avatar shows the weapon: one model under each facing rig.
+    auto* models = avatar->GetComponentInChildren<Display::AgentWeaponDisplay>(true);
+    ASSERT_NE(models, nullptr);
+    teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Create(kShownWeapon, 0));
+    devices->RunFrames(2);
+    for (size_t rig = 0; rig < 4; ++rig) {
+        Display::WeaponDisplay* model = models->ActiveWeaponDisplayInstances()[rig].Get();
+        ASSERT_NE(model, nullptr) << rig;
+        EXPECT_EQ(model->transform()->parent(), models->ActiveWeaponDisplayParents()[rig].Get());
+    }
+    EXPECT_TRUE(models->ActiveWeaponDisplayParents()[0]->gameObject()->activeSelf());
     // A room player without a weapon yet shows the fallback.
     teamPlayer->OnUpdatePlayerWeapon.Raise(Core::Weapons::NetworkGear::Empty());
     EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), 1001);
     EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 1u);
     peers[0].runner->Despawn(avatar);
     EXPECT_EQ(teamPlayer->OnUpdatePlayerWeapon.Count(), 0u) << "the despawned avatar no longer listens";
+}
+
+TEST_F(PlayerWeapons, TheSelectionLookPutsTheWeaponsIconInTheCatsHandAndSetsItsHoldingType) {
+    StartWith({loom::net::GameMode::Host});
+    const loom::net::NetworkId id = SpawnPlayer(0);
+    auto in = devices->Enter(0);
+    RecordingCatDisplay cat;
+    auto* player = On<Agents::PlayerAgent>(0, id);
+    player->SetCatDisplay(&cat);
+    LocalAgentWeaponController* local = On<AgentWeaponController>(0, id)->LocalController();
+    ASSERT_NE(local, nullptr);
+    local->Local_UpdateSelectWeaponVisuals(ShownWeapon().get());
+    EXPECT_EQ(cat.selectIcon, "Icon_Shown");
+    EXPECT_EQ(cat.animationType, static_cast<int32_t>(EWeaponAnimationType::HandHold));
+
+    // Without a look or without a cat: a warning and nothing changes.
+    loom::ScopedLogCapture log;
+    cat.animationType = -1;
+    local->Local_UpdateSelectWeaponVisuals(TestWeapon(kLentWeapon).get());
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "The property of type WeaponDisplayAsset is null!"));
+    EXPECT_EQ(cat.selectIcon, "Icon_Shown");
+    EXPECT_EQ(cat.animationType, -1);
+    player->SetCatDisplay(nullptr);
+    local->Local_UpdateSelectWeaponVisuals(ShownWeapon().get());
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "The property of type IsoCatDisplay is null!"));
+    EXPECT_EQ(cat.animationType, -1);
 }
 
 TEST(LocalWeaponController, TheWindupBarFillsOverTheHoldBetweenTheChargeStepsReached) {

@@ -387,18 +387,7 @@ void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
     // The level of a mission map's enemies: the valor level of the map's enemy waves.
-    Weapons::Service::RuntimeLevelService::missionWaveValorLevel =
-        [](const std::string& missionId) -> std::optional<int32_t> {
-        MapDataManager* maps = MapDataManager::Instance();
-        MapDataSO* map = maps ? maps->GetMapDataSO(missionId) : nullptr;
-        if (!map) {
-            loom::Log::Error("Quillmoor: no map definition for mission '" + missionId + "'");
-            return std::nullopt;
-        }
-        const Maps::WaveSO* wave = Maps::GetEnemyWaveSO(*map);
-        if (!wave) return std::nullopt;
-        return wave->ValorLevel();
-    };
+    Weapons::Service::RuntimeLevelService::missionWaveValorLevel = Maps::MissionWaveValorLevel;
     // Hits: default damage records for hits without a projectile, and the
     // players' hitbox receivers.
     Core::Projectiles::InstallDefaultDamageRecords();

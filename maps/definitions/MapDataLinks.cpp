@@ -1,5 +1,7 @@
 #include "maps/definitions/MapDataLinks.h"
 
+#include "core/data/DataManager.h"
+
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/minimap/SetupMinimapStep.h"
@@ -47,6 +49,18 @@ WaveSO* GetEnemyWaveSO(const MapDataSO& map) {
     auto* wave = dynamic_cast<WaveSO*>(map._defaultWave.Get());
     if (!wave) loom::Log::Warning(map.assetName + ".GetEnemyWaveSO: _defaultWave null!");
     return wave;
+}
+
+std::optional<int32_t> MissionWaveValorLevel(const std::string& missionId) {
+    MapDataManager* maps = MapDataManager::Instance();
+    MapDataSO* map = maps ? maps->GetMapDataSO(missionId) : nullptr;
+    if (!map) {
+        loom::Log::Error("MissionWaveValorLevel: no map definition for mission '" + missionId + "'");
+        return std::nullopt;
+    }
+    const WaveSO* wave = GetEnemyWaveSO(*map);
+    if (!wave) return std::nullopt;
+    return wave->ValorLevel();
 }
 
 void RegisterMapTypes() {

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
+#include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
 #include "maps/model/Map.h"
 #include "maps/tests/MapFixture.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::Maps {
 namespace {
@@ -263,6 +269,41 @@ TEST_F(EntryLinks, AMapWithoutAGroupGetsTheDefaultTargetAfterAnError) {
     EXPECT_EQ(link, nullptr);
     EXPECT_EQ(links.GetMapEntryLinkTarget(Entry("cave"))->EntryId, "Default");
     EXPECT_TRUE(log->Contains("Cannot find mapEntryLinkByMap in MapEntryLinkList with planet id Planet2 and biome id 2!"));
+}
+
+// The level a mission map's enemies fight at is the valor level of the map's
+// own waves, found through the map catalogue by the mission's id.
+TEST(Waves, AMissionsEnemyLevelIsItsWavesValorLevelAndNoneWithoutMapOrWaves) {
+    loom::Engine engine;
+    struct Catalogue final : loom::AssetResolver {
+        MapListSO list;
+        MapDataSO waved, waveless;
+        WaveSO waves;
+        void* Resolve(std::type_index, std::string_view key) override {
+            if (key == "list") return &list;
+            if (key == "waved") return &waved;
+            if (key == "waveless") return &waveless;
+            if (key == "waves") return static_cast<DataAsset*>(&waves);
+            return nullptr;
+        }
+    } catalogue;
+    catalogue.waved.MissionID = "m07";
+    catalogue.waved._defaultWave = loom::AssetRef<DataAsset>("waves");
+    catalogue.waveless.MissionID = "m08";
+    catalogue.waveless.assetName = "Waveless";
+    catalogue.waves.SetValorLevel(23);
+    catalogue.list.MissionMapDataList = {loom::AssetRef<MapDataSO>("waved"), loom::AssetRef<MapDataSO>("waveless")};
+    loom::AssetResolver::SetCurrent(&catalogue);
+    loom::ScopedLogCapture log;
+    EXPECT_EQ(MissionWaveValorLevel("m07"), std::nullopt) << "no map catalogue yet";
+    auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
+    maps->_mapList = loom::AssetRef<MapListSO>("list");
+    EXPECT_EQ(MissionWaveValorLevel("m07"), 23);
+    EXPECT_EQ(MissionWaveValorLevel("m08"), std::nullopt);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "Waveless.GetEnemyWaveSO: _defaultWave null!"));
+    EXPECT_EQ(MissionWaveValorLevel("m99"), std::nullopt);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "no map definition for mission 'm99'"));
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/hub/EventType.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector3.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -52,6 +53,11 @@ public:
     loom::Handle<loom::render::SpriteRenderer> _mainSpriteRenderer;
     MiniMapDisplayType _displayType = MiniMapDisplayType::NONE;
     std::vector<loom::Handle<loom::render::SpriteRenderer>> _otherSpriteRenderers;
+    static void Reflect(loom::Fields<MiniMapObject>& f) {
+        f.Add("_mainSpriteRenderer", &MiniMapObject::_mainSpriteRenderer)
+            .Add("_displayType", &MiniMapObject::_displayType)
+            .Add("_otherSpriteRenderers", &MiniMapObject::_otherSpriteRenderers);
+    }
 
 protected:
     void Awake() override;

@@ -7,6 +7,7 @@
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/InventoryEvents.h"
+#include "maps/minimap/MiniMapObject.h"
 #include "maps/model/Map.h"
 #include "maps/resources/MapResourceManager.h"
 #include "maps/resources/ResourceActions.h"
@@ -35,6 +36,7 @@ void MapResource::Reflect(loom::Fields<MapResource>& f) {
         .Add("collectParticle", &MapResource::collectParticle)
         .Add("_progressBar", &MapResource::_progressBar)
         .Add("_dynamicGridObstacle", &MapResource::_dynamicGridObstacle)
+        .Add("_miniMapObject", &MapResource::_miniMapObject)
         .Add("_dissolveControlData", &MapResource::_dissolveControlData)
         .Add("_offset", &MapResource::_offset);
 }
@@ -74,6 +76,7 @@ void MapResource::Local_Init(const loom::Guid& instanceGuid, std::optional<Place
         _static_extractionTime = ZeroTimeFallbackSeconds;
     }
     if (auto* manager = MapResourceManager::Instance()) manager->Local_AddToMapResourcesInMap(this);
+    if (MiniMapObject* marker = _miniMapObject.Get()) marker->Init();
     if (auto* obstacle = _dynamicGridObstacle.Get()) {
         // The graph learns of the resource once; the obstacle then stays off
         // so it costs nothing per tick.

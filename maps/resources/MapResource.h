@@ -58,6 +58,7 @@ enum class MapResourceType : int32_t {
 namespace Quillmoor::Maps {
 
 class IResourceAction;
+class MiniMapObject;
 
 // Aimed at by the collection beam; the hit layer finds it among a hitbox's
 // receivers.
@@ -81,6 +82,9 @@ public:
     loom::TemplateRef collectParticle;
     loom::Handle<SimpleProgressBar> _progressBar;
     loom::Handle<loom::pathfinding::GridObstacle> _dynamicGridObstacle;
+    // The resource's mark on the minimap; optional. Announced when the
+    // resource is initialised (hidden until the fog lifts).
+    loom::Handle<MiniMapObject> _miniMapObject;
     std::vector<DissolveControlData> _dissolveControlData;
     loom::Vector2 _offset{0, -0.5f};
 

@@ -1,5 +1,7 @@
 #include "maps/resources/ResourceComponents.h"
 
+#include "maps/minimap/MiniMapObject.h"
+
 #include "maps/resources/CollectionVisuals.h"
 #include "maps/resources/MapResource.h"
 #include "maps/resources/MapResourceManager.h"
@@ -26,6 +28,13 @@ void RegisterMapResourceComponents() {
     registry.Register<ResourceCellHelper>();
     registry.Register<PickableItem>();
     registry.Register<TreasureChest>();
+    registry.Register<MiniMapObject>();
+    loom::RegisterEnumNames<MiniMapDisplayType>({{"NONE", MiniMapDisplayType::NONE},
+                                                 {"VelkStone", MiniMapDisplayType::VelkStone},
+                                                 {"OtherResource", MiniMapDisplayType::OtherResource},
+                                                 {"Ground", MiniMapDisplayType::Ground},
+                                                 {"Entrance", MiniMapDisplayType::Entrance},
+                                                 {"Boss", MiniMapDisplayType::Boss}});
     loom::RegisterEnumNames<MapResourceType>(
         {{"NONE", MapResourceType::NONE}, {"VelkStone", MapResourceType::VelkStone}, {"Glass", MapResourceType::Glass},
          {"SpaceRuinsCrop", MapResourceType::SpaceRuinsCrop}, {"Rock", MapResourceType::Rock},

@@ -16,6 +16,19 @@
 #include "maps/tests/support/MapScenario.h"
 #include "maps/tests/support/ShapeScenario.h"
 #include "maps/tests/support/TerrainScenario.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "maps/minimap/MiniMapObject.h"
+#include "maps/resources/MapResource.h"
+#include "maps/resources/ResourceActions.h"
+#include "maps/resources/ResourceComponents.h"
+#include "maps/resources/CollectionVisuals.h"
+#include "platform/content/Asset.h"
+#include "platform/engine/Templates.h"
+#include "platform/pathfinding/GridObstacle.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/tiles/ResourceDataSO.h"
@@ -315,6 +328,64 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
     }
     EXPECT_EQ(chances, 6.0f);
     EXPECT_EQ(cats, 1);
+}
+
+// The shipped resources' objects: each names its definition and carries two
+// dissolving parts, the progress bar, the beam's hitbox, the path obstacle
+// and its minimap mark, announced once the resource is initialised; the
+// crate hides a trap.
+TEST(ShippedMapContent, ResourceTemplatesCarryVisualsHitboxObstacleMarkerAndTheCratesTrap) {
+    RegisterMapTypes();
+    RegisterMapResourceComponents();
+    loom::physics::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::pathfinding::RegisterComponents();
+    loom::Engine engine(loom::ManualClockOptions());
+    engine.scenes().SetActiveScene(engine.scenes().CreateScene("Resources"));
+    auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+    std::vector<IMiniMapObject*> announced;
+    hub->Subscribe<MiniMapObjectSpawnEvent>([&](MiniMapObjectSpawnEvent& e) { announced.push_back(e.MiniMapObject); });
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-resource-template-cache"));
+    const struct {
+        const char* name;
+        const char* definition;
+        MiniMapDisplayType marker;
+        bool trap;
+    } cases[] = {{"Stone", "R_Stone", MiniMapDisplayType::VelkStone, false},
+                 {"Crate", "R_Crate", MiniMapDisplayType::OtherResource, true},
+                 {"Flower", "R_Flower", MiniMapDisplayType::OtherResource, false}};
+    for (const auto& c : cases) {
+        const std::string key = std::string("Templates/Resources/") + c.name + ".json";
+        auto load = content.LoadAssetAsync<loom::content::TemplateAsset>(key);
+        for (int i = 0; i < 200 && !load.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(load.Result(), nullptr) << key << ": " << load.ErrorMessage();
+        loom::GameObject* object = loom::Instantiate(key, loom::Vector3{}, loom::Quaternion::identity());
+        ASSERT_NE(object, nullptr) << key;
+        auto* resource = object->GetComponent<MapResource>();
+        ASSERT_NE(resource, nullptr) << key;
+        EXPECT_EQ(resource->AssetID(), c.definition);
+        ASSERT_EQ(resource->_dissolveControlData.size(), 2u) << key;
+        for (const auto& part : resource->_dissolveControlData) EXPECT_NE(part.Control.Get(), nullptr) << key;
+        EXPECT_NE(resource->_progressBar.Get(), nullptr) << key;
+        EXPECT_NE(resource->_progressBar->slider.Get(), nullptr) << key;
+        EXPECT_NE(object->GetComponent<loom::physics::BoxCollider2D>(), nullptr) << key;
+        ASSERT_NE(resource->_dynamicGridObstacle.Get(), nullptr) << key;
+        ASSERT_NE(resource->_miniMapObject.Get(), nullptr) << key;
+        EXPECT_EQ(resource->_miniMapObject->DisplayType(), c.marker);
+        auto* trap = object->GetComponentInChildren<ResourcesHiddenAction>(true);
+        EXPECT_EQ(trap != nullptr, c.trap) << key;
+        if (trap) {
+            EXPECT_EQ(trap->CollectTriggerPercentage, 50);
+            EXPECT_EQ(trap->NearbyDistance, 3);
+            EXPECT_EQ(trap->MaxTriggerAmount, 2);
+            EXPECT_FALSE(trap->SpawnEnemyList.empty());
+        }
+        announced.clear();
+        resource->Local_Init(loom::Guid::NewGuid(), std::nullopt);
+        EXPECT_EQ(announced, std::vector<IMiniMapObject*>{resource->_miniMapObject.Get()}) << key;
+        EXPECT_FALSE(resource->_dynamicGridObstacle->enabled()) << "the obstacle is off after it told the graph";
+    }
 }
 
 }  // namespace

@@ -253,6 +253,16 @@ void RoomPlayer::SetPlayerNetworkDisplayData() {
         rpcSetNFTCatDisplayData(token, nft->contract_address.value_or(""), d.HH, d.HA, d.NE, d.CLF, d.FA, d.E, d.M,
                                 d.W, d.B, d.T, d.IB);
     }
+    // The companion beside the cat: the equipped companion's traits and experience.
+    if (const APINFT* bean = profile.HasBeanNFT() ? runtime->EquippedSableBeanNFT() : nullptr) {
+        PlayerSableBeanDisplayData d;
+        if (bean->details) d = PlayerUtilities::AttributesToPlayerSableBeanDisplayData(*bean->details);
+        SetPlayerSableBeanDisplayData(d, bean->details ? bean->details->exp.value_or(0) : 0);
+    }
+}
+
+void RoomPlayer::SetPlayerSableBeanDisplayData(const PlayerSableBeanDisplayData& d, int32_t exp) {
+    rpcCreateBeanTraitData(d.B, d.H, d.IB, d.T, d.F, exp);
 }
 
 void RoomPlayer::SetPlayerNetworkDisplayData(const Quillmoor::PlayerMirelDisplayData& d) {

@@ -155,6 +155,9 @@ public:
                                    const APIInventorySchemaV2::InvCharacter* currentCatCharacter);
     void SetPlayerNetworkDisplayData();
     void SetPlayerNetworkDisplayData(const Quillmoor::PlayerMirelDisplayData& displayData);
+    // Input authority: sends the companion's five codes (each cut to 8
+    // characters) and its experience, from which the state authority sets its level.
+    void SetPlayerSableBeanDisplayData(const PlayerSableBeanDisplayData& displayData, int32_t exp);
     struct FruitStack {
         std::string itemId;
         int32_t amount = 0;

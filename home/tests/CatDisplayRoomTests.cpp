@@ -215,5 +215,31 @@ TEST_F(CatRoom, EveryPeerDrawsEachCatFromItsRoomPlayersCodesAndShowsTheUsedFruit
     }
 }
 
+TEST_F(CatRoom, AClientsCompanionCodesReachEveryPeerCutToEightCharactersWithTheLevelOfItsExperience) {
+    const loom::net::PlayerRef client = PlayerOf(1);
+    {
+        auto in = devices->Enter(1);
+        PlayerSableBeanDisplayData bean;
+        bean.B = "B3";
+        bean.H = "H2";
+        bean.T = "T1";
+        bean.F = "F3-LONGER-THAN-EIGHT";
+        Networking::Session::Instance()->GetRoomPlayer(client)->SetPlayerSableBeanDisplayData(bean, 0);
+    }
+    devices->RunFrames(10);
+    for (size_t d = 0; d < 2; ++d) {
+        auto in = devices->Enter(d);
+        Networking::RoomPlayer* own = Networking::Session::Instance()->GetRoomPlayer(client);
+        const auto& shown = own->GetPlayerSableBeanDisplayData();
+        ASSERT_TRUE(shown.has_value()) << "device " << d;
+        EXPECT_EQ(shown->B, "B3");
+        EXPECT_EQ(shown->H, "H2");
+        EXPECT_EQ(shown->IB, "") << "an empty code stays empty";
+        EXPECT_EQ(shown->T, "T1");
+        EXPECT_EQ(shown->F, "F3-LONGE");
+        EXPECT_EQ(own->SableBeanLevel(), Networking::SableBeanLevelFor(0));
+    }
+}
+
 }  // namespace
 }  // namespace Quillmoor::Home::testing

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "home/appearance/CatDisplayHelper.h"
 #include "home/appearance/CatTraitAssigner.h"
 #include "home/tests/HomeTestKit.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/render/Texture.h"
 #include "platform/engine/testing/Devices.h"
 
 namespace Quillmoor::Home::testing {
@@ -59,7 +61,7 @@ struct RigFixture : ::testing::Test {
         for (int i = 0; i < 4; ++i) {
             auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), root);
             rig->AddComponent<loom::render::SpriteLibrary>()->SetSpriteLibraryAsset(content.libraries[i]);
-            rigs[i] = BuildRig(*rig);
+            rigs[i] = BuildCatRig(*rig);
         }
     }
     DisplayCatContext Context(int i) { return DisplayCatContext(content.catalogues[i].get(), content.libraries[i]); }
@@ -125,6 +127,42 @@ TEST_F(RigFixture, PlainHatsKeepEarsAbsentGroupsLeavePairedSlotsAndTheMissionSce
     assigner.RemoveCatParts(*rigs[1]);
     EXPECT_EQ(Look(1, P::B).label, "");
     EXPECT_EQ(Look(1, P::DeathEyes).label, "DeathEyes0") << "clearing leaves the death parts";
+}
+
+// The four prepared looks: one shown with the weapon sprite, the others'
+// renderers off, every group's object kept active.
+TEST(CatDisplayHelper, EachToggleShowsOneGroupWithTheWeaponAndHidesTheOthers) {
+    loom::Engine engine;
+    auto* helper = loom::GameObject::Create("Helper")->AddComponent<CatDisplayHelper>();
+    helper->WeaponSprite = loom::render::Sprite::Create(loom::render::Texture2D::Create("Blade", 1, 1), {0, 0, 1, 1},
+                                                        {0.5f, 0.5f}, 100.0f, "Blade");
+    CatDisplayHelper::DisplayGroup* groups[] = {&helper->BackRightDisaplyGroup, &helper->BackLeftDisaplyGroup,
+                                                &helper->FrontRightDisaplyGroup, &helper->FrontLeftDisaplyGroup};
+    for (auto* group : groups) {
+        auto* display = loom::GameObject::Create("Display", helper->gameObject());
+        display->SetActive(false);
+        group->Display = loom::Handle<loom::GameObject>(display);
+        group->Weapon = loom::Handle<loom::render::SpriteRenderer>(
+            loom::GameObject::Create("Weapon", display)->AddComponent<loom::render::SpriteRenderer>());
+        for (int i = 0; i < 2; ++i)
+            group->BodyParts.emplace_back(
+                loom::GameObject::Create("Part", display)->AddComponent<loom::render::SpriteRenderer>());
+    }
+    void (CatDisplayHelper::*toggles[])() = {&CatDisplayHelper::ToggleBackRightDisaply,
+                                             &CatDisplayHelper::ToggleBackLeftDisaply,
+                                             &CatDisplayHelper::ToggleFrontRightDisaply,
+                                             &CatDisplayHelper::ToggleFrontLeftDisaply,
+                                             &CatDisplayHelper::ToggleOffAllDisaply};
+    for (int shown = 0; shown < 5; ++shown) {  // 4: all off
+        (helper->*toggles[shown])();
+        for (int g = 0; g < 4; ++g) {
+            const bool on = g == shown;
+            EXPECT_TRUE(groups[g]->Display->activeSelf()) << shown << "/" << g;
+            EXPECT_EQ(groups[g]->Weapon->enabled(), on) << shown << "/" << g;
+            EXPECT_EQ(groups[g]->Weapon->sprite(), on ? helper->WeaponSprite : nullptr) << shown << "/" << g;
+            for (const auto& part : groups[g]->BodyParts) EXPECT_EQ(part->enabled(), on) << shown << "/" << g;
+        }
+    }
 }
 
 }  // namespace

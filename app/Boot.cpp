@@ -38,6 +38,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/settings/ApplicationSettings.h"
+#include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "maps/definitions/MapDataLinks.h"
@@ -272,6 +273,7 @@ void InstallPlayerLinks() {
     using Agents::PlayerAgent;
     // Screen cat models: the reward cat and the player spawner's.
     Home::InstallCatDisplayLinks();
+    Home::RegisterCatModelTemplates();
     TutorialRewardClaimViewLogic::spawnRewardMirel = [](const CatCharacterSO* cat, int32_t weaponID,
                                                         std::function<void(loom::GameObject*, IRewardCatDisplay*)> done) {
         Home::PlayerFairyGUICatSpawner::SpawnRewardMirel(

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/data/Definitions.h"
+#include "home/appearance/CatModels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
@@ -23,7 +24,7 @@ public:
     using OnCatDisplaySet = std::function<void(loom::GameObject*, IsoCatDisplay*)>;
 
     // The screen cat model's template (scene value).
-    std::string _mirel;
+    std::string _mirel = kScreenCatTemplate;
 
     static PlayerFairyGUICatSpawner* Instance() { return _instance; }
     // False (logged) without a spawner.

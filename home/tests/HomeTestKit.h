@@ -2,7 +2,7 @@
 // Cat models for the appearance tests: four small sprite catalogues and
 // libraries (a hat that hides the ears, a face part that hides the eyes, a
 // left-only collar part, a mirrored-sorting wing, a zero-width placeholder,
-// the death parts), a cat tree with four rigs of 41 slots, and the device
+// the death parts), the shipped cat tree facing up-left, and the device
 // services the display reads.
 
 #include <array>
@@ -12,6 +12,7 @@
 
 #include "core/data/DisplayMirelSpriteData.h"
 #include "core/data/PlayerMirelDisplayData.h"
+#include "home/appearance/CatModels.h"
 #include "home/appearance/CatPartReference.h"
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/PlayerMirelData.h"
@@ -81,45 +82,12 @@ inline CatContent MakeCatContent() {
     return c;
 }
 
-// One facing rig with every slot; MELEE carries the weapon display root.
-inline CatPartReference* BuildRig(loom::GameObject& rig) {
-    auto* reference = rig.AddComponent<CatPartReference>();
-    for (size_t i = 0; i < kCatPartCount; ++i) {
-        auto part = static_cast<ECatPart>(i);
-        auto* slot = loom::GameObject::Create(std::string(CatPartName(part)), &rig);
-        slot->AddComponent<loom::render::SpriteRenderer>();
-        slot->AddComponent<loom::render::SpriteResolver>();
-        reference->Slot(part) = slot;
-        if (part == ECatPart::MELEE) loom::GameObject::Create("WeaponRoot", slot)->AddComponent<loom::render::SpriteRenderer>();
-    }
-    return reference;
-}
-
-// An animator controller that declares the display's parameters.
-inline std::shared_ptr<loom::animation::AnimatorController> CatController() {
-    auto controller = std::make_shared<loom::animation::AnimatorController>();
-    using P = loom::animation::AnimatorParameterType;
-    for (const char* b : {"isWalking", "isHandHold", "isShoulderCarry", "isGunPoint"}) controller->AddParameter(b, P::Bool);
-    for (const char* t : {"IdleTrigger", "FadeIn", "FadeOut", "DeadTrigger"}) controller->AddParameter(t, P::Trigger);
-    return controller;
-}
-
-// The cat's tree under `root`: appearance holder, display, four rigs.
+// The shipped cat model, facing up-left from the start: rig 0, the index
+// every display starts at.
 inline IsoCatDisplay* BuildCat(loom::GameObject& root, bool visualOnly) {
-    auto* data = root.AddComponent<PlayerMirelData>();
-    auto* display = root.AddComponent<IsoCatDisplay>();
-    display->_isVisualOnly = visualOnly;
-    display->catData = data;
-    // Up-left: the first facing is rig 0, the index every display starts at.
+    IsoCatDisplay* display = BuildCatModel(root, visualOnly);
     display->_isOverrideDirection = true;
     display->_overrideDirection = {-1.0f, 1.0f};
-    for (int i = 0; i < 4; ++i) {
-        auto* rig = loom::GameObject::Create("Rig" + std::to_string(i), &root);
-        display->spriteLibraries[static_cast<size_t>(i)] = rig->AddComponent<loom::render::SpriteLibrary>();
-        rig->AddComponent<loom::animation::Animator>()->SetRuntimeAnimatorController(CatController());
-        display->displayArray[static_cast<size_t>(i)] = rig;
-        display->catPartReferences[static_cast<size_t>(i)] = BuildRig(*rig);
-    }
     return display;
 }
 

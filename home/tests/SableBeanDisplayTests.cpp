@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "home/appearance/CatModels.h"
 #include "home/companion/SableBeanDisplay.h"
 #include "home/tests/HomeTestKit.h"
 #include "platform/engine/Engine.h"
@@ -45,41 +46,24 @@ struct Companion : ::testing::Test {
         data.catergories.back().SableBeanTraitsSpriteData.back().ParticleSystem = loom::TemplateRef{kSparkle};
         data.traitIdsWithBodyPairList = {"H9"};
 
-        root = loom::GameObject::Create("SableBean");
-        bean = root->AddComponent<PlayerSableBeanData>();
-        display = root->AddComponent<SableBeanDisplay>();
-        bean->sableBeanDisplay = display;
-        display->beanData = bean;
-        display->shadow = loom::GameObject::Create("Shadow", root)->AddComponent<loom::render::SpriteRenderer>();
-        display->level0Display = loom::GameObject::Create("Level0", root);
-        display->normalDisplay = loom::GameObject::Create("Normal", root);
+        // The shipped model, with this test's catalogue and animator parameters.
+        RegisterCatModelTemplates();
+        root = loom::Instantiate(kSableBeanTemplate);
+        ASSERT_NE(root, nullptr);
+        display = root->GetComponent<SableBeanDisplay>();
+        bean = root->GetComponent<PlayerSableBeanData>();
+        ASSERT_TRUE(display && bean);
         for (int i = 0; i < 2; ++i) {
-            auto* rig = loom::GameObject::Create(i == 0 ? "Front" : "Back", display->normalDisplay.Get());
             auto animatorController = std::make_shared<loom::animation::AnimatorController>();
             if (i == 0) animatorController->AddParameter("T1", loom::animation::AnimatorParameterType::Bool);
             animatorController->AddParameter("T3", loom::animation::AnimatorParameterType::Bool);
-            rig->AddComponent<loom::animation::Animator>()->SetRuntimeAnimatorController(animatorController);
-            display->animators[static_cast<size_t>(i)] = rig->GetComponent<loom::animation::Animator>();
-            display->displayArray[static_cast<size_t>(i)] = rig;
+            display->animators[static_cast<size_t>(i)]->SetRuntimeAnimatorController(animatorController);
             // Both rigs share one asset: each still keeps its own effects.
             display->spriteData[static_cast<size_t>(i)] = &data;
-            auto* reference = rig->AddComponent<SableBeanTraitReference>();
-            auto anchor = [&](const char* name) {
-                auto* o = loom::GameObject::Create(name, rig);
-                o->AddComponent<loom::render::SpriteRenderer>();
-                o->AddComponent<loom::render::SpriteResolver>()->SetCategoryAndLabel("keep", "keep");
-                return o->transform();
-            };
-            reference->H = anchor("H");
-            reference->T = anchor("T");
-            reference->B = anchor("B");
-            reference->IB = anchor("IB");
-            reference->M = anchor("M");
-            reference->E = anchor("E");
-            anchor("T_SA");
-            anchor("T1_Bone_1");
-            anchor("T1_Bone_2");
-            rigs[static_cast<size_t>(i)] = reference;
+            loom::GameObject* rig = display->displayArray[static_cast<size_t>(i)].Get();
+            for (auto* resolver : rig->GetComponentsInChildren<loom::render::SpriteResolver>(true))
+                resolver->SetCategoryAndLabel("keep", "keep");
+            rigs[static_cast<size_t>(i)] = rig->GetComponent<SableBeanTraitReference>();
         }
     }
     loom::GameObject* Part(int rig, const char* name) { return display->displayArray[rig]->transform()->Find(name)->gameObject(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agents/tests/AgentTestKit.h"
+#include "home/appearance/CatModels.h"
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "home/tests/HomeDevice.h"
@@ -15,11 +16,10 @@
 #include "weapons/controller/AgentWeaponServices.h"
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/display/WeaponDisplayAsset.h"
+#include "weapons/model/WeaponProperties.h"
 
 namespace Quillmoor::Home::testing {
 namespace {
-
-constexpr const char* kScreenCat = "HomeTest.ScreenCat";
 
 struct ScreenCat : ::testing::Test {
     loom::testing::Devices devices{1};
@@ -29,20 +29,10 @@ struct ScreenCat : ::testing::Test {
 
     void SetUp() override {
         loom::Log::SetStderrEnabled(false);
-        auto& registry = loom::TemplateRegistry::Instance();
-        if (!registry.Has(kScreenCat))
-            registry.Register(kScreenCat, [](loom::GameObject& root) {
-                IsoCatDisplay* display = BuildCat(root, true);
-                display->_isOverrideDirection = false;
-                auto* weapons = root.AddComponent<Local_AgentWeaponController>();
-                weapons->_isoCatDisplay = display;
-                weapons->_agentWeaponDisplay = root.AddComponent<Weapons::Display::AgentWeaponDisplay>();
-                weapons->_agentWeaponDisplay->_isVisualOnly = true;
-                weapons->_services = root.AddComponent<Weapons::AgentWeaponServices>();
-            });
+        RegisterCatModelTemplates();
         Agents::testing::BootDevice(loom::Engine::Current().scenes().CreateScene("HomeScene"));
         home = std::make_unique<HomeDevice>();
-        loom::GameObject::Create("Spawner")->AddComponent<PlayerFairyGUICatSpawner>()->_mirel = kScreenCat;
+        loom::GameObject::Create("Spawner")->AddComponent<PlayerFairyGUICatSpawner>()->_mirel = kScreenCatTemplate;
         reward.SetPlayerMirelDisplayData(Record({{"B", "B0"}, {"HA", "HA5"}, {"E", "E3"}}));
         InstallCatDisplayLinks();
     }
@@ -94,6 +84,21 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
         EXPECT_EQ(melee->sprite()->name(), rig == 1 || rig == 2 ? "Hammer_Front" : "Hammer_Back") << rig;
     }
 
+    // The selection look: the icon in the front-left hand only, and the
+    // weapon's way of holding it on every rig.
+    hammer.Icon = "Hammer_Icon";
+    Core::Weapons::WeaponProperties selected;
+    selected.WithDisplayAsset(&hammer).WithAnimationProperties(
+        Core::Weapons::WeaponAnimationProperties().WithWeaponAnimationType(EWeaponAnimationType::ShoulderCarry));
+    weaponDisplay->Local_OverrideSelectWeaponVisuals(&selected);
+    devices.RunFrames(10);
+    for (int rig = 0; rig < 4; ++rig) {
+        auto* melee = shown->CatPartReferences()[rig]->Part(ECatPart::MELEE)->GetComponent<loom::render::SpriteRenderer>();
+        EXPECT_EQ(melee->sprite()->name(), rig == 1 ? "Hammer_Icon" : rig == 2 ? "Hammer_Front" : "Hammer_Back") << rig;
+        EXPECT_TRUE(shown->RigAnimator(rig)->GetBool(IsoCatDisplay::AnimatorBool::isShoulderCarry)) << rig;
+        EXPECT_FALSE(shown->RigAnimator(rig)->GetBool(IsoCatDisplay::AnimatorBool::isHandHold)) << rig;
+    }
+
     // The screen shows it: only the front-left rig comes on.
     shown->Local_HideCatDisplay(false);
     for (int rig = 0; rig < 4; ++rig)
@@ -117,7 +122,7 @@ TEST_F(ScreenCat, ACharacterWithoutABodyKeepsTheModelsLookAndStillCallsBack) {
 }
 
 TEST_F(ScreenCat, ABoolSetWhileARigIsRedrawnReachesThatRigWhenItsControllerReturns) {
-    loom::GameObject* model = loom::Instantiate(kScreenCat);
+    loom::GameObject* model = loom::Instantiate(kScreenCatTemplate);
     auto* display = model->GetComponent<IsoCatDisplay>();
     // Enabling started a redraw: the front-left rig's controller is away now.
     ASSERT_FALSE(display->RigAnimator(1)->hasController());

@@ -7,7 +7,9 @@
 
 #include "home/appearance/CatDisplayHelper.h"
 #include "home/appearance/CatTraitAssigner.h"
+#include "combat/tests/ShippedContent.h"
 #include "home/tests/HomeTestKit.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/Texture.h"
@@ -127,6 +129,53 @@ TEST_F(RigFixture, PlainHatsKeepEarsAbsentGroupsLeavePairedSlotsAndTheMissionSce
     assigner.RemoveCatParts(*rigs[1]);
     EXPECT_EQ(Look(1, P::B).label, "");
     EXPECT_EQ(Look(1, P::DeathEyes).label, "DeathEyes0") << "clearing leaves the death parts";
+}
+
+// The shipped catalogues draw every shipped cat: each code finds its entry
+// on the rigs that show it, the face only on the rigs facing the viewer, and
+// a hat that hides the ears takes them off.
+TEST_F(RigFixture, TheShippedCataloguesDrawEachShippedCat) {
+    RegisterDataAssetTypes();
+    loom::content::ContentSystem shipped;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-cat-content-cache"));
+    auto load = [&](auto* type, const std::string& key) {
+        using A = std::remove_pointer_t<decltype(type)>;
+        auto op = shipped.LoadAssetAsync<A>(key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) loom::Engine::Current().RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    };
+    std::array<DisplayMirelSpriteData*, 4> catalogues{};
+    const char* facings[] = {"BackLeft", "FrontLeft", "FrontRight", "BackRight"};
+    for (int i = 0; i < 4; ++i) {
+        catalogues[i] = load(static_cast<DisplayMirelSpriteData*>(nullptr),
+                             std::string("Data/Cats/Display/") + facings[i] + ".json");
+        ASSERT_NE(catalogues[i], nullptr);
+    }
+    for (const char* name : {"Mirel", "Tansy", "Corvo"}) {
+        const CatCharacterSO* cat = load(static_cast<CatCharacterSO*>(nullptr), std::string("Data/Cats/") + name + ".json");
+        ASSERT_NE(cat, nullptr);
+        const PlayerMirelDisplayData look = cat->CatDisplayData();
+        for (int rig = 0; rig < 4; ++rig) {
+            DisplayCatContext own(catalogues[rig], nullptr);
+            DisplayCatContext left(catalogues[rig == 2 ? 1 : 0], nullptr);
+            assigner.AssignCatParts(&own, rig >= 2 ? &left : nullptr, *rigs[rig], rigs[rig]->transform(), look);
+            const bool front = rig == 1 || rig == 2;
+            EXPECT_EQ(Look(rig, P::B).label, look.B) << name << " rig " << rig;
+            EXPECT_EQ(Look(rig, P::BHEAD).label, "B-HEAD" + look.B.substr(1)) << name << " rig " << rig;
+            EXPECT_EQ(Look(rig, P::T).label, look.T) << name << " rig " << rig;
+            EXPECT_EQ(Look(rig, P::M).label, front ? look.M : "") << name << " rig " << rig;
+            EXPECT_EQ(Look(rig, P::E).label, front ? look.E : "") << name << " rig " << rig;
+            if (!look.HA.empty()) {
+                const bool noEar = look.HA == "HA7";
+                EXPECT_EQ(Look(rig, P::HAT).label, noEar ? "HA7_NoEar" : look.HA) << name << " rig " << rig;
+                EXPECT_EQ(Look(rig, P::BE_L).label, noEar ? "" : "B-E" + look.B.substr(1) + "_L") << name;
+            }
+            if (!look.W.empty()) {
+                EXPECT_EQ(Look(rig, P::W_R).label, look.W + "_R") << name << " rig " << rig;
+            }
+        }
+    }
 }
 
 // The four prepared looks: one shown with the weapon sprite, the others'

@@ -8,9 +8,13 @@
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "home/companion/SableBeanDisplay.h"
+#include "home/companion/SableBeanSpriteData.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/AgentWeaponServices.h"
@@ -101,6 +105,10 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
         animator->SetRuntimeAnimatorController(std::make_shared<loom::animation::AnimatorController>());
         display->animators[i] = animator;
         display->displayArray[i] = rig;
+        // Without content (a tool, a test) the rig waits for its catalogue.
+        if (loom::AssetResolver::Current())
+            display->spriteData[i] =
+                loom::AssetRef<SableBeanSpriteData>(i == 0 ? kSableBeanFrontSpriteData : kSableBeanBackSpriteData).Get();
         auto* reference = rig->AddComponent<SableBeanTraitReference>();
         reference->H = SpriteSlot("H", *rig)->transform();
         reference->T = SpriteSlot("T", *rig)->transform();
@@ -115,7 +123,19 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
 }
 
 void RegisterCatModelTemplates() {
+    auto& types = loom::content::AssetTypes::Instance();
+    if (!types.Has("SableBeanSpriteData")) {
+        loom::RegisterEnumNames<ETraitAnimationType>({{"Default", ETraitAnimationType::Default},
+                                                      {"SpriteAnimation", ETraitAnimationType::SpriteAnimation},
+                                                      {"BoneAnimation", ETraitAnimationType::BoneAnimation},
+                                                      {"ParticleSystem", ETraitAnimationType::ParticleSystem}});
+        types.RegisterDataAsset<SableBeanSpriteData>("SableBeanSpriteData");
+    }
     auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kSableBeanSparkleTemplate))
+        registry.Register(kSableBeanSparkleTemplate, [](loom::GameObject& root) {
+            root.AddComponent<loom::render::ParticleSystem>();
+        });
     if (!registry.Has(kScreenCatTemplate))
         registry.Register(kScreenCatTemplate, [](loom::GameObject& root) { BuildScreenCat(root); });
     if (!registry.Has(kSableBeanTemplate))

@@ -17,6 +17,10 @@ class SableBeanDisplay;
 // Template names.
 inline constexpr const char* kScreenCatTemplate = "Home/ScreenCat";
 inline constexpr const char* kSableBeanTemplate = "Home/SableBean";
+inline constexpr const char* kSableBeanSparkleTemplate = "Home/SableBeanSparkle";
+// The companion's two shipped sprite catalogues, front rig and back rig.
+inline constexpr const char* kSableBeanFrontSpriteData = "Data/SableBean/FrontSpriteData.json";
+inline constexpr const char* kSableBeanBackSpriteData = "Data/SableBean/BackSpriteData.json";
 
 // One facing rig with all 41 part slots, each a sprite renderer with a
 // sprite resolver, named as the slot; MELEE carries the weapon display root.
@@ -31,11 +35,12 @@ IsoCatDisplay* BuildCatModel(loom::GameObject& root, bool visualOnly);
 // weapon display and visual-only weapon services.
 IsoCatDisplay* BuildScreenCat(loom::GameObject& root);
 // The companion under `root`: appearance holder, display, shadow, the
-// level-0 look and two rigs (front, back) with their trait anchors.
+// level-0 look and two rigs (front, back) with their trait anchors; each rig
+// draws from its shipped sprite catalogue once the content has it loaded.
 SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root);
 
-// Registers the screen cat and the companion (names above) and makes the
-// screen cat the reward spawner's default; safe to call more than once.
+// Registers the screen cat, the companion and its sparkle (names above) and
+// the companion catalogue's asset type; safe to call more than once.
 void RegisterCatModelTemplates();
 
 }  // namespace Quillmoor::Home

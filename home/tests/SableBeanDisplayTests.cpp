@@ -8,7 +8,10 @@
 
 #include "home/appearance/CatModels.h"
 #include "home/companion/SableBeanDisplay.h"
+#include "combat/tests/ShippedContent.h"
+#include "home/companion/SableBeanSpriteData.h"
 #include "home/tests/HomeTestKit.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/testing/Devices.h"
@@ -150,6 +153,43 @@ TEST_F(Companion, LevelsAndTheFollowedPlayerChooseWhatShows) {
         EXPECT_EQ(display->displayArray[0]->activeSelf(), front) << y;
         EXPECT_EQ(display->displayArray[1]->activeSelf(), !front) << y;
     }
+}
+
+// The shipped companion: its model draws every shipped code from its two
+// shipped catalogues, and each rig makes its own sparkle.
+TEST(ShippedCompanion, TheModelDrawsTheShippedCodesFromItsTwoCatalogues) {
+    loom::testing::Devices devices{1};
+    auto in = devices.Enter(0);
+    RegisterCatModelTemplates();
+    loom::content::ContentSystem shipped;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(loom::Engine::Current(), shipped, "home-bean-content-cache"));
+    for (const char* key : {kSableBeanFrontSpriteData, kSableBeanBackSpriteData}) {
+        auto op = shipped.LoadAssetAsync<SableBeanSpriteData>(key);
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) loom::Engine::Current().RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+    }
+    loom::GameObject* model = loom::Instantiate(kSableBeanTemplate);
+    ASSERT_NE(model, nullptr);
+    auto* display = model->GetComponent<SableBeanDisplay>();
+    ASSERT_TRUE(display->spriteData[0] && display->spriteData[1]);
+    model->GetComponent<PlayerSableBeanData>()->SetSableBeanDisplay(Bean("B2", "H9", "T1", "F3", "IB4"));
+    auto label = [&](int rig, const char* part) {
+        return display->displayArray[rig]->transform()->Find(part)->gameObject()->GetComponent<loom::render::SpriteResolver>()->GetLabel();
+    };
+    for (int rig = 0; rig < 2; ++rig) {
+        EXPECT_EQ(label(rig, "B"), "B2") << rig;
+        EXPECT_EQ(label(rig, "H"), "H9-B2") << rig;
+        EXPECT_EQ(label(rig, "T1_Bone_1"), "T1_1") << rig;
+        EXPECT_EQ(label(rig, "T1_Bone_2"), "T1_2") << rig;
+    }
+    // The face lights the front rig's mouth at its layer.
+    auto* mouth = display->displayArray[0]->transform()->Find("M")->gameObject()->GetComponent<loom::render::SpriteRenderer>();
+    EXPECT_TRUE(mouth->enabled());
+    EXPECT_EQ(mouth->sortingOrder(), 21);
+    loom::GameObject* front = display->ParticleOf(0, "IB4");
+    loom::GameObject* back = display->ParticleOf(1, "IB4");
+    ASSERT_TRUE(front && back);
+    EXPECT_NE(front, back);
 }
 
 }  // namespace

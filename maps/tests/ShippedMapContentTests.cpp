@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -345,6 +346,8 @@ TEST(ShippedMapContent, ResourceTemplatesCarryVisualsHitboxObstacleMarkerAndTheC
     auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
     std::vector<IMiniMapObject*> announced;
     hub->Subscribe<MiniMapObjectSpawnEvent>([&](MiniMapObjectSpawnEvent& e) { announced.push_back(e.MiniMapObject); });
+    std::vector<IMiniMapObject*> removed;
+    hub->Subscribe<MiniMapObjectRemoveEvent>([&](MiniMapObjectRemoveEvent& e) { removed.push_back(e.MiniMapObject); });
     loom::content::ContentSystem content;
     ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-resource-template-cache"));
     const struct {
@@ -385,6 +388,12 @@ TEST(ShippedMapContent, ResourceTemplatesCarryVisualsHitboxObstacleMarkerAndTheC
         resource->Local_Init(loom::Guid::NewGuid(), std::nullopt);
         EXPECT_EQ(announced, std::vector<IMiniMapObject*>{resource->_miniMapObject.Get()}) << key;
         EXPECT_FALSE(resource->_dynamicGridObstacle->enabled()) << "the obstacle is off after it told the graph";
+        // A discarded resource takes its mark off the minimap.
+        IMiniMapObject* marker = resource->_miniMapObject.Get();
+        removed.clear();
+        resource->Discard();
+        engine.FlushDestroyed();
+        EXPECT_NE(std::find(removed.begin(), removed.end(), marker), removed.end()) << key;
     }
 }
 

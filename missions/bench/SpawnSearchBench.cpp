@@ -111,4 +111,4 @@ BENCHMARK(SpawnPositionAttempt)->Arg(256)->Arg(500)->Unit(benchmark::kMicrosecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

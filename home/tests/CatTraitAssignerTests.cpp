@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "home/appearance/CatDisplayHelper.h"
 #include "home/appearance/CatTraitAssigner.h"
 #include "combat/tests/ShippedContent.h"
@@ -197,13 +199,13 @@ TEST(CatDisplayHelper, EachToggleShowsOneGroupWithTheWeaponAndHidesTheOthers) {
             group->BodyParts.emplace_back(
                 loom::GameObject::Create("Part", display)->AddComponent<loom::render::SpriteRenderer>());
     }
-    void (CatDisplayHelper::*toggles[])() = {&CatDisplayHelper::ToggleBackRightDisaply,
-                                             &CatDisplayHelper::ToggleBackLeftDisaply,
-                                             &CatDisplayHelper::ToggleFrontRightDisaply,
-                                             &CatDisplayHelper::ToggleFrontLeftDisaply,
-                                             &CatDisplayHelper::ToggleOffAllDisaply};
+    const std::function<void()> toggles[] = {[helper] { helper->ToggleBackRightDisaply(); },
+                                             [helper] { helper->ToggleBackLeftDisaply(); },
+                                             [helper] { helper->ToggleFrontRightDisaply(); },
+                                             [helper] { helper->ToggleFrontLeftDisaply(); },
+                                             [helper] { helper->ToggleOffAllDisaply(); }};
     for (int shown = 0; shown < 5; ++shown) {  // 4: all off
-        (helper->*toggles[shown])();
+        toggles[shown]();
         for (int g = 0; g < 4; ++g) {
             const bool on = g == shown;
             EXPECT_TRUE(groups[g]->Display->activeSelf()) << shown << "/" << g;

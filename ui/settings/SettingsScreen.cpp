@@ -32,6 +32,7 @@
 #include "platform/engine/QualitySettings.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
+#include "ui/settings/PauseMenu.h"
 
 namespace Quillmoor {
 
@@ -52,6 +53,11 @@ SettingsServices Defaults() {
     s.setRegion = [](const std::string& region) { Networking::GameHandler::SetRegion(region); };
     s.signInExternal = [](std::function<void(const std::string*)> done) { done(nullptr); };
     s.signOutExternal = [] {};
+    s.saveGame = [](const SaveGameParameters& parameters) { auto saving = UserRuntimeData::SaveGameAsync(parameters); };
+    s.backToSocialHub = [] { auto leaving = Networking::GameHandler::MainGameBackToSocialHub(); };
+    s.termsUrl = QUILLMOOR_TERMS_URL;
+    s.privacyUrl = QUILLMOOR_PRIVACY_URL;
+    s.supportAddress = QUILLMOOR_SUPPORT_ADDRESS;
     return s;
 }
 
@@ -500,6 +506,7 @@ void RegisterSettingsScreens() {
     });
     UIService::SetViewLogicFactory(EViewLogicID::GameSettingsV2,
                                    [](const ScreenInputs& in) { return std::make_shared<GameSettingsV2ViewLogic>(in); });
+    RegisterPauseMenu();
 }
 
 }  // namespace Quillmoor

@@ -315,6 +315,38 @@ void UI_GameLoadingScreen::Reset() {
     _routineStarted = false;
 }
 
+// ---- cat fade overlay ----
+
+UI_CatLoading::UI_CatLoading(loom::ui::UIComponent* overlay) : m_root(overlay) {
+    if (!overlay) return;
+    m_FadeOut = overlay->GetTransition("FadeOut");
+    m_FadeIn = overlay->GetTransition("FadeIn");
+}
+
+void UI_CatLoading::StopExistingFadeTransitions() {
+    for (auto* t : {m_FadeIn, m_FadeOut})
+        if (t && t->playing()) t->Stop();
+}
+
+loom::Task<void> UI_CatLoading::PlayFadeInTransitionAsync() {
+    StopExistingFadeTransitions();
+    ++_fade;
+    if (!m_root || !m_FadeIn) co_return;
+    m_root->SetVisible(true);
+    m_FadeIn->Play();
+    while (m_FadeIn->playing()) co_await _waitOneFrame;
+}
+
+loom::Task<void> UI_CatLoading::PlayFadeOutTransitionAsync() {
+    StopExistingFadeTransitions();
+    const int fade = ++_fade;
+    if (!m_root || !m_FadeOut) co_return;
+    m_FadeOut->Play();
+    while (m_FadeOut->playing()) co_await _waitOneFrame;
+    // A fade-out stopped by a newer fade leaves the overlay to that one.
+    if (fade == _fade) m_root->SetVisible(false);
+}
+
 void RegisterLoadingScreenDesigns() {
     LoadingViewLogic::designFactory = [](LoadingDesign design, loom::ui::UIComponent* component, LoadingViewLogic& screen,
                                          const std::string& message) -> std::unique_ptr<ILoadingScreenDesign> {

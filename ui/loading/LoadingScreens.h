@@ -17,6 +17,8 @@
 #include "core/ui/LoadingViewLogic.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Signal.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Wait.h"
 #include "platform/tween/Tween.h"
 
 namespace loom::ui {
@@ -25,6 +27,7 @@ class UIButton;
 class UIComponent;
 class UIObject;
 class UIProgressBar;
+class Transition;
 class UITextField;
 }  // namespace loom::ui
 
@@ -144,6 +147,24 @@ private:
     loom::RoutineHandle _tutorialMessageUpdate;
     bool _routineStarted = false;
     bool _reset = false;
+};
+
+// The cat fade overlay: shown and faded in, or faded out and hidden; a new
+// fade stops the one running. The overlay outlives the fades it plays.
+class UI_CatLoading {
+public:
+    explicit UI_CatLoading(loom::ui::UIComponent* overlay);
+    // Complete once the transition has stopped (checked once a frame).
+    loom::Task<void> PlayFadeInTransitionAsync();
+    loom::Task<void> PlayFadeOutTransitionAsync();
+    void StopExistingFadeTransitions();
+
+private:
+    loom::ui::UIComponent* m_root = nullptr;
+    loom::ui::Transition* m_FadeOut = nullptr;
+    loom::ui::Transition* m_FadeIn = nullptr;
+    loom::WaitForFrames _waitOneFrame{1};
+    int _fade = 0;
 };
 
 // Installs the four designs into the loading view's factory.

@@ -153,12 +153,7 @@ void GameSettingsViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     v.m_CameraShakeToggle->m_Toggle->SetSelectedPage(PlayerPrefs::GetInt("CameraShakeToggle", 1) == 1 ? "on" : "off");
 
     // Key bindings, as on the home settings screen.
-    auto* page = v.m_rebindPopup;
-    _keyBindings = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
-        page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt, page->m_CloseButton, page->m_Prompt,
-        page->m_Prompt->m_RebindTxt});
-    _keyBindings->Init(&_bindingList);
-    if (auto* input = Agents::PlayerInputAction::Instance()) CreateKeyBindingRows(*_keyBindings, *input, _bindingList);
+    _keyBindings = SetUpKeyBindingPage(v.m_rebindPopup, _bindingList);
 }
 
 void GameSettingsViewLogic::WireButton(loom::ui::UIObject* child) {

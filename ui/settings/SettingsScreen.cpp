@@ -87,7 +87,7 @@ void GameSettingsV2Logic::LinkExternal(std::function<void()> onSignInFailed) {
         }
         // Whatever logs the request later shows the token masked.
         Logger::RegisterSecret(*token);
-        APIs::APIManager::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::google, *token);
+        APIs::APIManager::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::external, *token);
     });
 }
 
@@ -210,11 +210,7 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         auto& v = *_view;
         takeSharedParts(v);
         auto* page = v.m_KeyBindingsContent;
-        _keyBindings = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
-            page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt, page->m_CloseButton, page->m_Prompt,
-            page->m_Prompt->m_RebindTxt});
-        _keyBindings->Init(&_bindingList);
-        if (auto* input = Agents::PlayerInputAction::Instance()) CreateKeyBindingRows(*_keyBindings, *input, _bindingList);
+        _keyBindings = SetUpKeyBindingPage(page, _bindingList);
         // The tab of the page opens it.
         if (auto* tab = tabs ? tabs->GetChild<loom::ui::UIButton>("KEYBINDINGS") : nullptr)
             tab->onClick.Set([page] { page->SetVisible(true); });

@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "backend/player/UserRuntimeData.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/tests/ScreenTestFixture.h"
+#include "core/util/CSVReader.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "generated/ui/Loading.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
@@ -239,6 +244,50 @@ TEST_F(LoadingDesigns, TheHomeSpacePercentageRunsOnFromTheLastReport) {
     hub->Publish(ProgressBarValueUpdatedEvent{90});
     hub->Publish<LoadGameCompleteEvent>();
     Frames(10, 0.1);
+}
+
+TEST_F(LoadingDesigns, TheCatOverlayFadesInShownAndOutHiddenAndANewFadeStopsTheRunningOne) {
+    auto object = loom::ui::UIPackage::CreateObject("Loading", "CatLoading");
+    auto overlay = std::dynamic_pointer_cast<loom::ui::UIComponent>(object);
+    ASSERT_NE(overlay, nullptr);
+    overlay->SetVisible(false);
+    UI_CatLoading cat(overlay.get());
+
+    auto in = cat.PlayFadeInTransitionAsync();
+    EXPECT_TRUE(overlay->visible());
+    EXPECT_FALSE(in.IsCompleted());
+    Frames(5, 0.1);
+    EXPECT_TRUE(in.IsCompleted());
+
+    auto out = cat.PlayFadeOutTransitionAsync();
+    Frames(1, 0.1);
+    EXPECT_TRUE(overlay->visible()) << "hidden only once faded";
+    auto again = cat.PlayFadeInTransitionAsync();
+    Frames(1, 0.01);
+    EXPECT_TRUE(out.IsCompleted()) << "the stopped fade ends";
+    EXPECT_TRUE(overlay->visible()) << "and leaves the overlay to the newer fade";
+    Frames(5, 0.1);
+    EXPECT_TRUE(again.IsCompleted());
+    out = cat.PlayFadeOutTransitionAsync();
+    Frames(5, 0.1);
+    EXPECT_TRUE(out.IsCompleted());
+    EXPECT_FALSE(overlay->visible());
+}
+
+TEST(ShippedTips, ThePhoneTipsAreThreeAndSayEveryLanguage) {
+    std::ifstream file(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Resources/Localization/MobileTutorialTips.csv");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto rows = Services::CSVReader::Read(text.str());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.size(), 12u) << "a comma inside a tip splits it";
+        for (const auto& [language, value] : row) {
+            const auto* tip = std::get_if<std::string>(&value);
+            EXPECT_TRUE(tip && !tip->empty()) << language;
+        }
+    }
 }
 
 }  // namespace

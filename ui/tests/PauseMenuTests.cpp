@@ -139,6 +139,8 @@ TEST_F(PauseMenu, OverTheMissionScreenItPausesAndLocksOnOpeningAndReleasesOnResu
 
         UIToggleMediator::ToggleOn(EUIToggle::GameSettings);
         EXPECT_TRUE(Logic()->GetView().fairyUI->visible());
+        const auto posted = loom::audio::AudioEngine::PostedEvents();
+        EXPECT_NE(std::find(posted.begin(), posted.end(), "Play_OpenSettings"), posted.end());
         EXPECT_EQ(pauses, std::vector<bool>{true});
         for (auto t : kLocked) EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t)) << static_cast<int>(t);
 

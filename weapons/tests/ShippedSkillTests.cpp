@@ -47,14 +47,14 @@ TEST(ShippedGearSkills, LoadWithTheirTimingsChargesMarkersAndLocalizedTexts) {
         auto op = content.LoadAssetAsync<Quillmoor::GearSkillSO>(s.key);
         for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
         ASSERT_NE(op.Result(), nullptr) << s.key << ": " << op.ErrorMessage();
-        auto* skill = const_cast<GearSkillSO*>(GearSkillSO::From(op.Result()));
+        const GearSkillSO* skill = GearSkillSO::From(op.Result());
         ASSERT_NE(skill, nullptr) << s.key << " is a full definition";
         EXPECT_EQ(skill->GearSkillID(), s.id);
         EXPECT_TRUE(skill->Validate().empty()) << s.key;
         EXPECT_GT(skill->_cooldownDuration, 0.0f) << s.key;
         EXPECT_EQ(skill->StackProperties().HasStack(), s.stacks) << s.key;
         EXPECT_EQ(skill->_telegraphProperties.HasTelegraph(), s.telegraph) << s.key;
-        skill->InitLocale();
+        // Localized as it loaded: localization was ready before.
         EXPECT_EQ(skill->GearSkillName(), s.name) << s.key;
         EXPECT_NE(skill->GearSkillDescription(), skill->_skillDescription) << s.key << ": the localized one";
     }

@@ -133,5 +133,95 @@ TEST_F(FiringObjectOnTwoPeers, ItFiresOnItsIntervalFallsSilentAfterItsLifetimeAn
     EXPECT_TRUE(goneOnClient);
 }
 
+TEST(GearSkillTurretVolleys, TheDirectionsSpreadEvenlyFromTheFirst) {
+    struct Case {
+        int32_t count;
+        loom::Vector2 first;
+        std::vector<float> angles;
+    } cases[] = {
+        {4, {1, 0}, {0, 90, 180, 270}},
+        {1, {0, 1}, {90}},
+        {3, {0, 1}, {90, 210, 330}},
+        {0, {1, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto directions = Weapons::VuzEroZoDodaDUR::VolleyDirections(c.first, c.count);
+        ASSERT_EQ(directions.size(), c.angles.size()) << c.count;
+        for (size_t i = 0; i < directions.size(); ++i) {
+            EXPECT_NEAR(AngleOf(directions[i]), c.angles[i], 0.01f) << c.count << " #" << i;
+            EXPECT_EQ(directions[i].z, 0.0f);
+        }
+    }
+}
+
+TEST_F(FiringObjectOnTwoPeers, BothFiringObjectsKeepTheirWords) {
+    auto* go = loom::GameObject::Create("Layout");
+    EXPECT_EQ(go->AddComponent<UniqueFiringObject>()->wordCount(), 6);
+    EXPECT_EQ(go->AddComponent<Weapons::VuzEroZoDodaDUR>()->wordCount(), 5);
+}
+
+struct GearSkillTurretOnTwoPeers : loom::net::testing::NetFixture {
+    GearSkillTurretOnTwoPeers() {
+        loom::GameObject::Create("Logger")->AddComponent<Logger>();
+        Template("SkillTurret", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            auto* turret = root.AddComponent<Weapons::VuzEroZoDodaDUR>();
+            turret->_fireInterval = 1.0f;
+            turret->_turretCount = 4;
+            turret->_angleToIncreasePerInterval = 10.0f;
+            turret->_speed = 1.0f;
+            auto* visual = loom::GameObject::Create("Visual", &root);
+            turret->_visualParent = loom::Handle<loom::Transform>(visual->transform());
+        });
+    }
+};
+
+TEST_F(GearSkillTurretOnTwoPeers, ItFliesFiresTurningVolleysExplodesAsItFallsSilentAndIsGoneAfterItsDelay) {
+    net.SetConditions({0.05, 0.01, 0.0});
+    Peer& host = MakePeer("Host");
+    Peer& client = MakePeer("Client");
+    auto args = Args(host, GameMode::Host);
+    args.tickRate = 60;
+    ASSERT_TRUE(Start(host, args).ok);
+    auto clientArgs = Args(client, GameMode::Client);
+    clientArgs.tickRate = 60;
+    ASSERT_TRUE(Start(client, clientArgs).ok);
+    Frames(20);
+    // No player agent behind the input authority: it flies along (0, 1).
+    loom::net::NetworkObject* object = host.runner->Spawn("SkillTurret", {}, loom::Quaternion::identity(), {});
+    const loom::net::NetworkId id = object->id();
+    auto* turret = object->GetComponent<Weapons::VuzEroZoDodaDUR>();
+    const int32_t t = host.runner->tick();
+    EXPECT_EQ(turret->Server_EarlyDespawnTick(), t + 601);
+    EXPECT_EQ(turret->Server_DespawnTick(), t + 902);
+    EXPECT_NEAR(turret->MoveDirection().y, 1.0f, 1e-3f);
+    for (int i = 0; i < 2000 && host.runner->tick() < t + 300; ++i) Frames(1);
+    EXPECT_GT(object->transform()->position().y, 4.0f) << "about 5 units after 5 s at speed 1";
+    for (int i = 0; i < 2000 && host.runner->tick() < t + 620; ++i) Frames(1);
+    const auto& volleys = turret->Server_Volleys();
+    ASSERT_EQ(volleys.size(), 10u);
+    for (size_t i = 0; i < volleys.size(); ++i) {
+        EXPECT_EQ(volleys[i].first, t + 61 * static_cast<int32_t>(i));
+        const loom::Vector2 d = volleys[i].second;
+        EXPECT_NEAR(AngleOf({d.x, d.y, 0.0f}), 90.0f + 10.0f * static_cast<float>(i), 0.01f) << "turned after each";
+    }
+    EXPECT_TRUE(turret->Server_Exploded());
+    EXPECT_FALSE(turret->Network_IsActive());
+    EXPECT_FALSE(turret->_visualParent->gameObject()->activeSelf()) << "hidden on the host";
+    Frames(20);
+    if (auto* o = client.runner->FindObject(id)) {
+        auto* mirrored = o->GetComponent<Weapons::VuzEroZoDodaDUR>();
+        EXPECT_FALSE(mirrored->Network_IsActive());
+        EXPECT_FALSE(mirrored->_visualParent->gameObject()->activeSelf()) << "hidden on the client";
+    } else {
+        ADD_FAILURE() << "the client lost the object early";
+    }
+    for (int i = 0; i < 2000 && host.runner->tick() < t + 901; ++i) Frames(1);
+    EXPECT_NE(host.runner->FindObject(id), nullptr) << "still there on the tick before";
+    for (int i = 0; i < 60; ++i) Frames(1);
+    EXPECT_EQ(host.runner->FindObject(id), nullptr);
+    EXPECT_EQ(client.runner->FindObject(id), nullptr);
+}
+
 }  // namespace
 }  // namespace Quillmoor

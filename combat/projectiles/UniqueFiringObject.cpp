@@ -7,6 +7,7 @@
 #include "agents/player/PlayerManager.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/Logger.h"
 #include "core/util/DirectionHelper.h"
 #include "platform/content/AssetTypes.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -81,8 +83,8 @@ int32_t UniqueFiringObject::Ticks(float seconds) const {
 void UniqueFiringObject::Spawned() {
     const uint16_t id = _network_ufoDataID;
     const UniqueFiringObjectDataSO* found = nullptr;
-    for (const auto* data : _allDataSO)
-        if (data && data->UFODataID() == id) {
+    for (const auto& entry : _allDataSO)
+        if (const UniqueFiringObjectDataSO* data = entry.Get(); data && data->UFODataID() == id) {
             found = data;
             break;
         }
@@ -157,6 +159,36 @@ void RegisterUniqueFiringObjectTypes() {
         return true;
     }();
     (void)registered;
+    auto& registry = loom::TemplateRegistry::Instance();
+    using Core::Projectiles::ProjectileSpawner;
+    if (!registry.Has("UniqueFiringObject"))
+        registry.Register("UniqueFiringObject", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            auto* turret = root.AddComponent<UniqueFiringObject>();
+            turret->_allDataSO = {loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")};
+            auto* spawner = root.AddComponent<ProjectileSpawner>();
+            spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_64>());
+            turret->_projectileSpawner = loom::Handle<ProjectileSpawner>(spawner);
+        });
+    if (!registry.Has("VuzEroZoDodaDUR"))
+        registry.Register("VuzEroZoDodaDUR", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            auto* turret = root.AddComponent<Weapons::VuzEroZoDodaDUR>();
+            turret->_speed = 2.0f;
+            turret->_turretCount = 4;
+            turret->_fireInterval = 0.5f;
+            turret->_angleToIncreasePerInterval = 15.0f;
+            turret->_projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
+            turret->_lifetimeDuration = 4.0f;
+            turret->_onDespawnProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
+            turret->_despawnDelay = 2.0f;
+            turret->_visualParent = loom::Handle<loom::Transform>(loom::GameObject::Create("Visual", &root)->transform());
+            turret->_fireOrigin = loom::Handle<loom::Transform>(loom::GameObject::Create("FireOrigin", &root)->transform());
+            turret->_explodeOrigin = loom::Handle<loom::Transform>(loom::GameObject::Create("ExplodeOrigin", &root)->transform());
+            auto* spawner = root.AddComponent<ProjectileSpawner>();
+            spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
+            turret->_projectileSpawner = loom::Handle<ProjectileSpawner>(spawner);
+        });
 }
 
 }  // namespace Quillmoor

@@ -84,8 +84,8 @@ public:
     // Configuration.
     const UniqueFiringObjectDataSO* _dataSO = nullptr;  // the fallback
     loom::Handle<Core::Projectiles::ProjectileSpawner> _projectileSpawner;
-    std::vector<const UniqueFiringObjectDataSO*> _allDataSO;
-    const std::vector<const UniqueFiringObjectDataSO*>& Database() const { return _allDataSO; }
+    std::vector<loom::AssetRef<UniqueFiringObjectDataSO>> _allDataSO;
+    const std::vector<loom::AssetRef<UniqueFiringObjectDataSO>>& Database() const { return _allDataSO; }
 
     loom::Signal<> Server_OnDespawnedEvent;
 
@@ -123,6 +123,9 @@ private:
     std::vector<Core::Projectiles::ProjectileBase*> _local_runtimeProjectilePrefabs;
 };
 
+// The data asset type and the shipped firing objects' networked templates:
+// "UniqueFiringObject" (its database the shipped turret data) and
+// "VuzEroZoDodaDUR". Idempotent.
 void RegisterUniqueFiringObjectTypes();
 
 }  // namespace Quillmoor

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <typeindex>
 #include <vector>
 
+#include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/UniqueFiringObject.h"
+#include "combat/tests/ShippedContent.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Engine.h"
 #include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/NetworkObject.h"
@@ -81,19 +87,33 @@ TEST(UniqueFiringObjectVolleys, TurretsAndFansSpreadAsConfigured) {
     EXPECT_NEAR(east[0].second.x, 1.0f, 1e-4f);
 }
 
+// The turret data under its key.
+struct TurretData final : loom::AssetResolver {
+    UniqueFiringObjectDataSO* data = nullptr;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        return type == std::type_index(typeid(UniqueFiringObjectDataSO*)) && key == "Turret7" ? data : nullptr;
+    }
+};
+
 struct FiringObjectOnTwoPeers : loom::net::testing::NetFixture {
+    ~FiringObjectOnTwoPeers() override { loom::AssetResolver::SetCurrent(previous); }
     FiringObjectOnTwoPeers() {
         loom::GameObject::Create("Logger")->AddComponent<Logger>();
+        resolver.data = &data;
+        previous = loom::AssetResolver::Current();
+        loom::AssetResolver::SetCurrent(&resolver);
         data._ufoDataID = 7;
         data._fireInterval = 1.0f;
         data._turretCount = 3;
         data._speed = 1.0f;
         Template("Turret", [this](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
-            root.AddComponent<UniqueFiringObject>()->_allDataSO = {&data};
+            root.AddComponent<UniqueFiringObject>()->_allDataSO = {loom::AssetRef<UniqueFiringObjectDataSO>("Turret7")};
         });
     }
     UniqueFiringObjectDataSO data;
+    TurretData resolver;
+    loom::AssetResolver* previous = nullptr;
 };
 
 TEST_F(FiringObjectOnTwoPeers, ItFiresOnItsIntervalFallsSilentAfterItsLifetimeAndIsGoneAfterItsDelay) {
@@ -221,6 +241,34 @@ TEST_F(GearSkillTurretOnTwoPeers, ItFliesFiresTurningVolleysExplodesAsItFallsSil
     for (int i = 0; i < 60; ++i) Frames(1);
     EXPECT_EQ(host.runner->FindObject(id), nullptr);
     EXPECT_EQ(client.runner->FindObject(id), nullptr);
+}
+
+TEST(ShippedFiringObjects, TheRingTurretsDataLoadsAndBothTemplatesHaveWhatTheyNeed) {
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    Core::Projectiles::RegisterProjectileAssetTypes();
+    RegisterUniqueFiringObjectTypes();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "firing-object-cache"));
+    auto ring = content.LoadAssetAsync<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json");
+    auto shot = content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/MachineGunProjectile.json");
+    auto blast = content.LoadAssetAsync<Core::Projectiles::ProjectileSO>("Data/Projectiles/BigBoneProjectile.json");
+    for (int i = 0; i < 1000 && !(ring.IsDone() && shot.IsDone() && blast.IsDone()); ++i) engine.RunFrame();
+    ASSERT_NE(ring.Result(), nullptr) << ring.ErrorMessage();
+    const UniqueFiringObjectDataSO& data = *ring.Result();
+    EXPECT_EQ(data.UFODataID(), 1);
+    EXPECT_NE(data._projectileSO.Get(), nullptr);
+    EXPECT_EQ(data.VolleyShots({0, 0, 0}, 0.0f).size(), 15u) << "3 turrets of a 10-degree fan at 0.5 a degree";
+    EXPECT_FLOAT_EQ(data._lifetimeDuration, 10.0f);
+
+    auto* turret = loom::Instantiate("UniqueFiringObject")->GetComponent<UniqueFiringObject>();
+    ASSERT_EQ(turret->Database().size(), 1u);
+    EXPECT_EQ(turret->Database()[0].Get(), &data);
+    EXPECT_NE(turret->_projectileSpawner.Get(), nullptr);
+    auto* skillTurret = loom::Instantiate("VuzEroZoDodaDUR")->GetComponent<Weapons::VuzEroZoDodaDUR>();
+    EXPECT_TRUE(skillTurret->Validate());
+    EXPECT_NE(skillTurret->_projectileSO.Get(), nullptr);
+    EXPECT_NE(skillTurret->_onDespawnProjectileSO.Get(), nullptr);
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
+#include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
 
 #include <utility>
@@ -387,6 +388,8 @@ void InstallPlayerSkillController() {
     RegisterGearSkillTypes();
     RegisterUniqueFiringObjectTypes();
     RegisterWeaponPickupTemplate();
+    // The helper the shipped skills name.
+    RegisterSimpleGearSkillHelperTemplate(SimpleHelperGearSkillSO::DEFAULT_HELPER_TEMPLATE);
     GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {

@@ -31,6 +31,9 @@
 #include "weapons/display/AgentWeaponDisplay.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "agents/player/PlayerManager.h"
+#include "combat/projectiles/UniqueFiringObject.h"
+#include "core/settings/Const.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
@@ -768,6 +771,48 @@ TEST(WeaponPickupIcon, UprightIconsShowOnTheVerticalRendererAndLyingOnesOnTheHor
         EXPECT_EQ(shown->sprite()->name(), "Sprites/Weapons/Icon.png");
         loom::Object::Destroy(made);
     }
+}
+
+TEST_F(SkillPlayers, ASkillTurretTakesItsPlayerAsOwnerAndFliesAndFiresAlongThePlayersLook) {
+    const NetworkId id = SpawnClientPlayer();
+    constexpr const char* kPlayers = "SkillTest.Players";
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kPlayers))
+        registry.Register(kPlayers, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::PlayerManager>();
+        });
+    loom::net::PlayerRef owner;
+    {
+        auto in = devices->Enter(1);
+        owner = peers[1].runner->localPlayer();
+    }
+    NetworkId turretId;
+    {
+        auto in = devices->Enter(0);
+        auto* players = peers[0].runner->Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
+        players->Server_AddPlayer(On<Agents::PlayerAgent>(0, id));
+        turretId = peers[0].runner->Spawn("VuzEroZoDodaDUR", {2, 1, 0}, loom::Quaternion::identity(), owner)->id();
+    }
+    devices->RunFrames(20);
+    const loom::Vector2 look{Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y};
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* object = peers[peer].runner->FindObject(turretId);
+        ASSERT_NE(object, nullptr) << "peer " << peer;
+        auto* turret = object->GetComponent<VuzEroZoDodaDUR>();
+        Agents::Agent* ownerAgent = nullptr;
+        EXPECT_TRUE(peers[peer].runner->TryFindBehaviour(turret->Owner(), ownerAgent)) << "peer " << peer;
+        EXPECT_EQ(ownerAgent, On<Agents::PlayerAgent>(peer, id)) << "peer " << peer;
+        EXPECT_NEAR(turret->MoveDirection().x, look.x, 1e-3f) << "peer " << peer;
+        EXPECT_NEAR(turret->MoveDirection().y, look.y, 1e-3f) << "peer " << peer;
+        EXPECT_LT(object->transform()->position().x, 2.0f) << "it flew along the look, peer " << peer;
+    }
+    auto in = devices->Enter(0);
+    const auto& volleys = peers[0].runner->FindObject(turretId)->GetComponent<VuzEroZoDodaDUR>()->Server_Volleys();
+    ASSERT_FALSE(volleys.empty());
+    EXPECT_NEAR(volleys[0].second.x, look.x, 1e-3f) << "the first volley's first shot along the look";
+    peers[0].runner->Despawn(peers[0].runner->FindObject(turretId));
 }
 
 }  // namespace

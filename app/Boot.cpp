@@ -55,6 +55,7 @@
 #include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
+#include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -455,6 +456,7 @@ void InstallBootLinks() {
     RegisterMailBoxScreen();
     RegisterNewsScreens();
     RegisterSettingsScreens();
+    RegisterLoadingScreenDesigns();
     RegisterEnquiryScreen();
     // The settings' account page signs in through the onboarding's manager;
     // its failures arrive as the manager's own event.

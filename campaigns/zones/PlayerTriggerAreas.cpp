@@ -141,19 +141,14 @@ void PlayerAwarenessCollider::OnTriggerExit2D(loom::physics::Collider2D* other) 
 
 // ---- auto-collect
 
-void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) {
+void AutoCollectFlight::Start(loom::Transform* self, loom::Transform* target) {
     _target = loom::Handle<loom::Transform>(target);
     _flying = target != nullptr;
     _startTime = loom::Time::time();
-    _origin = transform()->position();
+    _origin = self->position();
 }
 
-void AutoCollectByPlayer::AutoCollected() {
-    for (const auto& command : _eventCommands)
-        if (command) command->Execute(runner());
-}
-
-void AutoCollectByPlayer::Update() {
+void AutoCollectFlight::Step(loom::Component& self, float timeNeeded, const std::function<void()>& collect) {
     if (!_flying) return;
     loom::Transform* target = _target.Get();
     if (!target) {
@@ -162,15 +157,26 @@ void AutoCollectByPlayer::Update() {
         return;
     }
     const float elapsed = loom::Time::time() - _startTime;
-    float t = _timeNeeded > 0.0f ? elapsed / _timeNeeded : 1.0f;
+    float t = timeNeeded > 0.0f ? elapsed / timeNeeded : 1.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    transform()->SetPosition(_origin + (target->position() - _origin) * t);
-    if (elapsed > _timeNeeded) {
+    self.transform()->SetPosition(_origin + (target->position() - _origin) * t);
+    if (elapsed > timeNeeded) {
         _flying = false;
-        AutoCollected();
-        loom::audio::AudioEngine::PostEvent("Play_CollectSuccess", gameObject());
-        loom::Object::Destroy(gameObject());
+        collect();
+        loom::audio::AudioEngine::PostEvent("Play_CollectSuccess", self.gameObject());
+        loom::Object::Destroy(self.gameObject());
     }
+}
+
+void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) { _flight.Start(transform(), target); }
+
+void AutoCollectByPlayer::AutoCollected() {
+    for (const auto& command : _eventCommands)
+        if (command) command->Execute(runner());
+}
+
+void AutoCollectByPlayer::Update() {
+    _flight.Step(*this, _timeNeeded, [this] { AutoCollected(); });
 }
 
 void AutoCollectItem::OnTriggerEnter2D(loom::physics::Collider2D* other) {

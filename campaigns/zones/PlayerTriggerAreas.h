@@ -4,6 +4,7 @@
 // the players inside it on the state authority; and the pick-up magnet that
 // flies a collectable to a target and collects it on every peer.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,23 @@ private:
 // A collectable that a magnet flies to its target over `_timeNeeded` seconds
 // of scaled time; arrived, its commands run, the collect sound plays and it
 // is removed, on every peer by itself.
+// A collectable's flight to a target on scaled time (held while the game is
+// paused); on arrival it collects, posts "Play_CollectSuccess" on the
+// collectable and removes it.
+class AutoCollectFlight {
+public:
+    void Start(loom::Transform* self, loom::Transform* target);
+    // One frame of the flight; `collect` runs once, on arrival.
+    void Step(loom::Component& self, float timeNeeded, const std::function<void()>& collect);
+    bool IsFlying() const { return _flying; }
+
+private:
+    loom::Handle<loom::Transform> _target;
+    bool _flying = false;
+    float _startTime = 0.0f;
+    loom::Vector3 _origin;
+};
+
 class AutoCollectByPlayer final : public loom::net::NetworkBehaviour {
 public:
     LOOM_COMPONENT(AutoCollectByPlayer)
@@ -95,16 +113,13 @@ public:
 
     void StartAutoCollect(loom::Transform* target);
     void AutoCollected();
-    bool IsFlying() const { return _flying; }
+    bool IsFlying() const { return _flight.IsFlying(); }
 
 protected:
     void Update() override;
 
 private:
-    loom::Handle<loom::Transform> _target;
-    bool _flying = false;
-    float _startTime = 0.0f;
-    loom::Vector3 _origin;
+    AutoCollectFlight _flight;
 };
 
 // The magnet: whatever collectable touches it flies to `_autoCollectToTarget`.

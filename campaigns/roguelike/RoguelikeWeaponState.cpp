@@ -117,7 +117,8 @@ bool RoguelikeWeaponState::IsActiveWeaponSwitchedOff() const {
 }
 
 uint8_t RoguelikeWeaponState::SelectNextWeaponBuff(uint16_t weaponID) const {
-    const uint8_t fallback = _fallbackWeaponBuff ? _fallbackWeaponBuff->BuffID() : 0;
+    const BuffData* fallbackBuff = _fallbackWeaponBuff.Get();
+    const uint8_t fallback = fallbackBuff ? fallbackBuff->BuffID() : 0;
     const Weapons::BaseWeaponSO* weapon = WeaponDefinition(weaponID);
     const std::vector<BuffData*> available = weapon ? weapon->AvailableBuffs() : std::vector<BuffData*>{};
     if (available.empty()) {

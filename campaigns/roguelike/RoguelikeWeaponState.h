@@ -12,7 +12,9 @@
 
 #include "core/hub/EventType.h"
 #include "core/hub/SubscriptionToken.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Reflection.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Rpc.h"
@@ -48,7 +50,10 @@ public:
     static constexpr int MAX_OFFERED_BUFFS = 16;
 
     // Configured: the buff an upgrade adds when the weapon offers none.
-    const BuffData* _fallbackWeaponBuff = nullptr;
+    loom::AssetRef<BuffData> _fallbackWeaponBuff;
+    static void Reflect(loom::Fields<RoguelikeWeaponState>& f) {
+        f.Add("_fallbackWeaponBuff", &RoguelikeWeaponState::_fallbackWeaponBuff);
+    }
 
     // The players whose weapon choice has been recorded in the current
     // selection, over every weapon state of the device.

@@ -1,5 +1,7 @@
 #include "campaigns/zones/PlayerTriggerAreas.h"
 
+#include <climits>
+
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
 #include "platform/audio/AudioEngine.h"
@@ -186,3 +188,38 @@ void AutoCollectItem::OnTriggerEnter2D(loom::physics::Collider2D* other) {
 }
 
 }  // namespace Quillmoor::Campaigns
+
+bool loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>>::Read(const loom::Json& j,
+                                                                        std::shared_ptr<Quillmoor::EventCommand>& out,
+                                                                        loom::FieldReadContext& ctx) {
+    if (loom::detail::IsNull(j)) {
+        out.reset();
+        return true;
+    }
+    std::string type;
+    long long exp = 0;
+    bool ok = true;
+    ok = loom::detail::ForEachMember(
+             j,
+             [&](const std::string& name, const loom::Json& value) {
+                 if (name == "type")
+                     ok = loom::detail::ReadString(value, type, ctx) && ok;
+                 else if (name == "_exp")
+                     ok = loom::detail::ReadInteger(value, exp, INT32_MIN, INT32_MAX, ctx) && ok;
+                 else {
+                     ctx.Error("event command: unknown field '" + name + "'");
+                     ok = false;
+                 }
+             },
+             ctx) &&
+         ok;
+    if (!ok) return false;
+    if (type != "CollectedExpShardEventCommand") {
+        ctx.Error("event command: unknown type '" + type + "'");
+        return false;
+    }
+    auto command = std::make_shared<Quillmoor::CollectedExpShardEventCommand>();
+    command->_exp = static_cast<int32_t>(exp);
+    out = std::move(command);
+    return true;
+}

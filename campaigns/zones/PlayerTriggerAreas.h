@@ -13,6 +13,7 @@
 #include "core/hub/EventCommand.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
@@ -25,6 +26,14 @@ namespace loom::physics {
 class Collider2D;
 class PolygonCollider2D;
 }  // namespace loom::physics
+
+// An event command in a document: {"type": "CollectedExpShardEventCommand",
+// "_exp": 10}; another type is refused with an error.
+template <>
+struct loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>> : loom::ValueCopy<std::shared_ptr<Quillmoor::EventCommand>> {
+    static const char* Name() { return "event command"; }
+    static bool Read(const loom::Json& j, std::shared_ptr<Quillmoor::EventCommand>& out, loom::FieldReadContext& ctx);
+};
 
 namespace Quillmoor::Campaigns {
 
@@ -110,6 +119,9 @@ public:
     LOOM_COMPONENT(AutoCollectByPlayer)
     std::vector<std::shared_ptr<EventCommand>> _eventCommands;
     float _timeNeeded = 0.5f;
+    static void Reflect(loom::Fields<AutoCollectByPlayer>& f) {
+        f.Add("_eventCommands", &AutoCollectByPlayer::_eventCommands).Add("_timeNeeded", &AutoCollectByPlayer::_timeNeeded);
+    }
 
     void StartAutoCollect(loom::Transform* target);
     void AutoCollected();

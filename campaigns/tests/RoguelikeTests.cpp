@@ -514,6 +514,32 @@ TEST_F(RoguelikeRound, TheManagersContentCheckNeedsAFallbackAndAPositiveTableOfA
     }
 }
 
+TEST_F(RoguelikeRound, TheOreHealIsOfferedOnlyWhileAnOreIsStrictlyBelowItsThreshold) {
+    StartRound(0);
+    HealOreActionSO heal;
+    heal._healPercentage = 0.25f;
+    heal._decreasedOreHealthPercentageToTriggerAction = 0.5f;
+    RoguelikePlayerState* state = StateOf(0, players[0]);
+    auto in = devices->Enter(0);
+    std::vector<float> ores;
+    std::vector<float> heals;
+    auto* hub = MessageHubSingleton::Instance();
+    hub->Subscribe<GetTowerHealthPercentageEvent>([&](GetTowerHealthPercentageEvent& e) {
+        e.TowerHealthPercentages.insert(e.TowerHealthPercentages.end(), ores.begin(), ores.end());
+    });
+    hub->Subscribe<HealTowerEvent>([&](const HealTowerEvent& e) { heals.push_back(e.HealPercentage); });
+    struct Case {
+        std::vector<float> ores;
+        bool offered;
+    } cases[] = {{{0.49f}, true}, {{0.9f, 0.49f}, true}, {{0.5f}, false}, {{0.5f, 0.7f}, false}, {{}, false}};
+    for (const Case& c : cases) {
+        ores = c.ores;
+        EXPECT_EQ(heal.Server_IsActionExecutable(state->ActionContext()), c.offered) << c.ores.size() << " ores";
+    }
+    heal.Server_ExecuteAction(state->ActionContext());
+    EXPECT_EQ(heals, std::vector<float>{0.25f});
+}
+
 // ---- weapon selection
 
 TEST_F(RoguelikeRound, WeaponSelectionsOpenTheSlotsInTurnAndEndOnceEveryPlayerChose) {

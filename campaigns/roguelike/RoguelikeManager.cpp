@@ -359,7 +359,7 @@ void RoguelikeManager::Server_TryCompleteSelection() {
     }
     _server_isInBuffSelectionPhase = false;
     if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
-    RPC_ExitBuffsSelection();
+    if (!runner()->isResimulation()) RPC_ExitBuffsSelection();
 }
 
 loom::Routine RoguelikeManager::Server_EnterBuffSelectionAgainCoroutine() {
@@ -382,7 +382,7 @@ void RoguelikeManager::OnRestartQuest() {
     for (RoguelikePlayerState* state : PlayerStates())
         if (state) state->Server_CloseChoice();
     if (MessageHubSingleton* hub = Hub()) hub->Publish(ServerPauseGameEvent{false, EPauseSource::WaveEvent});
-    RPC_ExitBuffsSelection();
+    if (!runner()->isResimulation()) RPC_ExitBuffsSelection();
 }
 
 void RoguelikeManager::OnExitBuffsSelection() {

@@ -186,7 +186,13 @@ bool PathfindingSystem::RenewPath(PathRequestId id, Vector3 start, Vector3 end) 
         if (requests_[i].id != id) continue;
         // Under way to the same end: its path serves; to another end it must
         // be asked again.
-        if (i == 0 && searching_) return requests_[i].end == end;
+        if (i == 0 && searching_) {
+            if (requests_[i].end == end) return true;
+            NearestNodeConstraint walkable;
+            walkable.walkable = true;
+            GridNode* under = GetNearest(requests_[i].end, walkable);
+            return under && under == GetNearest(end, walkable);
+        }
         requests_[i].start = start;
         requests_[i].end = end;
         return true;

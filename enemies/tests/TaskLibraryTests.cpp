@@ -1,0 +1,191 @@
+// The game's tree tasks beyond the attack bridge: a clip wait that does not
+// count the tree's pauses, callbacks that reach only what code registered,
+// dodges on their cooldown, and a knockback animation that follows the
+// character's knockback to its end.
+
+#include "EnemyTestKit.h"
+#include "core/services/Logger.h"
+#include "enemies/attacks/CharacterAttack.h"
+#include "enemies/tasks/AnimationTasks.h"
+#include "enemies/tasks/CallbackUtility.h"
+#include "enemies/tasks/MovementTasks.h"
+#include "platform/bt/tests/BtTestSupport.h"
+#include "platform/engine/Log.h"
+
+namespace Quillmoor::Enemies::testing {
+namespace {
+
+struct OwnerlessTasks : bttest::BtFixture {
+    OwnerlessTasks() {
+        BehaviorTree::RegisterEnemyTasks();
+        loom::GameObject::Create("Logger")->AddComponent<Logger>();
+    }
+    // Frames of 0.1 s, each with a tree tick, until the tree stops; the
+    // seconds from the tick that started it (the first) to the one it ended in.
+    double RunUntilDone(loom::bt::BehaviorTree* tree, double pauseAt = -1.0, double pauseFor = 0.0) {
+        double t = 0.0;
+        bool paused = false;
+        while (t < 10.0) {
+            engine.RunFrames(1, 0.1);
+            t += 0.1;
+            if (pauseAt >= 0.0 && !paused && t >= pauseAt - 1e-9) {
+                tree->DisableBehavior(true);
+                engine.RunFrames(static_cast<int>(pauseFor / 0.1 + 0.5), 0.1);
+                tree->EnableBehavior();
+                t += pauseFor;
+                paused = true;
+            }
+            manager->Tick();
+            if (!tree->isRunning()) return t - 0.1;
+        }
+        return t - 0.1;
+    }
+};
+
+TEST_F(OwnerlessTasks, AClipWaitEndsAfterItsClipsWithTheTreesPausesNotCounted) {
+    const std::string tree = R"({"root": {"task": "SetAnimationState", "properties": {
+        "animationClips": [{"name": "Rise", "length": 0.5}, {"name": "Hold", "length": 1.2}]}}})";
+    auto* first = MakeTree(tree);
+    first->EnableBehavior();
+    EXPECT_NEAR(RunUntilDone(first), 1.8, 1e-5) << "the first update after 1.7 s";
+    auto* second = MakeTree(tree);
+    second->EnableBehavior();
+    EXPECT_NEAR(RunUntilDone(second, 0.5, 1.0), 2.8, 1e-5) << "a 1 s pause moves the end to 2.7 s";
+    auto* none = MakeTree(R"({"root": {"task": "SetAnimationState"}})");
+    none->EnableBehavior();
+    EXPECT_NEAR(RunUntilDone(none), 0.0, 1e-6) << "no clips: done at once";
+}
+
+struct Bell final : loom::Component {
+    LOOM_COMPONENT(Bell)
+    std::vector<std::string> rung;
+};
+
+TEST_F(OwnerlessTasks, ACallbackReachesOnlyARegisteredComponentAndMethod) {
+    auto& registry = BehaviorTree::CallbackRegistry::Instance();
+    registry.RegisterComponent<Bell>("Bell");
+    registry.RegisterMethod("Bell", "Ring", [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Ring"); });
+    registry.RegisterMethod("Bell", "Hush", [](loom::GameObject& o) { o.GetComponent<Bell>()->rung.push_back("Hush"); });
+    struct Case {
+        const char* component;
+        const char* start;
+        bool works;
+    };
+    for (const Case& c : {Case{"Bell", "Ring", true}, Case{"Gong", "Ring", false}, Case{"Bell", "Shatter", false},
+                          Case{"Logger", "Ring", false}}) {
+        loom::ScopedLogCapture log;
+        auto* tree = MakeTree(std::string(R"({"root": {"task": "CallbackUtility", "properties": {"ComponentName": ")") +
+                              c.component + R"(", "OnStartMethodName": ")" + c.start +
+                              R"(", "OnEndMethodName": "Hush", "KeepRunning": false}}})");
+        auto* bell = tree->gameObject()->AddComponent<Bell>();
+        tree->EnableBehavior();
+        manager->Tick();
+        EXPECT_TRUE(bell->rung.empty()) << c.component << ": the call waits for the next frame";
+        engine.RunFrames(1, 0.1);
+        const std::vector<std::string> expected = c.works ? std::vector<std::string>{"Ring", "Hush"} : std::vector<std::string>{};
+        EXPECT_EQ(bell->rung, expected) << c.component << "." << c.start;
+        EXPECT_EQ(log->Contains(std::string("The component ") + c.component + " does not exist on the game object Enemy!"),
+                  !c.works);
+        EXPECT_EQ(tree->executionStatus(), c.works ? loom::bt::TaskStatus::Success : loom::bt::TaskStatus::Failure);
+    }
+}
+
+// Notes the actions the tree sends, with the host tick.
+class TimedNotes final : public CharacterAttack {
+public:
+    LOOM_COMPONENT(TimedNotes)
+    std::vector<std::pair<std::string, int32_t>> calls;
+    void Server_InvokeAction(std::string_view name) override {
+        calls.emplace_back(std::string(name), runner() ? runner()->tick() : -1);
+    }
+};
+
+inline constexpr const char* kDodger = "EnemiesTest.Dodger";
+inline constexpr const char* kStaggered = "EnemiesTest.Staggered";
+
+std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& root) {
+    BehaviorTree::RegisterEnemyTasks();
+    auto load = loom::bt::TreeAsset::FromString(
+        R"({"name": "Mover", "variables": [{"name": "Playing", "type": "Bool"}, {"name": "TargetAgents", "type": "AgentList"}], "root": )" +
+        root + "}");
+    EXPECT_TRUE(load) << load.error;
+    return load.asset;
+}
+
+void RegisterMoverTemplates() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(kDodger)) return;
+    auto build = [](std::string root) {
+        return [root](loom::GameObject& object) {
+            object.AddComponent<loom::net::NetworkObject>();
+            object.AddComponent<loom::physics::Rigidbody2D>();
+            object.AddComponent<loom::pathfinding::PathAgent>();
+            object.AddComponent<loom::pathfinding::LocalAvoidance>();
+            object.AddComponent<CharacterHealth>();
+            object.AddComponent<CharacterMovement>();
+            object.AddComponent<CharacterKnockback>();
+            object.AddComponent<TimedNotes>();
+            object.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(Tree(root));
+            object.AddComponent<CharacterBehavior>();
+            object.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+                Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+            object.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+        };
+    };
+    registry.Register(kDodger, build(R"({"task": "Sequence", "children": [
+        {"task": "DodgeNearestAgent", "properties": {"TargetAgents": {"variable": "TargetAgents"}, "maxDodgeCount": 3,
+            "dodgeCooldown": 1, "ActionOnDodge": "Dodged"}},
+        {"task": "InvokeAction", "properties": {"OnStartAction": "Done"}}]})"));
+    registry.Register(kStaggered, build(R"({"task": "Sequence", "children": [
+        {"task": "CharacterKnockbackAnimation", "properties": {"IsPlayingKnockbackAnimation": {"variable": "Playing"},
+            "RecoverTime": 0.2}},
+        {"task": "InvokeAction", "properties": {"OnStartAction": "Recovered"}}]})"));
+}
+
+struct MoverPeers : EnemyPeers {
+    void SetUp() override {
+        RegisterMoverTemplates();
+        EnemyPeers::SetUp();
+    }
+    void SpawnAndStart(const char* name) {
+        ASSERT_NE(SpawnEnemy(nullptr, name), nullptr);
+        devices->RunFrames(3);
+        At(0, [&] { ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TryToggleBehaviorTree(true)); });
+    }
+};
+
+TEST_F(MoverPeers, ThreeDodgesOnTheirCooldownThenTheTaskSucceeds) {
+    SpawnAndStart(kDodger);
+    devices->RunFrames(300);
+    const auto& calls = On<TimedNotes>(0)->calls;
+    ASSERT_EQ(calls.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(calls[i].first, "Dodged");
+    EXPECT_EQ(calls[3].first, "Done");
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_GE(calls[i].second - calls[i - 1].second, 60) << "at least a second apart (60 ticks)";
+    EXPECT_LE(calls[3].second - calls[2].second, 61) << "success at the first update after the last cooldown";
+    EXPECT_TRUE(On<TimedNotes>(1)->calls.empty()) << "no task runs on the client";
+}
+
+TEST_F(MoverPeers, AKnockbackAnimationFollowsTheKnockbackToItsEnd) {
+    SpawnAndStart(kStaggered);
+    devices->RunFrames(60);
+    auto playing = [&] {
+        bool value = false;
+        At(0, [&] { value = On<CharacterBehavior>(0)->Server_TryGetVariable<bool>("Playing"); });
+        return value;
+    };
+    EXPECT_TRUE(playing()) << "waiting for a knockback";
+    EXPECT_TRUE(On<TimedNotes>(0)->calls.empty());
+    At(0, [&] {
+        On<CharacterKnockback>(0)->Network_Knockback(Agents::EKnockbackSource::Hostile, {1.0f, 0.0f, 0.0f}, 0.2f, 0.3f);
+    });
+    devices->RunFrames(20);
+    EXPECT_TRUE(playing()) << "knocked back, then stunned";
+    devices->RunFrames(60);
+    EXPECT_EQ(On<TimedNotes>(0)->calls.size(), 1u) << "the end and the 0.2 s recovery have passed";
+    EXPECT_FALSE(playing());
+}
+
+}  // namespace
+}  // namespace Quillmoor::Enemies::testing

@@ -72,13 +72,17 @@ void PathAgent::SearchPath() {
         system_ = system;
         system->Register(this);
     }
-    lastRepath_ = system->simulationTime();
-    // Still waiting: the request keeps its place with the new ends.
-    if (request_ != 0 && system->RenewPath(request_, transform()->position(), destination_)) return;
     if (request_ == 0 && PathStillServes(*system)) return;
+    Repath(*system);
+}
+
+void PathAgent::Repath(PathfindingSystem& system) {
+    lastRepath_ = system.simulationTime();
+    // Still waiting: the request keeps its place with the new ends.
+    if (request_ != 0 && system.RenewPath(request_, transform()->position(), destination_)) return;
     CancelRequest();
     Handle<PathAgent> self(this);
-    request_ = system->RequestPath(transform()->position(), destination_, [self](const Path& p) {
+    request_ = system.RequestPath(transform()->position(), destination_, [self](const Path& p) {
         if (self) self->OnPathComplete(p);
     });
 }

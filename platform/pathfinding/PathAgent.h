@@ -71,6 +71,8 @@ private:
     friend class PathfindingSystem;
     PathfindingSystem* System() const;
     bool PathStillServes(PathfindingSystem& system);
+    // Asks whatever the path in use: the timed re-path, which finds graph changes.
+    void Repath(PathfindingSystem& system);
     void OnPathComplete(const Path& path);
     // Steering of one step; the system then applies avoidance and Move.
     void Steer(float dt);

@@ -340,7 +340,7 @@ void PathfindingSystem::Tick() {
     for (size_t i = 0; i < agents_.size(); ++i) {
         Handle<PathAgent> a = agents_[i];
         if (!a || !a->canSearch_ || !a->hasDestination() || a->repathRate_ <= 0.0f) continue;
-        if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->SearchPath();
+        if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->Repath(*this);
     }
     ServeRequests(false);
     StepAgents(dt);

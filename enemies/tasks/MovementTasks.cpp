@@ -39,6 +39,7 @@ loom::Vector3 TurnedAway(loom::Vector3 from, loom::Vector3 to, float length) {
 void CharacterMovementAction::OnAwake() {
     CharacterAction::OnAwake();
     _movement = gameObject() ? gameObject()->GetComponent<Enemies::CharacterMovement>() : nullptr;
+    _flip = gameObject() ? gameObject()->GetComponent<Enemies::CharacterFlip>() : nullptr;
     if (!_movement)
         Logger::LogError(std::string(_className) + ".OnAwake: " + ObjectName(*this) + " does not have CharacterMovement!");
 }
@@ -50,8 +51,7 @@ void CharacterMovementAction::StopPursuing() const {
 }
 
 void CharacterMovementAction::Face(loom::Vector3 position) const {
-    auto* flip = gameObject() ? gameObject()->GetComponent<Enemies::CharacterFlip>() : nullptr;
-    if (flip) flip->Server_LookAtPosition(position);
+    if (_flip) _flip->Server_LookAtPosition(position);
 }
 
 void CharacterMovementAction::RunAttackAction(const loom::bt::SharedString& name) const {
@@ -313,11 +313,20 @@ TaskStatus CharacterIdle::OnUpdate() {
     return TaskStatus::Success;
 }
 
+void StopMovement::OnAwake() {
+    CharacterAction::OnAwake();
+    _movement = gameObject() ? gameObject()->GetComponent<Enemies::CharacterMovement>() : nullptr;
+}
+
 TaskStatus StopMovement::OnUpdate() {
-    auto* movement = gameObject() ? gameObject()->GetComponent<Enemies::CharacterMovement>() : nullptr;
-    if (!movement) return TaskStatus::Failure;
-    movement->Network_StopMovement();
+    if (!_movement) return TaskStatus::Failure;
+    _movement->Network_StopMovement();
     return TaskStatus::Success;
+}
+
+void LookAtNearestAgent::OnAwake() {
+    CharacterAction::OnAwake();
+    _flip = gameObject() ? gameObject()->GetComponent<Enemies::CharacterFlip>() : nullptr;
 }
 
 void LookAtNearestAgent::DeclareFields(loom::bt::TaskFields& f) {
@@ -337,8 +346,7 @@ TaskStatus LookAtNearestAgent::OnUpdate() {
         _findAgentCondition.UpdateReferencePosition(own);
         at = Agents::CharacterBehaviorUtilities::FindNearestAgentPosition(list, _findAgentCondition);
     }
-    auto* flip = gameObject() ? gameObject()->GetComponent<Enemies::CharacterFlip>() : nullptr;
-    if (flip) flip->Server_LookAtPosition(at);
+    if (_flip) _flip->Server_LookAtPosition(at);
     if (KeepRunning) return TaskStatus::Running;
     return IsZero(at - own) ? TaskStatus::Failure : TaskStatus::Success;
 }

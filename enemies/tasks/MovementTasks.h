@@ -16,6 +16,7 @@ class LocalAvoidance;
 }
 
 namespace Quillmoor::Enemies {
+class CharacterFlip;
 class CharacterMovement;
 }
 
@@ -40,6 +41,7 @@ protected:
 private:
     const char* _className;
     Enemies::CharacterMovement* _movement = nullptr;
+    Enemies::CharacterFlip* _flip = nullptr;
 };
 
 class PursueNearestPlayer final : public CharacterMovementAction {
@@ -159,7 +161,11 @@ public:
 
 class StopMovement final : public CharacterAction {
 public:
+    void OnAwake() override;
     TaskStatus OnUpdate() override;
+
+private:
+    Enemies::CharacterMovement* _movement = nullptr;
 };
 
 class LookAtNearestAgent final : public CharacterAction {
@@ -170,7 +176,11 @@ public:
     Agents::FindAgentCondition _findAgentCondition;
 
     void DeclareFields(loom::bt::TaskFields& f) override;
+    void OnAwake() override;
     TaskStatus OnUpdate() override;
+
+private:
+    Enemies::CharacterFlip* _flip = nullptr;
 };
 
 class CarryTarget final : public loom::bt::Action {

@@ -354,21 +354,27 @@ void PathfindingSystem::StepAgents(float dt) {
     for (PathAgent* a : agents) a->Steer(dt);
 
     // Every agent avoids from the velocities of the step before, so the result
-    // does not depend on the order of the agents.
+    // does not depend on the order of the agents. Each agent's avoidance and
+    // position are looked up once: the pair loop below is the hot part.
     std::vector<Vector3> desired(agents.size());
+    std::vector<LocalAvoidance*> avoiders(agents.size(), nullptr);
+    std::vector<Vector3> positions(agents.size());
+    for (size_t i = 0; i < agents.size(); ++i) {
+        auto* avoid = agents[i]->GetComponent<LocalAvoidance>();
+        avoiders[i] = avoid && avoid->isActiveAndEnabled() ? avoid : nullptr;
+        positions[i] = agents[i]->transform()->position();
+    }
     for (size_t i = 0; i < agents.size(); ++i) {
         PathAgent* a = agents[i];
         desired[i] = a->desired_;
-        auto* avoid = a->GetComponent<LocalAvoidance>();
-        if (!localAvoidance_ || !avoid || !avoid->isActiveAndEnabled() || !a->canMove_) continue;
-        const Vector3 pa = a->transform()->position();
+        LocalAvoidance* avoid = avoiders[i];
+        if (!localAvoidance_ || !avoid || !a->canMove_) continue;
+        const Vector3 pa = positions[i];
         Vector2 steer;
         for (size_t j = 0; j < agents.size(); ++j) {
             PathAgent* b = agents[j];
-            if (i == j) continue;
-            auto* bAvoid = b->GetComponent<LocalAvoidance>();
-            if (!bAvoid || !bAvoid->isActiveAndEnabled()) continue;
-            const Vector3 pb = b->transform()->position();
+            if (i == j || !avoiders[j]) continue;
+            const Vector3 pb = positions[j];
             Vector2 rel{pb.x - pa.x, pb.y - pa.y};
             const float dist = rel.magnitude();
             if (dist > avoid->neighbourDistance()) continue;

@@ -1,7 +1,8 @@
 // The game's tree tasks beyond the attack bridge: a clip wait that does not
 // count the tree's pauses, callbacks that reach only what code registered,
-// dodges on their cooldown, and a knockback animation that follows the
-// character's knockback to its end.
+// dodges on their cooldown, a knockback animation that follows the
+// character's knockback to its end, and searches that in the boss room look
+// at the players inside it.
 
 #include "EnemyTestKit.h"
 #include "core/services/Logger.h"
@@ -9,6 +10,10 @@
 #include "enemies/tasks/AnimationTasks.h"
 #include "enemies/tasks/CallbackUtility.h"
 #include "enemies/tasks/MovementTasks.h"
+#include "maps/model/Map.h"
+#include "maps/steps/BossRoomSteps.h"
+#include "net/context/GameContext.h"
+#include "platform/tilemap/Grid.h"
 #include "platform/bt/tests/BtTestSupport.h"
 #include "platform/engine/Log.h"
 
@@ -102,11 +107,13 @@ public:
 
 inline constexpr const char* kDodger = "EnemiesTest.Dodger";
 inline constexpr const char* kStaggered = "EnemiesTest.Staggered";
+inline constexpr const char* kSeeker = "EnemiesTest.Seeker";
 
 std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& root) {
     BehaviorTree::RegisterEnemyTasks();
     auto load = loom::bt::TreeAsset::FromString(
-        R"({"name": "Mover", "variables": [{"name": "Playing", "type": "Bool"}, {"name": "TargetAgents", "type": "AgentList"}], "root": )" +
+        R"({"name": "Mover", "variables": [{"name": "Playing", "type": "Bool"}, {"name": "TargetAgents", "type": "AgentList"},
+            {"name": "TargetAgent", "type": "Agent"}], "root": )" +
         root + "}");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
@@ -136,6 +143,10 @@ void RegisterMoverTemplates() {
         {"task": "DodgeNearestAgent", "properties": {"TargetAgents": {"variable": "TargetAgents"}, "maxDodgeCount": 3,
             "dodgeCooldown": 1, "ActionOnDodge": "Dodged"}},
         {"task": "InvokeAction", "properties": {"OnStartAction": "Done"}}]})"));
+    registry.Register(kSeeker, build(R"({"task": "Sequence", "children": [
+        {"task": "IsPlayerWithinDistance", "properties": {"Distance": 50, "TargetAgents": {"variable": "TargetAgents"},
+            "TargetAgent": {"variable": "TargetAgent"}}},
+        {"task": "Idle"}]})"));
     registry.Register(kStaggered, build(R"({"task": "Sequence", "children": [
         {"task": "CharacterKnockbackAnimation", "properties": {"IsPlayingKnockbackAnimation": {"variable": "Playing"},
             "RecoverTime": 0.2}},
@@ -147,8 +158,8 @@ struct MoverPeers : EnemyPeers {
         RegisterMoverTemplates();
         EnemyPeers::SetUp();
     }
-    void SpawnAndStart(const char* name) {
-        ASSERT_NE(SpawnEnemy(nullptr, name), nullptr);
+    void SpawnAndStart(const char* name, std::shared_ptr<Agents::AgentSpawnData> request = nullptr) {
+        ASSERT_NE(SpawnEnemy(std::move(request), name), nullptr);
         devices->RunFrames(3);
         At(0, [&] { ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TryToggleBehaviorTree(true)); });
     }
@@ -185,6 +196,69 @@ TEST_F(MoverPeers, AKnockbackAnimationFollowsTheKnockbackToItsEnd) {
     devices->RunFrames(60);
     EXPECT_EQ(On<TimedNotes>(0)->calls.size(), 1u) << "the end and the 0.2 s recovery have passed";
     EXPECT_FALSE(playing());
+}
+
+// The boss battle's list of the players inside its room.
+struct BossRoom final : Maps::IBossBattleManager {
+    Agents::AgentList inside;
+    std::string bossCharacterAgent() const override { return {}; }
+    const Agents::AgentList* Server_PlayersInBossRoom() const override { return &inside; }
+};
+
+TEST_F(MoverPeers, InTheBossRoomTheSearchesLookAtThePlayersInsideIt) {
+    auto at = [](float x, float y) {
+        auto request = std::make_shared<Agents::AgentSpawnData>();
+        request->WithSpawnPosition({x, y, 0.0f});
+        return request;
+    };
+    CharacterAgent* listed = SpawnEnemy(at(4.5f, 2.5f));
+    CharacterAgent* inside = SpawnEnemy(at(9.5f, 2.5f));
+    ASSERT_TRUE(listed && inside);
+    SpawnAndStart(kSeeker, at(2.5f, 2.5f));
+    auto target = [&] {
+        Agents::Agent* found = nullptr;
+        At(0, [&] {
+            found = On<CharacterBehavior>(0)->Server_TryGetVariable<loom::Handle<Agents::Agent>>("TargetAgent").Get();
+        });
+        return found;
+    };
+    auto restart = [&] {
+        At(0, [&] {
+            auto* behavior = On<CharacterBehavior>(0);
+            *behavior->Server_TryGetAgentListVariable("TargetAgents") = {loom::Handle<Agents::Agent>(listed)};
+            auto* tree = On<loom::bt::BehaviorTree>(0);
+            tree->DisableBehavior();
+            tree->EnableBehavior();
+        });
+        devices->RunFrames(3);
+    };
+    restart();
+    EXPECT_EQ(target(), listed) << "no map: the task's own list";
+
+    BossRoom battle;
+    battle.inside = {loom::Handle<Agents::Agent>(inside)};
+    std::unique_ptr<Maps::Map> map;
+    At(0, [&] {
+        auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+        grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+        grid->SetCellSize({1, 1, 1});
+        map = std::make_unique<Maps::Map>(16, 8, 1, grid);
+        Maps::Models::GameContext::SetCurrentMap(map.get());
+        Maps::IBossBattleManager::Set(&battle);
+    });
+    restart();
+    EXPECT_EQ(target(), listed) << "outside the boss room: still its own list";
+    At(0, [&] {
+        Maps::TileGrid& tiles = *map->MainArea().TileData;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 8; ++y) tiles(x, y, 0).AreaType = Maps::AreaType::BossRoom;
+    });
+    restart();
+    EXPECT_EQ(target(), inside) << "in the boss room: the players inside it, not the list";
+    At(0, [&] {
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
+        Maps::IBossBattleManager::Set(nullptr);
+    });
 }
 
 }  // namespace

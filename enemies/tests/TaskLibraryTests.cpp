@@ -5,6 +5,7 @@
 // at the players inside it.
 
 #include "EnemyTestKit.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "core/services/Logger.h"
 #include "enemies/attacks/CharacterAttack.h"
 #include "enemies/tasks/AnimationTasks.h"
@@ -108,12 +109,14 @@ public:
 inline constexpr const char* kDodger = "EnemiesTest.Dodger";
 inline constexpr const char* kStaggered = "EnemiesTest.Staggered";
 inline constexpr const char* kSeeker = "EnemiesTest.Seeker";
+inline constexpr const char* kBuffWatcher = "EnemiesTest.BuffWatcher";
+inline constexpr const char* kBuffable = "EnemiesTest.Buffable";
 
 std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& root) {
     BehaviorTree::RegisterEnemyTasks();
     auto load = loom::bt::TreeAsset::FromString(
         R"({"name": "Mover", "variables": [{"name": "Playing", "type": "Bool"}, {"name": "TargetAgents", "type": "AgentList"},
-            {"name": "TargetAgent", "type": "Agent"}], "root": )" +
+            {"name": "TargetAgent", "type": "Agent"}, {"name": "Target", "type": "Transform"}], "root": )" +
         root + "}");
     EXPECT_TRUE(load) << load.error;
     return load.asset;
@@ -147,6 +150,19 @@ void RegisterMoverTemplates() {
         {"task": "IsPlayerWithinDistance", "properties": {"Distance": 50, "TargetAgents": {"variable": "TargetAgents"},
             "TargetAgent": {"variable": "TargetAgent"}}},
         {"task": "Idle"}]})"));
+    registry.Register(kBuffWatcher, build(R"({"task": "Repeater", "properties": {"repeatForever": true}, "children": [
+        {"task": "Sequence", "children": [
+            {"task": "DoesTargetAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": false,
+                "_target": {"variable": "Target"}}},
+            {"task": "InvokeAction", "properties": {"OnStartAction": "Lacks"}}]}]})"));
+    registry.Register(kBuffable, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<CharacterHealth>();
+        root.AddComponent<CharacterBuffController>();
+        root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+            Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+    });
     registry.Register(kStaggered, build(R"({"task": "Sequence", "children": [
         {"task": "CharacterKnockbackAnimation", "properties": {"IsPlayingKnockbackAnimation": {"variable": "Playing"},
             "RecoverTime": 0.2}},
@@ -259,6 +275,30 @@ TEST_F(MoverPeers, InTheBossRoomTheSearchesLookAtThePlayersInsideIt) {
         Maps::Models::GameContext::SetCurrentMap(nullptr);
         Maps::IBossBattleManager::Set(nullptr);
     });
+}
+
+TEST_F(MoverPeers, ABuffTestOfAnAgentDespawnedSinceFails) {
+    CharacterAgent* target = SpawnEnemy(nullptr, kBuffable);
+    ASSERT_NE(target, nullptr);
+    SpawnAndStart(kBuffWatcher);
+    auto lacks = [&] {
+        size_t n = 0;
+        for (const auto& call : On<TimedNotes>(0)->calls) n += call.first == "Lacks";
+        return n;
+    };
+    At(0, [&] {
+        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable("Target", loom::Handle<loom::Transform>(target->transform())));
+        auto* tree = On<loom::bt::BehaviorTree>(0);
+        tree->DisableBehavior();
+        tree->EnableBehavior();
+    });
+    devices->RunFrames(10);
+    EXPECT_GE(lacks(), 5u) << "the target lives and lacks the buff";
+    At(0, [&] { peers[0].runner->Despawn(target->object()); });
+    devices->RunFrames(3);
+    const size_t before = lacks();
+    devices->RunFrames(10);
+    EXPECT_EQ(lacks(), before) << "the remembered target is gone: the test fails";
 }
 
 }  // namespace

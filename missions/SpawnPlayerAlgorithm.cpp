@@ -193,6 +193,89 @@ bool UFORuinsCaveSpawnPlayerAlgorithm::ComputePositions() {
     return true;
 }
 
+namespace {
+
+// The occupied tiles' positions sorted into square buckets, so the nearest
+// one to a point is found by searching rings of buckets around it instead of
+// the whole list. Distances are the same float values a full scan computes.
+class OccupiedBuckets {
+public:
+    explicit OccupiedBuckets(const std::vector<loom::Vector3>& points) {
+        if (points.empty()) return;
+        float maxX = points[0].x, maxY = points[0].y;
+        minX_ = points[0].x;
+        minY_ = points[0].y;
+        for (const loom::Vector3& p : points) {
+            minX_ = std::min(minX_, p.x);
+            minY_ = std::min(minY_, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+        // About one point a bucket over the points' extent.
+        const double area = std::max(1e-6, static_cast<double>(maxX - minX_) * (maxY - minY_));
+        size_ = static_cast<float>(std::sqrt(area / static_cast<double>(points.size())));
+        if (!(size_ > 1e-3f)) size_ = 1;
+        width_ = static_cast<int32_t>((maxX - minX_) / size_) + 1;
+        depth_ = static_cast<int32_t>((maxY - minY_) / size_) + 1;
+        std::vector<int32_t> bucketOf(points.size());
+        starts_.assign(static_cast<size_t>(width_) * depth_ + 1, 0);
+        for (size_t i = 0; i < points.size(); ++i) {
+            bucketOf[i] = BucketIndex(Column(points[i].x), Row(points[i].y));
+            ++starts_[static_cast<size_t>(bucketOf[i]) + 1];
+        }
+        for (size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
+        points_.resize(points.size());
+        std::vector<int32_t> next(starts_.begin(), starts_.end() - 1);
+        for (size_t i = 0; i < points.size(); ++i) points_[static_cast<size_t>(next[static_cast<size_t>(bucketOf[i])]++)] = points[i];
+    }
+
+    // The distance to the nearest point (the float maximum when there is
+    // none). Stops early with a value no greater than `enough` once such a
+    // point turns up, since the caller then has no use for the exact figure.
+    float Nearest(loom::Vector3 p, float enough) const {
+        float nearest = std::numeric_limits<float>::max();
+        if (points_.empty()) return nearest;
+        const int32_t cx = std::clamp(Column(p.x), 0, width_ - 1);
+        const int32_t cy = std::clamp(Row(p.y), 0, depth_ - 1);
+        const int32_t lastRing = std::max(width_, depth_);
+        for (int32_t r = 0; r <= lastRing; ++r) {
+            // Every bucket beyond ring r - 1 lies at least (r - 1) sizes away;
+            // one ring of slack keeps float rounding of the bucket edges out.
+            if (r >= 2 && static_cast<float>(r - 2) * size_ > nearest) break;
+            const int32_t x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
+            auto scan = [&](int32_t x, int32_t y) {
+                const size_t b = static_cast<size_t>(y * width_ + x);
+                for (int32_t i = starts_[b]; i < starts_[b + 1]; ++i)
+                    nearest = std::min(nearest, Distance(p, points_[static_cast<size_t>(i)]));
+            };
+            for (int32_t y = std::max(y0, 0); y <= std::min(y1, depth_ - 1); ++y) {
+                if (y == y0 || y == y1) {
+                    for (int32_t x = std::max(x0, 0); x <= std::min(x1, width_ - 1); ++x) scan(x, y);
+                } else {
+                    if (x0 >= 0) scan(x0, y);
+                    if (x1 < width_ && x1 != x0) scan(x1, y);
+                }
+            }
+            if (nearest <= enough) return nearest;
+        }
+        return nearest;
+    }
+
+private:
+    int32_t Column(float x) const { return static_cast<int32_t>(std::floor((x - minX_) / size_)); }
+    int32_t Row(float y) const { return static_cast<int32_t>(std::floor((y - minY_) / size_)); }
+    int32_t BucketIndex(int32_t x, int32_t y) const {
+        return std::clamp(y, 0, depth_ - 1) * width_ + std::clamp(x, 0, width_ - 1);
+    }
+
+    float minX_ = 0, minY_ = 0, size_ = 1;
+    int32_t width_ = 0, depth_ = 0;
+    std::vector<int32_t> starts_;
+    std::vector<loom::Vector3> points_;
+};
+
+}  // namespace
+
 bool UFORuinsSpawnPlayerAlgorithm::TryFindFarthestFree(const Maps::Map& map, loom::Vector3& worldPosition,
                                                        loom::Vector3Int& worldCoord) {
     const Maps::TileGrid* grid = MainGrid(map);
@@ -215,11 +298,13 @@ bool UFORuinsSpawnPlayerAlgorithm::TryFindFarthestFree(const Maps::Map& map, loo
         }
     }
     if (free.empty()) return false;
+    const OccupiedBuckets buckets(occupied);
+    // The first tile of the scan with the greatest distance wins, so a tile
+    // needs only be measured exactly while it could still beat the best.
     float best = -1;
     const Free* chosen = nullptr;
     for (const Free& f : free) {
-        float nearest = std::numeric_limits<float>::max();
-        for (const loom::Vector3& o : occupied) nearest = std::min(nearest, Distance(f.position, o));
+        const float nearest = buckets.Nearest(f.position, best);
         if (nearest > best) {
             best = nearest;
             chosen = &f;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/util/RNG.h"
@@ -13,6 +14,7 @@
 #include "maps/zones/MapZoneData.h"
 #include "maps/zones/Zone.h"
 #include "missions/SpawnPlayerAlgorithm.h"
+#include "missions/tests/FarthestFreeReference.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
@@ -149,6 +151,50 @@ TEST_F(SpawnPositions, TheFarKindChoosesTheFreeCellFarthestFromTheOccupiedAndRes
         EXPECT_FALSE(map->IsAreaValid(1, 1, cell, ground)) << c.name;  // reserved
         algorithm.OnPlayersSpawned();
         EXPECT_TRUE(map->IsAreaValid(1, 1, cell, ground)) << c.name;
+    }
+}
+
+TEST_F(SpawnPositions, TheFarSearchChoosesTheTileAFullScanChooses) {
+    struct Case {
+        const char* name;
+        int32_t size;
+        double occupiedShare;  // of random cells; below 0: a block filling a corner
+        bool isometric;
+        uint32_t seed;
+    };
+    const std::vector<Case> cases = {
+        {"a few scattered cells", 40, 0.01, false, 1},
+        {"10 % occupied", 64, 0.10, false, 2},
+        {"40 % occupied, isometric positions", 64, 0.40, true, 3},
+        {"a block in one corner", 48, -1, false, 4},
+        {"a block in one corner, isometric positions", 48, -1, true, 5},
+        {"every cell occupied but a few", 24, 0.97, true, 6},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        std::vector<loom::Vector2Int> occupied;
+        for (int32_t x = 0; x < c.size; ++x)
+            for (int32_t y = 0; y < c.size; ++y) {
+                const bool taken = c.occupiedShare < 0 ? (x < c.size / 4 && y < c.size / 3)
+                                                       : std::uniform_real_distribution<>(0, 1)(random) < c.occupiedShare;
+                if (taken) occupied.push_back({x, y});
+            }
+        GroundMap(c.size, c.size, occupied);
+        Maps::TileGrid& tiles = *map->MainArea().TileData;
+        for (int32_t x = 0; x < c.size; ++x)
+            for (int32_t y = 0; y < c.size; ++y) {
+                auto ground = tiles(x, y, 0);
+                if (c.isometric)
+                    ground.WorldPosition = loom::Vector3{(x - y) * 0.5f, (x + y) * 0.25f, 0};
+                if ((x * 7 + y * 13) % 29 == 0) ground.TileType = Maps::TileType::EMPTY;  // holes in the floor
+            }
+        loom::Vector3Int expected, found;
+        loom::Vector3 position;
+        const bool any = FarthestFreeByFullScan(*map, expected);
+        ASSERT_EQ(UFORuinsSpawnPlayerAlgorithm::TryFindFarthestFree(*map, position, found), any) << c.name;
+        if (any) {
+            EXPECT_EQ(found, expected) << c.name;
+        }
     }
 }
 

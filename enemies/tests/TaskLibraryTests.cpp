@@ -109,6 +109,7 @@ public:
 inline constexpr const char* kDodger = "EnemiesTest.Dodger";
 inline constexpr const char* kStaggered = "EnemiesTest.Staggered";
 inline constexpr const char* kSeeker = "EnemiesTest.Seeker";
+inline constexpr const char* kChaser = "EnemiesTest.Chaser";
 inline constexpr const char* kBuffWatcher = "EnemiesTest.BuffWatcher";
 inline constexpr const char* kBuffable = "EnemiesTest.Buffable";
 
@@ -163,6 +164,10 @@ void RegisterMoverTemplates() {
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
         root.AddComponent<CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
     });
+    registry.Register(kChaser, build(R"({"task": "Sequence", "children": [
+        {"task": "PursueNearestPlayer", "properties": {"TargetAgents": {"variable": "TargetAgents"},
+            "DontStopPursuing": true, "MovementSpeed": 1.5}},
+        {"task": "InvokeAction", "properties": {"OnStartAction": "Stopped"}}]})"));
     registry.Register(kStaggered, build(R"({"task": "Sequence", "children": [
         {"task": "CharacterKnockbackAnimation", "properties": {"IsPlayingKnockbackAnimation": {"variable": "Playing"},
             "RecoverTime": 0.2}},
@@ -275,6 +280,45 @@ TEST_F(MoverPeers, InTheBossRoomTheSearchesLookAtThePlayersInsideIt) {
         Maps::Models::GameContext::SetCurrentMap(nullptr);
         Maps::IBossBattleManager::Set(nullptr);
     });
+}
+
+TEST_F(MoverPeers, PursuitFollowsTheNearerTargetAndAFreezeHoldsItWithoutEndingIt) {
+    auto at = [](float x, float y) {
+        auto request = std::make_shared<Agents::AgentSpawnData>();
+        request->WithSpawnPosition({x, y, 0.0f});
+        return request;
+    };
+    CharacterAgent* far = SpawnEnemy(at(-6.0f, 0.0f));
+    CharacterAgent* near = SpawnEnemy(at(3.0f, 1.0f));
+    ASSERT_TRUE(far && near);
+    ASSERT_NE(SpawnEnemy(at(0.0f, 0.0f), kChaser), nullptr);
+    devices->RunFrames(3);
+    At(0, [&] {
+        *On<CharacterBehavior>(0)->Server_TryGetAgentListVariable("TargetAgents") = {
+            loom::Handle<Agents::Agent>(far), loom::Handle<Agents::Agent>(near)};
+        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TryToggleBehaviorTree(true));
+    });
+    devices->RunFrames(5);
+    auto destination = [&] {
+        loom::Vector3 d;
+        At(0, [&] { d = On<CharacterMovement>(0)->Server_GetDestination(); });
+        return d;
+    };
+    EXPECT_NEAR(destination().x, 3.0f, 1e-4f) << "the nearer of the two";
+    At(0, [&] { near->transform()->SetPosition({3.0f, 4.0f, 0.0f}); });
+    devices->RunFrames(2);
+    EXPECT_NEAR(destination().y, 4.0f, 1e-4f) << "re-targeted every update";
+
+    At(0, [&] { On<CharacterAgent>(0)->GetCharacterStateManager().ApplyBooleanEffect(Agents::EBooleanCharacterState::Immobile, 7); });
+    devices->RunFrames(10);
+    At(0, [&] {
+        EXPECT_TRUE(On<loom::bt::BehaviorTree>(0)->isRunning()) << "frozen, the pursuit keeps running";
+        EXPECT_FALSE(On<loom::pathfinding::PathAgent>(0)->canMove()) << "with path-finding off";
+        On<CharacterAgent>(0)->GetCharacterStateManager().RemoveBooleanEffect(Agents::EBooleanCharacterState::Immobile, 7);
+    });
+    devices->RunFrames(2);
+    At(0, [&] { EXPECT_TRUE(On<loom::pathfinding::PathAgent>(0)->canMove()) << "and resumes when thawed"; });
+    EXPECT_TRUE(On<TimedNotes>(0)->calls.empty());
 }
 
 TEST_F(MoverPeers, ABuffTestOfAnAgentDespawnedSinceFails) {

@@ -4,6 +4,7 @@
 #include "enemies/tasks/BuffTasks.h"
 #include "enemies/tasks/CallbackUtility.h"
 #include "enemies/tasks/MovementTasks.h"
+#include "enemies/tasks/PathWanderTasks.h"
 #include "enemies/tasks/QueryTasks.h"
 #include "enemies/tasks/RandomSelectors.h"
 #include "enemies/tasks/TaskBases.h"
@@ -22,6 +23,7 @@ void RegisterEnemyTasks() {
         tasks.Register<CharacterKnockbackAnimation>("CharacterKnockbackAnimation");
         tasks.Register<SetAnimationState>("SetAnimationState");
         RegisterMovementTasks();
+        RegisterPathWanderTasks();
         tasks.Register<CallbackUtility>("CallbackUtility");
         RegisterQueryTasks();
         RegisterBuffTasks();

@@ -16,6 +16,8 @@
 #include "net/context/GameContext.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/bt/tests/BtTestSupport.h"
+#include "platform/engine/Random.h"
+#include "platform/pathfinding/tests/PathTestSupport.h"
 #include "platform/engine/Log.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -60,6 +62,43 @@ TEST_F(OwnerlessTasks, AClipWaitEndsAfterItsClipsWithTheTreesPausesNotCounted) {
     auto* none = MakeTree(R"({"root": {"task": "SetAnimationState"}})");
     none->EnableBehavior();
     EXPECT_NEAR(RunUntilDone(none), 0.0, 1e-6) << "no clips: done at once";
+}
+
+TEST_F(OwnerlessTasks, WanderingBoxedInStaysOnItsNodeUnlessAnyFirstPointWillDo) {
+    auto obstacles = std::make_shared<pftest::FakeObstacles>();
+    obstacles->Add({0.0f, 0.0f}, {4.0f, 9.0f});
+    obstacles->Add({5.0f, 0.0f}, {9.0f, 9.0f});
+    obstacles->Add({4.0f, 0.0f}, {5.0f, 4.0f});
+    obstacles->Add({4.0f, 5.0f}, {5.0f, 9.0f});
+    auto* paths = loom::GameObject::Create("Pathfinding", manager->scene())->AddComponent<loom::pathfinding::PathfindingSystem>();
+    paths->SetObstacleSource(obstacles);
+    auto* graph = paths->AddGridGraph();
+    graph->SetDimensions(9, 9, 1.0f);
+    graph->SetCenter({4.5f, 4.5f, 0.0f});
+    graph->collision().mask = 1u;
+    paths->Scan();
+    struct Case {
+        const char* task;
+        bool ownNode;
+    };
+    for (const Case& c : {Case{R"("RandomlyMoveAround_PathAgent", "properties": {"minWanderDistance": 2, "maxWanderDistance": 3})", true},
+                          Case{R"("RandomlyMoveAroundTarget", "properties": {"minDistance": 2, "maxDistance": 3,
+                                  "minDistanceFromPreviousPosition": 0})", false}}) {
+        loom::Random::InitState(3);
+        auto* tree = MakeTree(std::string(R"({"root": {"task": )") + c.task + "}}");
+        tree->transform()->SetPosition({4.5f, 4.5f, 0.0f});
+        auto* agent = tree->gameObject()->AddComponent<loom::pathfinding::PathAgent>();
+        tree->EnableBehavior();
+        manager->Tick();
+        const loom::Vector3 to = agent->destination();
+        if (c.ownNode) {
+            EXPECT_EQ(to, loom::Vector3(4.5f, 4.5f, 0.0f)) << "no reachable point in 101: its own node";
+        } else {
+            EXPECT_NE(to, loom::Vector3(4.5f, 4.5f, 0.0f)) << "no wanted distance: the first point, walkable or not";
+            EXPECT_FALSE(paths->GetNearest(to)->walkable());
+        }
+        loom::Object::Destroy(tree->gameObject());
+    }
 }
 
 struct Bell final : loom::Component {

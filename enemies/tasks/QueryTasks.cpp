@@ -2,7 +2,18 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 #include "agents/AgentFSM.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/Collection.h"
+#include "agents/records/CharacterData.h"
+#include "maps/resources/MapResource.h"
+#include "maps/resources/MapResourceManager.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "core/services/Logger.h"
 #include "platform/bt/TaskRegistry.h"
 #include "platform/engine/GameObject.h"
@@ -231,6 +242,100 @@ TaskStatus GetTransformPosition::OnUpdate() {
     return TaskStatus::Success;
 }
 
+void IsEnemyWithinDistance::OnAwake() {
+    CharacterConditional::OnAwake();
+    if (!agentAutoAim && gameObject()) agentAutoAim = gameObject()->GetComponent<Agents::AgentAutoAim>();
+}
+
+TaskStatus IsEnemyWithinDistance::OnUpdate() {
+    loom::Vector3 position;
+    return Result(agentAutoAim && agentAutoAim->TryGetNearestEnemyPosition(position, Distance.value()));
+}
+
+void FindNearestCharacter::DeclareFields(loom::bt::TaskFields& f) {
+    f.Add("TargetCharacterName", TargetCharacterName);
+    f.Add("ResultTargetAgent", ResultTargetAgent);
+    f.Add("FindAgentCondition", FindAgentCondition);
+}
+
+TaskStatus FindNearestCharacter::OnUpdate() {
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner) return TaskStatus::Failure;
+    Agents::AgentList named;
+    for (Agents::CharacterAgent* character : spawner->Local_GetAllCharacterAgents()) {
+        const Agents::CharacterData* data = character ? character->Data() : nullptr;
+        if (data && data->CharacterName() == TargetCharacterName.value())
+            named.push_back(loom::Handle<Agents::Agent>(character));
+    }
+    Agents::Agent* nearest = NearestAgentFrom(CharacterAgent(), named, FindAgentCondition);
+    if (!nearest) return TaskStatus::Failure;
+    ResultTargetAgent.SetValue(loom::Handle<Agents::Agent>(nearest));
+    return TaskStatus::Success;
+}
+
+void GetTargetCollectMapResourcePosition::DeclareFields(loom::bt::TaskFields& f) {
+    f.Add("HelpTarget", HelpTarget);
+    f.Add("HelpAgent", HelpAgent);
+    f.Add("MapResourcePosition", MapResourcePosition);
+    f.Add("MapResource", MapResource);
+}
+
+void GetTargetCollectMapResourcePosition::OnStart() {
+    if (_helped) return;
+    const loom::Transform* target = HelpTarget.value().Get();
+    _helped = target && target->gameObject()
+                  ? loom::Handle<Agents::Agent>(target->gameObject()->GetComponent<Agents::Agent>())
+                  : HelpAgent.value();
+}
+
+TaskStatus GetTargetCollectMapResourcePosition::OnUpdate() {
+    if (!HelpTarget.value() && !HelpAgent.value()) {
+        Logger::LogError("HelpTarget is not assigned.");
+        return TaskStatus::Failure;
+    }
+    Agents::Agent* helped = _helped.Get();
+    Maps::MapResourceManager* resources = Maps::MapResourceManager::Instance();
+    if (!helped || !helped->object() || !resources) return TaskStatus::Failure;
+    Maps::MapResource* resource = resources->Server_GetMapResourceCollectedByAgentId(helped->object()->id());
+    if (!resource) return TaskStatus::Failure;
+    MapResourcePosition.SetValue(resource->transform()->position());
+    MapResource.SetValue(loom::Handle<loom::GameObject>(resource->gameObject()));
+    return TaskStatus::Success;
+}
+
+void FindNearestMapResourceAroundTarget::DeclareFields(loom::bt::TaskFields& f) {
+    f.Add("mapResourceIds", mapResourceIds);
+    f.Add("target", target);
+    f.Add("layerMask", layerMask);
+    f.Add("size", size);
+    f.Add("maxMapResourceAmount", maxMapResourceAmount);
+    f.Add("nearestMapResource", nearestMapResource);
+}
+
+TaskStatus FindNearestMapResourceAroundTarget::OnUpdate() {
+    loom::GameObject* around = target.value().Get();
+    if (!around) return TaskStatus::Failure;
+    loom::physics::PhysicsWorld* world = loom::physics::PhysicsWorld::Find(around->scene());
+    if (!world) return TaskStatus::Failure;
+    const loom::Vector3 at = around->transform()->position();
+    std::vector<loom::physics::Collider2D*> found =
+        world->OverlapBoxAll({at.x, at.y}, size, 0.0f, loom::physics::LayerMask(static_cast<uint32_t>(layerMask)));
+    if (maxMapResourceAmount >= 0 && found.size() > static_cast<size_t>(maxMapResourceAmount))
+        found.resize(static_cast<size_t>(maxMapResourceAmount));
+    for (loom::physics::Collider2D* collider : found) {
+        auto* resource = collider ? collider->GetComponentInParent<Maps::MapResource>() : nullptr;
+        const Maps::ResourceDataSO* definition = resource ? resource->Definition() : nullptr;
+        if (!definition ||
+            std::find(mapResourceIds.begin(), mapResourceIds.end(), definition->AssetID) == mapResourceIds.end())
+            continue;
+        // The first in the query's order, not the closest.
+        _current = loom::Handle<loom::GameObject>(resource->gameObject());
+        nearestMapResource.SetValue(_current);
+        return TaskStatus::Success;
+    }
+    return TaskStatus::Failure;
+}
+
 void RegisterQueryTasks() {
     auto& tasks = loom::bt::TaskRegistry::Instance();
     tasks.Register<IsPlayerWithinDistance>("IsPlayerWithinDistance");
@@ -245,6 +350,10 @@ void RegisterQueryTasks() {
     tasks.Register<SetSharedAgentToSharedGameObject>("SetSharedAgentToSharedGameObject");
     tasks.Register<SetSharedAgentToSharedTransform>("SetSharedAgentToSharedTransform");
     tasks.Register<GetTransformPosition>("GetTransformPosition");
+    tasks.Register<IsEnemyWithinDistance>("IsEnemyWithinDistance");
+    tasks.Register<FindNearestCharacter>("FindNearestCharacter");
+    tasks.Register<GetTargetCollectMapResourcePosition>("GetTargetCollectMapResourcePosition");
+    tasks.Register<FindNearestMapResourceAroundTarget>("FindNearestMapResourceAroundTarget");
 }
 
 }  // namespace Quillmoor::BehaviorTree

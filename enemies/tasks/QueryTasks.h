@@ -1,13 +1,22 @@
 #pragma once
-// How a tree perceives: the nearest player and its distance, positions and
-// transforms, agents' states, comparisons of agents and coordinates, and
-// copies of agent references between variables. None changes the world.
+// How a tree perceives: the nearest player or enemy and its distance,
+// positions and transforms, agents' states, comparisons of agents and
+// coordinates, copies of agent references between variables, and map
+// resources (the one a helped player collects, those around a target). None
+// changes the world.
+
+#include <string>
+#include <vector>
 
 #include "agents/AgentStateTypes.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/tasks/TaskBases.h"
 #include "enemies/tasks/TaskSupport.h"
 #include "platform/bt/SharedVariable.h"
+
+namespace Quillmoor::Agents {
+class AgentAutoAim;
+}
 
 namespace loom::bt {
 
@@ -151,6 +160,59 @@ public:
     loom::bt::SharedVector3 storeVector3Result;
     void DeclareFields(loom::bt::TaskFields& f) override;
     TaskStatus OnUpdate() override;
+};
+
+class IsEnemyWithinDistance final : public CharacterConditional {
+public:
+    // The owner's when the tree names none.
+    Agents::AgentAutoAim* agentAutoAim = nullptr;
+    loom::bt::SharedFloat Distance;
+
+    void OnAwake() override;
+    void DeclareFields(loom::bt::TaskFields& f) override { f.Add("Distance", Distance); }
+    TaskStatus OnUpdate() override;
+};
+
+class FindNearestCharacter final : public CharacterAction {
+public:
+    loom::bt::SharedString TargetCharacterName;
+    Enemies::SharedAgent ResultTargetAgent;
+    Agents::FindAgentCondition FindAgentCondition;
+
+    void DeclareFields(loom::bt::TaskFields& f) override;
+    TaskStatus OnUpdate() override;
+};
+
+class GetTargetCollectMapResourcePosition final : public CharacterAction {
+public:
+    loom::bt::SharedTransform HelpTarget;
+    Enemies::SharedAgent HelpAgent;
+    loom::bt::SharedVector3 MapResourcePosition;
+    loom::bt::SharedGameObject MapResource;
+
+    void DeclareFields(loom::bt::TaskFields& f) override;
+    void OnStart() override;
+    TaskStatus OnUpdate() override;
+    void OnEnd() override { _helped = {}; }
+
+private:
+    loom::Handle<Agents::Agent> _helped;
+};
+
+class FindNearestMapResourceAroundTarget final : public CharacterAction {
+public:
+    std::vector<std::string> mapResourceIds;
+    loom::bt::SharedGameObject target;
+    int layerMask = -1;
+    loom::Vector2 size{1.0f, 1.0f};
+    int maxMapResourceAmount = 16;
+    loom::bt::SharedGameObject nearestMapResource;
+
+    void DeclareFields(loom::bt::TaskFields& f) override;
+    TaskStatus OnUpdate() override;
+
+private:
+    loom::Handle<loom::GameObject> _current;
 };
 
 void RegisterQueryTasks();

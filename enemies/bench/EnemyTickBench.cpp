@@ -384,6 +384,7 @@ void BM_MissionTickWith100Enemies(benchmark::State& state) {
         return;
     }
     const Figures trees = Summarise(samples);
+    const int treesRunning = loom::bt::BehaviorManager::ForScene(mission.scene)->runningCount();
 
     // The split: each phase run alone on the same world for as many ticks.
     loom::bt::BehaviorManager* manager = loom::bt::BehaviorManager::ForScene(mission.scene);
@@ -430,7 +431,7 @@ void BM_MissionTickWith100Enemies(benchmark::State& state) {
     state.counters["searches_per_s"] = static_cast<double>(served) / (ticks * kDt);
     state.counters["req_to_path_ticks_mean"] = Summarise(latencies).mean;
     state.counters["req_to_path_ticks_p99"] = Summarise(latencies).p99;
-    state.counters["trees_running"] = manager->runningCount();
+    state.counters["trees_running"] = treesRunning;
 }
 BENCHMARK(BM_MissionTickWith100Enemies)->Unit(benchmark::kMillisecond)->Iterations(1200);
 

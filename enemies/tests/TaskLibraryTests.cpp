@@ -151,6 +151,7 @@ inline constexpr const char* kSeeker = "EnemiesTest.Seeker";
 inline constexpr const char* kChaser = "EnemiesTest.Chaser";
 inline constexpr const char* kBuffWatcher = "EnemiesTest.BuffWatcher";
 inline constexpr const char* kBuffable = "EnemiesTest.Buffable";
+inline constexpr const char* kBuffKeeper = "EnemiesTest.BuffKeeper";
 
 std::shared_ptr<const loom::bt::TreeAsset> Tree(const std::string& root) {
     BehaviorTree::RegisterEnemyTasks();
@@ -195,6 +196,8 @@ void RegisterMoverTemplates() {
             {"task": "DoesTargetAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": false,
                 "_target": {"variable": "Target"}}},
             {"task": "InvokeAction", "properties": {"OnStartAction": "Lacks"}}]}]})"));
+    registry.Register(kBuffKeeper, build(R"({"task": "UpdateBuffState", "properties": {"BuffData": "buff",
+        "Target": {"variable": "Target"}}})"));
     registry.Register(kBuffable, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<CharacterHealth>();
@@ -358,6 +361,28 @@ TEST_F(MoverPeers, PursuitFollowsTheNearerTargetAndAFreezeHoldsItWithoutEndingIt
     devices->RunFrames(2);
     At(0, [&] { EXPECT_TRUE(On<loom::pathfinding::PathAgent>(0)->canMove()) << "and resumes when thawed"; });
     EXPECT_TRUE(On<TimedNotes>(0)->calls.empty());
+}
+
+TEST_F(MoverPeers, AKeptBuffLastsAsLongAsItsTaskRuns) {
+    CharacterAgent* target = SpawnEnemy(nullptr, kBuffable);
+    ASSERT_NE(target, nullptr);
+    SpawnAndStart(kBuffKeeper);
+    auto has = [&] {
+        bool value = false;
+        At(0, [&] { value = target->GetComponent<CharacterBuffController>()->Network_HasBuff(9); });
+        return value;
+    };
+    At(0, [&] {
+        ASSERT_TRUE(On<CharacterBehavior>(0)->Server_TrySetVariable("Target", loom::Handle<loom::Transform>(target->transform())));
+        auto* tree = On<loom::bt::BehaviorTree>(0);
+        tree->DisableBehavior();
+        tree->EnableBehavior();
+    });
+    devices->RunFrames(5);
+    EXPECT_TRUE(has()) << "added as the task starts";
+    At(0, [&] { On<loom::bt::BehaviorTree>(0)->DisableBehavior(); });
+    devices->RunFrames(2);
+    EXPECT_FALSE(has()) << "removed when the task is ended from outside";
 }
 
 TEST_F(MoverPeers, ABuffTestOfAnAgentDespawnedSinceFails) {

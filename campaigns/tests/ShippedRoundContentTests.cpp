@@ -14,12 +14,11 @@
 #include "combat/tests/ShippedContent.h"
 #include "core/data/Definitions.h"
 #include "platform/content/ContentSystem.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/localization/LocalizationSettings.h"
-#include "platform/net/NetworkObject.h"
+#include "platform/net/NetComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 
 namespace Quillmoor::RoguelikeMode {
@@ -41,8 +40,7 @@ TEST(ShippedRoundContent, TheRoguelikeSetUpAndTheCurseRoomLoadWithTheirTablesPoo
     RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
     loom::physics::RegisterComponents();
-    if (!loom::ComponentRegistry::Instance().Has(loom::net::NetworkObject::StaticTypeName()))
-        loom::ComponentRegistry::Instance().Register<loom::net::NetworkObject>();
+    loom::net::RegisterComponents();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-round-cache"));
     auto& settings = loom::localization::LocalizationSettings::Instance();
     settings.Configure(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization");

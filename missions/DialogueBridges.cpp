@@ -181,7 +181,9 @@ void MessageSystemAdapter::Awake() {
 }
 
 void MessageSystemAdapter::OnDestroy() {
-    if (_messages) _messages->RemoveListener(this);
+    // The dialogue system may have gone first (a scene torn down after it);
+    // its message system then no longer holds this listener.
+    if (_messages && DialogueSystemUtilities::Messages() == _messages) _messages->RemoveListener(this);
     _messages = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "missions/RoundSteps.h"
 
 #include "missions/DialogueBridges.h"
+#include "missions/GameRoundManager.h"
 #include "missions/QuestObjective.h"
 
 #include "agents/player/PlayerManager.h"
@@ -206,6 +207,7 @@ void RegisterMissionTypes() {
         RegisterQuestTypes();
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<MessageSystemAdapter>();
+        components.Register<GameRoundManager>();
         components.Register<FairyMissionControlDialogueUI>();
         components.Register<NetGameManager>();
         components.Register<NetMapBuilder>();

@@ -361,7 +361,10 @@ void GameRoundManager::Server_CallGameEndAPI(bool isWin) {
     const loom::net::NetworkRunner* r = runner();
     // The requests start at once and run on; this object outlives them
     // because the round ends before the scene goes.
-    if (r && r->gameMode() == loom::net::GameMode::Single)
+    const bool single = r && r->gameMode() == loom::net::GameMode::Single;
+    if (gameEndRequest)
+        gameEndRequest(isWin, this, single);
+    else if (single)
         (void)APIGame::CallGameEndAPI_SinglePlayer(isWin, this);
     else
         (void)APIGame::Server_CallGameEndAPI_Multiplayer(isWin, this);

@@ -65,6 +65,9 @@ public:
     // This peer's fruit stacks for the end-of-round report; the inventory
     // installs it (none reports an empty list).
     static inline std::function<std::vector<Networking::RoomPlayer::FruitStack>()> fruitReport;
+    // Starts the backend's game-end request (single player or the state
+    // authority's for the room); by default the backend facade's.
+    static inline std::function<void(bool isWin, IGameRoundManager* manager, bool singlePlayer)> gameEndRequest;
     // Whether an item id names a known item; by default the item data's.
     static inline std::function<bool(const std::string&)> isKnownItem;
     // The client's fruit cut to what a record may carry (logged when cut).

@@ -1,5 +1,7 @@
 #include "missions/CountingObjectives.h"
 
+#include "missions/EscortObjective.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
@@ -157,6 +159,8 @@ void MapResourceCollectionObjective::Reflect(Fields<MapResourceCollectionObjecti
 void RegisterCountingObjectiveTypes(loom::content::AssetTypes& types) {
     types.RegisterDataAsset<EliminationQuestObjective>("EliminationQuestObjective");
     types.RegisterDataAsset<MapResourceCollectionObjective>("MapResourceCollectionObjective");
+    types.RegisterDataAsset<EscortQuestObjective>("EscortQuestObjective");
+    types.RegisterDataAsset<RandomlySpawnQuestNPC>("RandomlySpawnQuestNPC");
 }
 
 }  // namespace Quillmoor::Missions

@@ -16,7 +16,10 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "core/util/CoroutineHelper.h"
 #include "missions/CountingObjectives.h"
+#include "missions/EscortObjective.h"
+#include "platform/engine/Wait.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
@@ -317,6 +320,110 @@ TEST_F(CollectionFixture, AQuestBoundLateShowsWhatWasCollected) {
     again->SetState(loom::dialogue::QuestState::Active);
     o->AssignQuestInstance(again);
     EXPECT_EQ(peer.Counter("m00g003", "CollectionCurrent"), 3);
+}
+
+// ---- escort
+
+struct ScoutsResolver final : loom::AssetResolver {
+    RandomlySpawnQuestNPC* scouts = nullptr;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        return type == std::type_index(typeid(RandomlySpawnQuestNPC*)) && key == "Scouts" ? scouts : nullptr;
+    }
+};
+
+// Host and client: a death and the survivor entering the zone ready the
+// pod's control; using it starts the grabbers on the host only; the
+// countdown's end completes the escort with one survivor.
+TEST(QuestObjectives, EscortReadiesThePodStartsGrabbersOnTheHostAndCompletesOnTheCountdown) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    auto frame = [&] { devices.RunFrame(); };
+    RandomlySpawnQuestNPC scouts;
+    scouts._spawnCharacterAgentData = {{"Scout", "ScoutA", 1}, {"Scout", "ScoutB", 1}};
+    ScoutsResolver resolver;
+    resolver.scouts = &scouts;
+    std::vector<loom::net::NetworkRunner*> runners;
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::unique_ptr<EscortQuestObjective>> objectives;
+    struct Seen {
+        int prepared = 0, firstDeath = 0, oneSurvivor = 0, completed = 0, grabbers = 0;
+    };
+    std::vector<Seen> seen(2);
+    struct PodListener final : loom::dialogue::IMessageHandler {
+        int* prepared;
+        void OnMessage(const loom::dialogue::MessageArgs&) override { ++*prepared; }
+    };
+    std::vector<std::unique_ptr<PodListener>> pods;
+    EscortQuestObjective::serverGrabberWaves = [&](EscortQuestObjective&) -> loom::Routine {
+        ++seen[0].grabbers;  // only the host may get here
+        while (true) co_await loom::NextFrame();
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        loom::AssetResolver::SetCurrent(&resolver);
+        loom::GameObject::Create("Routines")->AddComponent<CoroutineHelper>();
+        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        QuestPeer& p = *peers.back();
+        auto o = std::make_unique<EscortQuestObjective>();
+        o->_questID = o->_questAsset = "m00g006";
+        o->_grabber = "Grabber";
+        o->_randomlySpawnQuestNPC = AssetRef<RandomlySpawnQuestNPC>("Scouts");
+        o->_escortAmountCounterName = "EscortEscorted";
+        o->_escapeZoneNPCAmountCounterName = "EscortInZone";
+        o->_aliveNPCAmountCounterName = "EscortAlive";
+        p.tokens.push_back(p.hub->Subscribe<EscortQuest_FirstNPCIsDeadEvent>([&s = seen[i]] { ++s.firstDeath; }));
+        p.tokens.push_back(
+            p.hub->Subscribe<EscortQuest_EscapeZoneFinishedWithOneNPCEvent>([&s = seen[i]] { ++s.oneSurvivor; }));
+        pods.push_back(std::make_unique<PodListener>());
+        pods.back()->prepared = &seen[i].prepared;
+        p.dialogue->messages().AddListener(pods.back().get(), "Common", EscortQuestObjective::PREPARE_ESCAPE_POD_CONTROL);
+        p.GiveQuest(*o);
+        p.routines->StartCoroutine(o->Init(p.control.get(), [&s = seen[i]] { ++s.completed; }, nullptr, runners[i]));
+        objectives.push_back(std::move(o));
+    }
+    devices.RunFrames(3);
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        QuestPeer& p = *peers[i];
+        EXPECT_EQ(p.Counter("m00g006", "EscortAlive"), 2);
+        p.dialogue->messages().Send(loom::dialogue::MessageSender("ScoutA"), "Dead", "ScoutA");
+        EXPECT_EQ(seen[i].prepared, 0);
+        p.dialogue->messages().Send(loom::dialogue::MessageSender("ScoutB"), "EnterZone", "EscapeZone");
+        EXPECT_EQ(seen[i].prepared, 1) << "peer " << i;
+        EXPECT_EQ(seen[i].firstDeath, 1);
+        p.Send("Interact", EscortQuestObjective::ESCAPE_POD_CONTROL);
+    }
+    devices.RunFrames(2);
+    EXPECT_EQ(seen[0].grabbers, 1);
+    {
+        auto in = devices.Enter(0);
+        EXPECT_TRUE(objectives[0]->IsGrabberRoutineRunning());
+        objectives[0]->OnSpawnedWaveEnemy();
+        objectives[0]->OnKilledEnemyServerEvent("Grabber");
+        objectives[0]->OnKilledEnemyServerEvent("Grabber");  // never below zero
+        EXPECT_EQ(objectives[0]->_totalEnemyCount, 0);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        EXPECT_FALSE(objectives[i]->IsQuestCompleted());
+        peers[i]->Send("Common", EscortQuestObjective::ESCAPE_ZONE_FINISHED_COUNTDOWN);
+        EXPECT_TRUE(objectives[i]->IsQuestCompleted());
+        EXPECT_EQ(seen[i].completed, 1);
+        EXPECT_EQ(seen[i].oneSurvivor, 1);
+        EXPECT_FALSE(objectives[i]->IsGrabberRoutineRunning());
+    }
+    for (size_t i = 2; i-- > 0;) {
+        auto in = devices.Enter(i);
+        objectives[i]->Reset();
+        peers[i]->dialogue->messages().RemoveListener(pods[i].get());
+        peers[i].reset();
+        loom::AssetResolver::SetCurrent(nullptr);
+    }
+    EscortQuestObjective::serverGrabberWaves = nullptr;
 }
 
 // ---- the message adapter

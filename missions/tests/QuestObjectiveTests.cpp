@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <typeindex>
@@ -17,6 +19,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/util/CoroutineHelper.h"
+#include "platform/content/AssetTypes.h"
 #include "missions/CountingObjectives.h"
 #include "missions/EscortObjective.h"
 #include "platform/engine/Wait.h"
@@ -527,6 +530,43 @@ TEST(QuestBuildSteps, ScriptsRunInTheSandboxOnTheAuthorityOnly) {
         peers[i].reset();
     }
     loom::Log::RemoveSink(log);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+std::string ReadContent(const std::string& key) {
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/" + key);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
+    RegisterQuestTypes();
+    auto& types = loom::content::AssetTypes::Instance();
+    const std::string base = "Data/Maps/Missions/m01/Quests/";
+    auto elimination = types.Create("EliminationQuestObjective", base + "Elimination.json", ReadContent(base + "Elimination.json"));
+    auto* e = dynamic_cast<EliminationQuestObjective*>(elimination.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->MissionLocalizationGroup, EMissionLocalizationGroup::m00g002);
+    EXPECT_EQ(e->ScaledRequiredAmount(), 3);
+    EXPECT_EQ(e->_currentAmountCounterName, "EliminationCurrent");
+    auto collection = types.Create("MapResourceCollectionObjective", base + "Collection.json", ReadContent(base + "Collection.json"));
+    auto* c = dynamic_cast<MapResourceCollectionObjective*>(collection.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->_requiredItem.key(), "Data/Items/R_Velkstone.json");
+    EXPECT_EQ(c->BaseRequiredAmount(), 5);
+    auto escort = types.Create("EscortQuestObjective", base + "Escort.json", ReadContent(base + "Escort.json"));
+    auto* s = dynamic_cast<EscortQuestObjective*>(escort.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->_baseGrabberWave.GrabberMaxSpawnAmount, 3);
+    auto scouts = types.Create("RandomlySpawnQuestNPC", base + "EscortScouts.json", ReadContent(base + "EscortScouts.json"));
+    auto* n = dynamic_cast<RandomlySpawnQuestNPC*>(scouts.get());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->GetTotalNPCAmount(), 2);
+    EXPECT_EQ(n->GetNPCIDs(), (std::vector<std::string>{"ScoutA", "ScoutB"}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ void RegisterQuestStepTypes(loom::content::AssetTypes& types) {
     types.RegisterDataAsset<AddQuestToQuestGiver>("AddQuestToQuestGiver");
     types.RegisterDataAsset<RemoveNPC>("RemoveNPC");
     types.RegisterDataAsset<RunLuaCode>("RunLuaCode");
+    RegisterQuestSpawnStepTypes(types);
 }
 
 }  // namespace Quillmoor::Missions

@@ -259,5 +259,6 @@ void RegisterQuestTypes();
 // The objective and step kinds of their own files.
 void RegisterCountingObjectiveTypes(loom::content::AssetTypes& types);
 void RegisterQuestStepTypes(loom::content::AssetTypes& types);
+void RegisterQuestSpawnStepTypes(loom::content::AssetTypes& types);
 
 }  // namespace Quillmoor::Missions

@@ -4,6 +4,7 @@
 #include "core/localization/LocalizationData.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
+#include "missions/CampaignObjectives.h"
 #include "missions/DialogueBridges.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/Format.h"
@@ -260,6 +261,7 @@ void RegisterQuestTypes() {
         types.RegisterDataAsset<BasicGeneralQuestObjective>("BasicGeneralQuestObjective");
         RegisterCountingObjectiveTypes(types);
         RegisterQuestStepTypes(types);
+        RegisterCampaignObjectiveTypes(types);
         return true;
     }();
     (void)registered;

@@ -20,7 +20,11 @@
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/util/CoroutineHelper.h"
 #include "platform/content/AssetTypes.h"
+#include "maps/definitions/MapProfileSO.h"
+#include "maps/model/Map.h"
+#include "missions/CampaignObjectives.h"
 #include "missions/CountingObjectives.h"
+#include "platform/tilemap/Grid.h"
 #include "missions/EscortObjective.h"
 #include "platform/engine/Wait.h"
 #include "missions/QuestBuildSteps.h"
@@ -204,6 +208,36 @@ TEST_F(SoloFixture, ResetReleasesTheFirstSharedEntrysSteps) {
     EXPECT_EQ(o.questInstance(), nullptr);
     EXPECT_FALSE(o.IsQuestCompleted());
     EXPECT_EQ(ToString(EMissionLocalizationGroup::camp003), std::string("camp003"));
+    loom::AssetResolver::SetCurrent(nullptr);
+}
+
+// A campaign objective on a map whose id is the shared one resets that
+// entry's steps twice; its autostart starts the chapter's conversation.
+TEST_F(SoloFixture, ACampaignOnTheSharedMapResetsItsStepsTwice) {
+    CountingStep step;
+    StepResolver resolver;
+    resolver.steps = {{"Opening", &step}};
+    loom::AssetResolver::SetCurrent(&resolver);
+    Maps::MapProfileSO profile;
+    profile.MapId = {static_cast<int32_t>(EPlanetID::Special), 0};
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    Maps::Map map(4, 4, 3, grid, &profile);
+    Campaign3QuestObjective o;
+    o._questAsset = "m00g002";
+    o._questBuildStepsByMap.resize(1);
+    o._questBuildStepsByMap[0].MapId = {static_cast<int32_t>(EPlanetID::Special), 0};
+    o._questBuildStepsByMap[0].QuestBuildSteps = {AssetRef<QuestAlgorithm>("Opening")};
+    peer.control->AddQuest(o._questAsset);
+    peer.routines->StartCoroutine(o.Init(peer.control.get(), nullptr, &map, nullptr));
+    Frames(2);
+    peer.hub->Publish<MessageHubEvents::GameManagerCompletedLoadingEvent>();
+    EXPECT_EQ(peer.lines.size(), 1u);
+    EXPECT_EQ(std::string(o.ClassName()), "Campaign3QuestObjective");
+    peer.dialogue->StopAllConversations();
+    o.Reset();
+    EXPECT_EQ(step.resets, 2);
+    peer.hub->Publish<MessageHubEvents::GameManagerCompletedLoadingEvent>();
+    EXPECT_EQ(peer.lines.size(), 1u);
     loom::AssetResolver::SetCurrent(nullptr);
 }
 

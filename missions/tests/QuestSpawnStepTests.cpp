@@ -8,6 +8,8 @@
 
 #include "core/util/RNG.h"
 #include "maps/model/Map.h"
+#include "core/hub/events/MissionEvents.h"
+#include "missions/QuestBuildSteps.h"
 #include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
@@ -92,6 +94,48 @@ TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHost
         maps[i].reset();
     }
     RandomlySpawnQuestEnemies::serverSpawn = nullptr;
+}
+
+// Quests reach characters on every peer; removing characters is the
+// server's or host's work only.
+TEST(QuestBuildSteps, QuestsGoToCharactersEverywhereAndRemovalsOnlyOnTheHost) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    auto frame = [&] { devices.RunFrame(); };
+    std::vector<loom::net::NetworkRunner*> runners;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
+    }
+    AddQuestToQuestGiver give;
+    give._npcQuestAssetsList = {{"Blacksmith", {"m00g002", "m00g003"}}, {"Quartermaster", {}}};
+    RemoveNPC remove;
+    remove._npc = {"Blacksmith"};
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> given(2);
+    std::vector<std::vector<std::string>> removed(2);
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        QuestPeer& p = *peers.back();
+        p.tokens.push_back(p.hub->Subscribe<GiveQuestToQuestGiverEvent>(
+            [&g = given[i]](GiveQuestToQuestGiverEvent& e) { g.emplace_back(e.npcId, e.questIds); }));
+        p.tokens.push_back(
+            p.hub->Subscribe<RemoveNPCEvent>([&r = removed[i]](RemoveNPCEvent& e) { r.push_back(e.npcId); }));
+        p.routines->StartCoroutine(give.ExecuteAsyn(nullptr, nullptr, runners[i]));
+        p.routines->StartCoroutine(remove.ExecuteAsyn(nullptr, nullptr, runners[i]));
+    }
+    devices.RunFrames(4);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
+        {"Blacksmith", {"m00g002", "m00g003"}}, {"Quartermaster", {}}};
+    EXPECT_EQ(given[0], expected);
+    EXPECT_EQ(given[1], expected);
+    EXPECT_EQ(removed[0], std::vector<std::string>{"Blacksmith"});
+    EXPECT_TRUE(removed[1].empty());
+    for (size_t i = 2; i-- > 0;) {
+        auto in = devices.Enter(i);
+        peers[i].reset();
+    }
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "maps/definitions/EnemyWaveCallbacks.h"
+#include "maps/definitions/WaveSO.h"
 #include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/DialogueBridges.h"
 #include "net/Session.h"
+#include "ui/minimap/MiniMapManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -99,6 +102,7 @@ void GameRoundManager::OnDestroy() {
         hub->Unsubscribe(_tokenList);
         hub->Unsubscribe(_localTokens);
     }
+    DisconnectWaveSetup();
     if (IRoundCollectedItems::Current.get() == this) IRoundCollectedItems::Current = nullptr;
     if (_instance.get() == this) _instance = nullptr;
 }
@@ -112,7 +116,13 @@ void GameRoundManager::Despawned(loom::net::NetworkRunner&, bool) {
     }
     _tokenList.clear();
     _localTokens.clear();
+    DisconnectWaveSetup();
     if (_endRoutine) StopCoroutine(_endRoutine);
+}
+
+void GameRoundManager::DisconnectWaveSetup() {
+    if (_waveSetupConnection) Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Disconnect(_waveSetupConnection);
+    _waveSetupConnection = 0;
 }
 
 void GameRoundManager::Update() {
@@ -152,6 +162,11 @@ void GameRoundManager::Init() {
         _bossRangeDamageDealthList.clear();
         _bossRoomStayTimeList.clear();
         _watchedAdCount = 0;
+        DisconnectWaveSetup();
+        _waveSetupConnection = Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Connect(
+            [this](Maps::WaveSO* wave) {
+                if (wave) OnNormalWaveSetup(wave->TotalWaveCountWithoutBoss);
+            });
         SubscribeServerEvents();
     }
     if (IMessageHub* hub = Hub()) {
@@ -202,6 +217,15 @@ void GameRoundManager::SubscribeServerEvents() {
         _bossRangeDamageDealthList.push_back(_bossRangeDamageDealth);
         _bossMeleeDamageDealth = _bossRangeDamageDealth = 0;
         Log::Info("Leave room");
+    }));
+    _tokenList.push_back(hub->Subscribe<MiniMapToggleEvent>([this](MiniMapToggleEvent& e) {
+        const float now = loom::Time::time();
+        if (e.IsMiniMapOpened) {
+            ++_turnOnMiniMapCount;
+            _turnOnMiniMapTimestamp = now;
+        } else {
+            _totalMiniMapOnTime += now - _turnOnMiniMapTimestamp;
+        }
     }));
     _tokenList.push_back(hub->Subscribe<BossDeadEvent>(
         [this] { _timeNeededToKillBoss = loom::Time::time() - _bossRoomEnterTimestamp; }));

@@ -26,6 +26,7 @@
 #include "missions/CountingObjectives.h"
 #include "net/RoomPlayer.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/engine/Signal.h"
 #include "platform/net/Rpc.h"
 
 namespace Quillmoor::Missions {
@@ -118,6 +119,8 @@ private:
     TokenList _tokenList;
     TokenList _localTokens;
     bool _initialised = false;
+    loom::SignalConnection _waveSetupConnection = 0;
+    void DisconnectWaveSetup();
     loom::RoutineHandle _endRoutine;
 
     static inline std::vector<MapResourceType> _local_collectedResourcesByEveryone;

@@ -14,7 +14,10 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "maps/definitions/EnemyWaveCallbacks.h"
+#include "maps/definitions/WaveSO.h"
 #include "missions/GameRoundManager.h"
+#include "ui/minimap/MiniMapManager.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
@@ -142,9 +145,12 @@ TEST_F(RoundEnd, TheRequestWaitsForEveryFruitReportAndEachPeerGetsItsOwnCounters
     Publish(0, PlayerDyingServerEvent{a});
     Publish(0, DashEvent{true, 1.0f, b});
     Publish(0, DashEvent{false, 1.0f, b});
+    Publish(0, MiniMapToggleEvent{true});
     {
         auto in = devices->Enter(0);
-        On(0)->OnNormalWaveSetup(2);
+        Maps::WaveSO waves;
+        waves.TotalWaveCountWithoutBoss = 2;
+        Maps::EnemyWaveCallbacks::OnNormalWaveSetupCallback.Get().Raise(&waves);
         On(0)->CountTemporaryFailure(1);
         On(0)->CountTemporaryFailure(5);  // outside the waves: ignored
         On(0)->CountWatchedAd();
@@ -188,6 +194,7 @@ TEST_F(RoundEnd, TheRequestWaitsForEveryFruitReportAndEachPeerGetsItsOwnCounters
         EXPECT_EQ(r->failedWaves, (std::vector<int32_t>{0, 1}));
         EXPECT_EQ(r->gameEndedPlayerHealth, -1);  // no agents in this round
         EXPECT_EQ(r->questCompletionCount, 1);
+        EXPECT_EQ(r->turnOnMiniMapCount, 1);
     }
     EXPECT_EQ(ra.dashCount, 0);
     EXPECT_EQ(rb.dashCount, 2);

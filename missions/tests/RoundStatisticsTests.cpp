@@ -234,6 +234,23 @@ TEST_F(RoundEnd, ARestartKeepsTheRoundFiguresButClearsThePlayersCounters) {
     }
 }
 
+// A player who leaves before reporting no longer holds the end of the round.
+TEST_F(RoundEnd, ALeaverReleasesTheWait) {
+    EndOn(0, true, {});
+    EndOn(1, true, {{"FruitApple", 1}});
+    devices->RunFrames(20);
+    EXPECT_TRUE(requests.empty());
+    {
+        auto in = devices->Enter(2);
+        peers[2]->Shutdown(true);
+        peers[2] = nullptr;  // the runner goes with its session
+    }
+    devices->RunFrames(60);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].records.size(), 1u);
+    EXPECT_TRUE(requests[0].isWin);
+}
+
 TEST(RoundStatistics, MinutesAndSecondsKeepTwoDigitsWithoutFoldingHours) {
     EXPECT_EQ(GameRoundManager::ModifiedFromSecondToMinutes(125), "02:05");
     EXPECT_EQ(GameRoundManager::ModifiedFromSecondToMinutes(59), "00:59");

@@ -104,6 +104,10 @@ struct RemoveNPCEvent {
     QM_EVENT(RemoveNPCEvent);
     std::string npcId;
 };
+// The round recorded a collected resource: collection objectives recount.
+struct CollectedResourceInGameRoundManagerEvent {
+    QM_EVENT(CollectedResourceInGameRoundManagerEvent);
+};
 struct GiveQuestToQuestGiverEvent {
     QM_EVENT(GiveQuestToQuestGiverEvent);
     std::string npcId;

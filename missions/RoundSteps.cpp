@@ -1,5 +1,9 @@
 #include "missions/RoundSteps.h"
 
+#include "missions/DialogueBridges.h"
+#include "missions/GameRoundManager.h"
+#include "missions/QuestObjective.h"
+
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
@@ -200,7 +204,11 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<UFORuinsCaveSpawnPlayerAlgorithm>("UFORuinsCaveSpawnPlayerAlgorithm");
         types.RegisterDataAsset<UFORuinsSpawnPlayerAlgorithm>("UFORuinsSpawnPlayerAlgorithm");
         types.RegisterCast<SpawnPlayerAlgorithm>();
+        RegisterQuestTypes();
         auto& components = loom::ComponentRegistry::Instance();
+        components.Register<MessageSystemAdapter>();
+        components.Register<GameRoundManager>();
+        components.Register<FairyMissionControlDialogueUI>();
         components.Register<NetGameManager>();
         components.Register<NetMapBuilder>();
         components.Register<EnemyGenerator>();

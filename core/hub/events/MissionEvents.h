@@ -104,6 +104,10 @@ struct RemoveNPCEvent {
     QM_EVENT(RemoveNPCEvent);
     std::string npcId;
 };
+// The round recorded a collected resource: collection objectives recount.
+struct CollectedResourceInGameRoundManagerEvent {
+    QM_EVENT(CollectedResourceInGameRoundManagerEvent);
+};
 struct GiveQuestToQuestGiverEvent {
     QM_EVENT(GiveQuestToQuestGiverEvent);
     std::string npcId;
@@ -112,6 +116,19 @@ struct GiveQuestToQuestGiverEvent {
 struct ServerGainExpEvent {
     QM_EVENT(ServerGainExpEvent);
     int32_t Exp = 0;
+};
+// A request the round's tower-defence manager fills while it is published:
+// current ÷ maximum health of each ore it keeps; empty without one.
+struct GetTowerHealthPercentageEvent {
+    QM_EVENT(GetTowerHealthPercentageEvent);
+    std::vector<float> TowerHealthPercentages;
+};
+// Every kept ore heals by its maximum health × `HealPercentage`, truncated.
+struct HealTowerEvent {
+    QM_EVENT(HealTowerEvent);
+    HealTowerEvent() = default;
+    explicit HealTowerEvent(float healPercentage) : HealPercentage(healPercentage) {}
+    float HealPercentage = 0.0f;
 };
 
 namespace MessageHubEvents {

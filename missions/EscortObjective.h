@@ -1,0 +1,113 @@
+#pragma once
+// The escort objective: quest characters are led into an escape zone while
+// grabbers attack them; once every living character stands in the zone the
+// pod's control is readied, a player's use of it starts the grabber waves
+// on the server, and the zone's countdown ending completes the objective.
+// The objective never fails the mission itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "missions/CountingObjectives.h"
+#include "platform/engine/Vector3.h"
+
+namespace Quillmoor::Agents {
+class Agent;
+}
+
+namespace Quillmoor::Missions {
+
+// The escape zone the characters must reach; the zone's own component
+// installs itself on the server while it lives.
+class IEscapeZone {
+public:
+    virtual ~IEscapeZone() = default;
+    virtual loom::Vector3 Position() const = 0;
+    static inline loom::DeviceSlot<IEscapeZone> Server_EscortZone;
+};
+
+// How many of which quest character the round spawns.
+struct AmountPerCharacterAgent {
+    std::string CharacterAgent;  // the character's template
+    std::string NpcId;           // its profile's id
+    int32_t Amount = 0;
+    static void Reflect(Fields<AmountPerCharacterAgent>& f) {
+        f.Add("CharacterAgent", &AmountPerCharacterAgent::CharacterAgent)
+            .Add("NpcId", &AmountPerCharacterAgent::NpcId)
+            .Add("Amount", &AmountPerCharacterAgent::Amount);
+    }
+};
+
+// The quest characters of an escort, as the objective reads them.
+class RandomlySpawnQuestNPC final : public QuestAlgorithm {
+public:
+    std::vector<AmountPerCharacterAgent> _spawnCharacterAgentData;
+    std::vector<Agents::Agent*> _server_spawnedAgents;
+
+    int32_t GetTotalNPCAmount() const;
+    // One id per entry, whatever its amount.
+    std::vector<std::string> GetNPCIDs() const;
+    const std::vector<Agents::Agent*>& Server_SpawnedAgents() const { return _server_spawnedAgents; }
+    static void Reflect(Fields<RandomlySpawnQuestNPC>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_spawnCharacterAgentData", &RandomlySpawnQuestNPC::_spawnCharacterAgentData);
+    }
+};
+
+class EscortQuestObjective final : public GeneralQuestObjective, public loom::dialogue::IMessageHandler {
+public:
+    static constexpr const char* ESCAPE_ZONE_FINISHED_COUNTDOWN = "EscapeZoneFinishedCountdown";
+    static constexpr const char* ESCAPE_POD_CONTROL = "EscapePodControl";
+    static constexpr const char* PREPARE_ESCAPE_POD_CONTROL = "PrepareEscapePodControl";
+
+    struct GrabberWave {
+        float WaveDuration = 10.0f;
+        int32_t GrabberSpawnAmountPerWave = 1;
+        int32_t GrabberMaxSpawnAmount = 3;
+        float SpawnRadiusMin = 3.0f;
+        float SpawnRadiusMax = 6.0f;
+        static void Reflect(Fields<GrabberWave>& f) {
+            f.Add("WaveDuration", &GrabberWave::WaveDuration)
+                .Add("GrabberSpawnAmountPerWave", &GrabberWave::GrabberSpawnAmountPerWave)
+                .Add("GrabberMaxSpawnAmount", &GrabberWave::GrabberMaxSpawnAmount)
+                .Add("SpawnRadiusMin", &GrabberWave::SpawnRadiusMin)
+                .Add("SpawnRadiusMax", &GrabberWave::SpawnRadiusMax);
+        }
+    };
+
+    // The grabber's character name, as kill events name it.
+    std::string _grabber;
+    AssetRef<RandomlySpawnQuestNPC> _randomlySpawnQuestNPC;
+    GrabberWave _baseGrabberWave;
+    std::string _escortAmountCounterName;
+    std::string _escapeZoneNPCAmountCounterName;
+    std::string _aliveNPCAmountCounterName;
+
+    bool _isQuestCompleted = false;
+    int32_t _totalEnemyCount = 0;
+    GrabberWave _grabberWave;
+    std::vector<std::string> _escortNPCIds;
+    int32_t _currentAliveNPC = 0;
+    int32_t _currentZoneNPC = 0;
+    // The server's grabber waves, started when a player uses the pod's
+    // control; the spawning layer installs it (none starts nothing).
+    static inline std::function<loom::Routine(EscortQuestObjective&)> serverGrabberWaves;
+
+    loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
+                       QuestRunner* runner) override;
+    void Reset() override;
+    bool IsQuestCompleted() override { return _isQuestCompleted; }
+    void OnMessage(const loom::dialogue::MessageArgs& args) override;
+    void CheckCanInteractEscapePodControl();
+    void OnKilledEnemyServerEvent(const std::string& enemyName);
+    void OnSpawnedWaveEnemy() { ++_totalEnemyCount; }
+    bool IsGrabberRoutineRunning() const { return static_cast<bool>(_generateGrabberCoroutine); }
+
+    static void Reflect(Fields<EscortQuestObjective>& f);
+
+private:
+    void StopGrabbers();
+    loom::RoutineHandle _generateGrabberCoroutine;
+};
+
+}  // namespace Quillmoor::Missions

@@ -1,0 +1,51 @@
+#pragma once
+// The quest build steps that prepare the map without spawning anything:
+// quests handed to characters, characters removed and quest scripts run. Every peer runs them in the same order;
+// removing characters and running scripts change shared state, so they
+// happen on the server or host only.
+
+#include <string>
+#include <vector>
+
+#include "missions/QuestObjective.h"
+
+namespace Quillmoor::Missions {
+
+// A character no player drives, by its profile's id, and the quests it takes.
+struct NPCQuestAssets {
+    std::string NpcId;
+    // Quest ids in the dialogue databases.
+    std::vector<std::string> QuestAssets;
+    static void Reflect(Fields<NPCQuestAssets>& f) {
+        f.Add("NpcId", &NPCQuestAssets::NpcId).Add("QuestAssets", &NPCQuestAssets::QuestAssets);
+    }
+};
+
+class AddQuestToQuestGiver final : public QuestAlgorithm {
+public:
+    std::vector<NPCQuestAssets> _npcQuestAssetsList;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<AddQuestToQuestGiver>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_npcQuestAssetsList", &AddQuestToQuestGiver::_npcQuestAssetsList);
+    }
+};
+
+class RemoveNPC final : public QuestAlgorithm {
+public:
+    // The profile ids of the characters to remove.
+    std::vector<std::string> _npc;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<RemoveNPC>& f) { f.Inherit<QuestAlgorithm>().Add("_npc", &RemoveNPC::_npc); }
+};
+
+// Scripts run in the dialogue system's sandbox (no files, processes or
+// module loading; an instruction budget and a memory cap). A failing script
+// is logged by the step's name and the next one still runs.
+class RunLuaCode final : public QuestAlgorithm {
+public:
+    std::vector<std::string> _luaCodes;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<RunLuaCode>& f) { f.Inherit<QuestAlgorithm>().Add("_luaCodes", &RunLuaCode::_luaCodes); }
+};
+
+}  // namespace Quillmoor::Missions

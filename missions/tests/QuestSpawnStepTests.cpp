@@ -1,0 +1,142 @@
+// The elimination targets land on the same cells on every peer and only the
+// host spawns them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/util/RNG.h"
+#include "maps/model/Map.h"
+#include "core/hub/events/MissionEvents.h"
+#include "missions/QuestBuildSteps.h"
+#include "missions/QuestSpawnSteps.h"
+#include "missions/tests/QuestTestKit.h"
+#include "missions/tests/RoundTestKit.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/testing/Devices.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/tilemap/Grid.h"
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+using loom::net::GameMode;
+using Maps::Models::GameContext;
+
+// A w × d map of walkable ground with the placement index.
+std::unique_ptr<Maps::Map> GroundMap(int32_t w, int32_t d) {
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    auto map = std::make_unique<Maps::Map>(w, d, 3, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < d; ++y)
+            for (int32_t layer : {0, 1}) {
+                auto ground = tiles(x, y, layer);
+                ground.TileType = Maps::TileType::Ground;
+                ground.AreaType = Maps::AreaType::General;
+                ground.TileAreaType = Maps::TileAreaType::Normal;
+                ground.WorldCoord = loom::Vector3Int{x, y, layer};
+                ground.WorldPosition = loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0};
+            }
+    map->InitRegionalPlaceObjectAlgorithm();
+    GameContext::SetCurrentMap(map.get());
+    return map;
+}
+
+TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHostSpawnsThem) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(3);
+    auto frame = [&] { devices.RunFrame(); };
+    std::vector<loom::net::NetworkRunner*> runners;
+    for (size_t i = 0; i < 3; ++i) {
+        auto in = devices.Enter(i);
+        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
+    }
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::unique_ptr<Maps::Map>> maps;
+    std::vector<std::unique_ptr<RandomlySpawnQuestEnemies>> steps;
+    EliminationQuestObjective objective;
+    objective._baseRequiredAmount = 3;
+    std::vector<int> spawned(3, 0);
+    size_t current = 0;
+    RandomlySpawnQuestEnemies::serverSpawn = [&](const std::string&, loom::Vector3, std::function<void()>) {
+        ++spawned[current];
+        return true;
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        maps.push_back(GroundMap(16, 16));
+        Common::Services::RNG::Set("round-seed");
+        auto step = std::make_unique<RandomlySpawnQuestEnemies>();
+        step->_enemyGameobject = "Driller";
+        step->_spawnClearance = 1;
+        step->_validTilesToSpawn = Maps::Map::DefaultValidTiles();
+        current = i;
+        peers.back()->routines->StartCoroutine(step->ExecuteAsyn(maps.back().get(), &objective, runners[i]));
+        steps.push_back(std::move(step));
+    }
+    // Each device runs its own frames; the spawn hook learns whose it is.
+    for (int f = 0; f < 6; ++f)
+        for (size_t i = 0; i < 3; ++i) {
+            current = i;
+            devices.RunDeviceFrames(i, 1);
+        }
+    ASSERT_EQ(steps[0]->ReservedCells.size(), 3u);
+    EXPECT_EQ(steps[1]->ReservedCells, steps[0]->ReservedCells);
+    EXPECT_EQ(steps[2]->ReservedCells, steps[0]->ReservedCells);
+    EXPECT_EQ(spawned, (std::vector<int>{3, 0, 0}));
+    for (size_t i = 3; i-- > 0;) {
+        auto in = devices.Enter(i);
+        GameContext::SetCurrentMap(nullptr);
+        peers[i].reset();
+        maps[i].reset();
+    }
+    RandomlySpawnQuestEnemies::serverSpawn = nullptr;
+}
+
+// Quests reach characters on every peer; removing characters is the
+// server's or host's work only.
+TEST(QuestBuildSteps, QuestsGoToCharactersEverywhereAndRemovalsOnlyOnTheHost) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    auto frame = [&] { devices.RunFrame(); };
+    std::vector<loom::net::NetworkRunner*> runners;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
+    }
+    AddQuestToQuestGiver give;
+    give._npcQuestAssetsList = {{"Blacksmith", {"m00g002", "m00g003"}}, {"Quartermaster", {}}};
+    RemoveNPC remove;
+    remove._npc = {"Blacksmith"};
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> given(2);
+    std::vector<std::vector<std::string>> removed(2);
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        QuestPeer& p = *peers.back();
+        p.tokens.push_back(p.hub->Subscribe<GiveQuestToQuestGiverEvent>(
+            [&g = given[i]](GiveQuestToQuestGiverEvent& e) { g.emplace_back(e.npcId, e.questIds); }));
+        p.tokens.push_back(
+            p.hub->Subscribe<RemoveNPCEvent>([&r = removed[i]](RemoveNPCEvent& e) { r.push_back(e.npcId); }));
+        p.routines->StartCoroutine(give.ExecuteAsyn(nullptr, nullptr, runners[i]));
+        p.routines->StartCoroutine(remove.ExecuteAsyn(nullptr, nullptr, runners[i]));
+    }
+    devices.RunFrames(4);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
+        {"Blacksmith", {"m00g002", "m00g003"}}, {"Quartermaster", {}}};
+    EXPECT_EQ(given[0], expected);
+    EXPECT_EQ(given[1], expected);
+    EXPECT_EQ(removed[0], std::vector<std::string>{"Blacksmith"});
+    EXPECT_TRUE(removed[1].empty());
+    for (size_t i = 2; i-- > 0;) {
+        auto in = devices.Enter(i);
+        peers[i].reset();
+    }
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

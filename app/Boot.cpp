@@ -92,6 +92,7 @@
 #include "missions/SetupSteps.h"
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
+#include "ui/emotes/EmoteWheel.h"
 #include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -414,8 +415,10 @@ void InstallBootLinks() {
     Weapons::InstallPlayerWeaponController();
     // Their skill controller beside the weapons (the same words on every peer).
     Weapons::InstallPlayerSkillController();
-    // Their emotes and status texts (the same on every peer).
+    // Their emotes and status texts (the same on every peer); the HUD's
+    // emote wheel and full-screen minimap.
     InstallPlayerPresentation();
+    InstallPresentationHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
     static GearSkillCatalogue gearSkills;

@@ -22,6 +22,11 @@
 #include "ui/effects/PlayerHUDText.h"
 #include "ui/effects/PostProcessing.h"
 #include "ui/effects/PresentationContent.h"
+#include "ui/emotes/EmoteWheel.h"
+#include "ui/minimap/FullscreenMiniMap.h"
+#include "core/hub/events/EmoteEvents.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 #include "ui/markers/MissionSelection.h"
 
 namespace Quillmoor::test {
@@ -136,6 +141,63 @@ TEST_F(PresentationContentTest, PlayersCarryTheSixEmotesAndTheEnergyWarning) {
     ASSERT_EQ(texts->_statusHudList.size(), 1u);
     EXPECT_NE(dynamic_cast<EnergyStatusHUD*>(texts->_statusHudList.front().get()), nullptr);
     EXPECT_NE(texts->_hudText.Get(), nullptr);
+}
+
+TEST_F(PresentationContentTest, TheWheelAnswersWithTheEntryUnderTheFingerAndTheFullMapFollowsTheToggle) {
+    PlaceMissionPresentationObjects(*scene);
+    engine.RunFrame();
+    loom::ui::UIRoot* stage = loom::ui::UIRoot::inst();
+    IMessageHub* hub = &MessageHubSingleton::Instance()->GetMessageHub();
+    auto wheel = std::make_shared<loom::ui::UIComponent>();
+    wheel->SetXY(500, 250);
+    wheel->SetSize(200, 200);
+    for (int i = 0; i < UI_EmoteWheel::kEntries; ++i) {
+        auto entry = std::make_shared<loom::ui::UILoader>();
+        entry->SetName("emote" + std::to_string(i));
+        entry->SetXY(static_cast<float>(i) * 30.0f, 0.0f);
+        entry->SetSize(25, 25);
+        wheel->AddChild(entry);
+    }
+    stage->AddChild(wheel);
+    auto view = std::make_shared<loom::ui::UIComponent>();
+    auto map = std::make_shared<loom::ui::UILoader>();
+    map->SetName("map");
+    view->AddChild(map);
+    stage->AddChild(view);
+    TokenList tokens;
+    UI_EmoteWheel::Init(wheel.get(), tokens, hub);
+    UI_FullscreenMiniMap::Init(view.get(), tokens, hub);
+    EXPECT_FALSE(wheel->visible());
+    EXPECT_FALSE(view->visible());
+    // The view shows the minimap camera's picture.
+    auto* minimap = dynamic_cast<MiniMapManager*>(Maps::IMiniMapManager::Current());
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_NE(map->texture(), nullptr);
+    EXPECT_EQ(map->texture()->source, minimap->_miniMapCamera->targetTexture());
+
+    hub->Publish(ShowEmoteWheelEvent{});
+    EXPECT_TRUE(wheel->visible());
+    struct Case {
+        loom::Vector2 finger;
+        int32_t entry;
+    } cases[] = {{{500 + 3 * 30 + 10, 260}, 3}, {{505, 255}, 0}, {{100, 100}, -1}};
+    for (const Case& c : cases) {
+        stage->TouchBegin(c.finger);
+        hub->Publish(HideEmoteWheelEvent{});
+        EXPECT_FALSE(wheel->visible());
+        int32_t chosen = -2;
+        hub->Publish(EmoteEvents::RequestCurrentEmoteFromEmoteWheelEvent{[&](int32_t i) { chosen = i; }});
+        EXPECT_EQ(chosen, c.entry) << c.finger.x;
+        stage->TouchEnd(c.finger);
+    }
+
+    hub->Publish(MiniMapToggleEvent{true});
+    EXPECT_TRUE(view->visible());
+    hub->Publish(MiniMapToggleEvent{false});
+    EXPECT_FALSE(view->visible());
+    hub->Unsubscribe(tokens);
+    wheel->Dispose();
+    view->Dispose();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/testing/SoloRunner.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 
@@ -131,15 +132,8 @@ void BM_NetworkGlobalTickWith100Characters(benchmark::State& state) {
     loom::Scene* scene = engine.scenes().CreateScene("Mission");
     loom::GameObject::Create("Pathfinding", scene)->AddComponent<loom::pathfinding::PathfindingSystem>();
     loom::net::InProcessNetwork network;
-    auto* runner = loom::GameObject::Create("Runner", scene)->AddComponent<loom::net::NetworkRunner>();
-    loom::net::StartGameArgs args;
-    args.gameMode = loom::net::GameMode::Single;
-    args.sessionName = "Bench";
-    args.scene = scene;
-    args.network = &network;
-    auto start = runner->StartGame(args);
-    for (int f = 0; f < 200 && !start.IsCompleted(); ++f) engine.RunFrames(1, 1.0 / 60.0);
-    if (!start.IsCompleted() || !start.Result().ok) {
+    loom::net::NetworkRunner* runner = loom::net::testing::StartSoloRunner(engine, scene, network);
+    if (!runner) {
         state.SkipWithError("the runner did not start");
         return;
     }

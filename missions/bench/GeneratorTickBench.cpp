@@ -25,6 +25,7 @@
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/testing/SoloRunner.h"
 #include "platform/tilemap/Grid.h"
 
 using namespace Quillmoor;
@@ -94,15 +95,8 @@ struct Round {
         auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
         map = std::make_unique<Maps::Map>(64, 64, 2, grid);
         Maps::Models::GameContext::SetCurrentMap(map.get());
-        runner = loom::GameObject::Create("Runner", scene)->AddComponent<loom::net::NetworkRunner>();
-        loom::net::StartGameArgs args;
-        args.gameMode = loom::net::GameMode::Single;
-        args.sessionName = "Bench";
-        args.scene = scene;
-        args.network = &network;
-        auto start = runner->StartGame(args);
-        for (int f = 0; f < 200 && !start.IsCompleted(); ++f) engine.RunFrames(1, kFrame);
-        return start.IsCompleted() && start.Result().ok;
+        runner = loom::net::testing::StartSoloRunner(engine, scene, network, kFrame);
+        return runner != nullptr;
     }
 
     bool StartGenerator(int32_t enemies, int32_t routines) {

@@ -6,8 +6,13 @@
 
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+
+namespace loom::render {
+class Sprite;
+}
 
 namespace Quillmoor {
 
@@ -90,7 +95,8 @@ struct OnIsPlayerDeadLocalEvent {
 struct UpdateSkillIconEvent {
     QM_EVENT(UpdateSkillIconEvent);
     ESkillType SkillType{};
-    const Sprite* Icon = nullptr;
+    // The sprite's content key; empty for a slot without an icon.
+    loom::AssetRef<loom::render::Sprite> Icon;
 };
 struct LocalPlayerEquppiedAugmentWeaponEvent {
     QM_EVENT(LocalPlayerEquppiedAugmentWeaponEvent);

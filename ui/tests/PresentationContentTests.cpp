@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
@@ -141,6 +144,12 @@ TEST_F(PresentationContentTest, PlayersCarryTheSixEmotesAndTheEnergyWarning) {
     ASSERT_EQ(texts->_statusHudList.size(), 1u);
     EXPECT_NE(dynamic_cast<EnergyStatusHUD*>(texts->_statusHudList.front().get()), nullptr);
     EXPECT_NE(texts->_hudText.Get(), nullptr);
+    // The warning's text ships in its table under the status's name.
+    std::ifstream table(std::string(QUILLMOOR_SOURCE_DIR) +
+                        "/content/Localization/Tables/GeneralAttributeLocalization.json");
+    ASSERT_TRUE(table) << "no GeneralAttributeLocalization table";
+    const nlohmann::json document = nlohmann::json::parse(table);
+    EXPECT_TRUE(document["entries"].contains(ToString(HUDStatusKey::StatusHUD_EnterEnergyDepletedState)));
 }
 
 TEST_F(PresentationContentTest, TheWheelAnswersWithTheEntryUnderTheFingerAndTheFullMapFollowsTheToggle) {

@@ -108,6 +108,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<PlayerDeadDisplay>();
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
     if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
+    if (PlayerPresentationExtension) PlayerPresentationExtension(root, *agent);
 }
 
 void RegisterAgentTemplates() {

@@ -47,6 +47,9 @@ inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerH
 // What the weapons layer adds to a player's root (its weapon controller and
 // services), installed at start-up after the hit layer's; none until then.
 inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerWeaponExtension;
+// What the presentation layer adds to a player's root (emotes, status texts),
+// installed at start-up; none until then.
+inline std::function<void(loom::GameObject& root, PlayerAgent& agent)> PlayerPresentationExtension;
 class CharacterAgent;
 // What the hit layer adds to the test character (its health on the root,
 // the callbacks and receivers of its hitbox), installed at start-up on every

@@ -96,6 +96,8 @@
 #include "weapons/telegraph/AimTelegraph.h"
 #include "missions/SetupSteps.h"
 #include "ui/hud/HudServices.h"
+#include "ui/effects/PresentationContent.h"
+#include "ui/emotes/EmoteWheel.h"
 #include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -155,9 +157,14 @@ void RegisterScenes() {
         engine->scenes().RegisterScene(name, [](loom::Scene&) {});
     }
     Agents::RegisterAgentTemplates();
+    RegisterPresentationComponents();
+    RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
+        // The minimap, the gameplay camera and the screen effects; a dedicated
+        // server shows none of them.
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceMissionPresentationObjects(scene);
         // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
         loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
     });
@@ -407,6 +414,10 @@ void InstallBootLinks() {
     Weapons::InstallPlayerWeaponController();
     // Their skill controller beside the weapons (the same words on every peer).
     Weapons::InstallPlayerSkillController();
+    // Their emotes and status texts (the same on every peer); the HUD's
+    // emote wheel and full-screen minimap.
+    InstallPlayerPresentation();
+    InstallPresentationHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
     static GearSkillCatalogue gearSkills;

@@ -308,6 +308,8 @@ loom::Routine NetGameManager::SetupMapData() {
     if (profile && !profile->GridPrefab.empty()) {
         loom::Instantiate(profile->GridPrefab);
     }
+    // The map's own screen treatment, once per map, before its data is built.
+    if (profile) profile->ApplyPostProcessing(nullptr);
     co_await loom::NextFrame();
     co_await loom::NextFrame();
     _map = _mapBuilder ? _mapBuilder->GetNewMap(_usingMapData, runner()) : nullptr;

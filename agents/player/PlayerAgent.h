@@ -179,6 +179,13 @@ public:
 
     // Components.
     Agents::Humanoid& Humanoid() { return humanoid; }
+    // Appends a behaviour another layer builds (the emote control) to the
+    // per-frame group; the agent keeps it for its life.
+    void AddLocalBehavior(std::unique_ptr<Agents::HumanoidBehavior> behavior) {
+        if (!behavior) return;
+        humanoid.behaviorDict.push_back({behavior->Type(), behavior.get()});
+        _addedBehaviors.push_back(std::move(behavior));
+    }
     PlayerAgentInput& Input() { return playerAgentInput; }
     Agents::PlayerHealth& PlayerHealth() { return playerHealth; }
     Agents::PlayerKnockback* PlayerKnockback() const { return _ownedKnockback.get(); }
@@ -321,6 +328,7 @@ private:
     std::unique_ptr<Agents::Shoot> _shoot;
     std::unique_ptr<Agents::SwitchGun> _switchGun;
     std::unique_ptr<Agents::UseItem> _useItem;
+    std::vector<std::unique_ptr<Agents::HumanoidBehavior>> _addedBehaviors;
     std::unique_ptr<Agents::Revive> _revive;
     std::unique_ptr<Agents::Interact> _interact;
     std::unique_ptr<Agents::CollectResource> _collectResource;

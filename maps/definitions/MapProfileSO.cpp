@@ -5,7 +5,11 @@
 #include "core/content/SceneSO.h"
 #include "core/data/DataManager.h"
 #include "core/localization/LocalizationData.h"
+#include "maps/definitions/IMapPostProcessing.h"
 #include "maps/model/Map.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Reflection.h"
 #include "core/util/StrictFloat.h"
 
@@ -80,7 +84,25 @@ void MapProfileSO::Reflect(Fields<MapProfileSO>& f) {
         .Add("MapId", &MapProfileSO::MapId)
         .Add("GridTagName", &MapProfileSO::GridTagName)
         .Add("GridPrefab", &MapProfileSO::GridPrefab)
-        .Add("_validTilesToSpawnEnemy", &MapProfileSO::_validTilesToSpawnEnemy);
+        .Add("_validTilesToSpawnEnemy", &MapProfileSO::_validTilesToSpawnEnemy)
+        .Add("_postProcessingScript", &MapProfileSO::_postProcessingScript);
+}
+
+void MapProfileSO::ApplyPostProcessing(loom::render::SpriteRenderer* backgroundImage) const {
+    if (_postProcessingScript.empty()) return;
+    if (!loom::TemplateRegistry::Instance().Has(_postProcessingScript)) {
+        loom::Log::Error("MapProfileSO.ApplyPostProcessing(): no template '" + _postProcessingScript + "'");
+        return;
+    }
+    loom::GameObject* object = loom::Instantiate(_postProcessingScript);
+    IMapPostProcessing* script = object ? object->GetComponent<IMapPostProcessing>() : nullptr;
+    if (!script) {
+        loom::Log::Error("MapProfileSO.ApplyPostProcessing(): template '" + _postProcessingScript +
+                         "' holds no post-processing script");
+        return;
+    }
+    script->Init(backgroundImage);
+    script->ApplyPostProcessing();
 }
 
 // The map of a profile: defined here, so the model itself needs no profile.

@@ -11,6 +11,10 @@
 #include "maps/model/TileInfo.h"
 #include "platform/engine/VectorInt.h"
 
+namespace loom::render {
+class SpriteRenderer;
+}
+
 namespace Quillmoor::Maps {
 
 enum class EMapLocalization : int32_t {
@@ -49,6 +53,14 @@ public:
     std::string GridTagName;
     std::string GridPrefab;               // template key of the main grid
     std::vector<CoreTileInfo> _validTilesToSpawnEnemy;
+    // Template key of the map's post-processing script; empty for none.
+    std::string _postProcessingScript;
+
+    // Places the script, gives it the background renderer and runs it once;
+    // nothing without a script. A key that names no template, or a template
+    // without a script, is logged and changes nothing. The script's object
+    // stays in the scene.
+    void ApplyPostProcessing(loom::render::SpriteRenderer* backgroundImage) const;
 
     // The size scaled by the current map-size factor (MapScaling), each a
     // single-precision product rounded half to even.

@@ -134,6 +134,64 @@ TEST_F(TileTests, RuleTilesPickSpritesAndTintsFromTheCellAlone) {
     EXPECT_EQ(tilemap->GetTile({3, 0, 0}), plain.get());
 }
 
+// A random rule tile that shows alike everywhere is computed once per change;
+// every other kind still per cell. Either way a painted block reads as the
+// tile's own answer for each cell.
+TEST_F(TileTests, RandomRuleTilesSayWhenEveryCellShowsAlike) {
+    using Rule = loom::tilemap::RuleTile::Rule;
+    using loom::tilemap::RuleTile;
+    auto sprite = [](const char* name) {
+        return loom::render::Sprite::Create(loom::render::Texture2D::Create(name, 4, 4), loom::Rect(0, 0, 4, 4),
+                                            {0.5f, 0.5f}, 4, name);
+    };
+    const auto a = sprite("a"), b = sprite("b");
+    const loom::Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+    Rule conditional;
+    conditional.neighborPositions = {{1, 0, 0}};
+    conditional.neighbors = {RuleTile::Neighbor::NotThis};
+    conditional.sprites = {a};
+    Rule dontCare = conditional;
+    dontCare.neighbors = {RuleTile::Neighbor::DontCare};
+    Rule random;
+    random.output = RuleTile::OutputSprite::Random;
+    random.sprites = {a, a, a};
+    Rule twoSprites = random;
+    twoSprites.sprites = {a, b};
+    struct Case {
+        const char* what;
+        std::vector<Rule> rules;
+        std::vector<loom::Color> colours;
+        bool same;
+    } cases[] = {
+        {"no rules", {}, {}, true},
+        {"a condition-free single rule", {dontCare}, {red, green}, true},
+        {"one sprite, one tint", {random}, {red}, true},
+        {"one sprite, two tints", {random}, {red, green}, false},
+        {"two sprites", {twoSprites}, {red}, false},
+        {"a first rule with a condition", {conditional, random}, {red}, false},
+    };
+    auto* tilemap = loom::GameObject::Create("Ground", gridObject)->AddComponent<loom::tilemap::Tilemap>();
+    for (const Case& c : cases) {
+        auto tile = std::make_shared<BetterRandomRuleTile>(c.what);
+        tile->rules = c.rules;
+        tile->SetColor(c.colours);
+        EXPECT_EQ(tile->SameDataInEveryCell(), c.same) << c.what;
+        tilemap->ClearAllTiles();
+        const loom::BoundsInt block({-3, -2, 0}, {40, 35, 1});
+        const std::vector<std::shared_ptr<loom::tilemap::TileBase>> tiles(static_cast<size_t>(block.Volume()), tile);
+        ASSERT_TRUE(tilemap->SetTilesBlock(block, tiles)) << c.what;
+        int differing = 0;
+        for (int y = block.yMin(); y < block.yMax(); ++y)
+            for (int x = block.xMin(); x < block.xMax(); ++x) {
+                loom::tilemap::TileData own;
+                tile->GetTileData({x, y, 0}, loom::tilemap::ITilemap(*tilemap), own);
+                if (tilemap->GetSprite({x, y, 0}) != own.sprite || !(tilemap->GetColor({x, y, 0}) == own.color))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
 TEST_F(TileTests, PaintRequestsApplyOneAFrameAndRefuseCellsOutsideTheMap) {
     loom::GameObject::Create("Hub", scene)->AddComponent<MessageHubSingleton>();
     auto* ground = loom::GameObject::Create("Ground", gridObject);

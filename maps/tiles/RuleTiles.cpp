@@ -1,6 +1,7 @@
 #include "maps/tiles/RuleTiles.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/util/DeterministicRandom.h"
 #include "core/util/StrictFloat.h"
@@ -70,6 +71,20 @@ void BetterRandomRuleTile::GetTileData(Vector3Int cell, const loom::tilemap::ITi
 void BetterRandomRuleTile::RefreshTile(Vector3Int cell, const loom::tilemap::ITilemap& tilemap) const {
     RuleTile::RefreshTile(cell, tilemap);
     tilemap.tilemap().SetColor(cell, GetRandomColor(cell));
+}
+
+bool BetterRandomRuleTile::SameDataInEveryCell() const {
+    // A tile derived from this one may compute its cells its own way.
+    if (typeid(*this) != typeid(BetterRandomRuleTile)) return false;
+    if (rules.empty()) return true;
+    const Rule& first = rules.front();
+    const size_t conditions = std::min(first.neighborPositions.size(), first.neighbors.size());
+    for (size_t i = 0; i < conditions; ++i)
+        if (first.neighbors[i] != Neighbor::DontCare) return false;
+    if (first.output != OutputSprite::Random || first.sprites.empty()) return true;
+    const bool oneSprite = std::all_of(first.sprites.begin() + 1, first.sprites.end(),
+                                       [&](const auto& s) { return s == first.sprites.front(); });
+    return oneSprite && RandomColors.size() <= 1;
 }
 
 }  // namespace Quillmoor::Maps

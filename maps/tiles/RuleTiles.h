@@ -45,6 +45,9 @@ public:
     void GetTileData(loom::Vector3Int cell, const loom::tilemap::ITilemap& tilemap,
                      loom::tilemap::TileData& data) const override;
     void RefreshTile(loom::Vector3Int cell, const loom::tilemap::ITilemap& tilemap) const override;
+    // A first rule without conditions always matches; with one sprite and at
+    // most one tint it shows alike everywhere (the minimap's ground tiles).
+    bool SameDataInEveryCell() const override;
     // The tint of a cell: an entry of RandomColors picked by the cell's hash;
     // white when there are none.
     loom::Color GetRandomColor(loom::Vector3Int cell) const;

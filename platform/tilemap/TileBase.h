@@ -58,6 +58,11 @@ public:
     // computes a cell; the tilemap refreshes such tiles when a cell within
     // that reach changes, whatever tile the change brings.
     virtual int neighborReach() const { return 0; }
+    // Whether GetTileData, as the tile stands now, gives every cell the same
+    // data (it looks at neither the cell nor its neighbours): the tilemap
+    // then computes it once per change instead of once per cell. Asked again
+    // at every change, so a tile edited between changes answers afresh.
+    virtual bool SameDataInEveryCell() const { return false; }
 
 private:
     std::string name_;

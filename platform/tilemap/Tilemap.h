@@ -115,8 +115,10 @@ private:
         std::shared_ptr<TileBase> tile;
         uint32_t uses = 0;
         // A plain Tile gives every cell the same data: it is computed once per
-        // change (stamp) instead of once per cell.
+        // change (stamp) instead of once per cell. So does a tile that says so
+        // for the change (`same`), though its hooks still run.
         bool plain = false;
+        bool same = false;
         uint64_t stamp = 0;
         uint32_t plainData = 0;
     };

@@ -6,6 +6,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "maps/definitions/IMapPostProcessing.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/GameObject.h"
@@ -62,12 +63,11 @@ private:
 };
 
 // A map profile's screen treatment, run once per map by the mission build.
-class MapProfilePostProcessing : public loom::Component {
+class MapProfilePostProcessing : public loom::Component, public Maps::IMapPostProcessing {
 public:
-    void Init(loom::render::SpriteRenderer* backgroundImageSpriteRenderer) {
+    void Init(loom::render::SpriteRenderer* backgroundImageSpriteRenderer) override {
         _backgroundImageSpriteRenderer = backgroundImageSpriteRenderer;
     }
-    virtual void ApplyPostProcessing() = 0;
 
 protected:
     loom::Handle<loom::render::SpriteRenderer> _backgroundImageSpriteRenderer;

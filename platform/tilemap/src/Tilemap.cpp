@@ -285,14 +285,17 @@ void Tilemap::Commit() {
     auto computeCell = [&](Cell* cell, Vector3Int c, long long entry) {
         if (!cell || !cell->tile) return;
         uint32_t data;
-        if (TileEntry& e = tiles_[cell->tile]; e.plain) {
-            if (e.stamp != stamp) {
+        if (TileEntry& e = tiles_[cell->tile]; e.stamp != stamp) {
+            e.same = e.plain || e.tile->SameDataInEveryCell();
+            e.stamp = stamp;
+            if (e.same) {
                 TileData computed;
                 e.tile->GetTileData(c, view, computed);
                 tiles_[cell->tile].plainData = DataIndex(computed);
-                tiles_[cell->tile].stamp = stamp;
             }
-            data = tiles_[cell->tile].plainData;
+        }
+        if (const TileEntry& e = tiles_[cell->tile]; e.same) {
+            data = e.plainData;
         } else {
             TileData computed;
             e.tile->GetTileData(c, view, computed);

@@ -1,0 +1,49 @@
+#pragma once
+// What the game ships of its presentation: the emotes, the players' status
+// texts, the mission scene's minimap, gameplay camera and screen effects, the
+// planet of mission markers, and the names templates and clones use for
+// these components.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "ui/emotes/PlayerEmoteController.h"
+#include "ui/minimap/MiniMapManager.h"
+
+namespace loom {
+class Scene;
+}
+
+namespace Quillmoor {
+
+// Seconds the emote control is held before the wheel opens.
+inline constexpr float ShippedEmoteHoldDuration = 0.4f;
+// The default emote first, then the wheel's five in order; each plays the clip
+// named by its id.
+std::vector<std::shared_ptr<EmoteSO>> ShippedEmotes();
+
+// The minimap's marker records: resources, ground, the entrance and the boss.
+std::vector<MiniMapObjectData> ShippedMiniMapObjectData();
+
+// The ruins cave's post-processing script, as map profiles name it.
+inline constexpr std::string_view UFORuinsCavePostProcessingTemplate = "UFORuinsCavePostProcessing";
+// Registers the presentation components by name (templates, clones) and the
+// map post-processing templates.
+void RegisterPresentationComponents();
+
+// Gives every player template the emote controller with the shipped emotes
+// (and its behaviour in the per-frame group) and the status texts with the
+// energy warning.
+void InstallPlayerPresentation();
+
+// Places the minimap (its grid, fog tilemap, camera drawing into a texture,
+// painter and manager), the gameplay camera and the screen effects in a
+// mission scene.
+void PlaceMissionPresentationObjects(loom::Scene& scene);
+
+// A planet of five mission markers with the spaceship that hops between them.
+inline constexpr std::string_view MissionSelectionPlanetTemplate = "MissionSelectionPlanet";
+void RegisterMissionSelectionPlanetTemplate();
+
+}  // namespace Quillmoor

@@ -24,6 +24,8 @@
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
+#include "campaigns/curse/CurseRoom.h"
+#include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -80,6 +82,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/net/udp/UdpNetwork.h"
+#include "platform/net/NetComponents.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -106,6 +109,7 @@ void RegisterEngineComponents() {
     loom::render::RegisterComponents();
     loom::bt::RegisterComponents();
     loom::pathfinding::RegisterComponents();
+    loom::net::RegisterComponents();
 }
 
 namespace {
@@ -135,6 +139,9 @@ void RegisterScenes() {
     // Enemy trees are content assets; the shipped enemies are templates.
     Enemies::RegisterEnemyContentTypes();
     Enemies::RegisterEnemyTemplates();
+    // The round level-ups and the curse room are built from content templates.
+    RoguelikeMode::RegisterRoguelikeTypes();
+    Campaigns::RegisterCurseRoomTypes();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

@@ -1,5 +1,7 @@
 #include "enemies/components/CharacterKnockback.h"
 
+#include <algorithm>
+
 #include "agents/player/PlayerHealth.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/services/Logger.h"
@@ -38,6 +40,28 @@ bool CharacterKnockback::Network_CanKnockback(bool logError) const {
     return movement->HasRigidbody(logError);
 }
 
+void CharacterKnockback::AddPhaseListener(IKnockbackPhaseListener* listener) {
+    if (listener && std::find(_server_phaseListeners.begin(), _server_phaseListeners.end(), listener) ==
+                        _server_phaseListeners.end())
+        _server_phaseListeners.push_back(listener);
+}
+
+void CharacterKnockback::RemovePhaseListener(IKnockbackPhaseListener* listener) {
+    std::erase(_server_phaseListeners, listener);
+}
+
+template <class F>
+void CharacterKnockback::TellPhaseListeners(F&& tell) {
+    if (!HasStateAuthority()) return;
+    // A listener may leave while it is told.
+    const std::vector<IKnockbackPhaseListener*> listeners = _server_phaseListeners;
+    for (IKnockbackPhaseListener* listener : listeners) {
+        if (std::find(_server_phaseListeners.begin(), _server_phaseListeners.end(), listener) !=
+            _server_phaseListeners.end())
+            tell(*listener);
+    }
+}
+
 void CharacterKnockback::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
     if (auto* knockback = dynamic_cast<Core::Projectiles::KnockbackActionData*>(&actionData))
         Network_Knockback(Agents::EKnockbackSource::Hostile, knockback->ForceVector, knockback->KnockbackDuration,
@@ -65,6 +89,7 @@ void CharacterKnockback::Network_TriggerKnockbackSequence(loom::Vector2 force, f
     _network_finishStunTick = ticks.finishStunTick;
     _network_isInKnockbackState = true;
     movement->Network_AddForce(force, loom::physics::ForceMode2D::Impulse);
+    TellPhaseListeners([](IKnockbackPhaseListener& l) { l.OnKnockbackStart(); });
 }
 
 void CharacterKnockback::OnFixedUpdate() {
@@ -77,8 +102,12 @@ void CharacterKnockback::OnFixedUpdate() {
             movement->Network_ToggleRigidbodyAsKinematic(_network_cachedIsRigidbodyKinematic.Get());
             if (HasStateAuthority()) movement->Server_ToggleObstacleAvoidance(_server_cachedIsObstacleAvoidanceEnabled);
         }
+        TellPhaseListeners([](IKnockbackPhaseListener& l) { l.OnKnockbackStun(); });
     }
-    if (tick == _network_finishStunTick.Get()) _network_isInKnockbackState = false;
+    if (tick == _network_finishStunTick.Get()) {
+        _network_isInKnockbackState = false;
+        TellPhaseListeners([](IKnockbackPhaseListener& l) { l.OnKnockbackEnd(); });
+    }
 }
 
 }  // namespace Quillmoor::Enemies

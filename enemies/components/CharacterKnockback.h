@@ -5,6 +5,7 @@
 // refuse to start while the state holds.
 
 #include <cstdint>
+#include <vector>
 
 #include "agents/AgentServices.h"
 #include "agents/CharacterAgent.h"
@@ -22,6 +23,16 @@ public:
     virtual ~IKnockbackable() = default;
     virtual void Network_Knockback(Agents::EKnockbackSource knockbackSource, loom::Vector3 forceVector,
                                    float knockbackDuration, float stunDuration) = 0;
+};
+
+// Told, on the state authority, when a knockback hits, when its stun begins
+// and when it is over: a tree's knockback animation follows these.
+class IKnockbackPhaseListener {
+public:
+    virtual ~IKnockbackPhaseListener() = default;
+    virtual void OnKnockbackStart() = 0;
+    virtual void OnKnockbackStun() = 0;
+    virtual void OnKnockbackEnd() = 0;
 };
 
 class CharacterKnockback final : public loom::net::NetworkBehaviour,
@@ -56,6 +67,9 @@ public:
     int32_t StartStunTick() const { return _network_startStunTick.Get(); }
     int32_t FinishStunTick() const { return _network_finishStunTick.Get(); }
 
+    void AddPhaseListener(IKnockbackPhaseListener* listener);
+    void RemovePhaseListener(IKnockbackPhaseListener* listener);
+
 private:
     CharacterAgent* Agent() const;
     CharacterMovement* Movement() const;
@@ -67,6 +81,9 @@ private:
     loom::net::Networked<int32_t> _network_finishStunTick{this, "_network_finishStunTick"};
     bool _server_cachedIsObstacleAvoidanceEnabled = false;
     bool _local_hasStateAuthority = false;
+    std::vector<IKnockbackPhaseListener*> _server_phaseListeners;
+    template <class F>
+    void TellPhaseListeners(F&& tell);
 };
 
 }  // namespace Quillmoor::Enemies

@@ -2,6 +2,7 @@
 
 #include "core/services/Logger.h"
 #include "enemies/components/CharacterBehavior.h"
+#include "enemies/tasks/TaskSupport.h"
 #include "platform/bt/TaskRegistry.h"
 #include "platform/engine/Time.h"
 
@@ -35,18 +36,6 @@ bool VariableTraits<Quillmoor::Agents::CharacterAgent::ENetworkBoolState>::FromJ
 namespace Quillmoor::BehaviorTree {
 
 namespace {
-
-Agents::ICharacterAttack* AttackOf(Agents::CharacterAgent* agent) {
-    Agents::ICharacterAttack* attack = nullptr;
-    if (agent) agent->TryGetCharacterAttack(attack);
-    return attack;
-}
-
-std::string ObjectName(const loom::bt::Task& task) {
-    return task.gameObject() ? task.gameObject()->name() : std::string();
-}
-
-TaskStatus Result(bool success) { return success ? TaskStatus::Success : TaskStatus::Failure; }
 
 // The attack's fact, or false after the line that says why it cannot be read.
 bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, const loom::bt::SharedString& name,

@@ -1,6 +1,11 @@
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/tasks/AnimationTasks.h"
 #include "enemies/tasks/AttackTasks.h"
+#include "enemies/tasks/BuffTasks.h"
+#include "enemies/tasks/CallbackUtility.h"
+#include "enemies/tasks/MovementTasks.h"
+#include "enemies/tasks/PathWanderTasks.h"
+#include "enemies/tasks/QueryTasks.h"
 #include "enemies/tasks/RandomSelectors.h"
 #include "enemies/tasks/TaskBases.h"
 #include "platform/bt/TaskRegistry.h"
@@ -15,6 +20,13 @@ void RegisterEnemyTasks() {
         tasks.Register<StageRandomSelector>("StageRandomSelector");
         RegisterAttackTasks();
         tasks.Register<CharacterPlayAnimation>("CharacterPlayAnimation");
+        tasks.Register<CharacterKnockbackAnimation>("CharacterKnockbackAnimation");
+        tasks.Register<SetAnimationState>("SetAnimationState");
+        RegisterMovementTasks();
+        RegisterPathWanderTasks();
+        tasks.Register<CallbackUtility>("CallbackUtility");
+        RegisterQueryTasks();
+        RegisterBuffTasks();
         return true;
     }();
     (void)registered;

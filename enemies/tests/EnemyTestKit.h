@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/records/CharacterData.h"
+#include "core/data/Definitions.h"
 #include "agents/tests/AgentTestKit.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
@@ -99,7 +100,10 @@ struct EnemyAssets final : loom::AssetResolver {
     // And one with ranged values.
     Agents::CharacterData archer;
     Agents::SimpleRangedAttackData ranged;
+    // A buff the trees can name as "buff".
+    BuffData buff;
     EnemyAssets() {
+        buff._buffID = 9;
         stat.ExpDrop = 7;
         health.MaxHP = 120;
         data._characterID = "e01";
@@ -118,6 +122,7 @@ struct EnemyAssets final : loom::AssetResolver {
         if (key == "health" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &health;
         if (key == "melee" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &melee;
         if (key == "ranged" && type == std::type_index(typeid(Agents::CharacterDataComponent*))) return &ranged;
+        if (key == "buff" && type == std::type_index(typeid(BuffData*))) return &buff;
         return nullptr;
     }
     static EnemyAssets& Shared() {

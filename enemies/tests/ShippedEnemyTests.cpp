@@ -2,6 +2,7 @@
 // content folder, the enemy spawns through the character spawner with its
 // mission health, and the trial templates build their target and walkers.
 
+#include <algorithm>
 #include <optional>
 
 #include "EnemyTestKit.h"
@@ -72,6 +73,37 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     ASSERT_NE(loom::Instantiate(PathTrialTemplate), nullptr);
     pump([] { return false; });
     EXPECT_EQ(loom::Engine::Current().scenes().FindObjectsOfType<PathTargetFollower>().size(), 5u);
+}
+
+TEST_F(ShippedEnemy, TheShippedTreesAndTheShootersTuningLoad) {
+    RegisterEnemyContentTypes();
+    Agents::RegisterCharacterDataTypes();
+    StartPeers({GameMode::Single});
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    auto ranged = content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Characters/ShooterRanged.json");
+    std::vector<std::pair<std::string, decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))>> trees;
+    for (const char* name : {"MeleeGrunt", "RangedShooter", "Wanderer", "StageBoss"})
+        trees.emplace_back(name, content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(name) + ".json"));
+    auto done = [&] {
+        return ranged.IsDone() && std::all_of(trees.begin(), trees.end(), [](auto& t) { return t.second.IsDone(); });
+    };
+    for (int i = 0; i < 600 && !done(); ++i) {
+        in.reset();
+        devices->RunFrame();
+        in.emplace(devices->engine(0));
+    }
+    for (auto& [name, tree] : trees) {
+        ASSERT_NE(tree.Result(), nullptr) << name << ": " << tree.ErrorMessage();
+        EXPECT_EQ(tree.Result()->Tree->name(), name);
+    }
+    ASSERT_NE(ranged.Result(), nullptr) << ranged.ErrorMessage();
+    EXPECT_EQ(ranged.Result()->AttackStartUp, 0.3f);
+    EXPECT_EQ(ranged.Result()->AttackRecovery, 0.5f);
+    EXPECT_EQ(ranged.Result()->AttackInterval, 1.5f);
+    EXPECT_EQ(ranged.Result()->AttackRange, 5.0f);
+    EXPECT_EQ(ranged.Result()->AttackAnticipationDuration, 0.2f);
 }
 
 }  // namespace

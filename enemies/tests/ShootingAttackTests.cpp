@@ -3,6 +3,8 @@
 // fires on its period and, switched off, keeps the period without firing.
 
 #include "EnemyTestKit.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
 #include "combat/projectiles/KinematicProjectiles.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -129,6 +131,23 @@ TEST_F(ShootingPeers, TheShotGoesToTheNearestTargetAfterTheAnticipation) {
     const loom::Vector3 direction(fired[0].FireDirection);
     EXPECT_NEAR(direction.x, 0.0f, 1e-3f);
     EXPECT_GT(direction.y, 0.0f) << "towards the nearer target above";
+    EXPECT_FLOAT_EQ(fired[0].FireSpeed, 10.0f) << "no map scaling";
+
+    // The map's projectile speed scaling, in place by the time the shot
+    // leaves though not yet when the attack began.
+    MapScalingSO scalingData;
+    scalingData._mapScalingDataList = {{MapScalingDataKey::EnemyProjectileSpeedScaling, 1.5f}};
+    At(0, [&] {
+        asked = peers[0].runner->tick();
+        archer->GetComponent<SimpleRangedAttack>()->Attack("");
+    });
+    RunToTick(asked + 6);
+    At(0, [&] { loom::GameObject::Create("Scaling")->AddComponent<MapScaling>()->_baseScaling = &scalingData; });
+    RunToTick(asked + 13);
+    const auto scaled = Fired(archer);
+    ASSERT_EQ(scaled.size(), 2u);
+    EXPECT_FLOAT_EQ(scaled[1].FireSpeed, 15.0f) << "the speed multiplier is read when the shot is fired";
+    At(0, [&] { loom::Object::Destroy(MapScaling::Instance()->gameObject()); });
 }
 
 TEST_F(ShootingPeers, TheTurretFiresEveryThirtyTicksAndSwitchedOffKeepsItsPeriod) {

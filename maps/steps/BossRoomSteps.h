@@ -8,18 +8,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "maps/definitions/MapEntryDataSO.h"
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/steps/MapAlgorithm.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Vector3.h"
 
 namespace loom {
 class Transform;
 }
 namespace Quillmoor::Agents {
+class Agent;
 class CharacterAgent;
 }
 
@@ -36,6 +39,9 @@ public:
     virtual ~IBossBattleManager() = default;
     // The networked template of the boss character to spawn.
     virtual std::string bossCharacterAgent() const = 0;
+    // The players now inside the boss room, whom the boss room's enemies
+    // choose among; null while the battle keeps no such list.
+    virtual const std::vector<loom::Handle<Agents::Agent>>* Server_PlayersInBossRoom() const { return nullptr; }
 
     static IBossBattleManager* Instance() { return _instance.get(); }
     static void Set(IBossBattleManager* manager) { _instance = manager; }

@@ -72,14 +72,37 @@ void PathAgent::SearchPath() {
         system_ = system;
         system->Register(this);
     }
-    lastRepath_ = system->simulationTime();
+    if (request_ == 0 && PathStillServes(*system)) return;
+    Repath(*system);
+}
+
+void PathAgent::Repath(PathfindingSystem& system) {
+    lastRepath_ = system.simulationTime();
     // Still waiting: the request keeps its place with the new ends.
-    if (request_ != 0 && system->RenewPath(request_, transform()->position(), destination_)) return;
+    if (request_ != 0 && system.RenewPath(request_, transform()->position(), destination_)) return;
     CancelRequest();
     Handle<PathAgent> self(this);
-    request_ = system->RequestPath(transform()->position(), destination_, [self](const Path& p) {
+    request_ = system.RequestPath(transform()->position(), destination_, [self](const Path& p) {
         if (self) self->OnPathComplete(p);
     });
+}
+
+bool PathAgent::PathStillServes(PathfindingSystem& system) {
+    // Askers that renew every tick would otherwise queue a search each tick
+    // for the path they already walk, and crowd out everyone else.
+    if (!hasPath() || path_.nodes.empty()) return false;
+    NearestNodeConstraint walkable;
+    walkable.walkable = true;
+    GridNode* end = system.GetNearest(destination_, walkable);
+    if (!end || end != path_.nodes.back()) return false;
+    GridNode* start = system.GetNearest(transform()->position(), walkable);
+    if (!start || std::find(path_.nodes.begin(), path_.nodes.end(), start) == path_.nodes.end()) return false;
+    // The end moved within its node: the path now ends there.
+    if (system.GetNearest(destination_) == end) {
+        path_.vectorPath.back() = destination_;
+        path_.end = destination_;
+    }
+    return true;
 }
 
 void PathAgent::OnPathComplete(const Path& path) {

@@ -56,6 +56,8 @@ public:
     // Asks for a path to the destination now. A request still waiting keeps
     // its place in the queue with the new ends; one under way to another end
     // is replaced.
+    // A path in use whose end node is the destination's and that the agent
+    // still stands on is kept: asking again changes nothing.
     void SearchPath();
     bool pathPending() const { return request_ != 0; }
     bool hasPath() const { return !path_.error && !path_.vectorPath.empty(); }
@@ -68,6 +70,9 @@ public:
 private:
     friend class PathfindingSystem;
     PathfindingSystem* System() const;
+    bool PathStillServes(PathfindingSystem& system);
+    // Asks whatever the path in use: the timed re-path, which finds graph changes.
+    void Repath(PathfindingSystem& system);
     void OnPathComplete(const Path& path);
     // Steering of one step; the system then applies avoidance and Move.
     void Steer(float dt);

@@ -186,7 +186,13 @@ bool PathfindingSystem::RenewPath(PathRequestId id, Vector3 start, Vector3 end) 
         if (requests_[i].id != id) continue;
         // Under way to the same end: its path serves; to another end it must
         // be asked again.
-        if (i == 0 && searching_) return requests_[i].end == end;
+        if (i == 0 && searching_) {
+            if (requests_[i].end == end) return true;
+            NearestNodeConstraint walkable;
+            walkable.walkable = true;
+            GridNode* under = GetNearest(requests_[i].end, walkable);
+            return under && under == GetNearest(end, walkable);
+        }
         requests_[i].start = start;
         requests_[i].end = end;
         return true;
@@ -334,7 +340,7 @@ void PathfindingSystem::Tick() {
     for (size_t i = 0; i < agents_.size(); ++i) {
         Handle<PathAgent> a = agents_[i];
         if (!a || !a->canSearch_ || !a->hasDestination() || a->repathRate_ <= 0.0f) continue;
-        if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->SearchPath();
+        if (!a->pathPending() && simTime_ - a->lastRepath_ >= a->repathRate_) a->Repath(*this);
     }
     ServeRequests(false);
     StepAgents(dt);
@@ -348,21 +354,27 @@ void PathfindingSystem::StepAgents(float dt) {
     for (PathAgent* a : agents) a->Steer(dt);
 
     // Every agent avoids from the velocities of the step before, so the result
-    // does not depend on the order of the agents.
+    // does not depend on the order of the agents. Each agent's avoidance and
+    // position are looked up once: the pair loop below is the hot part.
     std::vector<Vector3> desired(agents.size());
+    std::vector<LocalAvoidance*> avoiders(agents.size(), nullptr);
+    std::vector<Vector3> positions(agents.size());
+    for (size_t i = 0; i < agents.size(); ++i) {
+        auto* avoid = agents[i]->GetComponent<LocalAvoidance>();
+        avoiders[i] = avoid && avoid->isActiveAndEnabled() ? avoid : nullptr;
+        positions[i] = agents[i]->transform()->position();
+    }
     for (size_t i = 0; i < agents.size(); ++i) {
         PathAgent* a = agents[i];
         desired[i] = a->desired_;
-        auto* avoid = a->GetComponent<LocalAvoidance>();
-        if (!localAvoidance_ || !avoid || !avoid->isActiveAndEnabled() || !a->canMove_) continue;
-        const Vector3 pa = a->transform()->position();
+        LocalAvoidance* avoid = avoiders[i];
+        if (!localAvoidance_ || !avoid || !a->canMove_) continue;
+        const Vector3 pa = positions[i];
         Vector2 steer;
         for (size_t j = 0; j < agents.size(); ++j) {
             PathAgent* b = agents[j];
-            if (i == j) continue;
-            auto* bAvoid = b->GetComponent<LocalAvoidance>();
-            if (!bAvoid || !bAvoid->isActiveAndEnabled()) continue;
-            const Vector3 pb = b->transform()->position();
+            if (i == j || !avoiders[j]) continue;
+            const Vector3 pb = positions[j];
             Vector2 rel{pb.x - pa.x, pb.y - pa.y};
             const float dist = rel.magnitude();
             if (dist > avoid->neighbourDistance()) continue;

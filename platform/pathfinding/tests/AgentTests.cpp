@@ -50,6 +50,26 @@ TEST_F(Agents, AgentArrivesAndStopsWithinItsLimits) {
     EXPECT_EQ(a->transform()->position(), rest);
 }
 
+TEST_F(Agents, AskingEveryTickForThePathInUseQueuesNothing) {
+    SquareGrid(20, 20);
+    PathAgent* a = MakeAgent({1.5f, 1.5f, 0.0f}, 2.0f);
+    a->SetDestination({15.5f, 1.5f, 0.0f});
+    a->SearchPath();
+    system->Tick();
+    ASSERT_TRUE(a->hasPath());
+    for (int i = 0; i < 10; ++i) {
+        a->SetDestination({15.3f + 0.02f * static_cast<float>(i), 1.6f, 0.0f});
+        a->SearchPath();
+        EXPECT_FALSE(a->pathPending()) << "same end node, still on the path: nothing to ask";
+        system->Tick();
+    }
+    EXPECT_NEAR(a->path().vectorPath.back().x, 15.48f, 1e-4f) << "the path ends where asked";
+    EXPECT_EQ(a->path().vectorPath.back().y, 1.6f);
+    a->SetDestination({15.5f, 9.5f, 0.0f});
+    a->SearchPath();
+    EXPECT_TRUE(a->pathPending()) << "another end node is asked for";
+}
+
 TEST_F(Agents, KinematicBodyIsDrivenThroughThePhysicsStep) {
     SquareGrid(10, 10);
     PathAgent* a = MakeAgent({1.5f, 1.5f, 0.0f});

@@ -111,6 +111,8 @@ public:
     IParticleManager* particleManager = nullptr;
 
     static GameInit* instance() { return _instance; }
+    // The manager the executable handed to the boot object, or null.
+    static IParticleManager* InstalledParticleManager() { return _instance ? _instance->particleManager : nullptr; }
     static std::string BuildKey();
     static bool FORCE_START_TUTORIAL_IN_EDITOR();
     static std::shared_ptr<loom::tracing::Span> GetInitTrace();

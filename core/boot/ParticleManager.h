@@ -1,7 +1,8 @@
 #pragma once
-// What the boot uses of the user-interface particle manager: a pool of effect
-// holders and one effect played from it. The presentation subsystem owns the
-// manager and implements this; the executable hands it to the boot object.
+// What the boot and the screens use of the user-interface particle manager: a
+// pool of effect holders, one effect played from it, and effects placed in a
+// screen's holder. The presentation subsystem owns the manager and implements
+// this; the executable hands it to the boot object.
 
 #include <cstdint>
 
@@ -9,19 +10,22 @@
 
 namespace loom::ui {
 class UIComponent;
+class UIGraph;
 }
 
 namespace Quillmoor {
 
 class IParticleManager {
 public:
-    enum class ParticleID : int32_t { TouchScreenEffect = 5 };
+    enum class ParticleID : int32_t { Logo = 0, TouchScreenEffect = 5, HomeSpaceLoadingLightAura = 6 };
 
     virtual ~IParticleManager() = default;
     virtual void CreateHolderPool() = 0;
     // Plays `particleID` under `parent` at `position` (stage units), scaled by `customScale`.
     virtual void PlayParticleFromPool(ParticleID particleID, loom::ui::UIComponent* parent, loom::Vector3 position,
                                       float customScale) = 0;
+    // Places `particleID` in `holder`, scaled by `customScale` on all three axes.
+    virtual void CreateParticle(ParticleID particleID, loom::ui::UIGraph* holder, float customScale) = 0;
 };
 
 }  // namespace Quillmoor

@@ -45,6 +45,7 @@ public:
     void PlayParticleFromPool(ParticleID id, loom::ui::UIComponent* parent, loom::Vector3 position, float scale) override {
         played.push_back({id, parent, position, scale});
     }
+    void CreateParticle(ParticleID, loom::ui::UIGraph*, float) override {}
     int pools = 0;
     std::vector<Played> played;
 };
@@ -190,6 +191,7 @@ TEST_P(MobileInitTest, OnlyAPhoneKeepsTheScreenAwakeAndPlaysTheTouchEffect) {
     RecordingParticles particles;
     GameInit* boot = Boot();
     boot->particleManager = &particles;
+    EXPECT_EQ(GameInit::InstalledParticleManager(), &particles) << "screens reach the manager through the boot object";
     Frames(2);
     // A touch at screen pixel (600, 200 from the top) of a screen twice the design size.
     const loom::Vector2 touch = root->ScreenToStage({600, 1280 - 200});

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/player/UserRuntimeData.h"
+#include "core/boot/GameInit.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
 #include "core/hub/events/SessionEvents.h"
@@ -47,6 +48,7 @@ LoadingScreenServices Defaults() {
         }
         return LoadingMapInfo{profile->LocalizedMapName(), profile->loadingScreenBackground, profile->fallbackBackground};
     };
+    s.particleManager = [] { return GameInit::InstalledParticleManager(); };
     return s;
 }
 
@@ -75,6 +77,13 @@ LoadingScreenServices& LoadingScreenServices::Current() {
 }
 
 void LoadingScreenServices::Reset() { Current() = Defaults(); }
+
+void PlaceScreenParticle(IParticleManager::ParticleID id, loom::ui::UIGraph* holder, float scale) {
+    auto& find = LoadingScreenServices::Current().particleManager;
+    IParticleManager* manager = find ? find() : nullptr;
+    // Without a manager the screen simply shows no effect.
+    if (manager && holder) manager->CreateParticle(id, holder, scale);
+}
 
 // ---- the bar ----
 
@@ -170,7 +179,11 @@ void DownloadLoadingScreen::Reset() {
 
 UI_HomeSpaceLoadingScreen::UI_HomeSpaceLoadingScreen(loom::ui::UIComponent* component, LoadingViewLogic& screen)
     : DownloadLoadingScreen(LoadingDesign::HomeSpace, component, screen, {}) {
-    if (!component || !screen.hub()) return;
+    if (!component) return;
+    auto* light = component->GetChild<loom::ui::UIComponent>("Loading");
+    PlaceScreenParticle(IParticleManager::ParticleID::HomeSpaceLoadingLightAura,
+                        light ? light->GetChild<loom::ui::UIGraph>("background_light_holder") : nullptr, 1);
+    if (!screen.hub()) return;
     screen.tokens().push_back(screen.hub()->Subscribe<ProgressBarInfoTextUpdatedEvent>(
         [this](ProgressBarInfoTextUpdatedEvent& e) {
             if (m_LoadingProgressText) m_LoadingProgressText->SetText(e.InfoText);

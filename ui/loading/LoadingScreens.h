@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/boot/ParticleManager.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "platform/engine/Routine.h"
@@ -25,6 +26,7 @@ namespace loom::ui {
 class Controller;
 class UIButton;
 class UIComponent;
+class UIGraph;
 class UIObject;
 class UIProgressBar;
 class Transition;
@@ -75,10 +77,16 @@ struct LoadingScreenServices {
     // The map of the session's properties; none when the session or the
     // map's profile is missing.
     std::function<std::optional<LoadingMapInfo>()> mapInfo;
+    // The interface particle manager; by default the one handed to the boot
+    // object, none before it is installed.
+    std::function<IParticleManager*()> particleManager;
 
     static LoadingScreenServices& Current();
     static void Reset();
 };
+
+// Places a particle in a screen's holder; nothing without a manager or holder.
+void PlaceScreenParticle(IParticleManager::ParticleID id, loom::ui::UIGraph* holder, float scale);
 
 // Shared by the default, home-space and companion-creature screens.
 class DownloadLoadingScreen : public ILoadingScreenDesign {

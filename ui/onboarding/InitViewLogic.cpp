@@ -62,7 +62,7 @@ int InitViewLogic::FakeProgressValue(float elapsed) {
 void InitViewLogic::CreateView(const ViewInfo* viewInfo) {
     ViewLogic::CreateView(viewInfo);
     _view = RootAs<Init::UI_InitView>();
-    _loadingBar = UI_LoadingBar(_view ? _view->m_LoadingProgress : nullptr);
+    _loadingBar = InitLoadingBar(_view ? _view->m_LoadingProgress : nullptr);
     _completionStarted = false;
     _loadEventHandled = false;
     if (!_addressablesManager) _addressablesManager = MyAddressables::AddressablesManager::Instance();

@@ -55,7 +55,7 @@ public:
     // The bar's value after `elapsed` seconds of the fake progress.
     static int FakeProgressValue(float elapsed);
 
-    const UI_LoadingBar& loadingBar() const { return _loadingBar; }
+    const InitLoadingBar& loadingBar() const { return _loadingBar; }
     bool completionStarted() const { return _completionStarted; }
 
     // ---- what this screen asks of others; tests and the executable replace them
@@ -73,7 +73,7 @@ private:
     void Finish(const std::shared_ptr<loom::tracing::Span>& step);
 
     std::shared_ptr<Init::UI_InitView> _view;
-    UI_LoadingBar _loadingBar;
+    InitLoadingBar _loadingBar;
     MyAddressables::AddressablesManager* _addressablesManager = nullptr;
     loom::RoutineHandle _fakeProgress;
     std::shared_ptr<loom::tracing::Span> _transaction;

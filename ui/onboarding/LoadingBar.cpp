@@ -4,7 +4,7 @@
 
 namespace Quillmoor {
 
-void UI_LoadingBar::SetValue(int value) {
+void InitLoadingBar::SetValue(int value) {
     value_ = std::clamp(value, 0, 100);
     if (!bar_) return;
     fill_ = bar_->TweenValue(value_, FillDuration).OnComplete([this] {
@@ -15,7 +15,7 @@ void UI_LoadingBar::SetValue(int value) {
     });
 }
 
-void UI_LoadingBar::CompleteLoading(std::function<void()> callback) {
+void InitLoadingBar::CompleteLoading(std::function<void()> callback) {
     if (filling()) {
         pending_ = std::move(callback);
         return;

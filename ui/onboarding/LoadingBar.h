@@ -1,7 +1,8 @@
 #pragma once
-// The loading bar of the loading screens over a progress-bar widget: a value
-// of 0 to 100 (clamped), shown by a short fill animation, and a completion
-// callback that waits for the running animation.
+// The first screen's loading bar over a progress-bar widget: a value of 0 to
+// 100 (clamped), shown by a short fill animation, and a completion callback
+// that waits for the running animation. (The loading view's designs slide a
+// fill bar instead: `UI_LoadingBar` of ui/loading.)
 
 #include <functional>
 
@@ -10,12 +11,12 @@
 
 namespace Quillmoor {
 
-class UI_LoadingBar {
+class InitLoadingBar {
 public:
     static constexpr float FillDuration = 0.167f;
 
-    UI_LoadingBar() = default;
-    explicit UI_LoadingBar(loom::ui::UIProgressBar* bar) : bar_(bar) {}
+    InitLoadingBar() = default;
+    explicit InitLoadingBar(loom::ui::UIProgressBar* bar) : bar_(bar) {}
 
     int value() const { return value_; }
     void SetValue(int value);

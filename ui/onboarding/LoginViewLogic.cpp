@@ -21,6 +21,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/ui/TextLayout.h"
+#include "ui/loading/SplashUI.h"
 
 namespace Quillmoor {
 
@@ -151,11 +152,13 @@ void LoginViewLogic::CreateView(const ViewInfo* viewInfo) {
 void LoginViewLogic::Init() {
     if (_view && _view->m_VersionCode) _view->m_VersionCode->SetText(loom::Application::version());
     bool isLogout = viewInfo && viewInfo->count(ViewInfoKey::IsLogout);
+    auto* splash = _view ? _view->m_SplashUI : nullptr;
     if (isLogout) {
         LoginManager::SignOutGoogle();
-        AudioService::PostEvent("Play_LaunchMission");
+        SplashUI::ShowStartScreen_Logout(splash);
+    } else {
+        SplashUI::ShowStartScreen(splash);
     }
-    if (_view && _view->m_SplashUI && _view->m_SplashUI->m_Show) _view->m_SplashUI->m_Show->Play();
     if (_view && _view->m_page) _view->m_page->SetSelectedPage("LoginOption");
     if (auto failed = Info<std::exception_ptr>(ViewInfoKey::LoginLastAcFailed); failed && *failed) {
         APIs::APIManager::CommonCatchExceptionAndShowPopup(*failed);

@@ -1,7 +1,8 @@
 // The game's loading-screen designs inside the loading view: a row per room
 // player with its tweened bar and its finished and left states, the map's
 // name and background, the download bar of the default and companion
-// screens, the home-space percentage tween and the release on closing.
+// screens, the home-space percentage tween, the screens' particle effects,
+// the start screen and the release on closing.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,20 @@
 #include <sstream>
 
 #include "backend/player/UserRuntimeData.h"
+#include "core/boot/ParticleManager.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/tests/ScreenTestFixture.h"
 #include "core/util/CSVReader.h"
+#include "core/ui/FairySpriteAnimationManager.h"
 #include "core/ui/LoadingViewLogic.h"
+#include "generated/ui/Login.h"
+#include "generated/ui/UIBindings.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
 #include "generated/ui/Loading.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -26,6 +34,7 @@
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
 #include "ui/loading/LoadingScreens.h"
+#include "ui/loading/SplashUI.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -35,6 +44,22 @@ using Content = MyAddressables::AddressablesManager;
 namespace {
 
 PlayerRef Ref(int index) { return PlayerRef::FromIndex(index); }
+
+// Records where the screens place their effects.
+class RecordingParticles : public IParticleManager {
+public:
+    struct Placed {
+        ParticleID id;
+        loom::ui::UIGraph* holder;
+        float scale;
+    };
+    void CreateHolderPool() override {}
+    void PlayParticleFromPool(ParticleID, loom::ui::UIComponent*, loom::Vector3, float) override {}
+    void CreateParticle(ParticleID id, loom::ui::UIGraph* holder, float scale) override {
+        placed.push_back({id, holder, scale});
+    }
+    std::vector<Placed> placed;
+};
 
 class LoadingDesigns : public ScreenTest {
 protected:
@@ -291,3 +316,88 @@ TEST(ShippedTips, ThePhoneTipsAreThreeAndSayEveryLanguage) {
 }
 
 }  // namespace
+
+TEST_F(LoadingDesigns, TheHomeSpaceScreenPlacesItsLightAuraWhenAParticleManagerIsInstalled) {
+    // Without a manager (none handed to the boot object) the screen opens the
+    // same, with no extra warning.
+    size_t warnings[2] = {};
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "none");
+        RecordingParticles particles;
+        if (installed) LoadingScreenServices::Current().particleManager = [&] { return &particles; };
+        loom::ScopedLogCapture log;
+        auto* screen = Open("HomeSpace");
+        ASSERT_NE(screen, nullptr);
+        warnings[installed ? 0 : 1] = log->Count(loom::LogLevel::Warning) + log->Count(loom::LogLevel::Error);
+        if (installed) {
+            auto* light = screen->GetChild<loom::ui::UIComponent>("Loading");
+            ASSERT_EQ(particles.placed.size(), 1u);
+            EXPECT_EQ(particles.placed[0].id, IParticleManager::ParticleID::HomeSpaceLoadingLightAura);
+            EXPECT_EQ(static_cast<int>(particles.placed[0].id), 6);
+            EXPECT_EQ(particles.placed[0].holder, light->GetChild<loom::ui::UIGraph>("background_light_holder"));
+            EXPECT_EQ(particles.placed[0].scale, 1.0f);
+        }
+        hub->Publish<LoadGameCompleteEvent>();
+        Frames(3, 0.1);
+        EXPECT_LE(particles.placed.size(), 1u) << "placed once, on opening";
+    }
+    EXPECT_EQ(warnings[0], warnings[1]);
+}
+
+TEST_F(LoadingDesigns, TheStartScreenShowsTheLogoAndBothPanelsAndOnlyTheLogoutRoadPlaysTheLaunchSound) {
+    loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
+    ASSERT_TRUE(loom::ui::UIPackage::AddPackage("ui/Login/Login"));
+    BindAllUIPackages();
+    auto& templates = loom::TemplateRegistry::Instance();
+    for (const char* name : {"LeftPanel", "RightPanel"}) templates.Register(name, [](loom::GameObject&) {});
+    auto* animations = loom::GameObject::Create("Animations");
+    animations->SetActive(false);
+    animations->AddComponent<FairySpriteAnimationManager>()->_spriteAnimList = {"LeftPanel", "RightPanel"};
+    animations->SetActive(true);
+
+    struct Case {
+        const char* road;
+        bool logout;
+        bool manager;
+    };
+    for (const Case& c : {Case{"start", false, true}, Case{"logout", true, true}, Case{"no manager", false, false}}) {
+        SCOPED_TRACE(c.road);
+        RecordingParticles particles;
+        LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* {
+            return c.manager ? &particles : nullptr;
+        };
+        auto splash = Login::UI_SplashUI::CreateInstance();
+        ASSERT_TRUE(splash);
+        ASSERT_TRUE(splash->m_ParticleHolder && splash->m_LeftHolder && splash->m_RightHolder && splash->m_Show);
+        splash->SetVisible(false);
+        const int launches = loom::audio::AudioEngine::PostCount("Play_LaunchMission");
+        loom::ScopedLogCapture log;
+        if (c.logout) {
+            SplashUI::ShowStartScreen_Logout(splash.get());
+        } else {
+            SplashUI::ShowStartScreen(splash.get());
+        }
+        EXPECT_TRUE(splash->visible());
+        EXPECT_TRUE(splash->m_Show->playing());
+        EXPECT_EQ(log->Count(loom::LogLevel::Warning) + log->Count(loom::LogLevel::Error), 0u);
+        if (c.manager) {
+            ASSERT_EQ(particles.placed.size(), 1u);
+            EXPECT_EQ(static_cast<int>(particles.placed[0].id), 0);
+            EXPECT_EQ(particles.placed[0].holder, splash->m_ParticleHolder);
+            EXPECT_EQ(particles.placed[0].scale, 1.0f);
+        }
+        for (auto* holder : {splash->m_LeftHolder, splash->m_RightHolder}) {
+            auto* panel = holder->nativeObject();
+            ASSERT_NE(panel, nullptr);
+            const loom::Vector3 scale = panel->transform()->localScale();
+            EXPECT_EQ(scale.x, 100.0f);
+            EXPECT_EQ(scale.y, 100.0f);
+            EXPECT_EQ(scale.z, 100.0f);
+        }
+        EXPECT_NE(splash->m_LeftHolder->nativeObject(), splash->m_RightHolder->nativeObject());
+        EXPECT_EQ(loom::audio::AudioEngine::PostCount("Play_LaunchMission") - launches, c.logout ? 1 : 0);
+    }
+    SplashUI::ShowSplash(nullptr);  // a login view without its start screen
+    for (const char* name : {"LeftPanel", "RightPanel"}) templates.Remove(name);
+    loom::Object::Destroy(animations);
+}

@@ -14,6 +14,7 @@
 #include "onboarding/startup/LoginManager.h"
 #include "onboarding/startup/LoginUtilities.h"
 #include "onboarding/tests/OnboardingTestSupport.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/crypto/Keccak256.h"
 #include "platform/securestore/SecureStore.h"
 #include "ui/onboarding/InitViewLogic.h"
@@ -195,6 +196,20 @@ TEST_F(LoginScreenTest, ADoubleTapSendsOneLoginWithTheAccountTrimmedAndThePasswo
     EXPECT_EQ(body.value("username", ""), "player-1");
     EXPECT_EQ(body.value("password", ""), loom::crypto::Keccak256Hex(" pass word "));
     EXPECT_TRUE(RequestsTo("POST", "/profile/guest").empty());
+}
+
+TEST_F(LoginScreenTest, TheStartScreenShowsOnOpeningAndAfterALogoutWithTheLaunchSound) {
+    auto* splash = driver.Get<Login::UI_SplashUI>("LoginView/SplashUI");
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(driver.IsShown("LoginView/SplashUI"));
+    EXPECT_TRUE(splash->m_Show->playing());
+    EXPECT_EQ(loom::audio::AudioEngine::PostCount("Play_LaunchMission"), 0);
+
+    ViewHelper::ChangeView(EViewLogicID::Login, ViewInfo{{"IsLogout", true}});
+    Pump([] { return false; }, 2);
+    ASSERT_TRUE(IsOpen(EViewLogicID::Login));
+    EXPECT_EQ(loom::audio::AudioEngine::PostCount("Play_LaunchMission"), 1);
+    EXPECT_TRUE(driver.IsShown("LoginView/SplashUI"));
 }
 
 TEST_F(LoginScreenTest, AnEmptyAccountShowsTheInlineErrorAndLeavesTheButtonsUsable) {

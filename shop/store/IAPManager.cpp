@@ -11,7 +11,6 @@
 #include "core/ui/GenericPopUpHelper.h"
 #include "platform/content/Resources.h"
 #include "platform/engine/Format.h"
-#include "shop/store/LocalTestStore.h"
 
 namespace Quillmoor {
 
@@ -32,14 +31,6 @@ void ShowPopup(const std::string& titleKey, std::string content) {
 }
 
 }  // namespace
-
-std::unique_ptr<loom::store::Store> IAPManager::MakePlatformStore([[maybe_unused]] const std::string& catalogText) {
-#if QUILLMOOR_DEVELOPMENT_TOOLS
-    return std::make_unique<Store::LocalTestStore>(Store::LocalTestStore::PricesOf(catalogText));
-#else
-    return nullptr;
-#endif
-}
 
 IAPManager* IAPManager::Create(std::shared_ptr<loom::store::Store> store) {
     if (!_instance) _instance.reset(new IAPManager(std::move(store)));

@@ -12,6 +12,7 @@
 #include "platform/content/Resources.h"
 #include "shop/store/IAPManager.h"
 #include "shop/store/LocalTestStore.h"
+#include "shop/tests/StoreTestBackend.h"
 
 using namespace Quillmoor;
 using Quillmoor::Store::LocalTestStore;
@@ -31,28 +32,7 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
         APIs::PopupText::lookup = [](const std::string&, const std::string& key) {
             return key == "PurchaseErrorContent" ? std::string("{0} / {1}") : key;
         };
-        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
-            if (req.path != "/iap/purchase") return false;
-            std::lock_guard lock(creditMutex);
-            const Json body = Json::parse(req.body, nullptr, false);
-            const Json receipt = Json::parse(body.value("receipt", ""), nullptr, false);
-            const std::string transaction = body.value("transaction_id", "");
-            if (body.value("product_id", "") == slowProduct) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (refuse || !receipt.is_object() || body.value("store", "") != LocalTestStore::StoreName ||
-                receipt.value("TransactionID", "") != transaction || transaction.empty()) {
-                res.status = 400;
-                res.set_content(R"({"statusCode":400,"message":"receipt refused"})", "application/json");
-                return true;
-            }
-            if (emptyAnswer) {
-                res.set_content("", "application/json");
-                return true;
-            }
-            const bool isNew = credited.insert(transaction).second;
-            if (isNew) balance += 60;
-            res.set_content(Json{{"is_new", isNew}, {"balance", balance}}.dump(), "application/json");
-            return true;
-        };
+        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) { return credits.Serve(req, res); };
         auto& h = hub->GetMessageHub();
         tokens.push_back(h.Subscribe<PurchaseSuccessful>([this](PurchaseSuccessful& e) { successful.push_back(e); }));
         tokens.push_back(h.Subscribe<IAPPurchaseSuccess>([this] { ++ended; }));
@@ -96,11 +76,7 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
 
     std::shared_ptr<LocalTestStore> store;
     TokenList tokens;
-    std::mutex creditMutex;
-    std::set<std::string> credited;
-    int balance = 100;
-    bool refuse = false, emptyAnswer = false;
-    std::string slowProduct;
+    Quillmoor::testing::StoreTestBackend credits;
     std::vector<PurchaseSuccessful> successful;
     std::vector<std::string> failed, popups;
     int ended = 0, closed = 0, currency = 0;
@@ -149,10 +125,7 @@ TEST_F(StorePurchase, APaidPurchaseIsCreditedOnceRefreshedAnnouncedAndOnlyThenCo
 TEST_F(StorePurchase, ACreditedButUnconfirmedPurchaseReturnsAtTheNextStartAsNotNew) {
     Manager().PurchaseItem(kGamma1);
     IAPManager::Destroy();  // the client stops before the credit answer arrives
-    ASSERT_TRUE(Pump([&] {
-        std::lock_guard lock(creditMutex);
-        return credited.size() == 1;
-    }));
+    ASSERT_TRUE(Pump([&] { return credits.CreditedCount() == 1; }));
     ASSERT_EQ(store->Pending().size(), 1u);
 
     StartManager();
@@ -167,8 +140,8 @@ TEST_F(StorePurchase, ACreditedButUnconfirmedPurchaseReturnsAtTheNextStartAsNotN
 
 TEST_F(StorePurchase, ARefusedOrEmptyCreditShowsTheErrorAndLeavesThePurchasePending) {
     for (bool empty : {false, true}) {
-        refuse = !empty;
-        emptyAnswer = empty;
+        credits.refuse = !empty;
+        credits.emptyAnswer = empty;
         const int before = ended;
         popups.clear();
         Manager().PurchaseItem(kGamma1);
@@ -183,7 +156,7 @@ TEST_F(StorePurchase, ARefusedOrEmptyCreditShowsTheErrorAndLeavesThePurchasePend
     EXPECT_TRUE(successful.empty());
 
     // Offered again at the next start, once the backend accepts them.
-    refuse = emptyAnswer = false;
+    credits.refuse = credits.emptyAnswer = false;
     StartManager();
     ASSERT_TRUE(EndedAt(4));
     EXPECT_EQ(store->Confirmed().size(), 2u);
@@ -220,7 +193,7 @@ TEST_F(StorePurchase, ADeferredAndANewPurchaseKeepThePurchaseInProgressUntilBoth
     Manager().PurchaseItem(kGamma2);
     EXPECT_TRUE(Manager().IsPurchaseInProgress()) << "waiting for the payment";
     StartManager();  // a later run: the deferred purchase is still unpaid
-    slowProduct = kGamma2;
+    credits.slowProduct = kGamma2;
     Manager().PurchaseItem(kGamma1);
     store->PayDeferred();
     ASSERT_TRUE(EndedAt(1));

@@ -54,6 +54,7 @@
 #include "ui/hud/PopupScreens.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
+#include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
@@ -474,6 +475,7 @@ void InstallBootLinks() {
     RegisterMailBoxScreen();
     RegisterNewsScreens();
     RegisterSettingsScreens();
+    RegisterLoadingScreenDesigns();
     RegisterEnquiryScreen();
     // The settings' account page signs in through the onboarding's manager;
     // its failures arrive as the manager's own event.

@@ -793,6 +793,7 @@ void PlayerAgent::Render() {
         frame.aim = _localAimDirectionInput ? _localAimDirectionInput->Local_GetUnnormalizedAimDirection(controls)
                                             : controls.JoystickAimDirection;
         playerAgentInput.SampleFrame(controls, frame);
+        if (_weaponController) _weaponController->Local_UpdateTelegraph_OnUpdateAutoAim(frame.aim);
     }
     if (!playerAgentInput.Local_CanInput()) return;
     Local_RefreshFruitInventory(false);

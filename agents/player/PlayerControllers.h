@@ -10,6 +10,7 @@
 #include "agents/records/NetworkGear.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/projectiles/StatGetters.h"
+#include "platform/engine/Vector2.h"
 
 namespace Quillmoor::Agents {
 
@@ -39,6 +40,9 @@ public:
     // released gives it back to the active weapon.
     virtual void Network_OnCollectPressed() {}
     virtual void Network_OnCollectReleased() {}
+    // Once per rendered frame on the input authority, with the frame's
+    // unnormalised aim: an auto-aimed marker follows it.
+    virtual void Local_UpdateTelegraph_OnUpdateAutoAim(loom::Vector2 aimDirection) { (void)aimDirection; }
 };
 
 class IAgentSkillController : public IPlayerAgentController {

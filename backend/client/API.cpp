@@ -92,11 +92,12 @@ const char* ToString(OAuthAction action) {
     return "login";
 }
 
+// The backend's own names of the two sign-in providers (its routes use them).
 const char* ToString(OAuthProvider provider) {
     switch (provider) {
-        case OAuthProvider::google:
+        case OAuthProvider::external:
             return "google";
-        case OAuthProvider::apple:
+        case OAuthProvider::secondExternal:
             return "apple";
     }
     return "google";

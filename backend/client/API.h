@@ -47,7 +47,7 @@ namespace Quillmoor::APIs {
 
 enum class EIgnoreBackendSource : int32_t { GameInit = 0, Onboarding = 1 };
 enum class OAuthAction : int32_t { login = 0, signup = 1, link = 2 };
-enum class OAuthProvider : int32_t { google = 0, apple = 1 };
+enum class OAuthProvider : int32_t { external = 0, secondExternal = 1 };
 
 const char* ToString(OAuthAction action);
 const char* ToString(OAuthProvider provider);

@@ -94,10 +94,10 @@ TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
         {"FetchAuth", [] { return Discard(API::FetchAuth("mirel", "hunter2")); }, "POST", "/profile/auth_pw",
          R"({"username":"mirel","password":")" + loom::crypto::Keccak256Hex("hunter2") + R"("})"},
         {"FetchOAuth",
-         [] { return Discard(API::FetchOAuth(OAuthAction::login, OAuthProvider::apple, "id-tok")); }, "POST",
+         [] { return Discard(API::FetchOAuth(OAuthAction::login, OAuthProvider::secondExternal, "id-tok")); }, "POST",
          "/profile/login/oauth_token?game_auth=1", R"({"type":"apple","idToken":"id-tok"})"},
         {"FetchOAuth link",
-         [] { return Discard(API::FetchOAuth(OAuthAction::link, OAuthProvider::google, "g")); }, "POST",
+         [] { return Discard(API::FetchOAuth(OAuthAction::link, OAuthProvider::external, "g")); }, "POST",
          "/profile/link/oauth_token?game_auth=1", R"({"type":"google","idToken":"g"})"},
         {"FetchNewGuest", [] { return Discard(API::FetchNewGuest()); }, "POST", "/profile/guest",
          R"({"new_guest":"true"})", true},
@@ -258,10 +258,10 @@ TEST_F(Endpoints, LoginGuardRefusesWithoutACredentialAndSendsNothing) {
     EXPECT_EQ(server.RequestCount(), 0u);
 
     // Linking needs a credential; an empty one doesn't serve either.
-    EXPECT_EQ(FailureOf(API::FetchOAuth(OAuthAction::link, OAuthProvider::google, "t")),
+    EXPECT_EQ(FailureOf(API::FetchOAuth(OAuthAction::link, OAuthProvider::external, "t")),
               "Cannot link without being logged in.");
     API::AccessToken = "";
-    EXPECT_EQ(FailureOf(API::FetchOAuth(OAuthAction::link, OAuthProvider::google, "t")),
+    EXPECT_EQ(FailureOf(API::FetchOAuth(OAuthAction::link, OAuthProvider::external, "t")),
               "Cannot link without being logged in.");
     API::AccessToken.reset();
     Await(API::FetchHealthCheck());
@@ -271,7 +271,7 @@ TEST_F(Endpoints, LoginGuardRefusesWithoutACredentialAndSendsNothing) {
     Await(API::FetchGameConfig());
     Await(API::FetchNewsList());
     Await(API::FetchNewGuest());
-    Await(API::FetchOAuth(OAuthAction::signup, OAuthProvider::google, "t"));
+    Await(API::FetchOAuth(OAuthAction::signup, OAuthProvider::external, "t"));
     API::AccessToken.reset();
     Await(API::FetchAuth("a", "b"));
     API::AccessToken.reset();
@@ -397,7 +397,7 @@ TEST_F(Endpoints, SignInSendsOnlyTheDigestKeepsTheTokenAndLogsNoSecret) {
                         "application/json");
     });
     EXPECT_THROW(Await(API::FetchAuth("mirel", "hunter2")), APIException);
-    EXPECT_THROW(Await(API::FetchOAuth(OAuthAction::login, OAuthProvider::google, "id-token-secret")),
+    EXPECT_THROW(Await(API::FetchOAuth(OAuthAction::login, OAuthProvider::external, "id-token-secret")),
                  APIException);
     EXPECT_EQ(API::AccessToken, "jwt-from-backend");
     EXPECT_EQ(loom::securestore::SecureStore::Default().Get("AccessToken"), "jwt-from-backend");

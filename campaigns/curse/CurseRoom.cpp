@@ -7,6 +7,7 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
+#include "campaigns/zones/PlayerTriggerAreas.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/buffs/Effects.h"
 #include "core/data/Definitions.h"
@@ -18,6 +19,7 @@
 #include "core/services/Logger.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/SceneManager.h"
@@ -43,6 +45,9 @@ int32_t CurseRoomManager::WaveAmount(int32_t cycle, int32_t amount) {
 bool CurseRoomManager::IsServer() const { return IsSpawned() && HasStateAuthority(); }
 
 void CurseRoomManager::Spawned() {
+    if (_buffs.empty())
+        for (const loom::AssetRef<BuffData>& ref : _buffReferences)
+            if (const BuffData* buff = ref.Get()) _buffs.push_back(buff);
     Logger::Log("Generate enemy");
     _currentWaveIndex = 0;
     _isGenerating = true;
@@ -339,6 +344,18 @@ void CurseRoomPlayerState::RecordChoice(PlayerRef player) {
 
 void CurseRoomPlayerState::OnExitBuffsSelection() {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(HideBuffOptionsEvent{});
+}
+
+void RegisterCurseRoomTypes() {
+    static const bool registered = [] {
+        auto& components = loom::ComponentRegistry::Instance();
+        components.Register<CurseRoomManager>();
+        components.Register<CurseRoomPlayerState>();
+        components.Register<AutoCollectByPlayer>();
+        components.Register<AutoCollectItem>();
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace Quillmoor::Campaigns

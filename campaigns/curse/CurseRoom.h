@@ -15,7 +15,9 @@
 
 #include "core/hub/EventType.h"
 #include "core/hub/SubscriptionToken.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -37,9 +39,13 @@ class CurseRoomPlayerState;
 struct CurseRoomEnemy {
     std::string CharacterAgent;  // the enemy's template
     int32_t Amount = 1;
+    static void Reflect(loom::Fields<CurseRoomEnemy>& f) {
+        f.Add("CharacterAgent", &CurseRoomEnemy::CharacterAgent).Add("Amount", &CurseRoomEnemy::Amount);
+    }
 };
 struct CurseRoomEnemyWave {
     std::vector<CurseRoomEnemy> EnemyWaves;
+    static void Reflect(loom::Fields<CurseRoomEnemyWave>& f) { f.Add("EnemyWaves", &CurseRoomEnemyWave::EnemyWaves); }
 };
 
 struct UpdateCurseRoomExpUIEvent {
@@ -66,6 +72,18 @@ public:
     std::string _curseRoomPlayerState;  // template key
     std::string _expShard;              // template key
     std::vector<const BuffData*> _buffs;
+    // The buffs as the scene's document names them; resolved into `_buffs`
+    // when spawned, unless `_buffs` was filled in code.
+    std::vector<loom::AssetRef<BuffData>> _buffReferences;
+
+    static void Reflect(loom::Fields<CurseRoomManager>& f) {
+        f.Add("_curseRoomEnemyWaves", &CurseRoomManager::_curseRoomEnemyWaves)
+            .Add("_nextWaveTime", &CurseRoomManager::_nextWaveTime)
+            .Add("_startWaveTime", &CurseRoomManager::_startWaveTime)
+            .Add("_curseRoomPlayerState", &CurseRoomManager::_curseRoomPlayerState)
+            .Add("_expShard", &CurseRoomManager::_expShard)
+            .Add("_buffs", &CurseRoomManager::_buffReferences);
+    }
 
     const std::vector<const BuffData*>& Buffs() const { return _buffs; }
     int32_t GetNextLevelExp() const { return _teamLevel.Get() * 100; }
@@ -173,5 +191,9 @@ private:
     std::vector<const BuffData*> _currentBuffOptions;
     bool _server_selectionOpen = false;
 };
+
+// The curse room's and the pick-ups' components, once per process, so that
+// content templates can build them.
+void RegisterCurseRoomTypes();
 
 }  // namespace Quillmoor::Campaigns

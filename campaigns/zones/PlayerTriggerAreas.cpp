@@ -1,5 +1,7 @@
 #include "campaigns/zones/PlayerTriggerAreas.h"
 
+#include <climits>
+
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
 #include "platform/audio/AudioEngine.h"
@@ -141,19 +143,14 @@ void PlayerAwarenessCollider::OnTriggerExit2D(loom::physics::Collider2D* other) 
 
 // ---- auto-collect
 
-void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) {
+void AutoCollectFlight::Start(loom::Transform* self, loom::Transform* target) {
     _target = loom::Handle<loom::Transform>(target);
     _flying = target != nullptr;
     _startTime = loom::Time::time();
-    _origin = transform()->position();
+    _origin = self->position();
 }
 
-void AutoCollectByPlayer::AutoCollected() {
-    for (const auto& command : _eventCommands)
-        if (command) command->Execute(runner());
-}
-
-void AutoCollectByPlayer::Update() {
+void AutoCollectFlight::Step(loom::Component& self, float timeNeeded, const std::function<void()>& collect) {
     if (!_flying) return;
     loom::Transform* target = _target.Get();
     if (!target) {
@@ -162,15 +159,26 @@ void AutoCollectByPlayer::Update() {
         return;
     }
     const float elapsed = loom::Time::time() - _startTime;
-    float t = _timeNeeded > 0.0f ? elapsed / _timeNeeded : 1.0f;
+    float t = timeNeeded > 0.0f ? elapsed / timeNeeded : 1.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    transform()->SetPosition(_origin + (target->position() - _origin) * t);
-    if (elapsed > _timeNeeded) {
+    self.transform()->SetPosition(_origin + (target->position() - _origin) * t);
+    if (elapsed > timeNeeded) {
         _flying = false;
-        AutoCollected();
-        loom::audio::AudioEngine::PostEvent("Play_CollectSuccess", gameObject());
-        loom::Object::Destroy(gameObject());
+        collect();
+        loom::audio::AudioEngine::PostEvent("Play_CollectSuccess", self.gameObject());
+        loom::Object::Destroy(self.gameObject());
     }
+}
+
+void AutoCollectByPlayer::StartAutoCollect(loom::Transform* target) { _flight.Start(transform(), target); }
+
+void AutoCollectByPlayer::AutoCollected() {
+    for (const auto& command : _eventCommands)
+        if (command) command->Execute(runner());
+}
+
+void AutoCollectByPlayer::Update() {
+    _flight.Step(*this, _timeNeeded, [this] { AutoCollected(); });
 }
 
 void AutoCollectItem::OnTriggerEnter2D(loom::physics::Collider2D* other) {
@@ -180,3 +188,38 @@ void AutoCollectItem::OnTriggerEnter2D(loom::physics::Collider2D* other) {
 }
 
 }  // namespace Quillmoor::Campaigns
+
+bool loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>>::Read(const loom::Json& j,
+                                                                        std::shared_ptr<Quillmoor::EventCommand>& out,
+                                                                        loom::FieldReadContext& ctx) {
+    if (loom::detail::IsNull(j)) {
+        out.reset();
+        return true;
+    }
+    std::string type;
+    long long exp = 0;
+    bool ok = true;
+    ok = loom::detail::ForEachMember(
+             j,
+             [&](const std::string& name, const loom::Json& value) {
+                 if (name == "type")
+                     ok = loom::detail::ReadString(value, type, ctx) && ok;
+                 else if (name == "_exp")
+                     ok = loom::detail::ReadInteger(value, exp, INT32_MIN, INT32_MAX, ctx) && ok;
+                 else {
+                     ctx.Error("event command: unknown field '" + name + "'");
+                     ok = false;
+                 }
+             },
+             ctx) &&
+         ok;
+    if (!ok) return false;
+    if (type != "CollectedExpShardEventCommand") {
+        ctx.Error("event command: unknown type '" + type + "'");
+        return false;
+    }
+    auto command = std::make_shared<Quillmoor::CollectedExpShardEventCommand>();
+    command->_exp = static_cast<int32_t>(exp);
+    out = std::move(command);
+    return true;
+}

@@ -4,6 +4,7 @@
 // the players inside it on the state authority; and the pick-up magnet that
 // flies a collectable to a target and collects it on every peer.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/hub/EventCommand.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
@@ -24,6 +26,14 @@ namespace loom::physics {
 class Collider2D;
 class PolygonCollider2D;
 }  // namespace loom::physics
+
+// An event command in a document: {"type": "CollectedExpShardEventCommand",
+// "_exp": 10}; another type is refused with an error.
+template <>
+struct loom::FieldTraits<std::shared_ptr<Quillmoor::EventCommand>> : loom::ValueCopy<std::shared_ptr<Quillmoor::EventCommand>> {
+    static const char* Name() { return "event command"; }
+    static bool Read(const loom::Json& j, std::shared_ptr<Quillmoor::EventCommand>& out, loom::FieldReadContext& ctx);
+};
 
 namespace Quillmoor::Campaigns {
 
@@ -87,24 +97,41 @@ private:
 // A collectable that a magnet flies to its target over `_timeNeeded` seconds
 // of scaled time; arrived, its commands run, the collect sound plays and it
 // is removed, on every peer by itself.
-class AutoCollectByPlayer final : public loom::net::NetworkBehaviour {
+// A collectable's flight to a target on scaled time (held while the game is
+// paused); on arrival it collects, posts "Play_CollectSuccess" on the
+// collectable and removes it.
+class AutoCollectFlight {
 public:
-    LOOM_COMPONENT(AutoCollectByPlayer)
-    std::vector<std::shared_ptr<EventCommand>> _eventCommands;
-    float _timeNeeded = 0.5f;
-
-    void StartAutoCollect(loom::Transform* target);
-    void AutoCollected();
+    void Start(loom::Transform* self, loom::Transform* target);
+    // One frame of the flight; `collect` runs once, on arrival.
+    void Step(loom::Component& self, float timeNeeded, const std::function<void()>& collect);
     bool IsFlying() const { return _flying; }
-
-protected:
-    void Update() override;
 
 private:
     loom::Handle<loom::Transform> _target;
     bool _flying = false;
     float _startTime = 0.0f;
     loom::Vector3 _origin;
+};
+
+class AutoCollectByPlayer final : public loom::net::NetworkBehaviour {
+public:
+    LOOM_COMPONENT(AutoCollectByPlayer)
+    std::vector<std::shared_ptr<EventCommand>> _eventCommands;
+    float _timeNeeded = 0.5f;
+    static void Reflect(loom::Fields<AutoCollectByPlayer>& f) {
+        f.Add("_eventCommands", &AutoCollectByPlayer::_eventCommands).Add("_timeNeeded", &AutoCollectByPlayer::_timeNeeded);
+    }
+
+    void StartAutoCollect(loom::Transform* target);
+    void AutoCollected();
+    bool IsFlying() const { return _flight.IsFlying(); }
+
+protected:
+    void Update() override;
+
+private:
+    AutoCollectFlight _flight;
 };
 
 // The magnet: whatever collectable touches it flies to `_autoCollectToTarget`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/buffs/Effects.h"
+#include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/localization/LocalizationData.h"
 #include "platform/content/ContentSystem.h"
@@ -29,6 +30,7 @@ TEST(ShippedBuffs, TheBuffsLoadWithTheirEffectsAndTheirDescriptionsFillIn) {
         {"Data/Buffs/Shield.json", 3, false, 4, 1},      {"Data/Buffs/Regeneration.json", 4, false, 4, 1},
         {"Data/Buffs/Rooted.json", 5, true, 4, 1},       {"Data/Buffs/Stun.json", 6, false, 4, 3},
         {"Data/Buffs/Burn.json", 7, false, 4, 1},        {"Data/Buffs/Heal.json", 8, false, 4, 1},
+        {"Data/Buffs/Mummify.json", 9, false, 4, 1},     {"Data/Buffs/Dazed.json", 10, false, 4, 1},
     };
     // A buff names its effects by key; they load with the common bundle.
     const auto load = [&](const std::string& key) {
@@ -52,6 +54,14 @@ TEST(ShippedBuffs, TheBuffsLoadWithTheirEffectsAndTheirDescriptionsFillIn) {
     auto rooted = content.LoadAssetAsync<BuffData>("Data/Buffs/Rooted.json");
     auto burn = content.LoadAssetAsync<BuffData>("Data/Buffs/Burn.json");
     for (int i = 0; i < 1000 && !(rooted.IsDone() && burn.IsDone()); ++i) engine.RunFrame();
+    // The mummify effect names the buff it counts; the daze is a whole-kit stun.
+    auto mummify = content.LoadAssetAsync<BuffData>("Data/Buffs/Mummify.json");
+    auto dazed = content.LoadAssetAsync<BuffData>("Data/Buffs/Dazed.json");
+    for (int i = 0; i < 1000 && !(mummify.IsDone() && dazed.IsDone()); ++i) engine.RunFrame();
+    const auto* mummified = dynamic_cast<const MummyEffectSO*>(mummify.Result()->Effects()[0]);
+    ASSERT_NE(mummified, nullptr);
+    EXPECT_EQ(mummified->_mummifyBuff.key(), "Data/Buffs/Mummify.json");
+    EXPECT_NE(dynamic_cast<const StunnedEffectSO*>(dazed.Result()->Effects()[0]), nullptr);
     const auto* immobile = dynamic_cast<const ChangeCharacterStateEffectSO*>(rooted.Result()->Effects()[0]);
     ASSERT_NE(immobile, nullptr);
     EXPECT_EQ(immobile->_targetBooleanCharacterState, Agents::EBooleanCharacterState::Immobile);

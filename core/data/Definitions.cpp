@@ -292,6 +292,8 @@ void RegisterDataAssetTypes() {
         // is read, so the layers below weapons still load the shipped
         // definitions.
         RegisterIdentityReader<GearSkillSO>("GearSkillSO");
+        // Skills that keep a networked helper read the same identity here.
+        RegisterIdentityReader<GearSkillSO>("SimpleHelperGearSkillSO");
         RegisterIdentityReader<BaseWeaponSO>("BaseWeaponSO");
         types.RegisterDataAsset<BuffData>("BuffData");
         types.RegisterDataAsset<NPCProfile>("NPCProfile");

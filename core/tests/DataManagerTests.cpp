@@ -10,6 +10,7 @@
 #include "core/data/DataManager.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/tests/ContentTestFixture.h"
+#include "platform/engine/ComponentRegistry.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -178,6 +179,15 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
             pending.pop_back();
             if (!seen.insert(key).second || !entries.count(key)) continue;
             out.insert((*entries[key])["type"].get<std::string>());
+            // A template needs the kinds of its components as well.
+            if ((*entries[key])["type"] == "GameObject") {
+                std::ifstream document(std::string(QUILLMOOR_SOURCE_DIR) + "/content/" +
+                                       (*entries[key])["file"].get<std::string>());
+                const auto parsed = nlohmann::json::parse(document, nullptr, false);
+                for (auto& c : parsed.value("components", nlohmann::json::array()))
+                    if (!loom::ComponentRegistry::Instance().Has(c.value("type", std::string())))
+                        out.insert("component " + c.value("type", std::string()));
+            }
             for (auto& d : entries[key]->value("dependencies", nlohmann::json::array()))
                 pending.push_back(d.get<std::string>());
         }

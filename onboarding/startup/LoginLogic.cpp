@@ -44,7 +44,7 @@ void LoginLogic::LoginByGoogle() {
 }
 
 void LoginLogic::OnGoogleLoginSuccessEvent(const SignInResult& user) {
-    (void)APIManager::FetchOAuth(APIs::OAuthAction::login, APIs::OAuthProvider::google, user.idToken);
+    (void)APIManager::FetchOAuth(APIs::OAuthAction::login, APIs::OAuthProvider::external, user.idToken);
 }
 
 void LoginLogic::RegisterByOAuth(APIs::OAuthProvider provider, std::string token) {

@@ -26,6 +26,8 @@ Agents::PlayerAgent* LocalPlayerAgent() {
 HudServices Defaults() {
     HudServices s;
     s.isMobile = [] { return Settings::Const::IsMobile; };
+    // A sprite's content key is the address the HUD's loaders take.
+    s.spriteUrl = [](const loom::AssetRef<loom::render::Sprite>& icon) { return icon.key(); };
     s.isTutorialMap = [] { return GameContext::IsTutorialMap(); };
     s.isOnboardingMap = [] { return GameContext::IsOnboardingMap(); };
     s.isMissionMap = [] { return GameContext::IsMissionMap(); };

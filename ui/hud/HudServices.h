@@ -19,10 +19,14 @@
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Signal.h"
 
 namespace loom::ui {
 class UIObject;
+}
+namespace loom::render {
+class Sprite;
 }
 
 namespace Quillmoor {
@@ -78,7 +82,7 @@ struct HudServices {
     std::function<bool()> hasRoguelikeManager;
     std::function<void()> followNextPlayer;
     // The content address of a sprite, for the skill icons.
-    std::function<std::string(const Sprite*)> spriteUrl;
+    std::function<std::string(const loom::AssetRef<loom::render::Sprite>&)> spriteUrl;
     std::function<void(const std::string& scene)> loadScene;
     std::function<void(loom::ui::UIObject* popup, const std::string& content, float duration)> showWarning;
     std::function<std::string(const std::string& table, const std::string& key)> localize;

@@ -32,6 +32,7 @@
 #include "platform/engine/QualitySettings.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
+#include "ui/settings/PauseMenu.h"
 
 namespace Quillmoor {
 
@@ -52,6 +53,11 @@ SettingsServices Defaults() {
     s.setRegion = [](const std::string& region) { Networking::GameHandler::SetRegion(region); };
     s.signInExternal = [](std::function<void(const std::string*)> done) { done(nullptr); };
     s.signOutExternal = [] {};
+    s.saveGame = [](const SaveGameParameters& parameters) { auto saving = UserRuntimeData::SaveGameAsync(parameters); };
+    s.backToSocialHub = [] { auto leaving = Networking::GameHandler::MainGameBackToSocialHub(); };
+    s.termsUrl = QUILLMOOR_TERMS_URL;
+    s.privacyUrl = QUILLMOOR_PRIVACY_URL;
+    s.supportAddress = QUILLMOOR_SUPPORT_ADDRESS;
     return s;
 }
 
@@ -81,7 +87,7 @@ void GameSettingsV2Logic::LinkExternal(std::function<void()> onSignInFailed) {
         }
         // Whatever logs the request later shows the token masked.
         Logger::RegisterSecret(*token);
-        APIs::APIManager::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::google, *token);
+        APIs::APIManager::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::external, *token);
     });
 }
 
@@ -204,11 +210,7 @@ void GameSettingsV2ViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         auto& v = *_view;
         takeSharedParts(v);
         auto* page = v.m_KeyBindingsContent;
-        _keyBindings = std::make_unique<UI_RebindingPopup>(UI_RebindingPopup::Parts{
-            page, page->m_Page, page->m_RebindingList, page->m_warningNewTxt, page->m_CloseButton, page->m_Prompt,
-            page->m_Prompt->m_RebindTxt});
-        _keyBindings->Init(&_bindingList);
-        if (auto* input = Agents::PlayerInputAction::Instance()) CreateKeyBindingRows(*_keyBindings, *input, _bindingList);
+        _keyBindings = SetUpKeyBindingPage(page, _bindingList);
         // The tab of the page opens it.
         if (auto* tab = tabs ? tabs->GetChild<loom::ui::UIButton>("KEYBINDINGS") : nullptr)
             tab->onClick.Set([page] { page->SetVisible(true); });
@@ -500,6 +502,7 @@ void RegisterSettingsScreens() {
     });
     UIService::SetViewLogicFactory(EViewLogicID::GameSettingsV2,
                                    [](const ScreenInputs& in) { return std::make_shared<GameSettingsV2ViewLogic>(in); });
+    RegisterPauseMenu();
 }
 
 }  // namespace Quillmoor

@@ -36,6 +36,7 @@ class UI_Toggle2;
 }  // namespace GameSettingsV2
 
 struct ResponseUIToggleEvent;
+struct SaveGameParameters;
 struct SaveGameResultEvent;
 struct InventoryListUpdateFromServerEvent;
 
@@ -50,7 +51,13 @@ struct SettingsServices {
     // identity token on success and with nothing on failure or cancel.
     std::function<void(std::function<void(const std::string* token)>)> signInExternal;
     std::function<void()> signOutExternal;
-    // Build settings.
+    // Starts a save of the player's data without waiting for it; the
+    // result comes as `SaveGameResultEvent`.
+    std::function<void(const SaveGameParameters&)> saveGame;
+    // Leaves the round for the social hub.
+    std::function<void()> backToSocialHub;
+    // Build settings (QUILLMOOR_TERMS_URL, QUILLMOOR_PRIVACY_URL,
+    // QUILLMOOR_SUPPORT_ADDRESS).
     std::string termsUrl;
     std::string privacyUrl;
     std::string supportAddress;

@@ -19,6 +19,7 @@
 #include "ui/hud/GameViewLogic.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hud/PopupScreens.h"
+#include "ui/settings/SettingsScreen.h"
 
 namespace Quillmoor::test {
 
@@ -52,6 +53,8 @@ protected:
         };
         s.agentHealth = [](PlayerRef) { return std::optional<std::pair<int32_t, int32_t>>({100, 80}); };
         RegisterHudScreens();
+        // The mission screen prepares the pause menu: the real one, hidden.
+        RegisterSettingsScreens();
         StartScreens();
         UIToggleMediator::Initialize(hub);
         input = loom::GameObject::Create("Input")->AddComponent<Agents::PlayerInputAction>();

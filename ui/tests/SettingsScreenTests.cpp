@@ -254,7 +254,7 @@ TEST_F(PhoneSettings, TheAccountPageLinksRenamesAndLogsOut) {
     ASSERT_TRUE(signedIn);
     signedIn(nullptr);  // the player backed out of the sign-in
     EXPECT_FALSE(driver.IsShown(root + "Loading"));
-    hub->Publish(OAuthSuccessEvent{OAuthAction::link, OAuthProvider::google});
+    hub->Publish(OAuthSuccessEvent{OAuthAction::link, OAuthProvider::external});
     EXPECT_EQ(driver.Page(root + "AccountContent", "Linked"), "1");
     const auto& providers = UserRuntimeData::Instance->playerProfile.Profile()->oauthProviders;
     ASSERT_TRUE(providers);
@@ -271,6 +271,59 @@ TEST_F(PhoneSettings, TheAccountPageLinksRenamesAndLogsOut) {
 
     ASSERT_TRUE(Click(a + "LogoutButton"));
     EXPECT_EQ(record, (std::vector<std::string>{"sign in", "logout"}));
+}
+
+TEST_F(PhoneSettings, LinkFailuresShowTheirPopupAndATakenEmailSignsOut) {
+    mobile = true;
+    int signedOut = 0;
+    SettingsServices::Current().signOutExternal = [&] { ++signedOut; };
+    SettingsServices::Current().signInExternal = [](std::function<void(const std::string*)>) {};
+    SettingsServices::Current().supportAddress = "help@quillmoor.test";
+    struct Case {
+        int code;
+        OAuthAction action;
+        const char* title;
+        const char* content;  // a part of it
+        int signOuts;
+    } cases[] = {
+        {400, OAuthAction::link, "THIS EMAIL IS ALREADY TAKEN", "help@quillmoor.test", 1},
+        {500, OAuthAction::link, "Error", "Server is resting", 0},
+        {400, OAuthAction::login, "Error", "Server is resting", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        signedOut = 0;
+        Open();
+        ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
+        ASSERT_TRUE(Click("AccountContent/LinkExternalButton"));
+        EXPECT_TRUE(driver.IsShown(root + "Loading"));
+        hub->Publish(OAuthFailEvent{c.code, "Server is resting", c.action, OAuthProvider::external, "tok"});
+        EXPECT_FALSE(driver.IsShown(root + "Loading"));
+        EXPECT_EQ(driver.Text("GenericPopUpView/Title"), c.title);
+        EXPECT_NE(driver.Text("GenericPopUpView/Content").find(c.content), std::string::npos)
+            << driver.Text("GenericPopUpView/Content");
+        EXPECT_EQ(signedOut, c.signOuts);
+    }
+    // A sign-in that failed before reaching the backend only ends the wait.
+    Open();
+    ASSERT_TRUE(Click("LeftTabs/ACCOUNT"));
+    ASSERT_TRUE(Click("AccountContent/LinkExternalButton"));
+    hub->Publish(ProviderLoginFailEvent{});
+    EXPECT_FALSE(driver.IsShown(root + "Loading"));
+}
+
+TEST_F(PhoneSettings, TheLegalPagesOpenTheAddressesOfTheBuildSettings) {
+    std::vector<std::string> opened;
+    loom::Application::SetOpenURLHandler([&](std::string_view url) { opened.emplace_back(url); });
+    Open();
+    const auto& s = SettingsServices::Current();
+    EXPECT_EQ(s.termsUrl.rfind("https://", 0), 0u) << s.termsUrl;
+    EXPECT_EQ(s.privacyUrl.rfind("https://", 0), 0u) << s.privacyUrl;
+    EXPECT_NE(s.supportAddress.find('@'), std::string::npos) << s.supportAddress;
+    ASSERT_TRUE(Click("GeneralContent/TermsButton"));
+    ASSERT_TRUE(Click("GeneralContent/PrivacyPolicyButton"));
+    EXPECT_EQ(opened, (std::vector<std::string>{s.termsUrl, s.privacyUrl}));
+    loom::Application::SetOpenURLHandler(nullptr);
 }
 
 TEST_F(PhoneSettings, BeforeTheAccountExistsThereIsNothingToLinkOrLeave) {

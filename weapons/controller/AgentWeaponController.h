@@ -132,6 +132,11 @@ public:
     bool IsInWindupState() const override;
     void Network_OnCollectPressed() override;
     void Network_OnCollectReleased() override;
+    // The local aim of this frame reaches the aim marker the skill layer installs.
+    void Local_UpdateTelegraph_OnUpdateAutoAim(loom::Vector2 aimDirection) override {
+        if (Local_OnUpdateAutoAim) Local_OnUpdateAutoAim(aimDirection);
+    }
+    std::function<void(loom::Vector2)> Local_OnUpdateAutoAim;
 
     // Slots.
     void Network_SetNewPrimaryWeaponAndMainSkill(uint16_t weaponID, uint8_t level) override;

@@ -10,6 +10,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/render/Texture.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/data/BaseWeaponSO.h"
 
@@ -28,9 +29,26 @@ std::vector<loom::Handle<loom::net::NetworkObject>>& NetworkWeaponPickup::Server
 
 void NetworkWeaponPickup::Spawned() {
     if (runner() && runner()->isServer()) Server_AllInstances().emplace_back(object());
+    for (auto* renderer : {_verticalWeaponSpriteRenderer.Get(), _horizontalWeaponSpriteRenderer.Get()})
+        if (renderer) renderer->SetEnabled(false);
     const uint16_t id = _network_weaponID;
     const Weapons::BaseWeaponSO* weapon = id != 0 ? Weapons::BaseWeaponSO::Find(id) : nullptr;
-    if (weapon && gameObject()) gameObject()->SetName(gameObject()->name() + "_" + weapon->weaponName);
+    if (!weapon) return;
+    if (gameObject()) gameObject()->SetName(gameObject()->name() + "_" + weapon->weaponName);
+    const auto* display = weapon->DefaultDisplayAssetSO();
+    if (!display) return;
+    Local_ShowIcon(weapon->WeaponType(), display->GetWeaponDisplayAsset().Icon);
+}
+
+void NetworkWeaponPickup::Local_ShowIcon(Core::Weapons::EWeaponType weaponType, const std::string& icon) {
+    loom::render::SpriteRenderer* shown = Core::Weapons::Display::WeaponDisplayAsset::IsIconUpright(weaponType)
+                                              ? _verticalWeaponSpriteRenderer.Get()
+                                              : _horizontalWeaponSpriteRenderer.Get();
+    if (!shown) return;
+    shown->SetSprite(iconSprite ? iconSprite(icon)
+                                : loom::render::Sprite::Create(loom::render::Texture2D::Create(icon, 1, 1), {0, 0, 1, 1},
+                                                               {0.5f, 0.5f}, 100.0f, icon));
+    shown->SetEnabled(true);
 }
 
 void NetworkWeaponPickup::FixedUpdateNetwork() {
@@ -77,7 +95,11 @@ void RegisterWeaponPickupTemplate() {
     if (registry.Has(NetworkWeaponPickup::TEMPLATE_NAME)) return;
     registry.Register(NetworkWeaponPickup::TEMPLATE_NAME, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
-        root.AddComponent<NetworkWeaponPickup>();
+        auto* pickup = root.AddComponent<NetworkWeaponPickup>();
+        auto* vertical = loom::GameObject::Create("VerticalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
+        auto* horizontal = loom::GameObject::Create("HorizontalIcon", &root)->AddComponent<loom::render::SpriteRenderer>();
+        pickup->_verticalWeaponSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(vertical);
+        pickup->_horizontalWeaponSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(horizontal);
     });
 }
 

@@ -7,6 +7,9 @@
 // despawn them together.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Handle.h"
@@ -16,6 +19,8 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "platform/physics/ContactFilter2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "weapons/model/WeaponAspectProperties.h"
 #include "weapons/skills/GearSkillUtilities.h"
 
 namespace Quillmoor::Core::Projectiles {
@@ -35,6 +40,13 @@ public:
     loom::Vector3 _boxExtents{1.0f, 1.0f, 1.0f};
     loom::Vector2 _boxOffset{0.0f, 0.0f};
     loom::physics::ContactFilter2D _contactFilter = loom::physics::ContactFilter2D::NoFilter();
+    // The icon: upright icons on the first, lying ones on the second; both required.
+    loom::Handle<loom::render::SpriteRenderer> _verticalWeaponSpriteRenderer;
+    loom::Handle<loom::render::SpriteRenderer> _horizontalWeaponSpriteRenderer;
+
+    // The drawn sprite of an icon's name; a named stand-in by default (a
+    // headless run knows only names).
+    static inline std::function<std::shared_ptr<loom::render::Sprite>(const std::string&)> iconSprite;
 
     loom::Signal<> Server_OnEquipWeapon;
 
@@ -42,6 +54,9 @@ public:
     void OnBeforeSpawned(uint16_t weaponID) { _network_weaponID = weaponID; }
     static void Server_DespawnAll(loom::net::NetworkRunner& runner);
     void Network_TryEquipWeapon(Core::Projectiles::HitboxCallbacks& hitboxCallbacks);
+
+    // Shows `icon` on the renderer for the weapon type's upright or lying icon.
+    void Local_ShowIcon(Core::Weapons::EWeaponType weaponType, const std::string& icon);
 
     uint16_t WeaponID() const { return _network_weaponID; }
     int32_t EquipCount() const { return _network_equipCount; }

@@ -13,6 +13,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
+#include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
 
 #include <utility>
@@ -348,6 +349,18 @@ void AgentSkillController::Local_ForceInitializePlayerUI() {
     for (ESkillType type : kSlots) Local_InitializeSkillUI(type);
 }
 
+loom::AssetRef<loom::render::Sprite> AgentSkillController::Local_GetSkillIcon(ESkillType type) const {
+    const NetworkSkill skill = Network_GetExistingNetworkSkillCopy(type);
+    const GearSkillSO* definition = skill.IsEmpty() ? nullptr : skill.GetGearSkillSO();
+    if (!definition) {
+        Logger::LogError("AgentSkillController.Local_GetSkillIcon: Network skill empty! Returning null...");
+        return {};
+    }
+    return loom::AssetRef<loom::render::Sprite>(
+        definition->GetSkillIcon(GearSkillUtilities::GetSkillContext(_agent.Get()),
+                                 GearSkillUtilities::GetSkillRuntimeProperties(type)));
+}
+
 void AgentSkillController::Local_InitializeSkillUI(ESkillType type) const {
     if (!IsSpawned() || !HasInputAuthority()) return;
     auto* hub = MessageHubSingleton::Instance();
@@ -358,6 +371,7 @@ void AgentSkillController::Local_InitializeSkillUI(ESkillType type) const {
     const auto properties = GearSkillUtilities::GetSkillRuntimeProperties(type);
     UpdateSkillIconEvent icon;
     icon.SkillType = type;
+    if (definition) icon.Icon = Local_GetSkillIcon(type);
     hub->Publish(icon);
     MessageHubEvents::UpdateSkillStackUIEvent stack(type, definition && definition->StackProperties().HasStack());
     stack.WithCooldownDuration(0.0f);
@@ -374,6 +388,8 @@ void InstallPlayerSkillController() {
     RegisterGearSkillTypes();
     RegisterUniqueFiringObjectTypes();
     RegisterWeaponPickupTemplate();
+    // The helper the shipped skills name.
+    RegisterSimpleGearSkillHelperTemplate(SimpleHelperGearSkillSO::DEFAULT_HELPER_TEMPLATE);
     GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {
@@ -398,6 +414,9 @@ void InstallPlayerSkillController() {
             weapons->Local_OnExitWindupStateEvent.Connect([marker] {
                 if (marker) marker->Local_OnExitWindupState();
             });
+            weapons->Local_OnUpdateAutoAim = [marker](loom::Vector2 aim) {
+                if (marker) marker->Local_UpdateTelegraph_OnUpdateAutoAim(aim);
+            };
             weapons->_skillController = skills;
             weapons->_skillInput = skills;
             const loom::Handle<AgentSkillController> held(skills);

@@ -17,10 +17,15 @@
 
 #include "agents/player/ActionControllers.h"
 #include "agents/player/PlayerControllers.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Handle.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "weapons/skills/GearSkillServices.h"
+
+namespace loom::render {
+class Sprite;
+}
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -92,6 +97,8 @@ public:
     void Network_ResetSkillCooldownAndStack(ESkillType type);
     void Network_ResetAllSkillCooldownAndStack() override;
     void Local_ForceInitializePlayerUI() override;
+    // The slot's icon for the HUD; none (with an error) for an empty slot.
+    loom::AssetRef<loom::render::Sprite> Local_GetSkillIcon(ESkillType type) const;
 
     NetworkSkill Network_GetExistingNetworkSkillCopy(ESkillType type) const;
     void Network_OverrideExistingNetworkSkill(ESkillType type, const NetworkSkill& skill);

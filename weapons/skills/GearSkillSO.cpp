@@ -1,9 +1,17 @@
 #include "weapons/skills/GearSkillSO.h"
 
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "combat/projectiles/ProjectileSO.h"
 #include "core/data/AgentDataManager.h"
 #include "core/localization/LocalizationData.h"
 #include "platform/content/AssetTypes.h"
+#include "platform/engine/Application.h"
+#include "platform/localization/LocalizationSettings.h"
+#include "core/services/Logger.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/skills/GearSkillUtilities.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
@@ -86,6 +94,38 @@ void GearSkillSO::InitLocale() {
     _localizedDescription = Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, id + "_Description");
 }
 
+void GearSkillSO::Local_StartInitLocale() {
+    auto init = loom::localization::LocalizationSettings::Instance().InitializationOperation();
+    [](GearSkillSO* self, std::shared_ptr<bool> alive, loom::Task<void> init) -> loom::Task<void> {
+        try {
+            co_await init;
+        } catch (const std::exception& e) {
+            Logger::LogError(std::string("GearSkillSO.InitLocale: ") + e.what());
+            co_return;
+        }
+        if (!*alive || !loom::Application::isPlaying()) co_return;
+        self->InitLocale();
+    }(this, _local_alive.alive, init);
+}
+
+namespace {
+
+// A skill kind's documents build that kind, whose texts are localized once
+// localization is ready.
+template <class T>
+void RegisterSkillAsset(const std::string& typeName) {
+    auto& types = loom::content::AssetTypes::Instance();
+    types.RegisterDataAsset<T>(typeName);
+    types.Register(typeName, [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
+        auto asset = std::make_unique<T>();
+        loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
+        asset->Local_StartInitLocale();
+        return asset;
+    });
+}
+
+}  // namespace
+
 void RegisterGearSkillTypes() {
     static const bool registered = [] {
         RegisterWeaponDefinitionTypes();
@@ -101,11 +141,10 @@ void RegisterGearSkillTypes() {
                                             {"Heal", ESkillTag::Heal},
                                             {"Control", ESkillTag::Control}});
         loom::RegisterEnumNames<ESkillAimMode>({{"NoAim", ESkillAimMode::NoAim}, {"Aimable", ESkillAimMode::Aimable}});
-        auto& types = loom::content::AssetTypes::Instance();
         // Replaces the core builder of "GearSkillSO"; a core look-up then
         // hands out this class, reached back through From().
-        types.RegisterDataAsset<GearSkillSO>("GearSkillSO");
-        types.RegisterDataAsset<SimpleHelperGearSkillSO>("SimpleHelperGearSkillSO");
+        RegisterSkillAsset<GearSkillSO>("GearSkillSO");
+        RegisterSkillAsset<SimpleHelperGearSkillSO>("SimpleHelperGearSkillSO");
         return true;
     }();
     (void)registered;

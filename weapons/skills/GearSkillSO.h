@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,21 @@ public:
     // Fills the localized name and description from "SkillLocalization"
     // ("{id}_Name", "{id}_Description"); a missing text keeps the configured one.
     void InitLocale();
+    // Run as the asset loads: once localization is ready, and while the game
+    // plays, InitLocale. An asset gone by then is left alone.
+    void Local_StartInitLocale();
+
+private:
+    // Cleared when this asset goes, so a pending localization wait skips it;
+    // a copy gets a flag of its own.
+    struct AliveFlag {
+        std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+        AliveFlag() = default;
+        AliveFlag(const AliveFlag&) {}
+        AliveFlag& operator=(const AliveFlag&) { return *this; }
+        ~AliveFlag() { *alive = false; }
+    };
+    AliveFlag _local_alive;
 };
 
 // Builds "GearSkillSO" documents as the class above and registers the

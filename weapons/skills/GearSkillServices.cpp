@@ -13,6 +13,7 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "weapons/services/ProjectileNetworkStateService.h"
 
 namespace Quillmoor::Weapons::Service {
@@ -373,7 +374,22 @@ void GearSkillNetworkRuntimeService::Network_OnAgentDead() {
 }
 
 void GearSkillNetworkRuntimeService::Local_OnStateChanged(EState now) {
-    (void)now;  // the cat's attack animation belongs to its display
+    if (!_local_gearSkillSO) return;
+    Agents::PlayerAgent* player = AsPlayer(_local_agent);
+    AgentWeaponController* weapons = WeaponsOf(player);
+    if (!weapons) return;
+    if (now == EState::Active) {
+        // The cat plays the skill's attack and its weapon points up while it does.
+        if (LocalAgentWeaponController* local = weapons->LocalController())
+            local->Local_SetAnimatorTrigger(
+                _local_gearSkillSO->GetAttackAnimation(_local_skillContext, _local_skillRuntimeProperties));
+        return;
+    }
+    if (LocalAgentWeaponController::Presents())
+        if (auto* display = weapons->_weaponDisplay.Get()) display->Local_SetWeaponLookUpInSkillDuration(false);
+    // The skill button's aim lock was let go for the cast; it is this skill's again.
+    if (Agents::LocalAimDirectionInput* aim = player->AimDirectionInput())
+        aim->UpdateMobileAimLock(_local_skillRuntimeProperties.SkillType(), true);
 }
 
 void RegisterSkillRuntimeTemplate() {

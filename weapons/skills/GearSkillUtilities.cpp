@@ -201,6 +201,11 @@ std::vector<Core::Projectiles::ProjectileBase*> Local_ClearAndBuildRuntimeProjec
 void InstallUniqueFiringObjectServices() {
     Core::Projectiles::UniqueFiringObjectServices::prepareSpawner = Local_InitializeProjectileSpawnerOnSpawned;
     Core::Projectiles::UniqueFiringObjectServices::buildTemplates = Local_ClearAndBuildRuntimeProjectilePrefabs;
+    Core::Projectiles::UniqueFiringObjectServices::lookDirection = [](Agents::Agent& agent) -> loom::Vector2 {
+        auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent);
+        auto* weapons = player ? dynamic_cast<AgentWeaponController*>(player->WeaponController()) : nullptr;
+        return weapons ? weapons->Network_GetLookDirection_Unnormalized() : loom::Vector2{0.0f, 0.0f};
+    };
 }
 
 loom::Vector2 GetDefaultLookDirection_Normalized(const AgentWeaponController& weapons) {

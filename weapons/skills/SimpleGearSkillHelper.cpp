@@ -1,8 +1,10 @@
 #include "weapons/skills/SimpleGearSkillHelper.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "agents/Agent.h"
+#include "core/data/AgentDataManager.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -105,12 +107,37 @@ void SimpleHelperGearSkillSO::Network_OnAttackDurationEnd(const ISkillCallbacksC
     if (auto* helper = HelperOf(context, properties)) helper->Network_OnAttackEnd();
 }
 
-void RegisterSimpleGearSkillHelperTemplate(const std::string& name, std::vector<uint16_t> skillIDs) {
+namespace {
+
+void RegisterHelperTemplate(const std::string& name, std::function<std::vector<uint16_t>()> servedSkills) {
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(name)) return;
-    registry.Register(name, [skillIDs](loom::GameObject& root) {
+    registry.Register(name, [servedSkills = std::move(servedSkills)](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
-        root.AddComponent<SimpleGearSkillHelper>()->_gearSkillSOList = skillIDs;
+        root.AddComponent<SimpleGearSkillHelper>()->_gearSkillSOList = servedSkills();
+    });
+}
+
+}  // namespace
+
+void RegisterSimpleGearSkillHelperTemplate(const std::string& name, std::vector<uint16_t> skillIDs) {
+    RegisterHelperTemplate(name, [skillIDs] { return skillIDs; });
+}
+
+void RegisterSimpleGearSkillHelperTemplate(const std::string& name) {
+    RegisterHelperTemplate(name, [name] {
+        std::vector<uint16_t> served;
+        const AgentDataManager* manager = AgentDataManager::Instance();
+        if (!manager) return served;
+        std::vector<Quillmoor::GearSkillSO*> all = manager->LocalGearSkillSOList();
+        for (auto* downloaded : manager->GetAllGearSkillSOs()) all.push_back(downloaded);
+        for (const Quillmoor::GearSkillSO* core : all) {
+            const auto* skill = dynamic_cast<const SimpleHelperGearSkillSO*>(GearSkillSO::From(core));
+            const auto id = skill ? static_cast<uint16_t>(skill->gearSkillID) : uint16_t{0};
+            if (skill && skill->_gearSkillHelperPrefab == name && std::find(served.begin(), served.end(), id) == served.end())
+                served.push_back(id);
+        }
+        return served;
     });
 }
 

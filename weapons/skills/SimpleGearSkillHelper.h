@@ -56,7 +56,8 @@ private:
 class SimpleHelperGearSkillSO : public GearSkillSO {
 public:
     // The helper's networked template.
-    std::string _gearSkillHelperPrefab = "SimpleGearSkillHelper";
+    static constexpr const char* DEFAULT_HELPER_TEMPLATE = "SimpleGearSkillHelper";
+    std::string _gearSkillHelperPrefab = DEFAULT_HELPER_TEMPLATE;
     static void Reflect(loom::Fields<SimpleHelperGearSkillSO>& f);
 
     std::vector<std::string> Validate() const override;
@@ -73,5 +74,8 @@ public:
 // The helper's template ("SimpleGearSkillHelper") serving `skillIDs`;
 // idempotent per name.
 void RegisterSimpleGearSkillHelperTemplate(const std::string& name, std::vector<uint16_t> skillIDs);
+// The same, serving every loaded skill whose helper template is `name`
+// (looked up each time one is made, so skills loaded later are served too).
+void RegisterSimpleGearSkillHelperTemplate(const std::string& name);
 
 }  // namespace Quillmoor::Weapons

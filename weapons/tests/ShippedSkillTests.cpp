@@ -12,7 +12,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "core/data/AgentDataManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
 #include "weapons/skills/GearSkillSO.h"
+#include "weapons/skills/SimpleGearSkillHelper.h"
 
 namespace Quillmoor::Weapons {
 namespace {
@@ -47,17 +51,37 @@ TEST(ShippedGearSkills, LoadWithTheirTimingsChargesMarkersAndLocalizedTexts) {
         auto op = content.LoadAssetAsync<Quillmoor::GearSkillSO>(s.key);
         for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
         ASSERT_NE(op.Result(), nullptr) << s.key << ": " << op.ErrorMessage();
-        auto* skill = const_cast<GearSkillSO*>(GearSkillSO::From(op.Result()));
+        const GearSkillSO* skill = GearSkillSO::From(op.Result());
         ASSERT_NE(skill, nullptr) << s.key << " is a full definition";
         EXPECT_EQ(skill->GearSkillID(), s.id);
         EXPECT_TRUE(skill->Validate().empty()) << s.key;
         EXPECT_GT(skill->_cooldownDuration, 0.0f) << s.key;
         EXPECT_EQ(skill->StackProperties().HasStack(), s.stacks) << s.key;
         EXPECT_EQ(skill->_telegraphProperties.HasTelegraph(), s.telegraph) << s.key;
-        skill->InitLocale();
+        // Localized as it loaded: localization was ready before.
         EXPECT_EQ(skill->GearSkillName(), s.name) << s.key;
         EXPECT_NE(skill->GearSkillDescription(), skill->_skillDescription) << s.key << ": the localized one";
+        const auto* helped = dynamic_cast<const SimpleHelperGearSkillSO*>(skill);
+        ASSERT_NE(helped, nullptr) << s.key << " keeps a helper";
+        EXPECT_EQ(helped->_gearSkillHelperPrefab, SimpleHelperGearSkillSO::DEFAULT_HELPER_TEMPLATE) << s.key;
     }
+    // The helper template serves every loaded skill that names it.
+    auto agentData = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
+    for (int i = 0; i < 1000 && !agentData.IsDone(); ++i) engine.RunFrame();
+    ASSERT_NE(agentData.Result(), nullptr) << agentData.ErrorMessage();
+    auto* agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+    agents->ApplySettings(*agentData.Result());
+    const std::string helperName = "ShippedSkillTest.Helper";
+    RegisterSimpleGearSkillHelperTemplate(helperName);
+    for (const auto& s : shipped) {
+        auto* skill = const_cast<SimpleHelperGearSkillSO*>(
+            dynamic_cast<const SimpleHelperGearSkillSO*>(GearSkillSO::From(agents->GetGearSkillSO(s.id))));
+        ASSERT_NE(skill, nullptr) << s.key;
+        if (s.id != 21100) skill->_gearSkillHelperPrefab = helperName;
+    }
+    auto* helper = loom::Instantiate(helperName)->GetComponent<SimpleGearSkillHelper>();
+    EXPECT_EQ(helper->GearSkillSOList(), (std::vector<uint16_t>{21001, 21036, 21048})) << "not Dash, which names another";
+    loom::TemplateRegistry::Instance().Remove(helperName);
     const auto* dash = GearSkillSO::From(content.LoadAssetAsync<Quillmoor::GearSkillSO>("Data/GearSkills/Dash.json").Result());
     ASSERT_NE(dash, nullptr);
     EXPECT_EQ(dash->StackProperties().MaxStackCount(), 2);

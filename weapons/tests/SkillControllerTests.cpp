@@ -25,9 +25,15 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/testing/Devices.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkTransform.h"
+#include "agents/player/PlayerManager.h"
+#include "combat/projectiles/UniqueFiringObject.h"
+#include "core/settings/Const.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
@@ -585,11 +591,17 @@ TEST_F(SkillPlayers, OnlyTheInputAuthoritysHudHearsOfTheSlotsAndTheirCooldowns) 
     const NetworkId id = SpawnClientPlayer();
     RecordingSkill& aimed = Define(2001, 2.0f, 0.0f, 0.1f);
     aimed._aimMode = ESkillAimMode::Aimable;
+    aimed._skillIcon = "Sprites/Skills/Aimed.png";
     std::vector<std::vector<ESkillAimMode>> aimModes(2);
     std::vector<std::vector<float>> cooldowns(2);
+    std::vector<std::vector<std::string>> icons(2);
     std::vector<SubscriptionToken> tokens;
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
+        tokens.push_back(MessageHubSingleton::Instance()->Subscribe<UpdateSkillIconEvent>(
+            [&icons, peer](const UpdateSkillIconEvent& e) {
+                if (e.SkillType == ESkillType::AugmentSkill) icons[peer].push_back(e.Icon.key());
+            }));
         tokens.push_back(MessageHubSingleton::Instance()->Subscribe<MessageHubEvents::UpdateSkillAimModeEvent>(
             [&aimModes, peer](const MessageHubEvents::UpdateSkillAimModeEvent& e) {
                 if (e.SkillIndex == ESkillType::AugmentSkill) aimModes[peer].push_back(e.SkillAimMode);
@@ -609,10 +621,15 @@ TEST_F(SkillPlayers, OnlyTheInputAuthoritysHudHearsOfTheSlotsAndTheirCooldowns) 
     EXPECT_EQ(aimModes[1].back(), ESkillAimMode::Aimable);
     ASSERT_FALSE(cooldowns[1].empty());
     EXPECT_NEAR(cooldowns[1].back(), 2.0f, 0.05f) << "the cast's cooldown as it starts";
+    EXPECT_TRUE(icons[0].empty());
+    ASSERT_FALSE(icons[1].empty());
+    EXPECT_EQ(icons[1].back(), "Sprites/Skills/Aimed.png") << "the slot's icon by its content key";
+    HostSetsSkill(id, ESkillType::AugmentSkill, 0);
+    devices->RunFrames(20);
+    EXPECT_EQ(icons[1].back(), "") << "an emptied slot shows no icon";
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer * 2]);
-        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer * 2 + 1]);
+        for (size_t i = 0; i < 3; ++i) MessageHubSingleton::Instance()->Unsubscribe(tokens[peer * 3 + i]);
     }
 }
 
@@ -635,6 +652,167 @@ TEST_F(SkillPlayers, TheCastersDeathCancelsTheCastWhichStillEndsOnItsEndTick) {
     const int32_t start = *Ticks(0, "start").begin();
     EXPECT_EQ(Ticks(0, "cancelled").size(), 1u) << "the definition heard of the death";
     EXPECT_EQ(Ticks(0, "end"), std::set<int32_t>{start + 120}) << "the timeline ran on";
+}
+
+// The cat display as the skills see it.
+struct TriggerLog final : Agents::ICatDisplay {
+    std::vector<std::string> triggers;
+    void Local_ResetAnimationAndReturnToCatDisplay() override {}
+    void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view) override {}
+    void Local_SetAllAnimatorTrigger(std::string_view trigger) override { triggers.emplace_back(trigger); }
+};
+
+TEST_F(SkillPlayers, ACastAnimatesTheCatPointsItsWeaponUpAndHandsTheSkillItsAimLockBackAtTheEnd) {
+    Agents::PlayerAgent::aimQueries = [](Agents::PlayerAgent&) {
+        Agents::LocalAimDirectionInput::Queries q;
+        q.hasSkill = [](ESkillType) { return true; };
+        return q;
+    };
+    const NetworkId id = SpawnClientPlayer();
+    Define(2001, 2.0f, 0.0f, 0.5f)._attackAnimation = "SkillSwing";
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    std::vector<TriggerLog> cats(2);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        On<Agents::PlayerAgent>(peer, id)->SetCatDisplay(&cats[peer]);
+    }
+    devices->RunFrames(20);
+    auto lookingUp = [&](size_t peer) {
+        auto in = devices->Enter(peer);
+        auto* display = On<AgentWeaponController>(peer, id)->_weaponDisplay.Get();
+        return display && display->Context().IsLookUpInSkillDuration;
+    };
+    Agents::LocalAimDirectionInput* aim = nullptr;
+    {
+        auto in = devices->Enter(1);
+        aim = On<Agents::PlayerAgent>(1, id)->AimDirectionInput();
+        ASSERT_NE(aim, nullptr);
+        aim->UpdateMobileAimLock(ESkillType::AugmentSkill, false);  // the skill button let it go
+    }
+    TapAugment();
+    auto hostCasting = [&] {
+        GearSkillNetworkRuntimeService* runtime = Runtime(0, id, ESkillType::AugmentSkill);
+        auto in = devices->Enter(0);
+        return runtime && runtime->Network_IsActive();
+    };
+    for (int i = 0; i < 40 && !hostCasting(); ++i) devices->RunFrames(1);
+    ASSERT_TRUE(hostCasting());
+    devices->RunFrames(2);
+    for (size_t peer : {0u, 1u}) {
+        EXPECT_EQ(cats[peer].triggers, std::vector<std::string>{"SkillSwing"}) << "peer " << peer;
+        EXPECT_TRUE(lookingUp(peer)) << "mid-cast, peer " << peer;
+    }
+    EXPECT_FALSE(aim->IsAimLockActivated());
+    devices->RunFrames(60);
+    for (size_t peer : {0u, 1u}) EXPECT_FALSE(lookingUp(peer)) << "after the cast, peer " << peer;
+    EXPECT_TRUE(aim->IsAimLockActivated()) << "the skill's aim lock is on again";
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        On<Agents::PlayerAgent>(peer, id)->SetCatDisplay(nullptr);
+    }
+    Agents::PlayerAgent::aimQueries = nullptr;
+}
+
+TEST_F(SkillPlayers, WithAutoAimTheFramesAimShowsAndPlacesTheMarkerTheSkillTouchKeptHidden) {
+    const NetworkId id = SpawnClientPlayer();
+    RecordingSkill& aimed = Define(2001, 5.0f, 0.0f, 0.05f);
+    aimed._telegraphProperties._hasTelegraph = true;
+    aimed._telegraphProperties._telegraphImage = "Sprites/Telegraph.png";
+    aimed._telegraphProperties._telegraphDistance = 4.0f;
+    HostSetsSkill(id, ESkillType::AugmentSkill, 2001);
+    devices->RunFrames(30);
+    AimTelegraph::isSkillAutoAim = [] { return true; };
+    AimTelegraph::isAutoAim = [] { return true; };
+    AimTelegraph::setTelegraphPosition = [](loom::Vector2) {};
+    {
+        auto in = devices->Enter(1);
+        auto* telegraph = On<AimTelegraph>(1, id);
+        telegraph->Local_UpdateTelegraph_OnTouchStart(ESkillType::AugmentSkill);
+        EXPECT_FALSE(telegraph->IsShown()) << "the touch only reports where it is";
+    }
+    devices->RunFrames(2);
+    {
+        auto in = devices->Enter(1);
+        auto* telegraph = On<AimTelegraph>(1, id);
+        EXPECT_TRUE(telegraph->IsShown()) << "the local input's aim of the frame placed it";
+        const loom::Vector3 p = telegraph->_telegraph->transform()->localPosition();
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y), 4.0f, 1e-3f) << "at the skill's reach along the aim";
+        telegraph->Local_UpdateTelegraph_OnTouchEnd();
+    }
+    AimTelegraph::isSkillAutoAim = nullptr;
+    AimTelegraph::isAutoAim = nullptr;
+    AimTelegraph::setTelegraphPosition = nullptr;
+}
+
+TEST(WeaponPickupIcon, UprightIconsShowOnTheVerticalRendererAndLyingOnesOnTheHorizontal) {
+    loom::testing::Devices devices(1);
+    auto in = devices.Enter(0);
+    loom::Engine::Current().scenes().SetActiveScene(loom::Engine::Current().scenes().CreateScene("Icons"));
+    RegisterWeaponPickupTemplate();
+    struct Case {
+        Core::Weapons::EWeaponType type;
+        bool vertical;
+    } cases[] = {{Core::Weapons::EWeaponType::Hammer, true},
+                 {Core::Weapons::EWeaponType::Katana, true},
+                 {Core::Weapons::EWeaponType::Pistol, false},
+                 {Core::Weapons::EWeaponType::Machinegun, false}};
+    for (const Case& c : cases) {
+        loom::GameObject* made = loom::Instantiate(NetworkWeaponPickup::TEMPLATE_NAME);
+        ASSERT_NE(made, nullptr);
+        auto* pickup = made->GetComponent<NetworkWeaponPickup>();
+        for (auto* r : {pickup->_verticalWeaponSpriteRenderer.Get(), pickup->_horizontalWeaponSpriteRenderer.Get()})
+            r->SetEnabled(false);
+        pickup->Local_ShowIcon(c.type, "Sprites/Weapons/Icon.png");
+        auto* shown = c.vertical ? pickup->_verticalWeaponSpriteRenderer.Get() : pickup->_horizontalWeaponSpriteRenderer.Get();
+        auto* other = c.vertical ? pickup->_horizontalWeaponSpriteRenderer.Get() : pickup->_verticalWeaponSpriteRenderer.Get();
+        EXPECT_TRUE(shown->enabled()) << static_cast<int>(c.type);
+        EXPECT_FALSE(other->enabled()) << static_cast<int>(c.type);
+        ASSERT_NE(shown->sprite(), nullptr);
+        EXPECT_EQ(shown->sprite()->name(), "Sprites/Weapons/Icon.png");
+        loom::Object::Destroy(made);
+    }
+}
+
+TEST_F(SkillPlayers, ASkillTurretTakesItsPlayerAsOwnerAndFliesAndFiresAlongThePlayersLook) {
+    const NetworkId id = SpawnClientPlayer();
+    constexpr const char* kPlayers = "SkillTest.Players";
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kPlayers))
+        registry.Register(kPlayers, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::PlayerManager>();
+        });
+    loom::net::PlayerRef owner;
+    {
+        auto in = devices->Enter(1);
+        owner = peers[1].runner->localPlayer();
+    }
+    NetworkId turretId;
+    {
+        auto in = devices->Enter(0);
+        auto* players = peers[0].runner->Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
+        players->Server_AddPlayer(On<Agents::PlayerAgent>(0, id));
+        turretId = peers[0].runner->Spawn("VuzEroZoDodaDUR", {2, 1, 0}, loom::Quaternion::identity(), owner)->id();
+    }
+    devices->RunFrames(20);
+    const loom::Vector2 look{Settings::Const::DefaultLookDirection.x, Settings::Const::DefaultLookDirection.y};
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* object = peers[peer].runner->FindObject(turretId);
+        ASSERT_NE(object, nullptr) << "peer " << peer;
+        auto* turret = object->GetComponent<VuzEroZoDodaDUR>();
+        Agents::Agent* ownerAgent = nullptr;
+        EXPECT_TRUE(peers[peer].runner->TryFindBehaviour(turret->Owner(), ownerAgent)) << "peer " << peer;
+        EXPECT_EQ(ownerAgent, On<Agents::PlayerAgent>(peer, id)) << "peer " << peer;
+        EXPECT_NEAR(turret->MoveDirection().x, look.x, 1e-3f) << "peer " << peer;
+        EXPECT_NEAR(turret->MoveDirection().y, look.y, 1e-3f) << "peer " << peer;
+        EXPECT_LT(object->transform()->position().x, 2.0f) << "it flew along the look, peer " << peer;
+    }
+    auto in = devices->Enter(0);
+    const auto& volleys = peers[0].runner->FindObject(turretId)->GetComponent<VuzEroZoDodaDUR>()->Server_Volleys();
+    ASSERT_FALSE(volleys.empty());
+    EXPECT_NEAR(volleys[0].second.x, look.x, 1e-3f) << "the first volley's first shot along the look";
+    peers[0].runner->Despawn(peers[0].runner->FindObject(turretId));
 }
 
 }  // namespace

@@ -1,15 +1,25 @@
 #pragma once
 // Hub events of agents, weapons, skills and the camera.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 
+namespace loom::render {
+class Sprite;
+}
+
 namespace Quillmoor {
+
+class BaseWeaponSO;
+class BuffData;
 
 struct KilledEnemyServerEvent {
     QM_EVENT(KilledEnemyServerEvent);
@@ -90,7 +100,8 @@ struct OnIsPlayerDeadLocalEvent {
 struct UpdateSkillIconEvent {
     QM_EVENT(UpdateSkillIconEvent);
     ESkillType SkillType{};
-    const Sprite* Icon = nullptr;
+    // The sprite's content key; empty for a slot without an icon.
+    loom::AssetRef<loom::render::Sprite> Icon;
 };
 struct LocalPlayerEquppiedAugmentWeaponEvent {
     QM_EVENT(LocalPlayerEquppiedAugmentWeaponEvent);
@@ -128,11 +139,45 @@ struct FriendlyCharacterKilledServerEvent {
     std::string FriendlyName;
 };
 
+// One offered weapon: its definition, the upgrade level it comes with and
+// the buffs it would carry.
+struct UI_WeaponOptionProps {
+    UI_WeaponOptionProps() = default;
+    UI_WeaponOptionProps(const BaseWeaponSO* weaponSO, int32_t upgradeLevel, std::vector<BuffData*> buffs)
+        : WeaponSO(weaponSO), UpgradeLevel(upgradeLevel), Buffs(std::move(buffs)) {}
+    const BaseWeaponSO* WeaponSO = nullptr;
+    int32_t UpgradeLevel = 0;
+    std::vector<BuffData*> Buffs;
+};
+// One weapon slot of the choice: what it holds, whether it is locked, and
+// what a chosen option does there.
+struct UI_WeaponSlotProps {
+    const BaseWeaponSO* WeaponSO = nullptr;
+    int32_t UpgradeLevel = 0;
+    bool IsLocked = false;
+    std::function<void(const UI_WeaponOptionProps&)> OnSelected = [](const UI_WeaponOptionProps&) {};
+    UI_WeaponSlotProps& WithWeapon(const BaseWeaponSO* weaponSO, int32_t upgradeLevel) {
+        WeaponSO = weaponSO;
+        UpgradeLevel = upgradeLevel;
+        return *this;
+    }
+    UI_WeaponSlotProps& WithIsLocked(bool isLocked) {
+        IsLocked = isLocked;
+        return *this;
+    }
+    UI_WeaponSlotProps& WithOnSelectedCallback(std::function<void(const UI_WeaponOptionProps&)> callback) {
+        OnSelected = std::move(callback);
+        return *this;
+    }
+};
+
 // Weapon options are offered to the player (the tutorial's equip step, the
-// weapon-selection state). The option and slot descriptions are added with
-// the weapon-selection screens that read them.
+// weapon-selection state).
 struct ShowWeaponOptionsEvent {
     QM_EVENT(ShowWeaponOptionsEvent);
+    std::vector<UI_WeaponOptionProps> WeaponOptionPropsList;
+    UI_WeaponSlotProps PrimaryWeaponSlotProps;
+    UI_WeaponSlotProps SecondaryWeaponSlotProps;
     bool ShowKeepExistingWeaponButton = false;
     Callback KeepExistingWeaponsCallback;
     bool ShowTutorialWithoutWaiting = false;

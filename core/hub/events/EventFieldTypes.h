@@ -47,7 +47,7 @@ class ItemDataSO;
 class LootDataSO;
 
 enum class OAuthAction : int32_t { login = 0, signup = 1, link = 2 };
-enum class OAuthProvider : int32_t { google = 0, apple = 1 };
+enum class OAuthProvider : int32_t { external = 0, secondExternal = 1 };
 
 enum class EGameSessionType : int32_t { HomeSpace = 0, MainGame = 1, SocialHub = 2, Lobby = 3 };
 

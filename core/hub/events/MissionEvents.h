@@ -113,6 +113,19 @@ struct ServerGainExpEvent {
     QM_EVENT(ServerGainExpEvent);
     int32_t Exp = 0;
 };
+// A request the round's tower-defence manager fills while it is published:
+// current ÷ maximum health of each ore it keeps; empty without one.
+struct GetTowerHealthPercentageEvent {
+    QM_EVENT(GetTowerHealthPercentageEvent);
+    std::vector<float> TowerHealthPercentages;
+};
+// Every kept ore heals by its maximum health × `HealPercentage`, truncated.
+struct HealTowerEvent {
+    QM_EVENT(HealTowerEvent);
+    HealTowerEvent() = default;
+    explicit HealTowerEvent(float healPercentage) : HealPercentage(healPercentage) {}
+    float HealPercentage = 0.0f;
+};
 
 namespace MessageHubEvents {
 struct GameManagerCompletedLoadingEvent {

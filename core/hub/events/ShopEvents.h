@@ -39,7 +39,7 @@ struct ProcessingPurchaseEvent {
 struct IAPPurchaseFailed {
     QM_EVENT(IAPPurchaseFailed);
     std::string Reason;
-    std::string ProductID;
+    std::string ProductID{};
 };
 
 // Gacha draw panel.

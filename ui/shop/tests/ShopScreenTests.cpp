@@ -4,6 +4,7 @@
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ShopEvents.h"
+#include "core/localization/LocalizationManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/Shop.h"
@@ -120,7 +121,9 @@ TEST_F(ShopScreen, ANewPlayerOpensTheShopAndBuysAPremiumPackThroughTheStoreAndTh
     auto* first = dynamic_cast<Shop::UI_SmallShopItem*>(gammaList->GetChildAt(0));
     EXPECT_EQ(first->m_BuyButton->title(), "US$0.99");
     EXPECT_EQ(first->m_PurchaseContent->m_Amount->text(), "60");
-    EXPECT_EQ(view.m_NewPlayerDiscountPanel->m_NewPlayerDiscount1->m_DiscountTag->m_style2->text(), "DoubleValueText");
+    EXPECT_EQ(view.m_NewPlayerDiscountPanel->m_NewPlayerDiscount1->m_DiscountTag->m_style2->text(),
+              Localization::LocalizationManager::GetLocaleString("ShopLocalization", "DoubleValueText")
+                  .value_or("DoubleValueText"));
     EXPECT_EQ(view.m_LimitedOfferPanel->m_offers->numChildren(), 2);
     // The daily list: the free shop's first item, then the paid shop's.
     EXPECT_EQ(view.m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 3);

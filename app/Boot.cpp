@@ -60,6 +60,9 @@
 #include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
+#include "ui/shop/ShopViewLogic.h"
+#include "shop/store/IAPManager.h"
+#include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
 #include "ui/social/NewsScreen.h"
 #include "shop/ads/GoogleMobileAdsManager.h"
@@ -471,6 +474,13 @@ void InstallBootLinks() {
     RegisterOnboardingScreens();
     RegisterHudScreens();
     RegisterAchievementScreen();
+    RegisterShopScreen();
+    // The run's one store connection; a release build carries no store, and
+    // the dedicated server sells nothing.
+    if (!Settings::ApplicationSettings::IsDedicatedServer()) {
+        auto* catalog = loom::content::Resources::Load(IAPManager::CatalogResource);
+        IAPManager::Create(IAPManager::MakePlatformStore(catalog ? catalog->text : std::string()))->Start();
+    }
     RegisterMailBoxScreen();
     RegisterNewsScreens();
     RegisterSettingsScreens();

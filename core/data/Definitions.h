@@ -561,11 +561,52 @@ public:
     }
 };
 
-// A shop pack and an achievement, carried by the downloadable item data.
+// When a time-limited store pack is first offered.
+enum class EFirstShowCondition : int32_t { AfterCompleteMission = 0, EnterSocialHub = 1 };
+
+// A time-limited store pack, offered from the home space for `_packDuration`
+// minutes after it is first offered (-1: without end).
 class IAPPackSO : public DataAsset {
 public:
-    std::string productId;
-    static void Reflect(Fields<IAPPackSO>& f) { f.Inherit<DataAsset>().Add("productId", &IAPPackSO::productId); }
+    static constexpr int32_t INDEFINITE_DURATION = -1;
+
+    std::string _analyticsID;
+    std::string _productID;
+    loom::localization::LocalizedString _packTitle;
+    AssetRef<loom::render::Sprite> _smallIcon;
+    AssetRef<loom::render::Sprite> _largeIcon;
+    loom::localization::LocalizedString _packLargeIconMessage;
+    loom::localization::LocalizedString _packDiscountText;
+    int32_t _discount = 0;
+    int32_t _packDuration = INDEFINITE_DURATION;
+    EFirstShowCondition _firstShowCondition = EFirstShowCondition::AfterCompleteMission;
+    std::string _afterCompleteMissionID;
+
+    const std::string& AnalyticsID() const { return _analyticsID; }
+    const std::string& ProductID() const { return _productID; }
+    const AssetRef<loom::render::Sprite>& SmallIcon() const { return _smallIcon; }
+    const AssetRef<loom::render::Sprite>& LargeIcon() const { return _largeIcon; }
+    std::string PackTitle() const { return _packTitle.GetLocalizedString(); }
+    std::string PackLargeIconMessage() const { return _packLargeIconMessage.GetLocalizedString(); }
+    std::string PackDiscountText() const { return _packDiscountText.GetLocalizedString(_discount); }
+    EFirstShowCondition FirstShowCondition() const { return _firstShowCondition; }
+    const std::string& AfterCompleteMissionID() const { return _afterCompleteMissionID; }
+    int32_t PackDuration() const { return _packDuration; }
+
+    static void Reflect(Fields<IAPPackSO>& f) {
+        f.Inherit<DataAsset>()
+            .Add("_analyticsID", &IAPPackSO::_analyticsID)
+            .Add("_productID", &IAPPackSO::_productID)
+            .Add("_packTitle", &IAPPackSO::_packTitle)
+            .Add("_smallIcon", &IAPPackSO::_smallIcon)
+            .Add("_largeIcon", &IAPPackSO::_largeIcon)
+            .Add("_packLargeIconMessage", &IAPPackSO::_packLargeIconMessage)
+            .Add("_packDiscountText", &IAPPackSO::_packDiscountText)
+            .Add("_discount", &IAPPackSO::_discount)
+            .Add("_packDuration", &IAPPackSO::_packDuration)
+            .Add("_firstShowCondition", &IAPPackSO::_firstShowCondition)
+            .Add("_afterCompleteMissionID", &IAPPackSO::_afterCompleteMissionID);
+    }
 };
 // The title, description and icon of an achievement, which the backend's rows
 // lack; `_id` is the backend's achievement id.

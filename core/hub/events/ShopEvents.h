@@ -2,7 +2,10 @@
 // Hub events of the purchase flow and of the gacha station's panels; analytics
 // reports them. Fieldless ones may be published without an event object.
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <vector>
 
@@ -11,16 +14,32 @@
 
 namespace Quillmoor {
 
-// A store purchase was completed and confirmed.
+// The processing of a completed store purchase has ended, whatever its outcome.
 struct IAPPurchaseSuccess {
     QM_EVENT(IAPPurchaseSuccess);
 };
+// A consumable store purchase was credited and the player's data refreshed:
+// per payout subtype, the first payout's data and quantity.
+struct PurchaseSuccessful {
+    QM_EVENT(PurchaseSuccessful);
+    std::map<std::string, std::pair<std::string, double>> PurchaseItems;
+    int32_t NewBalance = 0;
+};
+// The processing of a completed store purchase failed.
+struct CloseShopLoadingViewEvent {
+    QM_EVENT(CloseShopLoadingViewEvent);
+};
+// Shows the shop's loading overlay (the purchase flow does not publish it).
+struct ProcessingPurchaseEvent {
+    QM_EVENT(ProcessingPurchaseEvent);
+};
 // The store reported a failed purchase; Reason is the name of its failure
-// reason ("PurchasingUnavailable" ... "Unknown"). The store product is added
-// by the purchase flow that publishes it.
+// reason ("PurchasingUnavailable" ... "Unknown"); ProductID names the store
+// product.
 struct IAPPurchaseFailed {
     QM_EVENT(IAPPurchaseFailed);
     std::string Reason;
+    std::string ProductID{};
 };
 
 // Gacha draw panel.

@@ -17,7 +17,7 @@ namespace Quillmoor {
 
 class IParticleManager {
 public:
-    enum class ParticleID : int32_t { Logo = 0, TouchScreenEffect = 5, HomeSpaceLoadingLightAura = 6 };
+    enum class ParticleID : int32_t { Logo = 0, TouchScreenEffect = 5, HomeSpaceLoadingLightAura = 6, ShopBG = 9 };
 
     virtual ~IParticleManager() = default;
     virtual void CreateHolderPool() = 0;

@@ -23,6 +23,7 @@
 #include "platform/engine/Format.h"
 #include "platform/ui/Transition.h"
 #include "shop/store/IAPManager.h"
+#include "ui/loading/LoadingScreens.h"
 
 namespace Quillmoor {
 
@@ -123,6 +124,7 @@ void ShopViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         GenericPopUpHelper::ShowPopup(popup);
         return;
     }
+    PlaceScreenParticle(IParticleManager::ParticleID::ShopBG, _shopView->m_holder, 1);
     if (!_logic) _logic = std::make_shared<ShopLogic>(UserRuntimeData::Instance.get(), messageHub);
     _logic->UpdateAllProductList();
     _logic->SetupLimitedPurchaseIDs();

@@ -35,6 +35,7 @@
 #include "ui/hud/HudServices.h"
 #include "ui/loading/LoadingScreens.h"
 #include "ui/loading/SplashUI.h"
+#include "ui/tests/RecordingParticles.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -45,21 +46,7 @@ namespace {
 
 PlayerRef Ref(int index) { return PlayerRef::FromIndex(index); }
 
-// Records where the screens place their effects.
-class RecordingParticles : public IParticleManager {
-public:
-    struct Placed {
-        ParticleID id;
-        loom::ui::UIGraph* holder;
-        float scale;
-    };
-    void CreateHolderPool() override {}
-    void PlayParticleFromPool(ParticleID, loom::ui::UIComponent*, loom::Vector3, float) override {}
-    void CreateParticle(ParticleID id, loom::ui::UIGraph* holder, float scale) override {
-        placed.push_back({id, holder, scale});
-    }
-    std::vector<Placed> placed;
-};
+using Quillmoor::testing::RecordingParticles;
 
 class LoadingDesigns : public ScreenTest {
 protected:

@@ -13,7 +13,9 @@
 #include "shop/store/IAPManager.h"
 #include "shop/store/LocalTestStore.h"
 #include "shop/tests/StoreTestBackend.h"
+#include "ui/loading/LoadingScreens.h"
 #include "ui/shop/ShopViewLogic.h"
+#include "ui/tests/RecordingParticles.h"
 
 using namespace Quillmoor;
 
@@ -110,10 +112,19 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
 }  // namespace
 
 TEST_F(ShopScreen, ANewPlayerOpensTheShopAndBuysAPremiumPackThroughTheStoreAndTheBackend) {
+    Quillmoor::testing::RecordingParticles particles;
+    struct ResetServices {
+        ~ResetServices() { LoadingScreenServices::Reset(); }
+    } reset;
+    LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* { return &particles; };
     Open();
     EXPECT_EQ(SideButtons(), (std::vector<std::string>{"Featured", "Daily", "SableGamma", "LimitedOffer"}))
         << "Monthly is always removed";
     auto& view = View();
+    ASSERT_EQ(particles.placed.size(), 1u) << "the background effect";
+    EXPECT_EQ(particles.placed[0].id, IParticleManager::ParticleID::ShopBG);
+    EXPECT_EQ(particles.placed[0].holder, view.m_holder);
+    EXPECT_EQ(particles.placed[0].scale, 1.0f);
     EXPECT_EQ(view.m_GammaBalance->m_balance->text(), "105");
     EXPECT_EQ(view.m_PhotonBalance->m_balance->text(), "50");
     auto* gammaList = view.m_SableGammaPanel->m_SmallShopItemList;

@@ -536,12 +536,7 @@ TEST(QuestBuildSteps, ScriptsRunInTheSandboxOnTheAuthorityOnly) {
     step._luaCodes = {"os.execute('touch /tmp/quest-step-must-not-run')", "Variable['ran'] = 1"};
     loom::net::InProcessNetwork net;
     loom::testing::Devices devices(2);
-    auto frame = [&] { devices.RunFrame(); };
-    std::vector<loom::net::NetworkRunner*> runners;
-    for (size_t i = 0; i < 2; ++i) {
-        auto in = devices.Enter(i);
-        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
-    }
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
     std::vector<std::unique_ptr<QuestPeer>> peers;
     for (size_t i = 0; i < 2; ++i) {
         auto in = devices.Enter(i);

@@ -47,12 +47,7 @@ std::unique_ptr<Maps::Map> GroundMap(int32_t w, int32_t d) {
 TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHostSpawnsThem) {
     loom::net::InProcessNetwork net;
     loom::testing::Devices devices(3);
-    auto frame = [&] { devices.RunFrame(); };
-    std::vector<loom::net::NetworkRunner*> runners;
-    for (size_t i = 0; i < 3; ++i) {
-        auto in = devices.Enter(i);
-        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
-    }
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
     std::vector<std::unique_ptr<QuestPeer>> peers;
     std::vector<std::unique_ptr<Maps::Map>> maps;
     std::vector<std::unique_ptr<RandomlySpawnQuestEnemies>> steps;
@@ -101,12 +96,7 @@ TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHost
 TEST(QuestBuildSteps, QuestsGoToCharactersEverywhereAndRemovalsOnlyOnTheHost) {
     loom::net::InProcessNetwork net;
     loom::testing::Devices devices(2);
-    auto frame = [&] { devices.RunFrame(); };
-    std::vector<loom::net::NetworkRunner*> runners;
-    for (size_t i = 0; i < 2; ++i) {
-        auto in = devices.Enter(i);
-        runners.push_back(StartPeer(devices, i, i == 0 ? GameMode::Host : GameMode::Client, net, frame));
-    }
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
     AddQuestToQuestGiver give;
     give._npcQuestAssetsList = {{"Blacksmith", {"m00g002", "m00g003"}}, {"Quartermaster", {}}};
     RemoveNPC remove;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/boot/SessionProps.h"
 #include "net/context/GameContext.h"
@@ -42,6 +43,19 @@ inline loom::net::NetworkRunner* StartPeer(loom::testing::Devices& devices, size
     Maps::Models::GameContext::AddGameSessionRunner(EGameSessionType::MainGame, runner);
     Maps::Models::GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
     return runner;
+}
+
+// Starts every device's runner: device 0 hosts, the others join as clients.
+inline std::vector<loom::net::NetworkRunner*> StartPeers(loom::testing::Devices& devices,
+                                                         loom::net::InProcessNetwork& net) {
+    auto frame = [&] { devices.RunFrame(); };
+    std::vector<loom::net::NetworkRunner*> runners;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        auto in = devices.Enter(i);
+        runners.push_back(StartPeer(devices, i, i == 0 ? loom::net::GameMode::Host : loom::net::GameMode::Client, net,
+                                    frame));
+    }
+    return runners;
 }
 
 }  // namespace Quillmoor::Missions::testing

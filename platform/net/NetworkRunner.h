@@ -441,9 +441,12 @@ private:
     // Every behaviour of the spawned objects and the runner's own, in
     // execution order (see SimulationBehaviour.h).
     // Built once and kept until an object spawns or goes or the runner's own
-    // behaviours change.
-    std::vector<Ordered> OrderedBehaviours() const;
-    mutable std::vector<Ordered> order_;
+    // behaviours change. A pass holds the list it started with: a spawn or
+    // despawn during it builds a fresh list for later passes rather than
+    // changing the one being walked, and no pass copies it.
+    using OrderedList = std::shared_ptr<const std::vector<Ordered>>;
+    OrderedList OrderedBehaviours() const;
+    mutable OrderedList order_;
     mutable bool orderValid_ = false;
     bool Simulates(const NetworkObject& object, const SimulationBehaviour& behaviour) const;
     // A client object that this peer simulates ahead of the authority.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -25,6 +26,27 @@ namespace loom::net {
 using protocol::Kind;
 using namespace runner_detail;
 
+namespace {
+
+// [lo, hi): from the first word of `a` that differs from `b` to one past the
+// last; a and b are the same size and differ somewhere. Compared in blocks,
+// as most words of a changed object are still the same.
+void ChangedSpan(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, size_t& lo, size_t& hi) {
+    constexpr size_t kBlock = 16;
+    const size_t size = a.size();
+    lo = 0;
+    while (lo + kBlock <= size && std::memcmp(a.data() + lo, b.data() + lo, kBlock * sizeof(uint32_t)) == 0)
+        lo += kBlock;
+    while (lo < size && a[lo] == b[lo]) ++lo;
+    hi = size;
+    while (hi >= lo + kBlock &&
+           std::memcmp(a.data() + hi - kBlock, b.data() + hi - kBlock, kBlock * sizeof(uint32_t)) == 0)
+        hi -= kBlock;
+    while (hi > lo && a[hi - 1] == b[hi - 1]) --hi;
+}
+
+}  // namespace
+
 void NetworkRunner::DetectChanges() {
     std::vector<NetworkId> ids;
     for (auto& [id, h] : objects_) ids.push_back(id);
@@ -32,12 +54,23 @@ void NetworkRunner::DetectChanges() {
         auto it = objects_.find(id);
         if (it == objects_.end() || !it->second || !it->second->spawned_) continue;
         NetworkObject* obj = it->second.Get();
+        // Most objects change nothing in most ticks: one comparison of all
+        // their words passes them over. (Nothing is raised for an object
+        // whose words all equal what was presented, so nothing can change
+        // them while it is looked at.)
+        if (obj->state_ == obj->presented_) continue;
+        // Otherwise only the properties that overlap the words from the first
+        // to the last that differ can have changed. A change callback may
+        // write the object's words: after one, every property is compared.
+        size_t lo = 0, hi = obj->state_.size();
+        if (obj->presented_.size() == hi) ChangedSpan(obj->state_, obj->presented_, lo, hi);
         Handle<NetworkObject> alive(obj);
         auto behaviours = obj->behaviours_;
         for (NetworkBehaviour* b : behaviours) {
             for (PropertyBase* p : b->properties_) {
                 size_t off = static_cast<size_t>(b->wordOffset_ + p->offset());
                 size_t n = static_cast<size_t>(p->words());
+                if (off + n <= lo || off >= hi) continue;
                 if (std::equal(obj->state_.begin() + off, obj->state_.begin() + off + n,
                                obj->presented_.begin() + off))
                     continue;
@@ -49,6 +82,8 @@ void NetworkRunner::DetectChanges() {
                     std::vector<uint32_t> after(obj->state_.begin() + off, obj->state_.begin() + off + n);
                     std::copy(after.begin(), after.end(), obj->presented_.begin() + off);
                     Guarded("change callback", [&] { p->RaiseChanged(before.data(), after.data()); });
+                    lo = 0;
+                    hi = alive ? obj->state_.size() : 0;
                 }
                 if (!alive || !obj->spawned_ || state_ != State::Running) break;
             }

@@ -151,23 +151,26 @@ void NetworkRunner::SimulateTick() {
     }
     // One order for the whole tick, so BeforeTick, FixedUpdateNetwork and
     // AfterTick all run in the same execution order.
-    std::vector<Ordered> order = OrderedBehaviours();
+    const OrderedList order = OrderedBehaviours();
     // Which behaviours a pass runs: BeforeTick reaches every spawned object
     // (proxies too) except, in a resimulation, objects that did not exist
     // yet or are not rolled back; the other passes only what this peer
     // simulates and, in a resimulation, rolled back.
     enum class Pass { Before, Simulate, After };
     auto runPass = [&](Pass pass, const char* what, auto&& f) {
-        for (Ordered& e : order) {
+        for (const Ordered& e : *order) {
+            // The cheap tests first: the hierarchy walk of isActiveAndEnabled
+            // last, for behaviours every other test lets through.
             SimulationBehaviour* b = e.behaviour.Get();
             // Despawned or destroyed earlier in this tick: no longer this runner's.
-            if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
+            if (!b || b->runner_ != this) continue;
             NetworkObject* obj = e.object.Get();
-            if (e.onObject && (!obj || !obj->spawned_ || obj->runner_ != this)) continue;
             // BeforeTick and AfterTick move an object's words: networked
             // behaviours of objects only.
             NetworkBehaviour* nb = e.networked;
             if (pass != Pass::Simulate && (!nb || !obj)) continue;
+            if (e.onObject && (!obj || !obj->spawned_ || obj->runner_ != this)) continue;
+            if (!b->isActiveAndEnabled()) continue;
             if (obj) {
                 if (pass == Pass::Before) {
                     if (obj->spawnTick_ >= tick_ && !ResimulatesAt(*obj)) continue;
@@ -209,7 +212,8 @@ void NetworkRunner::SimulateTick() {
 
 void NetworkRunner::RenderFrame() {
     if (state_ != State::Running) return;
-    for (Ordered& e : OrderedBehaviours()) {
+    const OrderedList order = OrderedBehaviours();
+    for (const Ordered& e : *order) {
         SimulationBehaviour* b = e.behaviour.Get();
         if (!b || b->runner_ != this || !b->isActiveAndEnabled()) continue;
         if (e.onObject && (!e.object || !e.object->spawned_)) continue;
@@ -352,10 +356,10 @@ InterpolationView NetworkRunner::ViewOf(PlayerRef player) const {
     return {tick_, tick_, 0.0f};
 }
 
-std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
-    if (orderValid_) return order_;
-    std::vector<Ordered>& out = order_;
-    out.clear();
+NetworkRunner::OrderedList NetworkRunner::OrderedBehaviours() const {
+    if (orderValid_ && order_) return order_;
+    auto list = std::make_shared<std::vector<Ordered>>();
+    std::vector<Ordered>& out = *list;
     // Objects by id, their behaviours in component order, then the runner's
     // own behaviours as added: the order equal values keep on every peer.
     for (auto& [id, handle] : objects_) {
@@ -370,8 +374,9 @@ std::vector<NetworkRunner::Ordered> NetworkRunner::OrderedBehaviours() const {
     std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) {
         return a.behaviour->ExecutionOrder() < b.behaviour->ExecutionOrder();
     });
+    order_ = std::move(list);
     orderValid_ = true;
-    return out;
+    return order_;
 }
 
 void NetworkRunner::AddSimulationBehaviour(SimulationBehaviour* behaviour) {

@@ -596,3 +596,59 @@ TEST_F(Runners, RunnersOfDifferentModesShareTheEngineScenes) {
     EXPECT_GT(home.runner->tick(), 0);
     EXPECT_GT(client.runner->tick(), 0);
 }
+
+namespace {
+// Change callbacks that write other properties of the same object.
+class Chain : public NetworkBehaviour {
+public:
+    LOOM_COMPONENT(Chain)
+    Networked<int32_t> _network_first{this, "_network_first", 0};
+    NetworkArray<int32_t, 40> _network_wide{this, "_network_wide"};
+    Networked<int32_t> _network_mid{this, "_network_mid", 0};
+    Networked<int32_t> _network_last{this, "_network_last", 0};
+    std::vector<std::string> seen;
+
+    Chain() {
+        _network_first.OnChanged([this](int32_t, int32_t v) { seen.push_back("first " + std::to_string(v)); });
+        _network_wide.OnChanged([this](const std::vector<int32_t>& before, const std::vector<int32_t>& after) {
+            for (size_t i = 0; i < after.size(); ++i)
+                if (before[i] != after[i]) seen.push_back("wide[" + std::to_string(i) + "] " + std::to_string(after[i]));
+        });
+        _network_mid.OnChanged([this](int32_t, int32_t v) {
+            seen.push_back("mid " + std::to_string(v));
+            _network_first = v;
+            _network_last = v;
+        });
+        _network_last.OnChanged([this](int32_t, int32_t v) { seen.push_back("last " + std::to_string(v)); });
+    }
+};
+}  // namespace
+
+TEST_F(Runners, ChangesWrittenByAChangeCallbackAreRaisedInWordOrder) {
+    Template("Chain", [](GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<Chain>();
+    });
+    auto& p = MakePeer("Solo");
+    ASSERT_TRUE(Start(p, GameMode::Single).ok);
+    Chain* chain = p.runner->Spawn("Chain")->GetComponent<Chain>();
+    Frames(2);
+    EXPECT_TRUE(chain->seen.empty()) << "nothing changed";
+    auto oneTick = [&] {
+        const int32_t before = p.runner->tick();
+        while (p.runner->tick() == before) Frames(1);
+        ASSERT_EQ(p.runner->tick(), before + 1);
+    };
+    chain->_network_wide.Set(20, 7);
+    chain->_network_mid = 3;
+    oneTick();
+    // The later property the callback wrote is raised in the same tick, the
+    // earlier one in the next.
+    EXPECT_EQ(chain->seen, (std::vector<std::string>{"wide[20] 7", "mid 3", "last 3"}));
+    chain->seen.clear();
+    oneTick();
+    EXPECT_EQ(chain->seen, (std::vector<std::string>{"first 3"}));
+    chain->seen.clear();
+    Frames(2);
+    EXPECT_TRUE(chain->seen.empty());
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "agents/tests/AgentTestKit.h"
+#include "core/hub/events/HudEvents.h"
 #include "campaigns/zones/PlayerZone.h"
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "campaigns/zones/ZoneCountdown.h"
@@ -16,6 +17,19 @@
 namespace Quillmoor::Campaigns::testing {
 
 using Agents::testing::DevicesFixture;
+
+// Clicks option `option` of the last offer `peer` was shown on its own
+// device, then lets the choice travel.
+inline void ChooseOffered(loom::testing::Devices& devices, size_t peer,
+                          const std::vector<ShowBuffOptionsEvent>& shown, size_t option) {
+    {
+        auto in = devices.Enter(peer);
+        ASSERT_FALSE(shown.empty()) << "peer " << peer;
+        const ShowBuffOptionsEvent offer = shown.back();
+        offer.OnClickCallback(offer.BuffOptionPropsList.at(option).OptionID);
+    }
+    devices.RunFrames(5);
+}
 
 inline loom::DeviceValue<std::vector<std::string>> zoneLog;
 

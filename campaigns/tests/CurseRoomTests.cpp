@@ -108,15 +108,7 @@ struct CurseRoom : ZoneFixture {
         }
         devices->RunFrames(5);
     }
-    void Choose(size_t peer, size_t option = 0) {
-        {
-            auto in = devices->Enter(peer);
-            ASSERT_FALSE(shown[peer].empty()) << "peer " << peer;
-            const ShowBuffOptionsEvent offer = shown[peer].back();
-            offer.OnClickCallback(offer.BuffOptionPropsList.at(option).OptionID);
-        }
-        devices->RunFrames(5);
-    }
+    void Choose(size_t peer, size_t option = 0) { ChooseOffered(*devices, peer, shown[peer], option); }
 };
 
 TEST_F(CurseRoom, ALevelUpPausesTheRoundAndEveryPlayerChoosesOneOfThreeBuffsOnItsOwnPeer) {

@@ -256,13 +256,7 @@ struct RoguelikeRound : Agents::testing::DevicesFixture {
         return ids;
     }
     void Choose(size_t peer, size_t option = 0) {
-        {
-            auto in = devices->Enter(peer);
-            ASSERT_FALSE(shown[peer].empty()) << "peer " << peer;
-            const ShowBuffOptionsEvent offer = shown[peer].back();
-            offer.OnClickCallback(offer.BuffOptionPropsList.at(option).OptionID);
-        }
-        devices->RunFrames(5);
+        Campaigns::testing::ChooseOffered(*devices, peer, shown[peer], option);
     }
 };
 

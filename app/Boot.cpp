@@ -101,6 +101,9 @@
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
+#include "ui/popups/OverlayPopups.h"
+#include "ui/particles/ParticleManager.h"
+#include "ui/missions/ResultPanel.h"
 #include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -421,6 +424,7 @@ void InstallBootLinks() {
     // emote wheel and full-screen minimap.
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
+    InstallOverlayPopups();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
     static GearSkillCatalogue gearSkills;
@@ -473,6 +477,7 @@ void InstallBootLinks() {
     InstallOnboardingLinks();
     RegisterOnboardingScreens();
     RegisterHudScreens();
+    RegisterMissionScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
     // The run's one store connection; a release build carries no store, and
@@ -530,7 +535,14 @@ GameInit* CreateInitialScene() {
     analytics->AddComponent<Analytics::FPSLoggerManager>();
     auto* boot = loom::GameObject::Create("GameInit");
     boot->AddComponent<Localization::LocalizationManager>();
+    // The screens' effects and materials outlast scene loads on objects of their own.
+    auto* particles = loom::GameObject::Create("ParticleManager")->AddComponent<ParticleManager>();
+    if (!particles->LoadTemplates(loom::Application::streamingAssetsPath() + "/Templates/UIParticles.json"))
+        loom::Log::Error("Boot: the screens' particle templates were refused");
+    auto* materials = loom::GameObject::Create("MaterialManager")->AddComponent<MaterialManager>();
+    materials->LoadMaterials(loom::Application::streamingAssetsPath() + "/Data/UIMaterials.json");
     auto* init = boot->AddComponent<GameInit>();
+    init->particleManager = particles;
     init->_buildKey = QUILLMOOR_BUILD_KEY;
     return init;
 }

@@ -17,7 +17,21 @@ namespace Quillmoor {
 
 class IParticleManager {
 public:
-    enum class ParticleID : int32_t { Logo = 0, TouchScreenEffect = 5, HomeSpaceLoadingLightAura = 6, ShopBG = 9 };
+    enum class ParticleID : int32_t {
+        Logo = 0,
+        Hint = 1,
+        Hint_Slow = 2,
+        DrawButton = 3,
+        DrawButtonStars = 4,
+        TouchScreenEffect = 5,
+        HomeSpaceLoadingLightAura = 6,
+        GachaSSR = 7,
+        RewardAuraEffect = 8,
+        ShopBG = 9,
+        UpgradeEffect_Front = 10,
+        UpgradeEffect_Back = 11,
+        COUNT = 12
+    };
 
     virtual ~IParticleManager() = default;
     virtual void CreateHolderPool() = 0;

@@ -20,6 +20,10 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/UIEvents.h"
 
+namespace loom::render {
+class Material;
+}
+
 namespace loom::ui {
 
 class UIComponent;
@@ -88,6 +92,9 @@ public:
     // Filters: only a blur exists; null removes it.
     const std::optional<BlurFilter>& filter() const { return filter_; }
     void SetFilter(std::optional<BlurFilter> f) { filter_ = f; }
+    // The material the object is drawn with; null: the stage's default.
+    const std::shared_ptr<render::Material>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<render::Material> material) { material_ = std::move(material); }
 
     // Shown only while `controller` is on one of `pages` (a page-dependent
     // display, as documents declare it).
@@ -175,6 +182,7 @@ protected:
     bool draggable_ = false;
     bool disposed_ = false;
     std::optional<BlurFilter> filter_;
+    std::shared_ptr<render::Material> material_;
     Controller* gearController_ = nullptr;
     std::vector<std::string> gearPages_;
     UIGroup* group_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/engine/SceneManager.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "ui/popups/OverlayPopups.h"
 
 namespace Quillmoor {
 
@@ -74,6 +75,9 @@ HudServices Defaults() {
     };
     s.loadScene = [](const std::string& scene) {
         if (auto* engine = loom::Engine::CurrentOrNull()) engine->scenes().LoadScene(scene);
+    };
+    s.showWarning = [](loom::ui::UIObject* popup, const std::string& content, float duration) {
+        if (auto warning = UI_WarningPopup::Of(popup)) warning->Show(content, duration);
     };
     s.localize = [](const std::string& table, const std::string& key) {
         return Localization::LocalizationData::GetLocaleString(table, key);

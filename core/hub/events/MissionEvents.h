@@ -46,6 +46,18 @@ struct ShowRevivePanelEvent {
     Callback OnWatchedAdCallback;
     Callback OnExitRevivePanelCallback;
 };
+// The revive panel's answers to the round: quit fails the mission, a
+// watched advert lets it go on. Both are published without an event object.
+struct FailMissionEvent {
+    QM_EVENT(FailMissionEvent);
+};
+struct RevivePanelContinueMissionEvent {
+    QM_EVENT(RevivePanelContinueMissionEvent);
+};
+// The result panel's map-result view has finished its presentation.
+struct ResultPanelCompleteEvent {
+    QM_EVENT(ResultPanelCompleteEvent);
+};
 struct ServerPauseEnemySpawnEvent {
     QM_EVENT(ServerPauseEnemySpawnEvent);
 };

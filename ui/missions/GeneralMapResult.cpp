@@ -427,14 +427,30 @@ loom::Task<void> UI_GeneralMapResultView::DoubleRewards() {
     }
     Nullable<APIGameEndAdRewardsMultiplierResponse> answer;
     if (S().gameEndAdRewardMultiplier) {
+        // The backend's failure callback shows the popup; a request that
+        // throws (nobody signed in) or answers nothing shows it here.
         bool failedReported = false;
-        answer = co_await S().gameEndAdRewardMultiplier(std::move(request), photon, 2, [alive, this, &failedReported] {
+        bool threw = false;
+        // Named before the await: temporaries inside an awaited expression
+        // are not safe with every compiler.
+        std::function<void()> onFailed = [alive, this, &failedReported] {
             if (auto a = alive.lock(); !a || !*a) return;
             failedReported = true;
             ShowPopupAfterAdFailed();
-        });
-        if (auto a = alive.lock(); !a || !*a) co_return;
-        if (!answer && !failedReported) ShowPopupAfterAdFailed();
+        };
+        try {
+            loom::Task<Nullable<APIGameEndAdRewardsMultiplierResponse>> call =
+                S().gameEndAdRewardMultiplier(std::move(request), photon, 2, onFailed);
+            answer = co_await call;
+        } catch (const std::exception& e) {
+            loom::Log::Error(std::string("UI_GeneralMapResultView.WatchAdDoubleRewardOnClicked: ") + e.what());
+            threw = true;
+        }
+        // No declaration in the condition: some compilers destroy such a
+        // variable twice inside a coroutine.
+        const std::shared_ptr<bool> stillOpen = alive.lock();
+        if (!stillOpen || !*stillOpen) co_return;
+        if ((threw || !answer) && !failedReported) ShowPopupAfterAdFailed();
     } else {
         ShowPopupAfterAdFailed();
     }

@@ -340,7 +340,10 @@ void ResultPanelViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     *_alive = false;
     if (_mapResult) _mapResult->Reset();
+    // The view goes with the screen; a later opening makes its own.
+    _mapResult.reset();
     if (_clearRewardPanel) _clearRewardPanel->Reset();
+    if (_doubledRewardPanel) _doubledRewardPanel->Reset();
     Ask(S().resetRoomState);
     if (_displayCatCoroutine.IsRunning()) CoroutineHelper::HelpStopCoroutine(_displayCatCoroutine);
     _displayCatCoroutine = {};

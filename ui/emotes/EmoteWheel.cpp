@@ -66,6 +66,9 @@ int32_t EmoteSectorAt(loom::Vector2 d, int32_t buttons) {
         angle = std::acos(cosine) * 180.0 / 3.14159265358979323846;
         if (d.x < 0) angle = -angle;
     }
+    // Snapped to a thousandth of a degree so that a direction on a sector's
+    // edge is not pushed across it by rounding.
+    angle = std::round(angle * 1000.0) / 1000.0;
     if (angle < 0) angle += 360;
     const int32_t sector = 360 / buttons;
     const double g = std::fmod(angle + sector / 2, 360.0);

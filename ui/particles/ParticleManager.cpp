@@ -190,9 +190,11 @@ bool MaterialManager::LoadMaterials(const std::string& documentPath) {
         }
         auto material = std::make_shared<loom::render::Material>(m["name"].get<std::string>(),
                                                                 m.value("shader", std::string("UI")));
-        for (const auto& [key, value] : m.value("floats", nlohmann::json::object()).items())
+        const nlohmann::json floats = m.value("floats", nlohmann::json::object());
+        const nlohmann::json colors = m.value("colors", nlohmann::json::object());
+        for (const auto& [key, value] : floats.items())
             if (value.is_number()) material->SetFloat(key, value.get<float>());
-        for (const auto& [key, value] : m.value("colors", nlohmann::json::object()).items())
+        for (const auto& [key, value] : colors.items())
             if (value.is_array() && value.size() == 4 &&
                 std::all_of(value.begin(), value.end(), [](const nlohmann::json& c) { return c.is_number(); }))
                 material->SetColor(key, loom::Color(value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),

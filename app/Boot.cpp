@@ -75,6 +75,7 @@
 #include "core/ui/LoadingViewLogic.h"
 #include "core/ui/PackageManager.h"
 #include "core/ui/UIService.h"
+#include "core/data/AgentDataManager.h"
 #include "core/util/CoroutineHelper.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/bt/BehaviorComponents.h"
@@ -103,6 +104,7 @@
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/popups/OverlayPopups.h"
 #include "ui/particles/ParticleManager.h"
+#include "ui/missions/MissionScreenServices.h"
 #include "ui/missions/ResultPanel.h"
 #include "agents/player/PlayerManager.h"
 #include "weapons/data/AgentDataLoading.h"
@@ -304,6 +306,29 @@ void InstallPlayerLinks() {
                 hold->display = display;
                 if (done) done(model, hold);
             });
+    };
+    // The result panel's cat: the spawned screen cat, smaller, dressed as the
+    // hero with the weapon, then shown facing the viewer with the weapon's pose.
+    MissionScreenServices::Current().dressCat = [](loom::GameObject* cat, const CatCharacterSO* hero, int32_t weaponID,
+                                                   std::function<void()> onCatDisplaySet) {
+        if (!cat) return loom::RoutineHandle{};
+        cat->transform()->SetLocalScale(loom::Vector3(0.7f, 0.7f, 0.7f));
+        std::optional<uint16_t> weapon;
+        if (weaponID > 0 && weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(weaponID);
+        auto* weapons = AgentDataManager::Instance();
+        const BaseWeaponSO* definition = weapons && weapon ? weapons->GetBaseWeaponSO(*weapon) : nullptr;
+        const std::string trigger = definition ? definition->selectCharacterAnimation : std::string();
+        return CoroutineHelper::HelpStartCoroutine(Home::PlayerFairyGUICatSpawner::DressScreenCat(
+            cat, hero, weapon, [onCatDisplaySet, trigger](loom::GameObject*, Home::IsoCatDisplay* display) {
+                if (onCatDisplaySet) onCatDisplaySet();
+                if (!display) return;
+                display->Local_HideCatDisplay(false);
+                display->_isOverrideDirection = true;
+                display->_overrideDirection = {-1.0f, -0.05f};
+                display->Local_ForceSetDirectionIndex(loom::Vector2{-1.0f, -0.05f});
+                display->Local_SetAllAnimatorTrigger("FadeIn");
+                if (!trigger.empty()) display->Local_SetAllAnimatorTrigger(trigger);
+            }));
     };
     PlayerAgent::localPlayerData = LocalPlayerData;
     PlayerAgent::localControls = PlayerAgent::ControlsSource(&Agents::PlayerInputAction::ReadInstance);

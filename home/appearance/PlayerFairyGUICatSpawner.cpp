@@ -39,6 +39,14 @@ loom::Routine PlayerFairyGUICatSpawner::SpawnScreenCat(std::string templateName,
         loom::Log::Error("PlayerFairyGUICatSpawner: no screen cat template '" + templateName + "'.");
         co_return;
     }
+    loom::Routine dress = DressScreenCat(created, catCharacterSO, weaponID, std::move(onCatDisplaySet));
+    co_await dress;
+}
+
+loom::Routine PlayerFairyGUICatSpawner::DressScreenCat(loom::GameObject* created, const CatCharacterSO* catCharacterSO,
+                                                       std::optional<uint16_t> weaponID,
+                                                       OnCatDisplaySet onCatDisplaySet) {
+    if (!created) co_return;
     loom::Handle<loom::GameObject> model(created);
     loom::Handle<IsoCatDisplay> display(created->GetComponentInChildren<IsoCatDisplay>(true));
     loom::Handle<Local_AgentWeaponController> weapons(created->GetComponentInChildren<Local_AgentWeaponController>(true));

@@ -38,6 +38,9 @@ public:
     // `catCharacterSO` (or its own record without one).
     static loom::Routine SpawnScreenCat(std::string templateName, const CatCharacterSO* catCharacterSO,
                                         std::optional<uint16_t> weaponID, OnCatDisplaySet onCatDisplaySet);
+    // The same steps on a screen cat model that is already there.
+    static loom::Routine DressScreenCat(loom::GameObject* model, const CatCharacterSO* catCharacterSO,
+                                        std::optional<uint16_t> weaponID, OnCatDisplaySet onCatDisplaySet);
 
 protected:
     void Awake() override { _instance = this; }

@@ -77,6 +77,12 @@ MissionScreenServices Defaults() {
             shown.weaponID = static_cast<int32_t>(state.PrimaryWeapon._baseWeaponID);
         } else if (UserRuntimeData* runtime = Runtime()) {
             shown.cat = runtime->playerProfile.CurrentCatCharacterSO();
+            // A device that has not loaded the account's state has no weapon set.
+            if (runtime->playerStateData.loaded())
+                shown.weaponID = runtime->playerStateData.PlayerState()
+                                     .GetCurrentWeaponSet()
+                                     .GetCurrentPrimaryWeapon(runtime->playerProfile.Gears())
+                                     .first;
         }
         if (shown.cat) shown.catId = std::to_string(shown.cat->id);
         return shown;

@@ -201,9 +201,15 @@ void ResultPanelViewLogic::ShowMapResult(const GameEndResult* e) {
     }
 }
 
-void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const GameEndResult* e) {
+void ResultPanelViewLogic::ReleaseMapResult() {
     if (_mapResult) _mapResult->Reset();
+    if (messageHub) messageHub->Unsubscribe(_mapResultTokens);
+    _mapResultTokens.clear();
     _mapResult.reset();
+}
+
+void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const GameEndResult* e) {
+    ReleaseMapResult();
     loom::ui::UILoader* loader = _mainPanel->m_MapResult;
     loom::ui::UILoader* topBar = _mainPanel->m_TopBar ? _mainPanel->m_TopBar->m_Loader : nullptr;
     const bool campaign = questID.find("camp") != std::string::npos;
@@ -220,7 +226,7 @@ void ResultPanelViewLogic::SetupMapResult(const std::string& questID, const Game
             return;
         }
     } else {
-        _mapResult->Init(*viewInfo, messageHub, tokenList, *this, *_view, e, _myCatCharacterSO);
+        _mapResult->Init(*viewInfo, messageHub, _mapResultTokens, *this, *_view, e, _myCatCharacterSO);
     }
     if (campaign) {
         if (topBar) topBar->SetURL("ui://ResultPanel/CampTopbarMapInfo");
@@ -339,9 +345,8 @@ void ResultPanelViewLogic::ContinueButtonOnClick() {
 void ResultPanelViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     *_alive = false;
-    if (_mapResult) _mapResult->Reset();
     // The view goes with the screen; a later opening makes its own.
-    _mapResult.reset();
+    ReleaseMapResult();
     if (_clearRewardPanel) _clearRewardPanel->Reset();
     if (_doubledRewardPanel) _doubledRewardPanel->Reset();
     Ask(S().resetRoomState);

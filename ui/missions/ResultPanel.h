@@ -134,6 +134,7 @@ private:
     void InitResultPage();
     void ShowMapResult(const GameEndResult* e);
     void SetupMapResult(const std::string& questID, const GameEndResult* e);
+    void ReleaseMapResult();
     void OnCatSpawned(loom::GameObject* cat);
     void CountUp(loom::ui::UIObject* counter, int32_t target);
 
@@ -141,6 +142,9 @@ private:
     std::shared_ptr<ResultPanelLogic> _logic;
     ResultPanel::UI_MainPanel* _mainPanel = nullptr;
     std::unique_ptr<IMapResult> _mapResult;
+    // The map-result view's subscriptions: they end with the view, which a
+    // later result replaces.
+    TokenList _mapResultTokens;
     std::unique_ptr<UI_MissionClearRewardPanel> _clearRewardPanel;
     std::unique_ptr<UI_MissionClearRewardPanel> _doubledRewardPanel;
     const CatCharacterSO* _myCatCharacterSO = nullptr;

@@ -250,7 +250,11 @@ TEST_F(MissionScreensTest, CountersCountUpOverTheSquareRootOfTheirTargetOverTen)
 TEST_F(MissionScreensTest, ContinueLeavesOnceEvenAfterTwoResultsAndRemovalResetsTheRoom) {
     OpenResult(General());
     hub->Publish(Result(60));
+    Frames(6, 0.1);
     hub->Publish(Result(60));
+    // The replaced view heard its last page update with its replacement.
+    std::vector<InventoryItem> none;
+    hub->Publish(UIPageUpdateEvent{nullptr, &none});
     Frames(200, 0.1);
     ASSERT_TRUE(Main().m_ContinueButton->visible());
     EXPECT_TRUE(driver.Click("ResultPanelView/MainPanel/ContinueButton"));

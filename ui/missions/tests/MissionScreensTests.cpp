@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "core/data/CatLevelData.h"
 #include "core/hub/events/AccountEvents.h"
@@ -512,6 +515,19 @@ TEST_F(AdvertDoublingTest, AFailedRequestShowsThePopupKeepsTheAmountsAndTheButto
     EXPECT_TRUE(driver.Click("ResultPanelView/MainPanel/RewardDoubleButton"));
     EXPECT_EQ(popups.size(), 2u);
     EXPECT_EQ(Amounts(), (std::vector<std::string>{"x20", "x3", "x4"}));
+}
+
+TEST(MissionScreenTexts, TheScreensTextsShipInTheirTables) {
+    const std::pair<const char*, std::vector<const char*>> tables[] = {
+        {"PopupText", {"RetryText", "ReviveChanceTitle", "ReviveChanceContent", "AdLoadedFailedTitle", "AdLoadedFailedContent"}},
+        {"CampaignLocalization", {"SmallBug_Points", "BigBug_Points", "Squiroll_Points", "RemainingHealth"}},
+        {"TranslationTable", {"EnteringLoginMessage"}}};
+    for (const auto& [table, keys] : tables) {
+        std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization/Tables/" + table + ".json");
+        ASSERT_TRUE(in) << table;
+        const nlohmann::json document = nlohmann::json::parse(in);
+        for (const char* key : keys) EXPECT_TRUE(document["entries"].contains(key)) << table << " " << key;
+    }
 }
 
 // ---- the campaign results ----

@@ -31,7 +31,11 @@ CharacterHealth* BossBehavior::Health() const {
     if (!agent || !agent->TryGetCharacterHealth(health)) return nullptr;
     return dynamic_cast<CharacterHealth*>(health);
 }
-CharacterBehavior* BossBehavior::Behavior() const { return GetComponent<CharacterBehavior>(); }
+Agents::ICharacterBehavior* BossBehavior::Behavior() const {
+    Agents::CharacterAgent* agent = Agent();
+    Agents::ICharacterBehavior* behavior = nullptr;
+    return agent && agent->TryGetCharacterBehavior(behavior) ? behavior : nullptr;
+}
 
 void BossBehavior::Spawned() {
     CharacterHealth* health = Health();
@@ -67,7 +71,7 @@ void BossBehavior::TriggerBoss() {
     CharacterHealth* health = Health();
     if (!health) return;
     if (HasStateAuthority()) {
-        if (CharacterBehavior* behavior = Behavior()) behavior->Server_TryToggleBehaviorTree(true);
+        if (Agents::ICharacterBehavior* behavior = Behavior()) behavior->Server_TryToggleBehaviorTree(true);
         health->Network_SetDamageable(true);
     }
     BossBattleEvent event;
@@ -80,7 +84,7 @@ void BossBehavior::TriggerBoss() {
 
 void BossBehavior::Despawned(loom::net::NetworkRunner&, bool) {
     if (!_hasHealth || !HasStateAuthority()) return;
-    if (CharacterBehavior* behavior = Behavior()) behavior->Server_TryToggleBehaviorTree(false);
+    if (Agents::ICharacterBehavior* behavior = Behavior()) behavior->Server_TryToggleBehaviorTree(false);
 }
 
 }  // namespace Quillmoor::Enemies

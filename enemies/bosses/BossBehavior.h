@@ -10,12 +10,12 @@
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
+class ICharacterBehavior;
 }
 
 namespace Quillmoor::Enemies {
 
 class CharacterHealth;
-class CharacterBehavior;
 
 class BossBehavior final : public loom::net::NetworkBehaviour {
 public:
@@ -39,7 +39,7 @@ protected:
 private:
     Agents::CharacterAgent* Agent() const;
     CharacterHealth* Health() const;
-    CharacterBehavior* Behavior() const;
+    Agents::ICharacterBehavior* Behavior() const;
 
     bool _hasHealth = false;
 };

@@ -413,6 +413,7 @@ void SquirmQueenClawAttack::Local_Attack() {
     if (CharacterAgent* agent = Agent()) agent->Local_PostSoundEvent(ATTACK_SOUND);
     _canAttack = true;
     _backToStartAttackPosition = false;
+    if (loom::net::NetworkRunner* net = runner()) _local_lastSteppedTick = net->tick();
     _attackPosition = ClampedStrikePoint(transform()->position(), _attackPosition);
     const float armY = _defaultIKTarget_arm ? _defaultIKTarget_arm->position().y : _attackPosition.y;
     _armAttackPosition = loom::Vector3(_attackPosition.x, (armY + _attackPosition.y) / 2.0f, _attackPosition.z);
@@ -428,6 +429,13 @@ loom::Vector3 SquirmQueenClawAttack::SlerpTowardsPosition(loom::Vector3 target, 
 }
 
 void SquirmQueenClawAttack::OnFixedUpdate() {
+    if (loom::net::NetworkRunner* net = runner()) {
+        _local_lastSteppedTick = net->tick();
+        Local_StepStrike();
+    }
+}
+
+void SquirmQueenClawAttack::Local_StepStrike() {
     loom::net::NetworkRunner* net = runner();
     if (!net || !_scriptIKTarget_claw || !_scriptIKTarget_arm) return;
     const float step = net->deltaTime();
@@ -467,6 +475,15 @@ void SquirmQueenClawAttack::OnFixedUpdate() {
 }
 
 void SquirmQueenClawAttack::OnRender() {
+    // A peer that does not simulate the claw plays the same steps, one for
+    // each tick that went by.
+    loom::net::NetworkRunner* net = runner();
+    if (net && !_hasStateAuthority && (_canAttack || _backToStartAttackPosition)) {
+        if (_local_lastSteppedTick < 0) _local_lastSteppedTick = net->tick() - 1;
+        const int32_t behind = std::min<int32_t>(net->tick() - _local_lastSteppedTick, 10);
+        for (int32_t i = 0; i < behind; ++i) Local_StepStrike();
+        _local_lastSteppedTick = net->tick();
+    }
     if (_restoreChainsAtFrame < 0 || loom::Time::frameCount() < _restoreChainsAtFrame) return;
     _restoreChainsAtFrame = -1;
     Local_FollowTargets(false);

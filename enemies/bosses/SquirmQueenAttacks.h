@@ -152,6 +152,7 @@ private:
     void Local_Attack();
     void Local_SetBodyActive(bool active);
     void Local_FollowTargets(bool script);
+    void Local_StepStrike();
 
     loom::net::Rpc<loom::Vector3> RPC_SetStartPosition{
         this, "RPC_SetStartPosition", loom::net::RpcSources::StateAuthority, loom::net::RpcTargets::All,
@@ -167,6 +168,7 @@ private:
     std::optional<Maps::PlacedObjectData> _placedObjectData;
     loom::RoutineHandle _showRoutine;
     int64_t _restoreChainsAtFrame = -1;
+    int32_t _local_lastSteppedTick = -1;
 };
 
 class SquirmQueenHeadAttack final : public CharacterAttack {

@@ -2,7 +2,9 @@
 
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
-#include "agents/player/PlayerAgent.h"
+#include "agents/Agent.h"
+#include "agents/IPlayerAgent.h"
+#include "platform/engine/Transform.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/BossEvents.h"
@@ -41,9 +43,10 @@ bool IsPlayerFeet(loom::physics::Collider2D* collider) {
 
 }  // namespace
 
-Agents::PlayerAgent* PlayerOfCollider(loom::physics::Collider2D* collider) {
+Agents::Agent* PlayerOfCollider(loom::physics::Collider2D* collider) {
     if (!collider || !collider->gameObject()->parent()) return nullptr;
-    return collider->gameObject()->GetComponentInParent<Agents::PlayerAgent>();
+    auto* agent = collider->gameObject()->GetComponentInParent<Agents::Agent>();
+    return dynamic_cast<Agents::IPlayerAgent*>(agent) ? agent : nullptr;
 }
 
 // --- door ---
@@ -86,7 +89,7 @@ void BossRoomPostEntrance::OnTriggerEnter2D(loom::physics::Collider2D* other) {
     if (!IsSpawned() || !HasStateAuthority() || !other) return;
     loom::GameObject* parent = other->gameObject()->parent();
     if (!parent || !parent->CompareTag("Player")) return;
-    Agents::PlayerAgent* player = other->gameObject()->GetComponentInParent<Agents::PlayerAgent>();
+    Agents::Agent* player = PlayerOfCollider(other);
     if (!player) return;
     const loom::Vector3 to = TeleportPosition();
     const loom::Vector3 at = player->transform()->position();
@@ -121,7 +124,7 @@ void BossAttackPlayerTrigger::OnTriggerEnter2D(loom::physics::Collider2D* other)
 
 void BossAttackPlayerTrigger::OnTriggerExit2D(loom::physics::Collider2D* other) {
     if (!IsPlayerFeet(other)) return;
-    Agents::PlayerAgent* player = PlayerOfCollider(other);
+    Agents::Agent* player = PlayerOfCollider(other);
     if (!player) return;
     if (!BossBattleManager) BossBattleManager = FindManager(gameObject()->scene());
     if (BossBattleManager) BossBattleManager->PlayerExitBattle(player);

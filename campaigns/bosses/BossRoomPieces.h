@@ -32,15 +32,16 @@ class Grid;
 class Tilemap;
 }  // namespace loom::tilemap
 namespace Quillmoor::Agents {
-class PlayerAgent;
+class Agent;
 }
 
 namespace Quillmoor::Campaigns {
 
 class BossBattleManager;
 
-// The player agent of a collider whose object has a parent; null otherwise.
-Agents::PlayerAgent* PlayerOfCollider(loom::physics::Collider2D* collider);
+// The player's agent on a collider's object or its parents, when the
+// collider's object has a parent; null otherwise.
+Agents::Agent* PlayerOfCollider(loom::physics::Collider2D* collider);
 
 class BossRoomDoor final : public loom::Component {
 public:

@@ -19,6 +19,9 @@
 #include "core/services/Logger.h"
 #include "core/ui/ViewHelper.h"
 #include "enemies/bosses/BossBehavior.h"
+#include "enemies/bosses/BossServices.h"
+#include "missions/EnemyGeneratorUtilities.h"
+#include "missions/WaveRuntimeData.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
@@ -54,7 +57,18 @@ Agents::CharacterAgent* BossPrototype(BossBattleManager& manager, const std::str
     return slot ? slot->GetComponent<Agents::CharacterAgent>() : nullptr;
 }
 
+// The spotlight's search for a free point, through the waves' own search.
+loom::Routine RandomPointAround(Maps::Map* map, loom::Vector3 center, float radius, std::shared_ptr<loom::Vector2> out) {
+    if (!map || !out) co_return;
+    auto result = std::make_shared<Missions::Vector2Result>();
+    result->Value = {center.x, center.y};
+    co_await Missions::EnemyGeneratorUtilities::GetRandomPointAroundPositionCoroutine(map, center, radius, radius, result);
+    *out = result->Value;
+}
+
 }  // namespace
+
+void InstallBossBattleServices() { Enemies::BossServices::randomPointAround = RandomPointAround; }
 
 BossBattleManager::BossBattleManager()
     : RPC_StartBossAwakening(this, "RPC_StartBossAwakening", loom::net::RpcSources::StateAuthority,

@@ -151,4 +151,8 @@ private:
     static inline loom::DeviceValue<std::vector<loom::Handle<Agents::Agent>>> _playersInBossRoom;
 };
 
+// What the boss attacks need of the mission layer (the spotlight's random
+// free point). Idempotent.
+void InstallBossBattleServices();
+
 }  // namespace Quillmoor::Campaigns

@@ -462,5 +462,27 @@ TEST_F(StructurePeers, AClawStrikesWithinItsReachOnEveryPeerAndCracksTheGroundOn
     At(1, [&] { EXPECT_FALSE(On<SquirmQueenClawAttack>(1)->IsStriking() || On<SquirmQueenClawAttack>(1)->IsReturning()); });
 }
 
+TEST_F(StructurePeers, AClawLooksForItsTileEachFrameUntilItIsGone) {
+    CharacterAgent* claw = SpawnEnemy(At(10.0f, 10.0f), kClaw);
+    ASSERT_TRUE(claw);
+    const loom::net::NetworkId clawId = id;
+    devices->RunFrames(3);
+    At(0, [&] {
+        claw->GetComponent<CharacterBehavior>()->Server_TrySetVariable("SpawnDestination", loom::Vector3(10.0f, 10.0f, 2.0f));
+        claw->GetComponent<SquirmQueenClawAttack>()->Server_InvokeAction("ShowOnGround");
+    });
+    devices->RunFrames(5);
+    At(0, [&] { EXPECT_TRUE(claw->GetComponent<SquirmQueenClawAttack>()->IsSearchingForTile()) << "no map: still looking"; });
+    // A map without that cell: the search goes on; then the claw despawns.
+    BuildMaps(4, 4);
+    devices->RunFrames(3);
+    At(0, [&] {
+        EXPECT_TRUE(claw->GetComponent<SquirmQueenClawAttack>()->IsSearchingForTile());
+        claw->Server_DespawnFromGame();
+    });
+    devices->RunFrames(10);
+    EXPECT_EQ(OnObject<SquirmQueenClawAttack>(0, clawId), nullptr) << "the search ended with the claw";
+}
+
 }  // namespace
 }  // namespace Quillmoor::Enemies::testing

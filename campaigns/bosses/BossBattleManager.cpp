@@ -200,19 +200,21 @@ void BossBattleManager::Server_OnBossCharacterDead(Agents::Agent* agent) {
     // Bosses gone without a death (despawned) count as gone too.
     std::erase_if(_bossCharacterAgents, [](const loom::Handle<Agents::Agent>& boss) { return !boss; });
     if (!_bossCharacterAgents.empty()) return;
-    RPC_BossDeadSlowMotion();
+    if (!Resimulating()) RPC_BossDeadSlowMotion();
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(BossDeadEvent{});
 }
 
 bool BossBattleManager::IsBossAlive() const { return !_isBossDead; }
 
+bool BossBattleManager::Resimulating() const { return runner() && runner()->isResimulation(); }
+
 void BossBattleManager::TriggerBossAwakening() {
-    if (!IsAuthority() || !IsBossAlive() || _isBattleStarted) return;
+    if (!IsAuthority() || Resimulating() || !IsBossAlive() || _isBattleStarted) return;
     RPC_StartBossAwakening();
 }
 
 void BossBattleManager::TriggerBossBattle() {
-    if (!IsAuthority() || !IsBossAlive() || _isBattleStarted) return;
+    if (!IsAuthority() || Resimulating() || !IsBossAlive() || _isBattleStarted) return;
     RPC_StartBossBattle();
 }
 

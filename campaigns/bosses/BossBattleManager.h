@@ -104,6 +104,8 @@ protected:
 
 private:
     bool IsAuthority() const;
+    // Remote calls are not sent from a resimulated tick.
+    bool Resimulating() const;
     bool IsBossAlive() const;
     void ReadBossMusic();
     void Local_StartBossBattle();

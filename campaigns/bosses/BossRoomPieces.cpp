@@ -66,7 +66,7 @@ void BossRoomPostEntrance::DisplayPostEntrance(bool isDisplay) {
     if (_triggerEnterCollider) _triggerEnterCollider->SetEnabled(isDisplay);
 }
 
-loom::Vector3 BossRoomPostEntrance::TeleportPosition() const {
+std::optional<loom::Vector3> BossRoomPostEntrance::TeleportPosition() const {
     // Nothing sets the barrier's own position: the room's first player spawn
     // position, inside the room, is where a touching player belongs.
     if (Maps::Map* map = Maps::Models::GameContext::CurrentMap()) {
@@ -76,7 +76,7 @@ loom::Vector3 BossRoomPostEntrance::TeleportPosition() const {
         if (it != lists.end() && it->second && it->second->ShiftedPositions && !it->second->ShiftedPositions->empty())
             return it->second->ShiftedPositions->front();
     }
-    return _teleportPosition;
+    return std::nullopt;
 }
 
 void BossRoomPostEntrance::Spawned() {
@@ -91,7 +91,12 @@ void BossRoomPostEntrance::OnTriggerEnter2D(loom::physics::Collider2D* other) {
     if (!parent || !parent->CompareTag("Player")) return;
     Agents::Agent* player = PlayerOfCollider(other);
     if (!player) return;
-    const loom::Vector3 to = TeleportPosition();
+    const std::optional<loom::Vector3> where = TeleportPosition();
+    if (!where) {
+        Logger::LogError("BossRoomPostEntrance.OnTriggerEnter2D: the room has no \"PlayerSpawnPositions\"; nobody is moved");
+        return;
+    }
+    const loom::Vector3 to = *where;
     const loom::Vector3 at = player->transform()->position();
     player->transform()->SetPosition({to.x, to.y, at.z});
     TeleportPlayerInServerEvent event;

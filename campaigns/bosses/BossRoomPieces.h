@@ -6,6 +6,7 @@
 // wake the boss, the authoring step that writes a room's positions and
 // trigger tiles into its data, and a plain record of a room's layout.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,8 @@ public:
     loom::GameObject* _displayGroup = nullptr;
     loom::GameObject* _gridGraphObstacle = nullptr;
     std::string _itemId;
-    // Where a touching player is moved; the room's first player spawn
-    // position when the battle knows one, else this value.
+    // Kept for the record; a touching player goes to the room's first player
+    // spawn position, and nowhere when the room has none.
     loom::Vector3 _teleportPosition;
 
     void DisplayPostEntrance(bool isDisplay);
@@ -80,8 +81,8 @@ public:
     void OnBeforePreSpawn(const Maps::MapValueDictionary&) override {}
     void OnTriggerEnter2D(loom::physics::Collider2D* other) override;
 
-    // Where a player who touches the barrier goes.
-    loom::Vector3 TeleportPosition() const;
+    // Where a player who touches the barrier goes; none without a room.
+    std::optional<loom::Vector3> TeleportPosition() const;
 
 protected:
     void Spawned() override;

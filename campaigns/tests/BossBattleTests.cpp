@@ -375,6 +375,12 @@ TEST_F(BossBattle, TheWakeUpObjectActsOnItsFirstHitAndTheBarrierMovesOnlyItsPlay
         EXPECT_FLOAT_EQ(toucher->transform()->position().x, 1.0f);
         EXPECT_FLOAT_EQ(toucher->transform()->position().z, 2.0f);
         EXPECT_FLOAT_EQ(other->transform()->position().x, 8.0f);
+
+        // A room without player spawn positions moves nobody.
+        room.PositionListsInfo.erase("PlayerSpawnPositions");
+        toucher->transform()->SetPosition({9.0f, 9.0f, 2.0f});
+        entrance->OnTriggerEnter2D(body);
+        EXPECT_FLOAT_EQ(toucher->transform()->position().x, 9.0f);
     }
     EXPECT_EQ(Count(0, "teleported 1 done"), 1);
 }

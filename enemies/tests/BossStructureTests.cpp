@@ -377,6 +377,12 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
         });
         return count;
     };
+    // A taken tile under the target leaves the request standing.
+    std::optional<Maps::PlacedObjectData> taken;
+    At(0, [&] { ASSERT_TRUE(maps[0]->TryPlaceObjectAtPosition(1, 1, {10, 10, 2}, taken, false)); });
+    EXPECT_TRUE(requestClaw());
+    EXPECT_EQ(claws(), 0);
+    At(0, [&] { maps[0]->TryRemoveObject(*taken); });
     EXPECT_FALSE(requestClaw());
     EXPECT_FALSE(requestClaw());
     EXPECT_EQ(claws(), 2);
@@ -395,10 +401,7 @@ TEST_F(StructurePeers, TheTailKeepsItsClawsUnderTheCapAndSpawnsOneHead) {
     EXPECT_FALSE(requestClaw());
     EXPECT_EQ(claws(), 2) << "one died, the next request spawns one";
 
-    // A taken tile under the target leaves the request standing.
     At(0, [&] {
-        std::optional<Maps::PlacedObjectData> taken;
-        ASSERT_TRUE(maps[0]->TryPlaceObjectAtPosition(1, 1, {10, 10, 2}, taken, false));
         tail->GetComponent<SquirmQueenTailAttack>()->Server_InvokeAction("SpawnHead");
         tail->GetComponent<SquirmQueenTailAttack>()->Server_InvokeAction("SpawnHead");
         EXPECT_FALSE(tail->GetComponent<SquirmQueenTailAttack>()->_stage2HitboxGO->activeSelf());

@@ -13,6 +13,7 @@
 
 #include "campaigns/portals/PortalGenerator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 

@@ -29,8 +29,8 @@ protected:
     std::shared_ptr<loom::ui::UIComponent> Panel() {
         auto p = std::make_shared<loom::ui::UIComponent>();
         p->SetSize(300, 100);
-        p->AddTransition("Show", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {0}, {1}}});
-        p->AddTransition("Hide", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {1}, {0}}});
+        p->AddTransition("Show", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {0}, {1}, loom::tween::Ease::Linear, ""}});
+        p->AddTransition("Hide", {TransitionItem{0, "", TransitionProperty::Alpha, 0.5f, {1}, {0}, loom::tween::Ease::Linear, ""}});
         parent->AddChild(p);
         return p;
     }

@@ -7,7 +7,7 @@
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/Definitions.h"
-#include "core/localization/LocalizationManager.h"
+#include "core/localization/LocalizationData.h"
 #include "core/services/Logger.h"
 #include "generated/ui/EquipWeaponPanel.h"
 #include "generated/ui/Inventory.h"
@@ -34,7 +34,8 @@ void Toggle(loom::ui::UIObject* button, bool on) {
     if (auto* c = dynamic_cast<loom::ui::UIComponent*>(button)) SetPage(c->GetController("Toggle"), on ? "On" : "Off");
 }
 std::string Translation(const char* key) {
-    return Localization::LocalizationManager::GetLocaleString("TranslationTable", key).value_or(key);
+    std::string text = Localization::LocalizationData::GetLocaleString("TranslationTable", key);
+    return text.empty() ? std::string(key) : text;
 }
 int32_t IdOfGear(const std::string& itemID) {
     auto underscore = itemID.find('_');

@@ -20,6 +20,9 @@
 #include "generated/ui/EquipWeaponPanel.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Transform.h"
 #include "ui/loading/LoadingScreens.h"
 #include "ui/loadout/LoadoutRules.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -588,11 +591,15 @@ void EquipWeaponPanelViewLogic::AddUpgradeVFX(std::function<void()> onAnimationC
         for (auto& [holder, id] : places) {
             if (!holder) continue;
             PlaceScreenParticle(id, holder, 1.0f);
-            if (auto* parent = holder->parent(); parent) {
-                (void)parent;
-            }
+            loom::GameObject* shown = holder->nativeObject();
+            if (shown && shown->transform()->childCount() > 0)
+                vfx_.push_back(loom::Handle<loom::GameObject>(shown->transform()->GetChild(0)->gameObject()));
         }
-        transition->SetHook("DelVFX", [this] { vfx_.clear(); });
+        transition->SetHook("DelVFX", [this] {
+            for (auto& effect : vfx_)
+                if (auto* o = effect.Get()) loom::Object::Destroy(o);
+            vfx_.clear();
+        });
     });
     transition->Play(std::move(onAnimationCompleted));
 }

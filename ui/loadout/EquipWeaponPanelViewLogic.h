@@ -17,9 +17,14 @@
 
 #include "backend/client/API.h"
 #include "core/ui/ViewLogic.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
 #include "ui/loadout/LoadoutWidgets.h"
 #include "ui/loadout/SelectWeaponView.h"
+
+namespace loom {
+class GameObject;
+}
 
 namespace Quillmoor {
 struct ScreenInputs;
@@ -156,7 +161,7 @@ private:
     std::optional<UI_SelectCharacterScrollView> characters_;
     std::optional<UI_SelectWeaponView> selectWeapon_;
     std::optional<UI_CatLevelUpPanel> catLevelUp_;
-    std::vector<loom::ui::UIObject*> vfx_;
+    std::vector<loom::Handle<loom::GameObject>> vfx_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

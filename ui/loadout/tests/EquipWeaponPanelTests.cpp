@@ -316,6 +316,8 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
               Json::parse(R"([{"itemID":"EXP_001","quantity":3},{"itemID":"EXP_002","quantity":1},{"itemID":"EXP_003","quantity":1}])"));
     EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Characters().at("ch-1").exp, 3000);
     EXPECT_EQ(panel->chosen(), (std::array<int32_t, 3>{0, 0, 0})) << "shown afresh";
+    EXPECT_FALSE(view.m_CatLevelUpPanel->m_UseMaxButton->touchable()) << "at the top level";
+    EXPECT_FALSE(view.m_CatLevelUpPanel->m_UseButton->touchable());
 
     // Close: the four toggles come back and the home camera with them.
     ASSERT_TRUE(driver.Click(P("CatLevelUpPanel/CancelButton")));
@@ -325,4 +327,143 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     for (EUIToggle t : kToggles) EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t));
     EXPECT_EQ(openEvents, std::vector<bool>{false});
     EXPECT_EQ(cameraEvents, std::vector<bool>{true});
+}
+
+TEST_F(EquipWeaponPanelScreen, MultiplayerSlotsKeepThePrimaryOnAndOfferTheSecondaryForUnequip) {
+    auto& set = UserRuntimeData::Instance->playerStateData.PlayerState().GetCurrentWeaponSet();
+    set.secondaryWeaponInstanceID = std::string("g-staff");
+    Open({{"IsMultiplayer", true}});
+    auto& view = View();
+    EXPECT_EQ(view.m_GameMode->selectedPage(), "Multiplayer");
+    auto* panel = view.m_MultiplayerWeaponPanel;
+    EXPECT_EQ(panel->m_WeaponSlot1->m_State->selectedPage(), "Filled");
+    EXPECT_EQ(panel->m_WeaponTypeSlot1->m_Type->selectedPage(), "Pistol");
+    EXPECT_EQ(panel->m_WeaponSlot2->m_State->selectedPage(), "Filled");
+    auto* select = view.m_SelectWeaponView;
+    auto* list = select->m_WeaponList;
+    auto itemOf = [&](int weaponID) -> loom::ui::UIObject* {
+        auto& ids = Logic()->selectWeaponView()->shownWeaponIDs();
+        auto at = std::find(ids.begin(), ids.end(), weaponID);
+        return at == ids.end() ? nullptr : list->GetChildAt(static_cast<int>(at - ids.begin()));
+    };
+
+    // The primary slot: its weapon cannot be taken off; another takes its place.
+    ASSERT_TRUE(driver.Click(P("MultiplayerWeaponPanel/WeaponSlot1")));
+    EXPECT_FALSE(select->m_ConfirmButton->visible());
+    ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1002)));
+    EXPECT_TRUE(select->m_ConfirmButton->visible());
+    EXPECT_EQ(select->m_ConfirmButton->title(), "Equip");
+    ASSERT_TRUE(driver.Click(P("SelectWeaponBackButton")));
+
+    // The secondary slot: its weapon offers "unequip", the primary hides the button.
+    ASSERT_TRUE(driver.Click(P("MultiplayerWeaponPanel/WeaponSlot2")));
+    EXPECT_EQ(select->m_ConfirmButton->title(), "Unequip");
+    ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1001)));
+    EXPECT_FALSE(select->m_ConfirmButton->visible());
+    ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1003)));
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/ConfirmButton")));
+    EXPECT_EQ(set.secondaryWeaponInstanceID.value_or("?"), "");
+    EXPECT_EQ(view.m_Page->selectedPage(), "MyCat");
+    EXPECT_EQ(panel->m_WeaponSlot2->m_State->selectedPage(), "Empty");
+}
+
+TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersAndGuardsItsButtons) {
+    auto& profile = UserRuntimeData::Instance->playerProfile;
+    auto gears = profile.Gears();
+    gears["g-hammer"].gearLevel = 5;
+    gears["g-katana"].itemID = std::string("G_1004");
+    gears["g-katana"].gearLevel = 1;
+    profile.UpdateGears(gears);
+    auto katana = std::make_unique<Weapons::BaseWeaponSO>();
+    katana->baseWeaponID = 1004;
+    katana->_weaponType = EWeaponType::Katana;
+    katana->_gearStats.StrengthAttack = katana->_gearStats.TechAttack = katana->_gearStats.OccultAttack = 10;
+    agents->_localBaseWeaponSOList.push_back(katana.get());
+    weapons.push_back(std::move(katana));
+    auto& set = UserRuntimeData::Instance->playerStateData.PlayerState().GetCurrentWeaponSet();
+    set.missionWeaponIDs = std::vector<int32_t>(10, 0);
+
+    Open({{"Redirect", std::string("Weapon")}});
+    auto& view = View();
+    EXPECT_EQ(view.m_GameMode->selectedPage(), "Default") << "plain mode leaves the mode alone";
+    EXPECT_EQ(view.m_Page->selectedPage(), "SelectWeapon") << "slot 0 at once";
+    auto* logic = Logic();
+    auto shown = [&] { return ListedWeapons(*logic); };
+    struct Step {
+        const char* button;
+        std::vector<int> order;
+    };
+    // Levels 5, 3, 1, 0 and attack sums 60, 50, 40, 30 (hammer, staff, pistol, katana).
+    for (const Step& s : {Step{"LevelFilterButton", {1002, 1001, 1004, 1003}}, Step{"LevelFilterButton", {1003, 1004, 1001, 1002}},
+                          Step{"AttackFilterButton", {1002, 1003, 1001, 1004}}, Step{"LevelFilterButton", {1002, 1001, 1004, 1003}}}) {
+        ASSERT_TRUE(driver.Click(P(std::string("SelectWeaponView/") + s.button)));
+        EXPECT_EQ(shown(), s.order) << s.button;
+    }
+    auto* select = view.m_SelectWeaponView;
+    // Badges: two attributes show two, three show only the leading one.
+    auto badges = [&](int weaponID) {
+        auto& ids = logic->selectWeaponView()->shownWeaponIDs();
+        auto at = std::find(ids.begin(), ids.end(), weaponID);
+        auto* item = dynamic_cast<EWP::UI_WeaponListItem*>(select->m_WeaponList->GetChildAt(static_cast<int>(at - ids.begin())));
+        return int(item->m_Attribute1->visible()) + int(item->m_Attribute2->visible());
+    };
+    EXPECT_EQ(badges(1003), 2);
+    EXPECT_EQ(badges(1004), 1);
+
+    // Six type buttons still leave out the other four types.
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/CustomFilterButton")));
+    for (const char* b : {"PistolButton", "ShotgunButton", "MachinegunButton", "ShieldButton", "HammerButton", "StaffButton"})
+        ASSERT_TRUE(driver.Click(P(std::string("SelectWeaponView/CustomFilterPanel/") + b)));
+    auto filtered = shown();
+    EXPECT_EQ(std::count(filtered.begin(), filtered.end(), 1004), 0);
+    EXPECT_EQ(filtered.size(), 3u);
+    EXPECT_EQ(select->m_CustomFilterButton->m_Toggle->selectedPage(), "On");
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/CustomFilterPanel/ConfirmButton")));
+
+    // Equip with nothing selected changes nothing.
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/ResetButton")));
+    EXPECT_EQ(select->m_ShowWeaponPreview->selectedPage(), "False");
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/ConfirmButton")));
+    EXPECT_EQ(*set.missionWeaponIDs, std::vector<int32_t>(10, 0));
+    EXPECT_EQ(view.m_Page->selectedPage(), "SelectWeapon");
+}
+
+TEST_F(EquipWeaponPanelScreen, AWeaponAtTheTopLevelShowsNothingToBuyAndSendsNothing) {
+    auto& profile = UserRuntimeData::Instance->playerProfile;
+    auto gears = profile.Gears();
+    gears["g-pistol"].gearLevel = 24;
+    profile.UpdateGears(gears);
+    Open({{"CreateGameParameters", std::shared_ptr<CreateGameParameters>()}});
+    ASSERT_TRUE(driver.Click(P("WeaponSetPage/WeaponSet/Slot0")));
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/UpgradeButton")));
+    auto* window = View().m_SelectWeaponView->m_WeaponUpgradeWindow;
+    ASSERT_TRUE(Pump([&] { return View().m_SelectWeaponView->m_ShowWeaponUpgrade->selectedPage() == "True"; }));
+    EXPECT_EQ(window->m_LevelSlider->min(), window->m_LevelSlider->max());
+    EXPECT_EQ(window->m_UpgradeWeaponButton->m_Amount->text(), "0");
+    EXPECT_FALSE(window->m_UpgradeWeaponButton->touchable());
+    EXPECT_EQ(window->m_RequiredItemList->numChildren(), 0);
+    auto run = Logic()->OnUpgradeWeaponButtonClicked();
+    EXPECT_TRUE(run.IsCompleted());
+    EXPECT_TRUE(RequestsTo("POST", "/gear/upgrade/level/").empty());
+}
+
+TEST_F(EquipWeaponPanelScreen, AFailedExperienceUpgradeReadsTheCatsAgainBeforeTheNext) {
+    FailPath("/character/exp_candy", 500, R"({"statusCode":500,"message":"busy"})");
+    Open({});
+    ASSERT_TRUE(driver.Click(P("SelectCharacterButton")));
+    ASSERT_TRUE(driver.Click(P("SelectCharacterRightSide/CatUpgradeButton")));
+    auto* panel = Logic()->catLevelUpPanel();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver.Click(P("CatLevelUpPanel/ExpCandyButtons/Candy0/PlusButton")));
+    EXPECT_EQ(panel->chosen()[0], 2);
+    auto run = panel->OnUpgradeCharacterButtonClicked();
+    auto again = panel->OnUpgradeCharacterButtonClicked();
+    EXPECT_TRUE(again.IsCompleted()) << "one request in flight";
+    ASSERT_TRUE(Pump([&] { return run.IsCompleted(); }));
+    EXPECT_EQ(RequestsTo("POST", "/character/exp_candy").size(), 1u);
+    auto reads = RequestsTo("GET", "/game/inventory/");
+    ASSERT_EQ(reads.size(), 1u) << "cats, gears and items read again";
+    for (const char* part : {"character", "gear", "resource_inventories"})
+        EXPECT_NE(reads[0].target.find(part), std::string::npos) << reads[0].target;
+    EXPECT_FALSE(panel->upgrading());
+    EXPECT_EQ(panel->chosen()[0], 2) << "the choice stays";
 }

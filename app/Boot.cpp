@@ -61,6 +61,7 @@
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
+#include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -475,6 +476,7 @@ void InstallBootLinks() {
     RegisterHudScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
+    Loadout::RegisterEquipWeaponPanelScreen();
     // The run's one store connection; a release build carries no store, and
     // the dedicated server sells nothing.
     if (!Settings::ApplicationSettings::IsDedicatedServer()) {

@@ -36,6 +36,15 @@ bool IsWeaponSetUnlockedBy(std::string_view lastCompleted) {
     return step.planet >= 2 || (step.planet == 1 && step.stage >= 1);
 }
 
+EAttribute LeadingAttribute(const std::array<float, 3>& attack, const std::array<float, 3>& defence) {
+    const bool flat = attack[0] == attack[1] && attack[1] == attack[2];
+    const auto& by = flat ? defence : attack;
+    size_t best = 0;
+    for (size_t i = 1; i < 3; ++i)
+        if (by[i] > by[best]) best = i;
+    return static_cast<EAttribute>(best);
+}
+
 WeaponIconLook IconLookFor(Core::Weapons::Models::EWeaponType type) {
     if (Core::Weapons::Display::WeaponDisplayAsset::IsIconUpright(type)) return {-45.0f, 2};
     return {45.0f, 3};

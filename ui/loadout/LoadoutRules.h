@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/GearLevelUpRequirement.h"
+#include "core/hub/events/EventFieldTypes.h"
 #include "weapons/model/WeaponAspectProperties.h"
 
 namespace Quillmoor::Loadout {
@@ -37,6 +38,11 @@ bool IsMissionWeaponPanelLocked(int32_t latestMissionPlanetID, int32_t latestMis
 bool IsWeaponSetUnlockedBy(std::string_view lastCompletedMission);
 // The secondary big slot needs a second gear.
 inline bool IsBigSlotLocked(int32_t gearCount, int32_t index) { return gearCount <= 1 && index == 1; }
+
+// A weapon's leading attribute: by the attack stats unless all three are
+// equal, else by the defence stats; the highest wins, ties going to
+// strength, then tech, then occult.
+EAttribute LeadingAttribute(const std::array<float, 3>& attack, const std::array<float, 3>& defence);
 
 // How a weapon picture lies in its loader.
 struct WeaponIconLook {

@@ -542,6 +542,14 @@ void UI_SelectCharacterScrollView::OnCharacterListItemClicked() {
     _lastSelectedSelectCharacterItem = clicked;
 }
 
+void UI_CatLevel::Update(int32_t level, int32_t currentExp, int32_t maxExp) {
+    if (!ui_) return;
+    SetText(ui_->m_LevelText, std::to_string(level));
+    SetText(ui_->m_LevelNumber, loom::Format("{0}/{1}", currentExp, maxExp));
+    ui_->SetMax(maxExp);
+    ui_->SetValue(currentExp);
+}
+
 // ---- rarity icons and the item slot
 
 void InitRarityIcon(loom::ui::UIObject* icon, UI_StandardTooltip* standardTooltip) {

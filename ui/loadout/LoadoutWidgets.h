@@ -47,6 +47,7 @@ class UI_SelectCharacterLeftSide;
 class UI_SelectCharacterRightSide;
 class UI_SelectCharacterScrollView;
 class UI_SelectCharacterItem;
+class UI_CatLevel;
 }  // namespace EquipWeaponPanel
 namespace Inventory {
 class UI_InventoryItemSlot;
@@ -260,6 +261,16 @@ private:
     std::vector<Item> items_;
     int _usingSelectCharacterItem = -1;
     int _lastSelectedSelectCharacterItem = -1;
+};
+
+// A level bar of the package: level, "current/needed" and the bar.
+class UI_CatLevel {
+public:
+    explicit UI_CatLevel(EquipWeaponPanel::UI_CatLevel* ui) : ui_(ui) {}
+    void Update(int32_t level, int32_t currentExp, int32_t maxExp);
+
+private:
+    EquipWeaponPanel::UI_CatLevel* ui_;
 };
 
 // A rarity icon (big, large or small): its click shows "Rarity".

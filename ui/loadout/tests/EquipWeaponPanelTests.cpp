@@ -7,6 +7,8 @@
 #include "core/data/DataManager.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/LoadoutEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
+#include "generated/ui/Backpack.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/EquipWeaponPanel.h"
@@ -211,8 +213,28 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
 }  // namespace
 
 TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeedsExperienceAndCloses) {
+    std::function<void()> play;
+    EquipWeaponPanelHooks::setUpPlayButton = [&](loom::ui::UIObject*, const ViewInfo&, bool multiplayer,
+                                                 std::function<void()> onClick) {
+        EXPECT_FALSE(multiplayer);
+        play = std::move(onClick);
+    };
+    struct ResetHooks {
+        ~ResetHooks() { EquipWeaponPanelHooks::setUpPlayButton = nullptr; }
+    } resetHooks;
+    std::vector<int> entered;
+    tokens.push_back(hub->GetMessageHub().Subscribe<EnterMissionWithEquippedAmountEvent>(
+        [&](const EnterMissionWithEquippedAmountEvent& e) { entered.push_back(e.EquippedAmount); }));
     Open({{"CreateGameParameters", std::shared_ptr<CreateGameParameters>()}});
     auto& view = View();
+    // A stat label opens the standard tooltip with its localized texts.
+    auto* sheet = view.m_MyCatStatPanel->m_ScrollView->GetChildAt(0);
+    sheet->SetName("sheet");
+    ASSERT_TRUE(driver.Click(P("MyCatStatPanel/ScrollView/sheet/HealthLabel")));
+    auto* standard = dynamic_cast<Backpack::UI_StandardTooltip*>(view.m_StandardTooltip);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->m_ItemName->text(), "Health");
+    EXPECT_EQ(standard->m_Description->text(), "How much damage the cat can take.");
     for (EUIToggle t : kToggles) EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t));
     EXPECT_EQ(view.m_GameMode->selectedPage(), "Mission");
     EXPECT_EQ(SlotStates(), (std::vector<std::string>{"Filled", "Empty", "Empty", "Empty", "Empty", "Empty", "Locked",
@@ -234,6 +256,9 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     ASSERT_TRUE(driver.Click(P("SelectWeaponView/ConfirmButton")));
     EXPECT_EQ(view.m_Page->selectedPage(), "MyCat");
     EXPECT_EQ(SlotStates()[1], "Filled");
+    ASSERT_TRUE(play);
+    play();
+    EXPECT_EQ(entered, std::vector<int>{2}) << "the filled mission slots";
 
     // The pistol's slot: upgrade it from shown 4 to 7.
     ASSERT_TRUE(driver.Click(P("WeaponSetPage/WeaponSet/Slot0")));
@@ -453,7 +478,20 @@ TEST_F(EquipWeaponPanelScreen, AFailedExperienceUpgradeReadsTheCatsAgainBeforeTh
     ASSERT_TRUE(driver.Click(P("SelectCharacterButton")));
     ASSERT_TRUE(driver.Click(P("SelectCharacterRightSide/CatUpgradeButton")));
     auto* panel = Logic()->catLevelUpPanel();
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(driver.Click(P("CatLevelUpPanel/ExpCandyButtons/Candy0/PlusButton")));
+    const std::string plus = "CatLevelUpPanel/ExpCandyButtons/Candy0/PlusButton";
+    const std::string minus = "CatLevelUpPanel/ExpCandyButtons/Candy0/MinusButton";
+    ASSERT_TRUE(driver.Click(P(minus)));
+    EXPECT_EQ(panel->chosen()[0], 0) << "minus stops at 0";
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(driver.Click(P(plus)));
+    EXPECT_EQ(panel->chosen()[0], 10) << "plus stops at the owned amount";
+    auto* levelUp = View().m_CatLevelUpPanel;
+    EXPECT_FALSE(levelUp->m_PrevExpProgressBar->visible()) << "2,000 + 1,000 crosses into the top level";
+    EXPECT_EQ(levelUp->m_ToLevel->text(), "5 (MAX)");
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(driver.Click(P(minus)));
+    EXPECT_TRUE(levelUp->m_PrevExpProgressBar->visible()) << "2,200 stays in level 4";
+    EXPECT_EQ(levelUp->m_ToLevel->text(), "4");
+    EXPECT_EQ(levelUp->m_CatLevelNumber->text(), "400/1200");
+    EXPECT_EQ(dynamic_cast<EWP::UI_ExpCandySlot*>(levelUp->m_ExpCandyButtons->m_Candy0)->m_Amount->text(), "2/10");
     EXPECT_EQ(panel->chosen()[0], 2);
     auto run = panel->OnUpgradeCharacterButtonClicked();
     auto again = panel->OnUpgradeCharacterButtonClicked();

@@ -45,6 +45,19 @@ TEST(LoadoutRules, UprightWeaponsTurnLeftAndGunsTurnRight) {
     }
 }
 
+TEST(LoadoutRules, LeadingAttributeByAttackThenDefenceWithTiesInOrder) {
+    struct Case {
+        std::array<float, 3> attack, defence;
+        EAttribute leading;
+    };
+    for (const Case& c : {Case{{1, 5, 3}, {9, 9, 9}, EAttribute::Tech}, Case{{5, 5, 3}, {0, 0, 9}, EAttribute::Strength},
+                          Case{{2, 2, 2}, {1, 4, 4}, EAttribute::Tech}, Case{{2, 2, 2}, {0, 0, 0}, EAttribute::Strength},
+                          Case{{0, 1, 1}, {}, EAttribute::Tech}}) {
+        EXPECT_EQ(LeadingAttribute(c.attack, c.defence), c.leading)
+            << c.attack[0] << "," << c.attack[1] << "," << c.attack[2];
+    }
+}
+
 TEST(LoadoutRules, ComparisonAndTendencyNeedStrictlyGreater) {
     EXPECT_EQ(ComparisonPage(10, 11), "up");
     EXPECT_EQ(ComparisonPage(10, 10), "default");

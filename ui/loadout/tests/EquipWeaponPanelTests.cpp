@@ -326,6 +326,8 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     // Back to the first cat, 1,000 short of the top: use max, then confirm.
     ASSERT_TRUE(ClickIn("SelectCharacterScrollView/CharacterList", list->GetChildAt(0)));
     EXPECT_EQ(state(1), "None");
+    EXPECT_EQ(state(0), "Using");
+    EXPECT_EQ(right->m_StrengthAttack->m_Page->selectedPage(), "default") << "the same cat shows no marks";
     ASSERT_TRUE(driver.Click(P("SelectCharacterRightSide/CatUpgradeButton")));
     auto* panel = logic->catLevelUpPanel();
     ASSERT_TRUE(view.m_CatLevelUpPanel->visible());

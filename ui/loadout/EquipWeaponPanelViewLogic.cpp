@@ -102,6 +102,11 @@ const APIInventorySchemaV2::InvCharacter* EquipWeaponPanelLogic::DEPRECATED_Curr
     return data ? data->playerProfile.CurrentCatCharacter() : nullptr;
 }
 
+const APINFT* EquipWeaponPanelLogic::DEPRECATED_CurrentCatNFT() const {
+    auto* data = Data();
+    return data ? data->playerProfile.CurrentCatNFT() : nullptr;
+}
+
 // ---- cat level-up panel
 
 void UI_CatLevelUpPanel::Init(EquipWeaponPanelLogic* logic, EquipWeaponPanelViewLogic* viewLogic,

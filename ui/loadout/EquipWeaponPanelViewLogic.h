@@ -49,7 +49,9 @@ public:
     // itemSelections: the chosen amount of each experience item, in id order.
     loom::Task<Nullable<APIs::API::CharacterUpgradeResponse>> UpgradeCharacterLevelAPI(std::string characterID,
                                                                                        std::array<int32_t, 3> itemSelections);
+    // For older callers: the profile's current cat character and cat NFT.
     const APIInventorySchemaV2::InvCharacter* DEPRECATED_CurrentCatCharacter() const;
+    const APINFT* DEPRECATED_CurrentCatNFT() const;
 
 private:
     IMessageHub* hub_;

@@ -331,14 +331,7 @@ void UI_SelectWeaponView::EquipGear() {
         if (!set->missionWeaponIDs) set->missionWeaponIDs = APIInventorySchemaV2::PlayerState::WeaponSet::CreateDefaultMissionWeaponInstanceIDs();
         if (index >= 0 && index < static_cast<int32_t>(set->missionWeaponIDs->size())) (*set->missionWeaponIDs)[index] = id;
     } else {
-        // The set names gear instances: the player's gear of this weapon.
-        std::string instance;
-        for (const auto& [key, gear] : UserRuntimeData::Instance->playerProfile.Gears())
-            if (gear.itemID == "G_" + std::to_string(id)) {
-                instance = key;
-                break;
-            }
-        (index == 0 ? set->primaryWeaponInstanceID : set->secondaryWeaponInstanceID) = instance;
+        (index == 0 ? set->primaryWeaponInstanceID : set->secondaryWeaponInstanceID) = "G_" + std::to_string(id);
         if (LocalCatHooks::reinitialiseWeapons) LocalCatHooks::reinitialiseWeapons();
     }
     Logger::Log(loom::Format("Confirm Clicked. Equip weapon index: {0}", index));

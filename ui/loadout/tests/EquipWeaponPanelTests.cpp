@@ -105,10 +105,10 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         p.missionId = std::string("1-6");
         profile.UpdateAPIProfile(p);
         PlayerProfile::GearDictionary gears;
-        gears["g-pistol"].itemID = std::string("G_1001");
-        gears["g-pistol"].gearLevel = 3;
-        gears["g-hammer"].itemID = std::string("G_1002");
-        gears["g-staff"].itemID = std::string("G_1003");
+        gears["G_1001"].itemID = std::string("G_1001");
+        gears["G_1001"].gearLevel = 3;
+        gears["G_1002"].itemID = std::string("G_1002");
+        gears["G_1003"].itemID = std::string("G_1003");
         profile.UpdateGears(gears);
         PlayerProfile::CharacterDictionary characters;
         auto cat = [](const char* id, int exp, int strength, int vitality) {
@@ -125,7 +125,7 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         profile.SelectCatByCharacterInstanceID("ch-1", cats[0].get());
         auto& set = UserRuntimeData::Instance->playerStateData.PlayerState().GetCurrentWeaponSet();
         set.missionWeaponIDs = std::vector<int32_t>{1001, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        set.primaryWeaponInstanceID = std::string("g-pistol");
+        set.primaryWeaponInstanceID = std::string("G_1001");
 
         tokens.push_back(hub->GetMessageHub().Subscribe<OpenEquipWeaponPanelEvent>(
             [this](const OpenEquipWeaponPanelEvent& e) { openEvents.push_back(e.IsOpen); }));
@@ -154,7 +154,7 @@ struct EquipWeaponPanelScreen : Quillmoor::testing::FacadeTest {
         }
         if (req.path == "/gear/upgrade/level/G_1001" && req.method == "POST") {
             const int target = Json::parse(req.body).value("target_level", -1);
-            res.set_content(Json{{"updatedGear", {{"itemID", "G_1001"}, {"uuid", "g-pistol"}, {"gearLevel", target}}},
+            res.set_content(Json{{"updatedGear", {{"itemID", "G_1001"}, {"uuid", "G_1001"}, {"gearLevel", target}}},
                                  {"nPhoton", 850}}
                                 .dump(),
                             "application/json");
@@ -302,7 +302,7 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
     EXPECT_EQ(particles.placed[0].holder, select->m_FrontHolder);
     EXPECT_EQ(particles.placed[1].id, IParticleManager::ParticleID::UpgradeEffect_Front);
     EXPECT_EQ(particles.placed[1].holder, select->m_BackHolder);
-    EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Gears().at("g-pistol").gearLevel, 6);
+    EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Gears().at("G_1001").gearLevel, 6);
     EXPECT_EQ(window->m_LevelSlider->min(), 8.0) << "set up again at the new level";
     ASSERT_TRUE(driver.Click(P("UpgradeWeaponBackButton")));
     ASSERT_TRUE(driver.Click(P("SelectWeaponBackButton")));
@@ -358,7 +358,7 @@ TEST_F(EquipWeaponPanelScreen, APlayerFillsASlotUpgradesAWeaponSwitchesCatsFeeds
 
 TEST_F(EquipWeaponPanelScreen, MultiplayerSlotsKeepThePrimaryOnAndOfferTheSecondaryForUnequip) {
     auto& set = UserRuntimeData::Instance->playerStateData.PlayerState().GetCurrentWeaponSet();
-    set.secondaryWeaponInstanceID = std::string("g-staff");
+    set.secondaryWeaponInstanceID = std::string("G_1003");
     Open({{"IsMultiplayer", true}});
     auto& view = View();
     EXPECT_EQ(view.m_GameMode->selectedPage(), "Multiplayer");
@@ -380,12 +380,14 @@ TEST_F(EquipWeaponPanelScreen, MultiplayerSlotsKeepThePrimaryOnAndOfferTheSecond
     ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1002)));
     EXPECT_TRUE(select->m_ConfirmButton->visible());
     EXPECT_EQ(select->m_ConfirmButton->title(), "Equip");
-    ASSERT_TRUE(driver.Click(P("SelectWeaponBackButton")));
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/ConfirmButton")));
+    EXPECT_EQ(set.primaryWeaponInstanceID.value_or("?"), "G_1002");
+    EXPECT_EQ(panel->m_WeaponTypeSlot1->m_Type->selectedPage(), "Hammer");
 
     // The secondary slot: its weapon offers "unequip", the primary hides the button.
     ASSERT_TRUE(driver.Click(P("MultiplayerWeaponPanel/WeaponSlot2")));
     EXPECT_EQ(select->m_ConfirmButton->title(), "Unequip");
-    ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1001)));
+    ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1002)));
     EXPECT_FALSE(select->m_ConfirmButton->visible());
     ASSERT_TRUE(ClickIn("SelectWeaponView/WeaponList", itemOf(1003)));
     ASSERT_TRUE(driver.Click(P("SelectWeaponView/ConfirmButton")));
@@ -397,9 +399,9 @@ TEST_F(EquipWeaponPanelScreen, MultiplayerSlotsKeepThePrimaryOnAndOfferTheSecond
 TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersAndGuardsItsButtons) {
     auto& profile = UserRuntimeData::Instance->playerProfile;
     auto gears = profile.Gears();
-    gears["g-hammer"].gearLevel = 5;
-    gears["g-katana"].itemID = std::string("G_1004");
-    gears["g-katana"].gearLevel = 1;
+    gears["G_1002"].gearLevel = 5;
+    gears["G_1004"].itemID = std::string("G_1004");
+    gears["G_1004"].gearLevel = 1;
     profile.UpdateGears(gears);
     auto katana = std::make_unique<Weapons::BaseWeaponSO>();
     katana->baseWeaponID = 1004;
@@ -458,7 +460,7 @@ TEST_F(EquipWeaponPanelScreen, PlainModeRedirectsToWeaponsWhoseListSortsFiltersA
 TEST_F(EquipWeaponPanelScreen, AWeaponAtTheTopLevelShowsNothingToBuyAndSendsNothing) {
     auto& profile = UserRuntimeData::Instance->playerProfile;
     auto gears = profile.Gears();
-    gears["g-pistol"].gearLevel = 24;
+    gears["G_1001"].gearLevel = 24;
     profile.UpdateGears(gears);
     Open({{"CreateGameParameters", std::shared_ptr<CreateGameParameters>()}});
     ASSERT_TRUE(driver.Click(P("WeaponSetPage/WeaponSet/Slot0")));

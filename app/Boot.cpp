@@ -14,6 +14,7 @@
 #include "analytics/AnalyticsManager.h"
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
+#include "agents/AgentManager.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/InputActionManager.h"
@@ -477,6 +478,24 @@ void InstallBootLinks() {
     RegisterAchievementScreen();
     RegisterShopScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
+    // A cat or weapon change on the loadout screens re-initialises the local player.
+    Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
+        auto* data = UserRuntimeData::Instance.get();
+        const auto* character = data ? data->playerProfile.CurrentCatCharacter() : nullptr;
+        const auto stats = character && character->stats ? *character->stats : APIInventorySchemaV2::InvCharacterStats{};
+        for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
+            auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
+            if (player && player->HasInputAuthority())
+                player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
+                                                     stats.vitality, stats.resilience);
+        }
+    };
+    Loadout::LocalCatHooks::reinitialiseWeapons = [] {
+        for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
+            auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
+            if (player && player->HasInputAuthority()) player->InitWeaponAndGearComponentsFromCurrentWeaponSet();
+        }
+    };
     // The run's one store connection; a release build carries no store, and
     // the dedicated server sells nothing.
     if (!Settings::ApplicationSettings::IsDedicatedServer()) {

@@ -15,6 +15,7 @@
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
 #include "agents/AgentManager.h"
+#include "home/appearance/PlayerMirelData.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/InputActionManager.h"
@@ -485,9 +486,14 @@ void InstallBootLinks() {
         const auto stats = character && character->stats ? *character->stats : APIInventorySchemaV2::InvCharacterStats{};
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
             auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
-            if (player && player->HasInputAuthority())
-                player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
-                                                     stats.vitality, stats.resilience);
+            if (!player || !player->HasInputAuthority()) continue;
+            player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
+                                                 stats.vitality, stats.resilience);
+            // The display takes the cat's rarity as its stage and the cat's looks.
+            if (auto* display = dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()))
+                display->Local_SetCatStage(cat.Rarity());
+            if (auto* looks = player->gameObject()->GetComponentInChildren<Home::PlayerMirelData>())
+                looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
         }
     };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {

@@ -509,3 +509,27 @@ TEST_F(EquipWeaponPanelScreen, AFailedExperienceUpgradeReadsTheCatsAgainBeforeTh
     EXPECT_FALSE(panel->upgrading());
     EXPECT_EQ(panel->chosen()[0], 2) << "the choice stays";
 }
+
+TEST_F(EquipWeaponPanelScreen, AFailedFetchKeepsTheWindowClosedAndTooLittleCurrencyGreysTheUpgrade) {
+    UserRuntimeData::Instance->playerProfile.Profile()->nPhoton = 30;
+    FailPath("/gear/upgrade/level/G_1001", 500, R"({"statusCode":500,"message":"busy"})");
+    Open({{"CreateGameParameters", std::shared_ptr<CreateGameParameters>()}});
+    auto* select = View().m_SelectWeaponView;
+    ASSERT_TRUE(driver.Click(P("WeaponSetPage/WeaponSet/Slot0")));
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/UpgradeButton")));
+    ASSERT_TRUE(Pump([&] { return !Loading(); }));
+    EXPECT_EQ(select->m_ShowWeaponUpgrade->selectedPage(), "False");
+    ClosePopup();
+
+    // Shown 4 → 5 costs 40 photon; the player has 30 and every material.
+    ClearFailures();
+    ASSERT_TRUE(Pump([&] { return !PopupOpen(); }));
+    ASSERT_TRUE(driver.Click(P("SelectWeaponView/UpgradeButton")));
+    ASSERT_TRUE(Pump([&] { return select->m_ShowWeaponUpgrade->selectedPage() == "True"; }));
+    auto* button = select->m_WeaponUpgradeWindow->m_UpgradeWeaponButton;
+    EXPECT_EQ(button->m_Amount->text(), "40");
+    EXPECT_EQ(button->m_Amount->color(), loom::Color(1, 0, 0, 1));
+    EXPECT_FALSE(button->touchable());
+    EXPECT_TRUE(button->m_bg->grayed());
+    EXPECT_EQ(RequestsTo("GET", "/gear/upgrade/level/G_1001").size(), 2u);
+}

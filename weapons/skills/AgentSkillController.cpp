@@ -1,5 +1,7 @@
 #include "weapons/skills/AgentSkillController.h"
 
+#include "weapons/skills/GearSkillKinds.h"
+
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
@@ -390,6 +392,7 @@ void InstallPlayerSkillController() {
     RegisterWeaponPickupTemplate();
     // The helper the shipped skills name.
     RegisterSimpleGearSkillHelperTemplate(SimpleHelperGearSkillSO::DEFAULT_HELPER_TEMPLATE);
+    RegisterShippedGearSkillHelperTemplates();
     GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {

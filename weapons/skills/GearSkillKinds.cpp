@@ -123,6 +123,8 @@ void RegisterShippedGearSkillHelperTemplates() {
         h._actionSO = loom::AssetRef<ConstantFireActionSO>("Data/GearSkills/Actions/ConstantFire.json");
     });
     auto& registry = loom::TemplateRegistry::Instance();
+    // The stand-in look of the skills' effects (the art replaces it).
+    if (!registry.Has("GearSkills/Vfx/Flash")) registry.Register("GearSkills/Vfx/Flash", [](loom::GameObject&) {});
     if (!registry.Has("GearSkills/RoyalProminanceArea"))
         registry.Register("GearSkills/RoyalProminanceArea", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();

@@ -547,6 +547,7 @@ void RoyalProminanceGearSkillHelper::Network_AddBuffToFriendlyUnits(Agents::Fact
     auto* agent = hit.GetComponentInParent<Agents::Agent>();
     const BuffData* buff = _damageReductionBuff.Get();
     if (!agent || !buff || !agent->CharacterBuffController()) return;
+    ++Local_BuffOffers;
     Logger::Log("RoyalProminance: " + agent->gameObject()->name() + ": Applying buff " + buff->name());
     agent->CharacterBuffController()->Network_TryAddBuff(*buff);
 }

@@ -249,6 +249,8 @@ public:
     bool Validate() const;
     void Network_AddBuffToFriendlyUnits(Agents::Faction* faction, Core::Projectiles::HitboxCallbacks& hit);
     int32_t DespawnTick() const { return _network_despawnTick; }
+    // Friends this peer offered the buff to.
+    int32_t Local_BuffOffers = 0;
 
 protected:
     void Spawned() override;

@@ -30,6 +30,7 @@
 #include "platform/net/NetworkTransform.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/BaseWeaponSO.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/AreaGearSkills.h"
 #include "weapons/skills/AttackSequenceGearSkills.h"
@@ -584,6 +585,11 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
         auto* object = peers[1].runner->FindObject(id);
         ASSERT_NE(object, nullptr);
         EXPECT_TRUE(object->IsProxy());
+        EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, 0) << "the proxy offers none";
+    }
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(peers[0].runner->FindObject(id)->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, 1);
     }
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
@@ -592,6 +598,36 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
     devices->RunFrames(200);
     auto in = devices->Enter(0);
     EXPECT_EQ(peers[0].runner->FindObject(id), nullptr) << "despawned";
+}
+
+TEST_F(NamedSkillPlayers, ThreeAxesCycleSilverIronGoldAndSilverAgainOnBothPeers) {
+    BaseWeaponSO gold, silver, iron;
+    gold.baseWeaponID = 11001;
+    silver.baseWeaponID = 11036;
+    iron.baseWeaponID = 11048;
+    assets.Add<BaseWeaponSO>("gold", &gold);
+    assets.Add<BaseWeaponSO>("silver", &silver);
+    assets.Add<BaseWeaponSO>("iron", &iron);
+    auto& skill = Define<ThreeAxesGearSkillSO, AntiquityGearSkillHelper>(3012);
+    skill._goldenAxe = loom::AssetRef<BaseWeaponSO>("gold");
+    skill._silverAxe = loom::AssetRef<BaseWeaponSO>("silver");
+    skill._ironAxe = loom::AssetRef<BaseWeaponSO>("iron");
+    SpawnWith(3012);
+    const struct {
+        int32_t castCount;
+        uint16_t weapon;
+    } cycle[] = {{1, 11036}, {2, 11048}, {0, 11001}, {1, 11036}};
+    for (const auto& step : cycle) {
+        Cast();
+        devices->RunFrames(20);
+        for (size_t peer : {0u, 1u}) {
+            SCOPED_TRACE("peer " + std::to_string(peer) + ", weapon " + std::to_string(step.weapon));
+            auto in = devices->Enter(peer);
+            EXPECT_EQ(Runtime(peer)->NetworkState()->CastCount(), step.castCount);
+            EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponID(), step.weapon);
+            EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponLevel(), 0) << "the augment slot's level";
+        }
+    }
 }
 
 // The volleys' geometry, the heat bands and the spawn draws, without peers.

@@ -176,6 +176,9 @@ struct NamedSkillPlayers : DevicesFixture {
             auto client = devices->Enter(1);
             MessageHubSingleton::Instance()->Publish(MessageHubEvents::GameManagerCompletedLoadingEvent{});
         }
+        Equip(id);
+    }
+    void Equip(uint16_t id) {
         {
             auto in = devices->Enter(0);
             On<AgentSkillController>(0)->Network_SetSkill(kSlot, id);
@@ -628,6 +631,79 @@ TEST_F(NamedSkillPlayers, ThreeAxesCycleSilverIronGoldAndSilverAgainOnBothPeers)
             EXPECT_EQ(On<AgentWeaponController>(peer)->Network_DefaultActiveWeaponLevel(), 0) << "the augment slot's level";
         }
     }
+}
+
+TEST_F(NamedSkillPlayers, VolleysLeaveOnTheAttackTickOnBothPeersAndFullEnergyRainSpendsEnergy) {
+    auto& shotgun = Define<ShotgunGearSkillSO, ShotgunGearSkillHelper>(3013, 8);
+    shotgun._helperPrefab = HelperName(3013);
+    shotgun._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+    auto& printer = Define<MoneyPrinterGearSkillSO, MoneyPrinterGearSkillHelper>(3014, 8, [](MoneyPrinterGearSkillHelper& h) {
+        h._totalProjectiles = 4;
+        h._radius = 2.0f;
+        h._projectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+    });
+    printer._moneyPrinterPrefab = HelperName(3014);
+    auto& rain = Define<RainOfGloryGearSkillSO, RainOfGloryGearSkillHelper>(3015, 8);
+    rain._helperPrefab = HelperName(3015);
+    rain._defaultProjectile = rain._projectileWhenFullEnergy = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+    rain._energyToConsumeWhenFullEnergy = 400;
+    rain._buffsToApplyWhenFullEnergy = {loom::AssetRef<BuffData>("buff5")};
+    SpawnWith(3013);
+    const struct {
+        uint16_t skill;
+        int32_t shots;
+    } volleys[] = {{3013, 3}, {3014, 4}, {3015, 1}};
+    for (const auto& v : volleys) {
+        SCOPED_TRACE("skill " + std::to_string(v.skill));
+        if (v.skill != 3013) Equip(v.skill);
+        const int32_t attack = Cast();
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            auto* helper = Helper<GearSkillHelper>(peer);
+            ASSERT_NE(helper, nullptr);
+            auto* spawner = helper->_projectileSpawner.Get();
+            ASSERT_EQ(spawner->NetworkProjectileCount(), v.shots) << "peer " << peer;
+            for (int slot = 0; slot < v.shots; ++slot)
+                EXPECT_EQ(spawner->Store()->ReadRecord(slot).FireTick, attack) << "peer " << peer << " shot " << slot;
+        }
+    }
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(BuffCount(peer, 5), 1) << "full energy: the buff after the shot, peer " << peer;
+    }
+}
+
+TEST_F(NamedSkillPlayers, ACompoundDashRunsAlongTheLookForTheCastAndStopsAtItsEndWithNoHelper) {
+    AddDashActionSO dash, stop;
+    dash._dashSpeed = 6;
+    stop._stopDash = true;
+    assets.Add<CompoundGearSkillActionSO>("dash", &dash);
+    assets.Add<CompoundGearSkillActionSO>("stop", &stop);
+    auto& skill = Define<CompoundGearSkillSO, ConstantFireGearSkillHelper>(3016);
+    skill._attackDuration = 0.5f;
+    skill._cantMoveDuringSkillDuration = false;
+    skill._actionsOnAttackDurationStart = {loom::AssetRef<CompoundGearSkillActionSO>("dash")};
+    skill._actionsOnAttackDurationEnd = {loom::AssetRef<CompoundGearSkillActionSO>("stop")};
+    SpawnWith(3016);
+    loom::Vector3 before[2];
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        before[peer] = On<Agents::PlayerAgent>(peer)->transform()->position();
+    }
+    Cast();
+    devices->RunFrames(40);
+    loom::Vector3 after[2];
+    for (size_t peer : {0u, 1u}) {
+        SCOPED_TRACE("peer " + std::to_string(peer));
+        auto in = devices->Enter(peer);
+        auto* player = On<Agents::PlayerAgent>(peer);
+        after[peer] = player->transform()->position();
+        EXPECT_TRUE(player->Move()->Network_IsAccelerationEnabled()) << "stopped and let go";
+        EXPECT_EQ(Runtime(peer)->NetworkState()->NetworkObjectId(), 0u) << "no local actions: no helper";
+    }
+    EXPECT_GT(std::hypot(after[0].x - before[0].x, after[0].y - before[0].y), 1.0f) << "dashed for half a second";
+    EXPECT_NEAR(after[0].x, after[1].x, 1e-3f);
+    EXPECT_NEAR(after[0].y, after[1].y, 1e-3f);
 }
 
 // The volleys' geometry, the heat bands and the spawn draws, without peers.

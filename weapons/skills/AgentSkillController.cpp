@@ -1,7 +1,5 @@
 #include "weapons/skills/AgentSkillController.h"
 
-#include "weapons/skills/GearSkillKinds.h"
-
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
@@ -15,6 +13,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
+#include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
 

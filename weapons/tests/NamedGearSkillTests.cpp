@@ -344,13 +344,11 @@ TEST_F(NamedSkillPlayers, APortalBringsTheCasterBackExpiresAfterItsLiveTimeAndIs
     SpawnWith(3004);
     // Placed, then the caster walks off and comes back through it.
     const int32_t placed = Cast();
-    loom::Vector3 portalAt;
     {
         auto in = devices->Enter(0);
         auto* portal = Helper<PortalGearSkillHelper>(0);
         ASSERT_TRUE(portal->IsActivated());
         EXPECT_EQ(portal->MaxLiveTimeEndTick(), placed + 60);
-        portalAt = portal->transform()->position();
     }
     Cast();
     devices->RunFrames(20);
@@ -378,7 +376,6 @@ TEST_F(NamedSkillPlayers, APortalBringsTheCasterBackExpiresAfterItsLiveTimeAndIs
         EXPECT_FALSE(Helper<PortalGearSkillHelper>(0)->IsActivated());
         EXPECT_EQ(Runtime(0)->NetworkState()->CastCount(), 0);
     }
-    (void)portalAt;
     EXPECT_EQ(PortalGearSkillHelper::DecodeCoordinate(PortalGearSkillHelper::EncodeCoordinate(-1.2345f)), -1.235f);
 }
 
@@ -704,6 +701,19 @@ TEST_F(NamedSkillPlayers, ACompoundDashRunsAlongTheLookForTheCastAndStopsAtItsEn
     EXPECT_GT(std::hypot(after[0].x - before[0].x, after[0].y - before[0].y), 1.0f) << "dashed for half a second";
     EXPECT_NEAR(after[0].x, after[1].x, 1e-3f);
     EXPECT_NEAR(after[0].y, after[1].y, 1e-3f);
+}
+
+TEST_F(NamedSkillPlayers, ScaleOfSoulCountsEachCastAndShowsItOnEveryPeerWithNoFallenFriend) {
+    Define<ScaleOfSoulGearSkillSO, ScaleOfSoulGearSkillHelper>(3017)._helperPrefab = HelperName(3017);
+    SpawnWith(3017);
+    Cast();
+    Cast();
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* helper = Helper<ScaleOfSoulGearSkillHelper>(peer);
+        EXPECT_EQ(helper->ReviveCount(), 2) << peer;
+        EXPECT_EQ(helper->Local_RevivesShown(), 2) << "once per cast, peer " << peer;
+    }
 }
 
 // The volleys' geometry, the heat bands and the spawn draws, without peers.

@@ -546,7 +546,9 @@ void RoyalProminanceGearSkillHelper::Network_AddBuffToFriendlyUnits(Agents::Fact
     if (!factions || factions->GetRelationship(faction, hit.Faction()) != Agents::ERelationship::Friendly) return;
     auto* agent = hit.GetComponentInParent<Agents::Agent>();
     const BuffData* buff = _damageReductionBuff.Get();
-    if (!agent || !buff || !agent->CharacterBuffController()) return;
+    // An agent this peer does not simulate takes its buffs from its state
+    // authority; a local add would start effects nothing here ever ends.
+    if (!agent || agent->IsProxy() || !buff || !agent->CharacterBuffController()) return;
     ++Local_BuffOffers;
     Logger::Log("RoyalProminance: " + agent->gameObject()->name() + ": Applying buff " + buff->name());
     agent->CharacterBuffController()->Network_TryAddBuff(*buff);

@@ -570,34 +570,53 @@ TEST_F(NamedSkillPlayers, AnAreaGivesItsBuffWhereItIsSimulatedAndDespawnsAfterIt
         helper->_damageReductionBuff = loom::AssetRef<BuffData>("buff5");
         helper->_boxExtents = {6.0f, 6.0f, 1.0f};
     });
-    NetworkId id = 0;
-    int32_t spawned = 0;
-    {
-        auto in = devices->Enter(0);
-        auto* object = peers[0].runner->Spawn(area, On<Agents::PlayerAgent>(0)->transform()->position());
-        id = object->id();
-        spawned = peers[0].runner->tick();
-        EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->DespawnTick(), spawned + 181);
-    }
-    devices->RunFrames(10);
+    // A second cat, the host's own, stands in the box too: on the client it
+    // is a proxy.
+    loom::net::PlayerRef client;
     {
         auto in = devices->Enter(1);
-        auto* object = peers[1].runner->FindObject(id);
-        ASSERT_NE(object, nullptr);
-        EXPECT_TRUE(object->IsProxy());
-        EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, 0) << "the proxy offers none";
+        client = peers[1].runner->localPlayer();
     }
     {
         auto in = devices->Enter(0);
-        EXPECT_EQ(peers[0].runner->FindObject(id)->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, 1);
+        peers[0].runner->Spawn(kPlayer, {2, 1, 0}, loom::Quaternion::identity(), peers[0].runner->localPlayer(),
+                               [](NetworkRunner&, loom::net::NetworkObject& o) {
+                                   o.GetComponent<Agents::PlayerAgent>()->OnBeforeSpawned();
+                               },
+                               std::nullopt, true);
     }
-    for (size_t peer : {0u, 1u}) {
-        auto in = devices->Enter(peer);
-        EXPECT_EQ(BuffCount(peer, 5), 1) << "the host's buff, mirrored; the proxy added none of its own, peer " << peer;
+    devices->RunFrames(30);
+    const struct {
+        bool clientAuthority;
+        int32_t hostOffers, clientOffers;
+    } cases[] = {
+        {false, 2, 0},  // a proxy area offers nothing
+        {true, 2, 1},   // the client simulates it: only its own cat, not the host's proxy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientAuthority ? "client authority" : "no input authority");
+        NetworkId id = 0;
+        {
+            auto in = devices->Enter(0);
+            auto* object = peers[0].runner->Spawn(area, On<Agents::PlayerAgent>(0)->transform()->position(),
+                                                  loom::Quaternion::identity(),
+                                                  c.clientAuthority ? client : loom::net::PlayerRef::None());
+            id = object->id();
+            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->DespawnTick(), peers[0].runner->tick() + 181);
+            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, c.hostOffers);
+        }
+        devices->RunFrames(10);
+        {
+            auto in = devices->Enter(1);
+            auto* object = peers[1].runner->FindObject(id);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->IsProxy(), !c.clientAuthority);
+            EXPECT_EQ(object->GetComponent<RoyalProminanceGearSkillHelper>()->Local_BuffOffers, c.clientOffers);
+        }
+        devices->RunFrames(200);
+        auto in = devices->Enter(0);
+        EXPECT_EQ(peers[0].runner->FindObject(id), nullptr) << "despawned";
     }
-    devices->RunFrames(200);
-    auto in = devices->Enter(0);
-    EXPECT_EQ(peers[0].runner->FindObject(id), nullptr) << "despawned";
 }
 
 TEST_F(NamedSkillPlayers, ThreeAxesCycleSilverIronGoldAndSilverAgainOnBothPeers) {

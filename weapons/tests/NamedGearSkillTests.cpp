@@ -1,7 +1,7 @@
 // The named gear skills on a host and a client that predicts its own cat:
 // each family's timeline lands on the same ticks on both peers (antiquity's
 // steps and end, fortress on and off, the portal's expiry and death reset,
-// the ring of fire's box tests and end, the magnet's count, the three axes,
+// the ring of fire's box tests, end and hits, the magnet's count, the three axes,
 // constant fire, the shadow image), volleys and rings fire where and how
 // they should, the three-stage dash moves both peers' caster alike, a
 // sequence's buffs never outlive its cast, and an area's buffs are decided
@@ -21,6 +21,7 @@
 #include "agents/tests/AgentTestKit.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/HitReceivers.h"
+#include "combat/hits/TestCharacterHealth.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "core/hub/events/MissionEvents.h"
@@ -150,6 +151,7 @@ struct NamedSkillPlayers : DevicesFixture {
         }
         Agents::PlayerHitboxExtension = nullptr;
         Agents::PlayerWeaponExtension = nullptr;
+        Agents::TestCharacterHitExtension = nullptr;
         GearSkillSO::lookup = nullptr;
         loom::AssetResolver::SetCurrent(previousResolver);
     }
@@ -733,6 +735,34 @@ TEST_F(NamedSkillPlayers, ScaleOfSoulCountsEachCastAndShowsItOnEveryPeerWithNoFa
         EXPECT_EQ(helper->ReviveCount(), 2) << peer;
         EXPECT_EQ(helper->Local_RevivesShown(), 2) << "once per cast, peer " << peer;
     }
+}
+
+TEST_F(NamedSkillPlayers, TheRingOfFireHurtsAFoeInItsBoxAlikeOnBothPeers) {
+    Core::Projectiles::InstallTestCharacterHitReceivers();
+    Agents::RegisterAgentTemplates();
+    Define<RingOfFireGearSkillSO, RingOfFireGearSkillHelper>(3018, 0, [](RingOfFireGearSkillHelper& h) {
+        h._damageActionData = Core::Projectiles::DamageActionData::CreateWithDefaults(30, EAttribute::Strength);
+        h._duration = 1.0f;
+        h._boxExtents = {4.0f, 4.0f, 1.0f};
+    })._ringOfFirePrefab = HelperName(3018);
+    SpawnWith(3018);
+    NetworkId foe = 0;
+    {
+        auto in = devices->Enter(0);
+        foe = peers[0].runner->Spawn(std::string(Agents::TestCharacterTemplate), {2.5f, 1.0f, 0.0f})->id();
+    }
+    devices->RunFrames(20);
+    Cast();
+    devices->RunFrames(90);
+    int32_t hp[2] = {0, 0};
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* object = peers[peer].runner->FindObject(foe);
+        ASSERT_NE(object, nullptr) << peer;
+        hp[peer] = object->GetComponent<Core::Projectiles::TestCharacterHealth>()->CurrentHP();
+    }
+    EXPECT_LT(hp[0], Core::Projectiles::TestCharacterHealth::DefaultMaxHP) << "hurt by the ring";
+    EXPECT_EQ(hp[0], hp[1]);
 }
 
 // The volleys' geometry, the heat bands and the spawn draws, without peers.

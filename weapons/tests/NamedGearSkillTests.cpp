@@ -666,23 +666,41 @@ TEST_F(NamedSkillPlayers, VolleysLeaveOnTheAttackTickOnBothPeersAndFullEnergyRai
     rain._defaultProjectile = rain._projectileWhenFullEnergy = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
     rain._energyToConsumeWhenFullEnergy = 400;
     rain._buffsToApplyWhenFullEnergy = {loom::AssetRef<BuffData>("buff5")};
+    using Data = HeatDetectionGearSkillSO::ProjectileData;
+    auto& heat = Define<HeatDetectionGearSkillSO, HeatDetectionGearSkillHelper>(3019, 8);
+    heat._helperPrefab = HelperName(3019);
+    heat._projectileDataList = {Data{loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet"), 1.0f}};
+    heat._depletedStateProjectileDataList = {Data{loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet"), 1.0f}};
+    auto& rockets = Define<RocketManiaGearSkillSO, RocketManiaGearSkillHelper>(3020, 8);
+    rockets._helperPrefab = HelperName(3020);
+    rockets._attack.ProjectileSO = loom::AssetRef<Core::Projectiles::ProjectileSO>("bullet");
+    rockets._attack.AttackDelay = 0.1f;
+    rockets._attack.AttackInterval = 0.15f;
     SpawnWith(3013);
     const struct {
         uint16_t skill;
-        int32_t shots;
-    } volleys[] = {{3013, 3}, {3014, 4}, {3015, 1}};
+        std::vector<int32_t> fireTicks;  // from the cast
+    } volleys[] = {
+        {3013, {0, 0, 0}},     // the fan
+        {3014, {0, 0, 0, 0}},  // the ring
+        {3015, {0}},           // the rain at full energy
+        {3019, {0}},           // the heat band
+        {3020, {15, 24, 33}},  // delay 6 ticks, then every 9
+    };
     for (const auto& v : volleys) {
         SCOPED_TRACE("skill " + std::to_string(v.skill));
         if (v.skill != 3013) Equip(v.skill);
         const int32_t attack = Cast();
+        devices->RunFrames(30);
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
             auto* helper = Helper<GearSkillHelper>(peer);
             ASSERT_NE(helper, nullptr);
             auto* spawner = helper->_projectileSpawner.Get();
-            ASSERT_EQ(spawner->NetworkProjectileCount(), v.shots) << "peer " << peer;
-            for (int slot = 0; slot < v.shots; ++slot)
-                EXPECT_EQ(spawner->Store()->ReadRecord(slot).FireTick, attack) << "peer " << peer << " shot " << slot;
+            ASSERT_EQ(spawner->NetworkProjectileCount(), static_cast<int32_t>(v.fireTicks.size())) << "peer " << peer;
+            for (size_t slot = 0; slot < v.fireTicks.size(); ++slot)
+                EXPECT_EQ(spawner->Store()->ReadRecord(static_cast<int>(slot)).FireTick, attack + v.fireTicks[slot])
+                    << "peer " << peer << " shot " << slot;
         }
     }
     for (size_t peer : {0u, 1u}) {

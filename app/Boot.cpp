@@ -44,6 +44,7 @@
 #include "core/settings/ApplicationSettings.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -494,6 +495,10 @@ void InstallBootLinks() {
                 display->Local_SetCatStage(cat.Rarity());
             if (auto* looks = player->gameObject()->GetComponentInChildren<Home::PlayerMirelData>())
                 looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
+            // The new cat holds the weapon it was showing.
+            if (auto* weapons = player->gameObject()->GetComponentInChildren<Home::Local_AgentWeaponController>();
+                weapons && !weapons->ActiveWeapon().IsEmpty())
+                weapons->Local_SetActiveWeaponAndUpdateVisuals(static_cast<uint16_t>(weapons->ActiveWeapon()._baseWeaponID));
         }
     };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {

@@ -31,6 +31,7 @@ namespace Quillmoor::Agents {
 
 class Faction;
 class CharacterStateManager;
+class AgentFSM;
 
 // The networked buff list of an agent.
 class ICharacterBuffController {
@@ -92,6 +93,11 @@ public:
         (void)back;
     }
     virtual void Local_OverrideSelectWeaponIcon(const std::string& icon) { (void)icon; }
+    // One bool parameter on every direction animator of the display.
+    virtual void Local_SetAllAnimatorBool(std::string_view name, bool value) {
+        (void)name;
+        (void)value;
+    }
 };
 
 // The agent side of being revived.
@@ -129,6 +135,8 @@ class ICatCharacterAttack : public ICharacterAttack {
 public:
     virtual ICatDisplay* CatDisplay() = 0;
     virtual IAgentBeingRevivedController* BeingRevivedController() = 0;
+    // The cat's own state machine, which hears the mummify effect's events.
+    virtual AgentFSM* GetAgentFSM() { return nullptr; }
 };
 class ICharacterFadeOutEffect : public IAgentComponent {
 public:

@@ -98,6 +98,8 @@ public:
     void Network_StopRevivingOthers() override;
 
     bool HasNearbyBeingRevivedControllerPosition();
+    // Null before the spawn and after the despawn.
+    Core::Revive::RevivingOthersController* Logic() const { return _logic.get(); }
     bool IsReviving() const { return IsSpawned() && _network_isReviving.Get(); }
     uint32_t DeadAgentID() const { return IsSpawned() ? _network_deadAgentID.Get() : 0u; }
 

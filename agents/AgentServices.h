@@ -130,9 +130,11 @@ public:
     virtual std::string Server_CheckString(std::string_view) { return {}; }
     virtual void Attack(std::string_view) {}
 };
-// The attack component of an AI cat.
-class ICatCharacterAttack : public ICharacterAttack {
+// The attack component of an AI cat, beside its ICharacterAttack (the
+// attack kinds reach it by a cross-cast).
+class ICatCharacterAttack {
 public:
+    virtual ~ICatCharacterAttack() = default;
     virtual ICatDisplay* CatDisplay() = 0;
     virtual IAgentBeingRevivedController* BeingRevivedController() = 0;
     // The cat's own state machine, which hears the mummify effect's events.

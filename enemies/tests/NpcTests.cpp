@@ -13,6 +13,7 @@
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
+#include "enemies/tasks/NpcTasks.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/bt/BehaviorTree.h"
@@ -262,6 +263,51 @@ TEST_F(NpcPeers, AConversationScriptAnimatesAndLeadsTheNpcAndFollowingAndDeathSe
         EXPECT_EQ(NetNPCManager::FollowingPlayerNPCList->size(), 1u);
         NetNPCManager::Reset();
         EXPECT_TRUE(NetNPCManager::FollowingPlayerNPCList->empty());
+    }
+}
+
+TEST_F(NpcPeers, ConversationTasksWaitForTheirActorsEndAndTheDespawnTaskNeedsAnNpc) {
+    auto in = devices->Enter(0);
+    int removals = 0;
+    MessageHubSingleton::Instance()->Subscribe<RemoveNPCEvent>([&](const RemoveNPCEvent&) { ++removals; });
+    BehaviorTree::NPCDespawn despawn;
+    EXPECT_EQ(despawn.OnUpdate(), loom::bt::TaskStatus::Failure) << "no NPC on the owner";
+    EXPECT_EQ(removals, 0);
+
+    auto* speaker = loom::GameObject::Create("Speaker", peers[0].scene);
+    auto* other = loom::GameObject::Create("Other", peers[0].scene);
+    struct Case {
+        loom::GameObject* actor;
+        std::string title;
+        bool wait;
+        loom::bt::TaskStatus atStart;
+    };
+    const Case cases[] = {
+        {nullptr, "NPC_Quartermaster/NoQuestConversation", true, loom::bt::TaskStatus::Failure},
+        {speaker, "", true, loom::bt::TaskStatus::Failure},
+        {speaker, "NPC_Quartermaster/NoQuestConversation", false, loom::bt::TaskStatus::Success},
+        {speaker, "NPC_Quartermaster/NoQuestConversation", true, loom::bt::TaskStatus::Running},
+    };
+    for (const Case& c : cases) {
+        dialogue[0]->StopAllConversations();
+        const size_t before = dialogue[0]->activeConversations().size();
+        BehaviorTree::StartConversation task;
+        task.conversation.SetValue(c.title);
+        task.actor.SetValue(loom::Handle<loom::GameObject>(c.actor));
+        task.waitForConversationCompletion.SetValue(c.wait);
+        task.OnStart();
+        EXPECT_EQ(task.OnUpdate(), c.atStart) << c.title;
+        const bool started = c.atStart != loom::bt::TaskStatus::Failure;
+        EXPECT_EQ(dialogue[0]->activeConversations().size(), before + (started ? 1u : 0u)) << c.title;
+        if (c.atStart != loom::bt::TaskStatus::Running) continue;
+        // Another actor's conversation ending leaves the task waiting.
+        dialogue[0]->StartConversation("NPC_Quartermaster/NoQuestConversation", other, nullptr);
+        for (auto* running : dialogue[0]->activeConversations())
+            if (running->actor() == other) dialogue[0]->StopConversation(running);
+        EXPECT_EQ(task.OnUpdate(), loom::bt::TaskStatus::Running);
+        dialogue[0]->StopAllConversations();
+        EXPECT_EQ(task.OnUpdate(), loom::bt::TaskStatus::Success);
+        EXPECT_EQ(task.lastLine.value(), "Nothing for you today.");
     }
 }
 

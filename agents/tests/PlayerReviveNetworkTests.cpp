@@ -9,6 +9,7 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/InteractPrompts.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/net/NetworkTransform.h"

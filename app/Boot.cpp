@@ -27,6 +27,7 @@
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
+#include "enemies/npcs/NpcDialogue.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/input/InputActionAsset.h"
@@ -97,6 +98,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "missions/DialogueBridges.h"
 #include "missions/SetupSteps.h"
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
@@ -145,6 +147,18 @@ void RegisterScenes() {
     // Enemy trees are content assets; the shipped enemies are templates.
     Enemies::RegisterEnemyContentTypes();
     Enemies::RegisterEnemyTemplates();
+    // Characters no player drives talk through the round's dialogue bridges.
+    Enemies::NpcDialogue::findManager = [] { return Missions::DialogueSystemUtilities::Manager.get(); };
+    Enemies::NpcDialogue::findPlayer = [] { return Missions::DialogueSystemUtilities::Player(); };
+    Enemies::NpcDialogue::isAnyConversationWithPlayerActive = [] {
+        return Missions::DialogueSystemUtilities::IsAnyConversationWithPlayerActive();
+    };
+    Enemies::NpcDialogue::isInConversationWithPlayer = [](const loom::GameObject* conversant) {
+        return Missions::DialogueSystemUtilities::IsInConversationWithPlayer(conversant);
+    };
+    Enemies::NpcDialogue::closeConversationWithPlayer = [](const loom::GameObject* conversant) {
+        Missions::DialogueSystemUtilities::CloseConversationWithPlayer(conversant);
+    };
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();

@@ -131,7 +131,7 @@ struct NpcPeers : DevicesFixture {
                 "SmithQuests.json"));
             dialogue[peer]->SetDefaultDialogueUI(&ui);
             NpcDialogue::Manager = dialogue[peer].get();
-            for (const char* m : {"Follow", "Unfollow", "Dead"}) dialogue[peer]->messages().AddListener(&messages[peer], m);
+            for (const char* m : {"Follow", "Unfollow", "Dead", "CollectInRange"}) dialogue[peer]->messages().AddListener(&messages[peer], m);
         };
         RegisterEnemyTemplate();
         RegisterNpcTemplates();
@@ -264,6 +264,29 @@ TEST_F(NpcPeers, AConversationScriptAnimatesAndLeadsTheNpcAndFollowingAndDeathSe
         NetNPCManager::Reset();
         EXPECT_TRUE(NetNPCManager::FollowingPlayerNPCList->empty());
     }
+}
+
+// The collected-in-range call would advance quest objectives on every
+// peer: only the state authority may send it.
+TEST_F(NpcPeers, OnlyTheStateAuthoritySendsTheCollectedInRangeMessage) {
+    {
+        auto in = devices->Enter(0);
+        NetNPCManager::Instance()->SpawnNPC(kNpc, {1.0f, 1.0f, 0.0f});
+    }
+    devices->RunFrames(20);
+    {
+        auto in = devices->Enter(1);
+        NetNPCManager::NPCs().at(0)->RPC_SendGetCollectedInRangeMessage();
+    }
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u}) EXPECT_TRUE(messages[peer].seen.empty()) << "a client's call runs nowhere";
+    {
+        auto in = devices->Enter(0);
+        NetNPCManager::NPCs().at(0)->RPC_SendGetCollectedInRangeMessage();
+    }
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u})
+        EXPECT_EQ(messages[peer].seen, std::vector<std::string>{"CollectInRange NPC_Blacksmith"}) << "peer " << peer;
 }
 
 TEST_F(NpcPeers, ConversationTasksWaitForTheirActorsEndAndTheDespawnTaskNeedsAnNpc) {

@@ -6,6 +6,7 @@
 #include "agents/player/ActionControllers.h"
 #include "combat/projectiles/ProjectileActionData.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/components/CharacterInteraction.h"
@@ -21,6 +22,12 @@ namespace {
 constexpr const char* kTimido = "EnemiesTest.Timido";
 constexpr const char* kDrone = "EnemiesTest.Drone";
 constexpr const char* kCat = "EnemiesTest.CompanionCat";
+constexpr const char* kHubCat = "EnemiesTest.HubCat";
+
+struct CountingEmotes final : IEmoteController {
+    int shown = 0;
+    void ShowRandomEmote() override { ++shown; }
+};
 
 // What the cat's weapon was asked, in order.
 class RecordingTrigger final : public loom::Component, public Agents::IWeaponTriggerController {
@@ -82,6 +89,10 @@ void RegisterCompanionTemplates() {
         BaseCharacter(root, "Cat", R"(, {"name": "FollowingTarget", "type": "GameObject"})");
         root.AddComponent<RecordingTrigger>();
         root.AddComponent<CatCharacterAttack>()->_setupDialogActor = false;
+    });
+    registry.Register(kHubCat, [](loom::GameObject& root) {
+        BaseCharacter(root, "HubCat", "");
+        root.AddComponent<SimpleCatCharacterAttack>()->_emoteDetectionRadius = 3.0f;
     });
 }
 
@@ -259,6 +270,41 @@ TEST_F(Companions, TheCompanionCatPressesHoldsAndReleasesOnceAndIsBroughtBackFro
                 << c.distance;
         });
     }
+}
+
+TEST_F(Companions, AHubCatAnswersNearEmotesAfterASecondAndItsDespawnStopsEveryPendingAnswer) {
+    CountingEmotes emotes;
+    CharacterAgent* agent = SpawnAt(kHubCat, {0.0f, 0.0f, 2.0f});
+    ASSERT_NE(agent, nullptr);
+    devices->RunFrames(3);
+    auto* cat = agent->gameObject()->GetComponent<SimpleCatCharacterAttack>();
+    auto emote = [](loom::Vector3 at) {
+        ShowEmoteEvent e;
+        e.StickerName = "Wave";
+        e.PlayerPosition = at;
+        MessageHubSingleton::Instance()->Publish(e);
+    };
+    Host([&] {
+        cat->_emoteController = &emotes;
+        emote({3.5f, 0.0f, 2.0f});
+        EXPECT_EQ(cat->PendingEmotes(), 0u) << "beyond the radius";
+        emote({2.0f, 0.0f, 2.0f});
+    });
+    RunTicks(90);
+    Host([&] {
+        EXPECT_EQ(emotes.shown, 1) << "answered after a second";
+        emote({1.0f, 0.0f, 2.0f});
+        emote({1.0f, 1.0f, 2.0f});
+        EXPECT_EQ(cat->PendingEmotes(), 2u);
+        cat->Network_OverrideLookDirection({0.0f, 1.0f});
+    });
+    RunTicks(2);
+    Host([&] {
+        EXPECT_EQ(cat->LookDirection(), (loom::Vector2{0.0f, 1.0f})) << "the override is applied in the next tick";
+        peers[0].runner->Despawn(agent->object());
+    });
+    RunTicks(90);
+    EXPECT_EQ(emotes.shown, 1) << "both pending answers died with the cat";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
+#include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -327,6 +328,12 @@ void InstallPlayerLinks() {
     Inventory::InstallPlayerItemLinks();
     // In a mission the state authority counts every player's item uses.
     Inventory::InstallRoundItemLedger();
+    // A room going into another round or map also forgets which characters
+    // followed the players.
+    Agents::RoomResetExtension = [ledgerReset = Agents::RoomResetExtension](loom::net::NetworkRunner& runner) {
+        if (ledgerReset) ledgerReset(runner);
+        Enemies::NetNPCManager::Reset();
+    };
     // The mission screen's use-item button shows the first fruit stack.
     Inventory::InstallHudItemLinks();
     // An advert revive starts (or stacks) the local player's being revived;

@@ -2,6 +2,9 @@
 // host: the Timido's hides by hits, the extraction drone's one win, the
 // companion cat's trigger and its teleport back to its target.
 
+#include <fstream>
+#include <sstream>
+
 #include "EnemyTestKit.h"
 #include "agents/player/ActionControllers.h"
 #include "combat/projectiles/ProjectileActionData.h"
@@ -13,7 +16,9 @@
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
+#include "enemies/tasks/TaskBases.h"
 #include "platform/bt/BehaviorTree.h"
+#include "platform/bt/TreeAsset.h"
 #include "platform/dialogue/DialogueManager.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -305,6 +310,16 @@ TEST_F(Companions, AHubCatAnswersNearEmotesAfterASecondAndItsDespawnStopsEveryPe
     });
     RunTicks(90);
     EXPECT_EQ(emotes.shown, 1) << "both pending answers died with the cat";
+}
+
+TEST(CompanionContent, TheShippedCompanionCatTreeLoadsWithTheGameTasks) {
+    BehaviorTree::RegisterEnemyTasks();
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Behaviors/CompanionCat.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto load = loom::bt::TreeAsset::FromString(text.str());
+    ASSERT_TRUE(load) << load.error;
+    EXPECT_EQ(load.asset->name(), "CompanionCat");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ namespace Quillmoor::Agents {
 
 class Faction;
 class CharacterStateManager;
+class AgentFSM;
 
 // The networked buff list of an agent.
 class ICharacterBuffController {
@@ -92,6 +93,11 @@ public:
         (void)back;
     }
     virtual void Local_OverrideSelectWeaponIcon(const std::string& icon) { (void)icon; }
+    // One bool parameter on every direction animator of the display.
+    virtual void Local_SetAllAnimatorBool(std::string_view name, bool value) {
+        (void)name;
+        (void)value;
+    }
 };
 
 // The agent side of being revived.
@@ -124,11 +130,15 @@ public:
     virtual std::string Server_CheckString(std::string_view) { return {}; }
     virtual void Attack(std::string_view) {}
 };
-// The attack component of an AI cat.
-class ICatCharacterAttack : public ICharacterAttack {
+// The attack component of an AI cat, beside its ICharacterAttack (the
+// attack kinds reach it by a cross-cast).
+class ICatCharacterAttack {
 public:
+    virtual ~ICatCharacterAttack() = default;
     virtual ICatDisplay* CatDisplay() = 0;
     virtual IAgentBeingRevivedController* BeingRevivedController() = 0;
+    // The cat's own state machine, which hears the mummify effect's events.
+    virtual AgentFSM* GetAgentFSM() { return nullptr; }
 };
 class ICharacterFadeOutEffect : public IAgentComponent {
 public:

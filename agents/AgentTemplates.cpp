@@ -87,8 +87,17 @@ void BuildPlayerAgent(loom::GameObject& root) {
     interact->_agentFSM = fsm;
     interact->_pickupController = pickup;
     // Reviving and being revived: the logic's values travel in these.
-    agent->SetControllers(nullptr, nullptr, nullptr, root.AddComponent<AgentBeingRevivedController>(),
-                          root.AddComponent<AgentRevivingOthersController>());
+    // The downed cat shows an aura, a progress bar and, to a reviver in
+    // range, the hold-to-revive button.
+    auto* beingRevived = root.AddComponent<AgentBeingRevivedController>();
+    beingRevived->_reviveAura = loom::GameObject::Create("ReviveAura", visuals)->AddComponent<ReviveAura>();
+    auto* reviveUI = loom::GameObject::Create("ReviveUI", visuals)->AddComponent<ReviveUI>();
+    reviveUI->_reviveBar = loom::GameObject::Create("ReviveBar", reviveUI->gameObject());
+    beingRevived->_reviveUI = reviveUI;
+    auto* reviveButton = loom::GameObject::Create("ReviveButton", visuals)->AddComponent<SimpleInteractUI>();
+    reviveButton->_interactButton = loom::GameObject::Create("Button", reviveButton->gameObject());
+    beingRevived->_reviveInteractUI = reviveButton;
+    agent->SetControllers(nullptr, nullptr, nullptr, beingRevived, root.AddComponent<AgentRevivingOthersController>());
     // The automatic collector and the targeting around the cat.
     auto* autoAim = root.AddComponent<AgentAutoAim>();
     autoAim->_agent = agent;

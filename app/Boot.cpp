@@ -30,6 +30,8 @@
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
+#include "enemies/npcs/NetNPCManager.h"
+#include "enemies/npcs/NpcDialogue.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "platform/input/InputActionAsset.h"
@@ -103,6 +105,7 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "missions/DialogueBridges.h"
 #include "missions/SetupSteps.h"
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
@@ -155,6 +158,18 @@ void RegisterScenes() {
     // Enemy trees are content assets; the shipped enemies are templates.
     Enemies::RegisterEnemyContentTypes();
     Enemies::RegisterEnemyTemplates();
+    // Characters no player drives talk through the round's dialogue bridges.
+    Enemies::NpcDialogue::findManager = [] { return Missions::DialogueSystemUtilities::Manager.get(); };
+    Enemies::NpcDialogue::findPlayer = [] { return Missions::DialogueSystemUtilities::Player(); };
+    Enemies::NpcDialogue::isAnyConversationWithPlayerActive = [] {
+        return Missions::DialogueSystemUtilities::IsAnyConversationWithPlayerActive();
+    };
+    Enemies::NpcDialogue::isInConversationWithPlayer = [](const loom::GameObject* conversant) {
+        return Missions::DialogueSystemUtilities::IsInConversationWithPlayer(conversant);
+    };
+    Enemies::NpcDialogue::closeConversationWithPlayer = [](const loom::GameObject* conversant) {
+        Missions::DialogueSystemUtilities::CloseConversationWithPlayer(conversant);
+    };
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
@@ -347,6 +362,12 @@ void InstallPlayerLinks() {
     Inventory::InstallPlayerItemLinks();
     // In a mission the state authority counts every player's item uses.
     Inventory::InstallRoundItemLedger();
+    // A room going into another round or map also forgets which characters
+    // followed the players.
+    Agents::RoomResetExtension = [ledgerReset = Agents::RoomResetExtension](loom::net::NetworkRunner& runner) {
+        if (ledgerReset) ledgerReset(runner);
+        Enemies::NetNPCManager::Reset();
+    };
     // The mission screen's use-item button shows the first fruit stack.
     Inventory::InstallHudItemLinks();
     // An advert revive starts (or stacks) the local player's being revived;

@@ -63,7 +63,7 @@ public:
 
 // An AI cat's attack: it drives the cat's state machines, collecting every
 // other tick so the machines work each tick.
-class CatAttack final : public loom::Component, public ICatCharacterAttack {
+class CatAttack final : public loom::Component, public ICharacterAttack, public ICatCharacterAttack {
 public:
     void OnBeforeSpawned(AgentSpawnData&) override {}
     void OnLateBeforeSpawned(AgentSpawnData&) override {}

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "agents/AgentFSM.h"
+#include "agents/player/InteractPrompts.h"
+#include "agents/player/PlayerInputAction.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/LagCompensation.h"
@@ -15,6 +18,48 @@
 namespace Quillmoor::Agents {
 
 using Core::Revive::BeingRevivedController;
+
+// Presentation.
+
+float ReviveUI::Fill() const {
+    const int32_t start = _startTickGetter ? _startTickGetter() : 0;
+    const int32_t finish = _finishTickGetter ? _finishTickGetter() : 0;
+    if (start == finish) return 0.0f;
+    const float now = _floatTickGetter ? _floatTickGetter() : 0.0f;
+    return (static_cast<float>(finish) - now) / static_cast<float>(finish - start);
+}
+
+void ReviveUI::Show() {
+    UpdateFill();
+    _shown = true;
+    if (_reviveBar) _reviveBar->SetActive(true);
+}
+
+void ReviveUI::Hide() {
+    _shown = false;
+    if (_reviveBar) _reviveBar->SetActive(false);
+}
+
+void ReviveAura::Trigger(const char* name) {
+    if (_animator) {
+        _animator->ResetTrigger(START);
+        _animator->ResetTrigger(CANCEL);
+        _animator->ResetTrigger(CONFIRM);
+        _animator->SetTrigger(name);
+    }
+    _lastTrigger = name;
+}
+
+void ReviveAura::TriggerStartReviveAnimation() {
+    // An inactive aura starts by being shown; its clip begins with the start.
+    if (!gameObject()->activeSelf()) {
+        gameObject()->SetActive(true);
+        return;
+    }
+    Trigger(START);
+}
+void ReviveAura::TriggerCancelReviveAnimation() { Trigger(CANCEL); }
+void ReviveAura::TriggerConfirmReviveAnimation() { Trigger(CONFIRM); }
 
 // Dead agent's side.
 
@@ -59,10 +104,57 @@ void AgentBeingRevivedController::OnSpawned(bool) {
     _logic->OnStartBeingRevived.Connect([trigger] { trigger(EAgentFSMEvent::StartBeingRevived); });
     _logic->OnSuccessfullyRevived.Connect([trigger] { trigger(EAgentFSMEvent::FinishedBeingRevived); });
     _logic->OnCancelBeingRevived.Connect([trigger] { trigger(EAgentFSMEvent::CancelBeingRevived); });
-    _logic->OnEnterReviveRange = [this] { _local_showingPrompt = true; };
-    _logic->OnExitReviveRange = [this] { _local_showingPrompt = false; };
+    _logic->OnEnterReviveRange = [this] {
+        _local_showingPrompt = true;
+        if (_reviveInteractUI) _reviveInteractUI->ShowInteractableUI();
+    };
+    _logic->OnExitReviveRange = [this] {
+        _local_showingPrompt = false;
+        if (_reviveInteractUI) _reviveInteractUI->HideInteractableUI();
+    };
     _local_showingRevive = false;
     _local_showingPrompt = false;
+    if (_reviveInteractUI) {
+        // Holding the button is holding the revive input.
+        _reviveInteractUI->OnPressed = [] {
+            if (PlayerInputAction* input = PlayerInputAction::Instance()) input->SetRevivePressed(true);
+        };
+        _reviveInteractUI->OnReleased = [] {
+            if (PlayerInputAction* input = PlayerInputAction::Instance()) input->SetRevivePressed(false);
+        };
+        _reviveInteractUI->HideInteractableUI();
+    }
+    if (_reviveAura && _reviveAura->gameObject()) _reviveAura->gameObject()->SetActive(false);
+    if (_reviveUI) {
+        _reviveUI->SetFloatTick([this] { return runner() && object() ? static_cast<float>(runner()->GetFloatTick(*object())) : 0.0f; })
+            .SetStartTick([this] { return IsSpawned() ? _network_startBeingRevivedTick.Get() : 0; })
+            .SetFinishTick([this] { return IsSpawned() ? _network_finishBeingRevivedTick.Get() : 0; });
+        _reviveUI->Hide();
+    }
+}
+
+void AgentBeingRevivedController::OnBeforeSpawned() {
+    if (!IsSpawned()) return;
+    _network_isBeingRevived = false;
+    _network_startBeingRevivedTick = 0;
+    _network_finishBeingRevivedTick = 0;
+    _network_agentsRevivingList.Clear();
+}
+
+void AgentBeingRevivedController::OnRender() {
+    if (_reviveUI && _reviveUI->IsShown()) _reviveUI->UpdateFill();
+}
+
+void AgentBeingRevivedController::Local_StartBeingRevivedAnimation() {
+    _local_showingRevive = true;
+    if (_reviveAura) _reviveAura->TriggerStartReviveAnimation();
+    if (_reviveUI) _reviveUI->Show();
+}
+
+void AgentBeingRevivedController::Local_CancelBeingRevivedAnimation() {
+    _local_showingRevive = false;
+    if (_reviveAura) _reviveAura->TriggerCancelReviveAnimation();
+    if (_reviveUI) _reviveUI->Hide();
 }
 
 void AgentBeingRevivedController::OnFixedUpdate() {
@@ -70,6 +162,10 @@ void AgentBeingRevivedController::OnFixedUpdate() {
 }
 
 void AgentBeingRevivedController::OnDespawned() {
+    if (_reviveInteractUI) {
+        _reviveInteractUI->OnPressed = nullptr;
+        _reviveInteractUI->OnReleased = nullptr;
+    }
     _logic.reset();
     _local_showingRevive = false;
     _local_showingPrompt = false;

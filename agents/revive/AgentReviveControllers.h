@@ -7,19 +7,82 @@
 // them in its fixed order: their tick steps run in its late step.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "agents/player/PlayerControllers.h"
 #include "agents/revive/ReviveLogic.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
 #include "platform/physics/LayerMask.h"
 
+namespace loom::animation {
+class Animator;
+}
+
 namespace Quillmoor::Agents {
 
 class AgentFSM;
+class SimpleInteractUI;
+
+// The progress bar over a downed agent: full when a revive starts, empty
+// when it completes, from the start, finish and render ticks it is given.
+class ReviveUI final : public loom::Component {
+public:
+    LOOM_COMPONENT(ReviveUI)
+    // The bar's object; its fill amount is kept here.
+    loom::GameObject* _reviveBar = nullptr;
+
+    ReviveUI& SetFloatTick(std::function<float()> getter) {
+        _floatTickGetter = std::move(getter);
+        return *this;
+    }
+    ReviveUI& SetStartTick(std::function<int32_t()> getter) {
+        _startTickGetter = std::move(getter);
+        return *this;
+    }
+    ReviveUI& SetFinishTick(std::function<int32_t()> getter) {
+        _finishTickGetter = std::move(getter);
+        return *this;
+    }
+    // (finish − now) ÷ (finish − start); 0 when the two ticks are equal.
+    float Fill() const;
+    float ShownFill() const { return _fill; }
+    bool IsShown() const { return _shown; }
+    void Show();
+    void Hide();
+    void UpdateFill() { _fill = Fill(); }
+
+private:
+    std::function<float()> _floatTickGetter;
+    std::function<int32_t()> _startTickGetter, _finishTickGetter;
+    float _fill = 0.0f;
+    bool _shown = false;
+};
+
+// The aura around a downed agent, played by three animator triggers.
+class ReviveAura final : public loom::Component {
+public:
+    LOOM_COMPONENT(ReviveAura)
+    static constexpr const char* START = "StartReviveEvent";
+    static constexpr const char* CANCEL = "CancelReviveEvent";
+    static constexpr const char* CONFIRM = "ConfirmReviveEvent";
+    loom::animation::Animator* _animator = nullptr;
+
+    void TriggerStartReviveAnimation();
+    void TriggerCancelReviveAnimation();
+    void TriggerConfirmReviveAnimation();
+    // The last trigger set, for what shows it.
+    const std::string& LastTrigger() const { return _lastTrigger; }
+
+private:
+    void Trigger(const char* name);
+    std::string _lastTrigger;
+};
 
 class AgentBeingRevivedController final : public loom::net::NetworkBehaviour, public IPlayerBeingRevivedController {
 public:
@@ -27,17 +90,23 @@ public:
     static constexpr float BASE_REVIVE_DURATION = 5.0f;
     static constexpr int MAX_REVIVERS = 8;
 
-    // Scene set-up; the object's state machine when unset.
+    // Scene set-up; the object's state machine when unset. The aura, the
+    // bar and the hold-to-revive button are optional.
     AgentFSM* _agentFSM = nullptr;
+    ReviveAura* _reviveAura = nullptr;
+    ReviveUI* _reviveUI = nullptr;
+    SimpleInteractUI* _reviveInteractUI = nullptr;
 
     // Driven by the player agent.
+    void OnBeforeSpawned() override;
     void OnSpawned(bool hasStateAuthority) override;
     void OnFixedUpdate() override;
+    void OnRender() override;
     void OnDespawned() override;
 
-    // What the agent's state machine plays.
-    void Local_StartBeingRevivedAnimation() override { _local_showingRevive = true; }
-    void Local_CancelBeingRevivedAnimation() override { _local_showingRevive = false; }
+    // What the agent's state machine plays: the aura and the bar.
+    void Local_StartBeingRevivedAnimation() override;
+    void Local_CancelBeingRevivedAnimation() override;
 
     void Network_StartOrStackBeingRevived(uint32_t reviverNetworkID);
     // Cancels when it is the only reviver, else unstacks it.
@@ -98,6 +167,8 @@ public:
     void Network_StopRevivingOthers() override;
 
     bool HasNearbyBeingRevivedControllerPosition();
+    // Null before the spawn and after the despawn.
+    Core::Revive::RevivingOthersController* Logic() const { return _logic.get(); }
     bool IsReviving() const { return IsSpawned() && _network_isReviving.Get(); }
     uint32_t DeadAgentID() const { return IsSpawned() ? _network_deadAgentID.Get() : 0u; }
 

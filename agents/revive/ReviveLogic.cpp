@@ -35,6 +35,9 @@ void BeingRevivedController::TryStackBeingRevived(uint32_t reviverNetworkID) {
     const int32_t before = _state.GetTotalAgentsReviving();
     _state.AddToAgentsRevivingList(reviverNetworkID);
     const int32_t after = _state.GetTotalAgentsReviving();
+    // A full list refuses the reviver: it is not stacked and the finish
+    // tick stays.
+    if (after == before) return;
     _state.SetFinishBeingRevivedTick(CalculateNewFinishedBeingRevivedTick(before, after));
 }
 

@@ -9,6 +9,7 @@
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/InteractPrompts.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "core/hub/events/MissionEvents.h"
 #include "platform/net/NetworkTransform.h"
@@ -161,6 +162,43 @@ TEST_F(PlayerReviveNetwork, TwoRevivesStackAndUnstackAndTheReviveEndsOnTheSameTi
         auto in = devices->Enter(peer);
         EXPECT_FALSE(Downed(peer).IsBeingRevived()) << "peer " << peer;
         EXPECT_EQ(Downed(peer).RevivingCount(), 0) << "peer " << peer;
+    }
+}
+
+// Each peer's reviver in range sees the hold button over the downed cat;
+// once the revive runs, every peer shows the bar draining and the aura.
+TEST_F(PlayerReviveNetwork, BothPeersShowTheButtonToTheirReviverAndTheBarWhileTheReviveRuns) {
+    devices->RunFrames(5);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        ASSERT_NE(Downed(peer)._reviveInteractUI, nullptr);
+        EXPECT_TRUE(Downed(peer)._reviveInteractUI->_interactButton->activeSelf()) << "peer " << peer;
+        EXPECT_FALSE(Downed(peer)._reviveUI->IsShown()) << "peer " << peer;
+    }
+    controls[1].IsRevivePressed = true;
+    devices->RunFrames(30);
+    float fills[2] = {0.0f, 0.0f};
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        ReviveUI* bar = Downed(peer)._reviveUI;
+        EXPECT_TRUE(bar->IsShown()) << "peer " << peer;
+        EXPECT_TRUE(bar->_reviveBar->activeSelf()) << "peer " << peer;
+        fills[peer] = bar->ShownFill();
+        EXPECT_GT(fills[peer], 0.8f) << "peer " << peer;
+        EXPECT_LT(fills[peer], 1.0f) << "peer " << peer;
+    }
+    devices->RunFrames(60);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_LT(Downed(peer)._reviveUI->ShownFill(), fills[peer]) << "the bar drains on peer " << peer;
+    }
+    controls[1].IsRevivePressed = false;
+    devices->RunFrames(30);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_FALSE(Downed(peer).IsBeingRevived());
+        EXPECT_FALSE(Downed(peer)._reviveUI->IsShown()) << "the only reviver let go: back to dead on peer " << peer;
+        EXPECT_EQ(Downed(peer)._reviveAura->LastTrigger(), ReviveAura::CANCEL) << "peer " << peer;
     }
 }
 

@@ -87,6 +87,26 @@ TEST(BeingRevived, StackingAndUnstackingScaleWhatIsLeft) {
     EXPECT_EQ(agent.finish, 0);
 }
 
+TEST(BeingRevived, ASecondReviverHalvesWhatIsLeftALeaverDoublesItAndAFullListTakesNobodyMore) {
+    int32_t tick = 0;
+    DeadAgent agent(tick, 50);
+    agent.controller.StartOrStackBeingRevived(1);
+    EXPECT_EQ(agent.finish, 300) << "ceil(5 s × 60)";
+    tick = 100;  // 200 left
+    agent.controller.StartOrStackBeingRevived(2);
+    EXPECT_EQ(agent.finish, 200);
+    tick = 150;  // 50 left
+    agent.controller.CancelOrUnstackBeingRevived(2);
+    EXPECT_EQ(agent.finish, 250);
+    for (uint32_t r = 2; r <= 8; ++r) agent.controller.StartOrStackBeingRevived(r);
+    ASSERT_EQ(agent.revivers.size(), 8u);
+    const int32_t full = agent.finish;
+    tick = 151;
+    agent.controller.StartOrStackBeingRevived(9);
+    EXPECT_EQ(agent.revivers.size(), 8u);
+    EXPECT_EQ(agent.finish, full) << "a refused ninth reviver moves nothing";
+}
+
 TEST(BeingRevived, TheLastReviverCancelsWhateverIdItCarriesAndAZeroDurationRevivesAtOnce) {
     int32_t tick = 10;
     DeadAgent agent(tick, 50);

@@ -4,6 +4,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentFSM.h"
+#include "agents/CharacterAgent.h"
 #include "agents/IPlayerAgent.h"
 #include "agents/player/PlayerAgent.h"
 #include "combat/buffs/BuffRecords.h"
@@ -90,10 +91,25 @@ void StunnedEffectSO::Network_OnExit(IEffectContext& context, const IEffectRunti
     }
 }
 
+namespace {
+// An AI cat: a character whose attack is a cat's; its attack keeps the
+// state machine the mummify events go to.
+Agents::AgentFSM* CatFSMOf(Agents::Agent* agent) {
+    auto* character = dynamic_cast<Agents::CharacterAgent*>(agent);
+    Agents::ICharacterAttack* attack = nullptr;
+    if (!character || !character->TryGetCharacterAttack(attack)) return nullptr;
+    auto* cat = dynamic_cast<Agents::ICatCharacterAttack*>(attack);
+    return cat ? cat->GetAgentFSM() : nullptr;
+}
+}  // namespace
+
 void MummyEffectSO::Network_OnEnter(IEffectContext& context, const IEffectRuntimeData& runtimeData) {
     EffectSO::Network_OnEnter(context, runtimeData);
     Agents::IPlayerAgent* player = PlayerOf(context);
-    if (!player) return;
+    if (!player) {
+        if (Agents::AgentFSM* fsm = CatFSMOf(context.Agent())) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartMummify);
+        return;
+    }
     Behaviours(context, EDisableHumanoidBehaviorSource::Mummified, kMummified, true);
     Agents::Agent* agent = context.Agent();
     if (agent->HasStateAuthority() && player->Pickup_IsHoldingItem()) player->Pickup_Server_DropHeldItem();
@@ -107,13 +123,18 @@ void MummyEffectSO::Network_OnExit(IEffectContext& context, const IEffectRuntime
     Agents::Agent* agent = context.Agent();
     auto* buffs = agent ? dynamic_cast<CharacterBuffController*>(agent->CharacterBuffController()) : nullptr;
     if (!buffs && agent && agent->gameObject()) buffs = agent->gameObject()->GetComponent<CharacterBuffController>();
-    if (!player || !buff || !buffs) return;
+    Agents::AgentFSM* catFSM = player ? nullptr : CatFSMOf(agent);
+    if ((!player && !catFSM) || !buff || !buffs) return;
     // Other mummify instances still running keep the player wrapped. The
     // exiting one may still be listed (its own exit tick) or already gone
     // (taken away early, or on death).
     const int32_t others =
         buffs->Network_GetBuffCount(buff->BuffID()) - (StillListed(*buffs, buff->BuffID(), runtimeData) ? 1 : 0);
     if (others > 0) return;
+    if (catFSM) {
+        catFSM->Network_TriggerEvent(Agents::EAgentFSMEvent::StopMummify);
+        return;
+    }
     Behaviours(context, EDisableHumanoidBehaviorSource::Mummified, kMummified, false);
     if (Agents::AgentFSM* fsm = agent->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StopMummify);
 }

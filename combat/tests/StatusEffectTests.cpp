@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+#include "agents/AgentDirection.h"
+#include "agents/AgentFSM.h"
+#include "agents/CharacterAgent.h"
 #include "agents/IPlayerAgent.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/BuffTestKit.h"
@@ -54,6 +57,29 @@ public:
     bool IsMummified() const { return disabled.contains(EDisableHumanoidBehaviorSource::Mummified); }
 };
 
+// An AI cat's attack: it keeps the state machine the mummify events reach.
+class TestCatAttack final : public loom::Component, public Agents::ICharacterAttack, public Agents::ICatCharacterAttack {
+public:
+    LOOM_COMPONENT(TestCatAttack)
+    void OnBeforeSpawned(Agents::AgentSpawnData&) override {}
+    void OnLateBeforeSpawned(Agents::AgentSpawnData&) override {}
+    void OnSpawned(bool) override { fsm()->OnSpawned(); }
+    void OnFixedUpdate() override {}
+    void OnRender() override {}
+    void OnDespawned() override {}
+    void TriggerEvent(std::string_view) override {}
+    Agents::ICatDisplay* CatDisplay() override { return nullptr; }
+    Agents::IAgentBeingRevivedController* BeingRevivedController() override { return nullptr; }
+    Agents::AgentFSM* GetAgentFSM() override { return fsm(); }
+    Agents::AgentFSM* fsm() const { return gameObject()->GetComponent<Agents::AgentFSM>(); }
+
+protected:
+    void Awake() override {
+        fsm()->SetAgent(gameObject()->GetComponent<Agents::CharacterAgent>());
+        fsm()->SetAgentDirection(gameObject()->GetComponent<Agents::AgentDirection>());
+    }
+};
+
 // The one buff the mummify effect names, under its key.
 struct OneBuff final : loom::AssetResolver {
     BuffData* buff = nullptr;
@@ -69,6 +95,14 @@ struct StatusEffects : BuffFixture {
             root.AddComponent<loom::net::NetworkObject>();
             root.AddComponent<TestPlayer>();
             root.AddComponent<CharacterBuffController>()->isPlayer = true;
+        });
+        Template("MummyCat", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::AgentDirection>();
+            root.AddComponent<Agents::AgentFSM>();
+            root.AddComponent<TestCatAttack>();
+            root.AddComponent<CharacterBuffController>();
+            root.AddComponent<Agents::CharacterAgent>();
         });
         stun._effectDuration = 5.0f;
         stunBuff = AddBuff(6, true, {&stun});
@@ -136,6 +170,19 @@ TEST_F(StatusEffects, MummificationHoldsWhileAnyInstanceRunsAndTheLastToGoUndoes
     buffs->Network_TryRemoveBuff(7);
     ASSERT_EQ(buffs->Network_GetBuffCount(7), 0);
     EXPECT_FALSE(player->IsMummified()) << "the early-removed last instance frees the player";
+}
+
+TEST_F(StatusEffects, AnAICatIsWrappedThroughItsAttacksStateMachineUntilTheLastInstanceEnds) {
+    auto* object = solo.runner->Spawn("MummyCat");
+    Frames(1);
+    auto* buffs = object->GetComponent<CharacterBuffController>();
+    auto* fsm = object->GetComponent<Agents::AgentFSM>();
+    const int32_t start = Tick();
+    ASSERT_TRUE(buffs->Network_TryAddBuff(mummyBuff, 1));
+    Frames(1);
+    EXPECT_TRUE(fsm->Network_IsInAnimationState(Agents::EAnimationState::Mummified));
+    RunUntil(start + 130);
+    EXPECT_FALSE(fsm->Network_IsInAnimationState(Agents::EAnimationState::Mummified)) << "undone on its exit tick";
 }
 
 }  // namespace

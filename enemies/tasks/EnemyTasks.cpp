@@ -4,6 +4,7 @@
 #include "enemies/tasks/BuffTasks.h"
 #include "enemies/tasks/CallbackUtility.h"
 #include "enemies/tasks/MovementTasks.h"
+#include "enemies/tasks/NpcTasks.h"
 #include "enemies/tasks/PathWanderTasks.h"
 #include "enemies/tasks/QueryTasks.h"
 #include "enemies/tasks/RandomSelectors.h"
@@ -27,6 +28,7 @@ void RegisterEnemyTasks() {
         tasks.Register<CallbackUtility>("CallbackUtility");
         RegisterQueryTasks();
         RegisterBuffTasks();
+        RegisterNpcTasks();
         return true;
     }();
     (void)registered;

@@ -2,7 +2,10 @@
 
 #include "missions/DialogueBridges.h"
 #include "missions/GameRoundManager.h"
+#include "missions/MissionJudges.h"
+#include "missions/MissionManager.h"
 #include "missions/QuestObjective.h"
+#include "missions/QuestSetupSteps.h"
 
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -195,6 +198,8 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<SetupPortalStep>("SetupPortalStep");
         types.RegisterDataAsset<InitializeWeaponStep>("InitializeWeaponStep");
         types.RegisterDataAsset<AddBuffToPlayerStep>("AddBuffToPlayerStep");
+        types.RegisterDataAsset<SetupCoreQuestStep>("SetupCoreQuestStep");
+        types.RegisterDataAsset<SetupGeneralQuestStep>("SetupGeneralQuestStep");
         types.RegisterDataAsset<DungeonSpawnPlayerAlgorithm>("DungeonSpawnPlayerAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtStartZoneAlgorithm>("SpawnPlayerAtStartZoneAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtRoomAlgorithm>("SpawnPlayerAtRoomAlgorithm");
@@ -212,6 +217,9 @@ void RegisterMissionTypes() {
         components.Register<NetGameManager>();
         components.Register<NetMapBuilder>();
         components.Register<EnemyGenerator>();
+        components.Register<MissionManager>();
+        components.Register<GeneralMissionManager>();
+        components.Register<TowerDefenceManager>();
         return true;
     }();
     (void)registered;

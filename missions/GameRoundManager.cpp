@@ -332,7 +332,7 @@ loom::Routine GameRoundManager::UpdateGameEndDataRoutine(bool isWin) {
     RoomPlayer* local = nullptr;
     if (Session::HasInstance() && Session::Instance()->TryGetLocalRoomPlayer(local) && local) {
         std::vector<RoomPlayer::FruitStack> fruits;
-        if (fruitReport) fruits = fruitReport();
+        if (RoomPlayer::localFruitStacks) fruits = RoomPlayer::localFruitStacks();
         local->ClientUpdateFruitsToServer(fruits);
     }
     if (!HasStateAuthority()) co_return;

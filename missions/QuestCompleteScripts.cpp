@@ -135,10 +135,10 @@ void WaveMissionQuestComplete::OnRestart() {
     if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
 }
 
-bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) {
+bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) const {
     if (e.IsTowerFallen) return true;
-    if (!Agents::PlayerManager::HasInstance()) return false;
-    const auto local = Agents::PlayerManager::Instance()->LocalPlayerRef;
+    auto local = runner ? runner->localPlayer() : loom::net::PlayerRef::None();
+    if (local.IsNone() && Agents::PlayerManager::HasInstance()) local = Agents::PlayerManager::Instance()->LocalPlayerRef;
     return local.IsRealPlayer() && e.Player == local;
 }
 

@@ -81,7 +81,7 @@ public:
 
 protected:
     // The panel is for this peer's own dying player, or a fallen tower.
-    static bool OffersRevivePanel(const TemporarilyFailMissionEvent& e);
+    bool OffersRevivePanel(const TemporarilyFailMissionEvent& e) const;
     // Whether the last failure came from a give-up.
     bool _givenUp = false;
 };

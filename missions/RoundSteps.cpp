@@ -1,6 +1,7 @@
 #include "missions/RoundSteps.h"
 
 #include "missions/DialogueBridges.h"
+#include "missions/DrillQuestManager.h"
 #include "missions/GameRoundManager.h"
 #include "missions/MissionJudges.h"
 #include "missions/MissionManager.h"
@@ -220,6 +221,7 @@ void RegisterMissionTypes() {
         components.Register<MissionManager>();
         components.Register<GeneralMissionManager>();
         components.Register<TowerDefenceManager>();
+        components.Register<M00G002Manager>();
         return true;
     }();
     (void)registered;

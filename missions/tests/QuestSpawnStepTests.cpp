@@ -24,26 +24,6 @@ namespace {
 using loom::net::GameMode;
 using Maps::Models::GameContext;
 
-// A w × d map of walkable ground with the placement index.
-std::unique_ptr<Maps::Map> GroundMap(int32_t w, int32_t d) {
-    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
-    auto map = std::make_unique<Maps::Map>(w, d, 3, grid);
-    Maps::TileGrid& tiles = *map->MainArea().TileData;
-    for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < d; ++y)
-            for (int32_t layer : {0, 1}) {
-                auto ground = tiles(x, y, layer);
-                ground.TileType = Maps::TileType::Ground;
-                ground.AreaType = Maps::AreaType::General;
-                ground.TileAreaType = Maps::TileAreaType::Normal;
-                ground.WorldCoord = loom::Vector3Int{x, y, layer};
-                ground.WorldPosition = loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0};
-            }
-    map->InitRegionalPlaceObjectAlgorithm();
-    GameContext::SetCurrentMap(map.get());
-    return map;
-}
-
 TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHostSpawnsThem) {
     loom::net::InProcessNetwork net;
     loom::testing::Devices devices(3);

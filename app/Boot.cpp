@@ -21,11 +21,15 @@
 #include "agents/player/PlayerInputAction.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "inventory/HudItemLinks.h"
+#include "inventory/InventoryManager.h"
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
+#include "campaigns/roguelike/RoguelikeManager.h"
+#include "campaigns/roguelike/RoguelikePlayerState.h"
+#include "campaigns/roguelike/RoguelikeWeaponState.h"
 #include "enemies/content/EnemyContent.h"
 #include "core/data/DataManager.h"
 #include "core/ui/UIToggleMediator.h"
@@ -97,7 +101,10 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "missions/MissionManager.h"
+#include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
+#include "missions/WaveEvents.h"
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
@@ -315,6 +322,27 @@ void InstallPlayerLinks() {
     Inventory::InstallRoundItemLedger();
     // The mission screen's use-item button shows the first fruit stack.
     Inventory::InstallHudItemLinks();
+    // The round's quest takes its share of collected items; the first map's
+    // tutorial empties the toolbar and backpack afterwards.
+    Missions::MissionManager::setCollectedItemHook = [](std::function<int32_t(const std::string&, int32_t)> hook) {
+        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) {
+            if (hook) inventory->SetCollectedItemHook(std::move(hook));
+            else inventory->ClearCollectedItemHook();
+        }
+    };
+    // A weapon wave's first selection of a roguelike round may offer the
+    // weapons the player holds.
+    Missions::SelectWeaponWaveEvent::localWeaponSelectionCount =
+        [](loom::net::PlayerRef player) -> std::optional<int32_t> {
+        RoguelikeMode::RoguelikePlayerState* state = nullptr;
+        if (!RoguelikeMode::RoguelikeManager::TryGetPlayerState(player, state) || !state) return std::nullopt;
+        const auto* weapons = state->ActionContext().WeaponState();
+        if (!weapons) return std::nullopt;
+        return weapons->Local_EnterWeaponSelectionCount();
+    };
+    Missions::FirstMapTutorialPostStep::clearInventoryItems = [] {
+        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearInventoryItems();
+    };
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
     AdsRewardsManager::startLocalPlayerBeingRevived =

@@ -134,7 +134,12 @@ void MissionManager::Spawned() {
     if (_dontDestroyOnLoad) loom::GameObject::DontDestroyOnLoad(gameObject());
 }
 
-void MissionManager::Despawned(loom::net::NetworkRunner&, bool) {
+void MissionManager::Despawned(loom::net::NetworkRunner&, bool) { Release(); }
+
+// A manager destroyed without a despawn (its scene went) lets go the same way.
+void MissionManager::OnDestroy() { Release(); }
+
+void MissionManager::Release() {
     if (IMessageHub* hub = RoundHub()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
     UnregisterLuaFunctions();
@@ -144,8 +149,10 @@ void MissionManager::Despawned(loom::net::NetworkRunner&, bool) {
     if (_restartQuestCoroutine) StopCoroutine(_restartQuestCoroutine);
     if (_initRoutine) StopCoroutine(_initRoutine);
     _isPortalSpawned = false;
-    if (QuestObjective* objective = _questObjective.get()) objective->Reset();
-    _questObjective = nullptr;
+    if (_initialized) {
+        if (QuestObjective* objective = _questObjective.get()) objective->Reset();
+        _questObjective = nullptr;
+    }
     if (setCollectedItemHook) setCollectedItemHook(nullptr);
     _missionControlQuestGiver.reset();
     if (loom::GameObject* instance = _missionControlInstance.Get()) loom::GameObject::Destroy(instance);

@@ -124,8 +124,10 @@ public:
 protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+    void OnDestroy() override;
 
 private:
+    void Release();
     GameRoundManager* RoundManager() const;
     void CreateMissionControl();
     void RegisterLuaFunctions();

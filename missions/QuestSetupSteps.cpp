@@ -10,6 +10,7 @@
 #include "missions/MissionManager.h"
 #include "missions/QuestObjective.h"
 #include "net/context/GameContext.h"
+#include "platform/content/Asset.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -36,6 +37,13 @@ QuestObjective* Pick(const std::vector<AssetRef<DataAsset>>& list, const std::st
         Log::Error(loom::Format("MapDataSO.{0}: no objective has the quest id {1}; using the first one, {2}.", what, questId,
                                 first->QuestID()));
     return first;
+}
+
+// A database loaded as a text asset of the content, by its key; never a
+// file path.
+bool LoadFromContent(loom::dialogue::DialogueManager& dialogue, const std::string& key) {
+    const auto* text = AssetRef<loom::content::TextAsset>(key).Get();
+    return text && dialogue.LoadDatabaseText(text->text, key);
 }
 
 }  // namespace
@@ -65,13 +73,12 @@ loom::Routine QuestSetupStep::SetupDialogueDatabase(QuestObjective* objective) {
     for (const std::string& key : keys) {
         loom::dialogue::DialogueManager* dialogue = DialogueSystemUtilities::Manager;
         if (!dialogue) break;
-        if (!loadDialogueDatabase || !loadDialogueDatabase(*dialogue, key))
+        const bool loaded = loadDialogueDatabase ? loadDialogueDatabase(*dialogue, key) : LoadFromContent(*dialogue, key);
+        if (!loaded)
             Log::Error(std::string(LogName()) + ": unable to load the dialogue database " + key + ".");
-        else
-            for (const auto& db : dialogue->databases())
-                if (db && db->name == key)
-                    Log::Info(loom::Format("{0}: loaded the dialogue database {1} with {2} conversations.", LogName(), key,
-                                           db->conversations.size()));
+        else if (!dialogue->databases().empty() && dialogue->databases().back())
+            Log::Info(loom::Format("{0}: loaded the dialogue database {1} with {2} conversations.", LogName(),
+                                   dialogue->databases().back()->name, dialogue->databases().back()->conversations.size()));
         co_await loom::NextFrame();
     }
 }

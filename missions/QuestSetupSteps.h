@@ -44,7 +44,7 @@ public:
                                     loom::net::NetworkRunner* runner);
 
     // Adds one database by its content key to the dialogue system; false
-    // when it cannot. The content layer installs it.
+    // when it cannot. By default the content's text asset of that key.
     static inline std::function<bool(loom::dialogue::DialogueManager&, const std::string&)> loadDialogueDatabase;
 
     static void Reflect(Fields<QuestSetupStep>& f) {

@@ -15,6 +15,7 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/util/RNG.h"
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -24,6 +25,7 @@
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionJudges.h"
 #include "missions/QuestCompleteScripts.h"
+#include "missions/SetupSteps.h"
 #include "missions/WaveEvents.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
@@ -212,6 +214,59 @@ TEST(WeaponOffer, OwnedWeaponsFirstTheEquippedSkippedAfterTheFirstSelectionThree
         std::vector<int32_t> ids;
         for (const auto* w : options) ids.push_back(w->baseWeaponID);
         EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
+// ---- where the wave events act
+
+struct RecordingBattle final : IBossBattleManager {
+    std::vector<std::string> calls;
+    void Init(Maps::BossRoomDataSO*, Agents::CharacterData*, Agents::CharacterAgent*, const std::string&, float) override {}
+    void PostInit() override {}
+    void InitWaveBattle(Agents::CharacterData*, Agents::CharacterAgent*, const std::string&, bool, float) override {
+        calls.push_back("init");
+    }
+    void TriggerBossBattle() override { calls.push_back("trigger"); }
+};
+
+TEST(WaveEvents, ABossWaveActsOnTheHostOnlyAndAWeaponWaveWithoutALocalAgentOffersNothing) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    std::vector<RecordingBattle> battles(2);
+    std::vector<std::vector<std::string>> warnings(2);
+    std::vector<int> offers(2, 0);
+    std::vector<TokenList> tokens(2);
+    std::vector<IMessageHub*> hubs;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        auto* owner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+        loom::GameObject::DontDestroyOnLoad(owner->gameObject());
+        hubs.push_back(&owner->GetMessageHub());
+        tokens[i].push_back(hubs[i]->Subscribe<ShowWarningPopupEvent>(
+            [&warnings, i](ShowWarningPopupEvent& e) { warnings[i].push_back(e.Content); }));
+        tokens[i].push_back(hubs[i]->Subscribe<EnterWeaponSelectionEvent>([&offers, i] { ++offers[i]; }));
+        IBossBattleManager::Current = &battles[i];
+    }
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
+    BossBattleWaveEvent boss;
+    SelectWeaponWaveEvent weapons;
+    Maps::WaveData wave;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        boss.Local_Execute(runners[i], nullptr, wave);
+        weapons.Local_Execute(runners[i], nullptr, wave);
+    }
+    EXPECT_EQ(battles[0].calls, (std::vector<std::string>{"init", "trigger"}));
+    EXPECT_TRUE(battles[1].calls.empty()) << "nothing on a client";
+    EXPECT_EQ(warnings[0].size(), 1u) << "no cutscene: the host's own warning";
+    EXPECT_TRUE(warnings[1].empty());
+    EXPECT_EQ(offers, (std::vector<int>{0, 0})) << "no local agent to arm";
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        hubs[i]->Unsubscribe(tokens[i]);
+        IBossBattleManager::Current = nullptr;
+        runners[i]->Shutdown(true);
+        GameContext::ResetForTesting();
     }
 }
 

@@ -376,6 +376,38 @@ TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal
     EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
 }
 
+TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {
+    InitEverywhere();
+    std::vector<CreatePopupEvent> popups;
+    int restarts = 0, loaded = 0, transitions = 0;
+    {
+        auto in = devices->Enter(0);
+        auto& hub = *peers[0].hub;
+        peers[0].tokens.push_back(hub.Subscribe<CreatePopupEvent>([&popups](CreatePopupEvent& e) { popups.push_back(e); }));
+        peers[0].tokens.push_back(hub.Subscribe<RestartQuestEvent>([&restarts] { ++restarts; }));
+        peers[0].tokens.push_back(hub.Subscribe<GameManagerCompletedLoadingEvent>([&loaded] { ++loaded; }));
+        peers[0].tokens.push_back(hub.Subscribe<CompleteTeleportTransitionEvent>([&transitions] { ++transitions; }));
+        GameRoundManager::Instance()->MissionFailedTime = 12.0f;
+        ManagerOn(0)->RestartMission();
+    }
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].Id, EViewLogicID::TeleportTransition);
+    devices->RunFrames(30);
+    EXPECT_EQ(restarts, 0) << "nothing before the transition has faded in";
+    {
+        auto in = devices->Enter(0);
+        std::any_cast<Callback>(popups[0].ViewInfo.at("OnFadeInComplete"))();
+    }
+    devices->RunFrames(30);
+    EXPECT_EQ(restarts, 0) << "one second of real time first";
+    devices->RunFrames(40);
+    EXPECT_EQ(restarts, 1) << "the wave script announces the restart";
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(transitions, 1);
+    auto in = devices->Enter(0);
+    EXPECT_EQ(GameRoundManager::Instance()->MissionFailedTime, -1.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound, ::testing::Values(GameMode::Host, GameMode::Server),
                          [](const auto& info) { return info.param == GameMode::Host ? "Host" : "DedicatedServer"; });
 

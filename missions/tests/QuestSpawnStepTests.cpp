@@ -14,6 +14,7 @@
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/testing/Devices.h"
 #include "platform/net/InProcessNetwork.h"
 #include "platform/tilemap/Grid.h"
@@ -106,6 +107,39 @@ TEST(QuestBuildSteps, QuestsGoToCharactersEverywhereAndRemovalsOnlyOnTheHost) {
         auto in = devices.Enter(i);
         peers[i].reset();
     }
+}
+
+TEST(QuestSpawnSteps, ZoneSelectionFollowsTheFlagOrderAndTakesTheCentreOutAfterEachPathList) {
+    auto zone = [] { return std::make_shared<Maps::Zone>(); };
+    Maps::MapZoneData graph;
+    graph.StartZone = zone();
+    graph.EndZone = zone();
+    graph.CenterZone = zone();
+    const Maps::ZoneRef mid = zone(), deadA = zone(), deadB = zone();
+    graph.ZonesFromEndToCenter = {graph.EndZone, mid, graph.CenterZone};
+    graph.ZonesFromDeadEndToCenter = {{deadA, graph.CenterZone}, {deadB, mid}};
+    using Z = EZoneType;
+    auto flags = [](std::initializer_list<Z> list) {
+        int32_t f = 0;
+        for (Z z : list) f |= static_cast<int32_t>(z);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::vector<Maps::ZoneRef> zones;
+    };
+    const Case cases[] = {
+        {"start and end", flags({Z::End, Z::Start}), {graph.StartZone, graph.EndZone}},
+        {"the centre stays only as the end path's own", flags({Z::Center, Z::BetweenCenterAndEnd}),
+         {graph.EndZone, mid, graph.CenterZone}},
+        {"the first zone of each dead-end path", flags({Z::DeadEnd}), {deadA, deadB}},
+        {"nothing chosen", 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelectZones(&graph, c.flags, "Test"), c.zones) << c.name;
+    loom::ScopedLogCapture capture;
+    EXPECT_TRUE(SelectZones(&graph, flags({Z::BetweenCenterAndStart}), "Test").empty());
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "ZonesBetweenCenterAndStart data is null"));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 // The objective never fails the mission itself.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "maps/model/TileInfo.h"
+#include "maps/zones/Zone.h"
 #include "missions/CountingObjectives.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -40,18 +44,40 @@ struct AmountPerCharacterAgent {
 };
 
 // The quest characters of an escort, as the objective reads them.
+// The escort's characters on zones of the map's zone graph: the same zones
+// and cells on every peer (the shared seeded draws), spawned by the server
+// or host with the players as their targets.
 class RandomlySpawnQuestNPC final : public QuestAlgorithm {
 public:
+    std::vector<Maps::CoreTileInfo> ValidTiles;
+    int32_t _spawnOnZoneType = 0;  // zone-type flags, as the resource steps read them
     std::vector<AmountPerCharacterAgent> _spawnCharacterAgentData;
+    int32_t _validZonesAwayFromCenter = 0;
     std::vector<Agents::Agent*> _server_spawnedAgents;
+
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    // Spawns one character at a world position (the character spawner by
+    // default); the agent, or null. Replaceable for tests.
+    using Spawn = std::function<Agents::Agent*(const std::string& characterTemplate, loom::Vector3 position)>;
+    static inline Spawn serverSpawn;
+    // The cells this device reserved in the last run, in spawn order.
+    const std::vector<loom::Vector3Int>& ReservedCells() const { return _reservedCells; }
 
     int32_t GetTotalNPCAmount() const;
     // One id per entry, whatever its amount.
     std::vector<std::string> GetNPCIDs() const;
     const std::vector<Agents::Agent*>& Server_SpawnedAgents() const { return _server_spawnedAgents; }
     static void Reflect(Fields<RandomlySpawnQuestNPC>& f) {
-        f.Inherit<QuestAlgorithm>().Add("_spawnCharacterAgentData", &RandomlySpawnQuestNPC::_spawnCharacterAgentData);
+        f.Inherit<QuestAlgorithm>()
+            .Add("ValidTiles", &RandomlySpawnQuestNPC::ValidTiles)
+            .Add("_spawnOnZoneType", &RandomlySpawnQuestNPC::_spawnOnZoneType)
+            .Add("_spawnCharacterAgentData", &RandomlySpawnQuestNPC::_spawnCharacterAgentData)
+            .Add("_validZonesAwayFromCenter", &RandomlySpawnQuestNPC::_validZonesAwayFromCenter);
     }
+
+private:
+    bool TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry, bool spawns);
+    std::vector<loom::Vector3Int> _reservedCells;
 };
 
 class EscortQuestObjective final : public GeneralQuestObjective, public loom::dialogue::IMessageHandler {

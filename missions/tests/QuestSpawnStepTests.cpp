@@ -10,6 +10,7 @@
 #include "maps/model/Map.h"
 #include "core/hub/events/MissionEvents.h"
 #include "missions/QuestBuildSteps.h"
+#include "missions/EscortObjective.h"
 #include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
@@ -140,6 +141,66 @@ TEST(QuestSpawnSteps, ZoneSelectionFollowsTheFlagOrderAndTakesTheCentreOutAfterE
     loom::ScopedLogCapture capture;
     EXPECT_TRUE(SelectZones(&graph, flags({Z::BetweenCenterAndStart}), "Test").empty());
     EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "ZonesBetweenCenterAndStart data is null"));
+}
+
+TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyTheHostSpawnsThem) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::unique_ptr<Maps::Map>> maps;
+    std::vector<std::unique_ptr<RandomlySpawnQuestNPC>> steps;
+    std::vector<std::string> spawned;
+    size_t current = 0;
+    RandomlySpawnQuestNPC::serverSpawn = [&](const std::string& name, loom::Vector3) -> Agents::Agent* {
+        spawned.push_back(std::to_string(current) + " " + name);
+        return nullptr;
+    };
+    std::vector<std::shared_ptr<Maps::MapZoneData>> graphs;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        maps.push_back(GroundMap(16, 16));
+        auto graph = std::make_shared<Maps::MapZoneData>();
+        auto zone = [](int x, int y) { return std::make_shared<Maps::Zone>(loom::Vector2Int{x, y}, loom::Vector2Int{x + 3, y + 3}, 2); };
+        graph->StartZone = zone(0, 0);
+        graph->EndZone = zone(12, 12);
+        graph->CenterZone = zone(6, 6);
+        graph->ZonesFromEndToCenter = {graph->EndZone, zone(9, 9), graph->CenterZone};
+        Maps::Map::MapZoneData = graph;
+        graphs.push_back(graph);
+        Common::Services::RNG::Set("escort-seed");
+        auto step = std::make_unique<RandomlySpawnQuestNPC>();
+        step->ValidTiles = Maps::Map::DefaultValidTiles();
+        step->_spawnOnZoneType = static_cast<int32_t>(EZoneType::Start) | static_cast<int32_t>(EZoneType::BetweenCenterAndEnd);
+        step->_validZonesAwayFromCenter = 1;
+        step->_spawnCharacterAgentData = {{"ScoutA", "ScoutA", 2}, {"ScoutB", "ScoutB", 1}};
+        current = i;
+        peers.back()->routines->StartCoroutine(step->ExecuteAsyn(maps.back().get(), nullptr, runners[i]));
+        steps.push_back(std::move(step));
+    }
+    for (int f = 0; f < 10; ++f)
+        for (size_t i = 0; i < 2; ++i) {
+            current = i;
+            devices.RunDeviceFrames(i, 1);
+        }
+    EXPECT_EQ(spawned, (std::vector<std::string>{"0 ScoutA", "0 ScoutA", "0 ScoutB"})) << "only the host spawns";
+    ASSERT_EQ(steps[0]->ReservedCells().size(), 3u);
+    EXPECT_EQ(steps[1]->ReservedCells(), steps[0]->ReservedCells()) << "the same cells on every peer";
+    // The end path lost its zone nearest the centre for later readers; the
+    // three zones left (start, end, the one between) each took one character.
+    EXPECT_EQ(graphs[0]->ZonesFromEndToCenter.size(), 2u);
+    EXPECT_TRUE(graphs[0]->StartZone->IsOccupied);
+    EXPECT_TRUE(graphs[0]->EndZone->IsOccupied);
+    EXPECT_TRUE(graphs[0]->ZonesFromEndToCenter[1]->IsOccupied);
+    EXPECT_FALSE(graphs[0]->CenterZone->IsOccupied);
+    RandomlySpawnQuestNPC::serverSpawn = nullptr;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        Maps::Map::MapZoneData = nullptr;
+        peers[i].reset();
+        GameContext::ResetForTesting();
+    }
 }
 
 }  // namespace

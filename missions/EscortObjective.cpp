@@ -166,6 +166,45 @@ loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective*
     }
 }
 
+void RandomlySpawnEscapeZone::Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner) {
+    _reservedCell = cell;
+    if (!IsServerOrHost(runner) || !serverSpawnEscapeZone) return;
+    const loom::Vector3 at = map && map->Grid ? map->Grid->CellToWorld(cell)
+                                              : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
+    const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
+    serverSpawnEscapeZone(_escapeZone, at, characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{},
+                          _zoneProgressSetting);
+}
+
+loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+    co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
+    _reservedCell.reset();
+    Maps::Map* current = Maps::Models::GameContext::CurrentMap();
+    if (!current) co_return;
+    const uint8_t size = _escapeZoneSize;
+    const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
+    std::vector<Maps::ZoneRef> tries;
+    if (graph) {
+        tries = {graph->CenterZone, graph->EndZone, graph->StartZone};
+        tries.insert(tries.end(), graph->DeadEndZones.begin(), graph->DeadEndZones.end());
+    }
+    for (const Maps::ZoneRef& zone : tries) {
+        if (!zone) continue;
+        const loom::Vector3Int centre = zone->Center();
+        const loom::Vector3Int corner{centre.x - size / 2, centre.y - size / 2, centre.z};
+        std::optional<Maps::PlacedObjectData> placed;
+        if (current->TryPlaceObjectAtPosition(size, size, corner, &_validTiles, placed, false) && placed) {
+            Create(map ? map : current, placed->WorldCoord, runner);
+            co_return;
+        }
+    }
+    // The placement index takes heights from 2 (a height of 1 is refused).
+    std::optional<Maps::PlacedObjectData> anywhere;
+    if (current->TryFindAndPlaceObject(size, size, 2, _validTiles, anywhere) && anywhere)
+        Create(map ? map : current, anywhere->WorldCoord, runner);
+    co_await loom::NextFrame();
+}
+
 loom::Routine EscortQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,
                                          Maps::Map* roundMap, QuestRunner* questRunner) {
     co_await GeneralQuestObjective::Init(questGiver, std::move(completed), roundMap, questRunner);

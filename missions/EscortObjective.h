@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,49 @@ public:
 private:
     bool TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry, bool spawns);
     std::vector<loom::Vector3Int> _reservedCells;
+};
+
+// The escape zone the escort's characters must reach: a square area on the
+// centre, end or start zone or a dead end (the first that takes it), else
+// anywhere; reserved on every peer, spawned by the server or host with the
+// characters as its target agents.
+class RandomlySpawnEscapeZone final : public QuestAlgorithm {
+public:
+    struct ZoneProgressSettings {
+        float ProgressInterval = 1.0f;
+        std::vector<float> ProgressRatePerAgent;
+        static void Reflect(Fields<ZoneProgressSettings>& f) {
+            f.Add("ProgressInterval", &ZoneProgressSettings::ProgressInterval)
+                .Add("ProgressRatePerAgent", &ZoneProgressSettings::ProgressRatePerAgent);
+        }
+    };
+    ZoneProgressSettings _zoneProgressSetting;
+    std::vector<Maps::CoreTileInfo> _validTiles;
+    std::string _escapeZone;   // the escape zone's template
+    uint8_t _escapeZoneSize = 4;  // the side of its square, in cells
+    AssetRef<RandomlySpawnQuestNPC> _randomlySpawnQuestNPC;
+
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    const std::optional<loom::Vector3Int>& ReservedCell() const { return _reservedCell; }
+
+    // Spawns the zone at a position with its target agents and progress
+    // settings (the zone layer installs it); none spawns nothing.
+    static inline std::function<void(const std::string& zoneTemplate, loom::Vector3 position,
+                                     const std::vector<Agents::Agent*>& targets, const ZoneProgressSettings& settings)>
+        serverSpawnEscapeZone;
+
+    static void Reflect(Fields<RandomlySpawnEscapeZone>& f) {
+        f.Inherit<QuestAlgorithm>()
+            .Add("_zoneProgressSetting", &RandomlySpawnEscapeZone::_zoneProgressSetting)
+            .Add("_validTiles", &RandomlySpawnEscapeZone::_validTiles)
+            .Add("_escapeZone", &RandomlySpawnEscapeZone::_escapeZone)
+            .Add("_escapeZoneSize", &RandomlySpawnEscapeZone::_escapeZoneSize)
+            .Add("_randomlySpawnQuestNPC", &RandomlySpawnEscapeZone::_randomlySpawnQuestNPC);
+    }
+
+private:
+    void Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner);
+    std::optional<loom::Vector3Int> _reservedCell;
 };
 
 class EscortQuestObjective final : public GeneralQuestObjective, public loom::dialogue::IMessageHandler {

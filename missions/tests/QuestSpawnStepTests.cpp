@@ -203,5 +203,44 @@ TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyThe
     }
 }
 
+TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAnywhere) {
+    loom::testing::Devices devices(1);
+    auto in = devices.Enter(0);
+    QuestPeer peer;
+    std::vector<loom::Vector3> spawned;
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone = [&](const std::string&, loom::Vector3 at,
+                                                         const std::vector<Agents::Agent*>&,
+                                                         const RandomlySpawnEscapeZone::ZoneProgressSettings&) {
+        spawned.push_back(at);
+    };
+    for (bool withGraph : {true, false}) {
+        auto map = GroundMap(16, 16);
+        if (withGraph) {
+            auto graph = std::make_shared<Maps::MapZoneData>();
+            graph->CenterZone = std::make_shared<Maps::Zone>(loom::Vector2Int{6, 6}, loom::Vector2Int{12, 12}, 2);
+            graph->EndZone = std::make_shared<Maps::Zone>(loom::Vector2Int{0, 0}, loom::Vector2Int{5, 5}, 2);
+            Maps::Map::MapZoneData = graph;
+        } else {
+            Maps::Map::MapZoneData = nullptr;
+        }
+        RandomlySpawnEscapeZone step;
+        step._escapeZoneSize = 4;
+        step._validTiles = Maps::Map::DefaultValidTiles();
+        peer.routines->StartCoroutine(step.ExecuteAsyn(map.get(), nullptr, nullptr));
+        devices.RunFrames(3);
+        ASSERT_TRUE(step.ReservedCell().has_value()) << (withGraph ? "centre" : "anywhere");
+        if (withGraph) {
+            EXPECT_EQ(*step.ReservedCell(), loom::Vector3Int(7, 7, 2)) << "the centre (9, 9) less half the side";
+        }
+        // Reserved on every peer: the same square cannot be taken again.
+        std::optional<Maps::PlacedObjectData> again;
+        EXPECT_FALSE(map->TryPlaceObjectAtPosition(4, 4, *step.ReservedCell(), again, false));
+    }
+    EXPECT_TRUE(spawned.empty()) << "without a server runner nothing is spawned";
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone = nullptr;
+    Maps::Map::MapZoneData = nullptr;
+    GameContext::ResetForTesting();
+}
+
 }  // namespace
 }  // namespace Quillmoor::Missions::testing

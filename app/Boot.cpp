@@ -101,6 +101,11 @@
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "campaigns/zones/ZoneProgress.h"
+#include "net/context/GameContext.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "missions/EscortObjective.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -340,6 +345,24 @@ void InstallPlayerLinks() {
         if (!weapons) return std::nullopt;
         return weapons->Local_EnterWeaponSelectionCount();
     };
+    // The escort's escape zone: spawned by the server or host; its progress
+    // counts the escort's characters.
+    Missions::RandomlySpawnEscapeZone::serverSpawnEscapeZone =
+        [](const std::string& zoneTemplate, loom::Vector3 position, const std::vector<Agents::Agent*>& targets,
+           const Missions::RandomlySpawnEscapeZone::ZoneProgressSettings& settings) {
+            loom::net::NetworkRunner* runner = nullptr;
+            if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) || !runner)
+                return;
+            const float interval = settings.ProgressInterval;
+            auto rates = std::make_shared<std::vector<float>>(settings.ProgressRatePerAgent);
+            runner->Spawn(zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                          [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                              auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
+                              if (!progress) return;
+                              progress->SetupZoneTargetAgents(targets);
+                              progress->Server_SetupZoneProgress(interval, rates);
+                          });
+        };
     Missions::FirstMapTutorialPostStep::clearInventoryItems = [] {
         if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearInventoryItems();
     };

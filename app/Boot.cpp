@@ -23,12 +23,16 @@
 #include "agents/player/PlayerInputAction.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "inventory/HudItemLinks.h"
+#include "inventory/InventoryManager.h"
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
+#include "campaigns/roguelike/RoguelikeManager.h"
+#include "campaigns/roguelike/RoguelikePlayerState.h"
+#include "campaigns/roguelike/RoguelikeWeaponState.h"
 #include "enemies/content/EnemyContent.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
@@ -106,7 +110,15 @@
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/telegraph/AimTelegraph.h"
 #include "missions/DialogueBridges.h"
+#include "campaigns/zones/ZoneProgress.h"
+#include "net/context/GameContext.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "missions/EscortObjective.h"
+#include "missions/MissionManager.h"
+#include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
+#include "missions/WaveEvents.h"
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
@@ -370,6 +382,45 @@ void InstallPlayerLinks() {
     };
     // The mission screen's use-item button shows the first fruit stack.
     Inventory::InstallHudItemLinks();
+    // The round's quest takes its share of collected items; the first map's
+    // tutorial empties the toolbar and backpack afterwards.
+    Missions::MissionManager::setCollectedItemHook = [](std::function<int32_t(const std::string&, int32_t)> hook) {
+        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) {
+            if (hook) inventory->SetCollectedItemHook(std::move(hook));
+            else inventory->ClearCollectedItemHook();
+        }
+    };
+    // A weapon wave's first selection of a roguelike round may offer the
+    // weapons the player holds.
+    Missions::SelectWeaponWaveEvent::localWeaponSelectionCount =
+        [](loom::net::PlayerRef player) -> std::optional<int32_t> {
+        RoguelikeMode::RoguelikePlayerState* state = nullptr;
+        if (!RoguelikeMode::RoguelikeManager::TryGetPlayerState(player, state) || !state) return std::nullopt;
+        const auto* weapons = state->ActionContext().WeaponState();
+        if (!weapons) return std::nullopt;
+        return weapons->Local_EnterWeaponSelectionCount();
+    };
+    // The escort's escape zone: spawned by the server or host; its progress
+    // counts the escort's characters.
+    Missions::RandomlySpawnEscapeZone::serverSpawnEscapeZone =
+        [](const std::string& zoneTemplate, loom::Vector3 position, const std::vector<Agents::Agent*>& targets,
+           const Missions::RandomlySpawnEscapeZone::ZoneProgressSettings& settings) {
+            loom::net::NetworkRunner* runner = nullptr;
+            if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) || !runner)
+                return;
+            const float interval = settings.ProgressInterval;
+            auto rates = std::make_shared<std::vector<float>>(settings.ProgressRatePerAgent);
+            runner->Spawn(zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                          [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                              auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
+                              if (!progress) return;
+                              progress->SetupZoneTargetAgents(targets);
+                              progress->Server_SetupZoneProgress(interval, rates);
+                          });
+        };
+    Missions::FirstMapTutorialPostStep::clearInventoryItems = [] {
+        if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearInventoryItems();
+    };
     // An advert revive starts (or stacks) the local player's being revived;
     // nothing while this device has no local player.
     AdsRewardsManager::startLocalPlayerBeingRevived =

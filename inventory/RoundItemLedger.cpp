@@ -1,5 +1,8 @@
 #include "inventory/RoundItemLedger.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerManager.h"
@@ -73,8 +76,22 @@ std::map<std::string, int32_t> LocalUsableItems() {
     return items;
 }
 
+std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks() {
+    std::vector<Networking::RoomPlayer::FruitStack> stacks;
+    InventoryManager* inventory = InventoryManager::Instance();
+    if (!inventory) return stacks;
+    for (const auto& [id, stack] : inventory->FruitResourceItems()) {
+        if (!stack || !stack->ItemData()) continue;
+        const auto amount = static_cast<int32_t>(std::clamp<int64_t>(stack->Amount(), 0, INT32_MAX));
+        stacks.push_back({stack->ItemData()->ItemID(), amount});
+    }
+    return stacks;
+}
+
 void InstallRoundItemLedger() {
     PlayerEffectController::localUsableItems = [] { return LocalUsableItems(); };
+    // The round's end: this peer's fruit stacks, one per item id.
+    Networking::RoomPlayer::localFruitStacks = [] { return LocalFruitStacks(); };
     PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,
                                                      const PlayerEffectController::UsableItems& items) {
         if (RoundItemLedger::Counts(runner)) RoundItemLedger::Of(runner).Ledger().HandOver(player.playerId(), items);

@@ -13,8 +13,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "inventory/ItemUseLedger.h"
+#include "net/RoomPlayer.h"
 #include "platform/engine/Component.h"
 #include "core/hub/SubscriptionToken.h"
 
@@ -53,6 +55,9 @@ private:
 
 // This device's usable items: the fruit stacks and the toolbar's stacks.
 std::map<std::string, int32_t> LocalUsableItems();
+// This peer's fruit stacks as the round's end reports them: one per item id
+// of the inventory's fruit resources.
+std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks();
 
 // Installs the hand-over, the decision on each use and the reset.
 void InstallRoundItemLedger();

@@ -161,6 +161,7 @@ void RegisterCountingObjectiveTypes(loom::content::AssetTypes& types) {
     types.RegisterDataAsset<MapResourceCollectionObjective>("MapResourceCollectionObjective");
     types.RegisterDataAsset<EscortQuestObjective>("EscortQuestObjective");
     types.RegisterDataAsset<RandomlySpawnQuestNPC>("RandomlySpawnQuestNPC");
+    types.RegisterDataAsset<RandomlySpawnEscapeZone>("RandomlySpawnEscapeZone");
 }
 
 }  // namespace Quillmoor::Missions

@@ -1,8 +1,25 @@
 #include "missions/EscortObjective.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "agents/AgentSpawnData.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerManager.h"
 #include "core/util/CoroutineHelper.h"
+#include "core/util/RNG.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "maps/model/Map.h"
+#include "maps/zones/MapZoneData.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/tilemap/Grid.h"
 #include "missions/DialogueBridges.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/net/NetworkRunner.h"
@@ -19,6 +36,173 @@ std::vector<std::string> RandomlySpawnQuestNPC::GetNPCIDs() const {
     std::vector<std::string> ids;
     for (const auto& entry : _spawnCharacterAgentData) ids.push_back(entry.NpcId);
     return ids;
+}
+
+namespace {
+
+Agents::Agent* SpawnCharacterTowardsPlayers(const std::string& characterTemplate, loom::Vector3 position) {
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner) return nullptr;
+    auto request = std::make_shared<Agents::AgentSpawnData>();
+    request->SpawnPosition = position;
+    request->OnBeforeSpawnedDelegate = [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+        auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
+        Agents::AgentList* targets = behavior ? behavior->Server_TryGetAgentListVariable("TargetAgents") : nullptr;
+        if (!targets || !Agents::PlayerManager::HasInstance()) return;
+        targets->clear();
+        for (Agents::Agent* player : Agents::PlayerManager::Instance()->GetPlayers()) targets->push_back(player);
+    };
+    return spawner->SpawnCharacter(characterTemplate, request);
+}
+
+// The zones of one path list nearest the centre stay out: a list of n zones
+// gives its first n − 1 − away, and is shortened in the graph for every
+// later reader; a list no longer than away + 1 gives nothing.
+void AddAwayFromCenter(std::vector<Maps::ZoneRef>& path, int32_t away, std::vector<Maps::ZoneRef>& candidates) {
+    const auto n = static_cast<int32_t>(path.size());
+    if (away < 0 || !(away < n - 1)) return;
+    path.resize(static_cast<size_t>(n - away));
+    candidates.insert(candidates.end(), path.begin(), path.end());
+}
+
+}  // namespace
+
+bool RandomlySpawnQuestNPC::TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry, bool spawns) {
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    if (!map || zone.Width <= 0) return false;
+    for (int32_t x = zone.Origin.x; x < zone.Origin.x + zone.Width; ++x)
+        for (int32_t y = zone.Origin.y; y < zone.Origin.y + zone.Depth; ++y) {
+            std::optional<Maps::PlacedObjectData> placed;
+            if (!map->TryPlaceObjectAtPosition(1, 1, loom::Vector3Int{x, y, zone.Origin.z}, &ValidTiles, placed, false) ||
+                !placed)
+                continue;
+            map->Network_CachedPlacedObjectData.push_back(*placed);
+            _reservedCells.push_back(placed->WorldCoord);
+            if (spawns) {
+                loom::Vector3 at = map->Grid ? map->Grid->CellToWorld(placed->WorldCoord)
+                                             : loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0.0f};
+                at.z = 2.0f;
+                const Spawn& spawn = serverSpawn ? serverSpawn : Spawn(SpawnCharacterTowardsPlayers);
+                if (Agents::Agent* agent = spawn(entry.CharacterAgent, at)) _server_spawnedAgents.push_back(agent);
+            }
+            return true;
+        }
+    return false;
+}
+
+loom::Routine RandomlySpawnQuestNPC::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+    co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
+    _reservedCells.clear();
+    std::vector<Maps::ZoneRef> candidates;
+    const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
+    auto has = [this](int32_t flag) { return (_spawnOnZoneType & flag) != 0; };
+    auto dropFirstCenter = [&] {
+        auto it = graph ? std::find(candidates.begin(), candidates.end(), graph->CenterZone) : candidates.end();
+        if (it != candidates.end()) candidates.erase(it);
+    };
+    auto single = [&](int32_t flag, const Maps::ZoneRef& zone, const char* part) {
+        if (!has(flag)) return;
+        if (zone) candidates.push_back(zone);
+        else loom::Log::Error(std::string("RandomlySpawnQuestNPC: the zone graph has no ") + part + ".");
+    };
+    single(1, graph ? graph->StartZone : nullptr, "start zone");
+    single(2, graph ? graph->EndZone : nullptr, "end zone");
+    single(4, graph ? graph->CenterZone : nullptr, "centre zone");
+    if (has(8)) {
+        if (!graph || graph->ZonesFromDeadEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead ends.");
+        else
+            for (const auto& path : graph->ZonesFromDeadEndToCenter)
+                if (!path.empty()) candidates.push_back(path.front());
+    }
+    if (has(64)) {
+        if (!graph || graph->ZonesFromDeadEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no dead-end paths.");
+        else {
+            for (auto& path : graph->ZonesFromDeadEndToCenter) AddAwayFromCenter(path, _validZonesAwayFromCenter, candidates);
+            dropFirstCenter();
+        }
+    }
+    if (has(32)) {
+        if (!graph || graph->ZonesFromEndToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no end path.");
+        else {
+            AddAwayFromCenter(graph->ZonesFromEndToCenter, _validZonesAwayFromCenter, candidates);
+            dropFirstCenter();
+        }
+    }
+    if (has(16)) {
+        if (!graph || graph->ZonesFromStartToCenter.empty()) loom::Log::Error("RandomlySpawnQuestNPC: the zone graph has no start path.");
+        else {
+            AddAwayFromCenter(graph->ZonesFromStartToCenter, _validZonesAwayFromCenter, candidates);
+            dropFirstCenter();
+        }
+    }
+    _server_spawnedAgents.clear();
+    Common::Services::RNG::Shuffle(candidates);
+    const bool spawns = IsServerOrHost(runner);
+    for (const AmountPerCharacterAgent& entry : _spawnCharacterAgentData) {
+        // A character no zone can take is given up after as many failed draws
+        // as there are candidates, rather than drawn for ever.
+        int32_t failures = 0;
+        for (int32_t i = 0; i < entry.Amount;) {
+            if (candidates.empty() || failures > static_cast<int32_t>(candidates.size())) {
+                loom::Log::Error("RandomlySpawnQuestNPC: no zone left for npc name:" + entry.CharacterAgent + "; skipped.");
+                ++i;
+                failures = 0;
+                continue;
+            }
+            const int32_t pick = Common::Services::RNG::Next(0, static_cast<int32_t>(candidates.size()));
+            Maps::ZoneRef zone = candidates[static_cast<size_t>(pick)];
+            if (zone && TryPlaceOnZone(*zone, entry, spawns)) {
+                zone->IsOccupied = true;
+                candidates.erase(candidates.begin() + pick);
+                failures = 0;
+                ++i;
+            } else {
+                loom::Log::Error("RandomlySpawnQuestNPC: cannot spawn npc name:" + entry.CharacterAgent);
+                ++failures;
+            }
+            co_await loom::NextFrame();
+        }
+        co_await loom::NextFrame();
+    }
+}
+
+void RandomlySpawnEscapeZone::Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner) {
+    _reservedCell = cell;
+    if (!IsServerOrHost(runner) || !serverSpawnEscapeZone) return;
+    const loom::Vector3 at = map && map->Grid ? map->Grid->CellToWorld(cell)
+                                              : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
+    const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
+    serverSpawnEscapeZone(_escapeZone, at, characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{},
+                          _zoneProgressSetting);
+}
+
+loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+    co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
+    _reservedCell.reset();
+    Maps::Map* current = Maps::Models::GameContext::CurrentMap();
+    if (!current) co_return;
+    const uint8_t size = _escapeZoneSize;
+    const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
+    std::vector<Maps::ZoneRef> tries;
+    if (graph) {
+        tries = {graph->CenterZone, graph->EndZone, graph->StartZone};
+        tries.insert(tries.end(), graph->DeadEndZones.begin(), graph->DeadEndZones.end());
+    }
+    for (const Maps::ZoneRef& zone : tries) {
+        if (!zone) continue;
+        const loom::Vector3Int centre = zone->Center();
+        const loom::Vector3Int corner{centre.x - size / 2, centre.y - size / 2, centre.z};
+        std::optional<Maps::PlacedObjectData> placed;
+        if (current->TryPlaceObjectAtPosition(size, size, corner, &_validTiles, placed, false) && placed) {
+            Create(map ? map : current, placed->WorldCoord, runner);
+            co_return;
+        }
+    }
+    // The placement index takes heights from 2 (a height of 1 is refused).
+    std::optional<Maps::PlacedObjectData> anywhere;
+    if (current->TryFindAndPlaceObject(size, size, 2, _validTiles, anywhere) && anywhere)
+        Create(map ? map : current, anywhere->WorldCoord, runner);
+    co_await loom::NextFrame();
 }
 
 loom::Routine EscortQuestObjective::Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> completed,

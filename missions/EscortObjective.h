@@ -6,11 +6,16 @@
 // The objective never fails the mission itself.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "maps/model/TileInfo.h"
+#include "maps/zones/Zone.h"
 #include "missions/CountingObjectives.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -40,18 +45,83 @@ struct AmountPerCharacterAgent {
 };
 
 // The quest characters of an escort, as the objective reads them.
+// The escort's characters on zones of the map's zone graph: the same zones
+// and cells on every peer (the shared seeded draws), spawned by the server
+// or host with the players as their targets.
 class RandomlySpawnQuestNPC final : public QuestAlgorithm {
 public:
+    std::vector<Maps::CoreTileInfo> ValidTiles;
+    int32_t _spawnOnZoneType = 0;  // zone-type flags, as the resource steps read them
     std::vector<AmountPerCharacterAgent> _spawnCharacterAgentData;
+    int32_t _validZonesAwayFromCenter = 0;
     std::vector<Agents::Agent*> _server_spawnedAgents;
+
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    // Spawns one character at a world position (the character spawner by
+    // default); the agent, or null. Replaceable for tests.
+    using Spawn = std::function<Agents::Agent*(const std::string& characterTemplate, loom::Vector3 position)>;
+    static inline Spawn serverSpawn;
+    // The cells this device reserved in the last run, in spawn order.
+    const std::vector<loom::Vector3Int>& ReservedCells() const { return _reservedCells; }
 
     int32_t GetTotalNPCAmount() const;
     // One id per entry, whatever its amount.
     std::vector<std::string> GetNPCIDs() const;
     const std::vector<Agents::Agent*>& Server_SpawnedAgents() const { return _server_spawnedAgents; }
     static void Reflect(Fields<RandomlySpawnQuestNPC>& f) {
-        f.Inherit<QuestAlgorithm>().Add("_spawnCharacterAgentData", &RandomlySpawnQuestNPC::_spawnCharacterAgentData);
+        f.Inherit<QuestAlgorithm>()
+            .Add("ValidTiles", &RandomlySpawnQuestNPC::ValidTiles)
+            .Add("_spawnOnZoneType", &RandomlySpawnQuestNPC::_spawnOnZoneType)
+            .Add("_spawnCharacterAgentData", &RandomlySpawnQuestNPC::_spawnCharacterAgentData)
+            .Add("_validZonesAwayFromCenter", &RandomlySpawnQuestNPC::_validZonesAwayFromCenter);
     }
+
+private:
+    bool TryPlaceOnZone(const Maps::Zone& zone, const AmountPerCharacterAgent& entry, bool spawns);
+    std::vector<loom::Vector3Int> _reservedCells;
+};
+
+// The escape zone the escort's characters must reach: a square area on the
+// centre, end or start zone or a dead end (the first that takes it), else
+// anywhere; reserved on every peer, spawned by the server or host with the
+// characters as its target agents.
+class RandomlySpawnEscapeZone final : public QuestAlgorithm {
+public:
+    struct ZoneProgressSettings {
+        float ProgressInterval = 1.0f;
+        std::vector<float> ProgressRatePerAgent;
+        static void Reflect(Fields<ZoneProgressSettings>& f) {
+            f.Add("ProgressInterval", &ZoneProgressSettings::ProgressInterval)
+                .Add("ProgressRatePerAgent", &ZoneProgressSettings::ProgressRatePerAgent);
+        }
+    };
+    ZoneProgressSettings _zoneProgressSetting;
+    std::vector<Maps::CoreTileInfo> _validTiles;
+    std::string _escapeZone;   // the escape zone's template
+    uint8_t _escapeZoneSize = 4;  // the side of its square, in cells
+    AssetRef<RandomlySpawnQuestNPC> _randomlySpawnQuestNPC;
+
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    const std::optional<loom::Vector3Int>& ReservedCell() const { return _reservedCell; }
+
+    // Spawns the zone at a position with its target agents and progress
+    // settings (the zone layer installs it); none spawns nothing.
+    static inline std::function<void(const std::string& zoneTemplate, loom::Vector3 position,
+                                     const std::vector<Agents::Agent*>& targets, const ZoneProgressSettings& settings)>
+        serverSpawnEscapeZone;
+
+    static void Reflect(Fields<RandomlySpawnEscapeZone>& f) {
+        f.Inherit<QuestAlgorithm>()
+            .Add("_zoneProgressSetting", &RandomlySpawnEscapeZone::_zoneProgressSetting)
+            .Add("_validTiles", &RandomlySpawnEscapeZone::_validTiles)
+            .Add("_escapeZone", &RandomlySpawnEscapeZone::_escapeZone)
+            .Add("_escapeZoneSize", &RandomlySpawnEscapeZone::_escapeZoneSize)
+            .Add("_randomlySpawnQuestNPC", &RandomlySpawnEscapeZone::_randomlySpawnQuestNPC);
+    }
+
+private:
+    void Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner);
+    std::optional<loom::Vector3Int> _reservedCell;
 };
 
 class EscortQuestObjective final : public GeneralQuestObjective, public loom::dialogue::IMessageHandler {

@@ -12,11 +12,13 @@
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
+#include "core/util/TimeHelper.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
 #include "maps/definitions/WaveSO.h"
 #include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/DialogueBridges.h"
+#include "missions/EnemyGenerator.h"
 #include "net/Session.h"
 #include "ui/minimap/MiniMapManager.h"
 #include "net/context/GameContext.h"
@@ -229,6 +231,9 @@ void GameRoundManager::SubscribeServerEvents() {
     }));
     _tokenList.push_back(hub->Subscribe<BossDeadEvent>(
         [this] { _timeNeededToKillBoss = loom::Time::time() - _bossRoomEnterTimestamp; }));
+    _tokenList.push_back(hub->Subscribe<RevivePanelContinueMissionEvent>([this] { CountWatchedAd(); }));
+    _tokenList.push_back(hub->Subscribe<TemporarilyFailMissionEvent>(
+        [this] { CountTemporaryFailure(EnemyGenerator::WaveIndex()); }));
     _tokenList.push_back(hub->Subscribe<BossDamageEvent>([this](BossDamageEvent& e) {
         (e.isMelee ? _bossMeleeDamageDealth : _bossRangeDamageDealth) += e.damage;
     }));
@@ -300,9 +305,7 @@ void GameRoundManager::CountTemporaryFailure(int32_t waveIndex) {
 }
 
 std::string GameRoundManager::ModifiedFromSecondToMinutes(int32_t totalTime) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", totalTime / 60, totalTime % 60);
-    return text;
+    return TimeHelper::ModifiedFromSecondToMinutes(totalTime);
 }
 
 // ---- the end of the round
@@ -329,7 +332,7 @@ loom::Routine GameRoundManager::UpdateGameEndDataRoutine(bool isWin) {
     RoomPlayer* local = nullptr;
     if (Session::HasInstance() && Session::Instance()->TryGetLocalRoomPlayer(local) && local) {
         std::vector<RoomPlayer::FruitStack> fruits;
-        if (fruitReport) fruits = fruitReport();
+        if (RoomPlayer::localFruitStacks) fruits = RoomPlayer::localFruitStacks();
         local->ClientUpdateFruitsToServer(fruits);
     }
     if (!HasStateAuthority()) co_return;

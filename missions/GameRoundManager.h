@@ -63,9 +63,6 @@ public:
     bool AllClientsUpdatedData() const;
     static std::string ModifiedFromSecondToMinutes(int32_t totalTime);
 
-    // This peer's fruit stacks for the end-of-round report; the inventory
-    // installs it (none reports an empty list).
-    static inline std::function<std::vector<Networking::RoomPlayer::FruitStack>()> fruitReport;
     // Starts the backend's game-end request (single player or the state
     // authority's for the room); by default the backend facade's.
     static inline std::function<void(bool isWin, IGameRoundManager* manager, bool singlePlayer)> gameEndRequest;

@@ -4,6 +4,7 @@
 // removing characters and running scripts change shared state, so they
 // happen on the server or host only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ public:
     std::vector<std::string> _luaCodes;
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     static void Reflect(Fields<RunLuaCode>& f) { f.Inherit<QuestAlgorithm>().Add("_luaCodes", &RunLuaCode::_luaCodes); }
+};
+
+// Runs the quest-build component of a scene-object template. Templates are
+// built in code, so each device builds the template once and keeps that one
+// object for every later run.
+class ExecuteQuestManager final : public QuestAlgorithm {
+public:
+    std::string _questManagerPrefab;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    void OnValidate() override;
+    static void Reflect(Fields<ExecuteQuestManager>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_questManagerPrefab", &ExecuteQuestManager::_questManagerPrefab);
+    }
+};
+
+// Every peer empties the local toolbar and backpack after the first map's
+// tutorial; the inventory (above this layer) installs the clearing.
+class FirstMapTutorialPostStep final : public QuestAlgorithm {
+public:
+    std::string _info = "Clears Inventory Items";
+    static inline std::function<void()> clearInventoryItems;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<FirstMapTutorialPostStep>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_info", &FirstMapTutorialPostStep::_info);
+    }
 };
 
 }  // namespace Quillmoor::Missions

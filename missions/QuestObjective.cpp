@@ -262,6 +262,7 @@ void RegisterQuestTypes() {
         RegisterCountingObjectiveTypes(types);
         RegisterQuestStepTypes(types);
         RegisterCampaignObjectiveTypes(types);
+        RegisterQuestCompleteTypes(types);
         return true;
     }();
     (void)registered;

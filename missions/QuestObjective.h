@@ -260,5 +260,6 @@ void RegisterQuestTypes();
 void RegisterCountingObjectiveTypes(loom::content::AssetTypes& types);
 void RegisterQuestStepTypes(loom::content::AssetTypes& types);
 void RegisterQuestSpawnStepTypes(loom::content::AssetTypes& types);
+void RegisterQuestCompleteTypes(loom::content::AssetTypes& types);
 
 }  // namespace Quillmoor::Missions

@@ -8,12 +8,16 @@
 #include "agents/NetworkGlobal.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 #include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions {
+
+using loom::Log;
 
 namespace {
 bool SpawnWithCharacterSpawner(const std::string& enemyTemplate, loom::Vector3 position,
@@ -74,8 +78,92 @@ loom::Routine RandomlySpawnQuestEnemies::ExecuteAsyn(Maps::Map* map, QuestObject
     }
 }
 
+std::vector<Maps::ZoneRef> SelectZones(const Maps::MapZoneData* zones, int32_t flags, const char* logPrefix) {
+    std::vector<Maps::ZoneRef> candidates;
+    const std::string prefix = logPrefix;
+    auto has = [flags](EZoneType t) { return (flags & static_cast<int32_t>(t)) != 0; };
+    auto dropFirstCenter = [&] {
+        if (!zones || !zones->CenterZone) return;
+        auto it = std::find(candidates.begin(), candidates.end(), zones->CenterZone);
+        if (it != candidates.end()) candidates.erase(it);
+    };
+    auto single = [&](EZoneType t, const Maps::ZoneRef& zone, const char* part, const char* where) {
+        if (!has(t)) return;
+        if (zone) candidates.push_back(zone);
+        else Log::Error(prefix + ": " + part + " data is null, resources will not spawn on " + where + ".");
+    };
+    single(EZoneType::Start, zones ? zones->StartZone : nullptr, "StartZone", "start zone");
+    single(EZoneType::End, zones ? zones->EndZone : nullptr, "EndZone", "end zone");
+    single(EZoneType::Center, zones ? zones->CenterZone : nullptr, "CenterZone", "center zone");
+    const bool deadEndPaths = zones && !zones->ZonesFromDeadEndToCenter.empty();
+    if (has(EZoneType::DeadEnd)) {
+        if (!deadEndPaths) Log::Error(prefix + ": DeadEndZones data is null, resources will not spawn on dead end zones.");
+        else
+            for (const auto& path : zones->ZonesFromDeadEndToCenter)
+                if (!path.empty()) candidates.push_back(path.front());
+    }
+    if (has(EZoneType::BetweenCenterAndDeadEnd)) {
+        if (!deadEndPaths)
+            Log::Error(prefix + ": ZonesBetweenCenterAndDeadEnd data is null, resources will not spawn on zones between "
+                                "center and dead ends.");
+        else {
+            for (const auto& path : zones->ZonesFromDeadEndToCenter) candidates.insert(candidates.end(), path.begin(), path.end());
+            dropFirstCenter();
+        }
+    }
+    if (has(EZoneType::BetweenCenterAndEnd)) {
+        if (!zones || zones->ZonesFromEndToCenter.empty())
+            Log::Error(prefix + ": ZonesBetweenCenterAndEnd data is null, resources will not spawn on zones between "
+                                "center and end.");
+        else {
+            candidates.insert(candidates.end(), zones->ZonesFromEndToCenter.begin(), zones->ZonesFromEndToCenter.end());
+            dropFirstCenter();
+        }
+    }
+    if (has(EZoneType::BetweenCenterAndStart)) {
+        if (!zones || zones->ZonesFromStartToCenter.empty())
+            Log::Error(prefix + ": ZonesBetweenCenterAndStart data is null, resources will not spawn on zones between "
+                                "center and start.");
+        else {
+            candidates.insert(candidates.end(), zones->ZonesFromStartToCenter.begin(), zones->ZonesFromStartToCenter.end());
+            dropFirstCenter();
+        }
+    }
+    return candidates;
+}
+
+loom::Routine GenericSpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+    const double started = loom::Time::time();
+    co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
+    Maps::ResourcePlacer* placer = _preGenResourceGroup.ResourcePlacerSO.Get();
+    if (!placer) {
+        Log::Error("GenericSpawnResources: the resource group has no placer.");
+        co_return;
+    }
+    if (_spawnOnZoneType == 0) {
+        co_await placer->Local_FasterGenerateResource(_preGenResourceGroup.PreGenResources);
+        co_return;
+    }
+    const std::shared_ptr<Maps::MapZoneData> graph = Maps::Map::MapZoneData.Get();
+    std::vector<Maps::ZoneRef> candidates = SelectZones(graph.get(), _spawnOnZoneType, "GenericSpawnResources");
+    for (size_t i = candidates.size(); i-- > 0;)
+        if (!candidates[i] || candidates[i]->IsOccupied) candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+    co_await placer->Local_GenerateOnRandomMapZone(_preGenResourceGroup.PreGenResources, candidates);
+    Log::Info(loom::Format("Generic Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
+}
+
+loom::Routine RandomlySpawnResources::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
+    const double started = loom::Time::time();
+    co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
+    if (Maps::ResourcePlacer* placer = _preGenResourceGroup.ResourcePlacerSO.Get())
+        co_await placer->Local_FasterGenerateResource(_preGenResourceGroup.PreGenResources);
+    Log::Info(loom::Format("Randomly Spawn Resources complete. Time elapsed: {0}", loom::Time::time() - started));
+}
+
 void RegisterQuestSpawnStepTypes(loom::content::AssetTypes& types) {
     types.RegisterDataAsset<RandomlySpawnQuestEnemies>("RandomlySpawnQuestEnemies");
+    types.RegisterDataAsset<GenericSpawnResources>("GenericSpawnResources");
+    types.RegisterDataAsset<RandomlySpawnResources>("RandomlySpawnResources");
 }
 
 }  // namespace Quillmoor::Missions

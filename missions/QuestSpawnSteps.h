@@ -1,7 +1,7 @@
 #pragma once
-// The quest spawn step that places an elimination quest's targets. Every
-// peer reserves the same cells (the same map, the same seeded draws); only
-// the server or host spawns the networked targets.
+// The quest spawn steps: an elimination quest's targets and map resources
+// over the zone graph. Every peer reserves the same cells (the same map, the
+// same seeded draws); only the server or host spawns the networked targets.
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "maps/model/TileInfo.h"
+#include "maps/resources/ResourcePlacer.h"
+#include "maps/zones/MapZoneData.h"
 #include "missions/CountingObjectives.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
@@ -41,6 +43,44 @@ public:
             .Add("_validTilesToSpawn", &RandomlySpawnQuestEnemies::_validTilesToSpawn)
             .Add("_spawnClearance", &RandomlySpawnQuestEnemies::_spawnClearance);
     }
+};
+
+// The parts of the map's zone graph a quest step may spawn on, as flags.
+enum class EZoneType : int32_t {
+    None = 0,
+    Start = 1,
+    End = 2,
+    Center = 4,
+    DeadEnd = 8,
+    BetweenCenterAndStart = 16,
+    BetweenCenterAndEnd = 32,
+    BetweenCenterAndDeadEnd = 64,
+};
+
+// The candidate zones of `flags` in the zone graph, in the order start,
+// end, centre, dead ends, the dead-end paths, the end path, the start path;
+// after each path list the first centre zone is taken out again. A part the
+// graph lacks is logged (`logPrefix` names the step) and adds nothing.
+std::vector<Maps::ZoneRef> SelectZones(const Maps::MapZoneData* zones, int32_t flags, const char* logPrefix);
+
+// Map resources placed over the zones of the chosen parts of the zone graph
+// (free zones only), or over the whole map when no part is chosen.
+class GenericSpawnResources final : public QuestAlgorithm {
+public:
+    int32_t _spawnOnZoneType = 0;  // EZoneType flags
+    Maps::PreGenResourceGroup _preGenResourceGroup;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<GenericSpawnResources>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_spawnOnZoneType", &GenericSpawnResources::_spawnOnZoneType);
+    }
+};
+
+// Map resources placed over the whole map.
+class RandomlySpawnResources final : public QuestAlgorithm {
+public:
+    Maps::PreGenResourceGroup _preGenResourceGroup;
+    loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
+    static void Reflect(Fields<RandomlySpawnResources>& f) { f.Inherit<QuestAlgorithm>(); }
 };
 
 }  // namespace Quillmoor::Missions

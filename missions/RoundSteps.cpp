@@ -1,8 +1,12 @@
 #include "missions/RoundSteps.h"
 
 #include "missions/DialogueBridges.h"
+#include "missions/DrillQuestManager.h"
 #include "missions/GameRoundManager.h"
+#include "missions/MissionJudges.h"
+#include "missions/MissionManager.h"
 #include "missions/QuestObjective.h"
+#include "missions/QuestSetupSteps.h"
 
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -195,6 +199,8 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<SetupPortalStep>("SetupPortalStep");
         types.RegisterDataAsset<InitializeWeaponStep>("InitializeWeaponStep");
         types.RegisterDataAsset<AddBuffToPlayerStep>("AddBuffToPlayerStep");
+        types.RegisterDataAsset<SetupCoreQuestStep>("SetupCoreQuestStep");
+        types.RegisterDataAsset<SetupGeneralQuestStep>("SetupGeneralQuestStep");
         types.RegisterDataAsset<DungeonSpawnPlayerAlgorithm>("DungeonSpawnPlayerAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtStartZoneAlgorithm>("SpawnPlayerAtStartZoneAlgorithm");
         types.RegisterDataAsset<SpawnPlayerAtRoomAlgorithm>("SpawnPlayerAtRoomAlgorithm");
@@ -212,6 +218,10 @@ void RegisterMissionTypes() {
         components.Register<NetGameManager>();
         components.Register<NetMapBuilder>();
         components.Register<EnemyGenerator>();
+        components.Register<MissionManager>();
+        components.Register<GeneralMissionManager>();
+        components.Register<TowerDefenceManager>();
+        components.Register<M00G002Manager>();
         return true;
     }();
     (void)registered;

@@ -14,6 +14,7 @@
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Task.h"
+#include "platform/engine/Vector3.h"
 
 namespace loom::net {
 class NetworkRunner;
@@ -39,6 +40,11 @@ public:
                       Agents::CharacterAgent* bossCharacterAgent, const std::string& bossCutscene,
                       float cutsceneDuration) = 0;
     virtual void PostInit() = 0;
+    // A boss wave's battle: its boss, cutscene and start.
+    virtual void InitWaveBattle(Agents::CharacterData* /*bossCharacterData*/,
+                                Agents::CharacterAgent* /*bossCharacterAgent*/, const std::string& /*bossCutscene*/,
+                                bool /*fairyGUIBossCutscene*/, float /*cutsceneDuration*/) {}
+    virtual void TriggerBossBattle() {}
     static inline loom::DeviceSlot<IBossBattleManager> Current;
 };
 
@@ -46,6 +52,9 @@ class IPortalGenerator {
 public:
     virtual ~IPortalGenerator() = default;
     virtual void Init(Maps::Map* map) = 0;
+    // The exit portal: at a searched position, or at the given one.
+    virtual loom::Vector3 Server_GeneratePortal() { return {}; }
+    virtual void Server_GeneratePortalAtPosition(loom::Vector3) {}
     static inline loom::DeviceSlot<IPortalGenerator> Current;
 };
 

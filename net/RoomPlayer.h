@@ -163,6 +163,9 @@ public:
         int32_t amount = 0;
     };
     void ClientUpdateFruitsToServer(const std::vector<FruitStack>& fruits);
+    // This peer's fruit stacks for the end-of-round report, one per item id;
+    // the item layer installs it (none reports an empty list).
+    static inline std::function<std::vector<FruitStack>()> localFruitStacks;
     void ResetRoomPlayer();
     void Reset();
 

@@ -72,6 +72,13 @@ public:
               const std::string& bossCutscene, Maps::EFairyGUIBossCutscene fairyGUIBossCutscene,
               float cutsceneDuration);
     void PostInit() override;
+    // A boss wave's battle, as the wave event sets it up.
+    void InitWaveBattle(Agents::CharacterData* bossCharacterData, Agents::CharacterAgent* bossCharacterAgent,
+                        const std::string& bossCutscene, bool fairyGUIBossCutscene, float cutsceneDuration) override {
+        Init(bossCharacterData, bossCharacterAgent, bossCutscene,
+             fairyGUIBossCutscene ? Maps::EFairyGUIBossCutscene::UFORuins : Maps::EFairyGUIBossCutscene::None,
+             cutsceneDuration);
+    }
 
     // The boss's template by name, for the boss room steps.
     std::string bossCharacterAgent() const override { return _bossCharacterAgentTemplate; }
@@ -84,7 +91,7 @@ public:
 
     // State authority.
     void TriggerBossAwakening();
-    void TriggerBossBattle();
+    void TriggerBossBattle() override;
     // Any peer.
     void PlayerEnterBattle(Agents::Agent* player);
     void PlayerExitBattle(Agents::Agent* player);

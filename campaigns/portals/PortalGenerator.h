@@ -75,8 +75,8 @@ public:
     void Awake() override;
     void OnDestroy() override;
     // The search; returns the chosen position (also saved and placed).
-    loom::Vector3 Server_GeneratePortal();
-    void Server_GeneratePortalAtPosition(loom::Vector3 worldPosition);
+    loom::Vector3 Server_GeneratePortal() override;
+    void Server_GeneratePortalAtPosition(loom::Vector3 worldPosition) override;
 
     // Spawn positions of the players and the cell of a randomly picked
     // player; the player manager's by default.

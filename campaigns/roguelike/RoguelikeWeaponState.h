@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/hub/events/MissionEvents.h"
 #include "core/hub/EventType.h"
 #include "core/hub/SubscriptionToken.h"
 #include "platform/engine/AssetRef.h"
@@ -33,14 +34,6 @@ class AgentWeaponController;
 
 namespace Quillmoor::RoguelikeMode {
 
-// A weapon-selection wave offers these weapons, in display order.
-struct EnterWeaponSelectionEvent {
-    QM_EVENT(EnterWeaponSelectionEvent);
-    EnterWeaponSelectionEvent() = default;
-    explicit EnterWeaponSelectionEvent(std::vector<const BaseWeaponSO*> baseWeaponSOList)
-        : BaseWeaponSOList(std::move(baseWeaponSOList)) {}
-    std::vector<const BaseWeaponSO*> BaseWeaponSOList;
-};
 
 class RoguelikeWeaponState final : public loom::net::NetworkBehaviour {
 public:

@@ -347,7 +347,8 @@ void RegisterBuffAssetTypes() {
                                                          {"DisableUseItem", EBooleanCharacterState::DisableUseItem},
                                                          {"DisableSkills", EBooleanCharacterState::DisableSkills},
                                                          {"Immovable", EBooleanCharacterState::Immovable},
-                                                         {"Intangible", EBooleanCharacterState::Intangible}});
+                                                         {"Intangible", EBooleanCharacterState::Intangible},
+                                                         {"HealthLowerBound", EBooleanCharacterState::HealthLowerBound}});
         loom::RegisterEnumNames<EMultiplicativeCharacterState>(
             {{"MovementSpeedMultiplier", EMultiplicativeCharacterState::MovementSpeedMultiplier},
              {"PotencyMultiplier", EMultiplicativeCharacterState::PotencyMultiplier},

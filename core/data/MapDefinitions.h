@@ -24,6 +24,11 @@ public:
     AssetRef<DataAsset> _defaultWave;
     bool IsMission = false;
     std::string MissionID;
+    // The quest objectives of the map's missions (objective assets of the
+    // round layer, which looks them up by quest id).
+    std::vector<AssetRef<DataAsset>> GeneralQuestObjectives;
+    std::vector<AssetRef<DataAsset>> CoreQuestObjectives;
+    std::vector<AssetRef<DataAsset>> TutorialGeneralQuestObjective;
     static void Reflect(Fields<MapDataSO>& f) {
         f.Inherit<DataAsset>()
             .Add("mapProfile", &MapDataSO::mapProfile)
@@ -31,7 +36,10 @@ public:
             .Add("NetGameBuildSteps", &MapDataSO::NetGameBuildSteps)
             .Add("_defaultWave", &MapDataSO::_defaultWave)
             .Add("IsMission", &MapDataSO::IsMission)
-            .Add("MissionID", &MapDataSO::MissionID);
+            .Add("MissionID", &MapDataSO::MissionID)
+            .Add("GeneralQuestObjectives", &MapDataSO::GeneralQuestObjectives)
+            .Add("CoreQuestObjectives", &MapDataSO::CoreQuestObjectives)
+            .Add("TutorialGeneralQuestObjective", &MapDataSO::TutorialGeneralQuestObjective);
     }
 };
 

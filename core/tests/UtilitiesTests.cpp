@@ -51,6 +51,9 @@ TEST(TimeHelper, RemainingTimeAndItsText) {
 
     EXPECT_EQ(TimeHelper::ModifiedFromSecondToMinutes(125), "02:05");
     EXPECT_EQ(TimeHelper::ModifiedFromSecondToMinutes(6000), "100:00");
+    EXPECT_EQ(TimeHelper::FormatElapsedSecondsAndMilliseconds(12.5), "12:500");
+    EXPECT_EQ(TimeHelper::FormatElapsedSecondsAndMilliseconds(83.2), "83:200");
+    EXPECT_EQ(TimeHelper::FormatElapsedSecondsAndMilliseconds(-1.0), "00:000");
     EXPECT_EQ(TimeHelper::GetTimePassedSinceTimeStamp(1000, 1000 + 3725), "02:05");
 
     const DateTime t = DateTime::FromUnixMilliseconds(now);

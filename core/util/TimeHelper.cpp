@@ -1,5 +1,7 @@
 #include "core/util/TimeHelper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/settings/Const.h"
@@ -78,6 +80,16 @@ int64_t TimeHelper::ConvertToTimestampSeconds(DateTime value) { return ConvertTo
 
 std::string TimeHelper::ModifiedFromSecondToMinutes(int32_t totalTime) {
     return TwoDigits(totalTime / 60) + ":" + TwoDigits(totalTime % 60);
+}
+
+std::string TimeHelper::FormatElapsedSecondsAndMilliseconds(double elapsedSeconds) {
+    if (!std::isfinite(elapsedSeconds) || elapsedSeconds < 0.0) elapsedSeconds = 0.0;
+    const double whole = std::floor(elapsedSeconds);
+    const auto seconds = static_cast<long long>(std::min(whole, 1e15));
+    const auto millis = static_cast<int>((elapsedSeconds - whole) * 1000.0);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%03d", seconds, millis);
+    return text;
 }
 
 }  // namespace Quillmoor

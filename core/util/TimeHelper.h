@@ -60,6 +60,9 @@ public:
 
     // Whole minutes and the remaining seconds, each with at least two digits.
     static std::string ModifiedFromSecondToMinutes(int32_t totalTime);
+    // Whole seconds and milliseconds of an elapsed time, "{0:00}:{1:000}"
+    // (12.5 s give "12:500"); a negative or non-finite time gives "00:000".
+    static std::string FormatElapsedSecondsAndMilliseconds(double elapsedSeconds);
 };
 
 }  // namespace Quillmoor

@@ -90,6 +90,7 @@ struct RoundLedger : Agents::testing::DevicesFixture {
         PlayerEffectController::receiveItemHandOver = nullptr;
         Agents::RoomResetExtension = nullptr;
         Networking::RoomPlayer::serverFruitCount = nullptr;
+        Networking::RoomPlayer::localFruitStacks = nullptr;
         auto in = devices->Enter(kClient);
         LocalPlayerItemEffects::Instance = nullptr;
     }
@@ -243,6 +244,19 @@ TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeS
         devices->RunFrames(20);
         EXPECT_EQ(applied, c.applied) << (c.mission ? "mission" : "home space");
     }
+}
+
+TEST_F(RoundLedger, TheRoundsEndReportsThisPeersFruitStacksOnePerItem) {
+    auto in = devices->Enter(kClient);
+    inventory->AddItemToResourceInventory("FRUIT_Instant", 2);
+    inventory->AddItemToResourceInventory("FRUIT_Timed", 1);
+    ASSERT_TRUE(Networking::RoomPlayer::localFruitStacks) << "installed with the ledger";
+    std::map<std::string, int32_t> reported;
+    for (const auto& stack : Networking::RoomPlayer::localFruitStacks()) {
+        EXPECT_EQ(reported.count(stack.itemId), 0u) << "one stack per item id: " << stack.itemId;
+        reported[stack.itemId] = stack.amount;
+    }
+    EXPECT_EQ(reported, (std::map<std::string, int32_t>{{"FRUIT_Instant", 2}, {"FRUIT_Timed", 1}}));
 }
 
 }  // namespace

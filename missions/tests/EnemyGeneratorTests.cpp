@@ -19,6 +19,8 @@
 #include "maps/definitions/WaveSO.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGenerator.h"
+#include "missions/QuestCompleteScripts.h"
+#include "missions/QuestSetupSteps.h"
 #include "missions/RoundSteps.h"
 #include "missions/SpawnPlayerAlgorithm.h"
 #include "missions/WaveRuntimeData.h"
@@ -350,6 +352,18 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 3u);
     EXPECT_EQ(rooms[0]->SharedPositionsData.size(), 4u);
+    // Its general quests, each ended by the general quest script; the
+    // drill candidates of m00g002 and a tower position.
+    QuestObjective* elimination = TryGetGeneralQuestObjective(*map, "m00g002");
+    ASSERT_NE(elimination, nullptr);
+    EXPECT_EQ(elimination->QuestID(), "m00g002");
+    EXPECT_NE(dynamic_cast<GeneralQuestComplete*>(elimination->GetQuestComplete()), nullptr);
+    ASSERT_NE(TryGetGeneralQuestObjective(*map, "m00g006"), nullptr);
+    EXPECT_EQ(TryGetGeneralQuestObjective(*map, "m00g006")->QuestID(), "m00g006");
+    const auto* drills = rooms[0]->ExtraInfo.at("m00g002_info").Get<Maps::MapValueList>();
+    ASSERT_NE(drills, nullptr);
+    EXPECT_EQ(drills->size(), 4u);
+    EXPECT_EQ(rooms[0]->PositionListsInfo.at("TowerSpawnPositions")->Positions.size(), 1u);
 
     Maps::WaveSO* shipped = Maps::GetEnemyWaveSO(*map);
     ASSERT_NE(shipped, nullptr);

@@ -10,10 +10,12 @@
 #include "maps/model/Map.h"
 #include "core/hub/events/MissionEvents.h"
 #include "missions/QuestBuildSteps.h"
+#include "missions/EscortObjective.h"
 #include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/testing/Devices.h"
 #include "platform/net/InProcessNetwork.h"
 #include "platform/tilemap/Grid.h"
@@ -23,26 +25,6 @@ namespace {
 
 using loom::net::GameMode;
 using Maps::Models::GameContext;
-
-// A w × d map of walkable ground with the placement index.
-std::unique_ptr<Maps::Map> GroundMap(int32_t w, int32_t d) {
-    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
-    auto map = std::make_unique<Maps::Map>(w, d, 3, grid);
-    Maps::TileGrid& tiles = *map->MainArea().TileData;
-    for (int32_t x = 0; x < w; ++x)
-        for (int32_t y = 0; y < d; ++y)
-            for (int32_t layer : {0, 1}) {
-                auto ground = tiles(x, y, layer);
-                ground.TileType = Maps::TileType::Ground;
-                ground.AreaType = Maps::AreaType::General;
-                ground.TileAreaType = Maps::TileAreaType::Normal;
-                ground.WorldCoord = loom::Vector3Int{x, y, layer};
-                ground.WorldPosition = loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0};
-            }
-    map->InitRegionalPlaceObjectAlgorithm();
-    GameContext::SetCurrentMap(map.get());
-    return map;
-}
 
 TEST(QuestSpawnSteps, EliminationTargetsTakeTheSameCellsEverywhereAndOnlyTheHostSpawnsThem) {
     loom::net::InProcessNetwork net;
@@ -126,6 +108,138 @@ TEST(QuestBuildSteps, QuestsGoToCharactersEverywhereAndRemovalsOnlyOnTheHost) {
         auto in = devices.Enter(i);
         peers[i].reset();
     }
+}
+
+TEST(QuestSpawnSteps, ZoneSelectionFollowsTheFlagOrderAndTakesTheCentreOutAfterEachPathList) {
+    auto zone = [] { return std::make_shared<Maps::Zone>(); };
+    Maps::MapZoneData graph;
+    graph.StartZone = zone();
+    graph.EndZone = zone();
+    graph.CenterZone = zone();
+    const Maps::ZoneRef mid = zone(), deadA = zone(), deadB = zone();
+    graph.ZonesFromEndToCenter = {graph.EndZone, mid, graph.CenterZone};
+    graph.ZonesFromDeadEndToCenter = {{deadA, graph.CenterZone}, {deadB, mid}};
+    using Z = EZoneType;
+    auto flags = [](std::initializer_list<Z> list) {
+        int32_t f = 0;
+        for (Z z : list) f |= static_cast<int32_t>(z);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        int32_t flags;
+        std::vector<Maps::ZoneRef> zones;
+    };
+    const Case cases[] = {
+        {"start and end", flags({Z::End, Z::Start}), {graph.StartZone, graph.EndZone}},
+        {"the centre stays only as the end path's own", flags({Z::Center, Z::BetweenCenterAndEnd}),
+         {graph.EndZone, mid, graph.CenterZone}},
+        {"the first zone of each dead-end path", flags({Z::DeadEnd}), {deadA, deadB}},
+        {"nothing chosen", 0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelectZones(&graph, c.flags, "Test"), c.zones) << c.name;
+    loom::ScopedLogCapture capture;
+    EXPECT_TRUE(SelectZones(&graph, flags({Z::BetweenCenterAndStart}), "Test").empty());
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "ZonesBetweenCenterAndStart data is null"));
+}
+
+TEST(QuestSpawnSteps, EscortCharactersTakeOneZoneEachAwayFromTheCentreAndOnlyTheHostSpawnsThem) {
+    loom::net::InProcessNetwork net;
+    loom::testing::Devices devices(2);
+    std::vector<loom::net::NetworkRunner*> runners = StartPeers(devices, net);
+    std::vector<std::unique_ptr<QuestPeer>> peers;
+    std::vector<std::unique_ptr<Maps::Map>> maps;
+    std::vector<std::unique_ptr<RandomlySpawnQuestNPC>> steps;
+    std::vector<std::string> spawned;
+    size_t current = 0;
+    RandomlySpawnQuestNPC::serverSpawn = [&](const std::string& name, loom::Vector3) -> Agents::Agent* {
+        spawned.push_back(std::to_string(current) + " " + name);
+        return nullptr;
+    };
+    std::vector<std::shared_ptr<Maps::MapZoneData>> graphs;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        peers.push_back(std::make_unique<QuestPeer>());
+        maps.push_back(GroundMap(16, 16));
+        auto graph = std::make_shared<Maps::MapZoneData>();
+        auto zone = [](int x, int y) { return std::make_shared<Maps::Zone>(loom::Vector2Int{x, y}, loom::Vector2Int{x + 3, y + 3}, 2); };
+        graph->StartZone = zone(0, 0);
+        graph->EndZone = zone(12, 12);
+        graph->CenterZone = zone(6, 6);
+        graph->ZonesFromEndToCenter = {graph->EndZone, zone(9, 9), graph->CenterZone};
+        Maps::Map::MapZoneData = graph;
+        graphs.push_back(graph);
+        Common::Services::RNG::Set("escort-seed");
+        auto step = std::make_unique<RandomlySpawnQuestNPC>();
+        step->ValidTiles = Maps::Map::DefaultValidTiles();
+        step->_spawnOnZoneType = static_cast<int32_t>(EZoneType::Start) | static_cast<int32_t>(EZoneType::BetweenCenterAndEnd);
+        step->_validZonesAwayFromCenter = 1;
+        step->_spawnCharacterAgentData = {{"ScoutA", "ScoutA", 2}, {"ScoutB", "ScoutB", 1}};
+        current = i;
+        peers.back()->routines->StartCoroutine(step->ExecuteAsyn(maps.back().get(), nullptr, runners[i]));
+        steps.push_back(std::move(step));
+    }
+    for (int f = 0; f < 10; ++f)
+        for (size_t i = 0; i < 2; ++i) {
+            current = i;
+            devices.RunDeviceFrames(i, 1);
+        }
+    EXPECT_EQ(spawned, (std::vector<std::string>{"0 ScoutA", "0 ScoutA", "0 ScoutB"})) << "only the host spawns";
+    ASSERT_EQ(steps[0]->ReservedCells().size(), 3u);
+    EXPECT_EQ(steps[1]->ReservedCells(), steps[0]->ReservedCells()) << "the same cells on every peer";
+    // The end path lost its zone nearest the centre for later readers; the
+    // three zones left (start, end, the one between) each took one character.
+    EXPECT_EQ(graphs[0]->ZonesFromEndToCenter.size(), 2u);
+    EXPECT_TRUE(graphs[0]->StartZone->IsOccupied);
+    EXPECT_TRUE(graphs[0]->EndZone->IsOccupied);
+    EXPECT_TRUE(graphs[0]->ZonesFromEndToCenter[1]->IsOccupied);
+    EXPECT_FALSE(graphs[0]->CenterZone->IsOccupied);
+    RandomlySpawnQuestNPC::serverSpawn = nullptr;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices.Enter(i);
+        Maps::Map::MapZoneData = nullptr;
+        peers[i].reset();
+        GameContext::ResetForTesting();
+    }
+}
+
+TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAnywhere) {
+    loom::testing::Devices devices(1);
+    auto in = devices.Enter(0);
+    QuestPeer peer;
+    std::vector<loom::Vector3> spawned;
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone = [&](const std::string&, loom::Vector3 at,
+                                                         const std::vector<Agents::Agent*>&,
+                                                         const RandomlySpawnEscapeZone::ZoneProgressSettings&) {
+        spawned.push_back(at);
+    };
+    for (bool withGraph : {true, false}) {
+        auto map = GroundMap(16, 16);
+        if (withGraph) {
+            auto graph = std::make_shared<Maps::MapZoneData>();
+            graph->CenterZone = std::make_shared<Maps::Zone>(loom::Vector2Int{6, 6}, loom::Vector2Int{12, 12}, 2);
+            graph->EndZone = std::make_shared<Maps::Zone>(loom::Vector2Int{0, 0}, loom::Vector2Int{5, 5}, 2);
+            Maps::Map::MapZoneData = graph;
+        } else {
+            Maps::Map::MapZoneData = nullptr;
+        }
+        RandomlySpawnEscapeZone step;
+        step._escapeZoneSize = 4;
+        step._validTiles = Maps::Map::DefaultValidTiles();
+        peer.routines->StartCoroutine(step.ExecuteAsyn(map.get(), nullptr, nullptr));
+        devices.RunFrames(3);
+        ASSERT_TRUE(step.ReservedCell().has_value()) << (withGraph ? "centre" : "anywhere");
+        if (withGraph) {
+            EXPECT_EQ(*step.ReservedCell(), loom::Vector3Int(7, 7, 2)) << "the centre (9, 9) less half the side";
+        }
+        // Reserved on every peer: the same square cannot be taken again.
+        std::optional<Maps::PlacedObjectData> again;
+        EXPECT_FALSE(map->TryPlaceObjectAtPosition(4, 4, *step.ReservedCell(), again, false));
+    }
+    EXPECT_TRUE(spawned.empty()) << "without a server runner nothing is spawned";
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone = nullptr;
+    Maps::Map::MapZoneData = nullptr;
+    GameContext::ResetForTesting();
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ struct RoundEnd : ::testing::Test {
         devices.reset();
         GameRoundManager::isKnownItem = nullptr;
         GameRoundManager::gameEndRequest = nullptr;
-        GameRoundManager::fruitReport = nullptr;
+        Networking::RoomPlayer::localFruitStacks = nullptr;
     }
 
     GameRoundManager* On(size_t i) {
@@ -126,7 +126,7 @@ struct RoundEnd : ::testing::Test {
     }
     void EndOn(size_t i, bool isWin, std::vector<Networking::RoomPlayer::FruitStack> fruits) {
         auto in = devices->Enter(i);
-        GameRoundManager::fruitReport = [fruits] { return fruits; };
+        Networking::RoomPlayer::localFruitStacks = [fruits] { return fruits; };
         On(i)->UpdateGameEndData(isWin);
     }
 };

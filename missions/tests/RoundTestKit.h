@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/boot/SessionProps.h"
+#include "maps/model/Map.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/testing/Devices.h"
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkSceneManager.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions::testing {
 
@@ -56,6 +58,26 @@ inline std::vector<loom::net::NetworkRunner*> StartPeers(loom::testing::Devices&
                                     frame));
     }
     return runners;
+}
+
+// A w × d map of walkable ground with the placement index.
+inline std::unique_ptr<Maps::Map> GroundMap(int32_t w, int32_t d) {
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    auto map = std::make_unique<Maps::Map>(w, d, 3, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int32_t x = 0; x < w; ++x)
+        for (int32_t y = 0; y < d; ++y)
+            for (int32_t layer : {0, 1}) {
+                auto ground = tiles(x, y, layer);
+                ground.TileType = Maps::TileType::Ground;
+                ground.AreaType = Maps::AreaType::General;
+                ground.TileAreaType = Maps::TileAreaType::Normal;
+                ground.WorldCoord = loom::Vector3Int{x, y, layer};
+                ground.WorldPosition = loom::Vector3{static_cast<float>(x), static_cast<float>(y), 0};
+            }
+    map->InitRegionalPlaceObjectAlgorithm();
+    Maps::Models::GameContext::SetCurrentMap(map.get());
+    return map;
 }
 
 }  // namespace Quillmoor::Missions::testing

@@ -6,6 +6,20 @@ namespace Quillmoor {
 
 void CooldownBar::UpdateAttackDuration(float attackDuration, float cancelWindowDuration) {
     Run(cooldownColor, attackDuration - cancelWindowDuration, loom::tween::Ease::InSine);
+    if (!(cancelWindowDuration > 0.0f)) return;
+    auto cancelWindow = [this, cancelWindowDuration] {
+        _color = cancelWindowColor;
+        _tween = loom::tween::To([this] { return _fill; }, [this](float v) { SetFill(v); }, 0.0f, cancelWindowDuration)
+                     .SetTarget(loom::tween::Target::Of(gameObject()))
+                     .OnComplete([this] {
+                         _color = cooldownColor;
+                         SetFill(1.0f);
+                     });
+    };
+    if (_tween.IsActive())
+        _tween.OnComplete(cancelWindow);
+    else
+        cancelWindow();
 }
 
 void CooldownBar::UpdateWindupDuration() {

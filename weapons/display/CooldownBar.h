@@ -1,7 +1,9 @@
 #pragma once
 // The world-space bar beside an agent that fills while its weapon cools down
-// (the cooldown colour) or winds up a charge (the windup colour). The fill
-// runs on scaled time and is mirrored on the optional fill object's x scale.
+// (the cooldown colour), empties again over the attack's cancel window (the
+// cancel-window colour) and ends full, or winds up a charge (the windup
+// colour). The fill runs on scaled time and is mirrored on the optional fill
+// object's x scale.
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
@@ -19,16 +21,20 @@ public:
 
     loom::Color cooldownColor{1.0f, 1.0f, 1.0f, 1.0f};
     loom::Color windupColor{1.0f, 0.75f, 0.2f, 1.0f};
+    loom::Color cancelWindowColor{0.4f, 0.8f, 1.0f, 1.0f};
     loom::Handle<loom::Transform> fill;
 
     static void Reflect(loom::Fields<CooldownBar>& f) {
         f.Add("cooldownColor", &CooldownBar::cooldownColor)
             .Add("windupColor", &CooldownBar::windupColor)
+            .Add("cancelWindowColor", &CooldownBar::cancelWindowColor)
             .Add("fill", &CooldownBar::fill);
     }
 
     // From empty to full over attackDuration − cancelWindowDuration seconds
-    // (ease in-sine), in the cooldown colour.
+    // (ease in-sine), in the cooldown colour; then, with a cancel window,
+    // back to empty over it in the cancel-window colour, ending full in the
+    // cooldown colour.
     void UpdateAttackDuration(float attackDuration, float cancelWindowDuration);
     // Full at once, in the windup colour.
     void UpdateWindupDuration();

@@ -28,6 +28,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/util/DirectionHelper.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/net/NetworkTransform.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
@@ -408,6 +409,21 @@ TEST_F(PlayerWeapons, TheSelectionLookPutsTheWeaponsIconInTheCatsHandAndSetsItsH
     local->Local_UpdateSelectWeaponVisuals(ShownWeapon().get());
     EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "The property of type IsoCatDisplay is null!"));
     EXPECT_EQ(cat.animationType, -1);
+}
+
+TEST(LocalWeaponController, TheCooldownBarFillsThenEmptiesOverTheCancelWindowAndEndsFull) {
+    loom::Engine engine(loom::ManualClockOptions());
+    auto* bar = loom::GameObject::Create("Bar")->AddComponent<CooldownBar>();
+    bar->UpdateAttackDuration(1.0f, 0.25f);
+    engine.RunFrames(42);  // 0.7 s
+    EXPECT_EQ(bar->FillColor(), bar->cooldownColor);
+    EXPECT_GT(bar->Fill(), 0.8f);
+    engine.RunFrames(15);  // 0.95 s: inside the cancel window
+    EXPECT_EQ(bar->FillColor(), bar->cancelWindowColor);
+    EXPECT_LT(bar->Fill(), 0.9f);
+    engine.RunFrames(10);
+    EXPECT_EQ(bar->FillColor(), bar->cooldownColor);
+    EXPECT_EQ(bar->Fill(), 1.0f);
 }
 
 TEST(LocalWeaponController, TheWindupBarFillsOverTheHoldBetweenTheChargeStepsReached) {

@@ -12,6 +12,8 @@
 
 namespace Quillmoor {
 
+class BaseWeaponSO;
+
 struct PlayerLootPageDataStruct {
     Quillmoor::PlayerRef PlayerRef;
     int32_t DeathCount = 0;
@@ -141,6 +143,52 @@ struct HealTowerEvent {
     HealTowerEvent() = default;
     explicit HealTowerEvent(float healPercentage) : HealPercentage(healPercentage) {}
     float HealPercentage = 0.0f;
+};
+
+// The judges of a wave or tower-defence mission: its goal is met (3 s of
+// real time after the last enemy, and the boss where there is one, died).
+struct MissionFinishedEvent {
+    QM_EVENT(MissionFinishedEvent);
+};
+// A player went down or a tower fell: the quest-complete script offers the
+// revive panel or ends the round. `Player` is the dying player (none for a
+// fallen tower); `IsTowerFallen` says a tower fell.
+struct TemporarilyFailMissionEvent {
+    QM_EVENT(TemporarilyFailMissionEvent);
+    TemporarilyFailMissionEvent() = default;
+    explicit TemporarilyFailMissionEvent(Quillmoor::PlayerRef player, bool isTowerFallen = false)
+        : Player(player), IsTowerFallen(isTowerFallen) {}
+    Quillmoor::PlayerRef Player;
+    bool IsTowerFallen = false;
+};
+// A tower's health changed (damage or healing).
+struct TowerDamagedEvent {
+    QM_EVENT(TowerDamagedEvent);
+    TowerDamagedEvent() = default;
+    TowerDamagedEvent(std::string towerId, int32_t maxHealth, int32_t currentHealth)
+        : TowerID(std::move(towerId)), MaxHealth(maxHealth), CurrentHealth(currentHealth) {}
+    std::string TowerID;
+    int32_t MaxHealth = 0;
+    int32_t CurrentHealth = 0;
+};
+// A request: the tower-defence manager calls `Response` with every tower id.
+struct RequestTowerIDEvent {
+    QM_EVENT(RequestTowerIDEvent);
+    std::function<void(const std::vector<std::string>&)> Response;
+};
+// A weapon-selection wave offers these weapons, in display order; the
+// roguelike weapon state of this peer answers it.
+struct EnterWeaponSelectionEvent {
+    QM_EVENT(EnterWeaponSelectionEvent);
+    EnterWeaponSelectionEvent() = default;
+    explicit EnterWeaponSelectionEvent(std::vector<const BaseWeaponSO*> baseWeaponSOList)
+        : BaseWeaponSOList(std::move(baseWeaponSOList)) {}
+    std::vector<const BaseWeaponSO*> BaseWeaponSOList;
+};
+// The chapter-005 script's end, with the game time the chapter started at.
+struct Camp005_MissionFinishedEvent {
+    QM_EVENT(Camp005_MissionFinishedEvent);
+    float StartTime = 0.0f;
 };
 
 namespace MessageHubEvents {

@@ -1,0 +1,454 @@
+#include "missions/QuestCompleteScripts.h"
+
+#include <cmath>
+
+#include "agents/AgentManager.h"
+#include "agents/PauseService.h"
+#include "agents/player/PlayerManager.h"
+#include "backend/player/UserRuntimeData.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/CampaignHudEvents.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/TutorialEvents.h"
+#include "core/ui/ViewHelper.h"
+#include "core/util/CoroutineHelper.h"
+#include "core/util/TimeHelper.h"
+#include "missions/DialogueBridges.h"
+#include "missions/GameRoundManager.h"
+#include "missions/MissionManager.h"
+#include "net/context/GameContext.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/dialogue/MessageSystem.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Missions {
+
+using loom::Log;
+using Maps::Models::GameContext;
+using namespace MessageHubEvents;
+
+namespace {
+
+template <class E, class F>
+void Add(TokenList& tokens, F handler) {
+    if (IMessageHub* hub = RoundHub()) tokens.push_back(hub->Subscribe<E>(std::move(handler)));
+}
+
+bool HasLocalPlayer(const QuestRunner* runner) { return !runner || runner->isPlayer(); }
+
+}  // namespace
+
+// ---- shared steps
+
+GameRoundManager* QuestCompleteSteps::RoundManager() { return GameRoundManager::Instance(); }
+
+std::string QuestCompleteSteps::SessionQuestId() {
+    const auto& props = GameContext::SessionProps();
+    return props ? props->QuestId.value_or(std::string()) : std::string();
+}
+
+bool QuestCompleteSteps::RecordLoss(MissionManager* manager, bool requireAllCatsDead) {
+    GameRoundManager* round = RoundManager();
+    if (!round || round->MissionFailedTime != -1.0f) return false;
+    if (requireAllCatsDead && !Agents::AgentManager::AreAllPlayerSideCatsDead()) return false;
+    round->MissionFailedTime = round->CurrentAccumulatedGameRoundTime;
+    if (manager) manager->RPC_PublishGameCompleteFalseEvent();
+    return true;
+}
+
+bool QuestCompleteSteps::RecordGivenUpLoss(MissionManager* manager) {
+    GameRoundManager* round = RoundManager();
+    if (!round || round->MissionFailedTime != -1.0f) return false;
+    if (!Agents::AgentManager::AreAllAgentsDead(Agents::AgentManager::PlayerAgentList())) return false;
+    round->MissionFailedTime = round->CurrentAccumulatedGameRoundTime;
+    if (manager) manager->RPC_PublishGameCompleteFalseEvent();
+    return true;
+}
+
+void QuestCompleteSteps::ClearScreens() {
+    if (IMessageHub* hub = RoundHub()) hub->Publish(RemoveAllViewsEvent{false});
+}
+
+void QuestCompleteSteps::OpenTransition() { ViewHelper::AddPopup(EViewLogicID::TeleportTransition, {}, false); }
+
+void QuestCompleteSteps::OpenResults(ViewInfo viewInformation) {
+    ViewHelper::ChangeView(EViewLogicID::ResultPanel, std::move(viewInformation));
+}
+
+std::string QuestCompleteSteps::RoundTimeText(float networkGameRoundTime) {
+    const double t = std::isfinite(networkGameRoundTime) ? std::max(0.0f, networkGameRoundTime) : 0.0;
+    return TimeHelper::ModifiedFromSecondToMinutes(static_cast<int32_t>(std::nearbyint(std::min(t, 2.0e9))));
+}
+
+ViewInfo QuestCompleteSteps::GeneralResult(const std::string& questId, const MissionCompletedEvent& e) {
+    ViewInfo info;
+    info["QuestID"] = questId;
+    info["IsCompleted"] = e.isWin;
+    info["TimePassed"] = RoundTimeText(e.networkGameRoundTime);
+    info["EnemyCounter"] = e.playerLootPageData.KillEnemyCount;
+    info["PlayerLootPageData"] = e.playerLootPageData;
+    return info;
+}
+
+void QuestCompleteSteps::GameEnd(bool isWin) {
+    GameRoundManager* round = RoundManager();
+    if (isWin) {
+        if (round) round->UpdateGameEndData(true);
+        return;
+    }
+    DisplayMissionFailedInGameViewEvent display;
+    display.OnDisplayMissionFailedFinished = [] {
+        if (GameRoundManager* r = RoundManager()) r->UpdateGameEndData(false);
+    };
+    if (IMessageHub* hub = RoundHub()) hub->Publish(display);
+}
+
+// ---- general missions and tower defence
+
+void WaveMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    _watchedAd = _isInRevivePanel = _givenUp = false;
+    Add<MissionFinishedEvent>(tokens, [this] {
+        if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->Server_SetMissionCompletedTime();
+        if (missionManager) missionManager->RPC_StartWinGameSequence();
+    });
+    Add<TemporarilyFailMissionEvent>(tokens, [this](TemporarilyFailMissionEvent& e) { OnTemporaryLose(e); });
+    Add<FailMissionEvent>(tokens, [this] {
+        _givenUp = true;
+        MissionFailed();
+    });
+    Add<MissionCompletedEvent>(tokens, [this](MissionCompletedEvent& e) {
+        QuestCompleteSteps::ClearScreens();
+        QuestCompleteSteps::OpenResults(QuestCompleteSteps::GeneralResult(questObjective ? questObjective->QuestID() : "", e));
+    });
+    Add<GameCompleteEvent>(tokens, [this](GameCompleteEvent& e) { OnGameCompleteEvent(e); });
+}
+
+void WaveMissionQuestComplete::OnRestart() {
+    if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
+}
+
+bool WaveMissionQuestComplete::OffersRevivePanel(const TemporarilyFailMissionEvent& e) const {
+    if (e.IsTowerFallen) return true;
+    auto local = runner ? runner->localPlayer() : loom::net::PlayerRef::None();
+    if (local.IsNone() && Agents::PlayerManager::HasInstance()) local = Agents::PlayerManager::Instance()->LocalPlayerRef;
+    return local.IsRealPlayer() && e.Player == local;
+}
+
+void WaveMissionQuestComplete::OnTemporaryLose(const TemporarilyFailMissionEvent& e) {
+    if (_isInRevivePanel) return;
+    // Another player's fall, or one where this peer has nobody to revive:
+    // only the loss check.
+    if (_watchedAd || !OffersRevivePanel(e)) {
+        _givenUp = false;
+        MissionFailed();
+        return;
+    }
+    _isInRevivePanel = true;
+    ShowRevivePanelEvent show;
+    show.OnWatchedAdCallback = [this] {
+        _watchedAd = true;
+        _isInRevivePanel = false;
+    };
+    show.OnExitRevivePanelCallback = [this] { _isInRevivePanel = false; };
+    if (IMessageHub* hub = RoundHub()) hub->Publish(show);
+}
+
+void WaveMissionQuestComplete::OnGameCompleteEvent(const GameCompleteEvent& e) {
+    GameContext::JustEnded().HasJustCompletedMission = true;
+    GameRoundManager* round = QuestCompleteSteps::RoundManager();
+    if (!e.IsWin) {
+        // Without a local player there is no failure display to wait for.
+        if (!HasLocalPlayer(runner)) {
+            if (round) round->UpdateGameEndData(false);
+            return;
+        }
+        QuestCompleteSteps::GameEnd(false);
+        return;
+    }
+    if (round) round->UpdateGameEndData(true);
+    GameContext::JustEnded().HasJustWinMission = true;
+    const auto& props = GameContext::SessionProps();
+    const std::string missionId = props ? props->MissionId.value_or(std::string()) : std::string();
+    bool newer = false;
+    if (QuestCompleteHooks::hasCompletedNewMission) {
+        newer = QuestCompleteHooks::hasCompletedNewMission(missionId);
+    } else if (UserRuntimeData* data = UserRuntimeData::Instance) {
+        const auto& profile = data->playerProfile.Profile();
+        newer = profile.has_value() && profile->HasCompletedNewMission(missionId);
+    }
+    if (newer) GameContext::JustEnded().HasJustCompletedNewMission = true;
+}
+
+void GeneralMissionQuestComplete::MissionFailed() {
+    if (_givenUp)
+        QuestCompleteSteps::RecordGivenUpLoss(missionManager);
+    else
+        QuestCompleteSteps::RecordLoss(missionManager, true);
+}
+
+void TowerDefenceQuestComplete::MissionFailed() {
+    GameRoundManager* round = QuestCompleteSteps::RoundManager();
+    if (!round) return;
+    if (round->MissionFailedTime != -1.0f) {
+        Log::Error(loom::Format(
+            "TowerDefenceQuestComplete.MissionFailed: Not doing anything because MissionFailedTime ({0}) != -1",
+            round->MissionFailedTime));
+        return;
+    }
+    Log::Info(loom::Format("TowerDefenceQuestComplete.MissionFailed: setting MissionFailedTime to {0}, publishing game "
+                           "complete false event on all clients...",
+                           round->CurrentAccumulatedGameRoundTime));
+    QuestCompleteSteps::RecordLoss(missionManager, false);
+}
+
+// ---- general quests and the m00g002 onboarding run
+
+std::string GeneralQuestComplete::ModifiedFromSecondToMinutes(int32_t totalTime) {
+    return TimeHelper::ModifiedFromSecondToMinutes(totalTime);
+}
+
+void GeneralQuestComplete::SubscribeEnd(TokenList& tokens) {
+    Add<GameCompleteEvent>(tokens, [this](GameCompleteEvent& e) {
+        if (!e.IsWin && !HasLocalPlayer(runner)) {
+            if (GameRoundManager* round = QuestCompleteSteps::RoundManager()) round->UpdateGameEndData(false);
+            return;
+        }
+        QuestCompleteSteps::GameEnd(e.IsWin);
+    });
+    Add<MissionCompletedEvent>(tokens, [](MissionCompletedEvent& e) {
+        QuestCompleteSteps::ClearScreens();
+        QuestCompleteSteps::OpenResults(QuestCompleteSteps::GeneralResult(QuestCompleteSteps::SessionQuestId(), e));
+    });
+}
+
+void GeneralQuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    if (manager && manager->HasStateAuthority()) {
+        auto check = [this] { QuestCompleteSteps::RecordLoss(missionManager, true); };
+        Add<PlayerManager_PlayerLeftEvent>(tokens, check);
+        Add<PlayerDyingServerEvent>(tokens, check);
+        Add<FriendlyCharacterKilledServerEvent>(tokens, check);
+        Add<ExtractionPortalCountdownEndEvent>(tokens, [this] {
+            if (missionManager) missionManager->RPC_StartWinGameSequence();
+        });
+    }
+    SubscribeEnd(tokens);
+}
+
+void Tutorialm00g002QuestComplete::CheckMissionFailed() {
+    GameRoundManager* round = QuestCompleteSteps::RoundManager();
+    if (round && round->MissionFailedTime == -1.0f && Agents::AgentManager::AreAllPlayerSideCatsDead())
+        round->MissionFailedTime = round->CurrentAccumulatedGameRoundTime;
+}
+
+void Tutorialm00g002QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                        QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<PlayerManager_PlayerLeftEvent>(tokens, [this] { CheckMissionFailed(); });
+    Add<PlayerDyingServerEvent>(tokens, [this] { CheckMissionFailed(); });
+    Add<ExtractionPortalCountdownEndEvent>(tokens, [this] {
+        if (missionManager) missionManager->RPC_StartWinGameSequence();
+    });
+    SubscribeEnd(tokens);
+    if (QuestCompleteHooks::initTutorialCatAndWeapon) QuestCompleteHooks::initTutorialCatAndWeapon();
+}
+
+void TutorialQuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                 QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<GameCompleteEvent>(tokens, [] { ViewHelper::ChangeView(EViewLogicID::TutorialRewardClaim, {}); });
+    Add<ExtractionPortalCountdownEndEvent>(tokens, [this] {
+        if (missionManager) missionManager->RPC_StartWinGameSequence();
+    });
+}
+
+// ---- campaign chapters
+
+namespace {
+
+// Clear, wait, transition, wait, results: the chapters' result sequence.
+loom::Routine ResultSequence(ViewInfo info, float beforeTransition, float afterTransition, bool clearFirst) {
+    if (clearFirst) QuestCompleteSteps::ClearScreens();
+    if (beforeTransition > 0.0f) co_await loom::WaitForSecondsRealtime(beforeTransition);
+    QuestCompleteSteps::OpenTransition();
+    co_await loom::WaitForSecondsRealtime(afterTransition);
+    QuestCompleteSteps::OpenResults(std::move(info));
+}
+
+void StartSequence(loom::Routine routine) { CoroutineHelper::HelpStartCoroutine(std::move(routine)); }
+
+}  // namespace
+
+void Campaign001QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<Camp001_MissionFinishedEvent>(tokens, [](Camp001_MissionFinishedEvent& e) {
+        ViewInfo info;
+        info["QuestID"] = std::string("camp001");
+        info["IsCompleted"] = true;
+        info["TimePassed"] = e.TimePassed;
+        info["EnemyCounter"] = e.EnemyKilledCounter;
+        StartSequence(ResultSequence(std::move(info), 0.5f, 1.5f, true));
+    });
+    auto check = [this] { QuestCompleteSteps::RecordLoss(missionManager, true); };
+    Add<PlayerManager_PlayerLeftEvent>(tokens, check);
+    Add<PlayerDyingServerEvent>(tokens, check);
+    Add<FriendlyCharacterKilledServerEvent>(tokens, check);
+}
+
+ViewInfo Campaign002QuestComplete::Result(const Camp002_MissionFinishedEvent& e, double now) {
+    const double elapsed = now - static_cast<double>(e.StartTime);
+    const auto totalTime = static_cast<int32_t>(std::ceil(elapsed));
+    ViewInfo info;
+    info["QuestID"] = std::string("camp002");
+    info["IsCompleted"] = true;
+    info["TimePassed"] = TimeHelper::FormatElapsedSecondsAndMilliseconds(elapsed);
+    info["BaseScore"] = e.Score;
+    info["TotalTime"] = totalTime;
+    info["RemainingHealth"] = e.RemainingHealthPercentage;
+    info["TotalScore"] = e.Score + totalTime + e.RemainingHealthPercentage;
+    return info;
+}
+
+void Campaign002QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<Camp002_MissionFinishedEvent>(tokens, [](Camp002_MissionFinishedEvent& e) {
+        QuestCompleteSteps::ClearScreens();
+        QuestCompleteSteps::OpenResults(Result(e, loom::Time::time()));
+    });
+    auto tryFinish = [] {
+        Log::Info("Campaign002QuestComplete.TryFinishMissionIfAllPlayersAreDead");
+        if (Agents::AgentManager::AreAllPlayerSideCatsDead() && QuestCompleteHooks::endChapter002OnPlayerDeath)
+            QuestCompleteHooks::endChapter002OnPlayerDeath();
+    };
+    Add<PlayerManager_PlayerLeftEvent>(tokens, tryFinish);
+    Add<PlayerDyingServerEvent>(tokens, tryFinish);
+    Add<FriendlyCharacterKilledServerEvent>(tokens, tryFinish);
+}
+
+void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<Camp003_MissionFinishedEvent>(tokens, [this](Camp003_MissionFinishedEvent& e) {
+        if (!e.IsCompleted) {
+            if (missionManager) missionManager->RestartMission();
+            return;
+        }
+        ViewInfo info;
+        info["QuestID"] = std::string("camp003");
+        info["IsCompleted"] = true;
+        info["TimePassed"] = e.TimePassed;
+        info["SmallBugKilledAmount"] = e.SmallBugKilledAmount;
+        info["BigBugKilledAmount"] = e.BigBugKilledAmount;
+        info["TopOreHpRemainingPercentage"] = e.TopOreHpRemaining;
+        info["BottomOreHpRemainingPercentage"] = e.BottomOreHpRemaining;
+        StartSequence(ResultSequence(std::move(info), 0.5f, 1.5f, true));
+    });
+    // In this chapter the first fall loses the attempt.
+    auto failed = [this] { QuestCompleteSteps::RecordLoss(missionManager, false); };
+    Add<PlayerManager_PlayerLeftEvent>(tokens, failed);
+    Add<PlayerDyingServerEvent>(tokens, failed);
+    Add<FriendlyCharacterKilledServerEvent>(tokens, failed);
+    Add<ResultPanelCompleteEvent>(tokens, [] {
+        StartSequence([]() -> loom::Routine {
+            IMessageHub* hub = RoundHub();
+            const auto running = QuestCompleteHooks::isEssentialDownloadRunning;
+            if (running && running()) {
+                if (hub) hub->Publish<StillDownloadingEssentialBundleAfterTutorialEvent>();
+                Networking::PauseService::TrySingleplayerPauseGame(true);
+                co_await loom::WaitWhile([running] { return running(); });
+                Networking::PauseService::TrySingleplayerPauseGame(false);
+                if ((hub = RoundHub())) hub->Publish<FinishWaitDownloadingEssentialBundleAfterTutorialEvent>();
+            }
+            if ((hub = RoundHub())) hub->Publish<ShowQuitButtonInCamp003ResultViewEvent>();
+        }());
+    });
+}
+
+void Campaign003QuestComplete::OnRestart() {
+    if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
+}
+
+void Campaign004QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<Camp004_MissionFinishedEvent>(tokens, [this](Camp004_MissionFinishedEvent& e) {
+        if (!e.IsCompleted) {
+            if (missionManager) missionManager->RestartMission();
+            return;
+        }
+        auto count = [&e](const char* key) {
+            auto it = e.EnemyKilledCounter.find(key);
+            return it == e.EnemyKilledCounter.end() ? 0 : it->second;
+        };
+        ViewInfo info;
+        info["QuestID"] = std::string("camp004");
+        info["IsCompleted"] = true;
+        info["TimePassed"] = e.TimePassed;
+        info["TimePassedInSecond"] = e.TimePassedInSecond;
+        info["SmallBugKilledAmount"] = count("smallbug");
+        info["BigBugKilledAmount"] = count("bigbug");
+        info["SquirollKilledAmount"] = count("squiroll");
+        info["Points"] = e.Points;
+        QuestCompleteSteps::ClearScreens();
+        StartSequence(ResultSequence(std::move(info), 0.0f, 1.0f, false));
+    });
+}
+
+void Campaign004QuestComplete::OnRestart() {
+    if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
+}
+
+void Campaign005QuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                    QuestRunner* questRunner) {
+    QuestComplete::Init(tokens, manager, objective, questRunner);
+    Add<PlayerDyingServerEvent>(tokens, [] {
+        loom::GameObject* player = nullptr;
+        if (Agents::PlayerManager::HasInstance())
+            if (Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get()) player = local->gameObject();
+        if (loom::dialogue::MessageSystem* messages = DialogueSystemUtilities::Messages())
+            messages->Send(loom::dialogue::MessageSender(player), "Campaign005", "RestartBossFight");
+    });
+    Add<Camp005_MissionFinishedEvent>(tokens, [](Camp005_MissionFinishedEvent& e) {
+        ViewInfo info;
+        info["QuestID"] = std::string("camp005");
+        info["IsCompleted"] = true;
+        info["TimePassed"] =
+            TimeHelper::FormatElapsedSecondsAndMilliseconds(loom::Time::time() - static_cast<double>(e.StartTime));
+        QuestCompleteSteps::ClearScreens();
+        QuestCompleteSteps::OpenResults(std::move(info));
+    });
+    Add<ResultPanelCompleteEvent>(tokens, [] {
+        if (QuestCompleteHooks::completeOnboarding) QuestCompleteHooks::completeOnboarding();
+    });
+}
+
+void Campaign006QuestComplete::OnRestart() {
+    if (IMessageHub* hub = RoundHub()) hub->Publish<RestartQuestEvent>();
+}
+
+void RegisterQuestCompleteTypes(loom::content::AssetTypes& types) {
+    types.RegisterDataAsset<GeneralMissionQuestComplete>("GeneralMissionQuestComplete");
+    types.RegisterDataAsset<TowerDefenceQuestComplete>("TowerDefenceQuestComplete");
+    types.RegisterDataAsset<GeneralQuestComplete>("GeneralQuestComplete");
+    types.RegisterDataAsset<Tutorialm00g002QuestComplete>("Tutorialm00g002QuestComplete");
+    types.RegisterDataAsset<TutorialQuestComplete>("TutorialQuestComplete");
+    types.RegisterDataAsset<Campaign001QuestComplete>("Campaign001QuestComplete");
+    types.RegisterDataAsset<Campaign002QuestComplete>("Campaign002QuestComplete");
+    types.RegisterDataAsset<Campaign003QuestComplete>("Campaign003QuestComplete");
+    types.RegisterDataAsset<Campaign004QuestComplete>("Campaign004QuestComplete");
+    types.RegisterDataAsset<Campaign005QuestComplete>("Campaign005QuestComplete");
+    types.RegisterDataAsset<Campaign006QuestComplete>("Campaign006QuestComplete");
+}
+
+}  // namespace Quillmoor::Missions

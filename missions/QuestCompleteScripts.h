@@ -1,0 +1,178 @@
+#pragma once
+// The quest-complete scripts: for one kind of mission each, they turn the
+// round's hub events into the revive offer, the loss or the win (through
+// the mission manager's calls), hand the round manager the result, set the
+// game context's just-ended flags and open the result panel with its view
+// information. The mission manager initialises the script after the
+// objective; every subscription goes into the manager's token list, so it
+// ends when the manager goes.
+//
+// Main thread only; the result sequences wait in real time.
+
+#include <functional>
+#include <string>
+
+#include "core/data/Definitions.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/EventFieldTypes.h"
+#include "core/hub/events/MissionEvents.h"
+#include "missions/QuestObjective.h"
+#include "platform/engine/Routine.h"
+
+namespace Quillmoor::Missions {
+
+class GameRoundManager;
+
+// What the scripts need of the layers above this one; each installs its
+// answer at boot. Unset hooks do nothing.
+struct QuestCompleteHooks {
+    // The running chapter-002 script ends for a player death.
+    static inline std::function<void()> endChapter002OnPlayerDeath;
+    // Whether the essential download the tutorial started still runs.
+    static inline std::function<bool()> isEssentialDownloadRunning;
+    // The end of the first-run onboarding after chapter 005's result.
+    static inline std::function<void()> completeOnboarding;
+    // The onboarding run of m00g002: cat 51's display and weapon 11048 for
+    // the local player.
+    static inline std::function<void()> initTutorialCatAndWeapon;
+    // Whether a mission id comes after the profile's last completed one; by
+    // default the runtime profile's answer.
+    static inline std::function<bool(const std::string&)> hasCompletedNewMission;
+};
+
+// Shared steps of the scripts.
+class QuestCompleteSteps {
+public:
+    // The loss record: once per round (the failure time still −1) and, with
+    // `requireAllCatsDead`, only when every player-side cat is dead; sets the
+    // failure time and sends the loss call. False when nothing was recorded.
+    static bool RecordLoss(MissionManager* manager, bool requireAllCatsDead);
+    // The same for a player who gave up: every player agent must be dead
+    // (companion cats are not waited for).
+    static bool RecordGivenUpLoss(MissionManager* manager);
+    static void ClearScreens();
+    static void OpenTransition();
+    static void OpenResults(ViewInfo viewInformation);
+    // The round time, halves to even, as minutes and seconds.
+    static std::string RoundTimeText(float networkGameRoundTime);
+    // The general missions' view information of a round's end.
+    static ViewInfo GeneralResult(const std::string& questId, const MessageHubEvents::MissionCompletedEvent& e);
+    // The game end: a win tells the round manager at once; a loss shows the
+    // failure display first, except on a peer without a local player (a
+    // dedicated server), which tells it at once.
+    static void GameEnd(bool isWin);
+    static GameRoundManager* RoundManager();
+    static std::string SessionQuestId();
+};
+
+// General (wave) missions and tower defence: the revive panel until one
+// advert continue, then the loss.
+class WaveMissionQuestComplete : public QuestComplete {
+public:
+    bool _watchedAd = false;
+    bool _isInRevivePanel = false;
+
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    void OnRestart() override;
+    void OnTemporaryLose(const TemporarilyFailMissionEvent& e);
+    virtual void MissionFailed() = 0;
+    void OnGameCompleteEvent(const MessageHubEvents::GameCompleteEvent& e);
+
+protected:
+    // The panel is for this peer's own dying player, or a fallen tower.
+    bool OffersRevivePanel(const TemporarilyFailMissionEvent& e) const;
+    // Whether the last failure came from a give-up.
+    bool _givenUp = false;
+};
+
+class GeneralMissionQuestComplete final : public WaveMissionQuestComplete {
+public:
+    void MissionFailed() override;
+    static void Reflect(Fields<GeneralMissionQuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class TowerDefenceQuestComplete final : public WaveMissionQuestComplete {
+public:
+    void MissionFailed() override;
+    static void Reflect(Fields<TowerDefenceQuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+// General quests that end at the extraction portal, and the onboarding run
+// of m00g002.
+class GeneralQuestComplete : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    static std::string ModifiedFromSecondToMinutes(int32_t totalTime);
+    static void Reflect(Fields<GeneralQuestComplete>& f) { f.Inherit<QuestComplete>(); }
+
+protected:
+    void SubscribeEnd(TokenList& tokenList);
+};
+
+class Tutorialm00g002QuestComplete final : public GeneralQuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    // Only records the failure time; the round goes on.
+    void CheckMissionFailed();
+    static void Reflect(Fields<Tutorialm00g002QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class TutorialQuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    static void Reflect(Fields<TutorialQuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign001QuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    static void Reflect(Fields<Campaign001QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign002QuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    // The result of a chapter that started at `startTime` and ends at `now`
+    // (game seconds).
+    static ViewInfo Result(const Camp002_MissionFinishedEvent& e, double now);
+    static void Reflect(Fields<Campaign002QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign003QuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    void OnRestart() override;
+    static void Reflect(Fields<Campaign003QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign004QuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    void OnRestart() override;
+    static void Reflect(Fields<Campaign004QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign005QuestComplete final : public QuestComplete {
+public:
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
+    static void Reflect(Fields<Campaign005QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+class Campaign006QuestComplete final : public QuestComplete {
+public:
+    void OnRestart() override;
+    static void Reflect(Fields<Campaign006QuestComplete>& f) { f.Inherit<QuestComplete>(); }
+};
+
+void RegisterQuestCompleteTypes(loom::content::AssetTypes& types);
+
+}  // namespace Quillmoor::Missions

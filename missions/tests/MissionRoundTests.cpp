@@ -1,0 +1,415 @@
+// A whole round's end through the mission manager on three devices: the
+// quest-complete script of a wave mission turns the judges' events into the
+// win sequence or the loss, the round manager collects every fruit report
+// and calls the game end, and every peer opens its result panel with its own
+// counters. Also the manager's message gate, its portal requests and the
+// room host's dialogue choices.
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "core/boot/GameInit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/ui/EViewLogicID.h"
+#include "core/ui/ViewHelper.h"
+#include "missions/DialogueBridges.h"
+#include "missions/GameRoundManager.h"
+#include "missions/MissionManager.h"
+#include "missions/QuestCompleteScripts.h"
+#include "missions/SetupSteps.h"
+#include "missions/tests/RoundTestKit.h"
+#include "net/NetworkTemplates.h"
+#include "net/RoomPlayer.h"
+#include "net/Session.h"
+#include "net/context/GameContext.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/testing/Devices.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/net/InProcessNetwork.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+using loom::net::GameMode;
+using loom::net::PlayerRef;
+using Maps::Models::GameContext;
+using Networking::Session;
+using namespace MessageHubEvents;
+
+// The objective of the round: it records what reaches it.
+struct RecordingObjective final : QuestObjective {
+    std::vector<std::string> received;
+    int32_t initFrames = 0;
+    bool IsQuestCompleted() override { return false; }
+    void OnQuestMachineMessageSystemMessage(const loom::dialogue::MessageArgs& args) override {
+        received.push_back(args.parameter);
+    }
+};
+
+// Resolves the objective's script of the device that asks.
+struct ScriptResolver final : loom::AssetResolver {
+    std::function<QuestComplete*()> script;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        if (type != std::type_index(typeid(QuestComplete*)) || key != "Script") return nullptr;
+        return script();
+    }
+};
+
+struct Portals final : IPortalGenerator {
+    std::vector<std::string> calls;
+    void Init(Maps::Map*) override {}
+    loom::Vector3 Server_GeneratePortal() override {
+        calls.push_back("auto");
+        return {};
+    }
+    void Server_GeneratePortalAtPosition(loom::Vector3 p) override { calls.push_back("at " + p.ToString()); }
+};
+
+struct Peer {
+    IMessageHub* hub = nullptr;
+    std::unique_ptr<loom::dialogue::DialogueManager> dialogue;
+    std::unique_ptr<RecordingObjective> objective = std::make_unique<RecordingObjective>();
+    std::unique_ptr<GeneralMissionQuestComplete> script = std::make_unique<GeneralMissionQuestComplete>();
+    std::vector<bool> gameComplete;
+    std::vector<Callback> failureDisplays;
+    std::vector<ViewInfo> results;
+    std::vector<int32_t> choices;
+    Portals portals;
+    TokenList tokens;
+};
+
+struct MissionRound : ::testing::TestWithParam<GameMode> {
+    loom::net::InProcessNetwork net;
+    std::unique_ptr<loom::testing::Devices> devices = std::make_unique<loom::testing::Devices>(3);
+    std::vector<loom::net::NetworkRunner*> runners;
+    std::vector<Peer> peers{3};
+    std::vector<bool> requests;
+    loom::net::NetworkId manager;
+    ScriptResolver resolver;
+
+    bool Dedicated() const { return GetParam() == GameMode::Server; }
+
+    void SetUp() override {
+        Networking::RegisterNetworkTemplates();
+        auto& templates = loom::TemplateRegistry::Instance();
+        if (!templates.Has("TestMissionControlRound"))
+            templates.Register("TestMissionControlRound", [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<GameRoundManager>();
+                root.AddComponent<MissionManager>();
+            });
+        GameRoundManager::isKnownItem = [](const std::string& id) { return id.rfind("Fruit", 0) == 0; };
+        GameRoundManager::gameEndRequest = [this](bool isWin, IGameRoundManager*, bool) { requests.push_back(isWin); };
+        resolver.script = [this]() -> QuestComplete* {
+            for (size_t i = 0; i < 3; ++i)
+                if (&devices->engine(i) == &loom::Engine::Current()) return peers[i].script.get();
+            return nullptr;
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            const bool server = i == 0 && Dedicated();
+            GameInit::links().isDedicatedServer = [server] { return server; };
+            devices->engine(i).scenes().CreateScene("Main");
+            auto* hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
+            loom::GameObject::DontDestroyOnLoad(hub->gameObject());
+            loom::AssetResolver::SetCurrent(&resolver);  // each device has its own
+            Peer& p = peers[i];
+            p.hub = &hub->GetMessageHub();
+            ViewHelper::messageHub = p.hub;
+            p.dialogue = std::make_unique<loom::dialogue::DialogueManager>();
+            DialogueSystemUtilities::Manager = p.dialogue.get();
+            IPortalGenerator::Current = &p.portals;
+            p.objective->_questID = "m00g001";
+            p.objective->_questComplete = AssetRef<QuestComplete>("Script");
+            p.tokens.push_back(p.hub->Subscribe<GameCompleteEvent>([&p](GameCompleteEvent& e) { p.gameComplete.push_back(e.IsWin); }));
+            p.tokens.push_back(p.hub->Subscribe<DisplayMissionFailedInGameViewEvent>(
+                [&p](DisplayMissionFailedInGameViewEvent& e) { p.failureDisplays.push_back(e.OnDisplayMissionFailedFinished); }));
+            p.tokens.push_back(p.hub->Subscribe<CreateViewEvent>([&p](CreateViewEvent& e) {
+                if (e.Id == EViewLogicID::ResultPanel) p.results.push_back(e.ViewInfo);
+            }));
+            p.tokens.push_back(p.hub->Subscribe<ReceiveDialogChoiceEvent>([&p](ReceiveDialogChoiceEvent& e) { p.choices.push_back(e.choice); }));
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            runners.push_back(StartPeer(*devices, i, i == 0 ? GetParam() : GameMode::Client, net,
+                                        [this] { devices->RunFrame(); }));
+            if (i == 0) runners[0]->Spawn("Session");
+            devices->RunFrames(5);
+        }
+        devices->RunFrames(30);
+        {
+            auto in = devices->Enter(0);
+            manager = runners[0]->Spawn("TestMissionControlRound")->id();
+        }
+        devices->RunFrames(10);
+    }
+    void TearDown() override {
+        for (size_t i = 3; i-- > 0;) {
+            auto in = devices->Enter(i);
+            if (runners.size() > i && runners[i] && runners[i]->IsValid()) runners[i]->Shutdown(true);
+        }
+        devices->RunFrames(3);
+        for (size_t i = 3; i-- > 0;) {
+            auto in = devices->Enter(i);
+            peers[i].hub->Unsubscribe(peers[i].tokens);
+            GameContext::ResetForTesting();
+            GameInit::links().isDedicatedServer = nullptr;
+            DialogueSystemUtilities::Manager = nullptr;
+            IPortalGenerator::Current = nullptr;
+            loom::AssetResolver::SetCurrent(nullptr);
+            ViewHelper::messageHub = nullptr;
+        }
+        devices.reset();
+        GameRoundManager::isKnownItem = nullptr;
+        GameRoundManager::gameEndRequest = nullptr;
+        Networking::RoomPlayer::localFruitStacks = nullptr;
+    }
+
+    MissionManager* ManagerOn(size_t i) {
+        auto in = devices->Enter(i);
+        auto* object = runners[i]->FindObject(manager);
+        return object ? object->GetComponent<MissionManager>() : nullptr;
+    }
+    // Every peer's quest set-up: the manager's Init with the objective.
+    void InitEverywhere() {
+        for (size_t i = 0; i < 3; ++i) {
+            MissionManager* m = ManagerOn(i);
+            ASSERT_NE(m, nullptr) << "peer " << i;
+            auto in = devices->Enter(i);
+            m->StartCoroutine(m->Init(peers[i].objective.get(), nullptr, runners[i]), "Init");
+        }
+        devices->RunFrames(10);
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            ASSERT_EQ(MissionManager::CurrentQuestObjective(), peers[i].objective.get()) << "peer " << i;
+        }
+    }
+    void Publish(size_t i, auto&& event) {
+        auto in = devices->Enter(i);
+        peers[i].hub->Publish(event);
+    }
+    void Report(size_t i, std::vector<Networking::RoomPlayer::FruitStack> fruits) {
+        auto in = devices->Enter(i);
+        Networking::RoomPlayer::localFruitStacks = [fruits] { return fruits; };
+    }
+    // The clients' failure displays end.
+    void EndFailureDisplays() {
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            Networking::RoomPlayer::localFruitStacks = [] { return std::vector<Networking::RoomPlayer::FruitStack>{}; };
+            for (auto& done : peers[i].failureDisplays)
+                if (done) done();
+        }
+    }
+};
+
+TEST_P(MissionRound, ALostRoundEndsOnEveryPeerWithTheGameEndAndEachPeersResult) {
+    InitEverywhere();
+    const PlayerRef a = runners[1]->localPlayer();
+    Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
+    // A client's player goes down: not this peer's own (the server's or
+    // host's), so the script goes straight to the loss check; with no
+    // player-side cat alive the round is lost.
+    Publish(0, TemporarilyFailMissionEvent(a));
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    }
+    // A dedicated server has nothing to show: it goes on at once; every
+    // player peer shows the failure first.
+    EXPECT_EQ(peers[0].failureDisplays.size(), Dedicated() ? 0u : 1u);
+    EXPECT_EQ(peers[1].failureDisplays.size(), 1u);
+    EXPECT_TRUE(requests.empty()) << "the clients have not reported their fruit";
+    EndFailureDisplays();
+    devices->RunFrames(30);
+    ASSERT_EQ(requests, std::vector<bool>{false});
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(peers[i].results.size(), 1u) << "peer " << i;
+        const ViewInfo& info = peers[i].results[0];
+        EXPECT_EQ(std::any_cast<std::string>(info.at("QuestID")), "m00g001");
+        EXPECT_FALSE(std::any_cast<bool>(info.at("IsCompleted")));
+        EXPECT_EQ(std::any_cast<int32_t>(info.at("EnemyCounter")), i == 1 ? 1 : 0) << "peer " << i;
+    }
+    auto in = devices->Enter(1);
+    EXPECT_TRUE(GameContext::JustEnded().HasJustCompletedMission);
+    EXPECT_FALSE(GameContext::JustEnded().HasJustWinMission);
+}
+
+TEST_P(MissionRound, AFinishedMissionPlaysTheWinSequenceEverywhereThenEnds) {
+    InitEverywhere();
+    Publish(0, MissionFinishedEvent{});
+    devices->RunFrames(30);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].gameComplete.empty()) << "2 s of real time first";
+    devices->RunFrames(120);
+    for (size_t i = 0; i < 3; ++i) ASSERT_EQ(peers[i].gameComplete, std::vector<bool>{true}) << "peer " << i;
+    devices->RunFrames(30);
+    ASSERT_EQ(requests, std::vector<bool>{true});
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(peers[i].results.size(), 1u) << "peer " << i;
+        EXPECT_TRUE(std::any_cast<bool>(peers[i].results[0].at("IsCompleted")));
+        auto in = devices->Enter(i);
+        EXPECT_TRUE(GameContext::JustEnded().HasJustWinMission);
+    }
+    auto in = devices->Enter(0);
+    EXPECT_NE(GameRoundManager::Instance()->MissionCompletedTime, -1.0f);
+}
+
+TEST_P(MissionRound, MessagesReachTheObjectiveOnlyAfterInitAndAFailureActsOnce) {
+    MissionManager* server = ManagerOn(0);
+    ASSERT_NE(server, nullptr);
+    {
+        auto in = devices->Enter(0);
+        server->StartCoroutine(server->Init(peers[0].objective.get(), nullptr, runners[0]), "Init");
+        // Still waiting for the ends of frame: dropped.
+        DialogueSystemUtilities::Messages()->Send(loom::dialogue::MessageSender("Test"), "Common", "Early");
+    }
+    devices->RunFrames(10);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(MissionManager::CurrentQuestObjective(), peers[0].objective.get());
+        auto* messages = DialogueSystemUtilities::Messages();
+        messages->Send(loom::dialogue::MessageSender("Test"), "Common", "Late");
+        messages->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
+        messages->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
+        // The manager's own "CreateExtractionPortal" message reaches it too.
+        EXPECT_EQ(peers[0].objective->received, (std::vector<std::string>{"Late", "MissionFailed", "MissionFailed"}));
+    }
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    // A client does not listen: its message reaches nobody.
+    {
+        auto in = devices->Enter(1);
+        DialogueSystemUtilities::Messages()->Send(loom::dialogue::MessageSender("Test"), "Common", "MissionFailed");
+    }
+    devices->RunFrames(10);
+    EXPECT_EQ(peers[1].gameComplete.size(), 1u);
+}
+
+TEST_P(MissionRound, OnePortalPerSpawnAndOnlyTheStateAuthorityAsksForIt) {
+    {
+        loom::ScopedLogCapture capture;
+        Publish(1, CreateExitPortalServerEvent{});
+        devices->RunFrames(10);
+        auto in = devices->Enter(1);
+        EXPECT_TRUE(capture->Contains(loom::LogLevel::Warning, "only the state authority"));
+    }
+    EXPECT_TRUE(peers[0].portals.calls.empty()) << "a client's request stops at the client";
+    CreateExitPortalAtPositionEvent at;
+    at.WorldPosition = {3.0f, 4.0f, 2.0f};
+    Publish(0, at);
+    Publish(0, CreateExitPortalServerEvent{});
+    devices->RunFrames(10);
+    ASSERT_EQ(peers[0].portals.calls.size(), 1u);
+    EXPECT_EQ(peers[0].portals.calls[0].rfind("at ", 0), 0u);
+    EXPECT_TRUE(peers[1].portals.calls.empty()) << "only the server generates";
+    // Below the engine's equality a position counts as none.
+    EXPECT_LT(loom::Vector3(1e-6f, 0, 0).sqrMagnitude(), MissionManager::kZeroPositionSquared);
+}
+
+TEST_P(MissionRound, OnlyTheRoomHostsDialogueChoicesAreActedOn) {
+    PlayerRef host;
+    {
+        auto in = devices->Enter(0);
+        Session::Instance()->SetRoomHost(runners[1]->localPlayer());
+        host = Session::Instance()->RoomHost();
+    }
+    devices->RunFrames(10);
+    {
+        auto in = devices->Enter(2);
+        loom::ScopedLogCapture capture;
+        MissionManager::RPC_SelectDialogChoice(runners[2], 1);
+        devices->RunFrames(10);
+    }
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(peers[i].choices.empty()) << "peer " << i << ": not from the host";
+    {
+        auto in = devices->Enter(1);
+        ASSERT_EQ(runners[1]->localPlayer(), host);
+        MissionManager::RPC_SelectDialogChoice(runners[1], 2);
+    }
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].choices, std::vector<int32_t>{2}) << "peer " << i;
+}
+
+// The revive offer is for the peer's own falling player, until one advert
+// continue; then the next fall is the loss check. A give-up counts once
+// every player agent is dead (companion cats are not waited for).
+TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal) {
+    if (Dedicated()) GTEST_SKIP() << "a dedicated server has no player of its own to revive";
+    InitEverywhere();
+    std::vector<ShowRevivePanelEvent> offers;
+    {
+        auto in = devices->Enter(0);
+        peers[0].tokens.push_back(
+            peers[0].hub->Subscribe<ShowRevivePanelEvent>([&offers](ShowRevivePanelEvent& e) { offers.push_back(e); }));
+    }
+    const PlayerRef own = runners[0]->localPlayer();
+    Publish(0, TemporarilyFailMissionEvent(own));
+    ASSERT_EQ(offers.size(), 1u);
+    Publish(0, TemporarilyFailMissionEvent(own));
+    EXPECT_EQ(offers.size(), 1u) << "nothing while the panel is open";
+    {
+        auto in = devices->Enter(0);
+        offers[0].OnWatchedAdCallback();
+    }
+    Publish(0, RevivePanelContinueMissionEvent{});
+    Publish(0, TemporarilyFailMissionEvent(own));
+    EXPECT_EQ(offers.size(), 1u) << "one advert continue per round";
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    auto in = devices->Enter(0);
+    EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
+}
+
+TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {
+    InitEverywhere();
+    std::vector<CreatePopupEvent> popups;
+    int restarts = 0, loaded = 0, transitions = 0;
+    {
+        auto in = devices->Enter(0);
+        auto& hub = *peers[0].hub;
+        peers[0].tokens.push_back(hub.Subscribe<CreatePopupEvent>([&popups](CreatePopupEvent& e) { popups.push_back(e); }));
+        peers[0].tokens.push_back(hub.Subscribe<RestartQuestEvent>([&restarts] { ++restarts; }));
+        peers[0].tokens.push_back(hub.Subscribe<GameManagerCompletedLoadingEvent>([&loaded] { ++loaded; }));
+        peers[0].tokens.push_back(hub.Subscribe<CompleteTeleportTransitionEvent>([&transitions] { ++transitions; }));
+        GameRoundManager::Instance()->MissionFailedTime = 12.0f;
+        ManagerOn(0)->RestartMission();
+    }
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].Id, EViewLogicID::TeleportTransition);
+    devices->RunFrames(30);
+    EXPECT_EQ(restarts, 0) << "nothing before the transition has faded in";
+    {
+        auto in = devices->Enter(0);
+        std::any_cast<Callback>(popups[0].ViewInfo.at("OnFadeInComplete"))();
+    }
+    devices->RunFrames(30);
+    EXPECT_EQ(restarts, 0) << "one second of real time first";
+    devices->RunFrames(40);
+    EXPECT_EQ(restarts, 1) << "the wave script announces the restart";
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(transitions, 1);
+    auto in = devices->Enter(0);
+    EXPECT_EQ(GameRoundManager::Instance()->MissionFailedTime, -1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound, ::testing::Values(GameMode::Host, GameMode::Server),
+                         [](const auto& info) { return info.param == GameMode::Host ? "Host" : "DedicatedServer"; });
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

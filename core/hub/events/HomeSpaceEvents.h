@@ -2,7 +2,9 @@
 // Hub events of the home space, its menus and the mission selection.
 
 #include <cstdint>
+#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,9 @@ class GameObject;
 }
 namespace Quillmoor::Home {
 class IsoCatDisplay;
+}
+namespace Quillmoor::Networking::Models {
+class CreateGameParameters;
 }
 
 namespace Quillmoor {
@@ -100,6 +105,56 @@ struct SimpleSpawnFairyGUIMirelEvent {
     QM_EVENT(SimpleSpawnFairyGUIMirelEvent);
     std::function<void(loom::GameObject*)> OnFairyguiCatSpawned;
     loom::Vector3 SpawnPosition;
+};
+
+// Opens or closes the equip-weapon panel (its station loads the panel's
+// additive scene). The extra view information is handed to the panel after
+// "CreateGameParameters"; the key "IsMultiplayer" present means a team game.
+struct OpenEquipWeaponPanelEvent {
+    QM_EVENT(OpenEquipWeaponPanelEvent);
+    OpenEquipWeaponPanelEvent() = default;
+    explicit OpenEquipWeaponPanelEvent(bool isOpen,
+                                       std::shared_ptr<Networking::Models::CreateGameParameters> parameters = nullptr)
+        : IsOpen(isOpen), CreateGameParameters(std::move(parameters)) {}
+    OpenEquipWeaponPanelEvent(bool isOpen, std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
+                              Quillmoor::ViewInfo extraViewInfo)
+        : IsOpen(isOpen), CreateGameParameters(std::move(parameters)), ExtraViewInfo(std::move(extraViewInfo)) {}
+
+    OpenEquipWeaponPanelEvent& WithMultiplayerGameMode() {
+        if (!ExtraViewInfo) ExtraViewInfo.emplace();
+        (*ExtraViewInfo)["IsMultiplayer"] = std::any();
+        return *this;
+    }
+    OpenEquipWeaponPanelEvent& WithOnLoadedCallback(Callback onLoaded) {
+        OnEquipWeaponPanelLoaded = std::move(onLoaded);
+        return *this;
+    }
+
+    bool IsOpen = false;
+    std::shared_ptr<Networking::Models::CreateGameParameters> CreateGameParameters;  // null: none
+    std::optional<Quillmoor::ViewInfo> ExtraViewInfo;
+    Callback OnEquipWeaponPanelLoaded;
+};
+struct UpdateMirelInEquipWeaponPanelEvent {
+    QM_EVENT(UpdateMirelInEquipWeaponPanelEvent);
+    bool IsMissionMode = false;
+};
+struct UpdateEquipWeaponMainPageEvent {
+    QM_EVENT(UpdateEquipWeaponMainPageEvent);
+};
+struct UpdateEquipWeaponSelectCharacterPageEvent {
+    QM_EVENT(UpdateEquipWeaponSelectCharacterPageEvent);
+};
+struct OpenIncubatorEvent {
+    QM_EVENT(OpenIncubatorEvent);
+    bool isOpen = false;
+};
+// The top bar asks the mission-selection panels to show; after a won mission
+// with the news that a new one was completed.
+struct ShowMissionSelectionPanelEvent {
+    QM_EVENT(ShowMissionSelectionPanelEvent);
+    bool IsShow = false;
+    bool HasJustCompletedNewMission = false;
 };
 
 }  // namespace Quillmoor

@@ -71,7 +71,7 @@ void BuildHomeScene(loom::Scene& scene) {
     auto* manager = Child(scene, "HomeSpaceManager")->AddComponent<HomeSpaceManager>();
     manager->Width = 10;
     manager->Depth = 6;
-    manager->Height = 1;
+    manager->Height = 2;
     manager->grid = grid;
     manager->tilePainter = painter;
     manager->playerManager = players;

@@ -82,7 +82,7 @@ public:
     // Scene data.
     int32_t Width = 10;
     int32_t Depth = 6;
-    int32_t Height = 1;
+    int32_t Height = 2;
     loom::Handle<loom::tilemap::Grid> grid;
     loom::Handle<Maps::ATilePainter> tilePainter;
     loom::Handle<Agents::PlayerManager> playerManager;

@@ -20,14 +20,19 @@ namespace {
 struct HomeScene : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
-        // Kept out of the frames: the tests call the manager's steps.
-        auto* object = loom::GameObject::Create("HomeSpaceManager");
-        object->SetActive(false);
+        APIs::API::AccessToken = std::string("token-of-alice");
+        // The start routine asks nothing of the backend here and waits for a
+        // player manager that never comes: the tests call the steps.
+        HomeSpaceManager::Services stubs;
+        auto none = []() -> loom::Task<void> { co_return; };
+        stubs.loadDataManager = stubs.loadAgentDataManager = stubs.fetchGameConfig = stubs.fetchGameProfile =
+            stubs.fetchAllInventoryData = none;
+        stubs.setupRegion = [] {};
+        stubs.unixNowMilliseconds = [this] { return now; };
+        HomeSpaceManager::services = stubs;
         auto* gridObject = loom::GameObject::Create("Grid");
-        manager = object->AddComponent<HomeSpaceManager>();
+        manager = loom::GameObject::Create("HomeSpaceManager")->AddComponent<HomeSpaceManager>();
         manager->grid = gridObject->AddComponent<loom::tilemap::Grid>();
-        HomeSpaceManager::services = HomeSpaceManager::Services{};
-        HomeSpaceManager::services->unixNowMilliseconds = [this] { return now; };
         APIs::GameConfig::APIGameConfig = APIGameConfigResponse{};
         APIs::GameConfig::APIGameConfig->maxEnergy = 20;
         APIs::GameConfig::APIGameConfig->energyGenerateIntervalInMinute = 5;
@@ -35,6 +40,7 @@ struct HomeScene : Quillmoor::testing::FacadeTest {
     void TearDown() override {
         loom::Object::Destroy(manager->gameObject());
         engine.RunFrame();
+        EXPECT_EQ(HomeSpaceManager::HomeMap(), nullptr) << "the scene's end lets the home map go";
         HomeSpaceManager::services = HomeSpaceManager::Services{};
         APIs::GameConfig::APIGameConfig = std::nullopt;
         FacadeTest::TearDown();

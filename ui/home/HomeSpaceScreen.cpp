@@ -81,11 +81,22 @@ HomeSpaceLogic::HomeSpaceLogic(UserRuntimeData* data, IMessageHub* hub) : System
             _showGameSceneDisconnectedPopUp = true;
             _gameSceneDisconnectedReason = e.Reason;
         }));
+    // The framework shows one generic popup at a time: the next owed one
+    // waits until the shown one is gone.
+    _tokens.push_back(hub->Subscribe<RemovedViewEvent>([this](const RemovedViewEvent& e) {
+        if (e.Id == EViewLogicID::GenericPopUp && _showingOwedPopup) ShowNextOwedPopup();
+    }));
     _tokens.push_back(hub->Subscribe<MessageHubEvents::FailedToSwitchSocialHubChannelEvent>(
         [this](const MessageHubEvents::FailedToSwitchSocialHubChannelEvent& e) {
             _failedToJoinChannel = true;
             _failedSelectedChannel = e.SelectedChannel;
         }));
+}
+
+HomeSpaceLogic::~HomeSpaceLogic() {
+    // Only while the hub it subscribed on still runs.
+    auto* owner = MessageHubSingleton::Instance();
+    if (owner && &owner->GetMessageHub() == messageHub) messageHub->Unsubscribe(_tokens);
 }
 
 const APIProfile* HomeSpaceLogic::Profile() const {
@@ -96,17 +107,26 @@ const APIProfile* HomeSpaceLogic::Profile() const {
 void HomeSpaceLogic::CheckHandlingWhenCreateView() {
     if (_showGameSceneDisconnectedPopUp) {
         _showGameSceneDisconnectedPopUp = false;
-        ShowPopup(PopupText("DisconnectedTitle"),
-                  _gameSceneDisconnectedReason == kDisconnectedByPluginLogic
-                      ? PopupText("HostLeft")
-                      : std::string("Network Connection Error. Please check your Internet connection"));
+        _owedPopups.emplace_back(PopupText("DisconnectedTitle"),
+                                 _gameSceneDisconnectedReason == kDisconnectedByPluginLogic
+                                     ? PopupText("HostLeft")
+                                     : std::string("Network Connection Error. Please check your Internet connection"));
     }
     if (_failedToJoinChannel) {
-        ShowPopup(PopupText("DisconnectedTitle"),
-                  loom::Format("{0} {1} {2}", Settings::NetworkSettings::CurrentRegion.Get(),
-                               _failedSelectedChannel, PopupText("IsFull")));
+        _owedPopups.emplace_back(PopupText("DisconnectedTitle"),
+                                 loom::Format("{0} {1} {2}", Settings::NetworkSettings::CurrentRegion.Get(),
+                                              _failedSelectedChannel, PopupText("IsFull")));
         _failedToJoinChannel = false;
     }
+    if (!_showingOwedPopup) ShowNextOwedPopup();
+}
+
+void HomeSpaceLogic::ShowNextOwedPopup() {
+    _showingOwedPopup = !_owedPopups.empty();
+    if (!_showingOwedPopup) return;
+    auto [title, content] = std::move(_owedPopups.front());
+    _owedPopups.pop_front();
+    ShowPopup(std::move(title), std::move(content));
 }
 
 void HomeSpaceLogic::UpdateTutorialSave() {

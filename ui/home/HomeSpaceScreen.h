@@ -15,6 +15,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,9 @@ class UI_HomeSpaceView_Mobile;
 class HomeSpaceLogic : public SystemLogic {
 public:
     HomeSpaceLogic(UserRuntimeData* userRuntimeData, IMessageHub* hub);
+    ~HomeSpaceLogic() override;
+    HomeSpaceLogic(const HomeSpaceLogic&) = delete;
+    HomeSpaceLogic& operator=(const HomeSpaceLogic&) = delete;
 
     // The profile of the runtime user data, or null.
     const APIProfile* Profile() const;
@@ -52,10 +56,13 @@ public:
     bool failedToJoinChannel() const { return _failedToJoinChannel; }
 
 private:
+    void ShowNextOwedPopup();
     bool _showGameSceneDisconnectedPopUp = false;
     int32_t _gameSceneDisconnectedReason = 0;
     bool _failedToJoinChannel = false;
     int32_t _failedSelectedChannel = 0;
+    std::deque<std::pair<std::string, std::string>> _owedPopups;  // title, content
+    bool _showingOwedPopup = false;
     TokenList _tokens;
 };
 

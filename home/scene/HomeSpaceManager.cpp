@@ -42,6 +42,10 @@ using InventoryType = APIInventorySchemaV2::InventoryType;
 
 namespace {
 
+// The last home map built; it outlives its scene while it may still be the
+// current map, and goes when the next one is built.
+loom::DeviceValue<std::unique_ptr<Map>> ownedMap;
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -186,7 +190,7 @@ void HomeSpaceManager::GenerateHomeSpaceFloor() {
     // when the new one takes its place.
     _homeMap = map.get();
     GameContext::SetCurrentMap(map.get());
-    _ownedMap = std::move(map);
+    ownedMap = std::move(map);
 }
 
 loom::Routine HomeSpaceManager::PaintHomeSpace() {

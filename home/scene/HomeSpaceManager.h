@@ -135,9 +135,6 @@ private:
     // regenerate); 0: none.
     int64_t _energyRetryAfter = 0;
     static inline loom::DeviceSlot<Maps::Map> _homeMap;
-    // The last home map built; it outlives its scene while it may still be
-    // the current map, and goes when the next one is built.
-    static inline loom::DeviceValue<std::unique_ptr<Maps::Map>> _ownedMap;
 };
 
 }  // namespace Quillmoor::Home

@@ -176,13 +176,21 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
     EXPECT_TRUE(driver.IsShown(bar + "WeaponButton"));
     EXPECT_EQ(energyCalls, 0) << "the stamp is recent";
 
-    std::vector<std::string> views;
-    for (const auto& call : sink->calls)
-        if (call.operation == "event" && call.key.find("View_") != std::string::npos &&
-            std::find(views.begin(), views.end(), call.key) == views.end())
-            views.push_back(call.key);
-    EXPECT_NE(std::find(views.begin(), views.end(), "HomeSpaceView_start"), views.end())
-        << ::testing::PrintToString(views);
+    // The boot's and the home space's milestones and the screens' view
+    // events, in order, on both event adapters; nothing more.
+    const std::vector<std::string> expected = {
+        "app_init", "first_app_init", "GameInit_MobileInit_OK", "GameInit_UIServiceInit_OK",
+        "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK", "first_LoadingView_start", "InitView_start",
+        "GameInit_AddressablesInit_OK", "first_LoadingView_end", "InitView_end", "SocialHub_LoadingView_start",
+        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
+        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
+        "HomeSpaceView_start"};
+    for (const char* adapter : {"json", "parameter"}) {
+        std::vector<std::string> keys;
+        for (const auto& call : sink->Of(adapter))
+            if (call.operation == "event") keys.push_back(call.key);
+        EXPECT_EQ(keys, expected) << adapter;
+    }
     hub.Unsubscribe(tokens);
 }
 

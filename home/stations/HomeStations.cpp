@@ -5,6 +5,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"

@@ -3,6 +3,7 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/UIToggleMediator.h"
 #include "home/stations/HomeStations.h"
@@ -147,11 +148,16 @@ TEST_F(HomeStations, TheEquipWeaponPanelOpensOnceWithTheParametersThenTheExtraVi
     auto* station = Make<EquipWeapon_Panel>("EquipWeapon_Panel");
     int loaded = 0;
     auto parameters = std::make_shared<Networking::Models::CreateGameParameters>(Common::Models::MapId{}, "q1");
-    auto request = OpenEquipWeaponPanelEvent(true, parameters).WithMultiplayerGameMode().WithOnLoadedCallback([&] {
-        ++loaded;
-    });
+    auto open = [](bool isOpen) {
+        OpenEquipWeaponPanelEvent e;
+        e.IsOpen = isOpen;
+        return e;
+    };
+    auto request = open(true);
+    request.CreateGameParameters = parameters;
+    request.WithMultiplayerGameMode().WithOnLoadedCallback([&] { ++loaded; });
     hub->Publish(request);
-    hub->Publish(OpenEquipWeaponPanelEvent(true));
+    hub->Publish(open(true));
     EXPECT_TRUE(station->isOpened());
     ASSERT_TRUE(Pump([&] { return Open(EViewLogicID::EquipWeaponPanel) == 1; }));
     engine.RunFrames(5, 0.05);
@@ -163,7 +169,7 @@ TEST_F(HomeStations, TheEquipWeaponPanelOpensOnceWithTheParametersThenTheExtraVi
     for (auto& [key, value] : popups[0].ViewInfo) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"CreateGameParameters", "IsMultiplayer"}));
 
-    hub->Publish(OpenEquipWeaponPanelEvent(false));
+    hub->Publish(open(false));
     EXPECT_FALSE(station->isOpened());
 }
 

@@ -1,10 +1,12 @@
 #include "ui/home/HomeMenuPanel.h"
+#include "ui/home/HomeTopBar.h"
 
 #include <string>
 #include <vector>
 
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/services/AudioService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
@@ -61,11 +63,7 @@ void UI_HomeMenuPanel::TryAssignButton(loom::ui::UIList* list, loom::ui::UIButto
             Click();
         };
     } else if (name == "WeaponPanelButton") {
-        handler = [this] {
-            Publish(MenuWeaponButtonEvent{});
-            Click();
-            Publish(OpenEquipWeaponPanelEvent(true));
-        };
+        handler = [this] { OpenEquipWeaponPanelFromMenu(hub_); };
     } else if (name == "GachaButton") {
         handler = [this] {
             Publish(MenuGachaButtonEvent{});

@@ -16,6 +16,7 @@
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
@@ -395,7 +396,10 @@ void HomeSpaceViewLogic::SetupWeaponButton() {
         if (!hub) return;
         hub->Publish(MenuWeaponButtonEvent{});
         AudioService::PostButtonClickEvent();
-        hub->Publish(OpenEquipWeaponPanelEvent(true, nullptr, ViewInfo{{"Redirect", std::string("Weapon")}}));
+        OpenEquipWeaponPanelEvent open;
+        open.IsOpen = true;
+        open.ExtraViewInfo = ViewInfo{{"Redirect", std::string("Weapon")}};
+        hub->Publish(std::move(open));
     }));
 }
 

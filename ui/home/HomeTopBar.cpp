@@ -6,6 +6,7 @@
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/LoadoutEvents.h"
 #include "core/services/AudioService.h"
 #include "core/ui/ActionQueue.h"
 #include "core/ui/GenericPopUpHelper.h"
@@ -125,10 +126,15 @@ void UI_TopBar::ShowMissionSelectionPanel() {
     ViewHelper::AddPopup(EViewLogicID::MissionSelection, {}, true);
 }
 
-void UI_TopBar::SelectCatButtonOnClick() {
-    Publish(MenuWeaponButtonEvent{});
+void UI_TopBar::SelectCatButtonOnClick() { OpenEquipWeaponPanelFromMenu(hub_); }
+
+void OpenEquipWeaponPanelFromMenu(IMessageHub* hub) {
+    if (!hub) return;
+    hub->Publish(MenuWeaponButtonEvent{});
     Click();
-    Publish(OpenEquipWeaponPanelEvent(true));
+    OpenEquipWeaponPanelEvent open;
+    open.IsOpen = true;
+    hub->Publish(open);
 }
 
 void UI_TopBar::GammaBalanceBuyButtonOnClick() {

@@ -22,6 +22,10 @@ class UI_TopBar;
 class UI_TopBarBalance;
 }  // namespace HomeSpace
 
+// The menus' weapon button: tells the analytics routing, clicks, and asks
+// the equip-weapon station to open its panel.
+void OpenEquipWeaponPanelFromMenu(IMessageHub* hub);
+
 class UI_TopBar {
 public:
     UI_TopBar(HomeSpace::UI_TopBar* view, IMessageHub* hub) : view_(view), hub_(hub) {}

@@ -18,9 +18,6 @@ class GameObject;
 namespace Quillmoor::Home {
 class IsoCatDisplay;
 }
-namespace Quillmoor::Networking::Models {
-class CreateGameParameters;
-}
 
 namespace Quillmoor {
 
@@ -107,44 +104,6 @@ struct SimpleSpawnFairyGUIMirelEvent {
     loom::Vector3 SpawnPosition;
 };
 
-// Opens or closes the equip-weapon panel (its station loads the panel's
-// additive scene). The extra view information is handed to the panel after
-// "CreateGameParameters"; the key "IsMultiplayer" present means a team game.
-struct OpenEquipWeaponPanelEvent {
-    QM_EVENT(OpenEquipWeaponPanelEvent);
-    OpenEquipWeaponPanelEvent() = default;
-    explicit OpenEquipWeaponPanelEvent(bool isOpen,
-                                       std::shared_ptr<Networking::Models::CreateGameParameters> parameters = nullptr)
-        : IsOpen(isOpen), CreateGameParameters(std::move(parameters)) {}
-    OpenEquipWeaponPanelEvent(bool isOpen, std::shared_ptr<Networking::Models::CreateGameParameters> parameters,
-                              Quillmoor::ViewInfo extraViewInfo)
-        : IsOpen(isOpen), CreateGameParameters(std::move(parameters)), ExtraViewInfo(std::move(extraViewInfo)) {}
-
-    OpenEquipWeaponPanelEvent& WithMultiplayerGameMode() {
-        if (!ExtraViewInfo) ExtraViewInfo.emplace();
-        (*ExtraViewInfo)["IsMultiplayer"] = std::any();
-        return *this;
-    }
-    OpenEquipWeaponPanelEvent& WithOnLoadedCallback(Callback onLoaded) {
-        OnEquipWeaponPanelLoaded = std::move(onLoaded);
-        return *this;
-    }
-
-    bool IsOpen = false;
-    std::shared_ptr<Networking::Models::CreateGameParameters> CreateGameParameters;  // null: none
-    std::optional<Quillmoor::ViewInfo> ExtraViewInfo;
-    Callback OnEquipWeaponPanelLoaded;
-};
-struct UpdateMirelInEquipWeaponPanelEvent {
-    QM_EVENT(UpdateMirelInEquipWeaponPanelEvent);
-    bool IsMissionMode = false;
-};
-struct UpdateEquipWeaponMainPageEvent {
-    QM_EVENT(UpdateEquipWeaponMainPageEvent);
-};
-struct UpdateEquipWeaponSelectCharacterPageEvent {
-    QM_EVENT(UpdateEquipWeaponSelectCharacterPageEvent);
-};
 struct OpenIncubatorEvent {
     QM_EVENT(OpenIncubatorEvent);
     bool isOpen = false;

@@ -26,6 +26,7 @@
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
+#include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
@@ -157,6 +158,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

@@ -53,6 +53,11 @@
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
+#include "home/scene/HomeScene.h"
+#include "home/scene/HomeSpaceManager.h"
+#include "missions/DialogueBridges.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -194,9 +199,12 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    for (const char* name : {"HomeScene", "SocialHubScene", "ChangeSceneHelperScene"}) {
+    for (const char* name : {"SocialHubScene", "ChangeSceneHelperScene"}) {
         engine->scenes().RegisterScene(name, [](loom::Scene&) {});
     }
+    // The player's home space: its floor, stations and the session's player manager.
+    Home::RegisterHomeSceneTemplates();
+    engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
     RegisterMissionSelectionPlanetTemplate();
@@ -634,6 +642,10 @@ void InstallBootLinks() {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
     };
     RegisterFriendListLogic();
+    RegisterHomeSpaceScreen();
+    Home::HomeSpaceManager::services->stopAllConversations = [] {
+        if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
+    };
 }
 
 GameInit* CreateInitialScene() {

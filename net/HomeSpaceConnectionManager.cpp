@@ -164,8 +164,11 @@ loom::Task<bool> HomeSpaceConnectionManager::StartRunner(std::shared_ptr<Span> t
         loom::net::NetworkRunner* runner = _gameHandler->CreateRunner(this);
         _runner = runner;
         handle = runner;
-        if (!_singleModePool) _singleModePool = runner->gameObject()->AddComponent<Common::NetworkObjectPoolRoot>();
-        if (!_singleModeSceneManager) {
+        // The pool and the scene manager live on the runner's object: a
+        // replaced runner takes its own with it, so a new runner needs new ones.
+        if (!_singleModePool || _singleModePool->gameObject() != runner->gameObject())
+            _singleModePool = runner->gameObject()->AddComponent<Common::NetworkObjectPoolRoot>();
+        if (!_singleModeSceneManager || _singleModeSceneManager->gameObject() != runner->gameObject()) {
             _singleModeSceneManager = runner->gameObject()->AddComponent<CustomNetworkSceneManagerDefault>();
         }
         runner->SetProvideInput(true);

@@ -11,6 +11,7 @@
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkTransform.h"
 #include "agents/player/PlayerSpawnRules.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -156,6 +157,10 @@ void PlayerManager::PlacePlayer(loom::net::PlayerRef player, const loom::Vector3
         return;
     }
     agent->transform()->SetPosition(position);
+    // A networked body would pull its old position back on the next tick:
+    // it moves with the transform, as a teleport every peer sees.
+    if (auto* networked = agent->GetComponent<loom::net::NetworkTransform>())
+        networked->Teleport({position.x, position.y});
     Logger::Log("PlayerSpawner.PlacePlayer(): Player ID " + std::to_string(player.raw) + " placed at position (" +
                 std::to_string(position.x) + ", " + std::to_string(position.y) + ", " + std::to_string(position.z) + ")!");
 }

@@ -36,7 +36,7 @@ bool IsServer() {
                                                : ApplicationSettings::IsDedicatedServer();
 }
 
-bool IsMobile() { return GameInit::links().isMobile ? GameInit::links().isMobile() : Const::IsMobile; }
+bool IsMobile() { return GameInit::IsMobileDevice(); }
 
 constexpr const char* kOnlineServicesSpan = "OnlineServices.InitializeAsync";
 constexpr const char* kLocalizationSpan = "LocalizationSettings.InitializationOperation";
@@ -67,6 +67,8 @@ struct SpanScope {
 };
 
 }  // namespace
+
+bool GameInit::IsMobileDevice() { return links().isMobile ? links().isMobile() : Const::IsMobile; }
 
 GameInit::Links& GameInit::links() {
     // Each device fills its own: the game handler and the server flag are

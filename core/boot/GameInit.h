@@ -99,6 +99,8 @@ public:
         std::function<bool()> isMobile;
     };
     static Links& links();
+    // The phone switch every screen reads: the `isMobile` link when set.
+    static bool IsMobileDevice();
 
     // Editor-set values.
     bool _ignoreBackend = false;

@@ -149,6 +149,9 @@ void AddressablesManager::OnDestroy() {
     if (_instance != this) return;
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(tokenList);
     loom::content::SpriteAtlasManager::UnregisterHandler();
+    // The interface documents read through this manager go with it: a later
+    // manager (another run of the device) must not find its handles.
+    FairyGUIAddressablesManager::AssetsList.Get().clear();
     _instance = nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -67,6 +69,24 @@ TEST_F(ContentFixture, TheHomeSpaceLoadsInFiveStepsIntoTheHomeScene) {
     EXPECT_FALSE(log->Contains(loom::LogLevel::Error, "already exists"));
     EXPECT_NE(handler->homeSpace()->Runner(), home);
     EXPECT_EQ(GameContext::GameSessionRunners().size(), 1u);
+}
+
+TEST_F(ContentFixture, AReplacingHomeSpaceRunnerAttachesTheNetworkedObjectsOfItsScene) {
+    // A networked object placed in the home scene, as its player manager is.
+    engine.scenes().RegisterScene("HomeScene", [](loom::Scene& scene) {
+        loom::GameObject::Create("Placed", &scene)->AddComponent<loom::net::NetworkObject>();
+    });
+    auto activeIs = [&](const char* name) { return engine.scenes().GetActiveScene()->name() == name; };
+    hub().Publish(ConnectSocialHubEvent{{}});
+    for (int i = 0; i < 600 && !activeIs("SocialHubScene"); ++i) engine.RunFrames(1);
+    ASSERT_TRUE(activeIs("SocialHubScene"));
+    hub().Publish(ConnectHomeSpaceEvent{{}});
+    auto attached = [&] {
+        auto* runner = handler->homeSpace()->Runner();
+        return activeIs("HomeScene") && runner && runner->objects().size() == 1;
+    };
+    for (int i = 0; i < 600 && !attached(); ++i) engine.RunFrames(1);
+    EXPECT_TRUE(attached()) << "the second runner has a scene manager of its own";
 }
 
 TEST_F(ContentFixture, AHomeSpaceRunnerThatDoesNotStartEndsTheConnection) {

@@ -2,7 +2,9 @@
 // Hub events of the home space, its menus and the mission selection.
 
 #include <cstdint>
+#include <any>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -100,6 +102,18 @@ struct SimpleSpawnFairyGUIMirelEvent {
     QM_EVENT(SimpleSpawnFairyGUIMirelEvent);
     std::function<void(loom::GameObject*)> OnFairyguiCatSpawned;
     loom::Vector3 SpawnPosition;
+};
+
+struct OpenIncubatorEvent {
+    QM_EVENT(OpenIncubatorEvent);
+    bool isOpen = false;
+};
+// The top bar asks the mission-selection panels to show; after a won mission
+// with the news that a new one was completed.
+struct ShowMissionSelectionPanelEvent {
+    QM_EVENT(ShowMissionSelectionPanelEvent);
+    bool IsShow = false;
+    bool HasJustCompletedNewMission = false;
 };
 
 }  // namespace Quillmoor

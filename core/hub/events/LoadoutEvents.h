@@ -3,12 +3,17 @@
 // cat beside them.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/data/GearLevelUpRequirement.h"
 #include "core/hub/EventType.h"
 #include "core/hub/events/EventFieldTypes.h"
+
+namespace Quillmoor::Networking::Models {
+class CreateGameParameters;
+}
 
 namespace Quillmoor {
 
@@ -19,7 +24,7 @@ class CreateGameParameters;
 struct OpenEquipWeaponPanelEvent {
     QM_EVENT(OpenEquipWeaponPanelEvent);
     bool IsOpen = false;
-    std::shared_ptr<::Quillmoor::CreateGameParameters> CreateGameParameters;
+    std::shared_ptr<Networking::Models::CreateGameParameters> CreateGameParameters;
     std::optional<ViewInfo> ExtraViewInfo;
     std::function<void()> OnEquipWeaponPanelLoaded;
 

@@ -1,0 +1,197 @@
+// A returning player on a phone boots into the home space, in process with
+// the executable's boot, a stored access token and a loopback backend: the
+// home scene loads, the player and the companion spawn, the screen opens and
+// its top bar shows the profile.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "agents/player/PlayerManager.h"
+#include "analytics/AnalyticsSink.h"
+#include "app/Boot.h"
+#include "backend/client/API.h"
+#include "backend/client/JWTHelper.h"
+#include "core/boot/GameInit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/SessionEvents.h"
+#include "home/scene/HomeSpaceManager.h"
+#include "net/GameHandler.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/http/testing/LoopbackServer.h"
+#include "platform/securestore/SecureStore.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
+#include "ui/home/HomeSpaceScreen.h"
+
+namespace {
+
+using loom::http::testing::LoopbackServer;
+using Quillmoor::APIs::API;
+using Json = nlohmann::json;
+
+class HomeSpaceBoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmoor-home-boot-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        loom::Application::SetPersistentDataPath(folder_);
+        loom::securestore::SecureStore::SetDefaultFolder(folder_);
+        loom::PlayerPrefs::Reload();
+        loom::securestore::SecureStore::Default().Set("AccessToken", "token-of-alice");
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+        API::ResetForTests();
+        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
+        sink = std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>();
+        Quillmoor::Analytics::AnalyticsSinks::Set(sink);
+        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+        Quillmoor::GameInit::links().isMobile = [] { return true; };
+    }
+    void TearDown() override {
+        Quillmoor::GameInit::links().isMobile = nullptr;
+        Quillmoor::App::Shutdown();
+        loom::http::Client::Shared().SetCaFile("");
+        API::ResetForTests();
+        loom::PlayerPrefs::DeleteAll();
+        loom::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    void Serve(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
+        if (req.path == "/profile/game") {
+            reply({{"address", "0xA11CE"},
+                   {"username", "alice"},
+                   {"display_name", "Alice"},
+                   {"nGammaFree", 120},
+                   {"nGammaPaid", 30},
+                   {"nPhoton", 450},
+                   {"energy", 7},
+                   {"last_energy_update", energyStamp},
+                   {"missionId", "1-3"},
+                   {"nfts", Json::array({Json{{"id", "bean-1"}}})},
+                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}});
+        } else if (req.path == "/game/config") {
+            reply({{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+        } else if (req.path == "/game/update-energy") {
+            ++energyCalls;
+            reply({{"energy", 8}, {"last_energy_update", energyStamp + 1}});
+        } else {
+            reply(Json::object());
+        }
+    }
+
+    bool Pump(const std::function<bool()>& done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.manualClock()->Advance(1.0 / 60.0);
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+
+    static loom::EngineOptions Options() {
+        loom::EngineOptions o;
+        o.clock = std::make_unique<loom::ManualClock>();
+        return o;
+    }
+
+    loom::Engine engine{Options()};
+    LoopbackServer backend;
+    std::shared_ptr<Quillmoor::Analytics::RecordingAnalyticsSink> sink;
+    std::string folder_;
+    std::mutex mutex_;
+    // Recent: no energy call at once.
+    int64_t energyStamp = loom::DateTime::UnixNowMilliseconds();
+    int energyCalls = 0;
+};
+
+TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAndTheTopBar) {
+    Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::RegisterScenes();
+    Quillmoor::App::InstallBootLinks();
+    Quillmoor::App::CreateInitialScene();
+    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
+    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    std::vector<loom::Vector3> companions;
+    Quillmoor::TokenList tokens;
+    bool loggedIn = false;
+    tokens.push_back(hub.Subscribe<Quillmoor::ConnectSocialHubEvent>([&] { loggedIn = true; }));
+    tokens.push_back(hub.Subscribe<Quillmoor::HomeSpaceSpawnSableBeanEvent>(
+        [&](const Quillmoor::HomeSpaceSpawnSableBeanEvent& e) { companions.push_back(e.SpawnPosition); }));
+    auto active = [this](const char* name) {
+        auto* scene = engine.scenes().GetActiveScene();
+        return scene && scene->name() == name;
+    };
+    // The login goes to the social hub; the home space replaces it, as the
+    // login flow's home choice will.
+    ASSERT_TRUE(Pump([&] { return loggedIn && active("SocialHubScene"); }));
+    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    auto started = [&] {
+        if (!active("HomeScene")) return false;
+        auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
+        auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
+        return manager && manager->isStarted();
+    };
+    ASSERT_TRUE(Pump(started));
+    engine.RunFrames(5);
+    auto* scene = engine.scenes().GetActiveScene();
+    ASSERT_TRUE(Quillmoor::Agents::PlayerManager::HasInstance());
+    auto* players = Quillmoor::Agents::PlayerManager::Instance();
+    ASSERT_TRUE(players->LocalPlayer);
+    auto* spawnPoint = scene->FindByName("SpawnPoint");
+    ASSERT_NE(spawnPoint, nullptr);
+    const auto target = spawnPoint->transform()->position();
+    // The placement reaches the transform with the next simulation ticks.
+    Pump([&] {
+        const auto p = players->LocalPlayer->transform()->position();
+        return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
+    }, 120);
+    const auto at = players->LocalPlayer->transform()->position();
+    EXPECT_NEAR(at.x, spawnPoint->transform()->position().x, 1e-3);
+    EXPECT_NEAR(at.y, spawnPoint->transform()->position().y, 1e-3);
+    ASSERT_EQ(companions.size(), 1u) << "one companion NFT";
+
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    const std::string bar = "HomeSpaceView_Mobile/TopBar/";
+    EXPECT_EQ(driver.Text(bar + "GammaBalance/balance"), "150");
+    EXPECT_EQ(driver.Text(bar + "PhotonBalance/balance"), "450");
+    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance"), "7/20");
+    EXPECT_EQ(driver.Text(bar + "PlayerName"), "Alice");
+    EXPECT_TRUE(driver.IsShown(bar + "WeaponButton"));
+    EXPECT_EQ(energyCalls, 0) << "the stamp is recent";
+
+    // The boot's and the home space's milestones and the screens' view
+    // events, in order, on both event adapters; nothing more.
+    const std::vector<std::string> expected = {
+        "app_init", "first_app_init", "GameInit_MobileInit_OK", "GameInit_UIServiceInit_OK",
+        "GameInit_OnlineServicesInit_OK", "GameInit_LocalizationInit_OK", "first_LoadingView_start", "InitView_start",
+        "GameInit_AddressablesInit_OK", "first_LoadingView_end", "InitView_end", "SocialHub_LoadingView_start",
+        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
+        "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
+        "HomeSpaceView_start"};
+    for (const char* adapter : {"json", "parameter"}) {
+        std::vector<std::string> keys;
+        for (const auto& call : sink->Of(adapter))
+            if (call.operation == "event") keys.push_back(call.key);
+        EXPECT_EQ(keys, expected) << adapter;
+    }
+    hub.Unsubscribe(tokens);
+}
+
+}  // namespace

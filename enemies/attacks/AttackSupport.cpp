@@ -1,6 +1,10 @@
 #include "enemies/attacks/AttackSupport.h"
 
+#include "agents/Factions.h"
+#include "agents/NetworkGlobal.h"
 #include "combat/buffs/CharacterBuffController.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "core/services/Logger.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/pathfinding/PathfindingSystem.h"
@@ -33,6 +37,20 @@ void TryRemoveBuffInstance(Agents::Agent* agent, const loom::Guid& instanceGuid)
 bool HasBuffInstance(const Agents::Agent* agent, const loom::Guid& instanceGuid) {
     const Agents::ICharacterBuffController* buffs = agent ? agent->CharacterBuffController() : nullptr;
     return buffs && buffs->Network_HasBuffInstance(instanceGuid);
+}
+
+bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character, Core::Projectiles::ProjectileBase* projectile,
+                                   loom::Vector3 position, std::string_view owner) {
+    if (!projectile) {
+        Logger::LogWarning(std::string(character.gameObject()->name()) + "." + std::string(owner) +
+                           ": no projectile to spawn!");
+        return false;
+    }
+    Agents::FactionMember* member = character.FactionMember();
+    Agents::Faction* faction = member ? member->GetFaction() : nullptr;
+    auto* spawner = dynamic_cast<Core::Projectiles::ProjectileSpawner*>(
+        Networking::NetworkGlobal::GetStandaloneProjectileSpawner(faction));
+    return spawner && spawner->Network_SpawnProjectile(projectile, position) >= 0;
 }
 
 void ReturnToWorldRoot(loom::Transform& transform, bool hasStateAuthority) {

@@ -6,12 +6,17 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "agents/CharacterAgent.h"
 #include "platform/engine/Guid.h"
 
 namespace loom {
 class Transform;
+}
+
+namespace Quillmoor::Core::Projectiles {
+class ProjectileBase;
 }
 
 namespace Quillmoor::Enemies {
@@ -32,6 +37,11 @@ private:
 void TryRemoveBuffInstance(Agents::Agent* agent, const loom::Guid& instanceGuid);
 // Whether the agent still carries the instance.
 bool HasBuffInstance(const Agents::Agent* agent, const loom::Guid& instanceGuid);
+
+// Spawns the projectile at the position through the stand-alone spawner of
+// the character's faction; false (with a warning) without a projectile.
+bool SpawnThroughStandaloneSpawner(Agents::CharacterAgent& character, Core::Projectiles::ProjectileBase* projectile,
+                                   loom::Vector3 position, std::string_view owner);
 
 // The state authority keeps characters under the path-finding root so the
 // walking graph moves them; other peers under the scene root.

@@ -3,6 +3,7 @@
 #include "enemies/tasks/AttackTasks.h"
 #include "enemies/tasks/BuffTasks.h"
 #include "enemies/tasks/CallbackUtility.h"
+#include "enemies/tasks/LungeTasks.h"
 #include "enemies/tasks/MovementTasks.h"
 #include "enemies/tasks/PathWanderTasks.h"
 #include "enemies/tasks/QueryTasks.h"
@@ -27,6 +28,8 @@ void RegisterEnemyTasks() {
         tasks.Register<CallbackUtility>("CallbackUtility");
         RegisterQueryTasks();
         RegisterBuffTasks();
+        tasks.Register<Lunge>("Lunge");
+        tasks.Register<SmallBug_Lunge>("SmallBug_Lunge");
         return true;
     }();
     (void)registered;

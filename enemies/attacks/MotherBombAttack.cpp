@@ -61,9 +61,12 @@ void MotherBombAttack::OnDespawned() { _deathSubscription.Unsubscribe(); }
 
 int32_t MotherBombAttack::SpawnIntervalTicks() const {
     if (!_motherBombAttackData || !runner()) return 0;
-    // The one duration rounded to the nearest tick, halves to even.
-    return static_cast<int32_t>(
-        std::nearbyint(_motherBombAttackData->SpawnIntervalDuration * static_cast<float>(runner()->tickRate())));
+    return IntervalTicks(_motherBombAttackData->SpawnIntervalDuration, runner()->tickRate());
+}
+
+int32_t MotherBombAttack::IntervalTicks(float seconds, int32_t tickRate) {
+    // The one duration of the nest that is not rounded up.
+    return static_cast<int32_t>(std::nearbyint(seconds * static_cast<float>(tickRate)));
 }
 
 void MotherBombAttack::OnFixedUpdate() {

@@ -51,6 +51,8 @@ public:
     int32_t RandomSeed() const { return _network_randomSeed.Get(); }
     int PendingSpawnCount() const { return _network_spawnMiniBombTicks.Count(); }
     int32_t SpawnIntervalTicks() const;
+    // seconds × rate rounded to the nearest tick, halves to even.
+    static int32_t IntervalTicks(float seconds, int32_t tickRate);
     bool HoldsCell() const { return _placedObjectData.has_value(); }
 
 private:

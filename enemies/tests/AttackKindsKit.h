@@ -83,6 +83,8 @@ inline void RegisterVictimTemplate() {
         root.AddComponent<CharacterBuffController>();
         auto* feet = root.AddComponent<loom::physics::CircleCollider2D>();
         auto* prop = loom::GameObject::Create("Prop", &root)->transform();
+        // What a lunge touches: a body collider under the agent.
+        loom::GameObject::Create("Body", &root)->AddComponent<loom::physics::CircleCollider2D>()->SetIsTrigger(true);
         root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
             Agents::ShippedFaction(Agents::EDesignTimeFaction::Player));
         auto* agent = root.AddComponent<CharacterAgent>();

@@ -237,6 +237,32 @@ TEST_F(BombPeers, TheNestRefillsUpToItsMaximumAndItsFirstBatchIsPhasedByItsSeed)
     At(0, [&] { EXPECT_EQ(mother(0)->PendingSpawnCount(), 1); });
 }
 
+TEST_F(BombPeers, ANinthPendingSpawnIsDroppedAndAFullNestStartsNoBatch) {
+    auto& data = KindAssets::Shared().motherBomb;
+    data.SpawnOnIntervalAmount = 10;
+    data.MaxSpawnAmount = 10;
+    Place(kVictim, 3.5f);  // near the nest, out of the bombs' reach
+    const loom::net::NetworkId nest = Place(kNest, 0.0f);
+    auto mother = [&](size_t peer) { return Of<MotherBombAttack>(peer, nest); };
+    int32_t batch = 0;
+    for (int guard = 0; guard < 400 && !batch; ++guard) {
+        devices->RunFrame();
+        At(0, [&] {
+            if (mother(0)->PendingSpawnCount() > 0) batch = mother(0)->LastSpawnedMiniBombsTick();
+        });
+    }
+    ASSERT_NE(batch, 0);
+    At(0, [&] { EXPECT_EQ(mother(0)->PendingSpawnCount(), 8) << "eight wait; the ninth and tenth are dropped"; });
+    RunUntil(batch + 30 + 7 * 30 + 1);
+    At(0, [&] { EXPECT_EQ(mother(0)->CurrentSpawnedAmount(), 8) << "counted as they spawned, not when dropped"; });
+    data.MaxSpawnAmount = 8;
+    RunUntil(batch + 300 + 5);
+    At(0, [&] {
+        EXPECT_EQ(mother(0)->LastSpawnedMiniBombsTick(), batch) << "nothing to spawn: no batch tick";
+        EXPECT_EQ(mother(0)->PendingSpawnCount(), 0);
+    });
+}
+
 TEST(MotherBombIntervalTicks, RoundHalvesToEven) {
     struct Case {
         float seconds;

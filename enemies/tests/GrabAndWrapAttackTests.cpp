@@ -190,6 +190,18 @@ TEST_F(WrapPeers, AWrapLandsOnAVictimInReachAndEndsWhereTheVictimIs) {
     });
 }
 
+TEST_F(WrapPeers, AVictimThatIsGoneEndsTheWrapAsFinished) {
+    At(0, [&] { Wrapper(0)->Server_InvokeAction("Attack"); });
+    const int32_t asked = Tick();
+    RunUntil(asked + 95);
+    ASSERT_EQ(State(0), EAttackState::Mummified);
+    At(0, [&] { peers[0].runner->Despawn(Of<CharacterAgent>(0, victim)->object()); });
+    devices->RunFrames(3);
+    EXPECT_EQ(State(0), EAttackState::NotAttacking);
+    EXPECT_EQ(State(1), EAttackState::NotAttacking);
+    At(0, [&] { EXPECT_TRUE(Wrapper(0)->MummifyBuffGuid().IsEmpty()); });
+}
+
 TEST_F(WrapPeers, AVictimThatWalksOutOfReachIsMissed) {
     At(0, [&] { Wrapper(0)->Server_InvokeAction("Attack"); });
     const int32_t asked = Tick();

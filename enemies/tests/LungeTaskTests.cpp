@@ -5,7 +5,11 @@
 
 #include "AttackKindsKit.h"
 #include "enemies/attacks/SmallBugAttack.h"
+#include "agents/AgentDirection.h"
+#include "agents/AgentFSM.h"
+#include "agents/player/PlayerAgent.h"
 #include "enemies/tasks/LungeTasks.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/physics/Rigidbody2D.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -14,6 +18,7 @@ namespace {
 inline constexpr const char* kTimedLunger = "EnemiesTest.TimedLunger";
 inline constexpr const char* kPacedLunger = "EnemiesTest.PacedLunger";
 inline constexpr const char* kHugLunger = "EnemiesTest.HugLunger";
+inline constexpr const char* kLungedPlayer = "EnemiesTest.LungedPlayer";
 
 std::shared_ptr<const loom::bt::TreeAsset> LungeTree(const std::string& name, const std::string& task) {
     auto load = loom::bt::TreeAsset::FromString(R"({"name": ")" + name + R"(", "variables": [
@@ -48,6 +53,20 @@ void RegisterLungers() {
                                                                       : &EnemyAssets::Shared().data);
         };
     };
+    registry.Register(kLungedPlayer, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
+        body->SetGravityScale(0.0f);
+        loom::GameObject::Create("Body", &root)->AddComponent<loom::physics::CircleCollider2D>()->SetIsTrigger(true);
+        root.AddComponent<loom::net::NetworkRigidbody2D>();
+        auto* direction = root.AddComponent<Agents::AgentDirection>();
+        auto* fsm = root.AddComponent<Agents::AgentFSM>();
+        auto* agent = root.AddComponent<Agents::PlayerAgent>();
+        agent->SetAgentFSM(fsm);
+        fsm->SetAgent(agent);
+        fsm->SetAgentDirection(direction);
+        agent->EnableMovement(body);
+    });
     registry.Register(kTimedLunger, build("TimedLunger", R"({"task": "Lunge", "properties": {
         "LungeDestination": [4, 3, 2], "LungeTime": 0.5, "LungeDistance": 4, "LungeDamage": {"variable": "LungeDamage"},
         "HasHitTarget": {"variable": "Hit"}, "LungedKnockbackForce": 3}})", false));
@@ -118,6 +137,35 @@ TEST_F(LungePeers, ATimedLungeRunsAtDistanceOverTimeAndHitsEachAgentOnce) {
     EXPECT_FALSE(Done());
     devices->RunFrames(10);
     EXPECT_TRUE(Done()) << "over after half a second";
+}
+
+TEST_F(LungePeers, APlayerTouchedByTheLungeIsKnockedBackAwayFromIt) {
+    Start(kTimedLunger);
+    loom::net::NetworkId player{};
+    At(0, [&] {
+        auto* object = peers[0].runner->Spawn(kLungedPlayer, {0.0f, 2.0f, 2.0f});
+        ASSERT_NE(object, nullptr);
+        player = object->id();
+    });
+    devices->RunFrames(2);
+    loom::Vector2 away;
+    At(0, [&] {
+        auto* agent = Of<Agents::PlayerAgent>(0, player);
+        const loom::Vector3 from = Of<CharacterAgent>(0, lunger)->transform()->position();
+        const loom::Vector3 to = agent->transform()->position();
+        away = {to.x - from.x, to.y - from.y};
+        auto* collider = agent->transform()->Find("Body")->GetComponent<loom::physics::CircleCollider2D>();
+        Of<loom::bt::BehaviorTree>(0, lunger)->OnTriggerEnter2D(collider);
+        ASSERT_NE(agent->PlayerKnockback(), nullptr);
+        EXPECT_TRUE(agent->PlayerKnockback()->IsInKnockbackState());
+        EXPECT_TRUE(Of<CharacterBehavior>(0, lunger)->Server_TryGetVariable<bool>("Hit"));
+    });
+    devices->RunFrames(1);
+    At(0, [&] {
+        const loom::Vector2 push = Of<loom::physics::Rigidbody2D>(0, player)->velocity();
+        EXPECT_GT(push.x * away.x + push.y * away.y, 0.0f) << "pushed away from the lunger";
+        EXPECT_NEAR(push.x * away.y - push.y * away.x, 0.0f, 1e-3f) << "along the line between them";
+    });
 }
 
 TEST_F(LungePeers, APacedLungeTakesDistanceOverSpeedAndStopsAtALateWallOnly) {

@@ -3,7 +3,9 @@
 // go the tick after the bug is hit.
 
 #include "AttackKindsKit.h"
+#include "core/boot/SessionProps.h"
 #include "enemies/attacks/SmallBugAttack.h"
+#include "net/context/GameContext.h"
 #include "platform/render/SortingGroup.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -76,6 +78,28 @@ TEST_F(BugPeers, TheTreeGetsTheGeneralValuesOffMissionsWithLungeValuesCutTowardZ
         EXPECT_EQ(behavior->Server_TryGetVariable<float>("LungeDistance"), 3.0f);
         EXPECT_EQ(Bug(0)->MeleeDamage(), 5);
         EXPECT_EQ(Bug(0)->AnticipationTicks(), 30);
+    });
+}
+
+TEST_F(BugPeers, OnAMissionItsStageEntryReplacesTheBiteAndRangeOnly) {
+    At(0, [&] {
+        auto props = std::make_shared<Networking::Models::SessionProps>();
+        props->MissionId = "m01";
+        props->QuestId = "q7";
+        Maps::Models::GameContext::SetSessionProps(props);
+    });
+    const loom::net::NetworkId staged = Place(kBug, 1.0f);
+    At(0, [&] {
+        auto* behavior = Of<CharacterBehavior>(0, staged);
+        auto* attack = Of<SmallBugAttack>(0, staged);
+        EXPECT_EQ(attack->MeleeDamage(), 9);
+        EXPECT_EQ(attack->AnticipationTicks(), 0);
+        EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackInterval"), 1.0f);
+        EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackRange"), 1.5f);
+        EXPECT_EQ(behavior->Server_TryGetVariable<float>("AttackStartUp"), 0.2f) << "start-up stays general";
+        EXPECT_EQ(behavior->Server_TryGetVariable<float>("LungeDamage"), 7.0f) << "lunge values stay general";
+        EXPECT_EQ(attack->Server_CheckString("GeneralQuestId"), "q7");
+        EXPECT_EQ(attack->Server_CheckString("Stage"), "");
     });
 }
 

@@ -153,6 +153,8 @@ void RegisterEnemyKindTemplates() {
         Build(root, MiniBombData, "MiniBomb", true, [](Body& body) {
             auto* attack = body.root->AddComponent<MiniBombAttack>();
             attack->_invincibleBuff = Buff(InvincibleBuff);
+            // The reach kept on a mission without a stage entry of its own.
+            attack->_findAgentCondition.WithRadius(1.0f);
             body.callbacks->AddCallback(attack);
         });
     });

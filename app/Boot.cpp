@@ -14,6 +14,8 @@
 #include "analytics/AnalyticsManager.h"
 #include "analytics/FPSLoggerManager.h"
 #include "analytics/AnalyticsProviders.h"
+#include "agents/AgentManager.h"
+#include "home/appearance/PlayerMirelData.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/InputActionManager.h"
@@ -24,6 +26,7 @@
 #include "inventory/PlayerItemLinks.h"
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
+#include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "enemies/content/EnemyContent.h"
@@ -42,6 +45,7 @@
 #include "core/settings/ApplicationSettings.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -61,6 +65,7 @@
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
+#include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -148,6 +153,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();
@@ -475,6 +481,34 @@ void InstallBootLinks() {
     RegisterHudScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
+    Loadout::RegisterEquipWeaponPanelScreen();
+    // A cat or weapon change on the loadout screens re-initialises the local player.
+    Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
+        auto* data = UserRuntimeData::Instance.get();
+        const auto* character = data ? data->playerProfile.CurrentCatCharacter() : nullptr;
+        const auto stats = character && character->stats ? *character->stats : APIInventorySchemaV2::InvCharacterStats{};
+        for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
+            auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
+            if (!player || !player->HasInputAuthority()) continue;
+            player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
+                                                 stats.vitality, stats.resilience);
+            // The display takes the cat's rarity as its stage and the cat's looks.
+            if (auto* display = dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()))
+                display->Local_SetCatStage(cat.Rarity());
+            if (auto* looks = player->gameObject()->GetComponentInChildren<Home::PlayerMirelData>())
+                looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
+            // The new cat holds the weapon it was showing.
+            if (auto* weapons = player->gameObject()->GetComponentInChildren<Home::Local_AgentWeaponController>();
+                weapons && !weapons->ActiveWeapon().IsEmpty())
+                weapons->Local_SetActiveWeaponAndUpdateVisuals(static_cast<uint16_t>(weapons->ActiveWeapon()._baseWeaponID));
+        }
+    };
+    Loadout::LocalCatHooks::reinitialiseWeapons = [] {
+        for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
+            auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
+            if (player && player->HasInputAuthority()) player->InitWeaponAndGearComponentsFromCurrentWeaponSet();
+        }
+    };
     // The run's one store connection; a release build carries no store, and
     // the dedicated server sells nothing.
     if (!Settings::ApplicationSettings::IsDedicatedServer()) {

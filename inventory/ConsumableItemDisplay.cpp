@@ -1,6 +1,7 @@
 #include "inventory/ConsumableItemDisplay.h"
 
 #include "core/util/AnimatorExtension.h"
+#include "core/util/CommonUtilities.h"
 #include "core/util/DirectionHelper.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -32,5 +33,9 @@ void ConsumableItemDisplay::StartUseItemAnimation() {
 }
 
 void ConsumableItemDisplay::CancelAnimationAndDestroyGameObject() { loom::Object::Destroy(gameObject()); }
+
+void ConsumableItemDisplay::OnValidate() const {
+    CommonUtilities::AssertIsNotNull(gameObject(), _sortingGroup.Get(), "_sortingGroup");
+}
 
 }  // namespace Quillmoor::Inventory

@@ -28,6 +28,8 @@ public:
     void InitAnimationSpeedAndSorting(float useDuration, loom::Vector2 lookDirection);
     void StartUseItemAnimation();
     void CancelAnimationAndDestroyGameObject();
+    // The editor check: a held item needs its sorting group.
+    void OnValidate() const;
 
 private:
     float _usingSpeed = 1.0f;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "agents/TriggerCallbacks.h"
+
 namespace loom::physics {
 class Collider2D;
 }
@@ -20,13 +22,7 @@ namespace Quillmoor::Campaigns {
 
 using AgentList = std::vector<Agents::Agent*>;
 
-class IOnTrigger2DCallbacks {
-public:
-    virtual ~IOnTrigger2DCallbacks() = default;
-    virtual void TriggerEnter(loom::physics::Collider2D* col) = 0;
-    virtual void TriggerStay(loom::physics::Collider2D* col) = 0;
-    virtual void TriggerExit(loom::physics::Collider2D* col) = 0;
-};
+using IOnTrigger2DCallbacks = Agents::IOnTrigger2DCallbacks;
 
 class IPlayerZoneCallbacks {
 public:

@@ -17,7 +17,14 @@ namespace Quillmoor {
 
 class IParticleManager {
 public:
-    enum class ParticleID : int32_t { Logo = 0, TouchScreenEffect = 5, HomeSpaceLoadingLightAura = 6, ShopBG = 9 };
+    enum class ParticleID : int32_t {
+        Logo = 0,
+        TouchScreenEffect = 5,
+        HomeSpaceLoadingLightAura = 6,
+        ShopBG = 9,
+        UpgradeEffect_Front = 10,
+        UpgradeEffect_Back = 11
+    };
 
     virtual ~IParticleManager() = default;
     virtual void CreateHolderPool() = 0;

@@ -294,6 +294,18 @@ void RegisterDataAssetTypes() {
         RegisterIdentityReader<GearSkillSO>("GearSkillSO");
         // Skills that keep a networked helper read the same identity here.
         RegisterIdentityReader<GearSkillSO>("SimpleHelperGearSkillSO");
+        // The named skill kinds and the compound skills' action assets.
+        for (const char* kind :
+             {"CompoundGearSkillSO", "SimpleGearSkillSO", "RechargeGearSkillSO", "ThreeAxesGearSkillSO",
+              "ScaleOfSoulGearSkillSO", "ShotgunGearSkillSO", "MoneyPrinterGearSkillSO", "HeatDetectionGearSkillSO",
+              "LadyOfTheLakeGearSkillSO", "WeaponSequenceOneGearSkillSO", "RocketManiaGearSkillSO", "AntiquityGearSkillSO",
+              "FortressModeGearSkillSO", "MagneticPullGearSkillSO", "PortalGearSkillSO", "RingOfFireGearSkillSO",
+              "RainOfGloryGearSkillSO", "AvalancheGearSkillSO", "ShadowImageGearSkillSO"})
+            RegisterIdentityReader<GearSkillSO>(kind);
+        for (const char* action : {"ChangeActiveWeaponActionSO", "InstantiateLocalVFXActionSO", "RemoveBuffActionSO",
+                                   "SpawnCharacterActionSO", "SpawnNetworkObjectActionSO", "AddBuffActionSO",
+                                   "AddDashActionSO", "AddForceActionSO", "ConstantFireActionSO"})
+            RegisterIdentityReader<DataAsset>(action);
         RegisterIdentityReader<BaseWeaponSO>("BaseWeaponSO");
         types.RegisterDataAsset<BuffData>("BuffData");
         types.RegisterDataAsset<NPCProfile>("NPCProfile");

@@ -8,6 +8,7 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/Logger.h"
 #include "enemies/attacks/SimpleMeleeAttack.h"
+#include "enemies/bosses/BossContent.h"
 #include "enemies/components/AgentListVariable.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
@@ -96,6 +97,7 @@ void RegisterEnemyTemplates() {
     RegisterEnemyKindTemplates();
     if (registry.Has(RootlingTemplate)) return;
     registry.Register(RootlingTemplate, BuildRootling);
+    RegisterBossTemplates();
     registry.Register(DamageTargetTemplate, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<loom::net::HitboxRoot>();

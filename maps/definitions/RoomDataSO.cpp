@@ -148,6 +148,20 @@ void RoomDataSO::ReadDocument(std::string_view key, std::string_view text) {
             PositionListsInfo[name] = std::make_shared<PositionListInfo>(std::move(positions));
         }
     }
+    // A boss room's battle settings.
+    if (auto* boss = dynamic_cast<BossRoomDataSO*>(this)) {
+        const int32_t trigger = Number<int32_t>(doc, "BossBattleTriggerMethod", room, 0);
+        const int32_t cutscene = Number<int32_t>(doc, "FairyGUIBossCutscene", room, 0);
+        if (trigger < 0 || trigger > 1) Refuse(room, "BossBattleTriggerMethod is not 0 or 1");
+        if (cutscene < 0 || cutscene > 1) Refuse(room, "FairyGUIBossCutscene is not 0 or 1");
+        boss->BossBattleTriggerMethod = static_cast<Maps::BossBattleTriggerMethod>(trigger);
+        boss->FairyGUIBossCutscene = static_cast<EFairyGUIBossCutscene>(cutscene);
+        boss->TeleportPlayers = Flag(doc, "TeleportPlayers", room);
+        boss->SpawnPortalAfterBossDead = Flag(doc, "SpawnPortalAfterBossDead", room);
+        boss->SpawnTeleportZoneAfterBossDead = Flag(doc, "SpawnTeleportZoneAfterBossDead", room);
+        boss->PortalMapEntryData = Text(doc, "PortalMapEntryData", room);
+        boss->TeleportZoneEntryData = Text(doc, "TeleportZoneEntryData", room);
+    }
     if (const json* d = Member(doc, "ExtraInfo")) {
         if (!d->is_object()) Refuse(room, "ExtraInfo is not an object");
         for (const auto& [name, value] : d->items()) {

@@ -42,6 +42,10 @@ public:
     // The players now inside the boss room, whom the boss room's enemies
     // choose among; null while the battle keeps no such list.
     virtual const std::vector<loom::Handle<Agents::Agent>>* Server_PlayersInBossRoom() const { return nullptr; }
+    // A boss that spawned on this peer joins the fight's list; its death on
+    // the server leaves it (the last one ends the fight).
+    virtual void RegisterBossCharacter(Agents::Agent*) {}
+    virtual void Server_OnBossCharacterDead(Agents::Agent*) {}
 
     static IBossBattleManager* Instance() { return _instance.get(); }
     static void Set(IBossBattleManager* manager) { _instance = manager; }

@@ -234,6 +234,9 @@ TEST(ShippedMapContent, IslandListsMatchTheCodeBuiltListsAndBossContentLoads) {
     for (const char* key : {"PlayerSpawnPositions", "LootBox"}) EXPECT_TRUE(room->PositionListsInfo.contains(key)) << key;
     EXPECT_EQ(room->NetworkMapPropsData.size(), 1u);
     EXPECT_EQ(room->MapPropsData.size(), 1u);
+    EXPECT_TRUE(room->SpawnPortalAfterBossDead && room->SpawnTeleportZoneAfterBossDead) << "the way out after the boss";
+    EXPECT_FALSE(room->TeleportPlayers);
+    EXPECT_EQ(room->FairyGUIBossCutscene, EFairyGUIBossCutscene::UFORuins);
     auto* caves = load(static_cast<GenerateCaveEntrance*>(nullptr), "Boss/CaveEntrances.json");
     ASSERT_NE(caves, nullptr);
     ASSERT_NE(caves->caveEntranceData.Get(), nullptr);

@@ -22,6 +22,22 @@ private:
     float pausedAt_ = -1.0f;
 };
 
+// Writes `value` into the bound boolean (a tree's request flag) and succeeds.
+class SetBool : public Action {
+public:
+    void DeclareFields(TaskFields& f) override {
+        f.Add("variable", variable);
+        f.Add("value", value);
+    }
+    TaskStatus OnUpdate() override {
+        variable.SetValue(value.value());
+        return TaskStatus::Success;
+    }
+
+    SharedBool variable;
+    SharedBool value{true};
+};
+
 // Runs until its parent or an abort ends it.
 class Idle : public Action {
 public:

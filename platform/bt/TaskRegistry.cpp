@@ -21,6 +21,7 @@ TaskRegistry::TaskRegistry() {
     Register<UntilFailure>("UntilFailure");
     Register<Wait>("Wait");
     Register<Idle>("Idle");
+    Register<SetBool>("SetBool");
 }
 
 }  // namespace loom::bt

@@ -13,6 +13,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/pickup/NetworkWeaponPickup.h"
+#include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
 
@@ -390,6 +391,7 @@ void InstallPlayerSkillController() {
     RegisterWeaponPickupTemplate();
     // The helper the shipped skills name.
     RegisterSimpleGearSkillHelperTemplate(SimpleHelperGearSkillSO::DEFAULT_HELPER_TEMPLATE);
+    RegisterShippedGearSkillHelperTemplates();
     GearSkillUtilities::InstallUniqueFiringObjectServices();
     auto previous = Agents::PlayerWeaponExtension;
     Agents::PlayerWeaponExtension = [previous](loom::GameObject& root, Agents::PlayerAgent& agent) {

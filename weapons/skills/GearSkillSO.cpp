@@ -13,6 +13,7 @@
 #include "platform/localization/LocalizationSettings.h"
 #include "core/services/Logger.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/GearSkillUtilities.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 
@@ -108,24 +109,6 @@ void GearSkillSO::Local_StartInitLocale() {
     }(this, _local_alive.alive, init);
 }
 
-namespace {
-
-// A skill kind's documents build that kind, whose texts are localized once
-// localization is ready.
-template <class T>
-void RegisterSkillAsset(const std::string& typeName) {
-    auto& types = loom::content::AssetTypes::Instance();
-    types.RegisterDataAsset<T>(typeName);
-    types.Register(typeName, [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<loom::content::Asset> {
-        auto asset = std::make_unique<T>();
-        loom::content::detail::ReadDataAsset(loom::FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
-        asset->Local_StartInitLocale();
-        return asset;
-    });
-}
-
-}  // namespace
-
 void RegisterGearSkillTypes() {
     static const bool registered = [] {
         RegisterWeaponDefinitionTypes();
@@ -143,8 +126,9 @@ void RegisterGearSkillTypes() {
         loom::RegisterEnumNames<ESkillAimMode>({{"NoAim", ESkillAimMode::NoAim}, {"Aimable", ESkillAimMode::Aimable}});
         // Replaces the core builder of "GearSkillSO"; a core look-up then
         // hands out this class, reached back through From().
-        RegisterSkillAsset<GearSkillSO>("GearSkillSO");
-        RegisterSkillAsset<SimpleHelperGearSkillSO>("SimpleHelperGearSkillSO");
+        RegisterGearSkillAsset<GearSkillSO>("GearSkillSO");
+        RegisterGearSkillAsset<SimpleHelperGearSkillSO>("SimpleHelperGearSkillSO");
+        RegisterNamedGearSkillTypes();
         return true;
     }();
     (void)registered;

@@ -16,6 +16,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "weapons/skills/GearSkillSO.h"
+#include "weapons/skills/CompoundGearSkills.h"
+#include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 
 namespace Quillmoor::Weapons {
@@ -86,6 +88,72 @@ TEST(ShippedGearSkills, LoadWithTheirTimingsChargesMarkersAndLocalizedTexts) {
     ASSERT_NE(dash, nullptr);
     EXPECT_EQ(dash->StackProperties().MaxStackCount(), 2);
     EXPECT_FLOAT_EQ(dash->StackProperties().StackCooldownDuration(), 3.0f);
+    loom::AssetResolver::SetCurrent(nullptr);
+}
+
+// The named skills: each loads as its kind, passes its checks, is localized
+// and names a helper template the game registers.
+TEST(ShippedGearSkills, TheNamedSkillsLoadAsTheirKindsWithTheirHelperTemplates) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterGearSkillTypes();
+    RegisterShippedGearSkillHelperTemplates();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-named-skill-cache"));
+    auto& settings = loom::localization::LocalizationSettings::Instance();
+    settings.Configure(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Localization");
+    auto init = settings.InitializationOperation();
+    for (int i = 0; i < 2000 && !init.IsCompleted(); ++i) {
+        engine.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(init.IsCompleted());
+    const struct {
+        const char* name;
+        int32_t id;
+        const char* kind;
+        const char* text;
+    } shipped[] = {
+        {"Antiquity", 21200, "AntiquityGearSkillSO", "Antiquity"},
+        {"FortressMode", 21201, "FortressModeGearSkillSO", "Fortress Mode"},
+        {"MagneticPull", 21202, "MagneticPullGearSkillSO", "Magnetic Pull"},
+        {"Portal", 21203, "PortalGearSkillSO", "Portal"},
+        {"RingOfFire", 21204, "RingOfFireGearSkillSO", "Ring of Fire"},
+        {"RainOfGlory", 21205, "RainOfGloryGearSkillSO", "Rain of Glory"},
+        {"Avalanche", 21206, "AvalancheGearSkillSO", "Avalanche"},
+        {"ShadowImage", 21207, "ShadowImageGearSkillSO", "Shadow Image"},
+        {"Shotgun", 21208, "ShotgunGearSkillSO", "Scatter Shot"},
+        {"MoneyPrinter", 21209, "MoneyPrinterGearSkillSO", "Money Printer"},
+        {"HeatDetection", 21210, "HeatDetectionGearSkillSO", "Heat Detection"},
+        {"LadyOfTheLake", 21211, "LadyOfTheLakeGearSkillSO", "Lake Blade"},
+        {"WeaponSequenceOne", 21212, "WeaponSequenceOneGearSkillSO", "Guarded Lunge"},
+        {"RocketMania", 21213, "RocketManiaGearSkillSO", "Rocket Burst"},
+        {"ScaleOfSoul", 21214, "ScaleOfSoulGearSkillSO", "Scale of Soul"},
+        {"Recharge", 21215, "RechargeGearSkillSO", "Recharge"},
+        {"Barrage", 21216, "CompoundGearSkillSO", "Barrage"},
+        {"QuickShot", 21217, "SimpleGearSkillSO", "Quick Shot"},
+    };
+    for (const auto& s : shipped) {
+        const std::string key = std::string("Data/GearSkills/") + s.name + ".json";
+        auto op = content.LoadAssetAsync<Quillmoor::GearSkillSO>(key);
+        for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        const GearSkillSO* skill = GearSkillSO::From(op.Result());
+        ASSERT_NE(skill, nullptr) << key;
+        EXPECT_EQ(skill->GearSkillID(), s.id) << key << " (" << s.kind << ")";
+        EXPECT_EQ(skill->Validate(), std::vector<std::string>{}) << key;
+        EXPECT_EQ(skill->GearSkillName(), s.text) << key;
+    }
+    // Every helper template a shipped skill or action names is registered.
+    auto& registry = loom::TemplateRegistry::Instance();
+    for (const char* name : {"GearSkills/AntiquityHelper", "GearSkills/FortressModeHelper", "GearSkills/MagneticPullHelper",
+                             "GearSkills/PortalHelper", "GearSkills/RingOfFireHelper", "GearSkills/RainOfGloryHelper",
+                             "GearSkills/AvalancheHelper", "GearSkills/ShadowImageHelper", "GearSkills/ShotgunHelper",
+                             "GearSkills/MoneyPrinterHelper", "GearSkills/HeatDetectionHelper",
+                             "GearSkills/LadyOfTheLakeHelper", "GearSkills/WeaponSequenceOneHelper",
+                             "GearSkills/RocketManiaHelper", "GearSkills/ScaleOfSoulHelper", "GearSkills/ConstantFireHelper",
+                             "GearSkills/RoyalProminanceArea", "GearSkills/Vfx/Flash"})
+        EXPECT_TRUE(registry.Has(name)) << name;
     loom::AssetResolver::SetCurrent(nullptr);
 }
 

@@ -182,4 +182,19 @@ TEST_F(Assets, GlobalVariablesAreBoundWhenTheTreeIsBuilt) {
     GlobalVariables::Instance().Clear();
 }
 
+TEST_F(Assets, SetBoolWritesItsValueIntoTheBoundVariable) {
+    auto asset = Load(R"({"variables": [{"name": "Asked", "type": "Bool"}, {"name": "Kept", "type": "Bool", "value": true}],
+        "root": {"task": "Sequence", "children": [
+          {"task": "SetBool", "properties": {"variable": {"variable": "Asked"}}},
+          {"task": "SetBool", "properties": {"variable": {"variable": "Kept"}, "value": false}}]}})");
+    auto* tree = GameObject::Create("Flags")->AddComponent<BehaviorTree>();
+    tree->SetStartWhenEnabled(false);
+    tree->SetBehavior(asset);
+    tree->EnableBehavior();
+    manager->Tick();
+    EXPECT_EQ(tree->executionStatus(), TaskStatus::Success);
+    EXPECT_TRUE(*tree->GetVariableValue<bool>("Asked")) << "true unless told otherwise";
+    EXPECT_FALSE(*tree->GetVariableValue<bool>("Kept"));
+}
+
 }  // namespace

@@ -1,0 +1,167 @@
+#include "enemies/bosses/BossContent.h"
+
+#include <memory>
+#include <string>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterAnimator.h"
+#include "agents/Factions.h"
+#include "combat/hits/HitboxCallbacks.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/services/Logger.h"
+#include "enemies/bosses/BossBehavior.h"
+#include "enemies/bosses/SpotlightAttack.h"
+#include "enemies/bosses/SquirmQueenAttacks.h"
+#include "enemies/bosses/TurretBossAttacks.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterHealth.h"
+#include "enemies/components/CharacterPresentation.h"
+#include "platform/animation/LimbSolver2D.h"
+#include "platform/bt/BehaviorTree.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace Quillmoor::Enemies {
+
+namespace {
+
+// What every boss part has: networked health, a spawner, the enemy faction,
+// a hit area and the tree of that name.
+Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, const char* data) {
+    root.AddComponent<loom::net::NetworkObject>();
+    auto* health = root.AddComponent<CharacterHealth>();
+    auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
+    spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
+    root.AddComponent<CharacterFlip>();
+    root.AddComponent<Agents::CharacterAnimator>();
+    if (tree) {
+        auto* behaviorTree = root.AddComponent<loom::bt::BehaviorTree>();
+        if (auto asset = loom::bt::TreeAssetLibrary::Instance().Find(tree)) {
+            behaviorTree->SetBehavior(asset);
+        } else {
+            Logger::LogError(std::string(root.name()) + ": the tree '" + tree + "' is not loaded!");
+        }
+        root.AddComponent<CharacterBehavior>();
+    }
+    auto* member = root.AddComponent<Agents::FactionMember>();
+    member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+    root.AddComponent<loom::net::HitboxRoot>();
+    auto* body = loom::GameObject::Create("Body", &root);
+    body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.8f, 0.8f, 0.0f};
+    auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
+    callbacks->_factionMember = member;
+    callbacks->AddCallback(health);
+    auto* agent = root.AddComponent<Agents::CharacterAgent>();
+    agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
+    return agent;
+}
+
+loom::Transform* Point(loom::GameObject& root, const char* name, loom::Vector3 at) {
+    auto* point = loom::GameObject::Create(name, &root);
+    point->transform()->SetLocalPosition(at);
+    return point->transform();
+}
+
+void BuildTail(loom::GameObject& root) {
+    BuildBody(root, "SquirmQueenTail", "Data/Bosses/SquirmQueen.json");
+    auto* tail = root.AddComponent<SquirmQueenTailAttack>();
+    tail->_spitSpawnPoint = Point(root, "SpitPoint", {0.0f, 1.5f, 0.0f});
+    tail->_claw = SquirmQueenClawTemplate;
+    tail->_head = SquirmQueenHeadTemplate;
+    tail->_stage2HitboxGO = loom::GameObject::Create("Stage2HitArea", &root);
+    tail->_stage3HitboxGO = loom::GameObject::Create("Stage3HitArea", &root);
+    // A boss of a boss room: idle and unhurt until its battle wakes it.
+    auto* boss = root.AddComponent<BossBehavior>();
+    boss->_bossBGMEvent = "Boss_SquirmQueen";
+    boss->_isDamageableOnSpawned = false;
+    boss->_registerWithBossBattleManager = true;
+}
+
+void BuildClaw(loom::GameObject& root) {
+    BuildBody(root, "SquirmQueenClaw", "Data/Bosses/SquirmQueenClaw.json");
+    auto* claw = root.AddComponent<SquirmQueenClawAttack>();
+    auto* shoulder = loom::GameObject::Create("Shoulder", &root);
+    auto* elbow = loom::GameObject::Create("Elbow", shoulder);
+    elbow->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
+    auto* hand = loom::GameObject::Create("Hand", elbow);
+    hand->transform()->SetLocalPosition({0.0f, 1.0f, 0.0f});
+    claw->_defaultIKTarget_claw = Point(root, "DefaultClawTarget", {0.0f, 2.0f, 0.0f});
+    claw->_defaultIKTarget_arm = Point(root, "DefaultArmTarget", {0.0f, 1.0f, 0.0f});
+    claw->_scriptIKTarget_claw = Point(root, "ScriptClawTarget", {0.0f, 2.0f, 0.0f});
+    claw->_scriptIKTarget_arm = Point(root, "ScriptArmTarget", {0.0f, 1.0f, 0.0f});
+    claw->_limbSolver2D_claw = hand->AddComponent<loom::animation::LimbSolver2D>();
+    claw->_limbSolver2D_claw->GetChain(0).effector = loom::Handle<loom::Transform>(hand->transform());
+    claw->_limbSolver2D_claw->GetChain(0).target = loom::Handle<loom::Transform>(claw->_defaultIKTarget_claw);
+    claw->_limbSolver2D_arm = elbow->AddComponent<loom::animation::LimbSolver2D>();
+    claw->_limbSolver2D_arm->GetChain(0).effector = loom::Handle<loom::Transform>(elbow->transform());
+    claw->_limbSolver2D_arm->GetChain(0).target = loom::Handle<loom::Transform>(claw->_defaultIKTarget_arm);
+    claw->_flip = root.GetComponent<CharacterFlip>();
+    claw->_colliderObject = loom::GameObject::Create("Colliders", &root);
+    claw->_hitAreaObject = root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
+}
+
+void BuildHead(loom::GameObject& root) {
+    BuildBody(root, "SquirmQueenHead", "Data/Bosses/SquirmQueenHead.json");
+    auto* head = root.AddComponent<SquirmQueenHeadAttack>();
+    head->_smashTarget = Point(root, "SmashTarget", {0.0f, -0.5f, 0.0f});
+}
+
+void BuildDrill(loom::GameObject& root) {
+    BuildBody(root, nullptr, "Data/Bosses/Drill.json");
+    root.AddComponent<loom::bt::BehaviorTree>();
+    root.AddComponent<CharacterBehavior>();
+    auto* drill = root.AddComponent<RIK_PCEE_Attack>();
+    drill->_numberOfWallsToSpawn = 2;
+    drill->_isometricCenter = Point(root, "IsometricCenter", {0.0f, 1.0f, 0.0f});
+    drill->_turretTemplate = "UniqueFiringObject";
+    drill->_ufoDataList = {
+        {"SpawnRingTurret", loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")},
+        {"SpawnRingTurretPair", loom::AssetRef<UniqueFiringObjectDataSO>("Data/UniqueFiringObjects/RingTurret.json")}};
+    drill->_energyCoreNormal = loom::GameObject::Create("EnergyCoreNormal", &root);
+    drill->_energyCoreAlarm = loom::GameObject::Create("EnergyCoreAlarm", &root);
+    drill->_deadDisplay = loom::GameObject::Create("Broken", &root);
+    drill->_colliderParent = loom::GameObject::Create("Colliders", &root);
+    drill->_hitAreaParent = root.transform()->Find("Body") ? root.transform()->Find("Body")->gameObject() : nullptr;
+    drill->_minimapParent = loom::GameObject::Create("MiniMap", &root);
+    auto* beam = loom::GameObject::Create("LightBeam", &root);
+    drill->_lightBeamRenderer = beam->AddComponent<loom::render::SpriteRenderer>();
+    // The beam of the first planet's mines is amber.
+    auto amber = std::make_shared<loom::render::Material>("LightBeam_Amber");
+    drill->_lightBeamMaterials = {{Common::Models::MapId(1, 2), amber}};
+}
+
+void BuildSpotlight(loom::GameObject& root) {
+    BuildBody(root, nullptr, "Data/Bosses/Spotlight.json");
+    root.AddComponent<loom::bt::BehaviorTree>();
+    root.AddComponent<CharacterBehavior>();
+    auto* spotlight = root.AddComponent<SpotlightAttack>();
+    spotlight->_minNumberOfEnemiesToSpawn = 1;
+    spotlight->_maxNumberOfEnemiesToSpawn = 3;
+    spotlight->_spawnRadius = 3.0f;
+    spotlight->_enemyPrefabs = {SpotlightEnemyTemplate};
+    spotlight->_anticipationDuration = 1.0f;
+    spotlight->_spawnEnemyDuration = 3.0f;
+    spotlight->_delayAfterSpawnEnemyDuration = 2.0f;
+    spotlight->_despawnDelay = 1.0f;
+    spotlight->_raycastParameters.boxExtents = {4.0f, 2.0f};
+    spotlight->_raycastParameters.boxOffset = {0.0f, 1.0f};
+}
+
+}  // namespace
+
+void RegisterBossTemplates() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(SquirmQueenTemplate)) return;
+    registry.Register(SquirmQueenTemplate, BuildTail);
+    registry.Register(SquirmQueenClawTemplate, BuildClaw);
+    registry.Register(SquirmQueenHeadTemplate, BuildHead);
+    registry.Register(DrillTemplate, BuildDrill);
+    registry.Register(SpotlightTemplate, BuildSpotlight);
+}
+
+}  // namespace Quillmoor::Enemies

@@ -1,0 +1,110 @@
+// The shipped bosses: their definitions and trees load from the content
+// folder, the squirm queen spawns passive and unhurt with its tree values,
+// and the drill and the spotlight build with their tuning.
+
+#include <optional>
+
+#include "BossTestKit.h"
+#include "combat/tests/ShippedContent.h"
+#include "enemies/bosses/BossBehavior.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/bosses/SpotlightAttack.h"
+#include "enemies/bosses/TurretBossAttacks.h"
+#include "enemies/content/EnemyContent.h"
+#include "platform/content/ContentSystem.h"
+
+namespace Quillmoor::Enemies::testing {
+namespace {
+
+using loom::net::GameMode;
+
+struct ShippedBoss : DevicesFixture {};
+
+TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
+    RegisterEnemyContentTypes();
+    Agents::RegisterCharacterDataTypes();
+    StartPeers({GameMode::Single});
+    Spawn(0, kGlobal);
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    auto pump = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            in.reset();
+            devices->RunFrame();
+            in.emplace(devices->engine(0));
+        }
+    };
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-boss-content-cache"));
+    auto queen = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueen.json");
+    auto claw = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueenClaw.json");
+    auto head = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueenHead.json");
+    auto drill = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/Drill.json");
+    auto spotlight = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/Spotlight.json");
+    auto king = content.LoadAssetAsync<Agents::SquirmKingAttackData>("Data/Bosses/SquirmKingAttack.json");
+    auto bot = content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Bosses/RangeBotRanged.json");
+    auto bushi = content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Bosses/BushiBushiRanged.json");
+    auto tail = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenTail.json");
+    auto clawTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenClaw.json");
+    auto headTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenHead.json");
+    pump([&] {
+        return queen.IsDone() && claw.IsDone() && head.IsDone() && drill.IsDone() && spotlight.IsDone() && king.IsDone() &&
+               bot.IsDone() && bushi.IsDone() && tail.IsDone() && clawTree.IsDone() && headTree.IsDone();
+    });
+    for (auto* load : {&queen, &claw, &head, &drill, &spotlight}) ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
+    for (auto* load : {&tail, &clawTree, &headTree}) ASSERT_NE(load->Result(), nullptr) << load->ErrorMessage();
+    ASSERT_NE(king.Result(), nullptr) << king.ErrorMessage();
+    ASSERT_NE(bot.Result(), nullptr) << bot.ErrorMessage();
+    ASSERT_NE(bushi.Result(), nullptr) << bushi.ErrorMessage();
+    Agents::SquirmQueenAttackData* queenData = nullptr;
+    ASSERT_TRUE(queen.Result()->TryGetDataComponent(queenData));
+    EXPECT_EQ(queenData->Stage3HP, 1000);
+    EXPECT_EQ(queenData->TailMovementSpeed, 2.5f);
+    EXPECT_EQ(queenData->HeadMovementSpeed, 3.0f);
+    EXPECT_EQ(queenData->LungeRange, 5.0f);
+    EXPECT_EQ(queenData->LungeDamage, 20);
+    EXPECT_EQ(queenData->LungeSpeed, 6.0f);
+    EXPECT_EQ(queenData->SmashRange, 2.0f);
+    EXPECT_EQ(queenData->MaxClawAmountPerPlayer, 2);
+    Agents::SquirmQueenClawAttackData* clawData = nullptr;
+    ASSERT_TRUE(claw.Result()->TryGetDataComponent(clawData));
+    EXPECT_EQ(clawData->AttackSpeed, 4.0f);
+    EXPECT_EQ(clawData->AttackRange, 3.0f);
+    EXPECT_EQ(king.Result()->SpitStartUp, 0.5f);
+
+    RegisterEnemyTemplates();
+    RecordingBossBattle battle;
+    Maps::IBossBattleManager::Set(&battle);
+    CharacterAgent* boss = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
+        SquirmQueenTemplate, std::make_shared<Agents::AgentSpawnData>());
+    ASSERT_NE(boss, nullptr);
+    pump([] { return false; });
+    EXPECT_FALSE(boss->GetComponent<CharacterHealth>()->IsDamageable()) << "not hurt before its battle";
+    EXPECT_EQ(battle.registered.size(), 1u);
+    auto* tree = boss->GetComponent<CharacterBehavior>();
+    EXPECT_EQ(tree->Server_TryGetVariable<int32_t>("Stage3HP"), 1000);
+    EXPECT_EQ(tree->Server_TryGetVariable<float>("MovementSpeed"), 2.0f);
+    EXPECT_FALSE(boss->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "passive until triggered";
+    boss->GetComponent<BossBehavior>()->TriggerBoss();
+    EXPECT_TRUE(boss->GetComponent<CharacterHealth>()->IsDamageable());
+    EXPECT_TRUE(boss->GetComponent<loom::bt::BehaviorTree>()->isRunning());
+    Maps::IBossBattleManager::Set(nullptr);
+
+    CharacterAgent* machine = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
+        DrillTemplate, std::make_shared<Agents::AgentSpawnData>());
+    CharacterAgent* light = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
+        SpotlightTemplate, std::make_shared<Agents::AgentSpawnData>());
+    ASSERT_TRUE(machine && light);
+    pump([] { return false; });
+    const auto* drillAttack = machine->GetComponent<RIK_PCEE_Attack>();
+    EXPECT_EQ(drillAttack->_numberOfWallsToSpawn, 2);
+    EXPECT_EQ(drillAttack->_ufoDataList.size(), 2u);
+    EXPECT_EQ(drillAttack->_lightBeamMaterials.size(), 1u);
+    const auto* light_ = light->GetComponent<SpotlightAttack>();
+    EXPECT_EQ(light_->_minNumberOfEnemiesToSpawn, 1);
+    EXPECT_EQ(light_->_maxNumberOfEnemiesToSpawn, 3);
+    EXPECT_EQ(light_->_raycastParameters.boxExtents, loom::Vector2(4.0f, 2.0f));
+    EXPECT_EQ(light_->_raycastParameters.boxOffset, loom::Vector2(0.0f, 1.0f));
+}
+
+}  // namespace
+}  // namespace Quillmoor::Enemies::testing

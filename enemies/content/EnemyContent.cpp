@@ -94,6 +94,7 @@ void RegisterEnemyTemplates() {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
     auto& registry = loom::TemplateRegistry::Instance();
+    RegisterEnemyKindTemplates();
     if (registry.Has(RootlingTemplate)) return;
     registry.Register(RootlingTemplate, BuildRootling);
     RegisterBossTemplates();

@@ -24,9 +24,36 @@ inline constexpr const char* DamageTargetTemplate = "Sandbox.DamageTarget";
 inline constexpr const char* PathTrialWalkerTemplate = "Sandbox.Walker";
 inline constexpr const char* PathTrialTemplate = "Sandbox.PathTrial";
 
+// The enemies with a trick of their own: template, definition and buffs.
+inline constexpr const char* SmallBugTemplate = "SmallBug";
+inline constexpr const char* SmallBugData = "Data/Characters/SmallBug.json";
+inline constexpr const char* GrabberTemplate = "Grabber";
+inline constexpr const char* GrabberData = "Data/Characters/Grabber.json";
+inline constexpr const char* IttanMomenTemplate = "IttanMomen";
+inline constexpr const char* IttanMomenData = "Data/Characters/IttanMomen.json";
+inline constexpr const char* KamikakushiTemplate = "Kamikakushi";
+inline constexpr const char* KamikakushiData = "Data/Characters/Kamikakushi.json";
+inline constexpr const char* MiniBombTemplate = "MiniBomb";
+inline constexpr const char* MiniBombData = "Data/Characters/MiniBomb.json";
+inline constexpr const char* MotherBombTemplate = "MotherBomb";
+inline constexpr const char* MotherBombData = "Data/Characters/MotherBomb.json";
+inline constexpr const char* SquirrelTemplate = "Squirrel";
+inline constexpr const char* SquirrelData = "Data/Characters/Squirrel.json";
+inline constexpr const char* TrainingDummyTemplate = "TrainingDummy";
+inline constexpr const char* TrainingDummyData = "Data/Characters/TrainingDummy.json";
+inline constexpr const char* DungeonEggTemplate = "DungeonEgg";
+inline constexpr const char* DungeonEggData = "Data/Characters/DungeonEgg.json";
+inline constexpr const char* FaceHugBuff = "Data/Buffs/FaceHug.json";
+inline constexpr const char* GrabBuff = "Data/Buffs/Grab.json";
+inline constexpr const char* MummifyBuff = "Data/Buffs/Mummify.json";
+inline constexpr const char* InvincibleBuff = "Data/Buffs/Invincible.json";
+inline constexpr const char* CatchBuff = "Data/Buffs/Catch.json";
+
 // The asset type "BehaviorTreeAsset" and the agent-list variable kind.
 void RegisterEnemyContentTypes();
 // The enemy and trial templates above; safe to call more than once.
 void RegisterEnemyTemplates();
+// The templates of the kinds above (part of RegisterEnemyTemplates).
+void RegisterEnemyKindTemplates();
 
 }  // namespace Quillmoor::Enemies

@@ -35,8 +35,6 @@ bool VariableTraits<Quillmoor::Agents::CharacterAgent::ENetworkBoolState>::FromJ
 
 namespace Quillmoor::BehaviorTree {
 
-namespace {
-
 // The attack's fact, or false after the line that says why it cannot be read.
 bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, const loom::bt::SharedString& name,
                      const loom::bt::SharedBool& value, bool& out) {
@@ -57,8 +55,6 @@ bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, 
     out = attack->Server_CheckBool(name.value());
     return true;
 }
-
-}  // namespace
 
 void InvokeAction::DeclareFields(loom::bt::TaskFields& f) {
     f.Add("OnStartAction", OnStartAction);

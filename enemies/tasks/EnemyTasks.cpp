@@ -3,6 +3,7 @@
 #include "enemies/tasks/AttackTasks.h"
 #include "enemies/tasks/BuffTasks.h"
 #include "enemies/tasks/CallbackUtility.h"
+#include "enemies/tasks/LungeTasks.h"
 #include "enemies/tasks/MovementTasks.h"
 #include "enemies/tasks/NpcTasks.h"
 #include "enemies/tasks/PathWanderTasks.h"
@@ -29,6 +30,8 @@ void RegisterEnemyTasks() {
         RegisterQueryTasks();
         RegisterBuffTasks();
         RegisterNpcTasks();
+        tasks.Register<Lunge>("Lunge");
+        tasks.Register<SmallBug_Lunge>("SmallBug_Lunge");
         return true;
     }();
     (void)registered;

@@ -31,6 +31,11 @@ inline loom::bt::TaskStatus Result(bool success) {
 std::string ObjectName(const loom::bt::Task& task);
 Agents::ICharacterAttack* AttackOf(const Agents::CharacterAgent* agent);
 
+// The attack's answer to the bool name, or false after the line that says
+// why it cannot be read (no name, no value, no attack).
+bool CheckAttackBool(const loom::bt::Task& task, Agents::CharacterAgent* agent, const loom::bt::SharedString& name,
+                     const loom::bt::SharedBool& value, bool& out);
+
 loom::Vector3 PositionOf(const Agents::CharacterAgent* character);
 
 // The list a shared list variable holds; an unset one logs and is empty.

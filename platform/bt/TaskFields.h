@@ -49,6 +49,15 @@ public:
                            },
                            [&field] { return detail::WriteShared(field); }});
     }
+    // A parameter with binding rules of its own (one that takes variables of
+    // more than one kind, say); bound and written like a Shared<T>.
+    void AddField(const char* name, SharedFieldBase& field) {
+        fields_.push_back({name,
+                           [&field](const Json& j, const BindContext& ctx, std::string& error) {
+                               return detail::ApplyShared(field, j, ctx, error);
+                           },
+                           [&field] { return detail::WriteShared(field); }});
+    }
     template <class T>
     void Add(const char* name, std::vector<Shared<T>>& list) {
         fields_.push_back({name,

@@ -1,0 +1,167 @@
+#include "enemies/attacks/GrabberAttack.h"
+
+#include <cmath>
+
+#include "combat/projectiles/ProjectileActionData.h"
+#include "core/services/Logger.h"
+#include "enemies/attacks/CharacterAttackUtilities.h"
+#include "enemies/components/AgentListVariable.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterPresentation.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Enemies {
+
+GrabberAttack::GrabberAttack() {
+    _network_tryToGrabFlag.OnChanged([this](bool, bool) {
+        if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(AnimationEvent::GRAB_EVENT);
+    });
+    _network_grabTargetAgent.OnChanged([this](const auto&, const auto&) { Local_OnGrabTargetChanged(); });
+}
+
+void GrabberAttack::OnValidate() const {
+    CharacterAttack::OnValidate();
+    if (!_grabBuffData) Logger::LogError("GrabberAttack: the grab buff is not assigned!");
+    if (!_grabPoint) Logger::LogError("GrabberAttack: the grab point is not assigned!");
+}
+
+void GrabberAttack::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
+    CharacterAttack::OnBeforeSpawned(spawnData);
+    Network_ReleaseGrabTarget();
+}
+
+void GrabberAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
+    const auto* data = AttackDataAs<Agents::GrabberAttackData>();
+    if (!data) return;
+    _server_anticipateGrabTicks = SecondsToTicks(data->GrabAnticipationDuration);
+    if (CharacterBehavior* behavior = Behavior()) {
+        behavior->Server_TrySetVariable(Variables::GRAB_RANGE, data->GrabRange);
+        behavior->Server_TrySetVariable(Variables::GRAB_MOVEMENT_SPEED, data->GrabMovementSpeed);
+    }
+}
+
+void GrabberAttack::OnSpawned(bool hasStateAuthority) {
+    CharacterAttack::OnSpawned(hasStateAuthority);
+    _deathSubscription.Subscribe(Agent(), [this] { Network_ReleaseGrabTarget(); });
+    if (!_local_heldAgent && GrabTarget()) Local_OnGrabTargetChanged();
+}
+
+void GrabberAttack::OnDespawned() {
+    _deathSubscription.Unsubscribe();
+    Network_ReleaseGrabTarget();
+    _network_grabTick = 0;
+}
+
+Agents::Agent* GrabberAttack::GrabTarget() const {
+    Agents::Agent* target = nullptr;
+    if (runner()) runner()->TryFindBehaviour(_network_grabTargetAgent.Get(), target);
+    return target;
+}
+
+bool GrabberAttack::IsOwnCharacterDead() const {
+    CharacterAgent* agent = Agent();
+    Agents::ICharacterHealth* health = nullptr;
+    return agent && agent->TryGetCharacterHealth(health) && health->IsDead();
+}
+
+void GrabberAttack::Server_InvokeAction(std::string_view actionName) {
+    if (actionName == ActionName::GRAB) {
+        Server_Grab();
+    } else {
+        LogUnknownAction(actionName);
+    }
+}
+
+bool GrabberAttack::Server_CheckBool(std::string_view boolName) {
+    return boolName == BoolName::IS_GRABBING && _network_grabTargetAgent.Get().IsValid();
+}
+
+void GrabberAttack::Server_Grab() {
+    // A second grab while holding would leave the first agent hanging without
+    // colliders: the grabber keeps what it holds.
+    if (!_hasStateAuthority || _network_grabTargetAgent.Get().IsValid()) return;
+    _network_tryToGrabFlag = !_network_tryToGrabFlag.Get();
+    if (_server_anticipateGrabTicks > 0) _network_grabTick = runner()->tick() + _server_anticipateGrabTicks;
+}
+
+void GrabberAttack::OnFixedUpdate() {
+    if (_hasStateAuthority && runner() && IsStrikeTick(_network_grabTick.Get(), runner()->tick())) Server_TryGrab();
+}
+
+void GrabberAttack::Server_TryGrab() {
+    if (IsOwnCharacterDead() || _network_grabTargetAgent.Get().IsValid()) return;
+    CharacterBehavior* behavior = Behavior();
+    Agents::AgentList* candidates =
+        behavior ? behavior->Server_TryGetAgentListVariable(CommonVariables::TARGET_AGENTS) : nullptr;
+    _grabAgentCondition.UpdateReferencePosition(transform()->position());
+    Agents::Agent* agent = nullptr;
+    loom::Guid guid;
+    if (CharacterAttackUtilities::TryAddBuffToNearestAgent(candidates, &_grabAgentCondition, _grabBuffData, agent,
+                                                           guid)) {
+        _network_grabTargetAgent = loom::net::NetworkBehaviourRef<Agents::Agent>(agent);
+        _network_grabBuffGuid = guid;
+    } else if (CharacterAgent* self = Agent()) {
+        self->Local_TryPlayAnimation(AnimationEvent::EXIT_GRAB_EVENT);
+    }
+}
+
+void GrabberAttack::Local_OnGrabTargetChanged() {
+    Agents::Agent* held = GrabTarget();
+    Logger::Log(std::string(gameObject()->name()) + ": " + (held ? "grabbing" : "not grabbing"));
+    if (!held) {
+        // Another peer let go: this one still shows the agent held.
+        if (Agents::Agent* shown = _local_heldAgent.Get()) Local_ShowRelease(*shown);
+        return;
+    }
+    _local_heldAgent = loom::Handle<Agents::Agent>(held);
+    if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(AnimationEvent::GRAB_SUCCESS_EVENT);
+    if (_hasStateAuthority) {
+        if (auto* flip = held->GetComponent<CharacterFlip>()) flip->_enableFlip = false;
+    }
+    held->Local_EnableInterpolation(false);
+    held->transform()->SetParent(_grabPoint ? _grabPoint : transform(), false);
+    held->transform()->SetLocalPosition({0.0f, -0.5f * held->Height(), 0.0f});
+    Local_DisableFeetCollider(held);
+}
+
+void GrabberAttack::Network_ReleaseGrabTarget() {
+    if (!object()) return;
+    Agents::Agent* held = GrabTarget();
+    if (!held) held = _local_heldAgent.Get();
+    if (held) {
+        TryRemoveBuffInstance(held, _network_grabBuffGuid.Get());
+        Local_ShowRelease(*held);
+    }
+    _local_heldAgent = {};
+    _network_grabTargetAgent = {};
+    _network_grabBuffGuid = loom::Guid::Empty();
+}
+
+void GrabberAttack::Local_ShowRelease(Agents::Agent& held) {
+    if (!IsOwnCharacterDead()) {
+        if (CharacterAgent* agent = Agent()) agent->Local_TryPlayAnimation(AnimationEvent::EXIT_GRAB_EVENT);
+    }
+    ReturnToWorldRoot(*held.transform(), _hasStateAuthority);
+    if (_hasStateAuthority) {
+        if (auto* flip = held.GetComponent<CharacterFlip>()) flip->_enableFlip = true;
+    }
+    held.Local_EnableInterpolation(true);
+    Local_EnableFeetCollider(&held);
+    _local_heldAgent = {};
+}
+
+void GrabberAttack::OnEnterHitbox(Core::Projectiles::IProjectileActionData& actionData) {
+    if (dynamic_cast<Core::Projectiles::DamageActionData*>(&actionData) && _network_grabTargetAgent.Get().IsValid())
+        Network_ReleaseGrabTarget();
+}
+
+void GrabberAttack::Local_EnableFeetCollider(Agents::Agent* agent) {
+    if (agent) agent->Local_EnableColliders(Agents::EDisableCollidersSource::IsGrabbed);
+}
+
+void GrabberAttack::Local_DisableFeetCollider(Agents::Agent* agent) {
+    if (agent) agent->Local_DisableColliders(Agents::EDisableCollidersSource::IsGrabbed);
+}
+
+}  // namespace Quillmoor::Enemies

@@ -1,0 +1,188 @@
+// The templates of the enemies with a trick of their own: each is the plain
+// walking character (health, movement, knockback, fade-out, facing,
+// animator, tree, faction, hitbox) with its kind's attack and the parts that
+// attack moves, hides or hangs things from.
+
+#include <functional>
+#include <string>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterAnimator.h"
+#include "agents/Factions.h"
+#include "combat/buffs/CharacterBuffController.h"
+#include "combat/hits/HitboxCallbacks.h"
+#include "core/data/Definitions.h"
+#include "core/services/Logger.h"
+#include "enemies/attacks/DungeonEggAttack.h"
+#include "enemies/attacks/GeneralCharacterAttack.h"
+#include "enemies/attacks/GrabberAttack.h"
+#include "enemies/attacks/IttanMomenAttack.h"
+#include "enemies/attacks/KamikakushiAttack.h"
+#include "enemies/attacks/MiniBombAttack.h"
+#include "enemies/attacks/MotherBombAttack.h"
+#include "enemies/attacks/SmallBugAttack.h"
+#include "enemies/attacks/SquirollAttack.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterHealth.h"
+#include "enemies/components/CharacterKnockback.h"
+#include "enemies/components/CharacterMovement.h"
+#include "enemies/components/CharacterPresentation.h"
+#include "enemies/content/EnemyContent.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/LagCompensation.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/pathfinding/LocalAvoidance.h"
+#include "platform/pathfinding/PathAgent.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SortingGroup.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace Quillmoor::Enemies {
+
+namespace {
+
+const BuffData* Buff(const char* key) { return loom::AssetRef<BuffData>(key).Get(); }
+
+struct Body {
+    loom::GameObject* root = nullptr;
+    loom::GameObject* hitbox = nullptr;
+    Core::Projectiles::HitboxCallbacks* callbacks = nullptr;
+    loom::physics::CircleCollider2D* feet = nullptr;
+    loom::Transform* interpolated = nullptr;
+    loom::GameObject* display = nullptr;
+    loom::GameObject* shadow = nullptr;
+};
+
+// The parts every kind shares; `walks` adds the body, path agent and
+// movement, `attack` is the kind's attack (added before the fade-out, so the
+// object's order matches the agent's).
+void Build(loom::GameObject& root, const char* data, const char* tree, bool walks,
+           const std::function<void(Body&)>& attack) {
+    Body body;
+    body.root = &root;
+    root.AddComponent<loom::net::NetworkObject>();
+    if (walks) {
+        root.AddComponent<loom::physics::Rigidbody2D>()->SetGravityScale(0.0f);
+        root.AddComponent<loom::pathfinding::PathAgent>();
+        root.AddComponent<loom::pathfinding::LocalAvoidance>();
+    }
+    auto* health = root.AddComponent<CharacterHealth>();
+    if (walks) {
+        root.AddComponent<CharacterMovement>();
+        root.AddComponent<CharacterKnockback>();
+    }
+    root.AddComponent<CharacterBuffController>();
+    body.feet = root.AddComponent<loom::physics::CircleCollider2D>();
+    body.feet->SetRadius(0.2f);
+    body.interpolated = loom::GameObject::Create("Interpolated", &root)->transform();
+    body.display = loom::GameObject::Create("Display", body.interpolated->gameObject());
+    auto* sprite = body.display->AddComponent<loom::render::SpriteRenderer>();
+    body.shadow = loom::GameObject::Create("Shadow", &root);
+    auto* member = root.AddComponent<Agents::FactionMember>();
+    member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+    root.AddComponent<loom::net::HitboxRoot>();
+    body.hitbox = loom::GameObject::Create("Body", &root);
+    body.hitbox->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
+    body.callbacks = body.hitbox->AddComponent<Core::Projectiles::HitboxCallbacks>();
+    body.callbacks->_factionMember = member;
+    attack(body);
+    // A kind that hands hits to its health itself takes the health's place.
+    Core::Projectiles::HitboxCallbacks* callbacks = body.callbacks;
+    if (!root.GetComponent<MiniBombAttack>()) callbacks->AddCallback(health);
+    root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
+    root.AddComponent<CharacterFlip>();
+    root.AddComponent<Agents::CharacterAnimator>();
+    auto* behaviorTree = root.AddComponent<loom::bt::BehaviorTree>();
+    if (auto asset = loom::bt::TreeAssetLibrary::Instance().Find(tree)) {
+        behaviorTree->SetBehavior(asset);
+    } else {
+        Logger::LogError(std::string(root.name()) + ": the tree '" + tree + "' is not loaded!");
+    }
+    root.AddComponent<CharacterBehavior>();
+    auto* agent = root.AddComponent<Agents::CharacterAgent>();
+    agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
+    agent->SetDisplayAnchors(body.display->transform(), body.display->transform(), body.interpolated);
+    agent->SetColliders({body.feet});
+}
+
+}  // namespace
+
+void RegisterEnemyKindTemplates() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(SmallBugTemplate)) return;
+    registry.Register(SmallBugTemplate, [](loom::GameObject& root) {
+        Build(root, SmallBugData, "SmallBug", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<SmallBugAttack>();
+            attack->_feetCollider = body.feet;
+            attack->_interpolationTarget = body.interpolated;
+            attack->_displayGroup = body.display->transform();
+            attack->_propDisplaySortingGroup = body.display->AddComponent<loom::render::SortingGroup>();
+            attack->_groundDisplay = body.shadow;
+            attack->_faceHugBuffData = Buff(FaceHugBuff);
+            attack->_basicAttackEventName = "Play_SmallBugBite";
+            body.callbacks->AddCallback(attack);
+        });
+    });
+    registry.Register(GrabberTemplate, [](loom::GameObject& root) {
+        Build(root, GrabberData, "Grabber", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<GrabberAttack>();
+            attack->_grabBuffData = Buff(GrabBuff);
+            attack->_grabPoint = loom::GameObject::Create("GrabPoint", body.root)->transform();
+            body.callbacks->AddCallback(attack);
+        });
+    });
+    registry.Register(IttanMomenTemplate, [](loom::GameObject& root) {
+        Build(root, IttanMomenData, "IttanMomen", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<IttanMomenAttack>();
+            attack->_mummifyBuffData = Buff(MummifyBuff);
+            attack->_feetCollider = loom::GameObject::Create("Feet", body.root);
+            attack->_groundDisplay = body.shadow;
+        });
+    });
+    registry.Register(KamikakushiTemplate, [](loom::GameObject& root) {
+        Build(root, KamikakushiData, "Kamikakushi", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<KamikakushiAttack>();
+            attack->_potency = 20;
+            body.callbacks->AddCallback(attack);
+        });
+    });
+    registry.Register(MiniBombTemplate, [](loom::GameObject& root) {
+        Build(root, MiniBombData, "MiniBomb", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<MiniBombAttack>();
+            attack->_invincibleBuff = Buff(InvincibleBuff);
+            // The reach kept on a mission without a stage entry of its own.
+            attack->_findAgentCondition.WithRadius(1.0f);
+            body.callbacks->AddCallback(attack);
+        });
+    });
+    registry.Register(MotherBombTemplate, [](loom::GameObject& root) {
+        Build(root, MotherBombData, "MotherBomb", false, [](Body& body) {
+            body.root->AddComponent<MotherBombAttack>()->_miniBombTemplate = MiniBombTemplate;
+        });
+    });
+    registry.Register(SquirrelTemplate, [](loom::GameObject& root) {
+        Build(root, SquirrelData, "Squirrel", true, [](Body& body) {
+            auto* attack = body.root->AddComponent<SquirollAttack>();
+            attack->_carrier = loom::GameObject::Create("Carrier", body.root)->transform();
+            attack->_telegraph = loom::GameObject::Create("Telegraph", body.root)->transform();
+            attack->_feetCollider = body.feet;
+            attack->_basicAttackEventName = "Play_SquirrelSmash";
+            body.callbacks->AddCallback(attack);
+        });
+    });
+    registry.Register(TrainingDummyTemplate, [](loom::GameObject& root) {
+        Build(root, TrainingDummyData, "TrainingDummy", false, [](Body& body) {
+            auto* attack = body.root->AddComponent<GeneralCharacterAttack>();
+            attack->_feetCollider = loom::GameObject::Create("Feet", body.root);
+            attack->_hitBoxObject = body.hitbox;
+        });
+    });
+    registry.Register(DungeonEggTemplate, [](loom::GameObject& root) {
+        Build(root, DungeonEggData, "DungeonEgg", false, [](Body& body) { body.root->AddComponent<DungeonEggAttack>(); });
+    });
+}
+
+}  // namespace Quillmoor::Enemies

@@ -70,6 +70,8 @@
 #include "onboarding/startup/LoginManager.h"
 #include "ui/enquiry/EnquiryForm.h"
 #include "ui/hud/PopupScreens.h"
+#include "core/services/VideoService.h"
+#include "platform/engine/EngineLocal.h"
 #include "ui/onboarding/OnboardingScreens.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 #include "ui/loading/LoadingScreens.h"
@@ -517,6 +519,54 @@ ISkillTelegraph* LocalPlayerTelegraph() {
 
 }  // namespace
 
+namespace {
+
+// The current boss battle's clip on the main video service. A clip's length
+// comes with its content; the popup waits for the service either way.
+class BossBattleCutsceneVideo final : public IBossCutsceneVideo {
+public:
+    explicit BossBattleCutsceneVideo(const std::string& clipName) : _clip(std::make_shared<loom::video::VideoClip>()) {
+        _clip->name = clipName;
+    }
+    const std::string& clipName() const { return _clip->name; }
+    void Prepare(std::function<void()> onPrepared) override { PrepareThen(_clip, std::move(onPrepared)); }
+    void Play(std::function<void()> onEnded) override {
+        std::shared_ptr<VideoService> service = VideoService::MainVideoService.Get();
+        if (service) service->PlayVideo(std::move(onEnded), false);
+        else if (onEnded) onEnded();  // no video service: the popup must not wait forever
+    }
+
+private:
+    static loom::Task<void> PrepareThen(std::shared_ptr<loom::video::VideoClip> clip, std::function<void()> done) {
+        std::shared_ptr<VideoService> service = VideoService::MainVideoService.Get();
+        if (service) {
+            auto preparing = service->PrepareVideoCoroutine(clip);
+            co_await preparing;
+        }
+        if (done) done();
+    }
+    std::shared_ptr<loom::video::VideoClip> _clip;
+};
+
+// Kept per device: the popup holds the video by pointer while it plays.
+loom::DeviceValue<std::unique_ptr<BossBattleCutsceneVideo>> bossCutsceneVideo;
+
+BossCutsceneViewLogic::Cutscene CurrentBossCutscene() {
+    BossCutsceneViewLogic::Cutscene cutscene;
+    auto* battle = Campaigns::BossBattleManager::Instance();
+    if (!battle) return cutscene;
+    cutscene.animation = static_cast<EBossCutsceneAnimation>(battle->FairyGUIBossCutscene());
+    if (!battle->BossCutscene().empty()) {
+        auto& video = bossCutsceneVideo.Get();
+        if (!video || video->clipName() != battle->BossCutscene())
+            video = std::make_unique<BossBattleCutsceneVideo>(battle->BossCutscene());
+        cutscene.video = video.get();
+    }
+    return cutscene;
+}
+
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
@@ -538,6 +588,8 @@ void InstallBootLinks() {
     InstallOverlayPopups();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
+    // The boss cutscene popup plays what the current boss battle holds.
+    BossCutsceneViewLogic::currentCutscene = CurrentBossCutscene;
     static GearSkillCatalogue gearSkills;
     Missions::IGearSkillCatalogue::Current = &gearSkills;
     // The collection gun's hits on collectables.

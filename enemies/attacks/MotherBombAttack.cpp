@@ -39,8 +39,12 @@ void MotherBombAttack::OnBeforeSpawned(Agents::AgentSpawnData& spawnData) {
     _network_isHostile = false;
     _network_currentSpawnedAmount = 0;
     _network_lastSpawnedMiniBombsTick = 0;
-    static thread_local std::mt19937 engine{std::random_device{}()};
-    _network_randomSeed = std::uniform_int_distribution<int32_t>(0, 999)(engine);
+    if (drawRandomSeed) {
+        _network_randomSeed = drawRandomSeed();
+    } else {
+        static thread_local std::mt19937 engine{std::random_device{}()};
+        _network_randomSeed = std::uniform_int_distribution<int32_t>(0, 999)(engine);
+    }
     _network_startAttacking = false;
 }
 

@@ -6,6 +6,7 @@
 // peer agrees on it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,9 @@ public:
     // seconds × rate rounded to the nearest tick, halves to even.
     static int32_t IntervalTicks(float seconds, int32_t tickRate);
     bool HoldsCell() const { return _placedObjectData.has_value(); }
+    // Draws a nest's seed (0–999) on the state authority at spawn; unset, a
+    // random one. Tests pin it to a known phase.
+    static inline std::function<int32_t()> drawRandomSeed;
 
 private:
     void Network_BatchCheck(int32_t now);

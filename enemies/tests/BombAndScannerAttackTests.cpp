@@ -189,6 +189,18 @@ TEST_F(BombPeers, AHitRestartsTheCountdownUnlessTheBombIsInvincible) {
 }
 
 TEST_F(BombPeers, TheNestRefillsUpToItsMaximumAndItsFirstBatchIsPhasedByItsSeed) {
+    // A seed whose phase lies inside the interval: one near a whole interval
+    // would start the first batch at once and shift every step below.
+    int32_t pinned = 0;
+    auto earlyOf = [](int32_t seed) {
+        return static_cast<int32_t>(
+            std::ceil(Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(seed) * 300.0f));
+    };
+    while (earlyOf(pinned) < 10 || earlyOf(pinned) > 290) ++pinned;
+    MotherBombAttack::drawRandomSeed = [pinned] { return pinned; };
+    struct Unpin {
+        ~Unpin() { MotherBombAttack::drawRandomSeed = nullptr; }
+    } unpin;
     const loom::net::NetworkId nest = Place(kNest, 0.0f);
     auto mother = [&](size_t peer) { return Of<MotherBombAttack>(peer, nest); };
     devices->RunFrames(20);
@@ -209,8 +221,7 @@ TEST_F(BombPeers, TheNestRefillsUpToItsMaximumAndItsFirstBatchIsPhasedByItsSeed)
         last = mother(0)->LastSpawnedMiniBombsTick();
     });
     At(1, [&] { EXPECT_EQ(mother(1)->RandomSeed(), seed) << "the seed is networked"; });
-    EXPECT_GE(seed, 0);
-    EXPECT_LT(seed, 1000);
+    EXPECT_EQ(seed, pinned);
     const float r = Common::Utilities::DeterministicRandom::GetRandomValueBetweenZeroAndOne(seed);
     const int32_t early = static_cast<int32_t>(std::ceil(r * 300.0f));
     EXPECT_NEAR(hostileAt - last, early, 1);

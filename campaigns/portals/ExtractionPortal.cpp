@@ -1,6 +1,7 @@
 #include "campaigns/portals/ExtractionPortal.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -157,7 +158,10 @@ void ExtractionPortal::Server_OnPortalCreated() {
     Network_IsActive = true;
 }
 
-void ExtractionPortal::Server_SetupPortal(const Common::Models::MapId& mapId) { _mapId = mapId.Clone(); }
+void ExtractionPortal::Server_SetupPortal(const Common::Models::MapId& mapId, std::string mapEntryData) {
+    _mapId = mapId.Clone();
+    _mapEntryData = std::move(mapEntryData);
+}
 
 void ExtractionPortal::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) {
     if (IsLocalPlayer(enteredAgent)) PublishIndicator(false);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -389,9 +389,9 @@ void BossBattleManager::Server_SpawnPortalInBossRoom() {
     const auto& props = GameContext::SessionProps();
     const std::optional<Common::Models::MapId> mapId = props ? props->GetMapId() : std::nullopt;
     net->Spawn(exitPortal, at->ShiftedPosition, loom::Quaternion::identity(), object()->inputAuthority(),
-               [mapId](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
+               [mapId, entry = _portalMapEntryData](loom::net::NetworkRunner&, loom::net::NetworkObject& spawned) {
                    auto* portal = spawned.GetComponent<ExtractionPortal>();
-                   if (portal && mapId) portal->Server_SetupPortal(*mapId);
+                   if (portal && mapId) portal->Server_SetupPortal(*mapId, entry);
                });
 }
 

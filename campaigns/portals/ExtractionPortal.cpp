@@ -1,6 +1,7 @@
 #include "campaigns/portals/ExtractionPortal.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -8,10 +9,13 @@
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -88,6 +92,26 @@ std::pair<std::vector<std::string>, std::vector<int32_t>> PickableItemZone::Serv
 
 // --- portal ---
 
+namespace {
+// A device that hands its own ground over (tests, tools) is asked; otherwise
+// the current map's occupancy takes the portal's cells.
+void TakeGround(loom::Vector3 position, int size) {
+    if (IPortalGround* ground = portalGround.get()) {
+        ground->ForcePlaceObject(position, size);
+        return;
+    }
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    const loom::tilemap::Grid* grid = map ? map->GetGrid() : nullptr;
+    if (!grid || size <= 0 || size > 255) {
+        Logger::LogError("ExtractionPortal: no map ground to take for the portal");
+        return;
+    }
+    const auto side = static_cast<uint8_t>(size);
+    std::optional<Maps::PlacedObjectData> placed;
+    map->TryPlaceObjectAtPosition(side, side, grid->WorldToCell(position), placed, true);
+}
+}  // namespace
+
 ExtractionPortal::ExtractionPortal()
     : RPC_CountPickableItemsInZone(
           this, "RPC_CountPickableItemsInZone", RpcSources::StateAuthority, RpcTargets::All,
@@ -137,10 +161,7 @@ void ExtractionPortal::Spawned() {
     if (toHomeSpace) {
         Show(false);
     } else if (HasStateAuthority()) {
-        if (IPortalGround* ground = portalGround.get())
-            ground->ForcePlaceObject(gameObject()->transform()->position(), size);
-        else
-            Logger::LogError("ExtractionPortal: no map ground to take for the portal");
+        TakeGround(gameObject()->transform()->position(), size);
     }
 }
 
@@ -157,7 +178,10 @@ void ExtractionPortal::Server_OnPortalCreated() {
     Network_IsActive = true;
 }
 
-void ExtractionPortal::Server_SetupPortal(const Common::Models::MapId& mapId) { _mapId = mapId.Clone(); }
+void ExtractionPortal::Server_SetupPortal(const Common::Models::MapId& mapId, std::string mapEntryData) {
+    _mapId = mapId.Clone();
+    _mapEntryData = std::move(mapEntryData);
+}
 
 void ExtractionPortal::OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) {
     if (IsLocalPlayer(enteredAgent)) PublishIndicator(false);

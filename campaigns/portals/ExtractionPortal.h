@@ -80,7 +80,10 @@ public:
 
     bool IsPortalActive() const;
     void Server_OnPortalCreated();
-    void Server_SetupPortal(const Common::Models::MapId& mapId);
+    // A map-change portal's destination: the map and the entry the players
+    // arrive by (the boss room's setting; empty for the map's default entry).
+    void Server_SetupPortal(const Common::Models::MapId& mapId, std::string mapEntryData);
+    const std::string& MapEntryData() const { return _mapEntryData; }
 
     void OnAgentEnterZone(Agents::Agent* enteredAgent, const AgentList&, const AgentList&, bool) override;
     void OnAgentExitZone(Agents::Agent* exitedAgent, const AgentList&, const AgentList&) override;
@@ -101,6 +104,7 @@ private:
 
     loom::net::Networked<bool> Network_IsActive{this, "Network_IsActive"};
     Common::Models::MapId _mapId;
+    std::string _mapEntryData;
     bool _isLocalPlayerOutside = true;
     bool _countdownEnded = false;
     TokenList _tokenList;

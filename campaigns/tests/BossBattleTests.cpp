@@ -1,7 +1,8 @@
 // The boss fight of a mission on a host and a client: the battle trigger,
 // the cut-scene and the bosses' start, the room's door and barrier, the last
-// death's slow motion and the way out; the teleport into the room; the
-// room's wake-up object and authoring step.
+// death's slow motion and the way out, through the exit portal to the next
+// map; the teleport into the room; the room's wake-up object and authoring
+// step.
 
 #include <algorithm>
 
@@ -9,6 +10,8 @@
 #include "agents/player/PlayerManager.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/bosses/BossRoomPieces.h"
+#include "campaigns/portals/ExtractionPortal.h"
+#include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/BossEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -75,9 +78,28 @@ void RegisterTemplates() {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<Agents::PlayerManager>();
     });
-    for (const char* name : {kPortal, kZone, kChest})
+    // The way to the next map: shown as authored, its countdown waits for
+    // whoever stands in it (no targets given).
+    registry.Register(kPortal, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        auto* portal = root.AddComponent<ExtractionPortal>();
+        portal->toHomeSpace = false;
+        portal->size = 2;
+        portal->display = loom::GameObject::Create("Display", &root);
+        auto* zone = loom::GameObject::Create("Zone", &root)->AddComponent<ZoneCountdown>();
+        zone->_callbacks = {&root};
+        portal->zoneCountdown = zone;
+        portal->_playerZone = zone;
+    });
+    for (const char* name : {kZone, kChest})
         registry.Register(name, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
 }
+
+// The ground a map-change portal takes, by device.
+struct RecordingGround final : IPortalGround {
+    std::vector<std::pair<loom::Vector3, int>> taken;
+    void ForcePlaceObject(loom::Vector3 position, int size) override { taken.emplace_back(position, size); }
+};
 
 struct BossBattle : DevicesFixture {
     void SetUp() override {
@@ -90,6 +112,7 @@ struct BossBattle : DevicesFixture {
         room.Width = room.Depth = room.Height = 4;
         room.SpawnPortalAfterBossDead = true;
         room.SpawnTeleportZoneAfterBossDead = true;
+        room.PortalMapEntryData = "CampaignsTest.CaveMouth";
         room.PositionsInfo["MapExitPortal"] = std::make_shared<Maps::PositionInfo>();
         room.PositionsInfo["MapExitPortal"]->ShiftedPosition = {20.0f, 5.0f, 0.0f};
         room.PositionsInfo["BossRoomTeleportZone"] = std::make_shared<Maps::PositionInfo>();
@@ -105,6 +128,10 @@ struct BossBattle : DevicesFixture {
             maps.push_back(std::make_unique<Maps::Map>(8, 8, 1, grid));
             maps.back()->BossRoomData = &room;
             Maps::Models::GameContext::SetCurrentMap(maps.back().get());
+            auto props = std::make_shared<Networking::Models::SessionProps>();
+            props->SetMapId(Common::Models::MapId(2, 3));
+            Maps::Models::GameContext::SetSessionProps(props);
+            portalGround = &grounds[peer];
             auto* hub = MessageHubSingleton::Instance();
             ViewHelper::messageHub = &hub->GetMessageHub();
             auto note = [this, peer](std::string line) { heard[peer].push_back(std::move(line)); };
@@ -118,6 +145,10 @@ struct BossBattle : DevicesFixture {
             hub->Subscribe<ServerResumeEnemySpawnEvent>([note](const ServerResumeEnemySpawnEvent&) { note("waves resumed"); });
             hub->Subscribe<BossDeadEvent>([note](const BossDeadEvent&) { note("boss dead"); });
             hub->Subscribe<ShowBossBattleVictoryEvent>([note](const ShowBossBattleVictoryEvent&) { note("victory"); });
+            hub->Subscribe<ServerRequestChangeMapEvent>([note](const ServerRequestChangeMapEvent& e) {
+                note("change map " + std::to_string(static_cast<int>(e.MapId.PlanetID)) + "." +
+                     std::to_string(e.MapId.GetBiomeID()));
+            });
             hub->Subscribe<TeleportPlayerInServerEvent>([note](const TeleportPlayerInServerEvent& e) {
                 note(std::string("teleported ") + std::to_string(e.PlayerRefs.size()) + (e.IsFinished ? " done" : " loading"));
             });
@@ -128,6 +159,8 @@ struct BossBattle : DevicesFixture {
         for (size_t peer = 0; peer < peers.size(); ++peer) {
             auto in = devices->Enter(peer);
             Maps::Models::GameContext::SetCurrentMap(nullptr);
+            Maps::Models::GameContext::SetSessionProps(nullptr);
+            portalGround = nullptr;
             loom::Time::SetTimeScale(1.0f);
             ViewHelper::messageHub = nullptr;
         }
@@ -158,6 +191,7 @@ struct BossBattle : DevicesFixture {
 
     Maps::BossRoomDataSO room;
     std::vector<std::unique_ptr<Maps::Map>> maps;
+    RecordingGround grounds[2];
     std::vector<std::string> heard[2];
 };
 
@@ -261,6 +295,38 @@ TEST_F(BossBattle, TheFightStartsOnceOnBothPeersAndTheLastDeathOpensTheWayOut) {
         EXPECT_EQ(Spawned(peer, kZone), 1) << peer;
         EXPECT_EQ(Spawned(peer, kChest), 1) << peer;
     }
+
+    // The last leg: the portal leads to the session's map by the room's
+    // entry; it took its ground on the host only.
+    ExtractionPortal* portal = nullptr;
+    {
+        auto in = devices->Enter(0);
+        portal = peers[0].scene->FindFirstObjectOfType<ExtractionPortal>();
+        ASSERT_TRUE(portal);
+        EXPECT_EQ(portal->MapEntryData(), "CampaignsTest.CaveMouth");
+        EXPECT_TRUE(portal->display->activeSelf()) << "shown as authored";
+    }
+    ASSERT_EQ(grounds[0].taken.size(), 1u);
+    EXPECT_FLOAT_EQ(grounds[0].taken[0].first.x, 20.0f);
+    EXPECT_EQ(grounds[0].taken[0].second, 2);
+    EXPECT_TRUE(grounds[1].taken.empty()) << "the state authority takes the ground";
+    // Both stand in it for its 3 s; only the host asks for the map, once.
+    {
+        auto in = devices->Enter(0);
+        for (Agents::Agent* player : players) portal->zoneCountdown->TriggerEnter(Feet(player));
+    }
+    devices->RunFrames(150);
+    EXPECT_EQ(Count(0, "change map 2.3"), 0) << "not before the countdown ends";
+    devices->RunFrames(100);
+    EXPECT_EQ(Count(0, "change map 2.3"), 1);
+    for (const std::string& line : heard[1]) EXPECT_NE(line.rfind("change map", 0), 0u) << "the client asks nothing";
+    {
+        auto in = devices->Enter(0);
+        portal->OnCountdownEnd();
+        for (Agents::Agent* player : players) portal->zoneCountdown->TriggerEnter(Feet(player));
+    }
+    devices->RunFrames(250);
+    EXPECT_EQ(Count(0, "change map 2.3"), 1) << "once per spawn";
     (void)managerObject;
 }
 

@@ -1,5 +1,6 @@
 // A home portal on a host with a client: activation shows it on both, the
 // server counts the items and ends the mission once, the client only logs.
+// A map-change portal takes its ground on the host's current map.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -15,6 +19,7 @@ namespace {
 using Agents::testing::kPlayer;
 
 inline constexpr const char* kHomePortal = "CampaignsTest.HomePortal";
+inline constexpr const char* kMapPortal = "CampaignsTest.MapChangePortal";
 
 class TestItem final : public loom::Component, public IPickableItem {
 public:
@@ -50,6 +55,12 @@ struct ExtractionPortalTest : ZoneFixture {
         ZoneFixture::SetUp();
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kHomePortal)) registry.Register(kHomePortal, BuildHomePortal);
+        if (!registry.Has(kMapPortal))
+            registry.Register(kMapPortal, [](loom::GameObject& root) {
+                BuildHomePortal(root);
+                root.GetComponent<ExtractionPortal>()->toHomeSpace = false;
+                root.GetComponent<ExtractionPortal>()->size = 2;
+            });
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
             auto* hub = MessageHubSingleton::Instance();
@@ -126,6 +137,43 @@ TEST_F(ExtractionPortalTest, StandingTheCountdownOutEndsTheMissionOnceOnTheServe
     EXPECT_EQ(ends[0], 1) << "handled once per spawn";
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
+        MessageHubSingleton::Instance()->Unsubscribe(tokens[peer]);
+    }
+}
+
+// Forced onto the host's map even where the cells are taken; the client's
+// map is left alone.
+TEST_F(ExtractionPortalTest, AMapChangePortalTakesItsCellsOnTheHostsCurrentMap) {
+    std::vector<std::unique_ptr<Maps::Map>> maps;
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* grid = loom::GameObject::Create("Grid", peers[peer].scene)->AddComponent<loom::tilemap::Grid>();
+        maps.push_back(std::make_unique<Maps::Map>(8, 8, 2, grid));
+        Maps::TileGrid& tiles = *maps.back()->MainArea().TileData;
+        for (int32_t x = 0; x < 8; ++x)
+            for (int32_t y = 0; y < 8; ++y) tiles(x, y, 0).TileType = Maps::TileType::Ground;
+        maps.back()->InitRegionalPlaceObjectAlgorithm();
+        std::optional<Maps::PlacedObjectData> rock;
+        ASSERT_TRUE(maps.back()->TryPlaceObjectAtPosition(1, 1, {5, 5, 2}, rock, false));
+        Maps::Models::GameContext::SetCurrentMap(maps.back().get());
+    }
+    loom::net::NetworkObject* portalObject = nullptr;
+    {
+        auto in = devices->Enter(0);
+        portalObject = peers[0].runner->Spawn(kMapPortal, maps[0]->GetGrid()->CellToWorld({4, 4, 2}));
+    }
+    devices->RunFrames(5);
+    auto taken = [&](size_t peer, int x, int y) { return (*maps[peer]->MainArea().TileData)(x, y, 1).IsOccupied(); };
+    for (auto [x, y] : {std::pair{4, 4}, {5, 4}, {4, 5}}) {
+        EXPECT_TRUE(taken(0, x, y)) << x << "," << y;
+        EXPECT_FALSE(taken(1, x, y)) << x << "," << y;
+    }
+    EXPECT_FALSE(taken(0, 6, 6));
+    EXPECT_EQ((*maps[0]->MainArea().TileData)(5, 5, 1).CellValidSize, 255) << "forced over the rock";
+    EXPECT_TRUE(Find<ExtractionPortal>(1, portalObject)->display->activeSelf()) << "shown as authored";
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
         MessageHubSingleton::Instance()->Unsubscribe(tokens[peer]);
     }
 }

@@ -18,6 +18,8 @@
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "inventory/InventoryManager.h"
+#include "missions/MissionManager.h"
+#include "missions/QuestObjective.h"
 #include "net/GameHandler.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
@@ -46,6 +48,11 @@ MissionScreenServices Defaults() {
         auto& info = LoadingScreenServices::Current().mapInfo;
         const auto map = info ? info() : std::nullopt;
         return map ? map->LocalizedMapName : std::string();
+    };
+    s.questTitle = []() -> std::optional<std::string> {
+        const Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+        if (!objective) return std::nullopt;
+        return objective->LocalizedTitle();
     };
     s.dialogFont = [] {
         const auto* font = Localization::LocalizationManager::GetFontAsset(Localization::FontType::Dialog);

@@ -2,8 +2,7 @@
 // What the mission start card and the result panel read from and ask of the
 // subsystems around them. Each entry is a replaceable function: the defaults
 // read the game context, the mission room, the profile, the inventory and the
-// onboarding; the mission manager puts in its quest title, and tests put in
-// their own. An entry left empty answers nothing and does nothing.
+// onboarding and the mission manager's quest; tests put in their own. An entry left empty answers nothing and does nothing.
 //
 // Main thread only.
 

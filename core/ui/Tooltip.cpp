@@ -54,6 +54,16 @@ void Tooltip::Reset(EViewLogicID id) {
     }
 }
 
+namespace {
+// A shown tooltip is visible and opaque, a hidden one neither.
+void SetShown(const std::weak_ptr<loom::ui::UIComponent>& tooltip, bool shown) {
+    if (auto ui = tooltip.lock()) {
+        ui->SetVisible(shown);
+        ui->SetAlpha(shown ? 1.0f : 0.0f);
+    }
+}
+}  // namespace
+
 int Tooltip::RegisteredCount(EViewLogicID id) {
     auto it = Registry().find(id);
     return it == Registry().end() ? 0 : static_cast<int>(it->second.size());
@@ -68,12 +78,7 @@ void Tooltip::Show() {
     _showTransition = ui->GetTransition("Show");
     if (!_showTransition) return;
     std::weak_ptr<loom::ui::UIComponent> weak = ui;
-    _showTransition->Play([weak] {
-        if (auto p = weak.lock()) {
-            p->SetVisible(true);
-            p->SetAlpha(1.0f);
-        }
-    });
+    _showTransition->Play([weak] { SetShown(weak, true); });
 }
 
 void Tooltip::ShowWithDuration() {
@@ -95,20 +100,12 @@ void Tooltip::Hide() {
     _hideTransition = ui->GetTransition("Hide");
     if (!_hideTransition) return;
     std::weak_ptr<loom::ui::UIComponent> weak = ui;
-    _hideTransition->Play([weak] {
-        if (auto p = weak.lock()) {
-            p->SetVisible(false);
-            p->SetAlpha(0.0f);
-        }
-    });
+    _hideTransition->Play([weak] { SetShown(weak, false); });
 }
 
 void Tooltip::HideImmediately() {
     KillTweensAndStopTransitions();
-    if (auto ui = _tooltipUI.lock()) {
-        ui->SetVisible(false);
-        ui->SetAlpha(0.0f);
-    }
+    SetShown(_tooltipUI, false);
 }
 
 void Tooltip::KillTweensAndStopTransitions() {

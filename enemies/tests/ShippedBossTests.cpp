@@ -5,36 +5,24 @@
 #include <optional>
 
 #include "BossTestKit.h"
-#include "combat/tests/ShippedContent.h"
+#include "ShippedContentKit.h"
 #include "enemies/bosses/BossBehavior.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/bosses/SpotlightAttack.h"
 #include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/content/EnemyContent.h"
-#include "platform/content/ContentSystem.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
 
 using loom::net::GameMode;
 
-struct ShippedBoss : DevicesFixture {};
+struct ShippedBoss : ShippedContentFixture {};
 
 TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
-    StartPeers({GameMode::Single});
-    Spawn(0, kGlobal);
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 600 && !done(); ++i) {
-            in.reset();
-            devices->RunFrame();
-            in.emplace(devices->engine(0));
-        }
-    };
-    loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-boss-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-boss-content-cache"));
     auto queen = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueen.json");
     auto claw = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueenClaw.json");
     auto head = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/SquirmQueenHead.json");
@@ -46,7 +34,7 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     auto tail = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenTail.json");
     auto clawTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenClaw.json");
     auto headTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/SquirmQueenHead.json");
-    pump([&] {
+    Pump([&] {
         return queen.IsDone() && claw.IsDone() && head.IsDone() && drill.IsDone() && spotlight.IsDone() && king.IsDone() &&
                bot.IsDone() && bushi.IsDone() && tail.IsDone() && clawTree.IsDone() && headTree.IsDone();
     });
@@ -77,7 +65,7 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     CharacterAgent* boss = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
         SquirmQueenTemplate, std::make_shared<Agents::AgentSpawnData>());
     ASSERT_NE(boss, nullptr);
-    pump([] { return false; });
+    Pump([] { return false; });
     EXPECT_FALSE(boss->GetComponent<CharacterHealth>()->IsDamageable()) << "not hurt before its battle";
     EXPECT_EQ(battle.registered.size(), 1u);
     auto* tree = boss->GetComponent<CharacterBehavior>();
@@ -94,7 +82,7 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     CharacterAgent* light = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
         SpotlightTemplate, std::make_shared<Agents::AgentSpawnData>());
     ASSERT_TRUE(machine && light);
-    pump([] { return false; });
+    Pump([] { return false; });
     const auto* drillAttack = machine->GetComponent<RIK_PCEE_Attack>();
     EXPECT_EQ(drillAttack->_numberOfWallsToSpawn, 2);
     EXPECT_EQ(drillAttack->_ufoDataList.size(), 2u);

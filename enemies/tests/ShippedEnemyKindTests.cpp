@@ -4,9 +4,8 @@
 
 #include <optional>
 
-#include "EnemyTestKit.h"
+#include "ShippedContentKit.h"
 #include "combat/buffs/Effects.h"
-#include "combat/tests/ShippedContent.h"
 #include "enemies/attacks/GeneralCharacterAttack.h"
 #include "enemies/attacks/GrabberAttack.h"
 #include "enemies/attacks/IttanMomenAttack.h"
@@ -17,30 +16,18 @@
 #include "enemies/attacks/SquirollAttack.h"
 #include "enemies/attacks/DungeonEggAttack.h"
 #include "enemies/content/EnemyContent.h"
-#include "platform/content/ContentSystem.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
 
 using loom::net::GameMode;
 
-struct ShippedKinds : DevicesFixture {};
+struct ShippedKinds : ShippedContentFixture {};
 
 TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
     RegisterEnemyContentTypes();
     RegisterBuffAssetTypes();
-    StartPeers({GameMode::Single});
-    Spawn(0, kGlobal);
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 600 && !done(); ++i) {
-            in.reset();
-            devices->RunFrame();
-            in.emplace(devices->engine(0));
-        }
-    };
-    loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache"));
     RegisterEnemyTemplates();
     struct Kind {
         const char* templateName;
@@ -67,7 +54,7 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
             if (!load.IsDone()) return false;
         return true;
     };
-    pump([&] { return allDone(data) && allDone(trees) && allDone(buffs); });
+    Pump([&] { return allDone(data) && allDone(trees) && allDone(buffs); });
     for (size_t i = 0; i < kinds.size(); ++i) {
         ASSERT_NE(data[i].Result(), nullptr) << kinds[i].data << ": " << data[i].ErrorMessage();
         ASSERT_NE(trees[i].Result(), nullptr) << kinds[i].tree << ": " << trees[i].ErrorMessage();
@@ -83,7 +70,7 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
         ASSERT_NE(spawned[kind.templateName], nullptr) << kind.templateName;
     }
     int frames = 0;
-    pump([&] { return ++frames > 10; });  // well within the short-lived one's five seconds
+    Pump([&] { return ++frames > 10; });  // well within the short-lived one's five seconds
     auto tree = [&](const char* name) { return spawned[name]->GetComponent<CharacterBehavior>(); };
     auto* bug = spawned[SmallBugTemplate]->GetComponent<SmallBugAttack>();
     EXPECT_EQ(bug->MeleeDamage(), 5);

@@ -5,37 +5,24 @@
 #include <algorithm>
 #include <optional>
 
-#include "EnemyTestKit.h"
-#include "combat/tests/ShippedContent.h"
+#include "ShippedContentKit.h"
 #include "enemies/content/EnemyContent.h"
 #include "enemies/sandbox/Sandbox.h"
-#include "platform/content/ContentSystem.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
 
 using loom::net::GameMode;
 
-struct ShippedEnemy : DevicesFixture {};
+struct ShippedEnemy : ShippedContentFixture {};
 
 TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjectsBuild) {
     RegisterEnemyContentTypes();
-    StartPeers({GameMode::Single});
-    Spawn(0, kGlobal);
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 600 && !done(); ++i) {
-            in.reset();
-            devices->RunFrame();
-            in.emplace(devices->engine(0));
-        }
-    };
-    loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache"));
     RegisterEnemyTemplates();
     auto data = content.LoadAssetAsync<Agents::CharacterData>(std::string(RootlingData));
     auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/Rootling.json");
-    pump([&] { return data.IsDone() && tree.IsDone(); });
+    Pump([&] { return data.IsDone() && tree.IsDone(); });
     ASSERT_NE(data.Result(), nullptr) << data.ErrorMessage();
     ASSERT_NE(tree.Result(), nullptr) << tree.ErrorMessage();
     Agents::CharacterMovementData* movement = nullptr;
@@ -48,7 +35,7 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     CharacterAgent* enemy = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
         RootlingTemplate, std::make_shared<Agents::AgentSpawnData>());
     ASSERT_NE(enemy, nullptr);
-    pump([] { return false; });
+    Pump([] { return false; });
     auto* health = enemy->GetComponent<CharacterHealth>();
     EXPECT_EQ(health->BaseMaxHP(), 100) << "no mission map here: no override";
     EXPECT_EQ(health->CurrentHP(), 100);
@@ -66,22 +53,19 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     EXPECT_TRUE(enemy->FactionMember()->IsHostileToPlayers());
 
     auto* target = peers[0].runner->Spawn(DamageTargetTemplate)->GetComponent<TestPredictedDealDamage>();
-    pump([] { return false; });
+    Pump([] { return false; });
     target->OnEnterHitbox(*std::make_unique<DamageActionData>(Hit(150)));
     EXPECT_EQ(target->CurrentHP(), 0);
 
     ASSERT_NE(loom::Instantiate(PathTrialTemplate), nullptr);
-    pump([] { return false; });
+    Pump([] { return false; });
     EXPECT_EQ(loom::Engine::Current().scenes().FindObjectsOfType<PathTargetFollower>().size(), 5u);
 }
 
 TEST_F(ShippedEnemy, TheShippedTreesAndTheShootersTuningLoad) {
     RegisterEnemyContentTypes();
     Agents::RegisterCharacterDataTypes();
-    StartPeers({GameMode::Single});
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache", /*spawnGlobal=*/false));
     auto ranged = content.LoadAssetAsync<Agents::SimpleRangedAttackData>("Data/Characters/ShooterRanged.json");
     std::vector<std::pair<std::string, decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))>> trees;
     for (const char* name : {"MeleeGrunt", "RangedShooter", "Wanderer", "StageBoss"})
@@ -89,11 +73,7 @@ TEST_F(ShippedEnemy, TheShippedTreesAndTheShootersTuningLoad) {
     auto done = [&] {
         return ranged.IsDone() && std::all_of(trees.begin(), trees.end(), [](auto& t) { return t.second.IsDone(); });
     };
-    for (int i = 0; i < 600 && !done(); ++i) {
-        in.reset();
-        devices->RunFrame();
-        in.emplace(devices->engine(0));
-    }
+    Pump(done);
     for (auto& [name, tree] : trees) {
         ASSERT_NE(tree.Result(), nullptr) << name << ": " << tree.ErrorMessage();
         EXPECT_EQ(tree.Result()->Tree->name(), name);

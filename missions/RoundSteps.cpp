@@ -12,6 +12,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
@@ -138,16 +139,39 @@ loom::Routine SpawnAICatStep::ExecuteAsync(MapDataSO*) {
     Logger::Log("Build Step completed: SpawnAICatStep.");
 }
 
+namespace {
+// The scene's manager behind the step's interface; it is looked up at each
+// call, so the adapter outlives any one mission scene.
+class NetNPCManagerAdapter final : public INPCManager {
+public:
+    loom::Routine SpawnNPC(Characters characterAgents) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance()) co_await manager->SpawnNPC(std::move(characterAgents));
+    }
+    loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3Int cell) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance())
+            co_await manager->SpawnNPC(std::move(characterAgents), cell);
+    }
+    loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3 worldPosition) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance())
+            co_await manager->SpawnNPC(std::move(characterAgents), worldPosition);
+    }
+};
+}  // namespace
+
+INPCManager* INPCManager::Find() {
+    if (INPCManager* installed = Current.get()) return installed;
+    if (!Enemies::NetNPCManager::Instance()) return nullptr;
+    static NetNPCManagerAdapter adapter;
+    return &adapter;
+}
+
 loom::Routine SpawnNPCStep::ExecuteAsync(MapDataSO*) {
-    INPCManager* manager = INPCManager::Current.get();
+    INPCManager* manager = INPCManager::Find();
     if (!manager) {
         loom::Log::Error("SpawnNPCStep: the scene has no NPC manager");
         co_return;
     }
-    INPCManager::Characters characters;
-    for (const std::string& name : _characterAgents)
-        if (Agents::CharacterAgent* agent = resolveCharacter ? resolveCharacter(name) : nullptr)
-            characters.push_back(agent);
+    const INPCManager::Characters characters = _characterAgents;
     Maps::Map* map = GameContext::CurrentMap();
     switch (_spawnMethod) {
         case SpawnMethod::Randomly:

@@ -1,0 +1,259 @@
+// The build steps and waves that work with the round's characters, on a
+// host: the NPC step reaches the scene's NPC manager, the companion cats
+// learn whom they escort, the tutorial machine finds its place, and the
+// escort's grabbers come in waves around the escape zone.
+
+#include <cmath>
+#include <optional>
+#include <typeindex>
+
+#include "agents/CharacterEvents.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/util/RNG.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/npcs/NPC.h"
+#include "enemies/npcs/NetNPCManager.h"
+#include "enemies/tests/EnemyTestKit.h"
+#include "maps/definitions/RoomDataSO.h"
+#include "maps/model/Map.h"
+#include "maps/model/PositionInfo.h"
+#include "missions/EscortObjective.h"
+#include "missions/QuestBuildSteps.h"
+#include "missions/RoundSteps.h"
+#include "missions/tests/RoundTestKit.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
+#include "platform/tilemap/Grid.h"
+
+namespace Quillmoor::Missions::testing {
+namespace {
+
+using Enemies::testing::EnemyAssets;
+using Enemies::testing::TestTree;
+using Maps::Models::GameContext;
+
+constexpr const char* kManager = "MissionsTest.NpcManager";
+constexpr const char* kSmith = "MissionsTest.Smith";
+constexpr const char* kGuide = "MissionsTest.Guide";
+constexpr const char* kCat = "MissionsTest.CompanionCat";
+constexpr const char* kMachine = "MissionsTest.TutorialMachine";
+constexpr const char* kGrabber = "MissionsTest.Grabber";
+
+NPCProfile& Profile(const char* id) {
+    static std::map<std::string, NPCProfile> profiles;
+    NPCProfile& profile = profiles[id];
+    profile.NpcId = id;
+    return profile;
+}
+
+void Character(loom::GameObject& root, const std::string& tree, const std::string& variables) {
+    root.AddComponent<loom::net::NetworkObject>();
+    root.AddComponent<Enemies::CharacterHealth>();
+    root.AddComponent<loom::bt::BehaviorTree>()->SetBehavior(TestTree(tree, variables));
+    root.AddComponent<Enemies::CharacterBehavior>();
+    root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+        Agents::ShippedFaction(Agents::EDesignTimeFaction::FriendlyNPCs));
+    root.AddComponent<Agents::CharacterAgent>()->SetCharacterData(&EnemyAssets::Shared().data);
+}
+
+void RegisterTemplates() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (registry.Has(kManager)) return;
+    registry.Register(kManager, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<Enemies::NetNPCManager>();
+    });
+    for (const auto& [name, id] : {std::pair{kSmith, "NPC_Smith"}, std::pair{kGuide, "NPC_Guide"}}) {
+        registry.Register(name, [id](loom::GameObject& root) {
+            Character(root, "Npc", R"(, {"name": "FollowingTarget", "type": "GameObject"})");
+            root.AddComponent<Enemies::NPC>()->_npcProfile = &Profile(id);
+        });
+    }
+    registry.Register(kCat, [](loom::GameObject& root) {
+        Character(root, "Cat",
+                  R"(, {"name": "FollowingTarget", "type": "GameObject"},
+                     {"name": "EscortTargetAgents", "type": "AgentList"})");
+        root.AddComponent<Enemies::CatCharacterAttack>()->_setupDialogActor = false;
+    });
+    registry.Register(kMachine, [](loom::GameObject&) {});
+    registry.Register(kGrabber, [](loom::GameObject& root) {
+        Character(root, "Grabber",
+                  R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "EscortZone", "type": "Transform"})");
+    });
+}
+
+struct CharacterSteps : Agents::testing::DevicesFixture {
+    std::optional<loom::Engine::Scope> in;
+
+    void SetUp() override {
+        beforeStart = [](size_t, loom::net::NetworkRunner&) { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); };
+        Enemies::testing::RegisterEnemyTemplate();
+        RegisterTemplates();
+        StartPeers({loom::net::GameMode::Host});
+        Spawn(0, Agents::testing::kGlobal);
+        Spawn(0, kManager);
+        devices->RunFrames(10);
+        in.emplace(devices->engine(0));
+    }
+    void TearDown() override {
+        Enemies::NetNPCManager::Reset();
+        GameContext::SetCurrentMap(nullptr);
+        in.reset();
+        devices.reset();
+    }
+    // Runs a routine to its end on the host.
+    void Run(loom::Routine routine) {
+        bool ended = false;
+        Enemies::NetNPCManager::Instance()->StartCoroutine(
+            [](loom::Routine inner, bool* done) -> loom::Routine {
+                co_await std::move(inner);
+                *done = true;
+            }(std::move(routine), &ended));
+        for (int f = 0; f < 60 && !ended; ++f) Frames(1);
+        EXPECT_TRUE(ended);
+        Frames(5);
+    }
+    void Frames(int count) {
+        in.reset();
+        devices->RunFrames(count);
+        in.emplace(devices->engine(0));
+    }
+};
+
+TEST_F(CharacterSteps, TheNpcStepSpawnsThroughTheScenesManagerAndTheCatsEscortTheListedProfiles) {
+    ASSERT_EQ(INPCManager::Current.get(), nullptr) << "no stand-in: the scene's manager answers";
+    SpawnNPCStep spawn;
+    spawn._characterAgents = {kSmith, kGuide, kSmith};
+    Run(spawn.ExecuteAsync(nullptr));
+    const std::vector<Enemies::NPC*> npcs = Enemies::NetNPCManager::NPCs();
+    ASSERT_EQ(npcs.size(), 3u);
+    EXPECT_EQ(npcs[0]->transform()->position(), (loom::Vector3{0.0f, 0.25f, 2.0f}))
+        << "no map: the default place is the origin's cell";
+    auto data = std::make_shared<Agents::AgentSpawnData>();
+    Agents::CharacterAgent* cat = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kCat, data);
+    ASSERT_NE(cat, nullptr);
+    Frames(5);
+
+    struct Case {
+        std::vector<std::string> profiles;
+        std::vector<size_t> escorted;  // indices into `npcs`
+    };
+    // Characters in announcement order, each once per matching profile.
+    const Case cases[] = {
+        {{"NPC_Guide", "NPC_Smith"}, {0, 1, 2}},
+        {{"NPC_Smith", "NPC_Smith"}, {0, 0, 2, 2}},
+        {{"NPC_Nobody"}, {}},
+    };
+    for (const Case& c : cases) {
+        SetupAICatEscortTarget step;
+        step._npcProfile = c.profiles;
+        Run(step.ExecuteAsyn(nullptr, nullptr, peers[0].runner.Get()));
+        const auto list = cat->GetComponent<Enemies::CharacterBehavior>()->Server_TryGetVariable<Agents::AgentList>(
+            SetupAICatEscortTarget::ESCORT_TARGET_AGENTS);
+        std::vector<Agents::Agent*> expected, actual;
+        for (size_t i : c.escorted) expected.push_back(npcs[i]->CharacterAgent());
+        for (const auto& agent : list) actual.push_back(agent.Get());
+        EXPECT_EQ(actual, expected) << c.profiles.front();
+    }
+}
+
+TEST_F(CharacterSteps, TheTutorialMachineStandsAtTheRoomsPositionWithoutADraw) {
+    auto* gridObject = loom::GameObject::Create("Grid");
+    Maps::Map map(10, 10, 2, gridObject->AddComponent<loom::tilemap::Grid>());
+    Maps::RoomDataSO room;
+    auto position = std::make_shared<Maps::PositionInfo>();
+    position->ShiftedPosition = {3.0f, 4.0f, 2.0f};
+    room.PositionsInfo[SpawnTutorialMachineStep::PositionInfoKey::TutorialMachineSpawnPosition] = position;
+    map.RoomData = &room;
+    GameContext::SetCurrentMap(&map);
+    Common::Services::RNG::Set("machine");
+    const int32_t draws = Common::Services::RNG::CheckCount();
+    SpawnTutorialMachineStep step;
+    step._tutorialMachine = kMachine;
+    Run(step.ExecuteAsyn(&map, nullptr, peers[0].runner.Get()));
+    ASSERT_NE(step.TutorialMachine().Get(), nullptr);
+    EXPECT_EQ(step.TutorialMachine()->transform()->position(), position->ShiftedPosition);
+    EXPECT_EQ(Common::Services::RNG::CheckCount(), draws);
+
+    // Without the room's position and without players both fallbacks are
+    // logged and nothing is built.
+    room.PositionsInfo.clear();
+    loom::ScopedLogCapture log;
+    Run(step.ExecuteAsyn(&map, nullptr, peers[0].runner.Get()));
+    EXPECT_EQ(step.TutorialMachine().Get(), nullptr);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine from room data"));
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine near player tile"));
+}
+
+// The escape zone step as content, beside the test characters' definition.
+struct ZoneResolver final : loom::AssetResolver {
+    RandomlySpawnEscapeZone* zone = nullptr;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        if (type == std::type_index(typeid(RandomlySpawnEscapeZone*)) && key == "EscapeZone") return zone;
+        return EnemyAssets::Shared().Resolve(type, key);
+    }
+};
+
+TEST_F(CharacterSteps, GrabberWavesComeAroundTheEscapeZoneAndNeverExceedTheMostAliveAtOnce) {
+    auto map = GroundMap(16, 16);
+    RandomlySpawnEscapeZone zoneStep;
+    zoneStep._escapeZoneSize = 2;
+    zoneStep._validTiles = Maps::Map::DefaultValidTiles();
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone =
+        [](const std::string&, loom::Vector3 at, const std::vector<Agents::Agent*>&,
+           const RandomlySpawnEscapeZone::ZoneProgressSettings&) -> loom::GameObject* {
+        auto* zone = loom::GameObject::Create("EscapeZone");
+        zone->transform()->SetPosition(at);
+        return zone;
+    };
+    Run(zoneStep.ExecuteAsyn(map.get(), nullptr, peers[0].runner.Get()));
+    RandomlySpawnEscapeZone::serverSpawnEscapeZone = nullptr;
+    loom::GameObject* zone = zoneStep.Server_SpawnedEscapeZone();
+    ASSERT_NE(zone, nullptr);
+    ZoneResolver resolver;
+    resolver.zone = &zoneStep;
+    loom::AssetResolver::SetCurrent(&resolver);
+
+    EscortQuestObjective objective;
+    objective._grabber = "Grabber";
+    objective._grabberPrefab = kGrabber;
+    objective._randomlySpawnEscapeZone = AssetRef<RandomlySpawnEscapeZone>("EscapeZone");
+    objective._grabberWave = {1.0f, 2, 3, 1.0f, 3.0f};
+    objective.map = map.get();
+    objective.runner = peers[0].runner.Get();
+    std::vector<Agents::CharacterAgent*> grabbers;
+    auto* hub = MessageHubSingleton::Instance();
+    const SubscriptionToken token = hub->Subscribe<Agents::CharacterSpawnedServerEvent>(
+        [&grabbers](const Agents::CharacterSpawnedServerEvent& e) { grabbers.push_back(e.CharacterInstance); });
+    Enemies::NetNPCManager* host = Enemies::NetNPCManager::Instance();
+    const loom::RoutineHandle waves = host->StartCoroutine(objective.Server_SpawnEnemiesCoroutine());
+    Frames(600);
+    ASSERT_EQ(grabbers.size(), 3u) << "two, then the one the most alive at once leaves room for";
+    EXPECT_EQ(objective._totalEnemyCount, 3);
+    const loom::Vector3 centre = zone->transform()->position();
+    for (Agents::CharacterAgent* grabber : grabbers) {
+        const loom::Vector3 at = grabber->transform()->position();
+        EXPECT_EQ(at.z, 2.0f);
+        EXPECT_LE(std::hypot(at.x - centre.x, at.y - centre.y), 3.0f + 1.5f) << "around the zone";
+        auto* behavior = grabber->GetComponent<Enemies::CharacterBehavior>();
+        EXPECT_TRUE(behavior->Server_TryGetVariable<bool>("IsHostile"));
+        EXPECT_EQ(behavior->Server_TryGetVariable<loom::Handle<loom::Transform>>("EscortZone").Get(), zone->transform());
+    }
+    objective.OnKilledEnemyServerEvent("Grabber");
+    Frames(300);
+    EXPECT_EQ(grabbers.size(), 4u) << "a kill makes room for one more";
+
+    // Without the zone the waves end.
+    loom::GameObject::Destroy(zone);
+    Frames(1);
+    objective.OnKilledEnemyServerEvent("Grabber");
+    Frames(300);
+    EXPECT_EQ(grabbers.size(), 4u);
+    host->StopCoroutine(waves);
+    hub->Unsubscribe(token);
+    loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+}
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

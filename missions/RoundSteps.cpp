@@ -12,6 +12,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "enemies/bosses/BossContent.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/model/Map.h"
@@ -30,6 +31,7 @@
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/tilemap/Grid.h"
+#include "ui/bars/WorldBars.h"
 
 namespace Quillmoor::Missions {
 
@@ -246,6 +248,12 @@ void RegisterMissionTypes() {
         components.Register<GeneralMissionManager>();
         components.Register<TowerDefenceManager>();
         components.Register<M00G002Manager>();
+        // A drill of a drill wave shows its self-destruct countdown over it.
+        Enemies::DrillExtension = [](loom::GameObject& root) {
+            auto* bar = loom::GameObject::Create("SelfDestructBar", &root)->AddComponent<SelfDestructBar>();
+            bar->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+            bar->_slider = loom::Handle<loom::Transform>(loom::GameObject::Create("Slider", bar->gameObject())->transform());
+        };
         return true;
     }();
     (void)registered;

@@ -63,6 +63,11 @@ inline constexpr const char* ExtractionDroneProfileData = "Data/NPCs/ExtractionD
 inline constexpr const char* CompanionCatTemplate = "CatAI";  // the name the player spawner asks for
 inline constexpr const char* CompanionCatData = "Data/Characters/CompanionCat.json";
 inline constexpr const char* CompanionCatTree = "CompanionCat";
+// The tower a tower-defence round keeps alive: a standing character with
+// health on the players' side.
+inline constexpr const char* TowerTemplate = "Tower";
+inline constexpr const char* TowerData = "Data/Characters/Tower.json";
+inline constexpr const char* TowerTree = "Tower";
 inline constexpr const char* FaceHugBuff = "Data/Buffs/FaceHug.json";
 inline constexpr const char* GrabBuff = "Data/Buffs/Grab.json";
 inline constexpr const char* MummifyBuff = "Data/Buffs/Mummify.json";

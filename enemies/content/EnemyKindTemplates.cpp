@@ -156,6 +156,9 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
             attack->_activatingDuration = 3.0f;
         }, friendly);
     });
+    registry.Register(TowerTemplate, [](loom::GameObject& root) {
+        Build(root, TowerData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
+    });
     // A cat on the players' side that no player drives: its tree picks the
     // input state, the attack turns it into look, trigger, collect and revive.
     registry.Register(CompanionCatTemplate, [](loom::GameObject& root) {

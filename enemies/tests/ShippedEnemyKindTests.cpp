@@ -1,6 +1,7 @@
-// The shipped enemies with a trick of their own: every definition, tree and
-// buff loads from the content folder, and every template spawns with its
-// kind's attack holding its tuning values and buffs.
+// The shipped enemies with a trick of their own and the characters on the
+// players' side: every definition, tree, profile and buff loads from the
+// content folder, and every template spawns with its kind's attack holding
+// its tuning values and buffs.
 
 #include <optional>
 
@@ -144,6 +145,7 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
         const char* tree;
         const char* profile;  // null: no NPC
         const char* npcId;
+        bool moves = true;
     };
     const std::vector<Kind> kinds = {
         {NPCTemplate, NPCData, NPCTree, NPCProfileData, "NPC_Blacksmith"},
@@ -151,7 +153,8 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
         {TimidoTemplate, TimidoData, TimidoTree, TimidoProfileData, "NPC_Timido"},
         {ExtractionDroneTemplate, ExtractionDroneData, ExtractionDroneTree, ExtractionDroneProfileData,
          "NPC_ExtractionDrone"},
-        {CompanionCatTemplate, CompanionCatData, CompanionCatTree, nullptr, nullptr}};
+        {CompanionCatTemplate, CompanionCatData, CompanionCatTree, nullptr, nullptr},
+        {TowerTemplate, TowerData, TowerTree, nullptr, nullptr, false}};
     std::vector<decltype(content.LoadAssetAsync<Agents::CharacterData>(""))> data;
     std::vector<decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))> trees;
     std::vector<decltype(content.LoadAssetAsync<NPCProfile>(""))> profiles;
@@ -186,8 +189,10 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     pump([&] { return ++frames > 10; });
     for (const Kind& kind : kinds) {
         CharacterAgent* agent = spawned[kind.templateName];
-        EXPECT_NE(agent->GetComponent<CharacterBehavior>()->Server_TryGetVariable<float>("MovementSpeed"), 0.0f)
-            << kind.templateName << ": the movement data reached the tree";
+        if (kind.moves) {
+            EXPECT_NE(agent->GetComponent<CharacterBehavior>()->Server_TryGetVariable<float>("MovementSpeed"), 0.0f)
+                << kind.templateName << ": the movement data reached the tree";
+        }
         NPC* npc = agent->GetComponent<NPC>();
         if (!kind.profile) {
             EXPECT_EQ(npc, nullptr) << kind.templateName;
@@ -208,6 +213,9 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     EXPECT_EQ(drone->_activatingDuration, 3.0f);
     EXPECT_FALSE(drone->IsLoadingBarShown()) << "the bar waits for the activation";
     EXPECT_NE(spawned[CompanionCatTemplate]->GetComponent<CatCharacterAttack>(), nullptr);
+    auto* tower = spawned[TowerTemplate]->GetComponent<CharacterHealth>();
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->RuntimeMaxHP(), 300) << "the tower's own health";
     bool onPlayersSide = false;
     for (const auto& cat : Agents::AgentManager::PlayerSideCats())
         onPlayersSide = onPlayersSide || cat.Get() == spawned[CompanionCatTemplate];

@@ -8,9 +8,14 @@
 #include <typeindex>
 
 #include "agents/CharacterEvents.h"
+#include "combat/buffs/Effects.h"
+#include "combat/tests/ShippedContent.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/util/RNG.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/bosses/TurretBossAttacks.h"
+#include "enemies/content/EnemyContent.h"
 #include "enemies/npcs/NPC.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/tests/EnemyTestKit.h"
@@ -20,11 +25,15 @@
 #include "missions/EscortObjective.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/RoundSteps.h"
+#include "missions/WaveEvents.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/context/GameContext.h"
+#include "platform/animation/Animator.h"
+#include "platform/content/ContentSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/tilemap/Grid.h"
+#include "ui/bars/WorldBars.h"
 
 namespace Quillmoor::Missions::testing {
 namespace {
@@ -253,6 +262,59 @@ TEST_F(CharacterSteps, GrabberWavesComeAroundTheEscapeZoneAndNeverExceedTheMostA
     host->StopCoroutine(waves);
     hub->Unsubscribe(token);
     loom::AssetResolver::SetCurrent(&EnemyAssets::Shared());
+}
+
+// The shipped drill of a drill wave: its countdown bar runs over the wave's
+// self-destruct time and its light beam is told to start its countdown look.
+struct ShippedDrill : Agents::testing::DevicesFixture {};
+
+TEST_F(ShippedDrill, ADrillWaveSpawnsTheDrillWithItsCountdownBarAndItsBeamTriggered) {
+    Enemies::RegisterEnemyContentTypes();
+    RegisterBuffAssetTypes();
+    RegisterMissionTypes();
+    StartPeers({loom::net::GameMode::Host});
+    Spawn(0, Agents::testing::kGlobal);
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    auto frames = [&](int count) {
+        in.reset();
+        devices->RunFrames(count);
+        in.emplace(devices->engine(0));
+    };
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "missions-drill-cache"));
+    Enemies::RegisterEnemyTemplates();
+    auto data = content.LoadAssetAsync<Agents::CharacterData>("Data/Bosses/Drill.json");
+    for (int i = 0; i < 600 && !data.IsDone(); ++i) frames(1);
+    ASSERT_NE(data.Result(), nullptr) << data.ErrorMessage();
+
+    auto map = GroundMap(8, 8);
+    map->PositionListsInfo["Drills"] =
+        std::make_shared<Maps::PositionListInfo>(std::vector<loom::Vector3>{{3.0f, 3.0f, 2.0f}});
+    std::vector<Agents::CharacterAgent*> spawned;
+    auto* hub = MessageHubSingleton::Instance();
+    const SubscriptionToken token = hub->Subscribe<Agents::CharacterSpawnedServerEvent>(
+        [&spawned](const Agents::CharacterSpawnedServerEvent& e) { spawned.push_back(e.CharacterInstance); });
+    SpawnDrillerWaveEvent event;
+    event._drillPrefab = Enemies::DrillTemplate;
+    event._numberOfDrills = 1;
+    event._drillerSpawnPositionsKey = "Drills";
+    event._drillSelfDestructCountdownDuration = 30.0f;
+    SpawnDrillerWaveEvent::RuntimeData round;
+    event.Server_Execute(round);
+    frames(2);
+    hub->Unsubscribe(token);
+    ASSERT_EQ(spawned.size(), 1u);
+    ASSERT_EQ(round.SpawnedDrills.size(), 1u);
+    auto* bar = spawned[0]->gameObject()->GetComponentInChildren<SelfDestructBar>();
+    ASSERT_NE(bar, nullptr) << "the drill carries its countdown bar";
+    EXPECT_EQ(bar->Duration(), 30.0f);
+    EXPECT_TRUE(bar->IsSliderShown());
+    EXPECT_LT(bar->SliderValue(), 1.0f) << "it runs down from the spawn";
+    auto* drill = spawned[0]->GetComponent<Enemies::RIK_PCEE_Attack>();
+    ASSERT_NE(drill, nullptr);
+    ASSERT_NE(drill->LightBeamAnimator(), nullptr);
+    EXPECT_TRUE(drill->LightBeamAnimator()->GetBool(Enemies::DrillSelfDestructIdleTrigger));
+    GameContext::SetCurrentMap(nullptr);
 }
 
 }  // namespace

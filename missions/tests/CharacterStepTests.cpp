@@ -11,6 +11,7 @@
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "agents/player/PlayerManager.h"
 #include "core/util/RNG.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/bosses/BossContent.h"
@@ -48,6 +49,7 @@ constexpr const char* kGuide = "MissionsTest.Guide";
 constexpr const char* kCat = "MissionsTest.CompanionCat";
 constexpr const char* kMachine = "MissionsTest.TutorialMachine";
 constexpr const char* kGrabber = "MissionsTest.Grabber";
+constexpr const char* kPlayers = "MissionsTest.PlayerManager";
 
 NPCProfile& Profile(const char* id) {
     static std::map<std::string, NPCProfile> profiles;
@@ -86,6 +88,10 @@ void RegisterTemplates() {
         root.AddComponent<Enemies::CatCharacterAttack>()->_setupDialogActor = false;
     });
     registry.Register(kMachine, [](loom::GameObject&) {});
+    registry.Register(kPlayers, [](loom::GameObject& root) {
+        root.AddComponent<loom::net::NetworkObject>();
+        root.AddComponent<Agents::PlayerManager>();
+    });
     registry.Register(kGrabber, [](loom::GameObject& root) {
         Character(root, "Grabber",
                   R"(, {"name": "TargetAgents", "type": "AgentList"}, {"name": "EscortZone", "type": "Transform"})");
@@ -193,6 +199,55 @@ TEST_F(CharacterSteps, TheTutorialMachineStandsAtTheRoomsPositionWithoutADraw) {
     EXPECT_EQ(step.TutorialMachine().Get(), nullptr);
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine from room data"));
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine near player tile"));
+}
+
+// Without the room's position the machine goes on a matching cell around a
+// drawn player, else on the free tile next to one.
+TEST_F(CharacterSteps, WithoutTheRoomsPositionTheTutorialMachineStandsNearAPlayer) {
+    // Ground on the lowest layer, on a grid of unit squares.
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+    grid->SetCellSize({1, 1, 1});
+    auto map = std::make_unique<Maps::Map>(16, 16, 2, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int32_t x = 0; x < 16; ++x)
+        for (int32_t y = 0; y < 16; ++y) tiles(x, y, 0).TileType = Maps::TileType::Ground;
+    map->InitRegionalPlaceObjectAlgorithm();
+    GameContext::SetCurrentMap(map.get());
+    Spawn(0, kPlayers);
+    Frames(3);
+    auto data = std::make_shared<Agents::AgentSpawnData>();
+    data->WithSpawnPosition({8.5f, 8.5f, 2.0f});
+    Agents::CharacterAgent* player = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kGrabber, data);
+    ASSERT_NE(player, nullptr);
+    Agents::PlayerManager::Instance()->Server_AddPlayer(player);
+    Frames(3);
+    const loom::Vector3Int at = map->GetGrid()->WorldToCell(player->transform()->position());
+    struct Case {
+        std::vector<Maps::CoreTileInfo> tiles;
+        int32_t reach;          // cells from the player's
+        bool nearPlayerFailed;  // the second way was logged as failed
+    };
+    const Case cases[] = {
+        {Maps::Map::DefaultValidTiles(), 3, false},
+        // No cell matches water: the free tile next to the player.
+        {{Maps::CoreTileInfo(Maps::TileType::Water, Maps::AreaType::ALL, Maps::TileAreaType::ALL, -1)}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SpawnTutorialMachineStep step;
+        step._tutorialMachine = kMachine;
+        step._validTiles = c.tiles;
+        step.minDistanceFromPlayer = 2;
+        step.maxDistanceFromPlayer = 3;
+        loom::ScopedLogCapture log;
+        Run(step.ExecuteAsyn(map.get(), nullptr, peers[0].runner.Get()));
+        ASSERT_NE(step.TutorialMachine().Get(), nullptr) << c.reach;
+        const loom::Vector3Int cell = map->GetGrid()->WorldToCell(step.TutorialMachine()->transform()->position());
+        EXPECT_LE(std::max(std::abs(cell.x - at.x), std::abs(cell.y - at.y)), c.reach);
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine from room data"));
+        EXPECT_EQ(log->Contains(loom::LogLevel::Error, "Cannot place tutorial machine near player tile"),
+                  c.nearPlayerFailed);
+    }
 }
 
 // The escape zone step as content, beside the test characters' definition.

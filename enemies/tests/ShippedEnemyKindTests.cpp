@@ -221,6 +221,9 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
         onPlayersSide = onPlayersSide || cat.Get() == spawned[CompanionCatTemplate];
     EXPECT_TRUE(onPlayersSide) << "the companion cat fights on the players' side";
     NetNPCManager::Reset();
+    // The characters go before the content their profiles come from.
+    in.reset();
+    devices.reset();
 }
 
 }  // namespace

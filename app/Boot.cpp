@@ -64,6 +64,7 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/Session.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
@@ -390,6 +391,7 @@ void InstallPlayerLinks() {
         if (ledgerReset) ledgerReset(runner);
         Enemies::NetNPCManager::Reset();
     };
+    Networking::Session::SetDespawnHook([](Networking::Session&) { Enemies::NetNPCManager::Reset(); });
     // The mission screen's use-item button shows the first fruit stack.
     Inventory::InstallHudItemLinks();
     // The round's quest takes its share of collected items; the first map's
@@ -414,19 +416,21 @@ void InstallPlayerLinks() {
     // counts the escort's characters.
     Missions::RandomlySpawnEscapeZone::serverSpawnEscapeZone =
         [](const std::string& zoneTemplate, loom::Vector3 position, const std::vector<Agents::Agent*>& targets,
-           const Missions::RandomlySpawnEscapeZone::ZoneProgressSettings& settings) {
+           const Missions::RandomlySpawnEscapeZone::ZoneProgressSettings& settings) -> loom::GameObject* {
             loom::net::NetworkRunner* runner = nullptr;
             if (!Maps::Models::GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner) || !runner)
-                return;
+                return nullptr;
             const float interval = settings.ProgressInterval;
             auto rates = std::make_shared<std::vector<float>>(settings.ProgressRatePerAgent);
-            runner->Spawn(zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
-                          [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                              auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
-                              if (!progress) return;
-                              progress->SetupZoneTargetAgents(targets);
-                              progress->Server_SetupZoneProgress(interval, rates);
-                          });
+            loom::net::NetworkObject* zone = runner->Spawn(
+                zoneTemplate, position, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                [targets, interval, rates](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                    auto* progress = object.gameObject()->GetComponentInChildren<Campaigns::ZoneProgress>();
+                    if (!progress) return;
+                    progress->SetupZoneTargetAgents(targets);
+                    progress->Server_SetupZoneProgress(interval, rates);
+                });
+            return zone ? zone->gameObject() : nullptr;
         };
     Missions::FirstMapTutorialPostStep::clearInventoryItems = [] {
         if (Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance()) inventory->ClearInventoryItems();

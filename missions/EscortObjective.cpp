@@ -7,6 +7,7 @@
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "agents/AgentSpawnData.h"
+#include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
@@ -21,6 +22,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/tilemap/Grid.h"
 #include "missions/DialogueBridges.h"
+#include "missions/EnemyGeneratorUtilities.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -172,13 +174,15 @@ void RandomlySpawnEscapeZone::Create(Maps::Map* map, loom::Vector3Int cell, Ques
     const loom::Vector3 at = map && map->Grid ? map->Grid->CellToWorld(cell)
                                               : loom::Vector3{static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
     const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
-    serverSpawnEscapeZone(_escapeZone, at, characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{},
-                          _zoneProgressSetting);
+    _server_spawnedZone = loom::Handle<loom::GameObject>(serverSpawnEscapeZone(
+        _escapeZone, at, characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{},
+        _zoneProgressSetting));
 }
 
 loom::Routine RandomlySpawnEscapeZone::ExecuteAsyn(Maps::Map* map, QuestObjective* objective, QuestRunner* runner) {
     co_await QuestAlgorithm::ExecuteAsyn(map, objective, runner);
     _reservedCell.reset();
+    _server_spawnedZone = {};
     Maps::Map* current = Maps::Models::GameContext::CurrentMap();
     if (!current) co_return;
     const uint8_t size = _escapeZoneSize;
@@ -248,8 +252,9 @@ void EscortQuestObjective::OnMessage(const loom::dialogue::MessageArgs& args) {
     }
     if (m == "Interact" && p == ESCAPE_POD_CONTROL) {
         PublishEvent<EscortQuest_InteractWithEscapePodEvent>();
-        if (runner && runner->isServer() && serverGrabberWaves && !_generateGrabberCoroutine)
-            _generateGrabberCoroutine = CoroutineHelper::HelpStartCoroutine(serverGrabberWaves(*this));
+        if (runner && runner->isServer() && !_generateGrabberCoroutine)
+            _generateGrabberCoroutine = CoroutineHelper::HelpStartCoroutine(
+                serverGrabberWaves ? serverGrabberWaves(*this) : Server_SpawnEnemiesCoroutine());
         return;
     }
     if (m == "Dead") {
@@ -305,10 +310,69 @@ void EscortQuestObjective::Reset() {
     StopGrabbers();
 }
 
+loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine() {
+    for (;;) {
+        const GrabberWave wave = _grabberWave;
+        if (_totalEnemyCount >= wave.GrabberMaxSpawnAmount) {
+            co_await loom::NextFrame();
+            continue;
+        }
+        int32_t amount = wave.GrabberSpawnAmountPerWave;
+        if (_totalEnemyCount + amount > wave.GrabberMaxSpawnAmount) amount = wave.GrabberMaxSpawnAmount - _totalEnemyCount;
+        const RandomlySpawnEscapeZone* zoneStep = _randomlySpawnEscapeZone.Get();
+        loom::GameObject* zone = zoneStep ? zoneStep->Server_SpawnedEscapeZone() : nullptr;
+        if (!zone) co_return;
+        co_await Server_SpawnEnemiesCoroutine(zone->transform()->position(), amount);
+        co_await loom::WaitForSeconds(wave.WaveDuration);
+    }
+}
+
+loom::Routine EscortQuestObjective::Server_SpawnEnemiesCoroutine(loom::Vector3 spawnAroundPosition, int32_t amount) {
+    auto data = std::make_shared<Agents::SpawnEnemyData>(nullptr);
+    data->WithSpawnAmount(amount).WithAutoPursuit(true);
+    for (int32_t i = 0; i < data->SpawnAmount() && data->CanSpawnEnemyCondition()(); ++i) {
+        auto found = std::make_shared<Vector2Result>();
+        co_await EnemyGeneratorUtilities::GetSpawnPositionCoroutine(
+            map ? map : Maps::Models::GameContext::CurrentMap(), spawnAroundPosition, _grabberWave.SpawnRadiusMin,
+            _grabberWave.SpawnRadiusMax, data, found);
+        Server_SpawnEnemy(found->Value);
+        co_await loom::WaitForSeconds(0.5f);
+    }
+}
+
+Agents::CharacterAgent* EscortQuestObjective::Server_SpawnEnemy(loom::Vector2 position) {
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner) return nullptr;
+    auto request = std::make_shared<Agents::AgentSpawnData>();
+    request->SpawnPosition = {position.x, position.y, 2.0f};
+    const RandomlySpawnQuestNPC* characters = _randomlySpawnQuestNPC.Get();
+    const std::vector<Agents::Agent*> escorted =
+        characters ? characters->Server_SpawnedAgents() : std::vector<Agents::Agent*>{};
+    const RandomlySpawnEscapeZone* zoneStep = _randomlySpawnEscapeZone.Get();
+    const loom::Handle<loom::GameObject> zone(zoneStep ? zoneStep->Server_SpawnedEscapeZone() : nullptr);
+    // The tree learns whom to grab and where they run before it first thinks.
+    request->OnBeforeSpawnedDelegate = [escorted, zone](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+        auto* behavior = object.GetComponent<Enemies::CharacterBehavior>();
+        if (!behavior) return;
+        behavior->Server_TrySetVariable("IsHostile", true);
+        if (Agents::AgentList* targets = behavior->Server_TryGetAgentListVariable("TargetAgents")) {
+            targets->clear();
+            for (Agents::Agent* agent : escorted) targets->emplace_back(agent);
+        }
+        if (loom::GameObject* escapeZone = zone.Get())
+            behavior->Server_TrySetVariable("EscortZone", loom::Handle<loom::Transform>(escapeZone->transform()));
+    };
+    Agents::CharacterAgent* grabber = spawner->SpawnCharacter(_grabberPrefab.empty() ? _grabber : _grabberPrefab, request);
+    if (grabber) OnSpawnedWaveEnemy();
+    return grabber;
+}
+
 void EscortQuestObjective::Reflect(Fields<EscortQuestObjective>& f) {
     f.Inherit<GeneralQuestObjective>()
         .Add("_grabber", &EscortQuestObjective::_grabber)
+        .Add("_grabberPrefab", &EscortQuestObjective::_grabberPrefab)
         .Add("_randomlySpawnQuestNPC", &EscortQuestObjective::_randomlySpawnQuestNPC)
+        .Add("_randomlySpawnEscapeZone", &EscortQuestObjective::_randomlySpawnEscapeZone)
         .Add("_baseGrabberWave", &EscortQuestObjective::_baseGrabberWave)
         .Add("_escortAmountCounterName", &EscortQuestObjective::_escortAmountCounterName)
         .Add("_escapeZoneNPCAmountCounterName", &EscortQuestObjective::_escapeZoneNPCAmountCounterName)

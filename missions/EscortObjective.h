@@ -104,10 +104,15 @@ public:
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     const std::optional<loom::Vector3Int>& ReservedCell() const { return _reservedCell; }
 
+    // The zone this server or host spawned in the last run (none elsewhere).
+    loom::GameObject* Server_SpawnedEscapeZone() const { return _server_spawnedZone.Get(); }
+
     // Spawns the zone at a position with its target agents and progress
-    // settings (the zone layer installs it); none spawns nothing.
-    static inline std::function<void(const std::string& zoneTemplate, loom::Vector3 position,
-                                     const std::vector<Agents::Agent*>& targets, const ZoneProgressSettings& settings)>
+    // settings and answers it (the zone layer installs it); none spawns
+    // nothing.
+    static inline std::function<loom::GameObject*(const std::string& zoneTemplate, loom::Vector3 position,
+                                                  const std::vector<Agents::Agent*>& targets,
+                                                  const ZoneProgressSettings& settings)>
         serverSpawnEscapeZone;
 
     static void Reflect(Fields<RandomlySpawnEscapeZone>& f) {
@@ -122,6 +127,7 @@ public:
 private:
     void Create(Maps::Map* map, loom::Vector3Int cell, QuestRunner* runner);
     std::optional<loom::Vector3Int> _reservedCell;
+    loom::Handle<loom::GameObject> _server_spawnedZone;
 };
 
 class EscortQuestObjective final : public GeneralQuestObjective, public loom::dialogue::IMessageHandler {
@@ -147,7 +153,10 @@ public:
 
     // The grabber's character name, as kill events name it.
     std::string _grabber;
+    // The grabber's template; empty: the template of that name.
+    std::string _grabberPrefab;
     AssetRef<RandomlySpawnQuestNPC> _randomlySpawnQuestNPC;
+    AssetRef<RandomlySpawnEscapeZone> _randomlySpawnEscapeZone;
     GrabberWave _baseGrabberWave;
     std::string _escortAmountCounterName;
     std::string _escapeZoneNPCAmountCounterName;
@@ -160,8 +169,14 @@ public:
     int32_t _currentAliveNPC = 0;
     int32_t _currentZoneNPC = 0;
     // The server's grabber waves, started when a player uses the pod's
-    // control; the spawning layer installs it (none starts nothing).
+    // control: `Server_SpawnEnemiesCoroutine` unless a stand-in is installed.
     static inline std::function<loom::Routine(EscortQuestObjective&)> serverGrabberWaves;
+    // Waves of grabbers around the escape zone, never more than the wave's
+    // most alive at once, until the zone is gone or the routine is stopped.
+    loom::Routine Server_SpawnEnemiesCoroutine();
+    // One wave: `amount` grabbers half a second apart.
+    loom::Routine Server_SpawnEnemiesCoroutine(loom::Vector3 spawnAroundPosition, int32_t amount);
+    Agents::CharacterAgent* Server_SpawnEnemy(loom::Vector2 position);
 
     loom::Routine Init(loom::dialogue::QuestGiver* questGiver, std::function<void()> onCompleted, Maps::Map* map,
                        QuestRunner* runner) override;

@@ -12,6 +12,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
@@ -29,6 +31,7 @@
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/tilemap/Grid.h"
+#include "ui/bars/WorldBars.h"
 
 namespace Quillmoor::Missions {
 
@@ -138,16 +141,39 @@ loom::Routine SpawnAICatStep::ExecuteAsync(MapDataSO*) {
     Logger::Log("Build Step completed: SpawnAICatStep.");
 }
 
+namespace {
+// The scene's manager behind the step's interface; it is looked up at each
+// call, so the adapter outlives any one mission scene.
+class NetNPCManagerAdapter final : public INPCManager {
+public:
+    loom::Routine SpawnNPC(Characters characterAgents) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance()) co_await manager->SpawnNPC(std::move(characterAgents));
+    }
+    loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3Int cell) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance())
+            co_await manager->SpawnNPC(std::move(characterAgents), cell);
+    }
+    loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3 worldPosition) override {
+        if (auto* manager = Enemies::NetNPCManager::Instance())
+            co_await manager->SpawnNPC(std::move(characterAgents), worldPosition);
+    }
+};
+}  // namespace
+
+INPCManager* INPCManager::Find() {
+    if (INPCManager* installed = Current.get()) return installed;
+    if (!Enemies::NetNPCManager::Instance()) return nullptr;
+    static NetNPCManagerAdapter adapter;
+    return &adapter;
+}
+
 loom::Routine SpawnNPCStep::ExecuteAsync(MapDataSO*) {
-    INPCManager* manager = INPCManager::Current.get();
+    INPCManager* manager = INPCManager::Find();
     if (!manager) {
         loom::Log::Error("SpawnNPCStep: the scene has no NPC manager");
         co_return;
     }
-    INPCManager::Characters characters;
-    for (const std::string& name : _characterAgents)
-        if (Agents::CharacterAgent* agent = resolveCharacter ? resolveCharacter(name) : nullptr)
-            characters.push_back(agent);
+    const INPCManager::Characters characters = _characterAgents;
     Maps::Map* map = GameContext::CurrentMap();
     switch (_spawnMethod) {
         case SpawnMethod::Randomly:
@@ -222,6 +248,12 @@ void RegisterMissionTypes() {
         components.Register<GeneralMissionManager>();
         components.Register<TowerDefenceManager>();
         components.Register<M00G002Manager>();
+        // A drill of a drill wave shows its self-destruct countdown over it.
+        Enemies::DrillExtension = [](loom::GameObject& root) {
+            auto* bar = loom::GameObject::Create("SelfDestructBar", &root)->AddComponent<SelfDestructBar>();
+            bar->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+            bar->_slider = loom::Handle<loom::Transform>(loom::GameObject::Create("Slider", bar->gameObject())->transform());
+        };
         return true;
     }();
     (void)registered;

@@ -64,10 +64,10 @@ public:
 };
 
 // What the NPC step asks of the scene's manager of characters no player
-// drives; the manager installs itself here while its scene object lives.
+// drives: the scene's manager itself, or a stand-in installed in `Current`.
 class INPCManager {
 public:
-    using Characters = std::vector<Agents::CharacterAgent*>;
+    using Characters = std::vector<std::string>;  // character templates
     virtual ~INPCManager() = default;
     // At the characters' default places.
     virtual loom::Routine SpawnNPC(Characters characterAgents) = 0;
@@ -76,6 +76,8 @@ public:
     // At a world position.
     virtual loom::Routine SpawnNPC(Characters characterAgents, loom::Vector3 worldPosition) = 0;
     static inline loom::DeviceSlot<INPCManager> Current;
+    // `Current`, else the scene's spawned manager; null when there is neither.
+    static INPCManager* Find();
 };
 
 // The map's characters no player drives, placed by the asset's method.
@@ -94,8 +96,6 @@ public:
             .Add("_spawnMethod", &SpawnNPCStep::_spawnMethod)
             .Add("_validTiles", &SpawnNPCStep::_validTiles);
     }
-    // The character agents of the templates (the scene's template registry).
-    static inline std::function<Agents::CharacterAgent*(const std::string&)> resolveCharacter;
 };
 
 // The data asset kinds and components of the round (after the map layer's).

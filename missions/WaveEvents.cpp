@@ -16,6 +16,8 @@
 #include "core/localization/LocalizationData.h"
 #include "core/util/CommonUtilities.h"
 #include "core/util/RNG.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "maps/model/Map.h"
 #include "missions/DialogueBridges.h"
@@ -24,6 +26,7 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -242,7 +245,12 @@ bool SpawnDrillerWaveEvent::TrySpawnDrillAtPosition(RuntimeData& runtimeData, lo
     };
     Agents::CharacterAgent* drill = spawner ? spawner->SpawnCharacter(_drillPrefab, request) : nullptr;
     runtimeData.SpawnedDrills.push_back(SpawnedDrillData{id, spawnPosition});
-    if (drill && onDrillSpawned) onDrillSpawned(drill);
+    // The beam starts over in its countdown look.
+    if (auto* attack = drill ? drill->GetComponent<Enemies::RIK_PCEE_Attack>() : nullptr)
+        if (loom::animation::Animator* beam = attack->LightBeamAnimator()) {
+            beam->ResetTrigger(Enemies::DrillSelfDestructIdleTrigger);
+            beam->SetTrigger(Enemies::DrillSelfDestructIdleTrigger);
+        }
     return drill != nullptr;
 }
 

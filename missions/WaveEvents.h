@@ -103,9 +103,6 @@ public:
     bool TrySpawnDrillAtPosition(RuntimeData& runtimeData, loom::Vector3 spawnPosition);
     void OnValidate() override;
 
-    // The drill attack's light beam after the spawn (the drill's attack
-    // component lives above this layer).
-    static inline std::function<void(Agents::CharacterAgent*)> onDrillSpawned;
 };
 
 }  // namespace Quillmoor::Missions

@@ -294,6 +294,7 @@ void Session::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     if (_callbackRunner) _callbackRunner->RemoveCallbacks(this);
     _callbackRunner = nullptr;
     (void)runner;
+    if (_despawnHook) _despawnHook(*this);
     detail::Publish(SessionDespawnedEvent{});
 }
 

@@ -74,6 +74,9 @@ public:
     // registry, the session runtime data on this object): they install it once
     // at start-up, since the session cannot reach them.
     static void SetRoomResetHook(std::function<void(Session&)> hook) { _roomResetHook = std::move(hook); }
+    // What the end of the session asks of the same layers (the list of
+    // characters following the players), installed the same way.
+    static void SetDespawnHook(std::function<void(Session&)> hook) { _despawnHook = std::move(hook); }
     void CheckAllPlayersReadyState();
     void Server_TryExitGame();
     loom::Task<void> DisconnectMainGameSessionAsync();
@@ -129,6 +132,7 @@ private:
 
     static inline loom::DeviceSlot<Session> _instance;
     static inline std::function<void(Session&)> _roomResetHook;
+    static inline std::function<void(Session&)> _despawnHook;
     bool _hasLocalPlayerCalledGameStart = false;
     std::vector<PlayerRef> _entryHistory;
     std::vector<SubscriptionToken> _tokenList;

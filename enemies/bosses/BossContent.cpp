@@ -17,6 +17,8 @@
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterPresentation.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/animation/LimbSolver2D.h"
 #include "platform/bt/BehaviorTree.h"
 #include "platform/engine/GameObject.h"
@@ -130,9 +132,14 @@ void BuildDrill(loom::GameObject& root) {
     drill->_minimapParent = loom::GameObject::Create("MiniMap", &root);
     auto* beam = loom::GameObject::Create("LightBeam", &root);
     drill->_lightBeamRenderer = beam->AddComponent<loom::render::SpriteRenderer>();
+    auto beamStates = std::make_shared<loom::animation::AnimatorController>("DrillLightBeam");
+    beamStates->AddParameter(DrillSelfDestructIdleTrigger, loom::animation::AnimatorParameterType::Trigger);
+    drill->_lightBeamAnimator = beam->AddComponent<loom::animation::Animator>();
+    drill->_lightBeamAnimator->SetRuntimeAnimatorController(beamStates);
     // The beam of the first planet's mines is amber.
     auto amber = std::make_shared<loom::render::Material>("LightBeam_Amber");
     drill->_lightBeamMaterials = {{Common::Models::MapId(1, 2), amber}};
+    if (DrillExtension) DrillExtension(root);
 }
 
 void BuildSpotlight(loom::GameObject& root) {

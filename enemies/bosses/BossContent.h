@@ -4,6 +4,12 @@
 // structure and the campaign's spotlight. Their definitions and trees are
 // content under Data/Bosses and Data/Behaviors.
 
+#include <functional>
+
+namespace loom {
+class GameObject;
+}
+
 namespace Quillmoor::Enemies {
 
 inline constexpr const char* SquirmQueenTemplate = "Boss.SquirmQueen";
@@ -12,6 +18,13 @@ inline constexpr const char* SquirmQueenHeadTemplate = "Boss.SquirmQueenHead";
 inline constexpr const char* DrillTemplate = "Boss.Drill";
 inline constexpr const char* SpotlightTemplate = "Boss.Spotlight";
 inline constexpr const char* SpotlightEnemyTemplate = "Rootling";
+
+// The light beam's animator trigger when a drill wave's countdown starts.
+inline constexpr const char* DrillSelfDestructIdleTrigger = "SelfDestructIdleTrigger";
+// What the layers above add to the drill (its countdown bar over the world):
+// installed once at start-up by every process, so every peer builds the same
+// networked drill.
+inline std::function<void(loom::GameObject& root)> DrillExtension;
 
 // Idempotent; the trees are looked up in the tree library when a template
 // is built (they load with the "Characters" label).

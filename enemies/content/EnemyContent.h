@@ -43,6 +43,31 @@ inline constexpr const char* TrainingDummyTemplate = "TrainingDummy";
 inline constexpr const char* TrainingDummyData = "Data/Characters/TrainingDummy.json";
 inline constexpr const char* DungeonEggTemplate = "DungeonEgg";
 inline constexpr const char* DungeonEggData = "Data/Characters/DungeonEgg.json";
+// The characters on the players' side: talking characters (one a mission
+// leads to its escape zone), the hiding companion, the extraction drone and
+// the companion cat.
+inline constexpr const char* NPCTemplate = "NPC";
+inline constexpr const char* NPCData = "Data/Characters/NPC.json";
+inline constexpr const char* NPCTree = "NPC";
+inline constexpr const char* NPCProfileData = "Data/NPCs/Blacksmith.json";
+inline constexpr const char* EscortNPCTemplate = "EscortNPC";
+inline constexpr const char* EscortNPCProfileData = "Data/NPCs/Quartermaster.json";
+inline constexpr const char* TimidoTemplate = "Timido";
+inline constexpr const char* TimidoData = "Data/Characters/Timido.json";
+inline constexpr const char* TimidoTree = "Timido";
+inline constexpr const char* TimidoProfileData = "Data/NPCs/Timido.json";
+inline constexpr const char* ExtractionDroneTemplate = "ExtractionDrone";
+inline constexpr const char* ExtractionDroneData = "Data/Characters/ExtractionDrone.json";
+inline constexpr const char* ExtractionDroneTree = "ExtractionDrone";
+inline constexpr const char* ExtractionDroneProfileData = "Data/NPCs/ExtractionDrone.json";
+inline constexpr const char* CompanionCatTemplate = "CatAI";  // the name the player spawner asks for
+inline constexpr const char* CompanionCatData = "Data/Characters/CompanionCat.json";
+inline constexpr const char* CompanionCatTree = "CompanionCat";
+// The tower a tower-defence round keeps alive: a standing character with
+// health on the players' side.
+inline constexpr const char* TowerTemplate = "Tower";
+inline constexpr const char* TowerData = "Data/Characters/Tower.json";
+inline constexpr const char* TowerTree = "Tower";
 inline constexpr const char* FaceHugBuff = "Data/Buffs/FaceHug.json";
 inline constexpr const char* GrabBuff = "Data/Buffs/Grab.json";
 inline constexpr const char* MummifyBuff = "Data/Buffs/Mummify.json";

@@ -1,10 +1,12 @@
-// The templates of the enemies with a trick of their own: each is the plain
-// walking character (health, movement, knockback, fade-out, facing,
-// animator, tree, faction, hitbox) with its kind's attack and the parts that
-// attack moves, hides or hangs things from.
+// The templates of the enemies with a trick of their own and of the
+// characters on the players' side: each is the plain walking character
+// (health, movement, knockback, fade-out, facing, animator, tree, faction,
+// hitbox) with its kind's attack and the parts that attack moves, hides or
+// hangs things from.
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterAnimator.h"
@@ -13,7 +15,13 @@
 #include "combat/hits/HitboxCallbacks.h"
 #include "core/data/Definitions.h"
 #include "core/services/Logger.h"
+#include "agents/AgentDirection.h"
+#include "agents/revive/AgentReviveControllers.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/DungeonEggAttack.h"
+#include "enemies/attacks/NpcCompanionAttacks.h"
+#include "enemies/components/CharacterInteraction.h"
+#include "enemies/npcs/NPC.h"
 #include "enemies/attacks/GeneralCharacterAttack.h"
 #include "enemies/attacks/GrabberAttack.h"
 #include "enemies/attacks/IttanMomenAttack.h"
@@ -60,7 +68,8 @@ struct Body {
 // movement, `attack` is the kind's attack (added before the fade-out, so the
 // object's order matches the agent's).
 void Build(loom::GameObject& root, const char* data, const char* tree, bool walks,
-           const std::function<void(Body&)>& attack) {
+           const std::function<void(Body&)>& attack,
+           Agents::EDesignTimeFaction faction = Agents::EDesignTimeFaction::Enemy) {
     Body body;
     body.root = &root;
     root.AddComponent<loom::net::NetworkObject>();
@@ -82,7 +91,7 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     auto* sprite = body.display->AddComponent<loom::render::SpriteRenderer>();
     body.shadow = loom::GameObject::Create("Shadow", &root);
     auto* member = root.AddComponent<Agents::FactionMember>();
-    member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+    member->SetDesignTimeFaction(Agents::ShippedFaction(faction));
     root.AddComponent<loom::net::HitboxRoot>();
     body.hitbox = loom::GameObject::Create("Body", &root);
     body.hitbox->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
@@ -106,6 +115,63 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
     agent->SetDisplayAnchors(body.display->transform(), body.display->transform(), body.interpolated);
     agent->SetColliders({body.feet});
+}
+
+// A character that talks: interaction flag, barks and its profile. Added
+// before the character's own attack, which looks the NPC up when it wakes.
+void MakeNPC(Body& body, const char* profile) {
+    body.root->AddComponent<CharacterInteractable>();
+    body.root->AddComponent<CharacterBark>();
+    body.root->AddComponent<NPC>()->_npcProfileRef = loom::AssetRef<NPCProfile>(profile);
+}
+
+void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
+    constexpr auto friendly = Agents::EDesignTimeFaction::FriendlyNPCs;
+    for (const auto& [name, profile] : {std::pair{NPCTemplate, NPCProfileData},
+                                        std::pair{EscortNPCTemplate, EscortNPCProfileData}}) {
+        registry.Register(name, [profile](loom::GameObject& root) {
+            Build(root, NPCData, NPCTree, true, [profile](Body& body) { MakeNPC(body, profile); }, friendly);
+        });
+    }
+    registry.Register(TimidoTemplate, [](loom::GameObject& root) {
+        Build(root, TimidoData, TimidoTree, true, [](Body& body) {
+            MakeNPC(body, TimidoProfileData);
+            auto* attack = body.root->AddComponent<TimidoCharacterAttack>();
+            attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
+            attack->_damageCountToHide = 5;
+            attack->_hideDuration = 5.0f;
+            body.callbacks->AddCallback(attack);
+        }, friendly);
+    });
+    registry.Register(ExtractionDroneTemplate, [](loom::GameObject& root) {
+        Build(root, ExtractionDroneData, ExtractionDroneTree, false, [](Body& body) {
+            MakeNPC(body, ExtractionDroneProfileData);
+            auto* attack = body.root->AddComponent<ExtractionDroneAttack>();
+            attack->_invincibleBuffData = loom::AssetRef<BuffData>(InvincibleBuff);
+            attack->_normalDisplay = loom::GameObject::Create("Normal", body.display);
+            attack->_activatingDisplay = loom::GameObject::Create("Activating", body.display);
+            attack->_activatingDisplay->SetActive(false);
+            attack->_loadingBarGroup = loom::GameObject::Create("LoadingBar", body.root);
+            attack->_loadingBarGroup->SetActive(false);
+            attack->_activatingDuration = 3.0f;
+        }, friendly);
+    });
+    registry.Register(TowerTemplate, [](loom::GameObject& root) {
+        Build(root, TowerData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
+    });
+    // A cat on the players' side that no player drives: its tree picks the
+    // input state, the attack turns it into look, trigger, collect and revive.
+    registry.Register(CompanionCatTemplate, [](loom::GameObject& root) {
+        Build(root, CompanionCatData, CompanionCatTree, true, [](Body& body) {
+            loom::GameObject& cat = *body.root;
+            auto* direction = cat.AddComponent<Agents::AgentDirection>();
+            (void)direction;
+            cat.AddComponent<Agents::AgentBeingRevivedController>();
+            cat.AddComponent<Agents::AgentRevivingOthersController>();
+            cat.AddComponent<CharacterBark>();
+            cat.AddComponent<CatCharacterAttack>();
+        }, Agents::EDesignTimeFaction::Player);
+    });
 }
 
 }  // namespace
@@ -183,6 +249,7 @@ void RegisterEnemyKindTemplates() {
     registry.Register(DungeonEggTemplate, [](loom::GameObject& root) {
         Build(root, DungeonEggData, "DungeonEgg", false, [](Body& body) { body.root->AddComponent<DungeonEggAttack>(); });
     });
+    RegisterCompanionTemplates(registry);
 }
 
 }  // namespace Quillmoor::Enemies

@@ -4,6 +4,7 @@
 // unfollowing and death in order, and the removal of the second NPC.
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "EnemyTestKit.h"
@@ -14,6 +15,10 @@
 #include "enemies/npcs/NetNPCManager.h"
 #include "enemies/npcs/NpcDialogue.h"
 #include "enemies/tasks/NpcTasks.h"
+#include "core/util/RNG.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
+#include "platform/tilemap/Grid.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/bt/BehaviorTree.h"
@@ -209,6 +214,67 @@ TEST_F(NpcPeers, ThreeOfAProfileGetCountedIdsAndQuestsHandedOverEarlyArriveOnEve
     devices->RunFrames(20);
     EXPECT_EQ(Ids(0), std::vector<std::string>{"NPC_Blacksmith_3"});
     EXPECT_EQ(Ids(1), std::vector<std::string>{"NPC_Blacksmith_3"});
+}
+
+// The default placement asks the map for a free cell and raises it by a
+// quarter; without a map the character stands at the origin's cell. A
+// follower the players left behind comes to the free tile nearest its target
+// once their teleport is over.
+TEST_F(NpcPeers, TheDefaultPlacementAndTheTeleportPutTheNpcOnAFreeCell) {
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    auto* grid = loom::GameObject::Create("Grid")->AddComponent<loom::tilemap::Grid>();
+    grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+    grid->SetCellSize({1, 1, 1});
+    Maps::Map map(10, 10, 2, grid);
+    Maps::TileGrid& tiles = *map.MainArea().TileData;
+    for (int32_t x = 0; x < tiles.GetLength(0); ++x)
+        for (int32_t y = 0; y < tiles.GetLength(1); ++y) tiles(x, y, 0).TileType = Maps::TileType::Ground;
+    map.InitRegionalPlaceObjectAlgorithm();
+    NetNPCManager* manager = NetNPCManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    auto placed = [&](Maps::Map* current) {
+        Maps::Models::GameContext::SetCurrentMap(current);
+        Common::Services::RNG::Set("placement");
+        const size_t before = NetNPCManager::NPCs().size();
+        manager->StartCoroutine(manager->SpawnNPC(NetNPCManager::Characters{kNpc}));
+        in.reset();
+        devices->RunFrames(10);
+        in.emplace(devices->engine(0));
+        const auto npcs = NetNPCManager::NPCs();
+        EXPECT_EQ(npcs.size(), before + 1);
+        return npcs.back();
+    };
+    NPC* lost = placed(nullptr);
+    EXPECT_EQ(lost->transform()->position(), (loom::Vector3{0.0f, 0.25f, 2.0f}));
+    NPC* npc = placed(&map);
+    // The same draws give the cell the manager was given.
+    Common::Services::RNG::Set("placement");
+    loom::Vector3Int cell;
+    ASSERT_TRUE(map.TryFindValidArea(
+        1, 1, 2, {Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::General, Maps::TileAreaType::Normal)}, cell));
+    loom::Vector3 expected = map.GetGrid()->CellToWorld(cell);
+    EXPECT_EQ(npc->transform()->position().x, expected.x);
+    EXPECT_EQ(npc->transform()->position().y, expected.y + 0.25f);
+
+    // Only (4, 6) and (6, 4) around (5, 5) are free; x is searched first.
+    map.SetCellsOccupiedByPosition({{4, 4}, {4, 5}, {5, 4}, {5, 6}, {6, 5}, {6, 6}}, 2, true);
+    auto* target = loom::GameObject::Create("Leader");
+    target->transform()->SetPosition({5.5f, 5.5f, 2.0f});
+    npc->Behavior()->Server_TrySetVariable("FollowingTarget", loom::Handle<loom::GameObject>(target));
+    const loom::Vector3 stays = npc->transform()->position();
+    MessageHubSingleton::Instance()->Publish(TeleportPlayerInServerEvent{{}, true});
+    EXPECT_EQ(npc->transform()->position(), stays) << "only a follower is brought along";
+    npc->Network_FollowPlayer(true);
+    MessageHubSingleton::Instance()->Publish(TeleportPlayerInServerEvent{{}, false});
+    EXPECT_EQ(npc->transform()->position(), stays) << "the teleport is not over yet";
+    MessageHubSingleton::Instance()->Publish(TeleportPlayerInServerEvent{{}, true});
+    Maps::TilePtr free = map.FindUnoccupiedTileNearGameObject(target);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->WorldCoord, loom::Vector3Int(4, 6, 2));
+    EXPECT_EQ(npc->transform()->position(), free->WorldPosition);
+    npc->Network_FollowPlayer(false);
+    Maps::Models::GameContext::SetCurrentMap(nullptr);
+    Common::Services::RNG::Reset();
 }
 
 TEST_F(NpcPeers, AConversationScriptAnimatesAndLeadsTheNpcAndFollowingAndDeathSendTheirMessagesInOrder) {

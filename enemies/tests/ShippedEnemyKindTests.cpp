@@ -1,6 +1,7 @@
-// The shipped enemies with a trick of their own: every definition, tree and
-// buff loads from the content folder, and every template spawns with its
-// kind's attack holding its tuning values and buffs.
+// The shipped enemies with a trick of their own and the characters on the
+// players' side: every definition, tree, profile and buff loads from the
+// content folder, and every template spawns with its kind's attack holding
+// its tuning values and buffs.
 
 #include <optional>
 
@@ -15,6 +16,11 @@
 #include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/attacks/SquirollAttack.h"
 #include "enemies/attacks/DungeonEggAttack.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/attacks/NpcCompanionAttacks.h"
+#include "enemies/npcs/NPC.h"
+#include "enemies/npcs/NetNPCManager.h"
+#include "agents/AgentManager.h"
 #include "enemies/content/EnemyContent.h"
 
 namespace Quillmoor::Enemies::testing {
@@ -102,6 +108,109 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
     EXPECT_EQ(tree(SquirrelTemplate)->Server_TryGetVariable<int32_t>("RollingAttackCount"), 3);
     EXPECT_NE(spawned[TrainingDummyTemplate]->GetComponent<GeneralCharacterAttack>(), nullptr);
     EXPECT_NE(spawned[DungeonEggTemplate]->GetComponent<DungeonEggAttack>(), nullptr);
+}
+
+TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesAndTimings) {
+    RegisterEnemyContentTypes();
+    RegisterBuffAssetTypes();
+    StartPeers({GameMode::Single});
+    Spawn(0, kGlobal);
+    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
+    auto pump = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) {
+            in.reset();
+            devices->RunFrame();
+            in.emplace(devices->engine(0));
+        }
+    };
+    loom::content::ContentSystem content;
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    RegisterEnemyTemplates();
+    struct Kind {
+        const char* templateName;
+        const char* data;
+        const char* tree;
+        const char* profile;  // null: no NPC
+        const char* npcId;
+        bool moves = true;
+    };
+    const std::vector<Kind> kinds = {
+        {NPCTemplate, NPCData, NPCTree, NPCProfileData, "NPC_Blacksmith"},
+        {EscortNPCTemplate, NPCData, NPCTree, EscortNPCProfileData, "NPC_Quartermaster"},
+        {TimidoTemplate, TimidoData, TimidoTree, TimidoProfileData, "NPC_Timido"},
+        {ExtractionDroneTemplate, ExtractionDroneData, ExtractionDroneTree, ExtractionDroneProfileData,
+         "NPC_ExtractionDrone"},
+        {CompanionCatTemplate, CompanionCatData, CompanionCatTree, nullptr, nullptr},
+        {TowerTemplate, TowerData, TowerTree, nullptr, nullptr, false}};
+    std::vector<decltype(content.LoadAssetAsync<Agents::CharacterData>(""))> data;
+    std::vector<decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))> trees;
+    std::vector<decltype(content.LoadAssetAsync<NPCProfile>(""))> profiles;
+    for (const Kind& kind : kinds) {
+        data.push_back(content.LoadAssetAsync<Agents::CharacterData>(kind.data));
+        trees.push_back(content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(kind.tree) + ".json"));
+        if (kind.profile) profiles.push_back(content.LoadAssetAsync<NPCProfile>(kind.profile));
+    }
+    auto buff = content.LoadAssetAsync<BuffData>(InvincibleBuff);
+    auto allDone = [](auto& list) {
+        for (auto& load : list)
+            if (!load.IsDone()) return false;
+        return true;
+    };
+    pump([&] { return allDone(data) && allDone(trees) && allDone(profiles) && buff.IsDone(); });
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        ASSERT_NE(data[i].Result(), nullptr) << kinds[i].data << ": " << data[i].ErrorMessage();
+        ASSERT_NE(trees[i].Result(), nullptr) << kinds[i].tree << ": " << trees[i].ErrorMessage();
+    }
+    for (auto& profile : profiles) ASSERT_NE(profile.Result(), nullptr) << profile.ErrorMessage();
+    ASSERT_NE(buff.Result(), nullptr) << buff.ErrorMessage();
+
+    std::map<std::string, CharacterAgent*> spawned;
+    for (const Kind& kind : kinds) {
+        auto request = std::make_shared<Agents::AgentSpawnData>();
+        request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
+        spawned[kind.templateName] =
+            Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kind.templateName, request);
+        ASSERT_NE(spawned[kind.templateName], nullptr) << kind.templateName;
+    }
+    int frames = 0;
+    pump([&] { return ++frames > 10; });
+    for (const Kind& kind : kinds) {
+        CharacterAgent* agent = spawned[kind.templateName];
+        if (kind.moves) {
+            EXPECT_NE(agent->GetComponent<CharacterBehavior>()->Server_TryGetVariable<float>("MovementSpeed"), 0.0f)
+                << kind.templateName << ": the movement data reached the tree";
+        }
+        NPC* npc = agent->GetComponent<NPC>();
+        if (!kind.profile) {
+            EXPECT_EQ(npc, nullptr) << kind.templateName;
+            continue;
+        }
+        ASSERT_NE(npc, nullptr) << kind.templateName;
+        ASSERT_NE(npc->Profile(), nullptr) << kind.templateName;
+        EXPECT_EQ(npc->Profile()->NpcId, kind.npcId);
+        EXPECT_EQ(npc->RuntimeNpcId(), kind.npcId) << "the first of its profile";
+    }
+    auto* timido = spawned[TimidoTemplate]->GetComponent<TimidoCharacterAttack>();
+    ASSERT_NE(timido, nullptr);
+    EXPECT_EQ(timido->_damageCountToHide, 5);
+    EXPECT_EQ(timido->_hideDuration, 5.0f);
+    EXPECT_NE(timido->_invincibleBuffData.Get(), nullptr);
+    auto* drone = spawned[ExtractionDroneTemplate]->GetComponent<ExtractionDroneAttack>();
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ(drone->_activatingDuration, 3.0f);
+    EXPECT_FALSE(drone->IsLoadingBarShown()) << "the bar waits for the activation";
+    EXPECT_NE(spawned[CompanionCatTemplate]->GetComponent<CatCharacterAttack>(), nullptr);
+    auto* tower = spawned[TowerTemplate]->GetComponent<CharacterHealth>();
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->RuntimeMaxHP(), 300) << "the tower's own health";
+    bool onPlayersSide = false;
+    for (const auto& cat : Agents::AgentManager::PlayerSideCats())
+        onPlayersSide = onPlayersSide || cat.Get() == spawned[CompanionCatTemplate];
+    EXPECT_TRUE(onPlayersSide) << "the companion cat fights on the players' side";
+    NetNPCManager::Reset();
+    // The characters go before the content their profiles come from.
+    in.reset();
+    devices.reset();
 }
 
 }  // namespace

@@ -210,8 +210,10 @@ TEST(QuestSpawnSteps, TheEscapeZoneTriesTheCentreFirstAndWithoutAZoneGraphGoesAn
     std::vector<loom::Vector3> spawned;
     RandomlySpawnEscapeZone::serverSpawnEscapeZone = [&](const std::string&, loom::Vector3 at,
                                                          const std::vector<Agents::Agent*>&,
-                                                         const RandomlySpawnEscapeZone::ZoneProgressSettings&) {
+                                                         const RandomlySpawnEscapeZone::ZoneProgressSettings&)
+        -> loom::GameObject* {
         spawned.push_back(at);
+        return nullptr;
     };
     for (bool withGraph : {true, false}) {
         auto map = GroundMap(16, 16);

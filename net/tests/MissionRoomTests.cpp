@@ -326,6 +326,20 @@ TEST_F(MissionRoom, PlayersJoinReadyUpAndTheHostMovesOnWhenItLeaves) {
     EXPECT_TRUE(peers[0].hostChanges.empty()) << "a dedicated server is no player";
 }
 
+TEST_F(MissionRoom, ALeavingPeersSessionRunsTheDespawnHookOnThatPeerOnly) {
+    OpenRoom();
+    std::vector<Session*> ended;
+    Session::SetDespawnHook([&ended](Session& session) { ended.push_back(&session); });
+    Session* leaving = SessionOf(2);
+    {
+        auto in = devices.Enter(2);
+        peers[2].runner->Shutdown(true);
+    }
+    devices.RunFrames(30);
+    Session::SetDespawnHook(nullptr);
+    EXPECT_EQ(ended, std::vector<Session*>{leaving});
+}
+
 TEST_F(MissionRoom, TheCountdownStartsTheGameOnEveryPeerOnce) {
     ServeBackend();
     OpenRoom();

@@ -1,0 +1,25 @@
+#include "ui/hudwidgets/InRoundHud.h"
+
+#include "platform/ui/UIText.h"
+#include "ui/hud/HudServices.h"
+#include "ui/hudwidgets/PlayerPanel.h"
+
+namespace Quillmoor {
+
+void InstallInRoundHudWidgets() {
+    HudWidgets::Register("PlayerPanel",
+                         {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                              auto panel = UI_PlayerPanel::Of(part);
+                              if (!panel) return;
+                              // The HP text belongs to the enclosing top-left block.
+                              loom::ui::UITextField* hpValue =
+                                  part->parent() ? part->parent()->GetChild<loom::ui::UITextField>("HpValue") : nullptr;
+                              auto& texture = PlayerPanelServices::Current().miniMapTexture;
+                              panel->Init(tokens, hub, texture ? texture() : nullptr, hpValue);
+                          },
+                          [](loom::ui::UIObject* part) {
+                              if (auto panel = UI_PlayerPanel::Of(part)) panel->Reset();
+                          }});
+}
+
+}  // namespace Quillmoor

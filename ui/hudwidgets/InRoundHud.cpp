@@ -3,6 +3,7 @@
 #include "platform/ui/UIText.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hudwidgets/PlayerPanel.h"
+#include "ui/hudwidgets/WaveWidgets.h"
 
 namespace Quillmoor {
 
@@ -20,6 +21,21 @@ void InstallInRoundHudWidgets() {
                           [](loom::ui::UIObject* part) {
                               if (auto panel = UI_PlayerPanel::Of(part)) panel->Reset();
                           }});
+    HudWidgets::Register("EnemyWaveBar", {[](loom::ui::UIObject* part, TokenList&, IMessageHub*) {
+                                              if (auto bar = UI_EnemyWaveBar::Of(part)) bar->Init();
+                                          },
+                                          [](loom::ui::UIObject* part) {
+                                              if (auto bar = UI_EnemyWaveBar::Of(part)) bar->Reset();
+                                          }});
+    for (bool roguelike : {false, true}) {
+        HudWidgets::Register(roguelike ? "WaveActionPanel+Roguelike" : "WaveActionPanel",
+                             {[roguelike](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                                  if (auto panel = UI_WaveActionPanel::Of(part)) panel->Init(tokens, hub, roguelike);
+                              },
+                              [](loom::ui::UIObject* part) {
+                                  if (auto panel = UI_WaveActionPanel::Of(part)) panel->Reset();
+                              }});
+    }
 }
 
 }  // namespace Quillmoor

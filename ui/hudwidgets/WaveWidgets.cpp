@@ -12,6 +12,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
+#include "ui/hudwidgets/WeaponOptionPage.h"
 #include "ui/hudwidgets/WidgetBinding.h"
 
 namespace Quillmoor {
@@ -129,10 +130,13 @@ void UI_WaveActionPanel::Init(TokenList& tokenList, IMessageHub* messageHub, boo
                 OnUpdateRoguelikeExpUIEvent(e.NextLevelExp, e.CurrentExp, e.Level);
             }));
     }
+    if (auto page = UI_WeaponOptionPage::Of(_view->m_WeaponOptionPage)) page->Init(_view, tokenList, messageHub);
     _hasRoguelikeManager = hasRoguelikeManager;
 }
 
-void UI_WaveActionPanel::Reset() {}
+void UI_WaveActionPanel::Reset() {
+    if (auto page = UI_WeaponOptionPage::Of(_view->m_WeaponOptionPage)) page->Reset();
+}
 
 void UI_WaveActionPanel::OnShowBuffOptionsEvent(const ShowBuffOptionsEvent& e) {
     _view->m_Page->SetSelectedPage("Buff");

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include <algorithm>
+
+#include "agents/records/AgentStat.h"
+#include "backend/player/UserRuntimeData.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/TutorialEvents.h"
@@ -56,11 +60,98 @@ std::shared_ptr<UI_WeaponOption> UI_WeaponOption::Of(loom::ui::UIObject* part) {
     return BindingOf<UI_WeaponOption, Game::UI_WeaponOption>(part);
 }
 
+loom::Color UI_WeaponOption::SkillTagColor(int32_t tag, const std::string& weaponName) {
+    using T = SkillTag::ESkillTag;
+    constexpr loom::Color red{238 / 255.0f, 98 / 255.0f, 69 / 255.0f, 1};
+    constexpr loom::Color blue{69 / 255.0f, 168 / 255.0f, 238 / 255.0f, 1};
+    constexpr loom::Color yellow{1, 211 / 255.0f, 36 / 255.0f, 1};
+    constexpr loom::Color green{91 / 255.0f, 1, 67 / 255.0f, 1};
+    switch (static_cast<T>(tag)) {
+        case T::Damage:
+        case T::Buff:
+        case T::Empower:
+        case T::Control: return red;
+        case T::Speed:
+        case T::EN_Recovery:
+        case T::NONE: return blue;
+        case T::Defence:
+        case T::Support: return yellow;
+        case T::Heal: return green;
+    }
+    loom::Log::Error("UI_WeaponOption.Init: unknown tag " + std::to_string(tag) +
+                     "! Setting fallback skill tag color... [DebugInfo] weapon: " + weaponName);
+    return blue;
+}
+
+std::string UI_WeaponOption::SkillTagText(int32_t tag) {
+    static const char* const names[] = {"NONE",    "Damage",  "Speed",       "Buff", "Defence",
+                                        "Support", "Empower", "EN_Recovery", "Heal", "Control"};
+    std::string text = tag >= 0 && tag < 10 ? names[tag] : std::to_string(tag);
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    return text;
+}
+
 void UI_WeaponOption::Init(const UI_WeaponOptionProps& props) {
     _props = props;
-    if (const auto* weapon = Weapon(props.WeaponSO))
+    const auto* weapon = Weapon(props.WeaponSO);
+    if (weapon)
         ShowWeaponParts(*weapon, _view->m_WeaponIcon->m_WeaponIcon, _view->m_Name, _view->m_Rarity, _view->m_WeaponType);
     _view->m_UpgradeText->SetText(std::to_string(props.UpgradeLevel));
+
+    // Recommendation: how many of the weapon's leading attributes the cat shares.
+    for (auto* badge : {_view->m_Attribute1, _view->m_Attribute2}) {
+        badge->SetVisible(false);
+        badge->m_glow->SetVisible(false);
+    }
+    _view->m_Recommend->SetSelectedIndex(0);
+    _view->m_RecommendedText->SetVisible(false);
+    const auto* data = UserRuntimeData::Instance.get();
+    const auto* character = data ? data->playerProfile.CurrentCatCharacter() : nullptr;
+    if (weapon && character) {
+        APIInventorySchemaV2::InvCharacterStats st = character->stats.value_or(APIInventorySchemaV2::InvCharacterStats{});
+        const auto leading = Agents::CatCharacterStat(st.strength, st.tech, st.occult, st.agility, st.vitality, st.resilience)
+                                 .GetAttributes();
+        auto shared = [&leading](EAttribute a) { return std::find(leading.begin(), leading.end(), a) != leading.end(); };
+        const auto base = weapon->GearStat().GetBaseAttributes();
+        int count = 0;
+        if (!base.empty()) {
+            Loadout::SetPage(_view->m_Attribute1->m_Attribute, Loadout::AttributeName(base[0]));
+            _view->m_Attribute1->SetVisible(true);
+            if (shared(base[0])) {
+                _view->m_Attribute1->m_glow->SetVisible(true);
+                count = 1;
+            }
+        }
+        if (base.size() == 2 && shared(base[1])) ++count;
+        _view->m_Recommend->SetSelectedIndex(count);
+        _view->m_RecommendedText->SetVisible(count > 0);
+
+        // The main skill and its tags.
+        const auto* skill = dynamic_cast<const Weapons::GearSkillSO*>(weapon->mainGearSkillSO.Get());
+        _view->m_SkillIcon->SetURL(skill ? skill->GearSkillIcon() : std::string());
+        const int32_t tags[] = {skill ? static_cast<int32_t>(skill->GearSkillTag1()) : 0,
+                                skill ? static_cast<int32_t>(skill->GearSkillTag2()) : 0};
+        loom::ui::UIObject* frames[] = {_view->m_SkillTag1Frame, _view->m_SkillTag2Frame};
+        loom::ui::UITextField* texts[] = {_view->m_SkillTag1Text, _view->m_SkillTag2Text};
+        for (int i = 0; i < 2; ++i) {
+            frames[i]->SetVisible(tags[i] != 0);
+            texts[i]->SetVisible(tags[i] != 0);
+            texts[i]->SetText(SkillTagText(tags[i]));
+            texts[i]->SetColor(SkillTagColor(tags[i], weapon->name()));
+        }
+    }
+    if (weapon) {
+        const auto& preview = weapon->PreviewStat();
+        UI_PreviewBar::SetValue(_view->m_PreviewDamageBar, preview.Damage);
+        UI_PreviewBar::SetValue(_view->m_PreviewSpeedBar, preview.AttackSpeed);
+        UI_PreviewBar::SetValue(_view->m_PreviewEfficiencyBar, preview.Efficiency);
+    }
+}
+
+void UI_PreviewBar::SetValue(Game::UI_PreviewBar* bar, double value) {
+    if (!bar) return;
+    for (auto* sub : {bar->m_SubBar1, bar->m_SubBar2, bar->m_SubBar3, bar->m_SubBar4}) sub->SetValue(value);
 }
 
 void UI_WeaponOption::Reset() {

@@ -9,18 +9,30 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/CombatEvents.h"
 #include "generated/ui/Game.h"
+#include "platform/engine/Color.h"
 #include "platform/tween/Tween.h"
 
 namespace Quillmoor {
 
+// A stat as four segments: every sub-bar takes the value, their own ranges
+// decide how much of each fills.
+struct UI_PreviewBar {
+    static void SetValue(Game::UI_PreviewBar* bar, double value);
+};
+
 // One weapon card of the offer.
 class UI_WeaponOption {
 public:
+    // A skill tag's colour and its text with "_" as a blank.
+    static loom::Color SkillTagColor(int32_t tag, const std::string& weaponName);
+    static std::string SkillTagText(int32_t tag);
+
     explicit UI_WeaponOption(Game::UI_WeaponOption* view) : _view(view) {}
     static std::shared_ptr<UI_WeaponOption> Of(loom::ui::UIObject* part);
     void Init(const UI_WeaponOptionProps& props);

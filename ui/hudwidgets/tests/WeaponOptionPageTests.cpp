@@ -147,3 +147,71 @@ TEST_F(WeaponOptionPageTest, TheDragHintShowsAfterADropOnNothingAndStopsAtTheNex
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WeaponCardTags, ColoursAndTextsFollowTheTagTable) {
+    struct Case {
+        int32_t tag;
+        const char* text;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {1, "Damage", 238, 98, 69},  {9, "Control", 238, 98, 69}, {2, "Speed", 69, 168, 238},
+        {7, "EN Recovery", 69, 168, 238}, {0, "NONE", 69, 168, 238}, {5, "Support", 255, 211, 36},
+        {8, "Heal", 91, 255, 67},    {12, "12", 69, 168, 238},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UI_WeaponOption::SkillTagText(c.tag), c.text);
+        const loom::Color color = UI_WeaponOption::SkillTagColor(c.tag, "W_1001");
+        EXPECT_NEAR(color.r * 255, c.r, 1e-3) << c.tag;
+        EXPECT_NEAR(color.g * 255, c.g, 1e-3) << c.tag;
+        EXPECT_NEAR(color.b * 255, c.b, 1e-3) << c.tag;
+        EXPECT_EQ(color.a, 1.0f);
+    }
+}
+
+TEST_F(WeaponOptionPageTest, TheRecommendationCountsOnlyTheFirstOfThreeBaseAttributes) {
+    auto& profile = UserRuntimeData::Instance->playerProfile;
+    PlayerProfile::CharacterDictionary characters;
+    APIInventorySchemaV2::InvCharacter cat;
+    cat.itemID = std::string("C_51");
+    cat.stats = APIInventorySchemaV2::InvCharacterStats{10, 10, 5, 5, 5, 5};  // leads with strength and tech
+    characters["ch-1"] = cat;
+    profile.UpdateCharacters(characters);
+    profile.SelectCatByCharacterInstanceID("ch-1", nullptr);
+
+    struct Case {
+        float strength, tech, occult;
+        int recommend;
+        bool badge, glow;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false, false},   {30, 20, 0, 2, true, true}, {0, 0, 40, 0, true, false},
+        {30, 20, 10, 1, true, true},  {10, 0, 30, 1, true, false},
+    };
+    auto card = Game::UI_WeaponOption::CreateInstance();
+    ASSERT_NE(card, nullptr);
+    for (const auto& c : cases) {
+        Weapons::BaseWeaponSO weapon;
+        weapon._gearStats.StrengthAttack = c.strength;
+        weapon._gearStats.TechAttack = c.tech;
+        weapon._gearStats.OccultAttack = c.occult;
+        UI_WeaponOption::Of(card.get())->Init(UI_WeaponOptionProps(&weapon, 1, {}));
+        EXPECT_EQ(card->m_Recommend->selectedIndex(), c.recommend) << c.strength << c.tech << c.occult;
+        EXPECT_EQ(card->m_RecommendedText->visible(), c.recommend > 0);
+        EXPECT_EQ(card->m_Attribute1->visible(), c.badge);
+        EXPECT_EQ(card->m_Attribute1->m_glow->visible(), c.glow);
+        EXPECT_FALSE(card->m_Attribute2->visible());
+    }
+
+    // Without a cat only the badges are cleared.
+    profile.SelectCatByCharacterInstanceID("", nullptr);
+    Weapons::BaseWeaponSO weapon;
+    weapon._gearStats.StrengthAttack = 30;
+    UI_WeaponOption::Of(card.get())->Init(UI_WeaponOptionProps(&weapon, 1, {}));
+    EXPECT_EQ(card->m_Recommend->selectedIndex(), 0);
+    EXPECT_FALSE(card->m_Attribute1->visible());
+}
+
+}  // namespace

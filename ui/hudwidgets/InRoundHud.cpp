@@ -2,12 +2,16 @@
 
 #include "platform/ui/UIText.h"
 #include "ui/hud/HudServices.h"
+#include "ui/hudwidgets/BuffRow.h"
 #include "ui/hudwidgets/PlayerPanel.h"
 #include "ui/hudwidgets/WaveWidgets.h"
 
 namespace Quillmoor {
 
 void InstallInRoundHudWidgets() {
+    HudWidgets::SetBuffRow([](loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
+        if (auto row = UI_BuffList::Of(buffList)) row->UpdateBuffIcon(props);
+    });
     HudWidgets::Register("PlayerPanel",
                          {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
                               auto panel = UI_PlayerPanel::Of(part);

@@ -4,6 +4,7 @@
 #include "ui/hud/HudServices.h"
 #include "ui/hudwidgets/BuffRow.h"
 #include "ui/hudwidgets/PlayerPanel.h"
+#include "ui/hudwidgets/SkillButton.h"
 #include "ui/hudwidgets/WaveWidgets.h"
 
 namespace Quillmoor {
@@ -31,6 +32,17 @@ void InstallInRoundHudWidgets() {
                                           [](loom::ui::UIObject* part) {
                                               if (auto bar = UI_EnemyWaveBar::Of(part)) bar->Reset();
                                           }});
+    const std::pair<const char*, ESkillType> skills[] = {{"MainSkill", ESkillType::MainSkill},
+                                                         {"AugmentSkill", ESkillType::AugmentSkill},
+                                                         {"PrimaryCharacterSkill", ESkillType::PrimaryCharacterSkill},
+                                                         {"SecondaryCharacterSkill", ESkillType::SecondaryCharacterSkill}};
+    for (auto [name, type] : skills) {
+        HudWidgets::Register(std::string("SkillButton:") + name,
+                             {[type](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                                  if (auto button = UI_SkillButton::Of(part)) button->Init(tokens, hub, type);
+                              },
+                              nullptr});
+    }
     for (bool roguelike : {false, true}) {
         HudWidgets::Register(roguelike ? "WaveActionPanel+Roguelike" : "WaveActionPanel",
                              {[roguelike](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {

@@ -130,6 +130,7 @@
 #include "ui/hud/HudServices.h"
 #include "ui/effects/PresentationContent.h"
 #include "ui/emotes/EmoteWheel.h"
+#include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
 #include "ui/particles/ParticleManager.h"
 #include "ui/missions/MissionScreenServices.h"
@@ -590,6 +591,7 @@ void InstallBootLinks() {
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
+    InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
     // The boss cutscene popup plays what the current boss battle holds.

@@ -53,5 +53,10 @@ struct UpdateInventoryUseItemEvent {
 struct CheckInventoryEvent {
     QM_EVENT(CheckInventoryEvent);
 };
+// The player looked at an owned item (its new-badge goes).
+struct OnViewedItemEvent {
+    QM_EVENT(OnViewedItemEvent);
+    std::string ItemID;
+};
 
 }  // namespace Quillmoor

@@ -41,6 +41,14 @@ struct UI_BuffProps {
     int32_t Level = 0;
     std::function<void()> OnRollOver = [] {};
     std::function<void()> OnRollOut = [] {};
+    UI_BuffProps& WithOnRollOverCallback(std::function<void()> callback) {
+        OnRollOver = std::move(callback);
+        return *this;
+    }
+    UI_BuffProps& WithOnRollOutCallback(std::function<void()> callback) {
+        OnRollOut = std::move(callback);
+        return *this;
+    }
 };
 
 // A player's buffs changed: one entry per active record, in list order.

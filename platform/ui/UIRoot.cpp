@@ -222,7 +222,9 @@ void UIRoot::TouchMove(Vector2 position, int touchId) {
         c.inputEvent = {position, touchId, touch.button, 1};
         dragged->onDragStart.Call(c);
         if (c.isDefaultPrevented()) {
-            drag_ = {};
+            // A handler may hand the touch to another object's drag (a drag
+            // image standing in for the touched item): that drag goes on.
+            if (drag_.object.lock() == dragged) drag_ = {};
             return;
         }
     }

@@ -122,6 +122,20 @@ TEST_F(InputTest, CapturedTouchesAndDragsFollowThePointer) {
     icon->onDragStart.Add([](EventContext& c) { c.PreventDefault(); });
     EXPECT_TRUE(driver.Drag("Dialog/Icon", {-40, 30}));
     EXPECT_EQ(icon->xy(), start + Vector2(-40, 30)) << "a prevented drag does not move";
+
+    // A drag start may hand the touch to another object's drag, which goes on.
+    icon->onDragStart.Clear();
+    icon->onDragStart.Add([ok](EventContext& c) {
+        c.PreventDefault();
+        ok->StartDrag(c.inputEvent.touchId);
+    });
+    int okEnds = 0;
+    ok->onDragEnd.Add([&] { ++okEnds; });
+    const Vector2 okStart = ok->xy();
+    EXPECT_TRUE(driver.Drag("Dialog/Icon", {-40, 30}));
+    EXPECT_EQ(icon->xy(), start + Vector2(-40, 30));
+    EXPECT_GT(ok->xy().y, okStart.y);
+    EXPECT_EQ(okEnds, 1);
 }
 
 TEST_F(InputTest, RollOverAndOutAndTheDownLookOfAClickByCode) {

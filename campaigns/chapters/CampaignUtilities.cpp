@@ -105,6 +105,7 @@ Agents::CharacterAgent* ChapterFrame::SpawnEnemy(const EnemySpawn& spawn) {
     auto request = std::make_shared<Agents::SpawnEnemyData>(spawn.characterTemplate);
     request->WithSpawnAmount(1).WithAutoPursuit(spawn.autoPursuit);
     if (spawn.onDead) request->WithOnEnemyDeadCallback(spawn.onDead);
+    if (spawn.targetAgents) request->WithTargetAgents(spawn.targetAgents);
     if (spawn.beforeActivation) request->WithOnBeforeSpawned(spawn.beforeActivation);
     auto data = Enemies::EnemyGeneratorUtilities::CreateAgentSpawnData(request, spawn.position);
     if (spawn.onDespawned) data->WithServerOnDespawned(spawn.onDespawned);

@@ -95,6 +95,7 @@ struct EnemySpawn {
     Agents::CharacterAgent* characterTemplate = nullptr;
     loom::Vector2 position{};
     bool autoPursuit = false;
+    std::shared_ptr<Agents::AgentList> targetAgents;  // the tree's "TargetAgents" when set
     std::function<void(Agents::CharacterAgent*)> beforeActivation;
     std::function<void(Agents::CharacterAgent*)> onDead;
     std::function<void()> onDespawned;

@@ -198,15 +198,11 @@ void Campaign001::SpawnEnemiesOfTick(int32_t tick) {
 }
 
 void Campaign001::SpawnOne(int32_t enemyId) {
-    if (StartToEndLocations.empty()) {
+    loom::Vector2 start, end;
+    if (!ChapterFrame::DrawRoute(_random, StartToEndLocations, start, end)) {
         Logger::LogError("Campaign001: no route to spawn an enemy on.");
         return;
     }
-    const auto& route = StartToEndLocations[static_cast<size_t>(
-        _random.Next(0, static_cast<int32_t>(StartToEndLocations.size())))];
-    loom::Vector2 start = route.first;
-    loom::Vector2 end = route.second;
-    if (_random.Next(0, 2) == 1) std::swap(start, end);
     const bool isMiniBomb = enemyId == kMiniBombId;
     loom::Vector2 at = start;
     loom::Handle<loom::GameObject> target;

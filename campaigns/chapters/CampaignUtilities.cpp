@@ -108,11 +108,22 @@ Agents::CharacterAgent* ChapterFrame::SpawnEnemy(const EnemySpawn& spawn) {
     if (spawn.targetAgents) request->WithTargetAgents(spawn.targetAgents);
     if (spawn.beforeActivation) request->WithOnBeforeSpawned(spawn.beforeActivation);
     auto data = Enemies::EnemyGeneratorUtilities::CreateAgentSpawnData(request, spawn.position);
+    data->SpawnPosition.z = spawn.z;
     if (spawn.onDespawned) data->WithServerOnDespawned(spawn.onDespawned);
     const loom::net::NetworkObject* object = spawn.characterTemplate->object();
     const std::string name = object && !object->templateName().empty() ? object->templateName()
                                                                        : spawn.characterTemplate->gameObject()->name();
     return spawner->SpawnCharacter(name, data);
+}
+
+bool ChapterFrame::DrawRoute(SubtractiveRandom& random, const RouteTable& routes, loom::Vector2& start,
+                             loom::Vector2& end) {
+    if (routes.empty()) return false;
+    const auto& route = routes[static_cast<size_t>(random.Next(0, static_cast<int32_t>(routes.size())))];
+    start = route.first;
+    end = route.second;
+    if (random.Next(0, 2) == 1) std::swap(start, end);
+    return true;
 }
 
 void ChapterMessageListener::Register(loom::dialogue::IMessageHandler* handler,

@@ -9,8 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "agents/AgentManager.h"
+#include "core/util/RNG.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
@@ -94,6 +97,7 @@ void EquipLocalPlayer(const ChapterLoadout& loadout);
 struct EnemySpawn {
     Agents::CharacterAgent* characterTemplate = nullptr;
     loom::Vector2 position{};
+    float z = 2.0f;
     bool autoPursuit = false;
     std::shared_ptr<Agents::AgentList> targetAgents;  // the tree's "TargetAgents" when set
     std::function<void(Agents::CharacterAgent*)> beforeActivation;
@@ -101,6 +105,11 @@ struct EnemySpawn {
     std::function<void()> onDespawned;
 };
 Agents::CharacterAgent* SpawnEnemy(const EnemySpawn& spawn);
+
+// A crossing: the route at a drawn index in configured order, then a drawn
+// bit that swaps its ends. False, drawing nothing, without routes.
+using RouteTable = std::vector<std::pair<loom::Vector2, loom::Vector2>>;
+bool DrawRoute(SubtractiveRandom& random, const RouteTable& routes, loom::Vector2& start, loom::Vector2& end);
 
 }  // namespace ChapterFrame
 

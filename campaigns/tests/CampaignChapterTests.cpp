@@ -13,7 +13,12 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerControllers.h"
 #include "campaigns/chapters/Campaign001.h"
+#include "campaigns/chapters/Campaign006.h"
+#include "core/data/Definitions.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
@@ -322,6 +327,90 @@ TEST_F(Chapter001, TheQuestsLessonsAnswerOnTheirCueAndOtherMessagesChangeNothing
     EXPECT_EQ(answers[0].common.size(), 1u) << "the preparation lasts 5 s";
     devices->RunFrames(4, 0.1);
     EXPECT_EQ(answers[0].common, (std::vector<std::string>{"Shoot", "StartPrepareTime"}));
+}
+
+// The calls the loadout makes, in order.
+struct RecordingLoadout final : Agents::IAgentWeaponController, Agents::IAgentSkillController {
+    std::vector<std::string> calls;
+    void Network_SetNewPrimaryWeaponAndMainSkill(uint16_t id, uint8_t level) override {
+        calls.push_back("primary " + std::to_string(id) + "@" + std::to_string(level));
+    }
+    void Network_SetPrimaryWeaponAsDefaultAndActiveWeapon() override { calls.push_back("default"); }
+    void Network_SetNewAugmentSkillWeaponAndAugmentSkill(uint16_t id, uint8_t level) override {
+        calls.push_back("augment " + std::to_string(id) + "@" + std::to_string(level));
+    }
+    Core::Weapons::NetworkGear Network_PrimaryWeapon() const override { return {}; }
+    Core::Weapons::NetworkGear Network_AugmentSkillWeapon() const override { return {}; }
+    void AddDisableSource(uint8_t) override {}
+    void RemoveDisableSource(uint8_t) override {}
+    void Network_SetSkill(ESkillType slot, int32_t id) override {
+        calls.push_back("skill " + std::to_string(static_cast<int>(slot)) + "=" + std::to_string(id));
+    }
+    void Network_ResetAllSkillCooldownAndStack() override {}
+    void Local_ForceInitializePlayerUI() override {}
+};
+
+inline constexpr const char* kPlayerManager = "CampaignsTest.PlayerManager";
+inline constexpr const char* kChapter006 = "CampaignsTest.Campaign006";
+
+struct ChapterLoadouts : ZoneFixture {
+    RecordingLoadout controllers;
+    loom::GameObject* playerObject = nullptr;
+    void SetUp() override {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kPlayerManager)) {
+            registry.Register(kPlayerManager, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Agents::PlayerManager>();
+            });
+            registry.Register(kChapter006, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Campaign006>();
+            });
+        }
+        ZoneFixture::SetUp();
+        Spawn(0, kPlayerManager);
+        devices->RunFrames(3);
+        auto in = devices->Enter(0);
+        playerObject = loom::GameObject::Create("LocalPlayer");
+        auto* player = playerObject->AddComponent<Agents::PlayerAgent>();
+        player->SetControllers(&controllers, &controllers, nullptr, nullptr, nullptr);
+        Agents::PlayerManager::Instance()->AssignLocalPlayer(peers[0].runner->localPlayer(), player);
+    }
+};
+
+TEST_F(ChapterLoadouts, TheLoadoutEquipsOnlyTheConfiguredPartsInItsOrder) {
+    BaseWeaponSO primary, augment;
+    primary.baseWeaponID = 11048;
+    augment.baseWeaponID = 21;
+    GearSkillSO skill;
+    skill.gearSkillID = 77;
+    const std::pair<ChapterLoadout, std::vector<std::string>> cases[] = {
+        {{nullptr, &primary, nullptr, nullptr}, {"primary 11048@0", "default"}},
+        {{nullptr, &primary, &augment, &skill}, {"primary 11048@0", "default", "augment 21@0", "skill 2=77"}},
+        {{nullptr, nullptr, nullptr, nullptr}, {}},
+    };
+    auto in = devices->Enter(0);
+    for (const auto& [loadout, calls] : cases) {
+        controllers.calls.clear();
+        ChapterFrame::EquipLocalPlayer(loadout);
+        EXPECT_EQ(controllers.calls, calls);
+    }
+}
+
+TEST_F(ChapterLoadouts, TheSixthChapterEquipsOnTheGameViewAndOnlyLogsACompletedGame) {
+    BaseWeaponSO primary;
+    primary.baseWeaponID = 5;
+    auto* chapter = Spawn(0, kChapter006)->gameObject()->GetComponent<Campaign006>();
+    devices->RunFrames(2);
+    auto in = devices->Enter(0);
+    auto* hub = MessageHubSingleton::Instance();
+    hub->Publish(GameViewCreatedEvent{});
+    EXPECT_TRUE(controllers.calls.empty()) << "nothing configured, nothing changes";
+    chapter->_baseWeaponSO = &primary;
+    hub->Publish(GameViewCreatedEvent{});
+    hub->Publish(MessageHubEvents::GameCompleteEvent(true));
+    EXPECT_EQ(controllers.calls, (std::vector<std::string>{"primary 5@0", "default"}));
 }
 
 }  // namespace

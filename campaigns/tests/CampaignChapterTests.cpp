@@ -350,7 +350,7 @@ struct RecordingLoadout final : Agents::IAgentWeaponController, Agents::IAgentSk
     void Local_ForceInitializePlayerUI() override {}
 };
 
-inline constexpr const char* kPlayerManager = "CampaignsTest.PlayerManager";
+inline constexpr const char* kPlayerManager = "CampaignsTest.ChapterPlayerManager";
 inline constexpr const char* kChapter006 = "CampaignsTest.Campaign006";
 
 struct ChapterLoadouts : ZoneFixture {
@@ -358,16 +358,16 @@ struct ChapterLoadouts : ZoneFixture {
     loom::GameObject* playerObject = nullptr;
     void SetUp() override {
         auto& registry = loom::TemplateRegistry::Instance();
-        if (!registry.Has(kPlayerManager)) {
+        if (!registry.Has(kPlayerManager))
             registry.Register(kPlayerManager, [](loom::GameObject& root) {
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<Agents::PlayerManager>();
             });
+        if (!registry.Has(kChapter006))
             registry.Register(kChapter006, [](loom::GameObject& root) {
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<Campaign006>();
             });
-        }
         ZoneFixture::SetUp();
         Spawn(0, kPlayerManager);
         devices->RunFrames(3);

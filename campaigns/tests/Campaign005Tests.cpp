@@ -1,0 +1,129 @@
+// The training chapter's dummies, which refill to one below full once left
+// alone longer than the interval and report their last death once, and the
+// boss that comes back with the health it had when the fight restarted.
+
+#include <gtest/gtest.h>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterEvents.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "campaigns/chapters/Campaign005.h"
+#include "campaigns/tests/CampaignsTestKit.h"
+#include "campaigns/zones/CampaignServices.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Campaigns::testing {
+namespace {
+
+using Agents::testing::kCharacter;
+using Agents::testing::kGlobal;
+using Agents::testing::TestHealth;
+
+inline constexpr const char* kChapter005 = "CampaignsTest.Campaign005";
+inline loom::DeviceValue<Agents::CharacterAgent*> standIn005;
+
+struct Chapter005 : ZoneFixture, loom::dialogue::IMessageHandler {
+    loom::dialogue::MessageSystem messages;
+    std::vector<std::string> sent;
+    Campaign005* chapter = nullptr;
+
+    void OnMessage(const loom::dialogue::MessageArgs& args) override { sent.push_back(args.parameter); }
+
+    void SetUp() override {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kChapter005))
+            registry.Register(kChapter005, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                auto* c = root.AddComponent<Campaign005>();
+                c->_trainingDummySpawnPositions = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+                c->_trainingDummyPrefab = standIn005.Get();
+                c->_squirmKingPrefab = standIn005.Get();
+                c->_trainingDummyRefillHPInterval = 2.0f;
+                c->_targetShootCountToShowHint = 3;
+            });
+        ZoneFixture::SetUp();
+        Spawn(0, kGlobal);
+        devices->RunFrames(2);
+        auto in = devices->Enter(0);
+        questMessages = &messages;
+        messages.AddListener(this, "Campaign005");
+        auto* o = loom::GameObject::Create(kCharacter);
+        o->SetActive(false);
+        standIn005 = o->AddComponent<Agents::CharacterAgent>();
+        chapter = peers[0].runner->Spawn(kChapter005, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign005>();
+    }
+    void TearDown() override {
+        auto in = devices->Enter(0);
+        questMessages = nullptr;
+        standIn005 = nullptr;
+    }
+    TestHealth* Health(size_t dummy) { return chapter->TrainingDummies().at(dummy)->GetComponent<TestHealth>(); }
+    int32_t Tick() {
+        auto in = devices->Enter(0);
+        return peers[0].runner->tick();
+    }
+};
+
+TEST_F(Chapter005, AwakeDummiesRefillToOneBelowFullOnceLeftAloneLongerThanTheInterval) {
+    {
+        auto in = devices->Enter(0);
+        ASSERT_EQ(chapter->TrainingDummies().size(), 3u);
+        EXPECT_EQ(chapter->RefillIntervalTicks(), 120);
+        messages.Send("Quest", "Campaign005", "ActivateTrainingDummies");
+        chapter->OnTrainingDummyDamaged();  // a hit now restarts the wait for all
+        for (size_t d = 0; d < 3; ++d) Health(d)->hp = 30;
+    }
+    const int32_t hit = Tick();
+    for (int f = 0; f < 1000 && Tick() < hit + 120; ++f) devices->RunFrame();
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(Health(0)->hp, 30) << "120 ticks are not more than the interval";
+    }
+    devices->RunFrame();
+    auto in = devices->Enter(0);
+    ASSERT_EQ(peers[0].runner->tick(), hit + 121);
+    for (size_t d = 0; d < 3; ++d) EXPECT_EQ(Health(d)->hp, 99) << d;
+}
+
+TEST_F(Chapter005, PressesCountOnlyOnceTheDummiesAreAwakeAndTheLastDummyDeathReportsOnce) {
+    auto in = devices->Enter(0);
+    auto* hub = MessageHubSingleton::Instance();
+    hub->Publish(Agents::AttackPressedEvent{"w"});
+    EXPECT_EQ(chapter->ShootCount(), 0);
+    messages.Send("Quest", "Campaign005", "ActivateTrainingDummies");
+    sent.clear();
+    for (int i = 0; i < 5; ++i) hub->Publish(Agents::AttackPressedEvent{"w"});
+    EXPECT_EQ(chapter->ShootCount(), 5);
+    for (size_t d = 0; d < 3; ++d) {
+        EXPECT_TRUE(sent.empty()) << d;
+        Health(d)->serverOnDead(chapter->TrainingDummies()[d].Get());
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"TrainingDummiesAllDead"});
+}
+
+TEST_F(Chapter005, TheRestartedBossComesBackWithItsSavedHealth) {
+    {
+        auto in = devices->Enter(0);
+        chapter->SpawnSquirmKing();
+        ASSERT_TRUE(chapter->SquirmKing());
+        chapter->SquirmKing()->GetComponent<TestHealth>()->hp = 40;
+        chapter->SaveAndDespawnSquirmKing();
+        EXPECT_EQ(chapter->SquirmKing(), nullptr);
+        EXPECT_EQ(chapter->SquirmKingLastHP(), std::optional<int32_t>(40));
+    }
+    devices->RunFrames(3);
+    auto in = devices->Enter(0);
+    chapter->SpawnSquirmKing();
+    ASSERT_TRUE(chapter->SquirmKing());
+    auto* health = chapter->SquirmKing()->GetComponent<TestHealth>();
+    EXPECT_EQ(health->hp, 40);
+    health->serverOnDead(chapter->SquirmKing());
+    EXPECT_EQ(sent, std::vector<std::string>{"DefeatedSquirmKing"});
+}
+
+}  // namespace
+}  // namespace Quillmoor::Campaigns::testing

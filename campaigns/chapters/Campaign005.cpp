@@ -12,7 +12,12 @@
 #include "core/services/Logger.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
+#include "core/data/Definitions.h"
+#include "inventory/InventoryEvents.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
+#include "platform/dialogue/QuestJournal.h"
 #include "missions/NetGameManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -55,6 +60,8 @@ void Campaign005::Spawned() {
             ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
         _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));
+        _tokenList.push_back(
+            hub->Subscribe<ConsumedItemEvent>([this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
     }
     CatCharacterSO = _catCharacterSO;
     Publish(Camp005_StartCampaign{});
@@ -148,6 +155,35 @@ void Campaign005::OnAttackPressed() {
     if (_shootCount == _targetShootCountToShowHint)
         if (Missions::MissionManager* manager = _missionManager.Get())
             manager->StartConversationWithMissionControl("camp005/GetCloserHint");
+}
+
+bool Campaign005::IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::ResourceDataSO* fruit,
+                                       std::optional<loom::dialogue::QuestNodeState> eatFruitNode) {
+    if (!consumed || !fruit || fruit->ItemDrops.empty() || eatFruitNode != loom::dialogue::QuestNodeState::Active)
+        return false;
+    const ItemDataSO* drop = fruit->ItemDrops.front().itemData.Get();
+    return drop && drop->itemId == consumed->itemId;
+}
+
+void Campaign005::OnConsumedItem(const ItemDataSO* item) {
+    if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
+        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common", "UseItem");
+    loom::dialogue::QuestJournal* journal = Missions::DialogueSystemUtilities::PlayerQuestJournal();
+    loom::dialogue::Quest* quest = journal ? journal->FindQuest("camp005") : nullptr;
+    if (!quest) {
+        Logger::LogError("Campaign005: Cannot find quest instance with id camp005!");
+        return;
+    }
+    std::optional<loom::dialogue::QuestNodeState> node;
+    for (const auto& n : quest->nodes())
+        if (n.id == "EatFruit") node = n.state;
+    if (!node) {
+        Logger::LogError("Campaign005: Cannot find quest node with id EatFruit!");
+        return;
+    }
+    if (!IsFruitEatenInLesson(item, _fruitResource, node)) return;
+    Logger::Log("Campaign005: Consumed " + item->name() + " while in EatFruit quest node");
+    SendCampaign005("AteFruit");
 }
 
 void Campaign005::FixedUpdateNetwork() {

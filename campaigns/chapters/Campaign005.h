@@ -11,6 +11,7 @@
 
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "core/hub/SubscriptionToken.h"
+#include "platform/dialogue/DialogueDatabase.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Vector3.h"
@@ -18,6 +19,10 @@
 
 namespace Quillmoor {
 class BuffData;
+class ItemDataSO;
+}
+namespace Quillmoor::Maps {
+class ResourceDataSO;
 }
 namespace Quillmoor::Missions {
 class MissionManager;
@@ -39,6 +44,7 @@ public:
     float _trainingDummyRefillHPInterval = 0.0f;
     int32_t _targetShootCountToShowHint = 0;
     const BuffData* _disableUseItemDebuff = nullptr;
+    const Maps::ResourceDataSO* _fruitResource = nullptr;  // the fruit template's resource definition
     Agents::CharacterAgent* _squirmKingPrefab = nullptr;
     loom::Vector3 _squirmKingSpawnPosition{};
 
@@ -50,6 +56,10 @@ public:
     int32_t RefillIntervalTicks() const { return _trainingDummyRefillHPIntervalTicks; }
     Agents::CharacterAgent* SquirmKing() const { return _squirmKingInstance.Get(); }
     std::optional<int32_t> SquirmKingLastHP() const { return _squirmKingLastHP; }
+    // Whether a consumed item is the fruit eaten in the lesson: the first
+    // drop of the fruit's resource, while node "EatFruit" is active.
+    static bool IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::ResourceDataSO* fruit,
+                                     std::optional<loom::dialogue::QuestNodeState> eatFruitNode);
     // The boss at its place, with the health saved by the last restart.
     void SpawnSquirmKing();
     // The boss's health saved and the boss gone, as a restart of the fight does.
@@ -67,6 +77,7 @@ private:
     void ActivateTrainingDummies();
     void OnTrainingDummyDied();
     void OnAttackPressed();
+    void OnConsumedItem(const ItemDataSO* item);
     void SendCampaign005(const char* parameter);
 
     std::vector<SubscriptionToken> _tokenList;

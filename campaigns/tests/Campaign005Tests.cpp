@@ -12,7 +12,10 @@
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/data/Definitions.h"
 #include "core/hub/events/CampaignEvents.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -123,6 +126,36 @@ TEST_F(Chapter005, TheRestartedBossComesBackWithItsSavedHealth) {
     EXPECT_EQ(health->hp, 40);
     health->serverOnDead(chapter->SquirmKing());
     EXPECT_EQ(sent, std::vector<std::string>{"DefeatedSquirmKing"});
+}
+
+TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCounts) {
+    ItemDataSO fruit, other;
+    fruit.itemId = "I_Fruit";
+    other.itemId = "I_Stone";
+    struct Resolver final : loom::AssetResolver {
+        ItemDataSO* fruit = nullptr;
+        void* Resolve(std::type_index, std::string_view key) override { return key == "fruit" ? fruit : nullptr; }
+    } resolver;
+    resolver.fruit = &fruit;
+    loom::AssetResolver::SetCurrent(&resolver);
+    Maps::ResourceDataSO resource, bare;
+    Maps::ItemDrop drop;
+    drop.itemData = AssetRef<ItemDataSO>("fruit");
+    resource.ItemDrops = {drop};
+    using S = loom::dialogue::QuestNodeState;
+    const std::tuple<const ItemDataSO*, const Maps::ResourceDataSO*, std::optional<S>, bool> cases[] = {
+        {&fruit, &resource, S::Active, true},
+        {&other, &resource, S::Active, false},
+        {&fruit, &resource, S::Inactive, false},
+        {&fruit, &resource, S::True, false},
+        {&fruit, &resource, std::nullopt, false},
+        {&fruit, &bare, S::Active, false},
+        {nullptr, &resource, S::Active, false},
+    };
+    for (const auto& [item, definition, node, eaten] : cases)
+        EXPECT_EQ(Campaign005::IsFruitEatenInLesson(item, definition, node), eaten)
+            << (item ? item->itemId : "none") << " " << (node ? static_cast<int>(*node) : -1);
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 }  // namespace

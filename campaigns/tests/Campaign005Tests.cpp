@@ -8,7 +8,9 @@
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
 #include "campaigns/chapters/Campaign005.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/zones/CampaignServices.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -126,6 +128,37 @@ TEST_F(Chapter005, TheRestartedBossComesBackWithItsSavedHealth) {
     EXPECT_EQ(health->hp, 40);
     health->serverOnDead(chapter->SquirmKing());
     EXPECT_EQ(sent, std::vector<std::string>{"DefeatedSquirmKing"});
+}
+
+TEST_F(Chapter005, ThePortalFiresOncePerArmingAtTheFirstPlayerFound) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has("CampaignsTest.Portal005"))
+        registry.Register("CampaignsTest.Portal005", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Campaign005TeleportPortal>();
+        });
+    auto in = devices->Enter(0);
+    auto* portal = peers[0].runner
+                       ->Spawn("CampaignsTest.Portal005", {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                               [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                   o.gameObject()->GetComponent<Campaign005TeleportPortal>()->OnBeforeSpawned();
+                               })
+                       ->gameObject()
+                       ->GetComponent<Campaign005TeleportPortal>();
+    int fired = 0;
+    portal->OnPlayerSteppedOnPortal.push_back([&fired] { ++fired; });
+    auto* player = loom::GameObject::Create("Player");
+    player->AddComponent<Agents::PlayerAgent>();
+    auto* feet = loom::GameObject::Create("Hitbox", player);
+    auto* rock = loom::GameObject::Create("Rock");
+    EXPECT_TRUE(portal->IsRaycastingForPlayers()) << "armed before it spawned";
+    EXPECT_FALSE(portal->OnFound(rock));
+    EXPECT_TRUE(portal->OnFound(feet)) << "a player's part counts";
+    EXPECT_FALSE(portal->OnFound(feet));
+    EXPECT_EQ(fired, 1);
+    portal->SetRaycastingForPlayers(true);
+    EXPECT_TRUE(portal->OnFound(player));
+    EXPECT_EQ(fired, 2);
 }
 
 TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCounts) {

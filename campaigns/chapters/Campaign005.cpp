@@ -2,7 +2,17 @@
 
 #include <cmath>
 
+#include "agents/AgentFSM.h"
 #include "agents/AgentSpawnData.h"
+#include "agents/AgentStateTypes.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/ui/EViewLogicID.h"
+#include "core/ui/ViewHelper.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkTransform.h"
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
@@ -33,6 +43,18 @@ namespace {
 template <class E>
 void Publish(E&& event) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
+}
+void TriggerLocal(Agents::EAgentFSMEvent event) {
+    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr) fsm->Network_TriggerEvent(event);
+}
+void MoveLocalPlayer(loom::Vector3 to) {
+    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    if (!player) return;
+    if (auto* moved = player->GetComponent<loom::net::NetworkTransform>())
+        moved->Teleport(loom::Vector2{to.x, to.y});
+    else
+        player->transform()->SetPosition(to);
 }
 std::string TemplateName(const Agents::CharacterAgent* agent) {
     const loom::net::NetworkObject* object = agent->object();
@@ -91,6 +113,22 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
     if (args.parameter == "ActivateTrainingDummies") {
         Publish(Camp005_StartTrainingDummy{});
         ActivateTrainingDummies();
+    } else if (args.parameter == "SpawnPortal") {
+        Publish(Camp005_SpawnPortal{});
+        Logger::Log("Campaign005.SpawnPortal");
+        const loom::Handle<Campaign005> self(this);
+        _portalInstance = SpawnArmedPortal(_portalSpawnPosition, [self] {
+            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->TeleportToBoss(), "Campaign005.Teleport");
+        });
+    } else if (args.parameter == "RestartBossFight") {
+        Publish(Camp005_RestartBossFight{});
+        StartCoroutine(RestartBossFight(), "Campaign005.Restart");
+    } else if (args.parameter == "SpawnExitPortal") {
+        Publish(Camp005_SpawnExitPortal{});
+        const loom::Handle<Campaign005> self(this);
+        SpawnArmedPortal(_squirmKingLastPosition, [self] {
+            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
+        });
     } else if (args.parameter == "AllowEatFruit") {
         Publish(Camp005_AllowEatFruit{});
         if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
@@ -217,6 +255,66 @@ void Campaign005::SpawnSquirmKing() {
         Logger::Log(loom::Format("Campaign005.SpawnSquirmKing: Setting boss HP from last HP {0}", *_squirmKingLastHP));
         if (Agents::IHealth* health = boss->GetHealth()) health->Network_SetCurrentHP(*_squirmKingLastHP);
     }
+}
+
+Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped) {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || _teleportPortalPrefab.empty()) return nullptr;
+    loom::net::NetworkObject* object = r->Spawn(
+        _teleportPortalPrefab, at, loom::Quaternion::identity(), r->localPlayer(),
+        [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+            if (auto* portal = o.gameObject()->GetComponent<Campaign005TeleportPortal>()) portal->OnBeforeSpawned();
+        });
+    auto* portal = object ? object->gameObject()->GetComponent<Campaign005TeleportPortal>() : nullptr;
+    if (!portal) return nullptr;
+    portal->OnPlayerSteppedOnPortal.push_back(std::move(onStepped));
+    Publish(SetPortalIndicatorEvent{portal->transform()});
+    return portal;
+}
+
+loom::Routine Campaign005::TeleportToBoss() {
+    Publish(SetPortalIndicatorEvent{nullptr});
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    ViewHelper::AddPopup(EViewLogicID::TeleportTransition);
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    MoveLocalPlayer(_teleportTargetPosition);
+    SpawnSquirmKing();
+    Publish(CompleteTeleportTransitionEvent{});
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
+}
+
+loom::Routine Campaign005::RestartBossFight() {
+    co_await loom::WaitForSecondsRealtime(_playerDeathAnimationDuration);
+    ViewHelper::AddPopup(EViewLogicID::TeleportTransition);
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    SaveAndDespawnSquirmKing();
+    if (Campaign005TeleportPortal* portal = _portalInstance.Get())
+        portal->SetRaycastingForPlayers(true);
+    else
+        Logger::LogError("Campaign005.RestartBossFightAsync: Portal instance null!");
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    MoveLocalPlayer(_respawnPosition);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedBeingRevived);
+    if (Agents::Agent* player = ChapterFrame::LocalPlayer())
+        if (Agents::IHealth* health = player->GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
+    Publish(CompleteTeleportTransitionEvent{});
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
+    if (Campaign005TeleportPortal* portal = _portalInstance.Get()) Publish(SetPortalIndicatorEvent{portal->transform()});
+}
+
+loom::Routine Campaign005::EndChapter() {
+    SendCampaign005("SteppedOnExitPortal");
+    Publish(SetPortalIndicatorEvent{nullptr});
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    Publish(Camp005_MissionFinishedEvent{_startTime});
 }
 
 void Campaign005::SaveAndDespawnSquirmKing() {

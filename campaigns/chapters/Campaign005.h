@@ -6,7 +6,9 @@
 // The quest drives it with "Campaign005" messages and hears back the same.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "campaigns/chapters/CampaignUtilities.h"
@@ -14,6 +16,7 @@
 #include "platform/dialogue/DialogueDatabase.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 
@@ -29,6 +32,8 @@ class MissionManager;
 }
 
 namespace Quillmoor::Campaigns {
+
+class Campaign005TeleportPortal;
 
 class Campaign005 final : public loom::net::NetworkBehaviour, public loom::dialogue::IMessageHandler {
 public:
@@ -47,6 +52,10 @@ public:
     const Maps::ResourceDataSO* _fruitResource = nullptr;  // the fruit template's resource definition
     Agents::CharacterAgent* _squirmKingPrefab = nullptr;
     loom::Vector3 _squirmKingSpawnPosition{};
+    std::string _teleportPortalPrefab;  // both portals
+    loom::Vector3 _portalSpawnPosition{}, _teleportTargetPosition{}, _respawnPosition{};
+    float _teleportEffectDuration = 0.0f, _fadeToBlackDuration = 0.0f, _playerFadeDuration = 0.0f,
+          _playerDeathAnimationDuration = 0.0f;
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
 
@@ -54,6 +63,7 @@ public:
     bool AreTrainingDummiesActivated() const { return _areTrainingDummiesActivated; }
     int32_t ShootCount() const { return _shootCount; }
     int32_t RefillIntervalTicks() const { return _trainingDummyRefillHPIntervalTicks; }
+    Campaign005TeleportPortal* Portal() const { return _portalInstance.Get(); }
     Agents::CharacterAgent* SquirmKing() const { return _squirmKingInstance.Get(); }
     std::optional<int32_t> SquirmKingLastHP() const { return _squirmKingLastHP; }
     // Whether a consumed item is the fruit eaten in the lesson: the first
@@ -79,6 +89,10 @@ private:
     void OnAttackPressed();
     void OnConsumedItem(const ItemDataSO* item);
     void SendCampaign005(const char* parameter);
+    Campaign005TeleportPortal* SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped);
+    loom::Routine TeleportToBoss();
+    loom::Routine RestartBossFight();
+    loom::Routine EndChapter();
 
     std::vector<SubscriptionToken> _tokenList;
     loom::Handle<Missions::MissionManager> _missionManager;
@@ -89,6 +103,7 @@ private:
     int32_t _deadTrainingDummyCount = 0;
     int32_t _trainingDummyRefillHPIntervalTicks = 0;
     int32_t _lastRefillTrainingDummyHPTick = 0;
+    loom::Handle<Campaign005TeleportPortal> _portalInstance;
     loom::Handle<Agents::CharacterAgent> _squirmKingInstance;
     loom::Vector3 _squirmKingLastPosition{};
     std::optional<int32_t> _squirmKingLastHP;

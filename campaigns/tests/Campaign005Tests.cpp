@@ -16,6 +16,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/data/Definitions.h"
 #include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
@@ -159,6 +161,66 @@ TEST_F(Chapter005, ThePortalFiresOncePerArmingAtTheFirstPlayerFound) {
     portal->SetRaycastingForPlayers(true);
     EXPECT_TRUE(portal->OnFound(player));
     EXPECT_EQ(fired, 2);
+}
+
+TEST_F(Chapter005, ThePortalTakesThePlayerToTheBossWhoComesBackWithItsSavedHealthAndTheExitEndsTheChapter) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has("CampaignsTest.Portal005"))
+        registry.Register("CampaignsTest.Portal005", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Campaign005TeleportPortal>();
+        });
+    loom::Transform* pointed = nullptr;
+    int finished = 0;
+    loom::GameObject* player = nullptr;
+    {
+        auto in = devices->Enter(0);
+        chapter->_teleportPortalPrefab = "CampaignsTest.Portal005";
+        chapter->_teleportEffectDuration = chapter->_fadeToBlackDuration = chapter->_playerFadeDuration =
+            chapter->_playerDeathAnimationDuration = 0.1f;
+        auto* hub = MessageHubSingleton::Instance();
+        hub->Subscribe<SetPortalIndicatorEvent>([&pointed](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
+        hub->Subscribe<Camp005_MissionFinishedEvent>([&finished] { ++finished; });
+        player = loom::GameObject::Create("Player");
+        player->AddComponent<Agents::PlayerAgent>();
+        messages.Send("Quest", "Campaign005", "SpawnPortal");
+        ASSERT_TRUE(chapter->Portal());
+        EXPECT_TRUE(chapter->Portal()->IsRaycastingForPlayers());
+        EXPECT_EQ(pointed, chapter->Portal()->transform());
+        chapter->Portal()->OnFound(player);
+    }
+    devices->RunFrames(60);
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(chapter->SquirmKing()) << "the boss waits at the portal's far side";
+        chapter->SquirmKing()->GetComponent<TestHealth>()->hp = 40;
+        messages.Send("Quest", "Campaign005", "RestartBossFight");
+    }
+    devices->RunFrames(60);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(chapter->SquirmKing(), nullptr);
+        EXPECT_TRUE(chapter->Portal()->IsRaycastingForPlayers()) << "armed again";
+        chapter->Portal()->OnFound(player);
+    }
+    devices->RunFrames(60);
+    loom::Transform* exit = nullptr;
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(chapter->SquirmKing());
+        auto* health = chapter->SquirmKing()->GetComponent<TestHealth>();
+        EXPECT_EQ(health->hp, 40) << "the restarted boss keeps its health";
+        sent.clear();
+        health->serverOnDead(chapter->SquirmKing());
+        messages.Send("Quest", "Campaign005", "SpawnExitPortal");
+        exit = pointed;
+        ASSERT_TRUE(exit && exit != chapter->Portal()->transform());
+        exit->gameObject()->GetComponent<Campaign005TeleportPortal>()->OnFound(player);
+    }
+    EXPECT_EQ(finished, 0);
+    devices->RunFrames(30);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"DefeatedSquirmKing", "SpawnExitPortal", "SteppedOnExitPortal"}));
 }
 
 TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCounts) {

@@ -81,6 +81,8 @@ void Campaign005::Spawned() {
         _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
             ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
         }));
+        _tokenList.push_back(
+            hub->Subscribe<GameViewCreatedEvent>([] { ViewHelper::AddPopup(EViewLogicID::GameTutorial); }));
         _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));
         _tokenList.push_back(
             hub->Subscribe<ConsumedItemEvent>([this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));

@@ -1,0 +1,338 @@
+#include "campaigns/chapters/Campaign002.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "agents/AgentSpawnData.h"
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/services/Logger.h"
+#include "enemies/bosses/SpotlightAttack.h"
+#include "enemies/bosses/TurretBossAttacks.h"
+#include "missions/NetGameManager.h"
+#include "missions/QuestCompleteScripts.h"
+#include "platform/animation/Animator.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+#include "ui/bars/WorldBars.h"
+
+namespace Quillmoor::Campaigns {
+
+namespace {
+std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+
+std::string TemplateName(const Agents::CharacterAgent* agent) {
+    const loom::net::NetworkObject* object = agent->object();
+    return object && !object->templateName().empty() ? object->templateName() : agent->gameObject()->name();
+}
+
+void ResetAndSet(Agents::CharacterAgent* drill, const char* trigger) {
+    if (!drill) return;
+    auto* attack = drill->GetComponent<Enemies::RIK_PCEE_Attack>();
+    if (loom::animation::Animator* beam = attack ? attack->LightBeamAnimator() : nullptr) {
+        beam->ResetTrigger(trigger);
+        beam->SetTrigger(trigger);
+    }
+}
+
+template <class E>
+void Publish(E&& event) {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
+}
+}  // namespace
+
+SpawnedDrillData::SpawnedDrillData(int32_t id, const loom::net::NetworkRunner& runner, Agents::CharacterAgent* drill,
+                                   float selfDestructDuration, loom::Vector3 spawnPosition)
+    : Id(id),
+      DrillInstance(drill),
+      SelfDestructTick(ChapterTicks::EndTick(runner.tick(), selfDestructDuration, runner.tickRate())),
+      SpawnPosition(spawnPosition),
+      SpawnTick(runner.tick()) {}
+
+Campaign002::Campaign002() { Instance = this; }
+Campaign002::~Campaign002() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+int32_t Campaign002::DrillScore(float secondsLeft) {
+    return static_cast<int32_t>(std::nearbyint(secondsLeft)) + 10;
+}
+
+int32_t Campaign002::HealthPercent(int32_t currentHP, int32_t maxHP) {
+    if (maxHP <= 0) return 0;
+    return static_cast<int32_t>(
+        std::nearbyint(static_cast<float>(currentHP) / static_cast<float>(maxHP) * 100.0f));
+}
+
+int32_t Campaign002::NextTickPlus(float seconds) const {
+    return ChapterTicks::EndTick(runner()->tick(), seconds, runner()->tickRate());
+}
+
+void Campaign002::Spawned() {
+    Instance = this;
+    _network_isSelfDestructWarningEnabled.OnChanged([this](bool, bool) { OnWarningChanged(); });
+    if (HasStateAuthority()) _network_isSelfDestructWarningEnabled = false;
+    _isCampaignActive = false;
+    _campaignStartTime = 0.0f;
+    _spawnedDrills.clear();
+    _dataToRespawnDrill.clear();
+    _ticksToSpawnSpotlight.clear();
+    _accumulatedDrillCount = _currentStageIndex = _goToNextStageTick = _totalScore = _endCampaignTick = 0;
+    _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}});
+    if (auto* hub = MessageHubSingleton::Instance())
+        _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
+            ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+        }));
+    Missions::QuestCompleteHooks::endChapter002OnPlayerDeath = [] {
+        if (Campaign002* chapter = Instance.get()) chapter->OnBeforeEndCampaign(EEndCampaignReason::PlayerDeath);
+    };
+    CatCharacterSO = _catCharacterSO;
+}
+
+void Campaign002::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
+    NetworkBehaviour::Despawned(runner, hasState);
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+    _messages.Release(this);
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void Campaign002::OnWarningChanged() {
+    Publish(Camp002_SelfDestructWarningToggledEvent{_network_isSelfDestructWarningEnabled.Get()});
+}
+
+void Campaign002::OnMessage(const loom::dialogue::MessageArgs& args) {
+    Logger::Log("Campaign002.OnMessage: " + args.message + ": " + args.parameter);
+    if (args.message == "Common" && args.parameter == "MissionStarted" && IsSpawned()) StartCampaign();
+}
+
+void Campaign002::StartCampaign() {
+    Logger::Log("Campaign002: Start Campaign");
+    Publish(Camp002_StartCampaign{});
+    _isCampaignActive = true;
+    _campaignStartTime = loom::Time::time();
+    _currentStageIndex = -1;
+    GoToNextStage();
+}
+
+void Campaign002::GoToNextStage() {
+    if (!_isCampaignActive) return;
+    const int32_t i = _currentStageIndex + 1;
+    if (i >= static_cast<int32_t>(_stageDataList.size())) return;
+    Logger::Log(loom::Format("Campaign002.GoToNextStage: going to index {0}", i));
+    _currentStageIndex = i;
+    const StageData& stage = _stageDataList[static_cast<size_t>(i)];
+    const StageData* previous = i >= 1 ? &_stageDataList[static_cast<size_t>(i - 1)] : nullptr;
+    const int32_t drills = stage.NumberOfDrills - (previous ? previous->NumberOfDrills : 0);
+    const int32_t spotlights = stage.NumberOfSpotlights - (previous ? previous->NumberOfSpotlights : 0);
+    for (int32_t k = 0; k < drills; ++k) {
+        loom::Vector3 place;
+        if (TryGetAnyFreePlace(place)) SpawnDrill(place);
+    }
+    for (int32_t k = 0; k < spotlights; ++k) SpawnSpotlight();
+    _goToNextStageTick = NextTickPlus(stage.Duration);
+}
+
+void Campaign002::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || !HasStateAuthority() || r->isResimulation()) return;
+    const int32_t t = r->tick();
+    const int32_t C = static_cast<int32_t>(std::ceil(static_cast<double>(_drillSelfDestructCountdownDuration) * r->tickRate()));
+    bool anyWarning = false;
+    for (const SpawnedDrillData& drill : _spawnedDrills) {
+        if (C > 0 && _drillSelfDestructWarningThreshold >
+                         static_cast<float>(drill.SelfDestructTick - t) / static_cast<float>(C)) {
+            anyWarning = true;
+            ResetAndSet(drill.DrillInstance, "SelfDestructWarningTrigger");
+        }
+    }
+    if (anyWarning != _network_isSelfDestructWarningEnabled.Get()) _network_isSelfDestructWarningEnabled = anyWarning;
+
+    if (t == std::max(0, _goToNextStageTick)) GoToNextStage();
+
+    // A drill that self-destructs leaves the standing list: it no longer
+    // warns, holds its place or scores.
+    for (size_t k = 0; k < _spawnedDrills.size();) {
+        if (t != std::max(0, _spawnedDrills[k].SelfDestructTick)) {
+            ++k;
+            continue;
+        }
+        const int32_t id = _spawnedDrills[k].Id;
+        _spawnedDrills.erase(_spawnedDrills.begin() + static_cast<std::ptrdiff_t>(k));
+        Logger::Log(loom::Format("Campaign002: Drill {0} Self destruct!", id));
+        Publish(Camp002_DrillSelfDestructEvent{id});
+        if (_isCampaignActive) OnBeforeEndCampaign(EEndCampaignReason::DrillSelfDestruct);
+    }
+
+    if (t == std::max(0, _endCampaignTick)) EndCampaign();
+
+    if (_isCampaignActive) {
+        std::vector<RespawnData> due;
+        std::vector<RespawnData> waiting;
+        for (const RespawnData& entry : _dataToRespawnDrill) (t < entry.SpawnTick ? waiting : due).push_back(entry);
+        _dataToRespawnDrill = std::move(waiting);
+        for (const RespawnData& entry : due) {
+            loom::Vector3 place;
+            if (TryGetFreePlaceAwayFrom(entry.PreviousPosition, place)) SpawnDrill(place);
+        }
+    }
+    if (_isCampaignActive) {
+        std::vector<int32_t> waiting;
+        int32_t dueCount = 0;
+        for (int32_t tick : _ticksToSpawnSpotlight) {
+            if (t < tick)
+                waiting.push_back(tick);
+            else
+                ++dueCount;
+        }
+        _ticksToSpawnSpotlight = std::move(waiting);
+        for (int32_t k = 0; k < dueCount; ++k) SpawnSpotlight();
+    }
+}
+
+void Campaign002::Render() {
+    Publish(Camp002_UpdateTimerEvent{_isCampaignActive ? _campaignStartTime : loom::Time::time()});
+}
+
+bool Campaign002::IsOccupied(loom::Vector3 place) const {
+    return std::any_of(_spawnedDrills.begin(), _spawnedDrills.end(),
+                       [place](const SpawnedDrillData& d) { return (d.SpawnPosition - place).sqrMagnitude() < 1e-10f; });
+}
+
+bool Campaign002::TryGetAnyFreePlace(loom::Vector3& place) const {
+    if (_drillSpawnPositions.empty()) {
+        Logger::LogError("Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
+        return false;
+    }
+    if (_spawnedDrills.size() >= _drillSpawnPositions.size()) {
+        Logger::LogError(loom::Format("Campaign002.TryGetRandomAvailableDrillSpawnPosition: Max drill count ({0}) reached!",
+                                      _drillSpawnPositions.size()));
+        return false;
+    }
+    return TryPick(_drillSpawnPositions, place);
+}
+
+bool Campaign002::TryGetFreePlaceAwayFrom(loom::Vector3 previous, loom::Vector3& place) const {
+    if (_drillSpawnPositions.empty()) {
+        Logger::LogError("Campaign002.TryGetRandomAvailableDrillSpawnPosition: no drill spawn positions available!");
+        return false;
+    }
+    std::vector<loom::Vector3> candidates;
+    for (const loom::Vector3& p : _drillSpawnPositions)
+        if (!IsOccupied(p) && (p - previous).magnitude() > _drillMinRespawnRadius) candidates.push_back(p);
+    if (candidates.empty()) return TryGetAnyFreePlace(place);
+    return TryPick(candidates, place);
+}
+
+bool Campaign002::TryPick(const std::vector<loom::Vector3>& from, loom::Vector3& place) const {
+    for (int32_t attempt = 0; attempt < kMaxRetry; ++attempt) {
+        const loom::Vector3 candidate =
+            from[static_cast<size_t>(loom::Random::Range(0, static_cast<int32_t>(from.size())))];
+        if (!IsOccupied(candidate)) {
+            place = candidate;
+            return true;
+        }
+    }
+    Logger::LogError("Campaign002.TryGetRandomAvailableDrillSpawnPosition: Max retry!");
+    return false;
+}
+
+void Campaign002::SpawnDrill(loom::Vector3 place) {
+    if (!_isCampaignActive) return;
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner || !_drillPrefab) return;
+    const int32_t id = ++_accumulatedDrillCount;
+    Logger::Log(loom::Format("Campaign002: spawning drill {0} at {1}...", id, Text(place)));
+    auto parameters = std::make_shared<Agents::CharacterBehaviorSpawnParameters>();
+    parameters->WithAutoStartBehaviorTree(true);
+    auto request = std::make_shared<Agents::AgentSpawnData>();
+    request->WithSpawnPosition(place).WithBehaviorTreeParameters(parameters).WithOtherParameter("SpawnWallsOnSpawned", true);
+    const float duration = _drillSelfDestructCountdownDuration;
+    request->OnBeforeSpawnedDelegate = [duration](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+        auto* bar = object.gameObject()->GetComponentInChildren<SelfDestructBar>();
+        if (!bar) {
+            Logger::LogError("RIK_PCEE does not have SelfDestructBar in children!");
+            return;
+        }
+        bar->OnBeforeSpawn(true, duration);
+    };
+    const loom::Handle<Campaign002> self(this);
+    request->Server_OnAgentDeadCallback = [self, id](Agents::Agent*) {
+        if (Campaign002* chapter = self.Get()) chapter->OnDrillDestroyed(id);
+    };
+    Agents::CharacterAgent* drill = spawner->SpawnCharacter(TemplateName(_drillPrefab), request);
+    _spawnedDrills.emplace_back(id, *runner(), drill, duration, place);
+    Publish(Camp002_DrillSpawnedEvent{id, duration});
+    ResetAndSet(drill, "SelfDestructIdleTrigger");
+}
+
+void Campaign002::OnDrillDestroyed(int32_t id) {
+    auto found = std::find_if(_spawnedDrills.begin(), _spawnedDrills.end(),
+                              [id](const SpawnedDrillData& d) { return d.Id == id; });
+    // A drill that already self-destructed, or one outliving the end, has
+    // nothing left to score or replace.
+    if (found == _spawnedDrills.end()) return;
+    const int32_t t = runner()->tick();
+    const float elapsed = runner()->deltaTime() * static_cast<float>(t - found->SpawnTick);
+    const float left = _drillSelfDestructCountdownDuration - elapsed;
+    if (_isCampaignActive) {
+        _totalScore += DrillScore(left);
+        Publish(Camp002_UpdateScoreEvent{_totalScore});
+    }
+    const loom::Vector3 place = found->SpawnPosition;
+    _spawnedDrills.erase(found);
+    Publish(Camp002_DrillDestroyedEvent{id});
+    _dataToRespawnDrill.push_back({NextTickPlus(_drillRespawnDelay), place});
+    Logger::Log(loom::Format("Campaign002: drill {0} destroyed. Time elapsed since spawn: {1}", id, elapsed));
+}
+
+void Campaign002::SpawnSpotlight() {
+    if (!_isCampaignActive || _spotlightSpawnPositions.empty() || !_spotlightPrefab) return;
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner) return;
+    const loom::Vector3 place = _spotlightSpawnPositions[static_cast<size_t>(
+        loom::Random::Range(0, static_cast<int32_t>(_spotlightSpawnPositions.size())))];
+    Logger::Log("Campaign002: spawning spotlight at " + Text(place) + "...");
+    auto request = std::make_shared<Agents::AgentSpawnData>();
+    request->WithSpawnPosition(place);
+    Agents::CharacterAgent* spotlight = spawner->SpawnCharacter(TemplateName(_spotlightPrefab), request);
+    if (auto* attack = spotlight ? spotlight->GetComponent<Enemies::SpotlightAttack>() : nullptr) {
+        const loom::Handle<Campaign002> self(this);
+        attack->Server_OnDespawnSelf = [self] {
+            if (Campaign002* chapter = self.Get())
+                chapter->_ticksToSpawnSpotlight.push_back(chapter->NextTickPlus(chapter->_spotlightRespawnDelay));
+        };
+    }
+    Publish(Camp002_SpotlightSpawnedEvent{});
+}
+
+void Campaign002::OnBeforeEndCampaign(EEndCampaignReason endReason) {
+    if (!_isCampaignActive || !IsSpawned()) return;
+    _isCampaignActive = false;
+    Publish(Camp002_BeforeEndCampaignEvent{endReason});
+    _endCampaignTick = NextTickPlus(_delayBetweenDrillSelfDestructAndCampaignEnd);
+}
+
+void Campaign002::EndCampaign() {
+    _isCampaignActive = false;
+    Logger::Log("Campaign002: End Campaign");
+    int32_t percent = 0;
+    if (Agents::Agent* player = ChapterFrame::LocalPlayer())
+        if (Agents::IHealth* health = player->GetHealth()) percent = HealthPercent(health->CurrentHP(), health->RuntimeMaxHP());
+    Publish(Camp002_MissionFinishedEvent{_totalScore, percent, _campaignStartTime});
+    // Nothing of the ended round may warn, score or come back.
+    _spawnedDrills.clear();
+    _dataToRespawnDrill.clear();
+    _ticksToSpawnSpotlight.clear();
+    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner())
+        spawner->Network_DespawnAllCharacters();
+}
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,339 @@
+#include "campaigns/chapters/Campaign004.h"
+
+#include <algorithm>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerControllers.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/CampaignHudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/TutorialEvents.h"
+#include "core/services/Logger.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "missions/MissionManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Campaigns {
+
+namespace {
+template <class E>
+void Publish(E&& event) {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
+}
+void ResetLocalSkills() {
+    if (auto* player = dynamic_cast<Agents::PlayerAgent*>(ChapterFrame::LocalPlayer()))
+        if (Agents::IAgentSkillController* skills = player->SkillController()) skills->Network_ResetAllSkillCooldownAndStack();
+}
+}  // namespace
+
+void Campaign004::ClearCounters() {
+    _points = 0;
+    _enemyKilledCounter = {{"smallbug", 0}, {"bigbug", 0}, {"squiroll", 0}};
+}
+
+void Campaign004::Spawned() {
+    _messages.Register(this, {{"Tutorial", nullptr}});
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
+            ChapterFrame::EquipLocalPlayer({_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+            Publish(TutorialShowSkill1{false});
+            Publish(TutorialShowSkill2{false});
+            Publish(TutorialShowSkill3{false});
+        }));
+        _tokens.push_back(hub->Subscribe<Camp001_UsedSkill>([this](const Camp001_UsedSkill& e) {
+            if (e.SkillType == ESkillType::MainSkill && _isListeningUsedMainSkill)
+                StartCoroutine(RechargeMainSkill(), "Campaign004.Recharge");
+        }));
+        _tokens.push_back(hub->Subscribe<RestartQuestEvent>([this] {
+            Reset();
+            ClearCounters();
+        }));
+    }
+    _characterAgents = {{0, _smallBugAgent}, {1, _bigBugAgent}, {2, _squirollAgent}};
+    if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
+    _random = SubtractiveRandom(SeedHash(_currentRandomSeed));
+    _failedCount = 0;
+    ClearCounters();
+    Reset();
+    CatCharacterSO = _characterSO;
+}
+
+void Campaign004::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
+    NetworkBehaviour::Despawned(runner, hasState);
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokens);
+    _tokens.clear();
+    _messages.Release(this);
+}
+
+void Campaign004::Reset() {
+    _onFirstSpawnWaveClearCallback = nullptr;
+    _onSecondSpawnWaveClearCallback = nullptr;
+    _isCheckingFirstSpawnWaveClear = _isCheckingSecondSpawnWaveClear = _isCheckingFinalTrialSpawnWaveClear = false;
+    _isListeningUsedMainSkill = false;
+    _timePassed = 0;
+    _currentSpawnTickDataQueue.clear();
+    _hasQueue = true;
+    _minSpawnTick = kNoSpawnTick;
+    // The timer the reset clears must not go on to end the next attempt.
+    if (_timerCoroutine.IsRunning()) StopCoroutine(_timerCoroutine);
+    _timerCoroutine = {};
+}
+
+void Campaign004::OnMessage(const loom::dialogue::MessageArgs& args) {
+    if (args.message != "Tutorial" || !IsSpawned()) return;
+    const std::string& p = args.parameter;
+    if (p == "NewGame" || p == "Retry") {
+        StartCoroutine(AnswerNewGameOrRetry(), "Campaign004.Answer");
+    } else if (p == "SpawnFirstWave") {
+        Logger::LogWarning("Camp004 Debug: Spawn First Wave");
+        StartCoroutine(TutorialWave(true), "Campaign004.FirstWave");
+    } else if (p == "SpawnSecondWave") {
+        _isCheckingSecondSpawnWaveClear = true;
+        _isListeningUsedMainSkill = true;
+        Logger::LogWarning("Camp004 Debug: Spawn Second Wave");
+        Publish(TutorialShowShootButtonEvent{false});
+        StartCoroutine(TutorialWave(false), "Campaign004.SecondWave");
+    } else if (p == "FinalTrialMissionStart") {
+        const loom::Handle<Campaign004> self(this);
+        Camp004_ShowMissionStartEvent e;
+        e.OnMissionStartViewCompleted = [self] {
+            if (Campaign004* chapter = self.Get()) chapter->StartFinalTrial();
+        };
+        Publish(e);
+    } else if (p == "ShowResultPage") {
+        Logger::LogWarning("Camp004 Debug: Show Result Page");
+    } else if (p == "CompletedFadeOut") {
+        const loom::Handle<Campaign004> self(this);
+        Camp004_PreCompletedFadeoutEvent e;
+        e.OnFadeOutCompletedCallback = [self] {
+            if (Campaign004* chapter = self.Get()) chapter->Complete();
+        };
+        Publish(e);
+    }
+}
+
+loom::Routine Campaign004::AnswerNewGameOrRetry() {
+    co_await loom::WaitForFixedUpdate();
+    ChapterFrame::SendCommon(_failedCount > 0 ? "Retry" : "NewGame");
+}
+
+loom::Routine Campaign004::RechargeMainSkill() {
+    co_await loom::WaitForSeconds(0.1f);
+    ResetLocalSkills();
+}
+
+void Campaign004::BuildSchedule(const std::vector<Camp004_SpawnWaveData>& waves, int32_t tick, int32_t tickRate) {
+    std::vector<Camp004_SpawnTickData> entries;
+    for (const Camp004_SpawnWaveData& wave : waves) {
+        std::vector<int32_t> ids;
+        ids.insert(ids.end(), static_cast<size_t>(std::max(0, wave.SmallBugAmount)), 0);
+        ids.insert(ids.end(), static_cast<size_t>(std::max(0, wave.BigBigAmount)), 1);
+        ids.insert(ids.end(), static_cast<size_t>(std::max(0, wave.SquirollAmount)), 2);
+        const int32_t step = ChapterTicks::SpawnInterval(wave.EachEnemySpawnInterval, tickRate);
+        for (size_t k = 0; k < ids.size(); ++k)
+            entries.emplace_back(ids[k], tick + wave.SpawnAtSecond * tickRate + static_cast<int32_t>(k) * step);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Camp004_SpawnTickData& a, const Camp004_SpawnTickData& b) { return a.SpawnTick < b.SpawnTick; });
+    _currentSpawnTickDataQueue.assign(entries.begin(), entries.end());
+    _hasQueue = true;
+    _minSpawnTick = entries.empty() ? kNoSpawnTick : entries.front().SpawnTick;
+}
+
+void Campaign004::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || r->isResimulation()) return;
+    const bool tutorialArmed = _isCheckingFirstSpawnWaveClear || _isCheckingSecondSpawnWaveClear;
+    if (!_timerCoroutine.IsRunning() && (!_hasQueue || !tutorialArmed)) return;
+    const int32_t t = r->tick();
+    if (t < _minSpawnTick) return;
+    while (!_currentSpawnTickDataQueue.empty() && _currentSpawnTickDataQueue.front().SpawnTick <= t) {
+        const int32_t id = _currentSpawnTickDataQueue.front().EnemyID;
+        _currentSpawnTickDataQueue.pop_front();
+        SpawnOne(id);
+    }
+    if (!_currentSpawnTickDataQueue.empty()) _minSpawnTick = _currentSpawnTickDataQueue.front().SpawnTick;
+}
+
+void Campaign004::SpawnOne(int32_t enemyId) {
+    loom::Vector2 start, end;
+    if (!ChapterFrame::DrawRoute(_random, StartToEndLocations, start, end)) {
+        Logger::LogError("Campaign004: no route to spawn an enemy on.");
+        return;
+    }
+    loom::GameObject* targetObject = loom::GameObject::Create("Campaign004.Target");
+    targetObject->transform()->SetPosition({end.x, end.y, 2.0f});
+    const loom::Handle<loom::GameObject> target(targetObject);
+    auto destroyTarget = [target] {
+        if (loom::GameObject* o = target.Get()) loom::GameObject::Destroy(o);
+    };
+    ChapterFrame::EnemySpawn spawn;
+    spawn.characterTemplate = _characterAgents[enemyId];
+    spawn.position = start;
+    if (Agents::Agent* player = ChapterFrame::LocalPlayer()) spawn.z = player->transform()->position().z;
+    spawn.autoPursuit = false;
+    spawn.beforeActivation = [target](Agents::CharacterAgent* agent) {
+        if (auto* behavior = agent ? agent->GetComponent<Enemies::CharacterBehavior>() : nullptr)
+            behavior->Server_TrySetVariable("FollowingTarget", target);
+    };
+    spawn.onDespawned = destroyTarget;
+    const loom::Handle<Campaign004> self(this);
+    spawn.onDead = [self, enemyId, destroyTarget](Agents::CharacterAgent*) {
+        destroyTarget();
+        if (Campaign004* chapter = self.Get()) chapter->OnEnemyDead(enemyId);
+    };
+    if (!ChapterFrame::SpawnEnemy(spawn)) destroyTarget();
+}
+
+void Campaign004::OnEnemyDead(int32_t enemyId) {
+    if (_isCheckingFirstSpawnWaveClear && _onFirstSpawnWaveClearCallback) {
+        auto callback = _onFirstSpawnWaveClearCallback;
+        callback();
+    } else if (_isCheckingSecondSpawnWaveClear && _onSecondSpawnWaveClearCallback) {
+        auto callback = _onSecondSpawnWaveClearCallback;
+        callback();
+    }
+    if (_isCheckingFirstSpawnWaveClear || _isCheckingSecondSpawnWaveClear || _isCheckingFinalTrialSpawnWaveClear)
+        Score(enemyId);
+}
+
+void Campaign004::Score(int32_t enemyId) {
+    Agents::CharacterAgent* kind = _characterAgents[enemyId];
+    int32_t points = 0;
+    if (kind && kind == _smallBugAgent) {
+        points = _smallBugPoints;
+        ++_enemyKilledCounter["smallbug"];
+    } else if (kind && kind == _bigBugAgent) {
+        points = _bigBugPoints;
+        ++_enemyKilledCounter["bigbug"];
+    } else if (kind && kind == _squirollAgent) {
+        points = _squirollPoints;
+        ++_enemyKilledCounter["squiroll"];
+    }
+    _points += points;
+    Publish(Camp004_KilledEnemyUpdatePointEvent{_points});
+    Camp004_ScoreUpdateColorEvent colour;
+    if (_points >= 200) {
+        colour.Color = {61, 173, 255, 255};
+        Publish(colour);
+    } else if (_points >= TargetPoints) {
+        colour.Color = {0, 191, 99, 255};
+        Publish(colour);
+    }
+}
+
+loom::Routine Campaign004::TutorialWave(bool first) {
+    if (first) {
+        Publish(Camp004_StartFirstWave{});
+        Publish(Camp004_ShowNormalAttackHintEvent{});
+    } else {
+        Publish(Camp004_StartSecondWave{});
+        Publish(TutorialShowSkillButton1Event{});
+        Publish(Camp004_ShowSkillHintEvent{});
+        Publish(TutorialShowShootButtonEvent{false});
+    }
+    if (loom::net::NetworkRunner* r = runner()) BuildSchedule({first ? _firstWaveData : _secondWaveData}, r->tick(), r->tickRate());
+    const loom::Handle<Campaign004> self(this);
+    auto cleared = [self, first] {
+        if (Campaign004* chapter = self.Get()) {
+            (first ? chapter->_onFirstSpawnWaveClearCallback : chapter->_onSecondSpawnWaveClearCallback) = nullptr;
+            chapter->StartCoroutine(chapter->AfterWaveCleared(first), "Campaign004.Cleared");
+        }
+    };
+    if (first) {
+        _isCheckingFirstSpawnWaveClear = true;
+        _onFirstSpawnWaveClearCallback = cleared;
+    } else {
+        _onSecondSpawnWaveClearCallback = cleared;
+    }
+    auto armed = [this, first] { return static_cast<bool>(first ? _onFirstSpawnWaveClearCallback : _onSecondSpawnWaveClearCallback); };
+    for (int32_t seconds = 0; armed();) {
+        co_await loom::WaitForSeconds(1.0f);
+        if (!armed()) co_return;
+        if (++seconds >= kTutorialRespawnSeconds) {
+            StartCoroutine(TutorialWave(first), first ? "Campaign004.FirstWave" : "Campaign004.SecondWave");
+            co_return;
+        }
+    }
+}
+
+loom::Routine Campaign004::AfterWaveCleared(bool first) {
+    co_await loom::NextFrame();
+    ChapterFrame::SendCommon(first ? "SpawnFirstWave" : "SpawnSecondWave");
+    Publish(Camp004_ShowNoneHintEvent{});
+    if (first) {
+        Publish(Camp004_FinishedFirstWave{});
+    } else {
+        Publish(Camp004_FinishedSecondWave{});
+        Publish(TutorialShowShootButtonEvent{true});
+        Publish(TutorialShowSkill3{true});
+        ResetLocalSkills();
+    }
+    Reset();
+    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Network_KillAllEnemies();
+}
+
+void Campaign004::StartFinalTrial() {
+    Logger::LogWarning("Camp004 Debug: Survive 90 Seconds");
+    _isCheckingFinalTrialSpawnWaveClear = true;
+    if (loom::net::NetworkRunner* r = runner()) BuildSchedule(_finalTrialSpawnWaveData, r->tick(), r->tickRate());
+    _timerCoroutine = StartCoroutine(TrialTimer(_totalGameplayTimeInSecond), "Campaign004.Timer");
+}
+
+loom::Routine Campaign004::TrialTimer(int32_t seconds) {
+    Publish(Camp004_FinalTrialStarted{});
+    int32_t remaining = seconds;
+    int32_t lastFired = 0;
+    for (int32_t i = 0;; ++i) {
+        Publish(Camp004_TimerUpdateEvent{CampaignUtilities::ModifiedFromSecondToMinutes(remaining)});
+        if (i >= seconds) break;
+        --remaining;
+        ++_timePassed;
+        if (_timePassed - lastFired >= 10) {
+            Publish(Camp004_PassEvery10Second{_timePassed});
+            lastFired = _timePassed;
+        }
+        if (remaining == 15) Publish(Camp004_TimerUpdateColorEvent{{1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}});
+        co_await loom::WaitForSecondsRealtime(1.0f);
+    }
+    _currentSpawnTickDataQueue.clear();
+    _hasQueue = false;
+    _timerCoroutine = {};
+    if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner()) spawner->Network_DespawnAllEnemies();
+    if (_points >= TargetPoints) {
+        ChapterFrame::SendCommon("FinalTrialMissionStart");
+        co_return;
+    }
+    Missions::MissionManager* manager = _missionManager.Get();
+    if (!manager) co_return;
+    if (_failedCount == 0) {
+        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedOnce");
+        Publish(Camp004_FinalTrialFirstRetry{});
+    } else {
+        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedMoreThanOnce");
+        Publish(Camp004_FinalTrialMultipleRetry{});
+    }
+    ++_failedCount;
+    co_await loom::WaitForSeconds(3.0f);
+    const int32_t timePassed = _timePassed;
+    const auto killed = _enemyKilledCounter;
+    const int32_t points = _points;
+    Publish(Camp004_MissionFinishedEvent(false, timePassed, killed, points));
+    StopAllCoroutines();
+}
+
+void Campaign004::Complete() {
+    Publish(Camp004_MissionFinishedEvent(true, _timePassed, _enemyKilledCounter, _points));
+    Publish(Camp004_FinalTrialCompleted{});
+}
+
+}  // namespace Quillmoor::Campaigns

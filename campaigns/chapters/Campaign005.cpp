@@ -1,0 +1,334 @@
+#include "campaigns/chapters/Campaign005.h"
+
+#include <cmath>
+
+#include "agents/AgentFSM.h"
+#include "agents/AgentSpawnData.h"
+#include "agents/AgentStateTypes.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
+#include "core/ui/EViewLogicID.h"
+#include "core/ui/ViewHelper.h"
+#include "platform/engine/Wait.h"
+#include "platform/net/NetworkTransform.h"
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterEvents.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/services/Logger.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterHealth.h"
+#include "core/data/Definitions.h"
+#include "inventory/InventoryEvents.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "missions/DialogueBridges.h"
+#include "missions/MissionManager.h"
+#include "platform/dialogue/QuestJournal.h"
+#include "missions/NetGameManager.h"
+#include "platform/engine/Format.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Campaigns {
+
+namespace {
+template <class E>
+void Publish(E&& event) {
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(std::forward<E>(event));
+}
+void TriggerLocal(Agents::EAgentFSMEvent event) {
+    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr) fsm->Network_TriggerEvent(event);
+}
+void MoveLocalPlayer(loom::Vector3 to) {
+    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    if (!player) return;
+    if (auto* moved = player->GetComponent<loom::net::NetworkTransform>())
+        moved->Teleport(loom::Vector2{to.x, to.y});
+    else
+        player->transform()->SetPosition(to);
+}
+std::string TemplateName(const Agents::CharacterAgent* agent) {
+    const loom::net::NetworkObject* object = agent->object();
+    return object && !object->templateName().empty() ? object->templateName() : agent->gameObject()->name();
+}
+}  // namespace
+
+void Campaign005::SendCampaign005(const char* parameter) {
+    if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
+        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayer()), "Campaign005", parameter);
+}
+
+void Campaign005::Spawned() {
+    if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
+    if (!_missionManager) Logger::LogError("Campaign005: Cannot find MissionManager!");
+    SpawnTrainingDummies();
+    _areTrainingDummiesActivated = false;
+    const int32_t rate = runner() ? runner()->tickRate() : 60;
+    _trainingDummyRefillHPIntervalTicks =
+        static_cast<int32_t>(std::ceil(static_cast<double>(_trainingDummyRefillHPInterval) * rate));
+    _squirmKingLastHP.reset();
+    _messages.Register(this, {{"Common", nullptr}, {"Campaign005", nullptr}});
+    if (auto* hub = MessageHubSingleton::Instance()) {
+        _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
+            ChapterFrame::EquipLocalPlayer({_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+        }));
+        _tokenList.push_back(
+            hub->Subscribe<GameViewCreatedEvent>([] { ViewHelper::AddPopup(EViewLogicID::GameTutorial); }));
+        _tokenList.push_back(hub->Subscribe<Agents::AttackPressedEvent>([this] { OnAttackPressed(); }));
+        _tokenList.push_back(
+            hub->Subscribe<ConsumedItemEvent>([this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
+    }
+    CatCharacterSO = _catCharacterSO;
+    Publish(Camp005_StartCampaign{});
+}
+
+void Campaign005::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
+    NetworkBehaviour::Despawned(runner, hasState);
+    if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
+    _tokenList.clear();
+    _messages.Release(this);
+}
+
+void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
+    Logger::Log("Campaign005.OnMessage: " + args.message + ": " + args.parameter);
+    if (!IsSpawned()) return;
+    if (args.message == "Common") {
+        if (args.parameter != "MissionStarted") return;
+        Logger::Log("Campaign005: Start Campaign");
+        _startTime = loom::Time::time();
+        if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
+            Logger::Log("Campaign005.AddDisableUseItemDebuff");
+            if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryAddBuff(*_disableUseItemDebuff);
+        }
+        return;
+    }
+    if (args.message != "Campaign005") return;
+    if (args.parameter == "ActivateTrainingDummies") {
+        Publish(Camp005_StartTrainingDummy{});
+        ActivateTrainingDummies();
+    } else if (args.parameter == "SpawnPortal") {
+        Publish(Camp005_SpawnPortal{});
+        Logger::Log("Campaign005.SpawnPortal");
+        const loom::Handle<Campaign005> self(this);
+        _portalInstance = SpawnArmedPortal(_portalSpawnPosition, [self] {
+            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->TeleportToBoss(), "Campaign005.Teleport");
+        });
+    } else if (args.parameter == "RestartBossFight") {
+        Publish(Camp005_RestartBossFight{});
+        StartCoroutine(RestartBossFight(), "Campaign005.Restart");
+    } else if (args.parameter == "SpawnExitPortal") {
+        Publish(Camp005_SpawnExitPortal{});
+        const loom::Handle<Campaign005> self(this);
+        SpawnArmedPortal(_squirmKingLastPosition, [self] {
+            if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
+        });
+    } else if (args.parameter == "AllowEatFruit") {
+        Publish(Camp005_AllowEatFruit{});
+        if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
+            messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Tutorial", "UseItem");
+        if (Agents::Agent* player = ChapterFrame::LocalPlayer(); player && _disableUseItemDebuff) {
+            Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
+            if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryRemoveBuff(*_disableUseItemDebuff);
+        }
+    }
+}
+
+void Campaign005::SpawnTrainingDummies() {
+    _trainingDummyInstances.clear();
+    _deadTrainingDummyCount = 0;
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner || !HasStateAuthority() || !_trainingDummyPrefab) return;
+    const loom::Handle<Campaign005> self(this);
+    for (const loom::Vector3& at : _trainingDummySpawnPositions) {
+        auto data = std::make_shared<Agents::AgentSpawnData>();
+        data->WithSpawnPosition(at);
+        data->Server_OnAgentDeadCallback = [self](Agents::Agent*) {
+            if (Campaign005* chapter = self.Get()) chapter->OnTrainingDummyDied();
+        };
+        data->OnBeforeSpawnedDelegate = [self](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+            if (auto* health = object.gameObject()->GetComponent<Enemies::CharacterHealth>()) {
+                auto before = health->Local_OnDamaged();
+                health->SetLocal_OnDamaged([before, self] {
+                    if (before) before();
+                    if (Campaign005* chapter = self.Get()) chapter->OnTrainingDummyDamaged();
+                });
+            }
+        };
+        if (Agents::CharacterAgent* dummy = spawner->SpawnCharacter(TemplateName(_trainingDummyPrefab), data))
+            _trainingDummyInstances.emplace_back(dummy);
+    }
+}
+
+void Campaign005::OnTrainingDummyDamaged() {
+    if (runner()) _lastRefillTrainingDummyHPTick = runner()->tick();
+}
+
+void Campaign005::ActivateTrainingDummies() {
+    _areTrainingDummiesActivated = true;
+    for (const auto& dummy : _trainingDummyInstances)
+        if (auto* behavior = dummy ? dummy->GetComponent<Enemies::CharacterBehavior>() : nullptr)
+            behavior->Server_TrySetVariable("ShowOnGround", true);
+}
+
+void Campaign005::OnTrainingDummyDied() {
+    ++_deadTrainingDummyCount;
+    if (_deadTrainingDummyCount != static_cast<int32_t>(_trainingDummyInstances.size())) return;
+    SendCampaign005("TrainingDummiesAllDead");
+    Publish(Camp005_TrainingDummiesAllDead{});
+}
+
+void Campaign005::OnAttackPressed() {
+    if (!_areTrainingDummiesActivated) return;
+    ++_shootCount;
+    if (_shootCount <= _targetShootCountToShowHint)
+        Logger::Log(loom::Format("Campaign005: Player pressed attack! shoot count: {0}/{1}", _shootCount,
+                                 _targetShootCountToShowHint));
+    if (_shootCount == _targetShootCountToShowHint)
+        if (Missions::MissionManager* manager = _missionManager.Get())
+            manager->StartConversationWithMissionControl("camp005/GetCloserHint");
+}
+
+bool Campaign005::IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::ResourceDataSO* fruit,
+                                       std::optional<loom::dialogue::QuestNodeState> eatFruitNode) {
+    if (!consumed || !fruit || fruit->ItemDrops.empty() || eatFruitNode != loom::dialogue::QuestNodeState::Active)
+        return false;
+    const ItemDataSO* drop = fruit->ItemDrops.front().itemData.Get();
+    return drop && drop->itemId == consumed->itemId;
+}
+
+void Campaign005::OnConsumedItem(const ItemDataSO* item) {
+    if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
+        messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayerTransform()), "Common", "UseItem");
+    loom::dialogue::QuestJournal* journal = Missions::DialogueSystemUtilities::PlayerQuestJournal();
+    loom::dialogue::Quest* quest = journal ? journal->FindQuest("camp005") : nullptr;
+    if (!quest) {
+        Logger::LogError("Campaign005: Cannot find quest instance with id camp005!");
+        return;
+    }
+    std::optional<loom::dialogue::QuestNodeState> node;
+    for (const auto& n : quest->nodes())
+        if (n.id == "EatFruit") node = n.state;
+    if (!node) {
+        Logger::LogError("Campaign005: Cannot find quest node with id EatFruit!");
+        return;
+    }
+    if (!IsFruitEatenInLesson(item, _fruitResource, node)) return;
+    Logger::Log("Campaign005: Consumed " + item->name() + " while in EatFruit quest node");
+    SendCampaign005("AteFruit");
+}
+
+void Campaign005::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || r->isResimulation() || !_areTrainingDummiesActivated) return;
+    const int32_t t = r->tick();
+    if (t - _lastRefillTrainingDummyHPTick <= _trainingDummyRefillHPIntervalTicks) return;
+    _lastRefillTrainingDummyHPTick = t;
+    for (const auto& dummy : _trainingDummyInstances) {
+        Agents::IHealth* health = dummy ? dummy->GetHealth() : nullptr;
+        if (health && !health->IsDead()) health->Network_SetCurrentHP(health->RuntimeMaxHP() - 1);
+    }
+}
+
+void Campaign005::SpawnSquirmKing() {
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner || !_squirmKingPrefab) return;
+    auto data = std::make_shared<Agents::AgentSpawnData>();
+    data->WithSpawnPosition(_squirmKingSpawnPosition);
+    const loom::Handle<Campaign005> self(this);
+    data->Server_OnAgentDeadCallback = [self](Agents::Agent* boss) {
+        Campaign005* chapter = self.Get();
+        if (!chapter) return;
+        Logger::Log("Campaign005: Squirm King Died!");
+        if (boss) chapter->_squirmKingLastPosition = boss->transform()->position();
+        chapter->SendCampaign005("DefeatedSquirmKing");
+    };
+    Agents::CharacterAgent* boss = spawner->SpawnCharacter(TemplateName(_squirmKingPrefab), data);
+    _squirmKingInstance = boss;
+    if (boss && _squirmKingLastHP) {
+        Logger::Log(loom::Format("Campaign005.SpawnSquirmKing: Setting boss HP from last HP {0}", *_squirmKingLastHP));
+        if (Agents::IHealth* health = boss->GetHealth()) health->Network_SetCurrentHP(*_squirmKingLastHP);
+    }
+}
+
+Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped) {
+    loom::net::NetworkRunner* r = runner();
+    if (!r || _teleportPortalPrefab.empty()) return nullptr;
+    loom::net::NetworkObject* object = r->Spawn(
+        _teleportPortalPrefab, at, loom::Quaternion::identity(), r->localPlayer(),
+        [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+            if (auto* portal = o.gameObject()->GetComponent<Campaign005TeleportPortal>()) portal->OnBeforeSpawned();
+        });
+    auto* portal = object ? object->gameObject()->GetComponent<Campaign005TeleportPortal>() : nullptr;
+    if (!portal) return nullptr;
+    portal->OnPlayerSteppedOnPortal.push_back(std::move(onStepped));
+    Publish(SetPortalIndicatorEvent{portal->transform()});
+    return portal;
+}
+
+loom::Routine Campaign005::TeleportToBoss() {
+    Publish(SetPortalIndicatorEvent{nullptr});
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    ViewHelper::AddPopup(EViewLogicID::TeleportTransition);
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    MoveLocalPlayer(_teleportTargetPosition);
+    SpawnSquirmKing();
+    Publish(CompleteTeleportTransitionEvent{});
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
+}
+
+loom::Routine Campaign005::RestartBossFight() {
+    co_await loom::WaitForSecondsRealtime(_playerDeathAnimationDuration);
+    ViewHelper::AddPopup(EViewLogicID::TeleportTransition);
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    SaveAndDespawnSquirmKing();
+    if (Campaign005TeleportPortal* portal = _portalInstance.Get())
+        portal->SetRaycastingForPlayers(true);
+    else
+        Logger::LogError("Campaign005.RestartBossFightAsync: Portal instance null!");
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    MoveLocalPlayer(_respawnPosition);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedBeingRevived);
+    if (Agents::Agent* player = ChapterFrame::LocalPlayer())
+        if (Agents::IHealth* health = player->GetHealth()) health->Network_SetCurrentHP(health->RuntimeMaxHP());
+    Publish(CompleteTeleportTransitionEvent{});
+    co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
+    if (Campaign005TeleportPortal* portal = _portalInstance.Get()) Publish(SetPortalIndicatorEvent{portal->transform()});
+}
+
+loom::Routine Campaign005::EndChapter() {
+    SendCampaign005("SteppedOnExitPortal");
+    Publish(SetPortalIndicatorEvent{nullptr});
+    TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
+    Publish(Camp005_MissionFinishedEvent{_startTime});
+}
+
+void Campaign005::SaveAndDespawnSquirmKing() {
+    Agents::CharacterAgent* boss = _squirmKingInstance.Get();
+    if (!boss) {
+        Logger::LogError("Campaign005.RestartBossFightAsync: SquirmKing instance null!");
+        return;
+    }
+    if (Agents::IHealth* health = boss->GetHealth()) _squirmKingLastHP = health->CurrentHP();
+    Logger::Log(loom::Format("Campaign005.RestartBossFightAsync: Saved boss last HP as {0}", _squirmKingLastHP.value_or(0)));
+    if (runner() && boss->object()) runner()->Despawn(boss->object());
+    _squirmKingInstance = nullptr;
+}
+
+}  // namespace Quillmoor::Campaigns

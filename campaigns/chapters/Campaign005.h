@@ -1,0 +1,113 @@
+#pragma once
+// The training chapter ("camp005"), played alone with the local peer as the
+// state authority: training dummies that refill while left alone, the
+// get-closer hint after enough attack presses, the item-use debuff of the
+// start, and the boss that keeps its health across restarts of the fight.
+// The quest drives it with "Campaign005" messages and hears back the same.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campaigns/chapters/CampaignUtilities.h"
+#include "core/hub/SubscriptionToken.h"
+#include "platform/dialogue/DialogueDatabase.h"
+#include "platform/dialogue/MessageSystem.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Vector3.h"
+#include "platform/net/NetworkBehaviour.h"
+
+namespace Quillmoor {
+class BuffData;
+class ItemDataSO;
+}
+namespace Quillmoor::Maps {
+class ResourceDataSO;
+}
+namespace Quillmoor::Missions {
+class MissionManager;
+}
+
+namespace Quillmoor::Campaigns {
+
+class Campaign005TeleportPortal;
+
+class Campaign005 final : public loom::net::NetworkBehaviour, public loom::dialogue::IMessageHandler {
+public:
+    LOOM_COMPONENT(Campaign005)
+    static inline loom::DeviceSlot<const Quillmoor::CatCharacterSO> CatCharacterSO;
+
+    // Scene data.
+    const Quillmoor::CatCharacterSO* _catCharacterSO = nullptr;
+    const BaseWeaponSO* _primaryWeaponSO = nullptr;
+    const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;
+    std::vector<loom::Vector3> _trainingDummySpawnPositions;
+    Agents::CharacterAgent* _trainingDummyPrefab = nullptr;
+    float _trainingDummyRefillHPInterval = 0.0f;
+    int32_t _targetShootCountToShowHint = 0;
+    const BuffData* _disableUseItemDebuff = nullptr;
+    const Maps::ResourceDataSO* _fruitResource = nullptr;  // the fruit template's resource definition
+    Agents::CharacterAgent* _squirmKingPrefab = nullptr;
+    loom::Vector3 _squirmKingSpawnPosition{};
+    std::string _teleportPortalPrefab;  // both portals
+    loom::Vector3 _portalSpawnPosition{}, _teleportTargetPosition{}, _respawnPosition{};
+    float _teleportEffectDuration = 0.0f, _fadeToBlackDuration = 0.0f, _playerFadeDuration = 0.0f,
+          _playerDeathAnimationDuration = 0.0f;
+
+    void OnMessage(const loom::dialogue::MessageArgs& args) override;
+
+    const std::vector<loom::Handle<Agents::CharacterAgent>>& TrainingDummies() const { return _trainingDummyInstances; }
+    bool AreTrainingDummiesActivated() const { return _areTrainingDummiesActivated; }
+    int32_t ShootCount() const { return _shootCount; }
+    int32_t RefillIntervalTicks() const { return _trainingDummyRefillHPIntervalTicks; }
+    Campaign005TeleportPortal* Portal() const { return _portalInstance.Get(); }
+    Agents::CharacterAgent* SquirmKing() const { return _squirmKingInstance.Get(); }
+    std::optional<int32_t> SquirmKingLastHP() const { return _squirmKingLastHP; }
+    // Whether a consumed item is the fruit eaten in the lesson: the first
+    // drop of the fruit's resource, while node "EatFruit" is active.
+    static bool IsFruitEatenInLesson(const ItemDataSO* consumed, const Maps::ResourceDataSO* fruit,
+                                     std::optional<loom::dialogue::QuestNodeState> eatFruitNode);
+    // The boss at its place, with the health saved by the last restart.
+    void SpawnSquirmKing();
+    // The boss's health saved and the boss gone, as a restart of the fight does.
+    void SaveAndDespawnSquirmKing();
+    // A dummy's damage, as its local damage callback runs it.
+    void OnTrainingDummyDamaged();
+
+protected:
+    void FixedUpdateNetwork() override;
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    void SpawnTrainingDummies();
+    void ActivateTrainingDummies();
+    void OnTrainingDummyDied();
+    void OnAttackPressed();
+    void OnConsumedItem(const ItemDataSO* item);
+    void SendCampaign005(const char* parameter);
+    Campaign005TeleportPortal* SpawnArmedPortal(loom::Vector3 at, std::function<void()> onStepped);
+    loom::Routine TeleportToBoss();
+    loom::Routine RestartBossFight();
+    loom::Routine EndChapter();
+
+    std::vector<SubscriptionToken> _tokenList;
+    loom::Handle<Missions::MissionManager> _missionManager;
+    float _startTime = 0.0f;
+    std::vector<loom::Handle<Agents::CharacterAgent>> _trainingDummyInstances;
+    bool _areTrainingDummiesActivated = false;
+    int32_t _shootCount = 0;
+    int32_t _deadTrainingDummyCount = 0;
+    int32_t _trainingDummyRefillHPIntervalTicks = 0;
+    int32_t _lastRefillTrainingDummyHPTick = 0;
+    loom::Handle<Campaign005TeleportPortal> _portalInstance;
+    loom::Handle<Agents::CharacterAgent> _squirmKingInstance;
+    loom::Vector3 _squirmKingLastPosition{};
+    std::optional<int32_t> _squirmKingLastHP;
+    ChapterMessageListener _messages;
+};
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,35 @@
+#pragma once
+// The sixth chapter's script: it only equips the local player with the
+// chapter's hero and weapons when the game view opens; it listens to the
+// quest's messages without acting on them yet.
+
+#include <vector>
+
+#include "campaigns/chapters/CampaignUtilities.h"
+#include "core/hub/SubscriptionToken.h"
+#include "platform/dialogue/MessageSystem.h"
+#include "platform/net/NetworkBehaviour.h"
+
+namespace Quillmoor::Campaigns {
+
+class Campaign006 final : public loom::net::NetworkBehaviour, public loom::dialogue::IMessageHandler {
+public:
+    LOOM_COMPONENT(Campaign006)
+
+    // Scene data; each may be empty.
+    const Quillmoor::CatCharacterSO* _characterSO = nullptr;
+    const BaseWeaponSO* _baseWeaponSO = nullptr;
+    const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;
+
+    void OnMessage(const loom::dialogue::MessageArgs&) override {}
+
+protected:
+    void Spawned() override;
+    void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
+
+private:
+    std::vector<SubscriptionToken> _tokens;
+    ChapterMessageListener _messages;
+};
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,142 @@
+#include "campaigns/chapters/CampaignUtilities.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerControllers.h"
+#include "agents/player/PlayerManager.h"
+#include "campaigns/zones/CampaignServices.h"
+#include "core/data/Definitions.h"
+#include "core/services/Logger.h"
+#include "enemies/components/EnemySpawnRequest.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+
+namespace Quillmoor::Campaigns {
+
+namespace {
+// The number format "00": two digits at least, the sign in front.
+std::string TwoDigits(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value < 0 ? -value : value);
+    return value < 0 ? "-" + std::string(text) : std::string(text);
+}
+}  // namespace
+
+std::string CampaignUtilities::ModifiedFromSecondToMinutes(int32_t totalTime) {
+    return TwoDigits(totalTime / 60) + ":" + TwoDigits(totalTime % 60);
+}
+
+std::string CampaignUtilities::GenerateRandomSeedString(int32_t length) {
+    if (length <= 0) return {};
+    std::mt19937 random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, kSeedAlphabet.size() - 1);
+    std::string text;
+    text.reserve(static_cast<size_t>(length));
+    for (int32_t i = 0; i < length; ++i) text += kSeedAlphabet[pick(random)];
+    return text;
+}
+
+int32_t ChapterTicks::EndTick(int32_t tick, float seconds, int32_t tickRate) {
+    return tick + 1 + static_cast<int32_t>(std::ceil(static_cast<double>(seconds) * tickRate));
+}
+
+int32_t ChapterTicks::SpawnInterval(float seconds, int32_t tickRate) {
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(seconds) * tickRate)) + 1;
+}
+
+loom::dialogue::MessageSystem* ChapterFrame::Messages() { return questMessages.get(); }
+
+Agents::Agent* ChapterFrame::LocalPlayer() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
+    return Agents::PlayerManager::Instance()->LocalPlayer.Get();
+}
+
+loom::Transform* ChapterFrame::LocalPlayerTransform() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
+    auto* manager = Agents::PlayerManager::Instance();
+    if (Agents::Agent* agent = manager->LocalPlayer.Get()) return agent->transform();
+    if (loom::GameObject* standIn = manager->DedicatedServerPlayer.Get()) return standIn->transform();
+    return nullptr;
+}
+
+void ChapterFrame::SendCommon(std::string_view parameter) {
+    loom::dialogue::MessageSystem* messages = Messages();
+    if (!messages) return;
+    messages->Send(loom::dialogue::MessageSender(LocalPlayerTransform()), "Common", std::string(parameter));
+}
+
+void ChapterFrame::EquipLocalPlayer(const ChapterLoadout& loadout) {
+    auto* player = dynamic_cast<Agents::PlayerAgent*>(LocalPlayer());
+    if (!player) {
+        Logger::LogWarning("Campaign chapter: no local player to equip.");
+        return;
+    }
+    if (loadout.hero) {
+        player->InitCatCharacterStatAndSkill(loadout.hero);
+        if (const auto& look = applyCatLook.Get()) look(*player, *loadout.hero);
+    }
+    if (Agents::IAgentWeaponController* weapons = player->WeaponController()) {
+        if (loadout.primaryWeapon) {
+            weapons->Network_SetNewPrimaryWeaponAndMainSkill(static_cast<uint16_t>(loadout.primaryWeapon->baseWeaponID), 0);
+            weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+        }
+        if (loadout.augmentSkillWeapon)
+            weapons->Network_SetNewAugmentSkillWeaponAndAugmentSkill(
+                static_cast<uint16_t>(loadout.augmentSkillWeapon->baseWeaponID), 0);
+    }
+    if (loadout.characterSkill)
+        if (Agents::IAgentSkillController* skills = player->SkillController())
+            skills->Network_SetSkill(ESkillType::PrimaryCharacterSkill, loadout.characterSkill->gearSkillID);
+}
+
+Agents::CharacterAgent* ChapterFrame::SpawnEnemy(const EnemySpawn& spawn) {
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    if (!spawner || !spawner->HasStateAuthority() || !spawn.characterTemplate) return nullptr;
+    // The request only carries the chapter's choices to the shared
+    // before-spawn step; the spawner is handed the agent spawn data.
+    auto request = std::make_shared<Agents::SpawnEnemyData>(spawn.characterTemplate);
+    request->WithSpawnAmount(1).WithAutoPursuit(spawn.autoPursuit);
+    if (spawn.onDead) request->WithOnEnemyDeadCallback(spawn.onDead);
+    if (spawn.targetAgents) request->WithTargetAgents(spawn.targetAgents);
+    if (spawn.beforeActivation) request->WithOnBeforeSpawned(spawn.beforeActivation);
+    auto data = Enemies::EnemyGeneratorUtilities::CreateAgentSpawnData(request, spawn.position);
+    data->SpawnPosition.z = spawn.z;
+    if (spawn.onDespawned) data->WithServerOnDespawned(spawn.onDespawned);
+    const loom::net::NetworkObject* object = spawn.characterTemplate->object();
+    const std::string name = object && !object->templateName().empty() ? object->templateName()
+                                                                       : spawn.characterTemplate->gameObject()->name();
+    return spawner->SpawnCharacter(name, data);
+}
+
+bool ChapterFrame::DrawRoute(SubtractiveRandom& random, const RouteTable& routes, loom::Vector2& start,
+                             loom::Vector2& end) {
+    if (routes.empty()) return false;
+    const auto& route = routes[static_cast<size_t>(random.Next(0, static_cast<int32_t>(routes.size())))];
+    start = route.first;
+    end = route.second;
+    if (random.Next(0, 2) == 1) std::swap(start, end);
+    return true;
+}
+
+void ChapterMessageListener::Register(loom::dialogue::IMessageHandler* handler,
+                                      std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    loom::dialogue::MessageSystem* messages = ChapterFrame::Messages();
+    if (!messages) return;
+    for (const auto& [message, parameter] : pairs) messages->AddListener(handler, message, parameter ? parameter : "");
+    _registeredWith = messages;
+}
+
+void ChapterMessageListener::Release(loom::dialogue::IMessageHandler* handler) {
+    if (_registeredWith && ChapterFrame::Messages() == _registeredWith) _registeredWith->RemoveListener(handler);
+    _registeredWith = nullptr;
+}
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,257 @@
+// The training chapter's dummies, which refill to one below full once left
+// alone longer than the interval and report their last death once, and the
+// boss that comes back with the health it had when the fight restarted.
+
+#include <gtest/gtest.h>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterEvents.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerAgent.h"
+#include "campaigns/chapters/Campaign005.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
+#include "campaigns/tests/CampaignsTestKit.h"
+#include "campaigns/zones/CampaignServices.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/data/Definitions.h"
+#include "core/hub/events/CampaignEvents.h"
+#include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "maps/tiles/ResourceDataSO.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/Templates.h"
+#include "platform/net/NetworkRunner.h"
+
+namespace Quillmoor::Campaigns::testing {
+namespace {
+
+using Agents::testing::kCharacter;
+using Agents::testing::kGlobal;
+using Agents::testing::TestHealth;
+
+inline constexpr const char* kChapter005 = "CampaignsTest.Campaign005";
+inline loom::DeviceValue<Agents::CharacterAgent*> standIn005;
+
+struct Chapter005 : ZoneFixture, loom::dialogue::IMessageHandler {
+    loom::dialogue::MessageSystem messages;
+    std::vector<std::string> sent;
+    Campaign005* chapter = nullptr;
+
+    void OnMessage(const loom::dialogue::MessageArgs& args) override { sent.push_back(args.parameter); }
+
+    void SetUp() override {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kChapter005))
+            registry.Register(kChapter005, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                auto* c = root.AddComponent<Campaign005>();
+                c->_trainingDummySpawnPositions = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+                c->_trainingDummyPrefab = standIn005.Get();
+                c->_squirmKingPrefab = standIn005.Get();
+                c->_trainingDummyRefillHPInterval = 2.0f;
+                c->_targetShootCountToShowHint = 3;
+            });
+        ZoneFixture::SetUp();
+        Spawn(0, kGlobal);
+        devices->RunFrames(2);
+        auto in = devices->Enter(0);
+        questMessages = &messages;
+        messages.AddListener(this, "Campaign005");
+        auto* o = loom::GameObject::Create(kCharacter);
+        o->SetActive(false);
+        standIn005 = o->AddComponent<Agents::CharacterAgent>();
+        chapter = peers[0].runner->Spawn(kChapter005, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign005>();
+    }
+    void TearDown() override {
+        auto in = devices->Enter(0);
+        questMessages = nullptr;
+        standIn005 = nullptr;
+    }
+    TestHealth* Health(size_t dummy) { return chapter->TrainingDummies().at(dummy)->GetComponent<TestHealth>(); }
+    int32_t Tick() {
+        auto in = devices->Enter(0);
+        return peers[0].runner->tick();
+    }
+};
+
+TEST_F(Chapter005, AwakeDummiesRefillToOneBelowFullOnceLeftAloneLongerThanTheInterval) {
+    {
+        auto in = devices->Enter(0);
+        ASSERT_EQ(chapter->TrainingDummies().size(), 3u);
+        EXPECT_EQ(chapter->RefillIntervalTicks(), 120);
+        messages.Send("Quest", "Campaign005", "ActivateTrainingDummies");
+        chapter->OnTrainingDummyDamaged();  // a hit now restarts the wait for all
+        for (size_t d = 0; d < 3; ++d) Health(d)->hp = 30;
+    }
+    const int32_t hit = Tick();
+    for (int f = 0; f < 1000 && Tick() < hit + 120; ++f) devices->RunFrame();
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(Health(0)->hp, 30) << "120 ticks are not more than the interval";
+    }
+    devices->RunFrame();
+    auto in = devices->Enter(0);
+    ASSERT_EQ(peers[0].runner->tick(), hit + 121);
+    for (size_t d = 0; d < 3; ++d) EXPECT_EQ(Health(d)->hp, 99) << d;
+}
+
+TEST_F(Chapter005, PressesCountOnlyOnceTheDummiesAreAwakeAndTheLastDummyDeathReportsOnce) {
+    auto in = devices->Enter(0);
+    auto* hub = MessageHubSingleton::Instance();
+    hub->Publish(Agents::AttackPressedEvent{"w"});
+    EXPECT_EQ(chapter->ShootCount(), 0);
+    messages.Send("Quest", "Campaign005", "ActivateTrainingDummies");
+    sent.clear();
+    for (int i = 0; i < 5; ++i) hub->Publish(Agents::AttackPressedEvent{"w"});
+    EXPECT_EQ(chapter->ShootCount(), 5);
+    for (size_t d = 0; d < 3; ++d) {
+        EXPECT_TRUE(sent.empty()) << d;
+        Health(d)->serverOnDead(chapter->TrainingDummies()[d].Get());
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"TrainingDummiesAllDead"});
+}
+
+TEST_F(Chapter005, TheRestartedBossComesBackWithItsSavedHealth) {
+    {
+        auto in = devices->Enter(0);
+        chapter->SpawnSquirmKing();
+        ASSERT_TRUE(chapter->SquirmKing());
+        chapter->SquirmKing()->GetComponent<TestHealth>()->hp = 40;
+        chapter->SaveAndDespawnSquirmKing();
+        EXPECT_EQ(chapter->SquirmKing(), nullptr);
+        EXPECT_EQ(chapter->SquirmKingLastHP(), std::optional<int32_t>(40));
+    }
+    devices->RunFrames(3);
+    auto in = devices->Enter(0);
+    chapter->SpawnSquirmKing();
+    ASSERT_TRUE(chapter->SquirmKing());
+    auto* health = chapter->SquirmKing()->GetComponent<TestHealth>();
+    EXPECT_EQ(health->hp, 40);
+    health->serverOnDead(chapter->SquirmKing());
+    EXPECT_EQ(sent, std::vector<std::string>{"DefeatedSquirmKing"});
+}
+
+TEST_F(Chapter005, ThePortalFiresOncePerArmingAtTheFirstPlayerFound) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has("CampaignsTest.Portal005"))
+        registry.Register("CampaignsTest.Portal005", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Campaign005TeleportPortal>();
+        });
+    auto in = devices->Enter(0);
+    auto* portal = peers[0].runner
+                       ->Spawn("CampaignsTest.Portal005", {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                               [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                   o.gameObject()->GetComponent<Campaign005TeleportPortal>()->OnBeforeSpawned();
+                               })
+                       ->gameObject()
+                       ->GetComponent<Campaign005TeleportPortal>();
+    int fired = 0;
+    portal->OnPlayerSteppedOnPortal.push_back([&fired] { ++fired; });
+    auto* player = loom::GameObject::Create("Player");
+    player->AddComponent<Agents::PlayerAgent>();
+    auto* feet = loom::GameObject::Create("Hitbox", player);
+    auto* rock = loom::GameObject::Create("Rock");
+    EXPECT_TRUE(portal->IsRaycastingForPlayers()) << "armed before it spawned";
+    EXPECT_FALSE(portal->OnFound(rock));
+    EXPECT_TRUE(portal->OnFound(feet)) << "a player's part counts";
+    EXPECT_FALSE(portal->OnFound(feet));
+    EXPECT_EQ(fired, 1);
+    portal->SetRaycastingForPlayers(true);
+    EXPECT_TRUE(portal->OnFound(player));
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(Chapter005, ThePortalTakesThePlayerToTheBossWhoComesBackWithItsSavedHealthAndTheExitEndsTheChapter) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has("CampaignsTest.Portal005"))
+        registry.Register("CampaignsTest.Portal005", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Campaign005TeleportPortal>();
+        });
+    loom::Transform* pointed = nullptr;
+    int finished = 0;
+    loom::GameObject* player = nullptr;
+    {
+        auto in = devices->Enter(0);
+        chapter->_teleportPortalPrefab = "CampaignsTest.Portal005";
+        chapter->_teleportEffectDuration = chapter->_fadeToBlackDuration = chapter->_playerFadeDuration =
+            chapter->_playerDeathAnimationDuration = 0.1f;
+        auto* hub = MessageHubSingleton::Instance();
+        hub->Subscribe<SetPortalIndicatorEvent>([&pointed](const SetPortalIndicatorEvent& e) { pointed = e.PointTarget; });
+        hub->Subscribe<Camp005_MissionFinishedEvent>([&finished] { ++finished; });
+        player = loom::GameObject::Create("Player");
+        player->AddComponent<Agents::PlayerAgent>();
+        messages.Send("Quest", "Campaign005", "SpawnPortal");
+        ASSERT_TRUE(chapter->Portal());
+        EXPECT_TRUE(chapter->Portal()->IsRaycastingForPlayers());
+        EXPECT_EQ(pointed, chapter->Portal()->transform());
+        chapter->Portal()->OnFound(player);
+    }
+    devices->RunFrames(60);
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(chapter->SquirmKing()) << "the boss waits at the portal's far side";
+        chapter->SquirmKing()->GetComponent<TestHealth>()->hp = 40;
+        messages.Send("Quest", "Campaign005", "RestartBossFight");
+    }
+    devices->RunFrames(60);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(chapter->SquirmKing(), nullptr);
+        EXPECT_TRUE(chapter->Portal()->IsRaycastingForPlayers()) << "armed again";
+        chapter->Portal()->OnFound(player);
+    }
+    devices->RunFrames(60);
+    loom::Transform* exit = nullptr;
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(chapter->SquirmKing());
+        auto* health = chapter->SquirmKing()->GetComponent<TestHealth>();
+        EXPECT_EQ(health->hp, 40) << "the restarted boss keeps its health";
+        sent.clear();
+        health->serverOnDead(chapter->SquirmKing());
+        messages.Send("Quest", "Campaign005", "SpawnExitPortal");
+        exit = pointed;
+        ASSERT_TRUE(exit && exit != chapter->Portal()->transform());
+        exit->gameObject()->GetComponent<Campaign005TeleportPortal>()->OnFound(player);
+    }
+    EXPECT_EQ(finished, 0);
+    devices->RunFrames(30);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"DefeatedSquirmKing", "SpawnExitPortal", "SteppedOnExitPortal"}));
+}
+
+TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCounts) {
+    ItemDataSO fruit, other;
+    fruit.itemId = "I_Fruit";
+    other.itemId = "I_Stone";
+    struct Resolver final : loom::AssetResolver {
+        ItemDataSO* fruit = nullptr;
+        void* Resolve(std::type_index, std::string_view key) override { return key == "fruit" ? fruit : nullptr; }
+    } resolver;
+    resolver.fruit = &fruit;
+    loom::AssetResolver::SetCurrent(&resolver);
+    Maps::ResourceDataSO resource, bare;
+    Maps::ItemDrop drop;
+    drop.itemData = AssetRef<ItemDataSO>("fruit");
+    resource.ItemDrops = {drop};
+    using S = loom::dialogue::QuestNodeState;
+    const std::tuple<const ItemDataSO*, const Maps::ResourceDataSO*, std::optional<S>, bool> cases[] = {
+        {&fruit, &resource, S::Active, true},
+        {&other, &resource, S::Active, false},
+        {&fruit, &resource, S::Inactive, false},
+        {&fruit, &resource, S::True, false},
+        {&fruit, &resource, std::nullopt, false},
+        {&fruit, &bare, S::Active, false},
+        {nullptr, &resource, S::Active, false},
+    };
+    for (const auto& [item, definition, node, eaten] : cases)
+        EXPECT_EQ(Campaign005::IsFruitEatenInLesson(item, definition, node), eaten)
+            << (item ? item->itemId : "none") << " " << (node ? static_cast<int>(*node) : -1);
+    loom::AssetResolver::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Campaigns::testing

@@ -182,6 +182,10 @@ void UIRoot::TouchBegin(Vector2 position, int touchId, int button) {
         }
         if (c.isPropagationStopped()) break;
     }
+    // An object already being dragged with this touch (started by code, with
+    // no touch down) keeps its drag: the press only ends it on release.
+    auto current = drag_.object.lock();
+    if (current && !drag_.pending && drag_.touchId == touchId) return;
     for (auto& o : chain) {
         if (o->draggable() && !o->isDisposed()) {
             drag_ = {o, touchId, true, position};
@@ -222,7 +226,8 @@ void UIRoot::TouchMove(Vector2 position, int touchId) {
         c.inputEvent = {position, touchId, touch.button, 1};
         dragged->onDragStart.Call(c);
         if (c.isDefaultPrevented()) {
-            drag_ = {};
+            // A handler may have started another object's drag instead.
+            if (drag_.object.lock() == dragged) drag_ = {};
             return;
         }
     }

@@ -88,10 +88,11 @@ RewardObject UseItemPopupLogic::GetItemObjectFromID(const std::string& type, con
         return {};
     }
     RewardObject o;
-    auto* agents = AgentDataManager::Instance();
     if (type == "gear") {
+        auto* agents = AgentDataManager::Instance();
         o.weapon = agents ? agents->GetBaseWeaponSO(n) : nullptr;
     } else if (type == "character") {
+        auto* agents = AgentDataManager::Instance();
         o.character = agents ? agents->GetCharacterSO(n) : nullptr;
     } else if (auto* data = DataManager::Instance()) {
         o.item = data->FindItemByID(fullItemID, ItemReferenceType::ANY);
@@ -102,16 +103,27 @@ RewardObject UseItemPopupLogic::GetItemObjectFromID(const std::string& type, con
 loom::Task<Nullable<APIChestData>> UseItemPopupLogic::FetchChestByIDAsync(std::string chestID) {
     auto it = _chestData.find(chestID);
     if (it != _chestData.end()) co_return it->second;
-    auto call = APIChest::FetchChestByID(chestID);
-    auto chest = co_await call;
+    Nullable<APIChestData> chest;
+    try {
+        auto call = APIChest::FetchChestByID(chestID);
+        chest = co_await call;
+    } catch (...) {
+        loom::Log::Error("UseItemPopupLogic.FetchChestByIDAsync: " + loom::ExceptionMessage(std::current_exception()));
+    }
     if (chest) _chestData[chestID] = *chest;
     co_return chest;
 }
 
 loom::Task<Nullable<std::vector<APIChestData::APIChestReward>>> UseItemPopupLogic::FetchRewardsAsync(
     std::string chestID, int32_t openedAmount, std::string selectedItemID) {
-    auto call = APIChest::ClaimChestReward(std::move(chestID), openedAmount, std::move(selectedItemID));
-    co_return co_await call;
+    Nullable<std::vector<APIChestData::APIChestReward>> rewards;
+    try {
+        auto call = APIChest::ClaimChestReward(std::move(chestID), openedAmount, std::move(selectedItemID));
+        rewards = co_await call;
+    } catch (...) {
+        loom::Log::Error("UseItemPopupLogic.FetchRewardsAsync: " + loom::ExceptionMessage(std::current_exception()));
+    }
+    co_return rewards;
 }
 
 loom::Task<void> UseItemPopupLogic::UpdateInventoryDataAsync() {
@@ -258,6 +270,7 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
     if (alive.expired() || opening != _opening || !_view) co_return false;
     if (!data || !data->rewards || data->rewards->empty()) {
         Visible(_view->m_Loading, false);
+        if (!data) ShowError();
         co_return false;
     }
     const auto& rewards = *data->rewards;

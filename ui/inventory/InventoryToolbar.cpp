@@ -6,6 +6,8 @@
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/inventory/InventorySystemUI.h"
+#include "ui/inventory/InventoryViewLogic.h"
+#include "ui/inventory/UseItemPopupViewLogic.h"
 
 namespace Quillmoor::InventoryUI {
 
@@ -29,6 +31,8 @@ void InventoryToolbarWidget::Release(HomeSpaceViewLogic&) {
 
 void InstallInventoryScreens() {
     InstallInventorySystemUI();
+    RegisterInventoryScreen();
+    RegisterUseItemPopupScreen();
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::Toolbar, std::make_shared<InventoryToolbarWidget>());
 }
 

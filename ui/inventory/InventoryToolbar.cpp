@@ -5,6 +5,7 @@
 #include "inventory/InventoryManager.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIWidgets.h"
+#include "ui/inventory/BackpackViewLogic.h"
 #include "ui/inventory/InventorySystemUI.h"
 #include "ui/inventory/InventoryViewLogic.h"
 #include "ui/inventory/UseItemPopupViewLogic.h"
@@ -33,6 +34,7 @@ void InstallInventoryScreens() {
     InstallInventorySystemUI();
     RegisterInventoryScreen();
     RegisterUseItemPopupScreen();
+    RegisterBackpackScreen();
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::Toolbar, std::make_shared<InventoryToolbarWidget>());
 }
 

@@ -5,11 +5,41 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/util/MouseCursor.h"
 #include "generated/ui/Backpack.h"
+#include "inventory/CraftingManager.h"
 #include "inventory/InventoryEvents.h"
+#include "inventory/InventoryList.h"
+#include "inventory/InventoryManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "ui/inventory/InventorySystemUI.h"
 
 namespace Quillmoor::InventoryUI {
+
+InventoryList& BackpackViewLogic::CraftingList() {
+    // One list per inventory manager, which lives for the whole run.
+    static std::unique_ptr<InventoryList> list;
+    static const void* owner = nullptr;
+    const void* manager = Inventory::InventoryManager::Instance();
+    if (!list || owner != manager) {
+        list = std::make_unique<InventoryList>("Crafting", Inventory::Models::EInventoryType::Crafting, 0);
+        owner = manager;
+    }
+    return *list;
+}
+
+void BackpackViewLogic::StartCrafting() {
+    auto* manager = Inventory::InventoryManager::Instance();
+    if (!manager) return;
+    auto* crafting = manager->gameObject()->GetComponent<Inventory::CraftingManager>();
+    if (!crafting) crafting = manager->gameObject()->AddComponent<Inventory::CraftingManager>();
+    crafting->Init(manager, &CraftingList());
+    if (_inventorySystem)
+        _inventorySystem->SetSlotClickHandler("Crafting", [](int32_t index, bool shift) {
+            auto* m = Inventory::InventoryManager::Instance();
+            auto* c = m ? m->gameObject()->GetComponent<Inventory::CraftingManager>() : nullptr;
+            if (c) c->CraftItem(index, shift);
+        });
+}
 
 BackpackViewLogic::BackpackViewLogic(const ScreenInputs& in)
     : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}
@@ -35,7 +65,10 @@ void BackpackViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     if (messageHub) {
         tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
             [this](const ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));
-        tokenList.push_back(messageHub->Subscribe<UIPageUpdateEvent>([this] { SetCraftingPanelVisibility(); }));
+        tokenList.push_back(messageHub->Subscribe<UIPageUpdateEvent>([this] {
+            if (_inventorySystem) _inventorySystem->FillList("Crafting", CraftingList());
+            SetCraftingPanelVisibility();
+        }));
         tokenList.push_back(messageHub->Subscribe<UpdateInventoryIdInUIEvent>([this](const UpdateInventoryIdInUIEvent& e) {
             for (const auto& [from, to] : e.OldToNewInventoryIds)
                 if (_stationInstanceId && from.find(*_stationInstanceId) != std::string::npos)
@@ -74,7 +107,10 @@ void BackpackViewLogic::InitInventorySystem() {
         _inventorySystem->RegisterInventoryList_InventoryList(StationList("StationOutput"),
                                                               station ? station->m_outputList : nullptr, {}, &output);
     }
+    StartCrafting();
     _inventorySystem->RequestData();
+    _inventorySystem->FillList("Crafting", CraftingList());
+    SetCraftingPanelVisibility();
 }
 
 void BackpackViewLogic::SetCraftingPanelVisibility() {
@@ -114,6 +150,7 @@ void BackpackViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (_messages) _messages->RemoveListener(this);
     _messages = nullptr;
+    if (_inventorySystem) _inventorySystem->SetSlotClickHandler("Crafting", nullptr);
     if (_inventorySystem)
         _inventorySystem->UnregisterPopupView(_backpackView.get(), {"Backpack", "Crafting", StationList("StationInput"),
                                                                    StationList("StationOutput")});

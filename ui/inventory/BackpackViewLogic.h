@@ -18,6 +18,7 @@
 namespace Quillmoor {
 
 struct ResponseUIToggleEvent;
+class InventoryList;
 namespace Backpack {
 class UI_BackpackView;
 }
@@ -40,9 +41,13 @@ public:
     void ExitBackpack();
     void SetCraftingPanelVisibility();
     const std::optional<std::string>& stationInstanceId() const { return _stationInstanceId; }
+    // The craftable recipes, one slot each, kept for the whole run.
+    static InventoryList& CraftingList();
 
 private:
     void InitInventorySystem();
+    // The crafting manager starts once, on the first opening, with the list.
+    void StartCrafting();
     void OnResponseUIToggleEvent(const ResponseUIToggleEvent& e);
     std::string StationList(const char* kind) const { return _stationInstanceId.value_or("") + "_" + kind; }
 

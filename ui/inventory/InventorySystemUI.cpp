@@ -218,8 +218,26 @@ UI_SlotButton* InventorySystemUI::AddSlotToListAndInitButtonCallbacks(InventoryU
 
 // ---- gestures
 
+void InventorySystemUI::FillList(const std::string& inventoryId, const InventoryList& inventoryList) {
+    if (_inventoryUIData.count(inventoryId)) UpdateListContent(inventoryId, inventoryList);
+}
+
+void InventorySystemUI::SetSlotClickHandler(const std::string& inventoryId, std::function<void(int32_t, bool)> handler) {
+    if (handler) {
+        _clickHandlers[inventoryId] = std::move(handler);
+    } else {
+        _clickHandlers.erase(inventoryId);
+    }
+}
+
 void InventorySystemUI::OnClickSlot(UI_SlotButton* slot, loom::ui::EventContext& e) {
     if (!Accepted() || e.inputEvent.button == 2 || e.inputEvent.clickCount != 1) return;
+    if (auto it = _clickHandlers.find(slot->InventoryId()); it != _clickHandlers.end()) {
+        auto* input = Agents::PlayerInputAction::Instance();
+        auto handler = it->second;
+        handler(slot->SlotIndex(), input && input->State().IsLeftShiftPressed);
+        return;
+    }
     if (auto* m = manager()) m->OnPressedItemSlot(slot->InventoryId(), slot->SlotIndex());
 }
 

@@ -12,6 +12,7 @@
 // updated the carry state by the time the manager's call returns.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +132,12 @@ public:
     void RegisterInventoryList(const std::string& inventoryId, loom::ui::UIList* list, const std::string& itemUrl,
                                const ListStyle* listStyle);
     void RequestData();
+    // Fills a bound list from a slot inventory the manager does not publish
+    // (the crafting recipes).
+    void FillList(const std::string& inventoryId, const InventoryList& inventoryList);
+    // A click on a slot of `inventoryId` runs `handler` (slot index, shift
+    // held) instead of selecting the slot; none removes it.
+    void SetSlotClickHandler(const std::string& inventoryId, std::function<void(int32_t, bool)> handler);
     void UpdateInventoryIdInUIEvent(const std::map<std::string, std::string>& oldToNewInventoryIds);
     void Reset() override;
 
@@ -179,6 +186,7 @@ private:
     // The slots of every button a bound list took from its pool.
     std::map<const loom::ui::UIObject*, std::unique_ptr<UI_SlotButton>> _slots;
     std::vector<uint64_t> _routines;
+    std::map<std::string, std::function<void(int32_t, bool)>> _clickHandlers;
 };
 
 // Makes the binder above the one the screen registry creates.

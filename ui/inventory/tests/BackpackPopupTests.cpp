@@ -9,7 +9,9 @@
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/Backpack.h"
 #include "generated/ui/UIBindings.h"
+#include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"
+#include "platform/engine/AssetRef.h"
 #include "ui/inventory/BackpackViewLogic.h"
 #include "ui/inventory/InventorySystemUI.h"
 #include "ui/inventory/InventoryToolbar.h"
@@ -133,6 +135,50 @@ TEST_F(BackpackPopup, ClosingWhileCarryingPutsTheItemsBack) {
     Toggle(EUIToggle::Backpack, "");
     EXPECT_FALSE(manager->IsDraggingItem());
     EXPECT_EQ(manager->GetInventoryList("Backpack")->SlotAt(0)->Amount(), 5);
+}
+
+struct Items : loom::AssetResolver {
+    std::map<std::string, void*> assets;
+    void* Resolve(std::type_index, std::string_view key) override {
+        auto it = assets.find(std::string(key));
+        return it == assets.end() ? nullptr : it->second;
+    }
+};
+
+TEST_F(BackpackPopup, CraftingStartsOnceAndAClickOnARecipeCrafts) {
+    Items items;
+    ItemDataSO brick;
+    brick.itemId = "BRICK_1";
+    brick._itemType = Inventory::Models::EItemType::CommonReward;
+    brick._stackAmountMax = 10;
+    data->_localItems.push_back(&brick);
+    items.assets = {{"STONE_1", &stone}, {"BRICK_1", &brick}};
+    loom::AssetResolver::SetCurrent(&items);
+    RecipeDataSO recipe;
+    recipe._product = ItemAmountPair{loom::AssetRef<ItemDataSO>("BRICK_1"), 1};
+    recipe._ingredients = {ItemAmountPair{loom::AssetRef<ItemDataSO>("STONE_1"), 2}};
+    auto* crafting = manager->gameObject()->AddComponent<Inventory::CraftingManager>();
+    crafting->_recipeDataList = {&recipe};
+    auto* backpack = manager->GetInventoryList("Backpack");
+    backpack->AddNewItemByIndex(&stone, 5, 0);
+
+    Open();
+    auto* list = View()->m_craftingPanel->m_craftableList->m_listButton;
+    ASSERT_EQ(list->numChildren(), 1);
+    EXPECT_TRUE(View()->m_craftingPanel->visible());
+    EXPECT_FALSE(list->GetChildAt(0)->draggable());
+    auto* root = loom::ui::UIRoot::inst();
+    const auto at = list->GetChildAt(0)->globalRect().center();
+    Frames(3, 1.0);
+    root->TouchBegin(at, 0, 0);
+    root->TouchEnd(at, 0);
+    EXPECT_EQ(backpack->CheckItemAmount("STONE_1"), 3);
+    EXPECT_EQ(backpack->CheckItemAmount("BRICK_1") + manager->GetInventoryList("Toolbar")->CheckItemAmount("BRICK_1"), 1);
+    Toggle(EUIToggle::Backpack, "");
+    Open();
+    EXPECT_EQ(View()->m_craftingPanel->m_craftableList->m_listButton->numChildren(), 1) << "started once";
+    Toggle(EUIToggle::Backpack, "");
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 }  // namespace

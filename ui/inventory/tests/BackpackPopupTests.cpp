@@ -121,6 +121,19 @@ TEST_F(BackpackPopup, TutorialMessagesReachItOnlyWhileOpen) {
     EXPECT_EQ(messages.ListenerCount(), 0u);
 }
 
+TEST_F(BackpackPopup, TheTidyUpButtonTidiesTheBackpack) {
+    auto* backpack = manager->GetInventoryList("Backpack");
+    backpack->AddNewItemByIndex(&stone, 2, 3);
+    backpack->AddNewItemByIndex(&stone, 3, 7);
+    Open();
+    ASSERT_TRUE(driver.Click("BackpackView/backpackList/TidyUpButton"));
+    EXPECT_EQ(backpack->SlotAt(0) ? backpack->SlotAt(0)->Amount() : 0, 5);
+    EXPECT_FALSE(backpack->SlotAt(7));
+    auto* amount = dynamic_cast<Backpack::UI_SlotButton*>(BackpackList()->GetChildAt(0))->m_amount;
+    EXPECT_EQ(amount->text(), "5") << "the slots show the tidied list";
+    Toggle(EUIToggle::Backpack, "");
+}
+
 TEST_F(BackpackPopup, ClosingWhileCarryingPutsTheItemsBack) {
     manager->GetInventoryList("Backpack")->AddNewItemByIndex(&stone, 5, 0);
     Open();

@@ -3,6 +3,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "inventory/InventoryManager.h"
+#include "missions/DialogueBridges.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/inventory/BackpackViewLogic.h"
@@ -35,6 +36,7 @@ void InstallInventoryScreens() {
     RegisterInventoryScreen();
     RegisterUseItemPopupScreen();
     RegisterBackpackScreen();
+    BackpackViewLogic::messageSystem = [] { return Missions::DialogueSystemUtilities::Messages(); };
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::Toolbar, std::make_shared<InventoryToolbarWidget>());
 }
 

@@ -47,6 +47,7 @@ protected:
         loom::Log::RemoveSink(logs);
         BackpackViewLogic::messageSystem = nullptr;
         HomeSpaceWidgets::Clear();
+        InventoryUI::BackpackViewLogic::messageSystem = nullptr;
         UIService::SetInventorySystemUIFactory(nullptr);
         loom::Log::SetStderrEnabled(true);
     }

@@ -80,6 +80,7 @@
 #include "ui/shop/AchievementViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
+#include "ui/inventory/InventoryToolbar.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -650,6 +651,7 @@ void InstallBootLinks() {
     RegisterAchievementScreen();
     RegisterShopScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
+    InventoryUI::InstallInventoryScreens();
     // A cat or weapon change on the loadout screens re-initialises the local player.
     Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
         auto* data = UserRuntimeData::Instance.get();

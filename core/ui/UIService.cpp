@@ -19,6 +19,10 @@ std::map<E, UIService::ViewLogicFactory>& ViewFactories() {
     static std::map<E, UIService::ViewLogicFactory> f;
     return f;
 }
+UIService::InventorySystemUIFactory& InventorySystemUIFactoryRef() {
+    static UIService::InventorySystemUIFactory f;
+    return f;
+}
 std::map<std::string, UIService::LogicFactory>& LogicFactories() {
     static std::map<std::string, UIService::LogicFactory> f;
     return f;
@@ -80,6 +84,10 @@ void UIService::SetViewLogicFactory(EViewLogicID id, ViewLogicFactory factory) {
     ViewFactories()[id] = std::move(factory);
 }
 
+void UIService::SetInventorySystemUIFactory(InventorySystemUIFactory factory) {
+    InventorySystemUIFactoryRef() = std::move(factory);
+}
+
 void UIService::SetLogicFactory(const std::string& logicClass, LogicFactory factory) {
     LogicFactories()[logicClass] = std::move(factory);
 }
@@ -108,7 +116,10 @@ void UIService::Initialize(MyAddressables::AddressablesManager* addressablesMana
 
     _logics.clear();
     for (auto& name : LogicOrder()) {
-        if (name == "AchievementLogic") _inventorySystemUI = std::make_unique<InventorySystemUI>();
+        if (name == "AchievementLogic") {
+            auto& factory = InventorySystemUIFactoryRef();
+            _inventorySystemUI = factory ? factory() : std::make_unique<InventorySystemUI>();
+        }
         auto it = LogicFactories().find(name);
         // The loading logic is made without the user runtime data.
         UserRuntimeData* data = name == "LoadingLogic" ? nullptr : _userRuntimeData.get();

@@ -19,6 +19,10 @@
 #include "core/ui/ViewLogic.h"
 #include "core/ui/ViewManager.h"
 
+namespace loom::ui {
+class UIComponent;
+}
+
 namespace Quillmoor {
 
 namespace MyAddressables {
@@ -33,10 +37,18 @@ class InventoryManager;
 using Inventory::InventoryManager;
 class UserRuntimeData;
 
-// The shared inventory drag-and-drop binder; its screens come later.
+// The shared inventory drag-and-drop binder as the host screens (HUD, home
+// space) see it. This base does nothing; the inventory screens install the
+// real one with SetInventorySystemUIFactory before Initialize.
 class InventorySystemUI {
 public:
     virtual ~InventorySystemUI() = default;
+    // The host screen's view: the drag icon is made once and returns here.
+    virtual void SetupInventorySystemUI(loom::ui::UIComponent* /*hostView*/) {}
+    // The drag icon is drawn above this view from now on.
+    virtual void RegisterPopupView(loom::ui::UIComponent* /*popupView*/) {}
+    // The host screen is removed: every binding and the drag icon go.
+    virtual void Reset() {}
 };
 
 struct ScreenInputs {
@@ -75,6 +87,9 @@ public:
 
     static void SetViewLogicFactory(EViewLogicID id, ViewLogicFactory factory);
     static void SetLogicFactory(const std::string& logicClass, LogicFactory factory);
+    using InventorySystemUIFactory = std::function<std::unique_ptr<InventorySystemUI>()>;
+    // Who makes the shared inventory binder at start-up; none: the base one.
+    static void SetInventorySystemUIFactory(InventorySystemUIFactory factory);
     static void SetUserRuntimeData(UserRuntimeData* data) { _userRuntimeData = data; }
     static void SetInventoryManager(InventoryManager* manager) { _inventoryManager = manager; }
 

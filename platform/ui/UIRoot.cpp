@@ -182,6 +182,10 @@ void UIRoot::TouchBegin(Vector2 position, int touchId, int button) {
         }
         if (c.isPropagationStopped()) break;
     }
+    // An object already being dragged with this touch (started by code, with
+    // no touch down) keeps its drag: the press only ends it on release.
+    auto current = drag_.object.lock();
+    if (current && !drag_.pending && drag_.touchId == touchId) return;
     for (auto& o : chain) {
         if (o->draggable() && !o->isDisposed()) {
             drag_ = {o, touchId, true, position};

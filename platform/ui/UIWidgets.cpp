@@ -215,7 +215,14 @@ void UIList::Relayout() {
             }
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->SetXY(children_[i]->x(), tops[i] - scrollY_);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        float x = children_[i]->x();
+        if (align) {
+            float room = width() - children_[i]->width();
+            x = *align == ListAlign::Left ? 0.0f : *align == ListAlign::Center ? room / 2 : room;
+        }
+        children_[i]->SetXY(x, tops[i] - scrollY_);
+    }
 }
 
 void UIList::ScrollToView(int index) {

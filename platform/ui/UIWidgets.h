@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,7 @@ private:
 };
 
 enum class ListSelectionMode { Single = 0, Multiple = 1, MultipleSingleClick = 2, None = 3 };
+enum class ListAlign { Left = 0, Center = 1, Right = 2 };
 
 // A list of items stacked top to bottom, with a pool of removed items for
 // reuse and, when an item renderer is set, a virtual count.
@@ -167,6 +169,9 @@ public:
     std::string defaultItem;  // address of the item made by AddItemFromPool()
     float lineGap = 0.0f;
     ListSelectionMode selectionMode = ListSelectionMode::Single;
+    // When set, the items are placed across the list's width this way;
+    // otherwise they keep their own x.
+    std::optional<ListAlign> align;
 
     // An item from the pool, or a new one made from `url` (the default item
     // when empty); null when the address names nothing.

@@ -1,0 +1,451 @@
+#include "ui/inventory/InventorySystemUI.h"
+
+#include <cmath>
+
+#include "agents/player/PlayerInputAction.h"
+#include "core/boot/GameInit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/InventoryEvents.h"
+#include "platform/engine/Log.h"
+#include "core/ui/PackageManager.h"
+#include "generated/ui/Backpack.h"
+#include "inventory/InventoryList.h"
+#include "inventory/InventoryManager.h"
+#include "platform/ui/Transition.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIPackage.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIText.h"
+
+namespace Quillmoor::InventoryUI {
+
+namespace {
+
+IMessageHub* Hub() {
+    auto* singleton = MessageHubSingleton::Instance();
+    return singleton ? &singleton->GetMessageHub() : nullptr;
+}
+
+bool IsMobile() { return GameInit::IsMobileDevice(); }
+
+void SetText(loom::ui::UIObject* o, const std::string& text) {
+    if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
+}
+
+void ShowIcon(loom::ui::UIObject* o, const ItemDataSO* item) {
+    if (auto* l = dynamic_cast<loom::ui::UILoader*>(o)) l->SetURL(item ? item->_displayIcon.key() : std::string());
+}
+
+}  // namespace
+
+// ---- slot button
+
+void UI_SlotButton::InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
+                                 const ListStyle& slotStyle, const StackSlot& itemStack) {
+    inventoryId_ = inventoryId;
+    slotIndex_ = slotIndex;
+    isNetworked_ = isNetworked;
+    UpdateSlotAlpha(slotStyle.SlotAlpha);
+    UpdateContent(itemStack);
+}
+
+void UI_SlotButton::UpdateContent(const StackSlot& itemStack) {
+    stack_ = itemStack;
+    if (!button_) return;
+    const ItemDataSO* item = stack_ ? stack_->ItemData() : nullptr;
+    ShowIcon(button_->GetChild("icon"), item);
+    SetText(button_->GetChild("amount"), stack_ && item ? stack_->DisplayAmount() : std::string());
+}
+
+void UI_SlotButton::UpdateSlotAlpha(float alpha) {
+    if (button_) button_->SetAlpha(alpha);
+}
+
+void UI_SlotButton::PlayCannotUse() {
+    if (!button_) return;
+    if (auto* t = button_->GetTransition("CannotUse")) t->Play();
+}
+
+// ---- binder
+
+InventorySystemUI::InventorySystemUI() {
+    IMessageHub* hub = Hub();
+    if (!hub) return;
+    _tokenList.push_back(hub->Subscribe<UIPageUpdateEvent>([this](const UIPageUpdateEvent& e) { OnUIPageUpdateEvent(e); }));
+    _tokenList.push_back(
+        hub->Subscribe<UpdateDragItemEvent>([this](const UpdateDragItemEvent& e) { OnUpdateDragItemEvent(e); }));
+    _tokenList.push_back(hub->Subscribe<UpdateInventoryListSelectedIndex>([this](const UpdateInventoryListSelectedIndex& e) {
+        if (e.SelectedIndex < 0) return;
+        if (auto* list = boundList(e.InventoryId)) list->SetSelectedIndex(e.SelectedIndex);
+    }));
+    _tokenList.push_back(hub->Subscribe<UpdateInventoryItemUIEvent>([this](const UpdateInventoryItemUIEvent& e) {
+        if (auto* slot = SlotAt(e.InventoryId, e.Index)) slot->UpdateContent(e.ItemStack);
+    }));
+    _tokenList.push_back(hub->Subscribe<ShowCannotUseItemEvent>([this](const ShowCannotUseItemEvent& e) {
+        if (auto* slot = SlotAt(e.inventoryId, e.index)) slot->PlayCannotUse();
+    }));
+    _tokenList.push_back(hub->Subscribe<TidyUpInventoryUpdateUIEvent>([this](const TidyUpInventoryUpdateUIEvent& e) {
+        auto* list = boundList(e.InventoryId);
+        if (!list || !e.ItemStacks) return;
+        for (int i = 0; i < list->numChildren() && i < static_cast<int>(e.ItemStacks->size()); ++i)
+            if (auto* slot = SlotOf(list->GetChildAt(i))) slot->UpdateContent((*e.ItemStacks)[i]);
+    }));
+}
+
+InventorySystemUI::~InventorySystemUI() {
+    StopRoutines();
+    if (IMessageHub* hub = Hub()) hub->Unsubscribe(_tokenList);
+    if (_dragItem) {
+        _dragItem->onDragEnd.Clear();
+        _dragItem->Dispose();
+    }
+}
+
+loom::ui::UIComponent* InventorySystemUI::dragItem() const { return _dragItem.get(); }
+
+Inventory::InventoryManager* InventorySystemUI::manager() const { return Inventory::InventoryManager::Instance(); }
+
+loom::ui::UIList* InventorySystemUI::boundList(const std::string& inventoryId) const {
+    auto it = _inventoryUIData.find(inventoryId);
+    return it == _inventoryUIData.end() ? nullptr : it->second.List;
+}
+
+UI_SlotButton* InventorySystemUI::SlotOf(loom::ui::UIObject* button) const {
+    auto it = _slots.find(button);
+    return it == _slots.end() ? nullptr : it->second.get();
+}
+
+UI_SlotButton* InventorySystemUI::SlotAt(const std::string& inventoryId, int32_t index) const {
+    auto* list = boundList(inventoryId);
+    if (!list || index < 0 || index >= list->numChildren()) return nullptr;
+    return SlotOf(list->GetChildAt(index));
+}
+
+// ---- binding lists
+
+void InventorySystemUI::RegisterInventoryList(const std::string& inventoryId, loom::ui::UIList* list,
+                                              const std::string& itemUrl, const ListStyle* listStyle) {
+    if (_inventoryUIData.count(inventoryId)) {
+        loom::Log::Error(inventoryId + " is already existed in InventoryUIData.");
+        return;
+    }
+    ListStyle style = listStyle ? *listStyle : ListStyle{};
+    if (list) {
+        list->selectionMode = style.SelectionMode;
+        list->align = static_cast<loom::ui::ListAlign>(style.AlignType);
+    }
+    _inventoryUIData[inventoryId] = InventoryUIList{list, style};
+    if (list && !itemUrl.empty()) list->defaultItem = itemUrl;
+}
+
+void InventorySystemUI::RegisterInventoryList_InventoryList(const std::string& inventoryId,
+                                                            Backpack::UI_InventoryList* uiInventoryList,
+                                                            const std::string& itemUrl, const ListStyle* listStyle) {
+    if (_inventoryUIData.count(inventoryId)) {
+        loom::Log::Error(inventoryId + " is already existed in InventoryUIData.");
+        return;
+    }
+    if (uiInventoryList && uiInventoryList->m_TidyUpButton) {
+        uiInventoryList->m_TidyUpButton->onClick.Clear();
+        uiInventoryList->m_TidyUpButton->onClick.Add(std::function<void()>([inventoryId] {
+            if (IMessageHub* hub = Hub()) hub->Publish(TidyUpInventoryEvent{inventoryId});
+        }));
+    }
+    RegisterInventoryList(inventoryId, uiInventoryList ? uiInventoryList->m_listButton : nullptr, itemUrl, listStyle);
+}
+
+void InventorySystemUI::RequestData() {
+    if (auto* m = manager()) m->RequestDataFromUIView();
+}
+
+void InventorySystemUI::UpdateInventoryIdInUIEvent(const std::map<std::string, std::string>& oldToNewInventoryIds) {
+    for (auto& [from, to] : oldToNewInventoryIds) {
+        auto it = _inventoryUIData.find(from);
+        if (it == _inventoryUIData.end()) continue;
+        InventoryUIList moved = it->second;
+        _inventoryUIData.erase(it);
+        _inventoryUIData[to] = moved;
+    }
+}
+
+void InventorySystemUI::OnUIPageUpdateEvent(const UIPageUpdateEvent& e) {
+    if (!e.InventoryLists) return;
+    for (auto& [id, list] : *e.InventoryLists)
+        if (list && _inventoryUIData.count(id)) UpdateListContent(id, *list);
+}
+
+void InventorySystemUI::UpdateListContent(const std::string& inventoryId, const InventoryList& inventoryList) {
+    InventoryUIList& uiList = _inventoryUIData[inventoryId];
+    if (!uiList.List) return;
+    uiList.List->RemoveChildrenToPool();
+    // The weapon panels list their filled stacks only, packed from the first
+    // button, so a button's place and its slot index may differ there.
+    const bool skipEmpty = inventoryId == "WeaponInventoryPanel" || inventoryId == "WeaponUpgradePanel";
+    const auto& stacks = inventoryList.Items();
+    for (int32_t i = 0; i < static_cast<int32_t>(stacks.size()); ++i) {
+        if (skipEmpty && !stacks[i]) continue;
+        UI_SlotButton* slot = AddSlotToListAndInitButtonCallbacks(uiList, uiList.Style.IsSlotDraggable);
+        if (!slot) return;
+        slot->InitItemSlot(inventoryId, i, inventoryList.IsNetworked(), uiList.Style, stacks[i]);
+    }
+}
+
+UI_SlotButton* InventorySystemUI::AddSlotToListAndInitButtonCallbacks(InventoryUIList& uiList, bool isDraggable) {
+    auto* button = dynamic_cast<loom::ui::UIButton*>(uiList.List->AddItemFromPool());
+    if (!button) {
+        loom::Log::Error("InventorySystemUI: the list's item is not a slot button");
+        return nullptr;
+    }
+    auto& owned = _slots[button];
+    if (!owned) owned = std::make_unique<UI_SlotButton>(button);
+    UI_SlotButton* slot = owned.get();
+    button->onClick.Clear();
+    button->onRightClick.Clear();
+    button->onRollOver.Clear();
+    button->onRollOut.Clear();
+    button->onDragStart.Clear();
+    button->onTouchBegin.Clear();
+    button->onTouchEnd.Clear();
+    button->SetDraggable(isDraggable);
+    slot->SetDraggable(isDraggable);
+    button->onClick.Add([this, slot](loom::ui::EventContext& e) { OnClickSlot(slot, e); });
+    button->onRightClick.Add([this, slot](loom::ui::EventContext& e) { OnRightClickSlot(slot, e); });
+    button->onRollOver.Add(std::function<void()>([this, slot] { _rollOverSlot = slot; }));
+    button->onRollOut.Add(std::function<void()>([this] { _rollOverSlot = nullptr; }));
+    button->onDragStart.Add([this, slot](loom::ui::EventContext& e) { OnDragStartSlot(slot, e); });
+    return slot;
+}
+
+// ---- gestures
+
+void InventorySystemUI::FillList(const std::string& inventoryId, const InventoryList& inventoryList) {
+    if (_inventoryUIData.count(inventoryId)) UpdateListContent(inventoryId, inventoryList);
+}
+
+void InventorySystemUI::SetSlotClickHandler(const std::string& inventoryId, std::function<void(int32_t, bool)> handler) {
+    if (handler) {
+        _clickHandlers[inventoryId] = std::move(handler);
+    } else {
+        _clickHandlers.erase(inventoryId);
+    }
+}
+
+void InventorySystemUI::OnClickSlot(UI_SlotButton* slot, loom::ui::EventContext& e) {
+    if (!Accepted() || e.inputEvent.button == 2 || e.inputEvent.clickCount != 1) return;
+    if (auto it = _clickHandlers.find(slot->InventoryId()); it != _clickHandlers.end()) {
+        auto* input = Agents::PlayerInputAction::Instance();
+        auto handler = it->second;
+        handler(slot->SlotIndex(), input && input->State().IsLeftShiftPressed);
+        return;
+    }
+    if (auto* m = manager()) m->OnPressedItemSlot(slot->InventoryId(), slot->SlotIndex());
+}
+
+void InventorySystemUI::OnRightClickSlot(UI_SlotButton* slot, loom::ui::EventContext& e) {
+    if (!Accepted() || e.inputEvent.button == 2 || e.inputEvent.clickCount != 1) return;
+    if (slot->IsDraggable()) {
+        e.PreventDefault();
+        DragItemStart(slot, e.inputEvent.position, 0.5f);
+        return;
+    }
+    auto* input = Agents::PlayerInputAction::Instance();
+    if (auto* m = manager())
+        m->TriggerItemInUI(slot->InventoryId(), slot->SlotIndex(), slot->IsNetworked(),
+                           input && input->State().IsLeftShiftPressed);
+}
+
+void InventorySystemUI::OnDragStartSlot(UI_SlotButton* slot, loom::ui::EventContext& e) {
+    // The slot button itself never moves; the drag icon is what follows.
+    e.PreventDefault();
+    if (!Accepted() || !(e.inputEvent.button == 0 || IsMobile())) return;
+    DragItemStart(slot, e.inputEvent.position, 1.0f);
+}
+
+void InventorySystemUI::DragItemStart(UI_SlotButton* slot, loom::Vector2 position, float pickUpFactor) {
+    const StackSlot& stack = slot->ItemStack();
+    if (!stack || !stack->ItemData()) return;
+    if (pickUpFactor < 1.0f && stack->Amount() == 1) return;
+    int32_t amount = stack->Amount();
+    if (pickUpFactor < 1.0f) amount = static_cast<int32_t>(std::trunc(static_cast<float>(amount) * pickUpFactor));
+    _dragAll = pickUpFactor == 1.0f;
+    auto host = _hostView.lock();
+    _dragPosition = host ? host->GlobalToLocal(position) : position;
+    if (auto* m = manager()) m->StartDragItem(slot->InventoryId(), slot->SlotIndex(), _dragAll ? -1 : amount);
+}
+
+// ---- the drag icon
+
+void InventorySystemUI::StartIconDrag() {
+    if (!_dragItem) return;
+    _dragItem->SetVisible(true);
+    _dragItem->StartDrag(0);
+}
+
+void InventorySystemUI::OnUpdateDragItemEvent(const UpdateDragItemEvent& e) {
+    auto show = [this, &e] {
+        if (!_dragItem) return;
+        if (_dragItemId != e.itemID) {
+            ShowIcon(_dragItem->m_icon, nullptr);
+            if (auto* loader = _dragItem->m_icon) loader->SetURL(e.displayIcon ? e.itemID : std::string());
+        }
+        _dragItemId = e.itemID;
+        SetText(_dragItem->m_amount, e.displayAmount);
+    };
+    auto hide = [this] {
+        _dragItemId.clear();
+        if (!_dragItem) return;
+        _dragItem->StopDrag();
+        _dragItem->SetVisible(false);
+    };
+    if (!e.isNetworkUpdate) {
+        if (!_isDragging) {
+            if (e.itemID.empty()) return;
+            _isDragging = true;
+            show();
+            if (_dragItem) _dragItem->SetXY(_dragPosition.x, _dragPosition.y);
+            StartIconDrag();
+            return;
+        }
+        if (e.itemID.empty()) {
+            _isDragging = false;
+            _canDrag = false;
+            hide();
+            CanDragCooldown();
+            return;
+        }
+        show();
+        return;
+    }
+    if (e.itemID.empty()) {
+        _isDragging = false;
+        _canDrag = false;
+        hide();
+        CanDragCooldown();
+    } else {
+        _isDragging = true;
+        auto host = _hostView.lock();
+        loom::Vector2 touch = loom::ui::UIRoot::inst()->touchPosition(0);
+        _dragPosition = host ? host->GlobalToLocal(touch) : touch;
+        show();
+        if (_dragItem) _dragItem->SetXY(_dragPosition.x, _dragPosition.y);
+        StartIconDrag();
+    }
+    _waitingNetworkUpdateDragItem = false;
+}
+
+void InventorySystemUI::OnDragItemEnd(loom::ui::EventContext& e) {
+    auto* m = manager();
+    if (!m) return;
+    UI_SlotButton* slot = _rollOverSlot;
+    if (!slot) {
+        m->CancelDragItem(true);
+        return;
+    }
+    if (slot->IsDraggable()) {
+        const int button = e.inputEvent.button;
+        if (button == 0 || IsMobile()) {
+            m->DropItem(slot->InventoryId(), slot->SlotIndex(), -1);
+        } else if (button == -1) {
+            m->CancelDragItem(true);
+        } else if (button == 1) {
+            m->DropItem(slot->InventoryId(), slot->SlotIndex(), 1);
+        }
+    }
+    if (_rollOverSlot != slot) return;
+    if (slot->IsNetworked()) {
+        NetworkStartDragAgain();
+    } else if (_isDragging) {
+        StartDragAgain();
+    }
+}
+
+// ---- routines across frames
+
+void InventorySystemUI::StartDragAgain() {
+    auto& timers = loom::ui::UIRoot::inst()->timers();
+    _routines.push_back(timers.CallLater([this] {
+        if (_isDragging) StartIconDrag();
+    }));
+}
+
+void InventorySystemUI::NetworkStartDragAgain() {
+    _canDrag = false;
+    _waitingNetworkUpdateDragItem = true;
+    auto& timers = loom::ui::UIRoot::inst()->timers();
+    auto id = std::make_shared<loom::ui::TimerId>(0);
+    *id = timers.AddUpdate([this, id](float) {
+        if (_waitingNetworkUpdateDragItem) return;
+        loom::ui::UIRoot::inst()->timers().Remove(*id);
+        _canDrag = true;
+    });
+    _routines.push_back(*id);
+}
+
+void InventorySystemUI::CanDragCooldown() {
+    auto& timers = loom::ui::UIRoot::inst()->timers();
+    _routines.push_back(timers.CallLater([this] { _canDrag = true; }));
+}
+
+void InventorySystemUI::StopRoutines() {
+    if (auto* root = loom::ui::UIRoot::instOrNull())
+        for (auto id : _routines) root->timers().Remove(id);
+    _routines.clear();
+}
+
+// ---- views
+
+void InventorySystemUI::SetupInventorySystemUI(loom::ui::UIComponent* hostView) {
+    if (!_dragItem) {
+        if (!loom::ui::UIPackage::GetByName("Backpack")) PackageManager::AddUIPackage("Backpack");
+        _dragItem = Backpack::UI_DragItem::CreateInstance();
+        if (_dragItem) {
+            _dragItem->SetDraggable(true);
+            _dragItem->SetTouchable(false);
+            _dragItem->SetVisible(false);
+            _dragItem->onDragEnd.Add([this](loom::ui::EventContext& e) { OnDragItemEnd(e); });
+        } else {
+            loom::Log::Error("InventorySystemUI: the drag icon could not be made");
+        }
+    }
+    _hostView = hostView ? hostView->weak_from_this() : std::weak_ptr<loom::ui::UIObject>();
+}
+
+void InventorySystemUI::RegisterPopupView(loom::ui::UIComponent* popupView) {
+    _popupView = popupView ? popupView->weak_from_this() : std::weak_ptr<loom::ui::UIObject>();
+    if (popupView && _dragItem) {
+        _dragItem->RemoveFromParent();
+        popupView->AddChild(_dragItem);
+    }
+}
+
+void InventorySystemUI::UnregisterPopupView(loom::ui::UIComponent*, const std::vector<std::string>& inventoryIds) {
+    if (auto* m = manager(); m && m->IsDraggingItem()) m->CancelDragItem(true);
+    if (_dragItem) {
+        _dragItem->RemoveFromParent();
+        if (auto host = std::dynamic_pointer_cast<loom::ui::UIComponent>(_hostView.lock())) host->AddChild(_dragItem);
+    }
+    _rollOverSlot = nullptr;
+    for (auto& id : inventoryIds) _inventoryUIData.erase(id);
+}
+
+void InventorySystemUI::Reset() {
+    _inventoryUIData.clear();
+    _rollOverSlot = nullptr;
+    if (auto* m = manager(); m && m->IsDraggingItem()) {
+        m->CancelDragItem(false);
+        // No drag update follows a silent cancel, so the carry ends here.
+        _isDragging = false;
+    }
+    if (_dragItem) {
+        _dragItem->onDragEnd.Clear();
+        _dragItem->Dispose();
+        _dragItem.reset();
+    }
+    _dragItemId.clear();
+}
+
+void InstallInventorySystemUI() {
+    UIService::SetInventorySystemUIFactory([] { return std::make_unique<InventorySystemUI>(); });
+}
+
+}  // namespace Quillmoor::InventoryUI

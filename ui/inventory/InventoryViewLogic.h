@@ -29,12 +29,6 @@ namespace Inventory {
 class UI_InventoryView;
 }
 
-// An entry was looked at: the inventory button marks it read.
-struct OnViewedItemEvent {
-    QM_EVENT(OnViewedItemEvent);
-    std::string ItemID;
-};
-
 namespace InventoryUI {
 
 class InventoryLogic final : public SystemLogic {

@@ -32,6 +32,17 @@ std::optional<int32_t> ParseId(const std::string& text) {
     return value;
 }
 
+// The definitions of exactly this id: the agent data's look-up answers an
+// unknown cat with its default cat, which would show a different hero.
+const Weapons::BaseWeaponSO* FindWeapon(std::optional<int32_t> id) {
+    const auto* weapon = id ? Weapons::BaseWeaponSO::From(DefinitionLookup::Weapon(*id)) : nullptr;
+    return weapon && weapon->baseWeaponID == *id ? weapon : nullptr;
+}
+const CatCharacterSO* FindCat(std::optional<int32_t> id) {
+    const auto* cat = id ? DefinitionLookup::Cat(*id) : nullptr;
+    return cat && cat->id == *id ? cat : nullptr;
+}
+
 std::string IconOf(const ItemDataSO* item) { return item ? item->_displayIcon.key() : std::string(); }
 
 void ShowNoTablePopup() {
@@ -94,8 +105,7 @@ GachaItemInfo GachaStationLogic::GetItemInfo(const std::string& serverItemID) co
     info.WeaponTypeName = "NONE";
     const auto number = ParseId(id);
     if (prefix == "G" && number) {
-        const auto* weapon = Weapons::BaseWeaponSO::From(DefinitionLookup::Weapon(*number));
-        if (weapon) {
+        if (const auto* weapon = FindWeapon(number)) {
             const auto type = static_cast<int32_t>(weapon->WeaponType());
             info.ItemName = weapon->LocalizedName();
             info.Icon = weapon->icon;
@@ -107,7 +117,7 @@ GachaItemInfo GachaStationLogic::GetItemInfo(const std::string& serverItemID) co
             info.Attributes = weapon->GearStat().GetBaseAttributes();
         }
     } else if (prefix == "C" && number) {
-        if (const auto* cat = DefinitionLookup::Cat(*number)) {
+        if (const auto* cat = FindCat(number)) {
             info.ItemName = cat->LocalizedCharacterName();
             info.ItemTypeText = Localized("CharacterLocalization", "CharacterType");
             info.EssenceOrFragmentIcon = IconOf(cat->Essence());
@@ -126,7 +136,7 @@ std::optional<std::vector<std::string>> GachaStationLogic::GetOrigins(const std:
     const auto number = ParseId(itemID);
     std::vector<std::string> icons;
     if (prefix == "G") {
-        const auto* weapon = number ? Weapons::BaseWeaponSO::From(DefinitionLookup::Weapon(*number)) : nullptr;
+        const auto* weapon = FindWeapon(number);
         if (!weapon) {
             Logger::LogError("Unable to find selected weaponSO: (" + itemID + ")");
             return std::nullopt;
@@ -135,7 +145,7 @@ std::optional<std::vector<std::string>> GachaStationLogic::GetOrigins(const std:
         return icons;
     }
     if (prefix == "C") {
-        const auto* cat = number ? DefinitionLookup::Cat(*number) : nullptr;
+        const auto* cat = FindCat(number);
         if (!cat) {
             Logger::LogError("Unable to find selected characterSO: (" + itemID + ")");
             return std::nullopt;

@@ -597,8 +597,15 @@ void GachaStationViewLogic::SkipToResultPanel(std::shared_ptr<APIGachaResultData
     if (auto* single = _view->m_GachaSingleResult) single->onClick.Clear();
     SetResultPanelMode(0);
     Show(_view->m_GachaVideo, false);
-    for (auto* service : {VideoService::VideoService1.Get().get(), VideoService::VideoService2.Get().get()})
-        if (service) service->ResetVideo();
+    // The reveal still under way is over: its clip's end and its clicks would
+    // otherwise leave the result panel once the panel's draw-more widgets
+    // are up and the guard is cleared.
+    ++_reveal;
+    for (auto* service : {VideoService::VideoService1.Get().get(), VideoService::VideoService2.Get().get()}) {
+        if (!service) continue;
+        service->PauseVideo();
+        service->ResetVideo();
+    }
     ShowDrawResultPanel(std::move(result), [this] { OnClickedDrawResultContinue(); });
 }
 
@@ -617,12 +624,12 @@ void GachaStationViewLogic::ShowSingleGachaVideoClip(std::shared_ptr<APIGachaRes
     Logger::Log(loom::Format("Show single result index: {0}", index));
     const GachaItemInfo info = _logic->GetItemInfo((*result->drawingResults)[index].itemID.value_or(""));
     VideoService* video = VideoFor(info.Rarity);
-    const uint64_t opening = _opening;
-    PlayVideoClip(video, [this, opening, result, index, info, video] {
-        if (!Alive(opening)) return;
+    const uint64_t opening = _opening, reveal = _reveal;
+    PlayVideoClip(video, [this, opening, reveal, result, index, info, video] {
+        if (!Alive(opening) || reveal != _reveal) return;
         ShowSingleGachaResult(
-            [this, opening, result, index] {
-                if (Alive(opening)) ShowSingleGachaVideoClip(result, index + 1);
+            [this, opening, reveal, result, index] {
+                if (Alive(opening) && reveal == _reveal) ShowSingleGachaVideoClip(result, index + 1);
             },
             index, result, info, video);
     });

@@ -158,6 +158,7 @@ private:
     bool _isDrawing = false;
     bool _isResultPanelShowed = false;
     uint64_t _opening = 0;
+    uint64_t _reveal = 0;  // a skip ends the reveal under way
 };
 
 // Balances and prices of one set of widgets (the draw page's or the result

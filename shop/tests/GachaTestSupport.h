@@ -4,9 +4,11 @@
 // backend's gacha routes (both pools, draws, the first draw and its
 // confirmation) answered from data the test may change.
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http/testing/LoopbackServer.h"
@@ -100,6 +102,7 @@ struct GachaTestBackend {
     std::vector<Json> drawAnswers;
     std::vector<std::string> firstDrawItems = {"G_11048"};
     size_t firstDraws = 0;
+    std::chrono::milliseconds drawDelay{0};
     Json confirmAnswer = {{"user", {{"details", {{"claimedFirstDraw", true}}}}},
                           {"gear", {{"G_11048", {{"itemID", "G_11048"}}}}},
                           {"character", Json::object()}};
@@ -120,6 +123,7 @@ struct GachaTestBackend {
         }
         if (req.method != "POST") return false;
         if (req.path == "/gacha/draw") {
+            std::this_thread::sleep_for(drawDelay);
             Json answer = drawAnswers.empty() ? Json{{"drawingResults", Json::array()}} : drawAnswers.front();
             if (!drawAnswers.empty()) drawAnswers.erase(drawAnswers.begin());
             return reply(answer);

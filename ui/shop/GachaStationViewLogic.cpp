@@ -129,6 +129,19 @@ void SetUrl(loom::ui::UILoader* loader, const std::string& url) {
     if (loader) loader->SetURL(url);
 }
 
+// The profile's and the inventory's parts that the answer carries.
+void CreditDraw(const APIGachaResultData& result) {
+    if (auto* data = UserRuntimeData::Instance.get()) {
+        if (result.character) data->playerProfile.UpdateCharacters(*result.character);
+        if (result.gear) data->playerProfile.UpdateGears(*result.gear);
+    }
+    if (auto* inventory = Inventory::InventoryManager::Instance()) {
+        if (result.resource_inventories) inventory->UpdateResourceInventories(result.resource_inventories);
+        if (result.fragment) inventory->UpdateFragments(result.fragment);
+        if (result.essence) inventory->UpdateEssences(result.essence);
+    }
+}
+
 }  // namespace
 
 // ---- balances and prices ----
@@ -468,6 +481,7 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         auto startUp = _drawGacha->Init(this, _logic.get(), _drawPageAlive);
         (void)startUp;
     }
+    if (IGachaStationOnboarding* guide = onboarding.Get()) guide->EnterGachaStationView(*this, *_view);
     if (_view->m_GachaSingleResult)
         PlaceScreenParticle(IParticleManager::ParticleID::RewardAuraEffect, _view->m_GachaSingleResult->m_holder, 1);
 }
@@ -475,6 +489,7 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
 void GachaStationViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (_drawPageAlive) *_drawPageAlive = false;
+    if (IGachaStationOnboarding* guide = onboarding.Get(); guide && _view) guide->ExitGachaStationView();
     ++_opening;
     _drawGacha.reset();
     _gachaResultPanel.reset();
@@ -534,14 +549,18 @@ loom::Task<void> GachaStationViewLogic::StartDrawAsync(std::string gachaID, bool
     auto answer = co_await fetch;
     auto* profile = _logic->PlayerProfile();
     if (answer && profile) {
-        // The backend has charged: the balances follow its answer even when
-        // the screen went meanwhile.
         profile->nGammaPaid = answer->nGammaPaid.value_or(0);
         Publish(messageHub, UpdateCurrencyEvent{});
         profile->nGammaFree = answer->nGammaFree.value_or(0);
         Publish(messageHub, UpdateCurrencyEvent{});
     }
-    if (!Alive(opening)) co_return;
+    if (!Alive(opening)) {
+        // The backend has drawn and charged: what it answered is the
+        // player's even though the screen that would reveal it went.
+        if (answer) CreditDraw(*answer);
+        _isDrawing = false;
+        co_return;
+    }
     if (!answer) {
         UpdateLoadingUI(false);
         _isDrawing = false;
@@ -750,15 +769,7 @@ void GachaStationViewLogic::ShowDrawResultPanel(std::shared_ptr<APIGachaResultDa
         }
     }
     // Credited only now, so the icons above read ownership before this draw.
-    if (auto* data = UserRuntimeData::Instance.get()) {
-        if (result->character) data->playerProfile.UpdateCharacters(*result->character);
-        if (result->gear) data->playerProfile.UpdateGears(*result->gear);
-    }
-    if (auto* inventory = Inventory::InventoryManager::Instance()) {
-        if (result->resource_inventories) inventory->UpdateResourceInventories(result->resource_inventories);
-        if (result->fragment) inventory->UpdateFragments(result->fragment);
-        if (result->essence) inventory->UpdateEssences(result->essence);
-    }
+    CreditDraw(*result);
     if (_gachaResultPanel) _gachaResultPanel->ResetDrawMoreUI();
     Show(panel, true);
     UpdateLoadingUI(false);

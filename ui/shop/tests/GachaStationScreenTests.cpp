@@ -137,6 +137,17 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
 };
 
 TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
+    struct Guide : IGachaStationOnboarding {
+        std::vector<std::string> calls;
+        void EnterGachaStationView(GachaStationViewLogic&, ::Quillmoor::GachaStation::UI_GachaStationView& view) override {
+            calls.push_back("enter " + view.m_DrawGacha->m_DrawButton_FirstDraw->name());
+        }
+        void ExitGachaStationView() override { calls.push_back("exit"); }
+    } guide;
+    GachaStationViewLogic::onboarding = &guide;
+    struct Uninstall {
+        ~Uninstall() { GachaStationViewLogic::onboarding = nullptr; }
+    } uninstall;
     UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
     ASSERT_TRUE(Pump([&] { return driver.Exists(kView); }));
     auto& view = View();
@@ -195,6 +206,7 @@ TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
     EXPECT_EQ(Page(), "DrawGacha");
     UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
     ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    EXPECT_EQ(guide.calls, (std::vector<std::string>{"enter DrawButton_FirstDraw", "exit"}));
 }
 
 TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) {
@@ -266,6 +278,21 @@ TEST_F(GachaStation, RefusedAndFailedDrawsShowTheirPopupsAndChangeNothing) {
         UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
         ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
     }
+}
+
+TEST_F(GachaStation, ADrawAnsweredAfterTheStationClosedIsStillCredited) {
+    Open();
+    gacha.drawAnswers = {Answer({"G_11036"}, 70, 200, 9)};
+    gacha.drawDelay = std::chrono::milliseconds(300);
+    ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_Single")));
+    ASSERT_TRUE(Pump([&] { return RequestsTo("POST", "/gacha/draw").size() == 1; }));
+    UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    ASSERT_TRUE(Pump([&] { return Profile().nGammaPaid == 70; }));
+    EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().contains("G_11036"));
+    UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kView) && !Loading(); }));
+    EXPECT_EQ(View().m_DrawGacha->m_GammaBalance->m_balance->text(), "270");
 }
 
 TEST_F(GachaStation, TheShopPopupsButtonLeavesForTheShop) {

@@ -135,6 +135,7 @@
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
 #include "ui/particles/ParticleManager.h"
+#include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
 #include "ui/missions/ResultPanel.h"
 #include "agents/player/PlayerManager.h"
@@ -353,6 +354,12 @@ void InstallPlayerLinks() {
                 hold->display = display;
                 if (done) done(model, hold);
             });
+    };
+    // The result panels' loot rows show the item's tooltip while touched.
+    MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button, const std::string& itemID) {
+        auto* data = DataManager::Instance();
+        Loadout::AttachItemTooltip(button, data ? data->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr,
+                                   EViewLogicID::ResultPanel);
     };
     // The result panel's cat: the spawned screen cat, smaller, dressed as the
     // hero with the weapon, then shown facing the viewer with the weapon's pose.

@@ -112,6 +112,14 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
         }
         return out;
     }
+    // A first draw from the draw page to its result panel.
+    void FirstDraw() {
+        ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_FirstDraw")));
+        Feed();
+        ASSERT_TRUE(Pump([&] { return Page() == "SingleGachaResult"; })) << "the clip ends by itself";
+        ASSERT_TRUE(driver.Click(P("GachaSingleResult")));
+        ASSERT_EQ(Page(), "GachaResult");
+    }
     static Json Answer(const std::vector<std::string>& ids, int paid, int free, int tickets) {
         Json gear = Json::object();
         for (const auto& id : ids)
@@ -323,15 +331,11 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
         << "first-draw mode shows the first-draw pool's table";
     ASSERT_TRUE(driver.Click(P("GachaInfoPanel/CloseButton")));
 
-    ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_FirstDraw")));
-    Feed();
+    FirstDraw();
     EXPECT_EQ(fishEvents, 1);
     auto sent = RequestsTo("POST", "/gacha/draw/first");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Json::parse(sent[0].body), (Json{{"id", Pool::GACHA_NORMAL_POOL_ID}}));
-    ASSERT_TRUE(Pump([&] { return Page() == "SingleGachaResult"; })) << "the clip ends by itself";
-    ASSERT_TRUE(driver.Click(P("GachaSingleResult")));
-    ASSERT_EQ(Page(), "GachaResult");
     EXPECT_EQ(view.m_GachaResultPanel->m_IsFirstDraw->selectedIndex(), 1);
     EXPECT_TRUE(view.m_GachaResultPanel->m_RedrawPanel->visible());
     EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().empty()) << "nothing before the confirmation";
@@ -359,6 +363,20 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     EXPECT_TRUE(Profile().details->claimedFirstDraw);
     EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().contains("G_11048"));
     EXPECT_EQ(view.m_DrawGacha->m_IsFirstDraw->selectedIndex(), 0);
+    EXPECT_FALSE(Loading());
+}
+
+TEST_F(GachaStation, AFailedConfirmationCreditsNothingAndLeavesFirstDrawMode) {
+    UserRuntimeData::Instance->playerProfile.Profile()->details->claimedFirstDraw = false;
+    FailPath("/gacha/draw/first/confirm", 500, R"({"statusCode":500,"message":"down"})");
+    Open();
+    FirstDraw();
+    ASSERT_TRUE(driver.Click(P("GachaResultPanel/ConfirmFirstDrawButton")));
+    ASSERT_TRUE(driver.Click(P("GachaResultPanel/ConfirmPopup/YesButton")));
+    ASSERT_TRUE(Pump([&] { return PopupOpen() && Page() == "DrawGacha"; }));
+    EXPECT_FALSE(Profile().details->claimedFirstDraw);
+    EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().empty());
+    EXPECT_EQ(View().m_DrawGacha->m_IsFirstDraw->selectedIndex(), 0);
     EXPECT_FALSE(Loading());
 }
 

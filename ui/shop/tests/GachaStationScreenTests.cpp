@@ -14,7 +14,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/UIPackage.h"
 #include "shop/tests/GachaTestSupport.h"
+#include "ui/loading/LoadingScreens.h"
 #include "ui/shop/GachaStationViewLogic.h"
+#include "ui/tests/RecordingParticles.h"
 
 using namespace Quillmoor;
 using Pool = GachaStationLogic;
@@ -218,10 +220,17 @@ TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
 }
 
 TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) {
+    Quillmoor::testing::RecordingParticles particles;
+    struct ResetServices {
+        ~ResetServices() { LoadingScreenServices::Reset(); }
+    } reset;
+    LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* { return &particles; };
     Open();
     auto ids = std::vector<std::string>{"G_11036", "G_11048", "C_1003", "G_11036", "X_9",
                                         "G_11048", "C_1003",  "G_11048", "G_11048", "G_11048"};
-    gacha.drawAnswers = {Answer(ids, 0, 0, 9)};
+    Json answer = Answer(ids, 0, 0, 9);
+    answer.erase("nGammaPaid");
+    gacha.drawAnswers = {answer};
     ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_Multiple")));
     Feed();
     ASSERT_TRUE(VideoShown());
@@ -235,12 +244,34 @@ TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) 
     EXPECT_EQ(icons[5], "icons/fragment-11048");
     EXPECT_EQ(icons[6], "icons/essence-1003");
     EXPECT_EQ(icons[4], "") << "an item the game does not know has no icon";
+    size_t highlights = 0;
+    for (const auto& p : particles.placed) highlights += p.id == IParticleManager::ParticleID::GachaSSR;
+    EXPECT_EQ(highlights, 2u) << "one per SSR row";
     // The clip still running and clicks after the skip change nothing.
     Pump([] { return false; }, 80);
     driver.Click(P("GachaSingleResult"));
     EXPECT_EQ(Page(), "GachaResult");
     EXPECT_EQ(Profile().nGammaFree, 0);
-    EXPECT_EQ(Profile().nGammaPaid, 0);
+    EXPECT_EQ(Profile().nGammaPaid, 0) << "a missing balance counts as 0";
+}
+
+TEST_F(GachaStation, WithoutClipsTheButtonsStayUnboundAndClosingEndsTheWait) {
+    SetTickets(0);
+    UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
+    ASSERT_TRUE(Pump([&] { return driver.Exists(kView); }));
+    Pump([] { return false; }, 20);
+    EXPECT_TRUE(Loading());
+    EXPECT_TRUE(View().m_DrawGacha->m_DrawButton_Multiple->onClick.isEmpty());
+    UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(kView); }));
+    PrepareClips();
+    Pump([] { return false; }, 10);
+    Open();
+    auto& page = *View().m_DrawGacha;
+    EXPECT_EQ(page.m_FishTicketBalance->m_balance->text(), "0") << "no ticket stack";
+    EXPECT_EQ(page.m_DrawButton_Single->m_currency->selectedPage(), "gamma");
+    EXPECT_EQ(page.m_DrawButton_Single->m_photonAmount->text(), "30");
+    EXPECT_EQ(RequestsTo("GET", "/gacha/detail/").size(), 1u) << "the ordinary pool once per run";
 }
 
 TEST_F(GachaStation, RefusedAndFailedDrawsShowTheirPopupsAndChangeNothing) {
@@ -258,6 +289,8 @@ TEST_F(GachaStation, RefusedAndFailedDrawsShowTheirPopupsAndChangeNothing) {
          {"ErrorTitle/NotEnoughSableGamma", "Draw Failed/Failed to draw."}, 1},
         {"another 400", 300, 400, R"({"statusCode":400,"message":"pool closed"})", {"Draw Failed/Failed to draw."}, 1},
         {"no results", 300, 0, "", {"Draw Failed/Failed to draw."}, 1},
+        {"a server failure", 300, 500, R"({"statusCode":500,"message":"down"})",
+         {"FancyErrorTitle/Error 500", "Draw Failed/Failed to draw."}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,7 +43,9 @@ const CatCharacterSO* FindCat(std::optional<int32_t> id) {
     return cat && cat->id == *id ? cat : nullptr;
 }
 
-std::string IconOf(const ItemDataSO* item) { return item ? item->_displayIcon.key() : std::string(); }
+std::string IconOf(const ItemDataSO* item) {
+    return item ? item->_displayIcon.key() : std::string();
+}
 
 void ShowNoTablePopup() {
     auto popup = std::make_shared<GenericPopupData>();
@@ -204,30 +206,43 @@ GachaDrawPrice GachaStationLogic::TenDrawPrice(int32_t costPerDraw, std::optiona
 
 int GachaStationLogic::StarCount(ERarity rarity) {
     switch (rarity) {
-        case ERarity::R: return 3;
-        case ERarity::SR: return 4;
-        case ERarity::SSR: return 5;
-        default: return 2;
+        case ERarity::R:
+            return 3;
+        case ERarity::SR:
+            return 4;
+        case ERarity::SSR:
+            return 5;
+        default:
+            return 2;
     }
 }
 
 const char* GachaStationLogic::RarityName(ERarity rarity) {
     switch (rarity) {
-        case ERarity::N: return "N";
-        case ERarity::R: return "R";
-        case ERarity::SR: return "SR";
-        case ERarity::SSR: return "SSR";
-        default: return "UNKNOWN";
+        case ERarity::N:
+            return "N";
+        case ERarity::R:
+            return "R";
+        case ERarity::SR:
+            return "SR";
+        case ERarity::SSR:
+            return "SSR";
+        default:
+            return "UNKNOWN";
     }
 }
 
 const char* GachaStationLogic::RaritySound(ERarity rarity) {
     switch (rarity) {
         case ERarity::N:
-        case ERarity::R: return "Play_02004_Gacha_Normal";
-        case ERarity::SR: return "Play_02005_Gacha_Rare";
-        case ERarity::SSR: return "Play_02006_Gacha_SuperRare";
-        default: return "";
+        case ERarity::R:
+            return "Play_02004_Gacha_Normal";
+        case ERarity::SR:
+            return "Play_02005_Gacha_Rare";
+        case ERarity::SSR:
+            return "Play_02006_Gacha_SuperRare";
+        default:
+            return "";
     }
 }
 

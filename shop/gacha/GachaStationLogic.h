@@ -32,7 +32,7 @@ struct GachaItemInfo {
     std::string ItemName;
     std::string ItemTypeText;
     ERarity Rarity = ERarity::N;
-    int32_t WeaponType = 0;  // the weapon type's value; 0 (none) for characters
+    int32_t WeaponType = 0;      // the weapon type's value; 0 (none) for characters
     std::string WeaponTypeName;  // "NONE" for characters
     std::vector<EAttribute> Attributes;
 };
@@ -50,7 +50,8 @@ public:
     static constexpr const char* GACHA_FIRST_DRAW_POOL_ID = "a315b976-39d6-4649-a977-86c2a801467f";
     static constexpr const char* TicketItemID = "FISHY_001";
 
-    GachaStationLogic(UserRuntimeData* userRuntimeData, IMessageHub* hub) : SystemLogic(userRuntimeData, hub) {}
+    GachaStationLogic(UserRuntimeData* userRuntimeData, IMessageHub* hub)
+        : SystemLogic(userRuntimeData, hub) {}
 
     // True at once for a cached pool unless forced; otherwise fetches and
     // caches it. A failure logs, answers false and keeps the cache.
@@ -63,7 +64,8 @@ public:
     GachaItemInfo GetItemInfo(const std::string& serverItemID) const;
     // The origin icons of a weapon ("G") or cat ("C"); none (logged) when the
     // definition or the prefix is unknown.
-    std::optional<std::vector<std::string>> GetOrigins(const std::string& prefix, const std::string& itemID) const;
+    std::optional<std::vector<std::string>> GetOrigins(const std::string& prefix,
+                                                       const std::string& itemID) const;
     // The icon for result `index`: the fragment or essence icon when the same
     // server item id stands earlier in the draw or the profile already held
     // it (read before the draw is credited).
@@ -76,7 +78,8 @@ public:
 
     // Pure rules, shared by the screen and its tests.
     static std::pair<std::string, std::string> SplitServerItemID(const std::string& serverItemID);
-    static bool HasEnoughBalance(int32_t costPerDraw, int64_t premium, std::optional<int32_t> tickets, bool is10Draw);
+    static bool HasEnoughBalance(int32_t costPerDraw, int64_t premium, std::optional<int32_t> tickets,
+                                 bool is10Draw);
     static GachaDrawPrice SingleDrawPrice(int32_t costPerDraw, std::optional<int32_t> tickets);
     static GachaDrawPrice TenDrawPrice(int32_t costPerDraw, std::optional<int32_t> tickets);
     static int StarCount(ERarity rarity);

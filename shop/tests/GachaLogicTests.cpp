@@ -14,7 +14,9 @@ struct GachaLogic : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
         APIs::API::AccessToken = std::string("token-of-alice");
-        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) { return gacha.Serve(req, res); };
+        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
+            return gacha.Serve(req, res);
+        };
         definitions.Install();
     }
     void TearDown() override {
@@ -45,14 +47,43 @@ TEST_F(GachaLogic, ServerItemIdsGiveTheDefinitionsRecordOrTheFallback) {
         bool known;
     };
     const Case cases[] = {
-        {"G_11036", "G", "11036", "icons/weapon-11036", "icons/fragment-11036", ERarity::SSR, "Katana",
-         {EAttribute::Strength, EAttribute::Tech}, true},
-        {"G_11048", "G", "11048", "icons/weapon-11048", "icons/fragment-11048", ERarity::R, "Hammer", {}, true},
-        {"C_1003", "C", "1003", "icons/cat-1003", "icons/essence-1003", ERarity::SR, "NONE", {EAttribute::Occult},
+        {"G_11036",
+         "G",
+         "11036",
+         "icons/weapon-11036",
+         "icons/fragment-11036",
+         ERarity::SSR,
+         "Katana",
+         {EAttribute::Strength, EAttribute::Tech},
+         true},
+        {"G_11048",
+         "G",
+         "11048",
+         "icons/weapon-11048",
+         "icons/fragment-11048",
+         ERarity::R,
+         "Hammer",
+         {},
+         true},
+        {"C_1003",
+         "C",
+         "1003",
+         "icons/cat-1003",
+         "icons/essence-1003",
+         ERarity::SR,
+         "NONE",
+         {EAttribute::Occult},
          true},
         // The first piece is the prefix and the last the id.
-        {"G_x_11036", "G", "11036", "icons/weapon-11036", "icons/fragment-11036", ERarity::SSR, "Katana",
-         {EAttribute::Strength, EAttribute::Tech}, true},
+        {"G_x_11036",
+         "G",
+         "11036",
+         "icons/weapon-11036",
+         "icons/fragment-11036",
+         ERarity::SSR,
+         "Katana",
+         {EAttribute::Strength, EAttribute::Tech},
+         true},
         {"X_5", "X", "5", "", "", ERarity::N, "NONE", {}, false},
         {"C_77", "C", "77", "", "", ERarity::N, "NONE", {}, false},
         {"G_abc", "G", "abc", "", "", ERarity::N, "NONE", {}, false},
@@ -75,7 +106,8 @@ TEST_F(GachaLogic, ServerItemIdsGiveTheDefinitionsRecordOrTheFallback) {
         }
     }
     EXPECT_EQ(logic.GetOrigins("G", "11036"), (std::vector<std::string>{"icons/origin-forest"}));
-    EXPECT_EQ(logic.GetOrigins("C", "1003"), (std::vector<std::string>{"icons/origin-forest", "icons/origin-river"}));
+    EXPECT_EQ(logic.GetOrigins("C", "1003"),
+              (std::vector<std::string>{"icons/origin-forest", "icons/origin-river"}));
     EXPECT_EQ(logic.GetOrigins("G", "11048"), std::vector<std::string>{});
 }
 
@@ -87,7 +119,7 @@ TEST_F(GachaLogic, ARepeatInTheDrawOrAnOwnedItemShowsTheFragmentOrEssenceIcon) {
     draw.drawingResults.emplace();
     for (const char* id : {"G_11036", "C_1003", "G_11036", "G_11048", "C_1003", "X_1"})
         draw.drawingResults->push_back(APIGachaData::Item{id, false, std::nullopt});
-    const char* expected[] = {"icons/weapon-11036",   "icons/cat-1003",      "icons/fragment-11036",
+    const char* expected[] = {"icons/weapon-11036",   "icons/cat-1003",     "icons/fragment-11036",
                               "icons/fragment-11048", "icons/essence-1003", ""};
     for (size_t i = 0; i < draw.drawingResults->size(); ++i) {
         const auto info = logic.GetItemInfo(*(*draw.drawingResults)[i].itemID);
@@ -103,9 +135,14 @@ TEST_F(GachaLogic, TheBalanceCheckTakesPremiumCurrencyOrEnoughTickets) {
         bool enough;
     };
     const Case cases[] = {
-        {30, std::nullopt, false, true},  {29, std::nullopt, false, false}, {29, 0, false, false},
-        {29, 1, false, true},             {300, std::nullopt, true, true},  {299, 9, true, false},
-        {0, 10, true, true},              {0, 9, false, true},
+        {30, std::nullopt, false, true},
+        {29, std::nullopt, false, false},
+        {29, 0, false, false},
+        {29, 1, false, true},
+        {300, std::nullopt, true, true},
+        {299, 9, true, false},
+        {0, 10, true, true},
+        {0, 9, false, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GachaStationLogic::HasEnoughBalance(30, c.premium, c.tickets, c.ten), c.enough)

@@ -68,8 +68,11 @@ struct GachaDefinitions : loom::AssetResolver {
         cat._origins = {loom::AssetRef<OriginSO>("O_Forest"), loom::AssetRef<OriginSO>("O_River")};
         ticket.itemId = GachaStationLogic::TicketItemID;
         ticket._itemType = Inventory::Models::EItemType::Fishy;
-        assets = {{"F_11036", &katanaFragment}, {"F_11048", &hammerFragment}, {"E_1003", &catEssence},
-                  {"O_Forest", &forest},        {"O_River", &river}};
+        assets = {{"F_11036", &katanaFragment},
+                  {"F_11048", &hammerFragment},
+                  {"E_1003", &catEssence},
+                  {"O_Forest", &forest},
+                  {"O_River", &river}};
         loom::AssetResolver::SetCurrent(this);
         agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
         agents->_localBaseWeaponSOList = {&katana, &hammer};
@@ -84,11 +87,10 @@ struct GachaDefinitions : loom::AssetResolver {
 // are handed out in turn.
 struct GachaTestBackend {
     static Json Pool(const char* id, int cost) {
-        const char* items[] = {"G_11036", "G_11048", "C_1003", "G_11036", "G_11048",
-                               "C_1003",  "G_11048", "G_11036", "C_1003", "G_11048"};
+        const char* items[] = {"G_11036", "G_11048", "C_1003",  "G_11036", "G_11048",
+                               "C_1003",  "G_11048", "G_11036", "C_1003",  "G_11048"};
         Json list = Json::array();
-        for (int i = 0; i < 10; ++i)
-            list.push_back({{"itemID", items[i]}, {"probability", 0.1}});
+        for (int i = 0; i < 10; ++i) list.push_back({{"itemID", items[i]}, {"probability", 0.1}});
         return {{"id", id}, {"cost_per_draw", cost}, {"details", {{"items", list}}}};
     }
     static Json Drawn(const std::vector<std::string>& ids) {

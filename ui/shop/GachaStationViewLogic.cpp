@@ -53,7 +53,9 @@ void Select(loom::ui::Controller* controller, int index) {
 void Select(loom::ui::Controller* controller, std::string_view page) {
     if (controller) controller->SetSelectedPage(page);
 }
-int Index(const loom::ui::Controller* controller) { return controller ? controller->selectedIndex() : 0; }
+int Index(const loom::ui::Controller* controller) {
+    return controller ? controller->selectedIndex() : 0;
+}
 
 void Popup(std::string title, std::string content, std::function<void()> onOk = {}, std::string okText = {},
            bool closeButton = false) {
@@ -82,7 +84,9 @@ void DrawFailedPopup() {
     (void)shown;
 }
 
-void NoTablePopup() { Popup("No gacha table found", "Unable to fetch gacha data."); }
+void NoTablePopup() {
+    Popup("No gacha table found", "Unable to fetch gacha data.");
+}
 
 std::string LocalizedIn(const std::string& table, const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString(table, key).value_or(key);
@@ -99,14 +103,19 @@ void Publish(IMessageHub* hub, auto event) {
 }
 
 VideoService* VideoFor(ERarity rarity) {
-    return (GachaStationLogic::IsRare(rarity) ? VideoService::VideoService1 : VideoService::VideoService2).Get().get();
+    return (GachaStationLogic::IsRare(rarity) ? VideoService::VideoService1 : VideoService::VideoService2)
+        .Get()
+        .get();
 }
 
 const char* AttributeName(EAttribute attribute) {
     switch (attribute) {
-        case EAttribute::Strength: return "Strength";
-        case EAttribute::Tech: return "Tech";
-        default: return "Occult";
+        case EAttribute::Strength:
+            return "Strength";
+        case EAttribute::Tech:
+            return "Tech";
+        default:
+            return "Occult";
     }
 }
 
@@ -232,7 +241,8 @@ loom::Task<void> UI_DrawGacha::InitGachaData(std::shared_ptr<bool> alive) {
         if (!*alive) co_return;
         Select(view_->m_IsFirstDraw, 1);
         if (view_->m_DrawButton_FirstDraw)
-            PlaceScreenParticle(IParticleManager::ParticleID::DrawButton, view_->m_DrawButton_FirstDraw->m_holder, 1);
+            PlaceScreenParticle(IParticleManager::ParticleID::DrawButton,
+                                view_->m_DrawButton_FirstDraw->m_holder, 1);
         PlaceScreenParticle(IParticleManager::ParticleID::DrawButtonStars, view_->m_StarHolder, 1);
         BindInfoButton(Pool::GACHA_FIRST_DRAW_POOL_ID, false);
     }
@@ -302,8 +312,8 @@ void UI_GachaResultPanel::Init(GachaStationViewLogic* screen, UI_GachaStationVie
 }
 
 void UI_GachaResultPanel::UpdateCurrencyAndDrawButtonDisplay() {
-    const auto* pool = screen_ && screen_->logic() ? screen_->logic()->TryGetGachaData(Pool::GACHA_NORMAL_POOL_ID)
-                                                   : nullptr;
+    const auto* pool =
+        screen_ && screen_->logic() ? screen_->logic()->TryGetGachaData(Pool::GACHA_NORMAL_POOL_ID) : nullptr;
     ShowGachaBalancesAndPrices(view_->m_GammaBalance, view_->m_FishTicketBalance, view_->m_DrawButton_Single,
                                view_->m_DrawButton_Multiple, pool ? pool->cost_per_draw : 0);
 }
@@ -438,7 +448,8 @@ void UI_FeedCatComponent::FishOnDragEnd() {
 // ---- the screen ----
 
 GachaStationViewLogic::GachaStationViewLogic(const ScreenInputs& in)
-    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id), _logic(LogicAs<GachaStationLogic>(in.logic)) {}
+    : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id),
+      _logic(LogicAs<GachaStationLogic>(in.logic)) {}
 
 void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     // Made as a full view: the popup flag stays off although it opens as one.
@@ -483,7 +494,8 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     }
     if (IGachaStationOnboarding* guide = onboarding.Get()) guide->EnterGachaStationView(*this, *_view);
     if (_view->m_GachaSingleResult)
-        PlaceScreenParticle(IParticleManager::ParticleID::RewardAuraEffect, _view->m_GachaSingleResult->m_holder, 1);
+        PlaceScreenParticle(IParticleManager::ParticleID::RewardAuraEffect,
+                            _view->m_GachaSingleResult->m_holder, 1);
 }
 
 void GachaStationViewLogic::OnBeforeRemove() {
@@ -507,12 +519,15 @@ void GachaStationViewLogic::SetSafeArea() {
 
 void GachaStationViewLogic::OnResponseUIToggleEvent(const ResponseUIToggleEvent& e) {
     if (e.UIToggle != EUIToggle::GachaStation) return;
-    const EUIToggle others[] = {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode};
+    const EUIToggle others[] = {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station,
+                                EUIToggle::BuildMode};
     for (auto t : others) UIToggleMediator::SetIsAllowedToToggle(t, !e.CanToggleOn);
     if (!e.CanToggleOn) CallRemoveSelf();
 }
 
-void GachaStationViewLogic::BackButtonOnClick() { UIToggleMediator::ToggleOff(EUIToggle::GachaStation); }
+void GachaStationViewLogic::BackButtonOnClick() {
+    UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
+}
 
 void GachaStationViewLogic::GoToShop() {
     UIToggleMediator::ToggleOff(EUIToggle::GachaStation);
@@ -525,8 +540,9 @@ bool GachaStationViewLogic::HasEnoughBalanceToDraw(const std::string& poolID, bo
     if (GachaStationLogic::HasEnoughBalance(cost, GachaStationLogic::PremiumBalance(_logic->PlayerProfile()),
                                             GachaStationLogic::TicketCount(), is10Draw))
         return true;
-    Popup(APIs::PopupText::Get("ErrorTitle"), APIs::PopupText::Get("NotEnoughSableGamma"), [this] { GoToShop(); },
-          LocalizedIn("ShopLocalization", "GoToShop"), true);
+    Popup(
+        APIs::PopupText::Get("ErrorTitle"), APIs::PopupText::Get("NotEnoughSableGamma"),
+        [this] { GoToShop(); }, LocalizedIn("ShopLocalization", "GoToShop"), true);
     return false;
 }
 
@@ -632,7 +648,8 @@ void GachaStationViewLogic::SetResultPanelMode(int index) {
     if (_view && _view->m_GachaResultPanel) Select(_view->m_GachaResultPanel->m_IsFirstDraw, index);
 }
 
-void GachaStationViewLogic::ShowSingleGachaVideoClip(std::shared_ptr<APIGachaResultData> result, size_t index) {
+void GachaStationViewLogic::ShowSingleGachaVideoClip(std::shared_ptr<APIGachaResultData> result,
+                                                     size_t index) {
     if (_isResultPanelShowed || !_view) return;
     const size_t count = result->drawingResults ? result->drawingResults->size() : 0;
     if (index >= count) {
@@ -654,7 +671,8 @@ void GachaStationViewLogic::ShowSingleGachaVideoClip(std::shared_ptr<APIGachaRes
     });
 }
 
-void GachaStationViewLogic::PlayVideoClip(VideoService* videoService, std::function<void()> onVideoClipFinished) {
+void GachaStationViewLogic::PlayVideoClip(VideoService* videoService,
+                                          std::function<void()> onVideoClipFinished) {
     auto* loader = _view->m_GachaVideo;
     // Whichever comes first, the clip's end or a double click, ends it once.
     auto once = std::make_shared<std::function<void()>>(std::move(onVideoClipFinished));
@@ -701,13 +719,21 @@ void GachaStationViewLogic::ShowSingleGachaResult(std::function<void()> resultOn
     }
     UI_SingleResultPanel* panel = single->m_GachaResult_N;
     switch (info.Rarity) {
-        case ERarity::R: panel = single->m_GachaResult_R; break;
-        case ERarity::SR: panel = single->m_GachaResult_SR; break;
-        case ERarity::SSR: panel = single->m_GachaResult_SSR; break;
-        default: break;
+        case ERarity::R:
+            panel = single->m_GachaResult_R;
+            break;
+        case ERarity::SR:
+            panel = single->m_GachaResult_SR;
+            break;
+        case ERarity::SSR:
+            panel = single->m_GachaResult_SSR;
+            break;
+        default:
+            break;
     }
     if (panel && info.Rarity != ERarity::UNKNOWN) Select(panel->m_Type, info.Prefix);
-    if (const char* sound = GachaStationLogic::RaritySound(info.Rarity); *sound) AudioService::PostEvent(sound);
+    if (const char* sound = GachaStationLogic::RaritySound(info.Rarity); *sound)
+        AudioService::PostEvent(sound);
     Select(_view->m_Page, "SingleGachaResult");
     if (panel) {
         SetUrl(panel->m_ItemIcon, _logic->CheckIsFragmentOrEssence(info, index, *result));
@@ -737,14 +763,16 @@ void GachaStationViewLogic::ShowDrawResultPanel(std::shared_ptr<APIGachaResultDa
     auto* panel = _view->m_GachaResultPanel;
     auto* list = panel ? panel->m_GachaResultList : nullptr;
     if (list) list->RemoveChildrenToPool();
-    const auto& results = result->drawingResults ? *result->drawingResults : std::vector<APIGachaData::Item>{};
+    const auto& results =
+        result->drawingResults ? *result->drawingResults : std::vector<APIGachaData::Item>{};
     for (size_t i = 0; i < results.size() && list; ++i) {
         auto* row = dynamic_cast<UI_GachaResultItem*>(list->AddItemFromPool());
         if (!row) break;
         const GachaItemInfo info = _logic->GetItemInfo(results[i].itemID.value_or(""));
         if (row->m_StarList) {
             row->m_StarList->RemoveChildrenToPool();
-            for (int s = 0; s < GachaStationLogic::StarCount(info.Rarity); ++s) row->m_StarList->AddItemFromPool();
+            for (int s = 0; s < GachaStationLogic::StarCount(info.Rarity); ++s)
+                row->m_StarList->AddItemFromPool();
         }
         if (info.Rarity == ERarity::SSR)
             PlaceScreenParticle(IParticleManager::ParticleID::GachaSSR, row->m_HighlightHolder, 1);
@@ -765,7 +793,8 @@ void GachaStationViewLogic::ShowDrawResultPanel(std::shared_ptr<APIGachaResultDa
             SetUrl(info.Prefix == "C" ? row->m_CharacterIcon : row->m_ItemIcon,
                    _logic->CheckIsFragmentOrEssence(info, i, *result));
         } else {
-            Logger::LogWarning("Drew item " + info.Prefix + "_" + info.ItemID + " is not in the game currently.");
+            Logger::LogWarning("Drew item " + info.Prefix + "_" + info.ItemID +
+                               " is not in the game currently.");
         }
     }
     // Credited only now, so the icons above read ownership before this draw.
@@ -808,8 +837,12 @@ void GachaStationViewLogic::ContinueButtonOnClick() {
     AudioService::SetState("ChooseBGM", "SpaceStation");
 }
 
-loom::Task<void> GachaStationViewLogic::StartFirstDraw() { return FirstDrawFlow(false); }
-loom::Task<void> GachaStationViewLogic::StartRedrawFirstDraw() { return FirstDrawFlow(true); }
+loom::Task<void> GachaStationViewLogic::StartFirstDraw() {
+    return FirstDrawFlow(false);
+}
+loom::Task<void> GachaStationViewLogic::StartRedrawFirstDraw() {
+    return FirstDrawFlow(true);
+}
 
 loom::Task<std::optional<APIGachaData::Item>> GachaStationViewLogic::FetchFirstGachaDrawResult() {
     std::optional<APIGachaData::Item> out;
@@ -938,7 +971,8 @@ void GachaStationViewLogic::UpdateGachaDataInfo(const std::string& id) {
                     button->m_OriginList->RemoveChildrenToPool();
                     if (auto origins = _logic->GetOrigins(info.Prefix, info.ItemID)) {
                         for (const auto& icon : *origins) {
-                            auto* origin = dynamic_cast<UI_OriginIcon*>(button->m_OriginList->AddItemFromPool());
+                            auto* origin =
+                                dynamic_cast<UI_OriginIcon*>(button->m_OriginList->AddItemFromPool());
                             if (!origin) break;
                             SetUrl(origin->m_icon, icon);
                             Select(origin->m_size, "Mini");
@@ -966,19 +1000,21 @@ void GachaStationViewLogic::CheckFishyTicket(const std::string& poolID, bool is1
         return;
     }
     auto popup = std::make_shared<GenericPopupData>();
-    popup->SetupPopupWithYesNo(APIs::PopupText::Get("AskUseSableFishy_Title"),
-                               loom::Format(APIs::PopupText::Get("AskUseSableFishyFull10_Content"), is10Draw ? 10 : 1,
-                                            *tickets),
-                               std::move(onYesClicked), [] {});
+    popup->SetupPopupWithYesNo(
+        APIs::PopupText::Get("AskUseSableFishy_Title"),
+        loom::Format(APIs::PopupText::Get("AskUseSableFishyFull10_Content"), is10Draw ? 10 : 1, *tickets),
+        std::move(onYesClicked), [] {});
     GenericPopUpHelper::ShowPopup(popup);
 }
 
 void RegisterGachaStationScreen() {
-    UIService::SetLogicFactory("GachaStationLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
-        return std::make_shared<GachaStationLogic>(data, hub);
+    UIService::SetLogicFactory("GachaStationLogic",
+                               [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+                                   return std::make_shared<GachaStationLogic>(data, hub);
+                               });
+    UIService::SetViewLogicFactory(EViewLogicID::GachaStation, [](const ScreenInputs& in) {
+        return std::make_shared<GachaStationViewLogic>(in);
     });
-    UIService::SetViewLogicFactory(EViewLogicID::GachaStation,
-                                   [](const ScreenInputs& in) { return std::make_shared<GachaStationViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

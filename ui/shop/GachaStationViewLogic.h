@@ -46,7 +46,8 @@ public:
     explicit UI_DrawGacha(GachaStation::UI_DrawGacha* view) : view_(view) {}
     // Runs frame by frame until the buttons are bound or the failure popup is
     // shown; `alive` turning false (the screen went) ends it.
-    loom::Task<void> Init(GachaStationViewLogic* screen, GachaStationLogic* logic, std::shared_ptr<bool> alive);
+    loom::Task<void> Init(GachaStationViewLogic* screen, GachaStationLogic* logic,
+                          std::shared_ptr<bool> alive);
     loom::Task<void> InitGachaData(std::shared_ptr<bool> alive);
     void UpdateBalanceAndDrawButtonDisplay();
     void GammaBalanceBuyButtonOnClick();
@@ -111,7 +112,8 @@ private:
 class IGachaStationOnboarding {
 public:
     virtual ~IGachaStationOnboarding() = default;
-    virtual void EnterGachaStationView(GachaStationViewLogic& screen, GachaStation::UI_GachaStationView& view) = 0;
+    virtual void EnterGachaStationView(GachaStationViewLogic& screen,
+                                       GachaStation::UI_GachaStationView& view) = 0;
     virtual void ExitGachaStationView() = 0;
 };
 
@@ -157,7 +159,8 @@ private:
     void ShowSingleGachaResult(std::function<void()> resultOnClick, size_t index,
                                std::shared_ptr<APIGachaResultData> result, const GachaItemInfo& info,
                                VideoService* videoService);
-    void ShowDrawResultPanel(std::shared_ptr<APIGachaResultData> result, std::function<void()> onShowResultCompleted);
+    void ShowDrawResultPanel(std::shared_ptr<APIGachaResultData> result,
+                             std::function<void()> onShowResultCompleted);
     void AfterFirstDrawResult();
     void OnClickedDrawResultContinue();
     void OnResponseUIToggleEvent(const ResponseUIToggleEvent& e);
@@ -178,9 +181,9 @@ private:
 // Balances and prices of one set of widgets (the draw page's or the result
 // panel's): premium total, ticket count ("0" without a ticket stack) and the
 // two draw buttons' currency page and price.
-void ShowGachaBalancesAndPrices(GachaStation::UI_TopBarBalance* gamma, GachaStation::UI_TopBarBalance* tickets,
-                                GachaStation::UI_DrawButton* single, GachaStation::UI_DrawButton* ten,
-                                int32_t costPerDraw);
+void ShowGachaBalancesAndPrices(GachaStation::UI_TopBarBalance* gamma,
+                                GachaStation::UI_TopBarBalance* tickets, GachaStation::UI_DrawButton* single,
+                                GachaStation::UI_DrawButton* ten, int32_t costPerDraw);
 
 void RegisterGachaStationScreen();
 

@@ -29,7 +29,9 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
         APIs::API::AccessToken = std::string("token-of-alice");
-        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) { return gacha.Serve(req, res); };
+        extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
+            return gacha.Serve(req, res);
+        };
         UIService::Shutdown();
         RegisterGachaStationScreen();
         UIService::Initialize(nullptr, nullptr);
@@ -40,7 +42,8 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
         // The stand-in home menu opens the station when its toggle turns on.
         auto& h = hub->GetMessageHub();
         tokens.push_back(h.Subscribe<ResponseUIToggleEvent>([](const ResponseUIToggleEvent& e) {
-            if (e.UIToggle == EUIToggle::GachaStation && e.CanToggleOn) ViewHelper::AddPopup(EViewLogicID::GachaStation);
+            if (e.UIToggle == EUIToggle::GachaStation && e.CanToggleOn)
+                ViewHelper::AddPopup(EViewLogicID::GachaStation);
         }));
         tokens.push_back(h.Subscribe<GenericPopupStartLogEvent>(
             [this](const GenericPopupStartLogEvent& e) { popups.push_back(e.Title + "/" + e.Content); }));
@@ -103,14 +106,16 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
     // The fish dragged onto the open mouth; `elsewhere` drops it beside.
     void Feed(bool elsewhere = false) {
         ASSERT_TRUE(Pump([&] { return Page() == "FeedCat"; })) << driver.Dump();
-        ASSERT_TRUE(driver.Drag(P("FeedCatComponent/Fish"), elsewhere ? loom::Vector2{20, -300} : loom::Vector2{320, -170}));
+        ASSERT_TRUE(driver.Drag(P("FeedCatComponent/Fish"),
+                                elsewhere ? loom::Vector2{20, -300} : loom::Vector2{320, -170}));
     }
     bool VideoShown() const { return driver.IsShown(P("GachaVideo")); }
     std::vector<std::string> RowIcons() {
         std::vector<std::string> out;
         for (auto& child : View().m_GachaResultPanel->m_GachaResultList->children()) {
             auto* row = dynamic_cast<::Quillmoor::GachaStation::UI_GachaResultItem*>(child.get());
-            out.push_back(row->m_Type->selectedPage() == "C" ? row->m_CharacterIcon->url() : row->m_ItemIcon->url());
+            out.push_back(row->m_Type->selectedPage() == "C" ? row->m_CharacterIcon->url()
+                                                             : row->m_ItemIcon->url());
         }
         return out;
     }
@@ -130,7 +135,8 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
                 {"nGammaPaid", paid},
                 {"nGammaFree", free},
                 {"gear", gear},
-                {"resource_inventories", {{"Fishy", {{"FISHY_001", {{"itemID", "FISHY_001"}, {"quantity", tickets}}}}}}}};
+                {"resource_inventories",
+                 {{"Fishy", {{"FISHY_001", {{"itemID", "FISHY_001"}, {"quantity", tickets}}}}}}}};
     }
     const APIProfile& Profile() const { return *UserRuntimeData::Instance->playerProfile.Profile(); }
     int Tickets() const {
@@ -149,7 +155,8 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
 TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
     struct Guide : IGachaStationOnboarding {
         std::vector<std::string> calls;
-        void EnterGachaStationView(GachaStationViewLogic&, ::Quillmoor::GachaStation::UI_GachaStationView& view) override {
+        void EnterGachaStationView(GachaStationViewLogic&,
+                                   ::Quillmoor::GachaStation::UI_GachaStationView& view) override {
             calls.push_back("enter " + view.m_DrawGacha->m_DrawButton_FirstDraw->name());
         }
         void ExitGachaStationView() override { calls.push_back("exit"); }
@@ -226,7 +233,7 @@ TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) 
     } reset;
     LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* { return &particles; };
     Open();
-    auto ids = std::vector<std::string>{"G_11036", "G_11048", "C_1003", "G_11036", "X_9",
+    auto ids = std::vector<std::string>{"G_11036", "G_11048", "C_1003",  "G_11036", "X_9",
                                         "G_11048", "C_1003",  "G_11048", "G_11048", "G_11048"};
     Json answer = Answer(ids, 0, 0, 9);
     answer.erase("nGammaPaid");
@@ -285,12 +292,25 @@ TEST_F(GachaStation, RefusedAndFailedDrawsShowTheirPopupsAndChangeNothing) {
     };
     const Case cases[] = {
         {"refused by the client", 299, -1, "", {"ErrorTitle/NotEnoughSableGamma"}, 0},
-        {"refused by the backend", 300, 400, R"({"statusCode":400,"message":"not enough balance to draw gacha"})",
-         {"ErrorTitle/NotEnoughSableGamma", "Draw Failed/Failed to draw."}, 1},
-        {"another 400", 300, 400, R"({"statusCode":400,"message":"pool closed"})", {"Draw Failed/Failed to draw."}, 1},
+        {"refused by the backend",
+         300,
+         400,
+         R"({"statusCode":400,"message":"not enough balance to draw gacha"})",
+         {"ErrorTitle/NotEnoughSableGamma", "Draw Failed/Failed to draw."},
+         1},
+        {"another 400",
+         300,
+         400,
+         R"({"statusCode":400,"message":"pool closed"})",
+         {"Draw Failed/Failed to draw."},
+         1},
         {"no results", 300, 0, "", {"Draw Failed/Failed to draw."}, 1},
-        {"a server failure", 300, 500, R"({"statusCode":500,"message":"down"})",
-         {"FancyErrorTitle/Error 500", "Draw Failed/Failed to draw."}, 1},
+        {"a server failure",
+         300,
+         500,
+         R"({"statusCode":500,"message":"down"})",
+         {"FancyErrorTitle/Error 500", "Draw Failed/Failed to draw."},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +391,8 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     EXPECT_EQ(Json::parse(sent[0].body), (Json{{"id", Pool::GACHA_NORMAL_POOL_ID}}));
     EXPECT_EQ(view.m_GachaResultPanel->m_IsFirstDraw->selectedIndex(), 1);
     EXPECT_TRUE(view.m_GachaResultPanel->m_RedrawPanel->visible());
-    EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().empty()) << "nothing before the confirmation";
+    EXPECT_TRUE(UserRuntimeData::Instance->playerProfile.Gears().empty())
+        << "nothing before the confirmation";
 
     const char* redrawn[] = {"icons/cat-1003", "icons/weapon-11036"};
     for (const char* icon : redrawn) {

@@ -74,7 +74,7 @@ TEST_F(GachaLogic, ServerItemIdsGiveTheDefinitionsRecordOrTheFallback) {
          "NONE",
          {EAttribute::Occult},
          true},
-        // The first piece is the prefix and the last the id.
+        // The text before the first "_" is the prefix, after the last one the id.
         {"G_x_11036",
          "G",
          "11036",

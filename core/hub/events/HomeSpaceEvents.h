@@ -61,6 +61,16 @@ struct SetCanInputInMissionSelectionEvent {
     QM_EVENT(SetCanInputInMissionSelectionEvent);
     bool CanInput = false;
 };
+// The mission selection screen asks the map for its selected mission, which
+// answers with a `SelectedMissionEvent`.
+struct RequestSelectedMissionEvent {
+    QM_EVENT(RequestSelectedMissionEvent);
+};
+// The mission selection screen's planet buttons: show the planet of this id.
+struct SetMissionPlanetEvent {
+    QM_EVENT(SetMissionPlanetEvent);
+    int32_t PlanetID = 0;
+};
 struct ToggleShakeCameraEvent {
     QM_EVENT(ToggleShakeCameraEvent);
     bool isToggleOn = false;

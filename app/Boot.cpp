@@ -57,6 +57,8 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "ui/home/HomeProfilePanels.h"
+#include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -703,6 +705,8 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    InstallHomeProfilePanels();
+    InstallHomeRewardPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

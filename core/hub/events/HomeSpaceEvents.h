@@ -108,6 +108,12 @@ struct SpawnFairyGUIMirelEvent {
     std::optional<int32_t> WeaponID;
     std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
 };
+// The first-name panel asks the onboarding for the player's cat model; the
+// callback gets the model and its display once it is spawned.
+struct SpawnSetPlayerNameMirelEvent {
+    QM_EVENT(SpawnSetPlayerNameMirelEvent);
+    std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
+};
 struct SimpleSpawnFairyGUIMirelEvent {
     QM_EVENT(SimpleSpawnFairyGUIMirelEvent);
     std::function<void(loom::GameObject*)> OnFairyguiCatSpawned;

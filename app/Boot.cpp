@@ -57,6 +57,7 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "home/scene/CharacterPanel.h"
 #include "ui/home/HomeProfilePanels.h"
 #include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeSpaceScreen.h"
@@ -211,6 +212,7 @@ void RegisterScenes() {
     }
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
+    Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();

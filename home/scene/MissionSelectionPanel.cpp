@@ -10,7 +10,9 @@
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/tween/TransformTweens.h"
 
 namespace Quillmoor::Home {
@@ -242,6 +244,62 @@ void MissionSelectionPanel::EnableMissionSelectionComponents(bool isEnabled) {
     for (auto& handle : planet->missionSelectionComponents)
         if (MissionSelectionComponent* marker = handle.Get())
             if (auto* button = marker->Button()) button->SetEnabled(isEnabled);
+}
+
+MissionSelectionPanel* PlaceMissionSelectionMap(loom::Scene& scene) {
+    // Far from the hub's floor, so the map's camera films only the map.
+    auto* root = loom::GameObject::Create("MissionSelectionMap", &scene);
+    root->transform()->SetPosition({-1000.0f, 0.0f, 0.0f});
+    root->SetActive(false);  // wired before it wakes
+    auto* map = loom::GameObject::Create("Map", root);
+    // Created after the map, so the markers wake (unlocked) before the panel
+    // hides the planets; a marker waking later would undo its lock.
+    auto* panel = loom::GameObject::Create("MissionSelectionPanel", root)->AddComponent<MissionSelectionPanel>();
+    panel->_missionSelectionPanel = map;
+    auto* cameraObject = loom::GameObject::Create("MissionSelectionCamera", root);
+    cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
+    auto* camera = cameraObject->AddComponent<loom::render::Camera>();
+    camera->SetEnabled(false);
+    panel->_missionSelectionCamera = camera;
+    struct Planet {
+        int32_t id;
+        std::vector<loom::Vector3> places;
+    };
+    const Planet planets[] = {
+        {1, {{-5.0f, -1.0f, 0.0f}, {-3.0f, 1.5f, 0.0f}, {-1.0f, -0.5f, 0.0f}, {1.0f, 1.5f, 0.0f}, {3.0f, -0.5f, 0.0f},
+             {5.0f, 1.0f, 0.0f}}},
+        {2, {{-3.0f, 0.0f, 0.0f}, {0.0f, 1.5f, 0.0f}, {3.0f, 0.0f, 0.0f}}},
+    };
+    for (const Planet& p : planets) {
+        auto* planetObject = loom::GameObject::Create("Planet" + std::to_string(p.id), map);
+        auto* planet = planetObject->AddComponent<MissionSelectionPlanet>();
+        planet->planetID = p.id;
+        planet->moveDuration = 3.0f;
+        auto* ship = loom::GameObject::Create("Spaceship", planetObject);
+        ship->AddComponent<loom::render::SpriteRenderer>();
+        planet->spaceship = ship->transform();
+        for (size_t i = 0; i < p.places.size(); ++i) {
+            const std::string id = std::to_string(p.id) + "-" + std::to_string(i + 1);
+            auto* object = loom::GameObject::Create("Mission" + id, planetObject);
+            object->transform()->SetLocalPosition(p.places[i]);
+            auto* marker = object->AddComponent<MissionSelectionComponent>();
+            marker->missionID = id;
+            marker->missionSelectionPlanet = planet;
+            marker->canvas = object->AddComponent<loom::render::Canvas>();
+            marker->button = object->AddComponent<loom::render::Button>();
+            marker->missionTitle = loom::GameObject::Create("Title", object)->AddComponent<loom::render::Text>();
+            marker->missionIcon = loom::GameObject::Create("Icon", object)->AddComponent<loom::render::Image>();
+            auto* parking = loom::GameObject::Create("ParkingSpot", object);
+            parking->transform()->SetLocalPosition({0.0f, 0.8f, 0.0f});
+            marker->spaceshipParkingSpot = parking->transform();
+            marker->button->onClick.Connect([marker] { marker->ButtonOnClick(); });
+            planet->missionSelectionComponents.push_back(marker);
+        }
+        panel->_planets.push_back(planet);
+    }
+    root->SetActive(true);
+    map->SetActive(false);
+    return panel;
 }
 
 }  // namespace Quillmoor::Home

@@ -21,6 +21,7 @@
 
 namespace loom {
 class GameObject;
+class Scene;
 }
 
 namespace Quillmoor {
@@ -78,6 +79,11 @@ private:
     loom::tween::Sequence _spaceshipTravelSequence;
     std::function<void()> _travelClosingStep;
 };
+
+// The shipped mission map: planet 1 with missions "1-1" to "1-6", planet 2
+// with "2-1" to "2-3", each with its spaceship and a parking spot beside
+// every marker, filmed by the map's own camera; hidden until shown.
+MissionSelectionPanel* PlaceMissionSelectionMap(loom::Scene& scene);
 
 }  // namespace Home
 }  // namespace Quillmoor

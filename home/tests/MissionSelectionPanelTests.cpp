@@ -224,3 +224,43 @@ TEST_F(MissionMap, TheScreensRequestsAndPlanetChangesAreAnsweredAtOnce) {
 
 }  // namespace
 }  // namespace Quillmoor::Home
+
+namespace Quillmoor::Home {
+namespace {
+
+TEST(ShippedMissionMap, TwoPlanetsOfSixAndThreeMissionsHiddenUntilShownThenSetFromTheProfile) {
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Log::SetStderrEnabled(false);
+    loom::Scene* scene = engine.scenes().CreateScene("SocialHubScene");
+    engine.scenes().SetActiveScene(scene);
+    IMessageHub& hub = loom::GameObject::Create("Hub", scene)->AddComponent<MessageHubSingleton>()->GetMessageHub();
+    UserRuntimeData::Initialize();
+    MissionSelectionPanel* panel = PlaceMissionSelectionMap(*scene);
+    engine.RunFrame();
+    ASSERT_EQ(panel->_planets.size(), 2u);
+    std::vector<std::string> ids;
+    for (auto& planet : panel->_planets) {
+        EXPECT_FALSE(planet->gameObject()->activeSelf());
+        for (auto& marker : planet->missionSelectionComponents) ids.push_back(marker->missionID);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}));
+    EXPECT_FALSE(panel->_missionSelectionPanel->activeSelf());
+    EXPECT_FALSE(panel->_missionSelectionCamera->enabled());
+
+    APIProfile profile;
+    profile.missionId = std::string("1-3");
+    UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
+    hub.Publish(ShowMissionSelectionPanelEvent{true, false});
+    engine.RunFrame();
+    std::vector<bool> locked;
+    for (auto& marker : panel->selectedPlanet()->missionSelectionComponents) locked.push_back(!marker->Button()->interactable);
+    EXPECT_EQ(locked, (std::vector<bool>{false, false, false, false, true, true})) << "waking on show undoes no lock";
+    EXPECT_EQ(panel->selectedMission()->missionID, "1-4");
+    EXPECT_EQ(panel->selectedMission()->Canvas()->worldCamera.Get(), panel->_missionSelectionCamera.Get());
+    EXPECT_TRUE(panel->_missionSelectionCamera->enabled());
+    UserRuntimeData::Shutdown();
+    loom::Log::SetStderrEnabled(true);
+}
+
+}  // namespace
+}  // namespace Quillmoor::Home

@@ -185,9 +185,33 @@ TEST_F(HomePanels, TheFirstNameIsProposedRetriedWhenTakenThenSavedAndTheQueuedRe
     EXPECT_FALSE(driver.IsShown(kReward));
 }
 
-TEST_F(HomePanels, APlayerWhoDrewAlreadyEndsTheNamingCompleted) {
+TEST_F(HomePanels, AnyOtherRefusalShowsTheFacadesPopupAndOnlyReenablesTheButton) {
+    SetProfile(EOnboardingState::SetDisplayName);
+    FailPath("/profile", 500, R"({"statusCode":500,"message":"down"})");
+    OpenScreen();
+    auto* form = dynamic_cast<HomeSpace::UI_ChangeNamePanel*>(driver.Find(kForm));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(driver.Click(Form("ConfirmNameButton")));
+    ASSERT_TRUE(Pump([&] { return PopupOpen(); }));
+    engine.RunFrame();
+    EXPECT_FALSE(form->m_ShowNameExists->playing()) << "only a taken name plays the transition";
+    EXPECT_TRUE(form->m_ConfirmNameButton->touchable());
+    EXPECT_FALSE(driver.Find(std::string(kView) + "/Loading")->visible());
+    EXPECT_TRUE(driver.IsShown(kForm));
+    EXPECT_EQ(namesConfirmed, 0);
+}
+
+TEST_F(HomePanels, APlayerWhoDrewAlreadyEndsTheNamingCompletedAndTheCatIsHeldByThePanel) {
+    std::function<void(loom::GameObject*, Home::IsoCatDisplay*)> onCatDisplaySet;
+    auto token = hub->GetMessageHub().Subscribe<SpawnSetPlayerNameMirelEvent>(
+        [&](const SpawnSetPlayerNameMirelEvent& e) { onCatDisplaySet = e.OnCatDisplaySet; });
     SetProfile(EOnboardingState::SetDisplayName, true);
     OpenScreen();
+    hub->GetMessageHub().Unsubscribe(token);
+    ASSERT_TRUE(onCatDisplaySet) << "the panel asks for the player's cat";
+    auto* cat = loom::GameObject::Create("NamingCat");
+    onCatDisplaySet(cat, nullptr);
+    EXPECT_EQ(driver.Get<loom::ui::UIGraph>("HomeSpaceView_Mobile/FirstTimeSetPlayerNamePanel/CatHolder")->nativeObject(), cat);
     NameInput()->Type("Mira");
     ASSERT_TRUE(driver.Click(Form("ConfirmNameButton")));
     ASSERT_TRUE(Pump([&] { return namesConfirmed == 1; }));

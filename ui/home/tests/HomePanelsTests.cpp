@@ -16,6 +16,7 @@
 #include "core/localization/LocalizationManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/HomeSpace.h"
+#include "generated/ui/ShopPack.h"
 #include "platform/content/Resources.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
@@ -403,5 +404,47 @@ TEST_F(HomePanels, APackButtonCountsDownInTotalHoursAndOpensItsOffer) {
     EXPECT_TRUE(next) << "leaving the automatic offer lets the queue go on";
     h.Unsubscribe(shown);
     h.Unsubscribe(clicked);
+    IAPPackManager::nowSeconds = nullptr;
+}
+
+TEST_F(HomePanels, TheTopBarOffersANewPackAtOnceAndItsButtonCountsDown) {
+    constexpr int64_t kNow = 1'800'000'000;
+    IAPPackManager::nowSeconds = [] { return kNow; };
+    IAPPackSO pack;
+    pack._productID = "pack.starter";
+    pack._analyticsID = "starter_pack";
+    pack._packDuration = 26 * 60 + 5;  // minutes
+    pack._firstShowCondition = EFirstShowCondition::EnterSocialHub;  // first offered now, so it pops up
+    IAPPackManager::packSource = [&pack] { return std::vector<IAPPackSO*>{&pack}; };
+    std::vector<std::string> clicked;
+    auto token = hub->GetMessageHub().Subscribe<IAPPackClickedEvent>(
+        [&](const IAPPackClickedEvent& e) { clicked.push_back(e.IAPPackName); });
+    int shows = 0;
+    auto token2 = hub->GetMessageHub().Subscribe<ShowIAPPackEvent>([&] { ++shows; });
+    SetProfile(EOnboardingState::Completed);
+    OpenScreen();
+    auto* list = screen->phoneView()->m_TopBar->m_IAPPackList;
+    ASSERT_EQ(list->numChildren(), 1);
+    auto* button = dynamic_cast<HomeSpace::UI_IAPPackButton*>(list->GetChildAt(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->m_Timer->text(), "26h 5m");
+    auto offers = [this] {
+        int n = 0;
+        for (int i = 0; i < screen->phoneView()->numChildren(); ++i)
+            if (dynamic_cast<ShopPack::UI_StarterPack*>(screen->phoneView()->GetChildAt(i))) ++n;
+        return n;
+    };
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(offers(), 1) << "a newly offered pack opens itself from the start queue";
+    EXPECT_TRUE(clicked.empty());
+    loom::ui::EventContext press;
+    button->onClick.Call(press);
+    EXPECT_EQ(clicked, std::vector<std::string>{"starter_pack"});
+    EXPECT_EQ(offers(), 2);
+    hub->GetMessageHub().Unsubscribe(token);
+    hub->GetMessageHub().Unsubscribe(token2);
+    hub->Publish(RemoveAllViewsEvent{false});
+    engine.RunFrame();
+    IAPPackManager::packSource = nullptr;
     IAPPackManager::nowSeconds = nullptr;
 }

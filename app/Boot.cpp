@@ -58,6 +58,10 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "home/scene/CharacterPanel.h"
+#include "home/scene/MissionSelectionPanel.h"
+#include "ui/home/HomeProfilePanels.h"
+#include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -207,11 +211,14 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    for (const char* name : {"SocialHubScene", "ChangeSceneHelperScene"}) {
-        engine->scenes().RegisterScene(name, [](loom::Scene&) {});
-    }
+    engine->scenes().RegisterScene("SocialHubScene", [](loom::Scene& scene) {
+        // The mission map behind the mission selection screen; a dedicated server shows none.
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+    });
+    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
+    Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
@@ -713,6 +720,8 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    InstallHomeProfilePanels();
+    InstallHomeRewardPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

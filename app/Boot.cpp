@@ -133,6 +133,7 @@
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
+#include "ui/hud/QuestTracker.h"
 #include "ui/particles/ParticleManager.h"
 #include "ui/missions/MissionScreenServices.h"
 #include "ui/missions/ResultPanel.h"
@@ -592,6 +593,7 @@ void InstallBootLinks() {
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
+    InstallQuestTrackerHudWidget();
     InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };

@@ -25,6 +25,7 @@
 #include "ui/camera/CameraFollow.h"
 #include "ui/camera/VirtualCamera.h"
 #include "ui/effects/AnimationParameters.h"
+#include "ui/effects/DesignerComponents.h"
 #include "ui/effects/PlayerHUDText.h"
 #include "ui/effects/PostProcessing.h"
 #include "ui/effects/SceneComponents.h"
@@ -134,6 +135,7 @@ void RegisterPresentationComponents() {
     Cameras::RegisterCameraFollowComponents();
     RegisterProjectileVisualComponents();
     RegisterAnimationParameterComponents();
+    RegisterDesignerComponents();
     // Map profiles name their post-processing script by this template.
     auto& templates = loom::TemplateRegistry::Instance();
     if (!templates.Has(UFORuinsCavePostProcessingTemplate))

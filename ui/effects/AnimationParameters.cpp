@@ -39,7 +39,14 @@ void ParametricBehaviourAnimator::Awake() {
     _parametricBehaviours.clear();
     for (const auto& entry : _parametricBehaviourComponents) {
         loom::Component* component = entry.Get();
-        if (auto* behaviour = dynamic_cast<IParametricBehaviour*>(component)) {
+        IParametricBehaviour* behaviour = dynamic_cast<IParametricBehaviour*>(component);
+        // A template names an object, not one of its components: take that
+        // object's parametric behaviour.
+        if (!behaviour && component && component->gameObject()) {
+            for (loom::Component* other : component->gameObject()->GetComponents<loom::Component>())
+                if ((behaviour = dynamic_cast<IParametricBehaviour*>(other))) break;
+        }
+        if (behaviour) {
             _parametricBehaviours.push_back(behaviour);
             continue;
         }
@@ -149,6 +156,9 @@ void RegisterAnimationParameterComponents() {
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<ParametricBehaviourAnimator>();
         components.Register<AnimationHelper::RandomAnimatorFloatParameter>();
+        // The behaviours the animators drive, for templates that carry them.
+        if (!components.Has(IsometricCircularMotion::StaticTypeName())) components.Register<IsometricCircularMotion>();
+        if (!components.Has(YRotationHelper::StaticTypeName())) components.Register<YRotationHelper>();
         return true;
     }();
     (void)registered;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "agents/tests/AgentTestKit.h"
 #include "core/util/DirectionHelper.h"
@@ -12,7 +15,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/TemplateDocument.h"
 #include "platform/engine/Templates.h"
+#include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
 #include "ui/effects/AnimationParameters.h"
 
@@ -101,6 +106,26 @@ TEST_F(Walls, AWallStartsClampedAndEveryPeerAppliesOnlyTheHostsValues) {
     auto* animator = On<ParametricBehaviourAnimator>(0, id);
     EXPECT_GT(animator->ParameterValue(), 0.0f);
     EXPECT_GT(host->values[60], host->values[30]);
+}
+
+TEST_F(Walls, TheShippedWallTurnsOnACircleOverTwoSeconds) {
+    RegisterAnimationParameterComponents();
+    loom::net::RegisterComponents();
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Templates/RotatingWall.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::json::parse(text.str());
+    doc["name"] = "Templates/RotatingWall.json";
+    std::vector<std::string> errors;
+    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "wall", &errors)) << ::testing::PrintToString(errors);
+    const auto id = Spawn(0, "Templates/RotatingWall.json")->id();
+    devices->RunFrames(5);
+    auto* animator = On<ParametricBehaviourAnimator>(1, id);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->parametricBehaviours().size(), 1u);
+    EXPECT_EQ(animator->_lifetime, 2.0f);
+    EXPECT_EQ(animator->_animationCurve.Evaluate(1.0f), 1.0f);
+    EXPECT_EQ(animator->_animationCurve.Evaluate(0.0f), 0.0f);
 }
 
 TEST(ParametricAnimator, TheChangeFollowsTheCurveOverOnePassAndWrapsModuloOne) {

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/TemplateDocument.h"
+#include "platform/render/RenderComponents.h"
 #include "combat/projectiles/ProjectileSpawner.h"
 #include "platform/render/Sprite.h"
 #include "ui/projectiles/ProjectileVisuals.h"
@@ -142,6 +147,33 @@ TEST_F(ProjectileVisuals, TheFirstSectorHoldingTheAngleWinsAndNoneChangesNothing
     renderer->SetSprite(shown);
     random->ChooseRandomSprite();
     EXPECT_EQ(renderer->sprite(), shown);
+}
+
+// The shipped test projectile, read as the content layer reads it.
+TEST_F(ProjectileVisuals, TheShippedTestProjectileSlashesLeftAndPicksTheLeftSector) {
+    RegisterProjectileVisualComponents();
+    loom::render::RegisterComponents();
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Templates/TestSlashProjectile.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    auto doc = nlohmann::json::parse(text.str());
+    doc["name"] = "Templates/TestSlashProjectile.json";
+    std::vector<std::string> errors;
+    ASSERT_TRUE(loom::TemplateDocument::Register(doc.dump(), "test projectile", &errors)) << ::testing::PrintToString(errors);
+    auto* visual = loom::Instantiate("Templates/TestSlashProjectile.json");
+    ASSERT_NE(visual, nullptr);
+    Core::Projectiles::ProjectileNetworkData data;
+    data.FireDirection = Vector3(-1, 0, 0);
+    Core::Projectiles::ProjectileContext context(nullptr, 0, nullptr);
+    for (auto* component : visual->GetComponentsInChildren<loom::Component>(true))
+        if (auto* v = dynamic_cast<IProjectileBaseVisualComponent*>(component)) v->Local_OnActivate(context, data);
+    auto* slash = visual->GetComponent<SlashProjectileTransform>();
+    ASSERT_NE(slash, nullptr);
+    EXPECT_TRUE(SameRotation(slash->_display->localRotation(), {225, 180, 90}));
+    EXPECT_EQ(slash->_display->localPosition(), Vector3(0, 0, -0.5f));
+    auto* renderer = visual->GetComponentInChildren<loom::render::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->flipX()) << "the left sector mirrors the sprite";
 }
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "ui/home/HomeQuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -594,6 +595,7 @@ void InstallBootLinks() {
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
     InstallQuestTrackerHudWidget();
+    InstallHomeQuestTracker();
     InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };

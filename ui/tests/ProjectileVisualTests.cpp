@@ -149,6 +149,30 @@ TEST_F(ProjectileVisuals, TheFirstSectorHoldingTheAngleWinsAndNoneChangesNothing
     EXPECT_EQ(renderer->sprite(), shown);
 }
 
+TEST_F(ProjectileVisuals, AHitSwapsTheDisplaysAndTheFadeShrinksTheVisualAway) {
+    auto* root = Make("Visual");
+    root->SetActive(false);
+    auto* visual = root->AddComponent<ProjectileVisual>();
+    auto* display = Make("Display", root);
+    auto* hit = Make("Hit", root);
+    visual->_projectileDisplay = display;
+    visual->_onHitEffectDisplay = hit;
+    root->SetActive(true);
+    EXPECT_TRUE(display->activeSelf());
+    EXPECT_FALSE(hit->activeSelf());
+    visual->ShowHitEffect();
+    EXPECT_FALSE(display->activeSelf());
+    EXPECT_TRUE(hit->activeSelf());
+    visual->FadeOut(false);
+    engine.RunFrames(2, 0.1);
+    const float midway = root->transform()->localScale().x;
+    EXPECT_GT(midway, 0.0f);
+    EXPECT_LT(midway, 1.0f);
+    engine.RunFrames(3, 0.1);
+    EXPECT_EQ(root->transform()->localScale(), Vector3::zero());
+    EXPECT_TRUE(root->activeSelf()) << "kept out of the pool when not asked";
+}
+
 // The shipped test projectile, read as the content layer reads it.
 TEST_F(ProjectileVisuals, TheShippedTestProjectileSlashesLeftAndPicksTheLeftSector) {
     RegisterProjectileVisualComponents();

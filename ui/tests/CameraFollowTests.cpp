@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTarget.h"
 #include "ui/camera/CameraFollow.h"
+#include "ui/hud/HudServices.h"
 
 namespace Quillmoor::test {
 namespace {
@@ -121,8 +122,8 @@ TEST_F(CameraFollow, TheDownedLocalPlayerCyclesItsAlliesAndComesBackOnRevive) {
         seen.push_back(follow->followTarget());
     }
     EXPECT_EQ(seen, (std::vector<loom::Transform*>{agents[0], agents[1], agents[2], agents[0]}));
-    // The game screen's button cycles too.
-    BasicCameraFollow::ChangeFollowTargetToNextPlayer();
+    // The game screen's cycle-view button cycles too.
+    HudServices::Current().followNextPlayer();
     EXPECT_EQ(follow->followingPlayer(), PlayerRef::FromIndex(1));
 
     // The revive puts the camera back on the local agent.

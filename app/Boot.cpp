@@ -80,6 +80,7 @@
 #include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
+#include "ui/shop/GachaStationViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
@@ -662,6 +663,7 @@ void InstallBootLinks() {
     RegisterMissionScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
+    RegisterGachaStationScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
     // A cat or weapon change on the loadout screens re-initialises the local player.

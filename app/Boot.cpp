@@ -62,6 +62,7 @@
 #include "home/scene/MissionSelectionPanel.h"
 #include "ui/home/HomeProfilePanels.h"
 #include "ui/home/HomeRewardPanels.h"
+#include "ui/home/HomeQuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -139,6 +140,7 @@
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
+#include "ui/hud/QuestTracker.h"
 #include "ui/particles/ParticleManager.h"
 #include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
@@ -608,6 +610,8 @@ void InstallBootLinks() {
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
+    InstallQuestTrackerHudWidget();
+    InstallHomeQuestTracker();
     InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };

@@ -58,6 +58,7 @@
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "ui/home/HomeSpaceScreen.h"
+#include "ui/home/SableBeansScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -703,6 +704,7 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    RegisterSableBeansScreen();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

@@ -59,6 +59,7 @@
 #include "platform/dialogue/DialogueManager.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/SableBeansScreen.h"
+#include "ui/home/preview/AppearancePreviews.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -211,6 +212,8 @@ void RegisterScenes() {
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
+    engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
+    engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
     RegisterMissionSelectionPlanetTemplate();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "agents/Agent.h"
+#include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/records/PlayerUtilities.h"
 #include "backend/player/UserRuntimeData.h"
@@ -23,6 +24,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/pathfinding/PathAgent.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 
 namespace Quillmoor::Home {
 
@@ -39,6 +41,14 @@ constexpr const char* kFollowTree = R"({
 })";
 
 loom::GameObject* AgentObject(loom::net::NetworkObject* object) { return object ? object->gameObject() : nullptr; }
+
+// The last tick a companion drove its scene's path-finding, kept on the
+// system's object so that several companions step it once.
+class SableBeanPathTick final : public loom::Component {
+public:
+    LOOM_COMPONENT(SableBeanPathTick)
+    int32_t lastTick = -1;
+};
 
 }  // namespace
 
@@ -172,6 +182,21 @@ void SableBean::ReleaseSubscriptions() {
 void SableBean::Despawned(loom::net::NetworkRunner&, bool) { ReleaseSubscriptions(); }
 
 void SableBean::OnDestroy() { ReleaseSubscriptions(); }
+
+void SableBean::FixedUpdateNetwork() {
+    loom::net::NetworkRunner* owner = runner();
+    if (!owner || !HasStateAuthority() || !owner->isForward()) return;
+    Networking::NetworkGlobal* global = Networking::NetworkGlobal::Instance();
+    if (global && global->gameObject() && global->gameObject()->scene() == gameObject()->scene()) return;
+    auto* system = loom::pathfinding::PathfindingSystem::For(gameObject()->scene());
+    if (!system) return;
+    auto* mark = system->gameObject()->GetComponent<SableBeanPathTick>();
+    if (!mark) mark = system->gameObject()->AddComponent<SableBeanPathTick>();
+    if (mark->lastTick == owner->tick()) return;
+    mark->lastTick = owner->tick();
+    system->SetTimeStep(owner->deltaTime());
+    system->Tick();
+}
 
 // ---------------------------------------------------------------------------
 // FollowTarget_PathAgent

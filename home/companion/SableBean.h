@@ -78,6 +78,9 @@ protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
     void OnDestroy() override;
+    // Where no networked global drives the scene's path-finding (the home
+    // space), the state authority's companions drive it, once a tick.
+    void FixedUpdateNetwork() override;
 
 private:
     void OnPlayerAgentSpawnedEvent(const MessageHubEvents::PlayerAgentSpawnedEvent& e);

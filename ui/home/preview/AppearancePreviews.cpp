@@ -15,11 +15,15 @@
 #include "generated/ui/Common.h"
 #include "generated/ui/CommonResource.h"
 #include "generated/ui/SableBeanPreview.h"
+#include "home/appearance/CatCatalogues.h"
+#include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "home/companion/SableBeanDisplay.h"
 #include "home/companion/SableBeanSpriteData.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIPackage.h"
@@ -467,6 +471,29 @@ void SableBeanPreviewViewLogic::OnBeforeRemove() {
 
 void SableBeanPreviewViewLogic::SetPartData(const std::string& partName, int32_t index) {
     if (_allSableBeansPreview) _allSableBeansPreview->SetPartData(partName, index);
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void BuildCatsPreviewScene(loom::Scene& scene) {
+    auto* cat = loom::GameObject::Create("PreviewCat", &scene);
+    IsoCatDisplay* display = BuildCatModel(*cat, true);
+    auto* preview = loom::GameObject::Create("AllMirelsPreview", &scene)->AddComponent<AllMirelsPreview>();
+    preview->catDisplay = display;
+    preview->playerMirelData = cat->GetComponent<PlayerMirelData>();
+    const CatCatalogues catalogues = CatCatalogues::Fetch();
+    if (catalogues.catalogues.size() > 1) preview->displayMirelSpriteData = catalogues.catalogues[1];
+}
+
+void BuildSableBeanPreviewScene(loom::Scene& scene) {
+    auto* bean = loom::GameObject::Create("PreviewSableBean", &scene);
+    SableBeanDisplay* display = BuildSableBeanModel(*bean);
+    auto* preview = loom::GameObject::Create("AllSableBeansPreview", &scene)->AddComponent<AllSableBeansPreview>();
+    preview->sableBeanDisplay = display;
+    preview->playerSableBeanData = display->beanData.Get();
+    if (loom::AssetResolver::Current())
+        preview->sableBeanSpriteData = loom::AssetRef<SableBeanSpriteData>(kSableBeanFrontSpriteData).Get();
 }
 
 }  // namespace Quillmoor::Home::Preview

@@ -24,6 +24,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 
+namespace loom {
+class Scene;
+}
 namespace loom::ui {
 class UIComboBox;
 }
@@ -181,5 +184,13 @@ private:
     AllSableBeansPreview* _allSableBeansPreview;
     std::shared_ptr<SableBeanPreview::UI_SableBeanPreviewView> _view;
 };
+
+// The preview scenes: the preview cat (front-left catalogue of the data
+// manager) or the preview companion (its shipped front catalogue), each with
+// its preview component.
+inline constexpr const char* kCatsPreviewScene = "CatsPreviewScene";
+inline constexpr const char* kSableBeanPreviewScene = "SableBeanPreviewScene";
+void BuildCatsPreviewScene(loom::Scene& scene);
+void BuildSableBeanPreviewScene(loom::Scene& scene);
 
 }  // namespace Quillmoor::Home::Preview

@@ -20,6 +20,7 @@
 #include "core/hub/EventType.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
 
 namespace loom::ui {
@@ -108,7 +109,8 @@ private:
 
     std::shared_ptr<SableBeansLogic> _logic;
     Inventory::InventoryManager* inventoryManager = nullptr;
-    Home::Incubator* _incubator = nullptr;
+    // Held weakly: the scene may end while the screen is open.
+    loom::Handle<Home::Incubator> _incubator;
     std::shared_ptr<SableBeans::UI_SableBeansView> _view;
     int32_t cachedSelectedIndex = -1;
     int32_t _currentLevel = 0;

@@ -305,7 +305,7 @@ void SableBeansViewLogic::RecheckFeedButton() {
     const int selected = slots ? slots->selectedIndex() : -1;
     if (selected < 0 || selected >= slots->numChildren()) return;
     const std::string amount = AmountText(slots->GetChildAt(selected));
-    if (!amount.empty() && amount != "0" && _currentLevel != 10) EnableFeedEvolveButton(true);
+    if (!amount.empty() && amount != "0") EnableFeedEvolveButton(true);
 }
 
 void SableBeansViewLogic::OnFeedSuccessEvent(const FeedSuccessEvent& e) {

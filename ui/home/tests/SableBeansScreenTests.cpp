@@ -3,6 +3,7 @@
 // for the feeding.
 
 #include <atomic>
+#include <mutex>
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/data/AgentDataManager.h"
@@ -12,6 +13,7 @@
 #include "home/stations/HomeStations.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/home/SableBeansScreen.h"
 
@@ -78,6 +80,11 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
         incubator = loom::GameObject::Create("Incubator")->AddComponent<Home::Incubator>();
         incubator->_SableBean = Home::kSableBeanTemplate;
         incubator->_incubatorSceneView = loom::GameObject::Create("IncubatorView");
+        auto* levelUp = loom::GameObject::Create("LevelUp");
+        levelUp->SetActive(false);
+        incubator->_levelUpVFX = levelUp->AddComponent<loom::render::ParticleSystem>();
+        incubator->_levelUpVFX->main.playOnAwake = false;
+        levelUp->SetActive(true);
         engine.RunFrame();
 
         extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
@@ -86,7 +93,12 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
             const Json sent = Json::parse(req.body);
             Json bean = {{"id", sent.value("beanTokenId", std::string())}, {"contract_address", "0xBEAN"},
                          {"details", {{"exp", fedExp.load()}}}};
-            res.set_content(Json{{"newBean", bean}, {"paymentType", "offchain"}}.dump(), "application/json");
+            std::string payment;
+            {
+                std::lock_guard lock(paymentMutex);
+                payment = paymentType;
+            }
+            res.set_content(Json{{"newBean", bean}, {"paymentType", payment}}.dump(), "application/json");
             return true;
         };
     }
@@ -122,6 +134,8 @@ struct SableBeansScreen : Quillmoor::testing::FacadeTest {
     ItemDataSO bun, meat;
     std::atomic<bool> hold{false};
     std::atomic<int> fedExp{3400};
+    std::mutex paymentMutex;
+    std::string paymentType = "offchain";
 };
 
 }  // namespace
@@ -219,6 +233,7 @@ TEST_F(SableBeansScreen, AFailedFeedingCanBeRetriedAndAnOffchainOneSpendsOneBack
     ASSERT_TRUE(Pump([&] { return RequestsTo("POST", "/game/inventory").size() > saves; })) << "the inventory is saved";
     EXPECT_EQ(Loading(), "idle");
     EXPECT_EQ(driver.Text(Path("Level")), "Lv 11");
+    EXPECT_FALSE(incubator->_levelUpVFX->isPlaying()) << "no level change, no level-up effect";
     // Only the fed companion's record changes, though all share the contract.
     EXPECT_EQ(Kept(2).details->exp, 3400);
     EXPECT_EQ(Kept(0).details->exp, 2200);
@@ -246,4 +261,24 @@ TEST_F(SableBeansScreen, OneFeedingIsInFlightAcrossClosingAndReopening) {
     Pump([&] { return Loading() == "idle"; }, 40);
     EXPECT_EQ(RequestsTo("POST", kFeedPath).size(), 1u);
     EXPECT_EQ(Kept(0).details->exp, 2800);
+}
+
+TEST_F(SableBeansScreen, AChainFeedingThatRaisesTheLevelFetchesTheChainInventoryAndPlaysTheLevelUp) {
+    {
+        std::lock_guard lock(paymentMutex);
+        paymentType = "chain";
+    }
+    fedExp = 2800;  // level 9 to 10
+    Open();
+    ASSERT_TRUE(driver.Click(Path("SableBeansList/Option0")));
+    ASSERT_TRUE(driver.Click(Path("FoodList/listButton/Slot0")));
+    const size_t fetches = RequestsTo("GET", "/game/inventory/").size();
+    ASSERT_TRUE(driver.Click(Path("FeedEvolveButton")));
+    ASSERT_TRUE(Pump([&] { return RequestsTo("GET", "/game/inventory/").size() > fetches; }));
+    EXPECT_EQ(Slot(0), "5") << "the slot shows one fewer until the fetch redraws it";
+    EXPECT_EQ(inventory->GetInventoryList("Backpack")->CheckItemAmount("BUN"), 1);
+    EXPECT_TRUE(RequestsTo("POST", "/game/inventory").empty());
+    EXPECT_TRUE(incubator->_levelUpVFX->isPlaying());
+    EXPECT_EQ(driver.Text(Path("Level")), "Lv 10");
+    EXPECT_EQ(driver.Page(Path("FeedEvolveButton"), "State"), "evolve");
 }

@@ -98,6 +98,12 @@ struct SpawnFairyGUIMirelEvent {
     std::optional<int32_t> WeaponID;
     std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
 };
+// The first-time display-name panel opened: the social hub's onboarding
+// spawns its cat model and hands it over once its default look is on.
+struct SpawnSetPlayerNameMirelEvent {
+    QM_EVENT(SpawnSetPlayerNameMirelEvent);
+    std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
+};
 struct SimpleSpawnFairyGUIMirelEvent {
     QM_EVENT(SimpleSpawnFairyGUIMirelEvent);
     std::function<void(loom::GameObject*)> OnFairyguiCatSpawned;

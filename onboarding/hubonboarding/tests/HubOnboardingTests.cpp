@@ -17,13 +17,20 @@
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
+#include "agents/AgentSpawnData.h"
+#include "agents/player/InteractPrompts.h"
+#include "core/data/Definitions.h"
+#include "enemies/npcs/NpcDialogue.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/hubonboarding/SocialHubTutorialManager.h"
 #include "onboarding/startup/LoginUtilities.h"
 #include "onboarding/tests/OnboardingTestSupport.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/UIButton.h"
@@ -423,4 +430,145 @@ TEST(HubOnboardingTables, TheBoneFollowsItsLobFromStartToDestination) {
         EXPECT_NEAR(at.y, row.expected.y, 1e-5);
         EXPECT_NEAR(at.z, row.expected.z, 1e-5);
     }
+}
+
+namespace {
+
+// The hub scene around the steps: the dialogue system, a stand-in for the
+// hub's character spawner and warrior, and the objects the editor would set.
+struct HubScene : HubOnboarding {
+    void SetUp() override {
+        HubOnboarding::SetUp();
+        Enemies::NpcDialogue::findManager = [this] { return &dialogue; };
+        dialogue.messages().AddListener(&quest, "Onboarding000");
+        dialogue.messages().AddListener(&quest, "Onboarding001");
+        SocialHubOnboardingLinks::despawnHubWarrior = [this] { events.push_back("hub warrior despawned"); };
+        SocialHubOnboardingLinks::spawnCharacter = [this](const std::string& name,
+                                                          std::shared_ptr<Agents::AgentSpawnData> data) {
+            events.push_back("spawned " + name + " with " + data->BehaviorSpawnParameters->ExternalBehaviorTreeName);
+            spawnedAt = data->SpawnPosition;
+            return loom::GameObject::Create("Warrior");
+        };
+        tokens.push_back(hub->GetMessageHub().Subscribe<PopupWeaponRewardEvent>(
+            [this](const PopupWeaponRewardEvent& e) { rewards.push_back(e); }));
+    }
+    void TearDown() override {
+        dialogue.messages().RemoveListener(&quest);
+        Enemies::NpcDialogue::findManager = nullptr;
+        SocialHubOnboardingLinks::despawnHubWarrior = nullptr;
+        SocialHubOnboardingLinks::spawnCharacter = nullptr;
+        HubOnboarding::TearDown();
+    }
+    loom::Transform* Place(const std::string& name, loom::Vector3 at) {
+        loom::GameObject* o = loom::GameObject::Create(name);
+        o->transform()->SetPosition(at);
+        return o->transform();
+    }
+    void Frames(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.05) {
+            engine.manualClock()->Advance(0.05);
+            engine.RunFrame();
+        }
+    }
+
+    loom::dialogue::DialogueManager dialogue;
+    std::vector<std::string> events;
+    loom::Vector3 spawnedAt;
+    std::vector<PopupWeaponRewardEvent> rewards;
+};
+
+}  // namespace
+
+TEST_F(HubScene, TheWarriorThrowsTheBigBoneOnlyForThePlayerAndGivesItOnClaim) {
+    LoginUtilities::SetupGuestLoginTutorialAPI();
+    SetState(EOnboardingState::FindWarror);
+    BaseWeaponSO bigBone;
+    bigBone.baseWeaponID = 21001;
+    // Inactive while the editor's references are set, as in a loaded scene.
+    loom::GameObject* stage = loom::GameObject::Create("Step000");
+    stage->SetActive(false);
+    auto* step = stage->AddComponent<SocialHubOnboarding000>();
+    loom::GameObject* zone = loom::GameObject::Create("Zone");
+    step->_zoneTrigger = zone;
+    step->_warriorSpawnPoint = Place("SpawnPoint", {4, 5, 0});
+    step->_warriorDestination = Place("Destination", {9, 9, 0});
+    step->_throwToDestination = Place("Landing", {7, -1, 0});
+    step->_warriorPrefab = "Warrior";
+    step->_warriorExternalBehaviorTree = "WarriorTree";
+    step->_bigBoneWeaponSO = &bigBone;
+    loom::GameObject* bone = loom::GameObject::Create("BigBone");
+    bone->transform()->SetPosition({1, 2, 0});
+    loom::GameObject::Create("display", bone);
+    step->_bigBone = bone->AddComponent<Agents::InteractableObject>();
+    step->_bigBoneHint = loom::GameObject::Create("Hint");
+    auto* manager = loom::GameObject::Create("Tutorial")->AddComponent<SocialHubTutorialManager>();
+    manager->_onboardingSteps[0] = step;
+    stage->SetActive(true);
+    engine.RunFrame();
+    EXPECT_FALSE(zone->activeSelf()) << "the zone waits for the set-up";
+
+    manager->StartCoroutine(manager->InitCoroutine());
+    Frames(0.1);
+    EXPECT_TRUE(zone->activeSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"hub warrior despawned", "spawned Warrior with WarriorTree"}));
+    EXPECT_EQ(spawnedAt, (loom::Vector3{4, 5, 2}));
+    EXPECT_FALSE(step->_bigBoneHint->activeSelf());
+
+    for (auto [parameter, sender] : {std::pair{"FoundWarrior", "Cat"}, std::pair{"Elsewhere", "Player"}})
+        dialogue.messages().Send(loom::dialogue::MessageSender(sender), "EnterZone", parameter);
+    Frames(2);
+    EXPECT_FALSE(step->isThrown()) << "only the player reaching the warrior starts the throw";
+    EXPECT_EQ(bone->transform()->position(), (loom::Vector3{1, 2, 0}));
+
+    dialogue.messages().Send(loom::dialogue::MessageSender("Player"), "EnterZone", "FoundWarrior");
+    EXPECT_FALSE(zone->activeSelf());
+    Frames(1.0);
+    Frames(1.5);
+    ASSERT_TRUE(step->isThrown());
+    // Halfway: the straight line (1 + 2·1.5, 2 − 1·1.5) lifted by the lob's peak.
+    const loom::Vector3 half = bone->transform()->position();
+    EXPECT_NEAR(half.x, 4.0f, 0.11f);
+    EXPECT_NEAR(half.y, 0.5f + 1.5f, 0.11f);
+    EXPECT_NEAR(half.z, 3.0f, 0.11f);
+    EXPECT_TRUE(quest.lines.empty());
+    Frames(2);
+    EXPECT_EQ(bone->transform()->position(), (loom::Vector3{7, -1, 0}));
+    EXPECT_TRUE(step->_bigBoneHint->activeSelf());
+    EXPECT_EQ(Sent(), "Onboarding000 ReadyToInteractBone");
+
+    step->_bigBone->Network_OnInteract(nullptr, {});
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].BaseWeaponSO, &bigBone);
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_FALSE(inputs.back()) << "input is blocked while the reward shows";
+    rewards[0].ClaimRewardButtonOnClick();
+    EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Gears().count("G_21001"), 1u);
+    EXPECT_EQ(Sent(), "Onboarding000 PickedUpBone");
+    EXPECT_FALSE(bone->activeSelf());
+}
+
+TEST_F(HubScene, TheHammerCampaignHintsGoAtTheFirstMapSelectionAndLaterOnesDoNothing) {
+    SetState(EOnboardingState::HammerCampaign);
+    loom::TemplateRegistry::Instance().Register("ArrowHint", [](loom::GameObject&) {});
+    auto* manager = loom::GameObject::Create("Tutorial")->AddComponent<SocialHubTutorialManager>();
+    manager->_arrowHintVFX = "ArrowHint";
+    manager->_controlPanel = Place("ControlPanel", {10, 3, 0});
+    manager->_controlPanelArrowHintPosition = Place("ArrowPlace", {10, 4, 0});
+    auto* hint = loom::GameObject::Create("Hint")->AddComponent<loom::render::ParticleSystem>();
+    manager->_hintVFX = hint;
+    manager->StartCoroutine(manager->InitCoroutine());
+    engine.RunFrame();
+    ASSERT_NE(manager->arrowHint(), nullptr);
+    EXPECT_EQ(manager->arrowHint()->transform()->position(), (loom::Vector3{10, 4, 2}));
+    EXPECT_TRUE(hint->isPlaying());
+
+    hub->Publish(AddedViewEvent{EViewLogicID::EquipWeaponPanel, {}});
+    EXPECT_NE(manager->arrowHint(), nullptr) << "another screen leaves the hints";
+    for (int opening = 0; opening < 2; ++opening) {
+        hub->Publish(AddedViewEvent{EViewLogicID::MapSelection, {}});
+        engine.RunFrame();
+        EXPECT_EQ(manager->arrowHint(), nullptr);
+        EXPECT_FALSE(hint->isPlaying());
+    }
+    loom::TemplateRegistry::Instance().Remove("ArrowHint");
 }

@@ -38,8 +38,7 @@ loom::Routine SocialHubOnboarding000::SetupCoroutine() {
         dialogue->messages().AddListener(this, "EnterZone");
         _listening = true;
     }
-    if (SocialHubOnboardingLinks::addDialogueDatabase && !_onboarding000DialogueDatabase.empty())
-        _databaseAdded = SocialHubOnboardingLinks::addDialogueDatabase(_onboarding000DialogueDatabase);
+    _databaseAdded = SocialHubOnboardingLinks::AddDialogueDatabase(_onboarding000DialogueDatabase);
     SetupBigBone();
     if (SocialHubOnboardingLinks::despawnHubWarrior) SocialHubOnboardingLinks::despawnHubWarrior();
     co_await loom::NextFrame();
@@ -155,8 +154,7 @@ void SocialHubOnboarding000::OnDestroy() {
         if (_listening) dialogue->messages().RemoveListener(this);
     }
     _listening = false;
-    if (_databaseAdded && SocialHubOnboardingLinks::removeDialogueDatabase)
-        SocialHubOnboardingLinks::removeDialogueDatabase(_onboarding000DialogueDatabase);
+    if (_databaseAdded) SocialHubOnboardingLinks::RemoveDialogueDatabase(_onboarding000DialogueDatabase);
     _databaseAdded = false;
 }
 

@@ -59,8 +59,7 @@ loom::Routine SocialHubOnboarding001::SetupCoroutine() {
         dialogue->messages().AddListener(this, MessageName);
         _listening = true;
     }
-    if (SocialHubOnboardingLinks::addDialogueDatabase && !_onboarding001DialogueDatabase.empty())
-        _databaseAdded = SocialHubOnboardingLinks::addDialogueDatabase(_onboarding001DialogueDatabase);
+    _databaseAdded = SocialHubOnboardingLinks::AddDialogueDatabase(_onboarding001DialogueDatabase);
     if (SocialHubOnboardingLinks::despawnHubWarrior) SocialHubOnboardingLinks::despawnHubWarrior();
     co_await loom::NextFrame();
 
@@ -104,13 +103,17 @@ void SocialHubOnboarding001::OnFoundWarrior() {
     if (IMessageHub* hub = Hub()) {
         EnterCinemaModeEvent cinema;
         cinema.OnEnteredCinemaMode = [this] {
-            VirtualCamera* camera = VirtualCamera::Instance();
-            if (!camera || !_warriorSpawnPoint) return;
-            camera->LookAtTarget(_warriorSpawnPoint.Get(), _warriorConversationCameraZoomSize, [this] {
+            auto talk = [this] {
                 loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue();
                 loom::Transform* player = SocialHubOnboardingLinks::LocalPlayerTransform();
                 if (dialogue) dialogue->StartConversation(StartConversation, player ? player->gameObject() : nullptr, _warrior.Get());
-            });
+            };
+            VirtualCamera* camera = VirtualCamera::Instance();
+            // Without a camera to move the conversation starts at once.
+            if (camera && _warriorSpawnPoint)
+                camera->LookAtTarget(_warriorSpawnPoint.Get(), _warriorConversationCameraZoomSize, talk);
+            else
+                talk();
         };
         hub->Publish(std::move(cinema));
     }
@@ -130,19 +133,19 @@ void SocialHubOnboarding001::OnFoundWarrior() {
 }
 
 void SocialHubOnboarding001::LayDownShotgun() {
-    if (VirtualCamera* camera = VirtualCamera::Instance()) {
-        camera->ResetLookAtTarget([this] {
-            IMessageHub* hub = Hub();
-            if (!hub) return;
-            ExitCinemaModeEvent exit;
-            exit.OnExitedCinemaMode = [this] {
-                Send("InteractShotgun");
-                if (auto* i = _shotgun ? _shotgun->GetComponent<Agents::InteractableObject>() : nullptr)
-                    i->Network_SetInteractable(true);
-            };
-            hub->Publish(std::move(exit));
-        });
-    }
+    auto zoomedOut = [this] {
+        IMessageHub* hub = Hub();
+        if (!hub) return;
+        ExitCinemaModeEvent exit;
+        exit.OnExitedCinemaMode = [this] {
+            Send("InteractShotgun");
+            if (auto* i = _shotgun ? _shotgun->GetComponent<Agents::InteractableObject>() : nullptr)
+                i->Network_SetInteractable(true);
+        };
+        hub->Publish(std::move(exit));
+    };
+    VirtualCamera* camera = VirtualCamera::Instance();
+    if (camera) camera->ResetLookAtTarget(zoomedOut);
     auto* display = _warrior ? _warrior->GetComponentInChildren<Weapons::Display::AgentWeaponDisplay>(true) : nullptr;
     if (display)
         for (const loom::Handle<loom::Transform>& parent : display->ActiveWeaponDisplayParents()) {
@@ -161,6 +164,8 @@ void SocialHubOnboarding001::LayDownShotgun() {
     if (auto* weapons = _warrior ? _warrior->GetComponentInChildren<Weapons::AgentWeaponController>(true) : nullptr)
         if (Weapons::AgentWeaponServices* services = weapons->Services(); services && services->Toggle())
             services->Toggle()->PrimaryWeapon().DisableSources().TryAdd(0);
+    // Without a camera to zoom out, the shotgun is offered once it lies there.
+    if (!camera) zoomedOut();
 }
 
 void SocialHubOnboarding001::OnShotgunInteracted() {
@@ -186,8 +191,7 @@ void SocialHubOnboarding001::OnDestroy() {
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue(); dialogue && _listening)
         dialogue->messages().RemoveListener(this);
     _listening = false;
-    if (_databaseAdded && SocialHubOnboardingLinks::removeDialogueDatabase)
-        SocialHubOnboardingLinks::removeDialogueDatabase(_onboarding001DialogueDatabase);
+    if (_databaseAdded) SocialHubOnboardingLinks::RemoveDialogueDatabase(_onboarding001DialogueDatabase);
     _databaseAdded = false;
 }
 

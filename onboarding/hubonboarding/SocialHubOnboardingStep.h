@@ -43,9 +43,12 @@ struct SocialHubOnboardingLinks {
     static inline std::function<loom::GameObject*(const std::string& characterTemplate,
                                                   std::shared_ptr<Agents::AgentSpawnData> spawnData)>
         spawnCharacter;
-    // Adds and removes a step's dialogue database by its content key.
+    // Adds and removes a step's dialogue database by its content key; by
+    // default through the round's database loader into `Dialogue()`.
     static inline std::function<bool(const std::string& database)> addDialogueDatabase;
     static inline std::function<void(const std::string& database)> removeDialogueDatabase;
+    static bool AddDialogueDatabase(const std::string& database);
+    static void RemoveDialogueDatabase(const std::string& database);
 
     // The scene's dialogue system, the local player agent's transform (every
     // message's sender) and its path indicator.

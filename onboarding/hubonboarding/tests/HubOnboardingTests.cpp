@@ -21,7 +21,10 @@
 #include "agents/player/InteractPrompts.h"
 #include "core/data/Definitions.h"
 #include "enemies/npcs/NpcDialogue.h"
+#include "core/hub/events/HudEvents.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
+#include "onboarding/hubonboarding/SocialHubOnboarding001.h"
+#include "weapons/display/AgentWeaponDisplay.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
@@ -571,4 +574,67 @@ TEST_F(HubScene, TheHammerCampaignHintsGoAtTheFirstMapSelectionAndLaterOnesDoNot
         EXPECT_FALSE(hint->isPlaying());
     }
     loom::TemplateRegistry::Instance().Remove("ArrowHint");
+}
+
+TEST_F(HubScene, TheWarriorsWeaponBecomesTheShotgunTheLastOfWhichIsTakenAsTheMusket) {
+    LoginUtilities::SetupGuestLoginTutorialAPI();
+    SetState(EOnboardingState::UpgradeGear);
+    BaseWeaponSO musket;
+    musket.baseWeaponID = 11036;
+    loom::TemplateRegistry::Instance().Register("Shotgun", [](loom::GameObject& root) {
+        root.AddComponent<Agents::InteractableObject>();
+    });
+    // The warrior shows its weapon at two hands; a third display is hidden.
+    std::vector<loom::Transform*> hands;
+    SocialHubOnboardingLinks::spawnCharacter = [&](const std::string&, std::shared_ptr<Agents::AgentSpawnData>) {
+        loom::GameObject* warrior = loom::GameObject::Create("Warrior");
+        auto* display = warrior->AddComponent<Weapons::Display::AgentWeaponDisplay>();
+        for (int i = 0; i < 3; ++i) {
+            loom::GameObject* arm = loom::GameObject::Create("Arm" + std::to_string(i), warrior);
+            loom::GameObject* hand = loom::GameObject::Create("Hand", arm);
+            hand->transform()->SetPosition({float(i), 1, 0});
+            hand->SetActive(i != 2);
+            display->_activeWeaponDisplayParents[static_cast<size_t>(i)] = hand->transform();
+            hands.push_back(hand->transform());
+        }
+        return warrior;
+    };
+    int cinemaExits = 0;
+    tokens.push_back(hub->GetMessageHub().Subscribe<ExitCinemaModeEvent>([&](ExitCinemaModeEvent& e) {
+        ++cinemaExits;
+        e.OnExitedCinemaMode();
+    }));
+    loom::GameObject* stage = loom::GameObject::Create("Step001");
+    stage->SetActive(false);
+    auto* step = stage->AddComponent<SocialHubOnboarding001>();
+    step->_musketWeaponSO = &musket;
+    step->_shotgunPrefab = "Shotgun";
+    step->_warriorSpawnPoint = Place("SpawnPoint", {4, 5, 0});
+    auto* manager = loom::GameObject::Create("Tutorial")->AddComponent<SocialHubTutorialManager>();
+    manager->_onboardingSteps[1] = step;
+    stage->SetActive(true);
+    manager->StartCoroutine(manager->InitCoroutine());
+    Frames(0.1);
+    ASSERT_NE(step->warrior(), nullptr);
+    EXPECT_EQ(step->shotgun(), nullptr);
+
+    dialogue.messages().Send(loom::dialogue::MessageSender("Player"), "EnterZone", "FoundWarrior");
+    dialogue.messages().Send(loom::dialogue::MessageSender("Quest"), "Onboarding001", "ReadyToInteractShotgun");
+    ASSERT_NE(step->shotgun(), nullptr);
+    EXPECT_EQ(step->shotgun()->transform()->parent(), hands[1]->parent()) << "the last shown hand's is the one kept";
+    EXPECT_EQ(hands[0]->parent()->gameObject()->children().size(), 2u) << "a shotgun lies at the first hand too";
+    EXPECT_EQ(hands[2]->parent()->gameObject()->children().size(), 1u) << "none at the hidden one";
+    EXPECT_EQ(cinemaExits, 1);
+    EXPECT_EQ(Sent(), "Onboarding001 InteractShotgun");
+    auto* take = step->shotgun()->GetComponent<Agents::InteractableObject>();
+    EXPECT_TRUE(take->Network_IsInteractable());
+
+    take->Network_OnInteract(nullptr, {});
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].BaseWeaponSO, &musket);
+    rewards[0].ClaimRewardButtonOnClick();
+    EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Gears().count("G_11036"), 1u);
+    EXPECT_EQ(Sent(), "Onboarding001 PickedUpShotgun");
+    EXPECT_EQ(step->shotgun(), nullptr);
+    loom::TemplateRegistry::Instance().Remove("Shotgun");
 }

@@ -48,6 +48,13 @@ std::shared_ptr<UIComponent> CreateOverlay(UIComponent& view, const std::string&
     return overlay;
 }
 
+// The hints beside the screen's edges follow the device's safe area.
+void RegisterHints(const std::shared_ptr<UIComponent>& overlay) {
+    if (!overlay) return;
+    for (const char* hint : {"ClickMyCatTutorial", "QuickGameTutorial"})
+        if (UIObject* o = overlay->GetChild(hint)) FairyGUIUtility::SafeArea::RegisterSafeAreaGObject(o);
+}
+
 void SelectPage(const std::shared_ptr<UIComponent>& overlay, const std::string& page) {
     if (!overlay) return;
     if (loom::ui::Controller* c = overlay->GetController("Page")) c->SetSelectedPage(page);
@@ -132,7 +139,6 @@ void SocialHubOnboardingOverlay::SetEquipPage(const std::string& page) { SelectP
 
 void SocialHubOnboardingOverlay::EnterHomeSpaceView(ViewLogic*, UIComponent& homeSpaceView) {
     _homeView = &homeSpaceView;
-    _homeTutorialView = homeSpaceView.GetChild("TutorialView");
     _selectCatButton = Find(&homeSpaceView, "TopBar.SelectCatButton");
     if (!_messages) {
         _messages = Messages();
@@ -144,14 +150,13 @@ void SocialHubOnboardingOverlay::EnterHomeSpaceView(ViewLogic*, UIComponent& hom
 void SocialHubOnboardingOverlay::CreateHomeOverlay() {
     if (_homeOverlay || !_homeView) return;
     _homeOverlay = CreateOverlay(*_homeView, _component);
-    if (!_homeOverlay) return;
-    for (const char* hint : {"ClickMyCatTutorial", "QuickGameTutorial"})
-        if (UIObject* o = _homeOverlay->GetChild(hint)) FairyGUIUtility::SafeArea::RegisterSafeAreaGObject(o);
+    RegisterHints(_homeOverlay);
 }
 
 void SocialHubOnboardingOverlay::CreateEquipOverlay() {
     if (_equipOverlay || !_equipPanel) return;
     _equipOverlay = CreateOverlay(*_equipPanel, _component);
+    RegisterHints(_equipOverlay);
 }
 
 void SocialHubOnboardingOverlay::OnMessage(const loom::dialogue::MessageArgs& args) {
@@ -237,7 +242,6 @@ void SocialHubOnboardingOverlay::ExitHomeSpaceView() {
     _quickMatchClick.Off();
     _homeOverlay.reset();
     _homeView = nullptr;
-    _homeTutorialView = nullptr;
     _selectCatButton = nullptr;
     PackageManager::RemovePackage(PackageName);
 }

@@ -116,7 +116,6 @@ private:
     loom::dialogue::MessageSystem* _messages = nullptr;
 
     loom::ui::UIComponent* _homeView = nullptr;
-    loom::ui::UIObject* _homeTutorialView = nullptr;
     std::shared_ptr<loom::ui::UIComponent> _homeOverlay;
     loom::ui::UIObject* _selectCatButton = nullptr;
     WidgetListener _selectCatClick;

@@ -73,6 +73,7 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/Session.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
@@ -598,6 +599,8 @@ BossCutsceneViewLogic::Cutscene CurrentBossCutscene() {
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
+    // The screens' onboarding hooks reach the social hub's onboarding.
+    SocialHubOnboardingScreens::Install();
     // The level of a mission map's enemies: the valor level of the map's enemy waves.
     Weapons::Service::RuntimeLevelService::missionWaveValorLevel = Maps::MissionWaveValorLevel;
     // Hits: default damage records for hits without a projectile, and the

@@ -69,6 +69,10 @@ void Publish() {
     if (auto* hub = Hub()) hub->Publish<E>();
 }
 
+bool ReadInput(Agents::PlayerInputState& input) {
+    return TutorialManager::readInput ? TutorialManager::readInput(input) : Agents::PlayerInputAction::ReadInstance(input);
+}
+
 Agents::PlayerAgent* LocalPlayer() { return dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer()); }
 
 std::string TemplateName(const Agents::CharacterAgent* agent) {
@@ -283,7 +287,7 @@ void TutorialManager::UnsubscribeNextFrame(SubscriptionToken& token) {
 void TutorialManager::Update() {
     if (_checkingPlayerMove) {
         Agents::PlayerInputState input;
-        const bool hasInput = Agents::PlayerInputAction::ReadInstance(input);
+        const bool hasInput = ReadInput(input);
         const loom::Vector2 direction = hasInput ? input.MoveDirection : loom::Vector2{};
         const float lengthSquared = direction.x * direction.x + direction.y * direction.y;
         if (lengthSquared < 1e-10f) {
@@ -317,7 +321,7 @@ void TutorialManager::Update() {
     }
     if (_checkingUseSkill || _checkingShootAimDummy) {
         Agents::PlayerInputState input;
-        if (!Agents::PlayerInputAction::ReadInstance(input)) return;
+        if (!ReadInput(input)) return;
         if (_checkingUseSkill && input.IsSkill1Pressed) {
             Publish<TutorialUseSkillEvent>();
             _checkingUseSkill = false;

@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ namespace Quillmoor {
 class BuffData;
 }
 namespace Quillmoor::Agents {
+struct PlayerInputState;
 class Agent;
 class AgentPathIndicator;
 class CharacterAgent;
@@ -112,6 +114,8 @@ public:
     static inline loom::DeviceValue<loom::Task<bool>> SecretDownloadTask;
     // Starts that download; tests replace it.
     static inline std::function<loom::Task<bool>()> downloadEssentialBundle;
+    // This device's controls; by default the player input's. False without any.
+    static inline std::function<bool(Agents::PlayerInputState&)> readInput;
 
     void OnMessage(const loom::dialogue::MessageArgs& messageArgs) override;
     void ConfirmedCatOutfitIndex();

@@ -12,7 +12,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/services/Logger.h"
-#include "enemies/components/CharacterBehavior.h"
+#include "agents/AgentServices.h"
 #include "missions/NetGameManager.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -77,8 +77,8 @@ void TrainingRoomManager::SpawnTrainingDummies() {
         auto data = std::make_shared<Agents::AgentSpawnData>();
         data->WithSpawnPosition(at);
         Agents::CharacterAgent* dummy = spawner->SpawnCharacter(name, data);
-        if (auto* behavior = dummy ? dummy->GetComponent<Enemies::CharacterBehavior>() : nullptr)
-            behavior->Server_TrySetVariable("ShowOnGround", true);
+        Agents::ICharacterBehavior* behavior = nullptr;
+        if (dummy && dummy->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("ShowOnGround", true);
     }
 }
 

@@ -28,7 +28,7 @@
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
 #include "enemies/attacks/SmallBugAttack.h"
-#include "enemies/components/CharacterBehavior.h"
+#include "agents/AgentServices.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/InventoryManager.h"
 #include "maps/model/Map.h"
@@ -395,9 +395,10 @@ void TutorialManager::OnTutorialLesson(const std::string& lesson) {
         _destinationIndicator = Spawn(destinationIndicator, tutorialDestinationSpawnPosition);
     } else if (lesson == "AutoAim") {
         Publish(TutorialShowShootButtonEvent{true});
-        for (const auto& dummy : _autoAimTrainingDummies)
-            if (auto* behavior = dummy ? dummy->GetComponent<Enemies::CharacterBehavior>() : nullptr)
-                behavior->Server_TrySetVariable("ShowOnGround", true);
+        for (const auto& dummy : _autoAimTrainingDummies) {
+            Agents::ICharacterBehavior* behavior = nullptr;
+            if (dummy && dummy->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("ShowOnGround", true);
+        }
         _destroyedAutoAimDummyCount = 0;
         _checkingShootAimDummy = true;
         Publish<TutorialSpawnDummyEvent>();

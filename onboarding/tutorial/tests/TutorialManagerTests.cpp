@@ -176,7 +176,10 @@ TEST_F(FirstMap, EachLessonStagesItsObjectsAndRevealsAndAnUnknownLessonDoesNothi
         {"Dash", {"ShowDashButton"}, [] {}},
         {"OpenMinimap", {"DisplayTopLeftPanel"}, [] {}},
         {"GoToDestination", {}, [&] { ASSERT_TRUE(manager->Destination()); }},
-        {"AutoAim", {"ShowShootButton", "SpawnDummy"}, [] {}},
+        {"AutoAim", {"ShowShootButton", "SpawnDummy"}, [&] {
+             for (const auto& dummy : manager->AutoAimTrainingDummies())
+                 EXPECT_TRUE(dummy->GetComponent<Agents::testing::TestBehavior>()->bools["ShowOnGround"]);
+         }},
         {"EquipOutfit", {}, [&] { EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false})); }},
         {"ShowSelectOutfitPanel", {"ShowSelectOutfitPanel"}, [] {}},
         {"KilledAllSmallBugs", {}, [&] { EXPECT_TRUE(GateOpen(1)); }},

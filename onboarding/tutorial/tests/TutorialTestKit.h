@@ -11,6 +11,7 @@
 
 #include "agents/AgentDirection.h"
 #include "agents/AgentFSM.h"
+#include "agents/CharacterEvents.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
 #include "agents/player/PlayerManager.h"

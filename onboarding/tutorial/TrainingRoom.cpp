@@ -54,6 +54,7 @@ bool TrainingRoomManager::Validate() const {
 }
 
 void TrainingRoomManager::Spawned() {
+    if (!_healthLowerBoundBuff) _healthLowerBoundBuff = _healthLowerBoundBuffReference.Get();
     SpawnTrainingDummies();
     SpawnStands();
     if (auto* owner = MessageHubSingleton::Instance())
@@ -69,14 +70,11 @@ void TrainingRoomManager::Despawned(loom::net::NetworkRunner& runner, bool hasSt
 
 void TrainingRoomManager::SpawnTrainingDummies() {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
-    if (!spawner || !_trainingDummy) return;
-    const loom::net::NetworkObject* object = _trainingDummy->object();
-    const std::string name = object && !object->templateName().empty() ? object->templateName()
-                                                                       : _trainingDummy->gameObject()->name();
+    if (!spawner || _trainingDummy.empty()) return;
     for (const loom::Vector3& at : _trainingDummySpawnPositions) {
         auto data = std::make_shared<Agents::AgentSpawnData>();
         data->WithSpawnPosition(at);
-        Agents::CharacterAgent* dummy = spawner->SpawnCharacter(name, data);
+        Agents::CharacterAgent* dummy = spawner->SpawnCharacter(_trainingDummy, data);
         Agents::ICharacterBehavior* behavior = nullptr;
         if (dummy && dummy->TryGetCharacterBehavior(behavior)) behavior->Server_TrySetBoolVariable("ShowOnGround", true);
     }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/hub/SubscriptionToken.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Signal.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -42,6 +44,7 @@ namespace Quillmoor {
 class TutorialMirelOutfit final : public loom::Component, public loom::physics::CollisionReceiver2D {
 public:
     LOOM_COMPONENT(TutorialMirelOutfit)
+    static void Reflect(loom::Fields<TutorialMirelOutfit>& f) { f.Add("_APIIndex", &TutorialMirelOutfit::_APIIndex); }
     int32_t _APIIndex = 0;
     loom::physics::Collider2D* _collider2D = nullptr;  // optional
     const CatCharacterSO* _catCharacterSO = nullptr;   // optional
@@ -65,6 +68,10 @@ struct CharacterPickInfo {
         : CharacterPick(std::move(characterPick)), CharacterPickSpawnPosition(characterPickSpawnPosition) {}
     std::string CharacterPick;  // a stand's template
     loom::Vector3 CharacterPickSpawnPosition{};
+    static void Reflect(loom::Fields<CharacterPickInfo>& f) {
+        f.Add("CharacterPick", &CharacterPickInfo::CharacterPick)
+            .Add("CharacterPickSpawnPosition", &CharacterPickInfo::CharacterPickSpawnPosition);
+    }
 };
 
 // The room-data callback of scene components; the training room needs none.
@@ -81,10 +88,17 @@ public:
     const BaseWeaponSO* _primaryWeaponSO = nullptr;         // optional
     const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;    // optional
     const BuffData* _healthLowerBoundBuff = nullptr;
+    loom::AssetRef<BuffData> _healthLowerBoundBuffReference;  // resolved when spawned unless set in code
     std::vector<loom::Vector3> _trainingDummySpawnPositions;  // at least one
-    Agents::CharacterAgent* _trainingDummy = nullptr;
+    std::string _trainingDummy;  // the dummy's character template
     std::vector<CharacterPickInfo> _characterPickInfoList;
 
+    static void Reflect(loom::Fields<TrainingRoomManager>& f) {
+        f.Add("_healthLowerBoundBuff", &TrainingRoomManager::_healthLowerBoundBuffReference)
+            .Add("_trainingDummySpawnPositions", &TrainingRoomManager::_trainingDummySpawnPositions)
+            .Add("_trainingDummy", &TrainingRoomManager::_trainingDummy)
+            .Add("_characterPickInfoList", &TrainingRoomManager::_characterPickInfoList);
+    }
     void OnGenerateRoomData(loom::content::DataAsset*) override {}
     void InitializePlayerCharacterAndWeapon();
     void OnTutorialMirelOutfitCollided(TutorialMirelOutfit* stand, int32_t apiIndex);

@@ -38,7 +38,9 @@
 #include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
 #include "net/context/GameContext.h"
+#include "onboarding/tutorial/TrainingRoom.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/physics/Collider2D.h"
@@ -119,10 +121,71 @@ void TutorialHiddenTrigger::Fire() {
     _isFired = true;
 }
 
+// ---- settings ----
+
+void TutorialManager::Reflect(loom::Fields<TutorialManager>& f) {
+    f.Add("_hideWeaponBuff", &TutorialManager::_hideWeaponBuffReference)
+        .Add("destinationIndicator", &TutorialManager::destinationIndicator)
+        .Add("tutorialDestinationSpawnPosition", &TutorialManager::tutorialDestinationSpawnPosition)
+        .Add("_headArrowHint", &TutorialManager::_headArrowHint)
+        .Add("_arrowHint", &TutorialManager::_arrowHint)
+        .Add("_firstArrowHintPosition", &TutorialManager::_firstArrowHintPosition)
+        .Add("_secondArrowHintPosition", &TutorialManager::_secondArrowHintPosition)
+        .Add("_thirdArrowHintPosition", &TutorialManager::_thirdArrowHintPosition)
+        .Add("_fourthArrowHintPosition", &TutorialManager::_fourthArrowHintPosition)
+        .Add("autoAimTrainingDummySpawnPosition", &TutorialManager::autoAimTrainingDummySpawnPosition)
+        .Add("spawnVelkStoneAmount", &TutorialManager::spawnVelkStoneAmount)
+        .Add("_spawnExtractResourcesPositions", &TutorialManager::_spawnExtractResourcesPositions)
+        .Add("playerDeducedHPBeforeUseItem", &TutorialManager::playerDeducedHPBeforeUseItem)
+        .Add("_tutorialEquipWeaponOutfit", &TutorialManager::_tutorialEquipWeaponOutfit)
+        .Add("_tutorialWeaponOutfitSpawnPosition", &TutorialManager::_tutorialWeaponOutfitSpawnPosition)
+        .Add("_tutorialRoomGate", &TutorialManager::_tutorialRoomGate)
+        .Add("_tutorialRoomGateSpawnPosition", &TutorialManager::_tutorialRoomGateSpawnPosition)
+        .Add("_hiddenTrigger", &TutorialManager::_hiddenTrigger)
+        .Add("_tutorialRoomSpawnTriggerPosition", &TutorialManager::_tutorialRoomSpawnTriggerPosition)
+        .Add("_tutorialRoomExtractTriggerPosition", &TutorialManager::_tutorialRoomExtractTriggerPosition)
+        .Add("_tutorialRoomHideFirstArrowTriggerPosition", &TutorialManager::_tutorialRoomHideFirstArrowTriggerPosition)
+        .Add("_spawnExitPortalPosition", &TutorialManager::_spawnExitPortalPosition)
+        .Add("_exitPortalEnemyWaveData", &TutorialManager::_exitPortalEnemyWaveData)
+        .Add("_playerRespawnPosition", &TutorialManager::_playerRespawnPosition)
+        .Add("_mirel", &TutorialManager::_mirel)
+        .Add("_analyticsFireEventPositions", &TutorialManager::_analyticsFireEventPositions);
+}
+
+std::vector<std::string> TutorialManager::CheckSettings(int32_t playerHPAtUseItem) const {
+    std::vector<std::string> broken;
+    // With no dummy the auto-aim answer would go out every frame.
+    if (autoAimTrainingDummySpawnPosition.empty()) broken.push_back("no auto-aim dummy position");
+    if (_analyticsFireEventPositions.size() > std::size(AnalyticsZoneNames))
+        broken.push_back("more than five telemetry positions");
+    if (_spawnExtractResourcesPositions.size() < static_cast<size_t>(std::max(1, spawnVelkStoneAmount)))
+        broken.push_back("fewer resource positions than stones (and at least one for the crop)");
+    if (playerDeducedHPBeforeUseItem >= playerHPAtUseItem)
+        broken.push_back("the use-item lesson would take all the player's hit points");
+    if (_exitPortalEnemyWaveData.Amount < 1) broken.push_back("an empty swarm never opens the next gate");
+    return broken;
+}
+
+void RegisterTutorialTypes() {
+    static const bool registered = [] {
+        auto& components = loom::ComponentRegistry::Instance();
+        components.Register<TutorialManager>();
+        components.Register<TutorialHiddenTrigger>();
+        components.Register<TrainingRoomManager>();
+        components.Register<TutorialMirelOutfit>();
+        components.Register<TutorialEquipWeaponOutfit>();
+        components.Register<TutorialWarrior>();
+        components.Register<CheckEngineButtonClickable>();
+        return true;
+    }();
+    (void)registered;
+}
+
 // ---- start and end ----
 
 void TutorialManager::Start() {
     Instance = this;
+    if (!_hideWeaponBuff) _hideWeaponBuff = _hideWeaponBuffReference.Get();
     _checkingPlayerMove = _checkingPlayerDash = _checkingUseSkill = _checkingShootAimDummy = false;
     _destroyedAutoAimDummyCount = 0;
     _autoAimTrainingDummies.clear();

@@ -17,6 +17,7 @@
 #include "core/hub/SubscriptionToken.h"
 #include "maps/definitions/WaveSO.h"
 #include "platform/dialogue/MessageSystem.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
@@ -60,6 +61,7 @@ public:
     bool _isFireOnce = false;
     bool _isFired = false;
 
+    static void Reflect(loom::Fields<TutorialHiddenTrigger>& f) { f.Add("_isFireOnce", &TutorialHiddenTrigger::_isFireOnce); }
     void Init(std::vector<Action> events, bool isFireOnce);
     void Destroy();
     // Keeps the progress as a whole percentage, rounded half to even.
@@ -83,6 +85,9 @@ public:
 
     // ---- scene settings
     const BuffData* _hideWeaponBuff = nullptr;
+    // The buff as the scene's document names it; resolved at the start unless
+    // `_hideWeaponBuff` was set in code.
+    loom::AssetRef<BuffData> _hideWeaponBuffReference;
     std::string destinationIndicator;  // a zone-trigger template whose zone is "TutorialDestination"
     loom::Vector3 tutorialDestinationSpawnPosition{};
     std::string _headArrowHint, _arrowHint;
@@ -116,6 +121,10 @@ public:
     static inline std::function<loom::Task<bool>()> downloadEssentialBundle;
     // This device's controls; by default the player input's. False without any.
     static inline std::function<bool(Agents::PlayerInputState&)> readInput;
+
+    static void Reflect(loom::Fields<TutorialManager>& f);
+    // What the scene needs of its settings; each broken requirement is a line.
+    std::vector<std::string> CheckSettings(int32_t playerHPAtUseItem) const;
 
     void OnMessage(const loom::dialogue::MessageArgs& messageArgs) override;
     void ConfirmedCatOutfitIndex();
@@ -187,5 +196,8 @@ private:
     int32_t _spawnEnemyTriggerKilledCount = 0;
     loom::dialogue::MessageSystem* _messages = nullptr;
 };
+
+// Registers the tutorials' scene components for scene documents.
+void RegisterTutorialTypes();
 
 }  // namespace Quillmoor

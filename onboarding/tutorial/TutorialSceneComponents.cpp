@@ -46,6 +46,10 @@ bool IsPlayerFeetOnTrigger(const loom::physics::Collider2D* trigger, const loom:
 
 // ---- the equipment stand ----
 
+void TutorialEquipWeaponOutfit::Awake() {
+    if (!_collider2D) _collider2D = GetComponent<loom::physics::Collider2D>();
+}
+
 void TutorialEquipWeaponOutfit::Deactivate() {
     if (_collider2D) _collider2D->SetEnabled(false);
 }

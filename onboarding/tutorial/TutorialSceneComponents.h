@@ -51,6 +51,10 @@ public:
     void ShowWeaponOptionPanel();
     void EquipOutfitAndWeapon();
     void OnTriggerEnter2D(loom::physics::Collider2D* other) override;
+
+protected:
+    // A stand made from a document takes the collider on its own object.
+    void Awake() override;
 };
 
 // A cat hero figure in the scene.

@@ -136,7 +136,6 @@ TEST_F(Stands, TheWarriorReportsStepsOnAndOffAndTheExitNeedsNoLayerTest) {
 
 struct TrainingRoom : Stands {
     TrainingRoomManager* room = nullptr;
-    Agents::CharacterAgent* standIn = nullptr;
 
     void SetUp() override {
         Stands::SetUp();
@@ -149,9 +148,6 @@ struct TrainingRoom : Stands {
             });
         }
         auto in = devices->Enter(0);
-        auto* o = loom::GameObject::Create(Agents::testing::kCharacter);
-        o->SetActive(false);
-        standIn = o->AddComponent<Agents::CharacterAgent>();
         room = peers[0]
                    .runner->Spawn(kRoom, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
                                   [this](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
@@ -159,7 +155,7 @@ struct TrainingRoom : Stands {
                                       r->_catCharacterSO = &red;
                                       r->_primaryWeaponSO = &hammer;
                                       r->_augmentSkillWeaponSO = &rifle;
-                                      r->_trainingDummy = standIn;
+                                      r->_trainingDummy = Agents::testing::kCharacter;
                                       r->_trainingDummySpawnPositions = {{1, 2, 2}, {3, 4, 2}};
                                       r->_characterPickInfoList = {CharacterPickInfo(kMirelStand, {5, 0, 0}),
                                                                    CharacterPickInfo(kMirelStand, {6, 0, 0}),

@@ -10,6 +10,7 @@
 #include "campaigns/bosses/BossRoomPieces.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/hub/events/InventoryEvents.h"
+#include "enemies/attacks/SmallBugAttack.h"
 #include "inventory/InventoryEvents.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -269,6 +270,17 @@ TEST_F(FirstMap, TheQuestHearsTheAnswersInOrderAndTheGatesFollowTheRooms) {
     ASSERT_EQ(swarmRequests.size(), 1u);
     EXPECT_EQ(swarmRequests[0]->SpawnAmount(), 6);
     EXPECT_EQ(swarmRequests[0]->GetCharacterAgent(), standIn);
+    // A spawned bug's grab and release switch the dash hint.
+    std::vector<bool> grabHints;
+    tokens.push_back(Hub().Subscribe<ShowTutorialDashSmallBugHint>(
+        [&grabHints](const ShowTutorialDashSmallBugHint& e) { grabHints.push_back(e.IsShow); }));
+    auto* bugObject = loom::GameObject::Create("SmallBug");
+    auto* bug = bugObject->AddComponent<Agents::CharacterAgent>();
+    auto* bite = loom::GameObject::Create("Attack", bugObject)->AddComponent<Enemies::SmallBugAttack>();
+    swarmRequests[0]->OnEnemySpawned()(bug);
+    bite->Local_OnFaceHugTarget(player);
+    bite->Local_OnFaceHugTarget(nullptr);
+    EXPECT_EQ(grabHints, (std::vector<bool>{true, false}));
     input.IsSkill1Pressed = true;
     Frames(1);
     input.IsSkill1Pressed = false;

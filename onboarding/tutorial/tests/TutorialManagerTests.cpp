@@ -212,6 +212,16 @@ TEST_F(FirstMap, EachLessonStagesItsObjectsAndRevealsAndAnUnknownLessonDoesNothi
     }
     EXPECT_EQ(player->GetHealth()->CurrentHP(), hpBefore - 50) << "the use-item lesson takes its hit points";
     EXPECT_TRUE(TakeAnswers().empty()) << "staging a lesson answers nothing";
+
+    // What the zone and the portal tell the manager.
+    Quest("EnterZone", "Elsewhere");
+    EXPECT_TRUE(manager->Destination());
+    Quest("EnterZone", "TutorialDestination");
+    Frames(1);
+    EXPECT_FALSE(manager->Destination());
+    Quest("Common", "ReachExtractionPortal");
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"GoToDestination", "ReachPortal"}));
+    EXPECT_EQ(player->GetHealth()->CurrentHP(), hpBefore) << "healed by the base maximum, up to full";
 }
 
 TEST_F(FirstMap, TheQuestHearsTheAnswersInOrderAndTheGatesFollowTheRooms) {

@@ -12,7 +12,14 @@
 #include "onboarding/tutorial/TrainingRoom.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "onboarding/tutorial/tests/TutorialTestKit.h"
+#include "agents/player/InteractPrompts.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/render/widgets/Button.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
 
 namespace Quillmoor::TutorialTesting {
 namespace {
@@ -132,6 +139,38 @@ TEST_F(Stands, TheWarriorReportsStepsOnAndOffAndTheExitNeedsNoLayerTest) {
     warrior->OnTriggerExit2D(feet);
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(left, 2);
+}
+
+TEST(ClickGuard, EngineButtonsReactOnlyWhileThePointerIsNotOnTheInterface) {
+    loom::Engine engine{loom::ManualClockOptions()};
+    auto* root = loom::ui::UIRoot::inst();
+    auto panel = std::make_shared<loom::ui::UIGraph>();
+    panel->SetName("Panel");
+    panel->SetSize(200, 200);
+    panel->shape = loom::ui::ShapeType::Rect;
+    root->AddChild(panel);
+    auto* object = loom::GameObject::Create("Guarded");
+    auto* guard = object->AddComponent<CheckEngineButtonClickable>();
+    guard->Button = object->AddComponent<loom::render::Button>();
+    guard->SimpleInteractUI = object->AddComponent<Agents::SimpleInteractUI>();
+    loom::GameObject::Create("Bare")->AddComponent<CheckEngineButtonClickable>();  // nothing to guard
+    loom::ui::UIDriver driver(root);
+    engine.RunFrames(1, 0.1);
+    EXPECT_TRUE(guard->Button->enabled());
+    EXPECT_TRUE(guard->SimpleInteractUI->IsInteractable());
+    ASSERT_TRUE(driver.TouchBegin("Panel"));
+    engine.RunFrames(1, 0.1);
+    EXPECT_FALSE(guard->Button->enabled());
+    EXPECT_FALSE(guard->SimpleInteractUI->IsInteractable());
+    driver.TouchEnd();
+    engine.RunFrames(1, 0.1);
+    EXPECT_FALSE(guard->Button->enabled()) << "lifted, the finger is still over the panel";
+    root->TouchBegin({1000, 1000}, 0, 0);  // off the interface
+    root->TouchEnd({1000, 1000}, 0);
+    engine.RunFrames(1, 0.1);
+    EXPECT_TRUE(guard->Button->enabled());
+    EXPECT_TRUE(guard->SimpleInteractUI->IsInteractable());
+    root->RemoveChild(panel.get());
 }
 
 struct TrainingRoom : Stands {

@@ -335,6 +335,9 @@ void TutorialManager::UnsubscribeNextFrame(SubscriptionToken& token) {
     const SubscriptionToken held = token;
     token = SubscriptionToken{};
     if (held.IsEmpty()) return;
+    // Kept with the other tokens too, so a manager gone before the next frame
+    // still drops it.
+    _tokens.push_back(held);
     // Removing the subscription during its own delivery would cut that
     // delivery short for the subscribers after it.
     StartCoroutine(

@@ -12,6 +12,8 @@
 #include "core/hub/events/InventoryEvents.h"
 #include "enemies/attacks/SmallBugAttack.h"
 #include "inventory/InventoryEvents.h"
+#include "maps/tests/ResourceTestKit.h"
+#include "platform/tilemap/Grid.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "onboarding/tutorial/tests/TutorialTestKit.h"
@@ -352,6 +354,43 @@ TEST_F(FirstMap, OnlyADeathAfterThePortalLessonBringsThePlayerBackWithFiveHundre
     EXPECT_EQ(player->transform()->position().x, 50);
     EXPECT_EQ(player->transform()->position().y, 51);
     EXPECT_EQ(player->GetHealth()->CurrentHP(), 500);
+}
+
+TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
+    Maps::Testing::Definitions definitions;
+    std::unique_ptr<Maps::Map> map;
+    loom::GameObject* gridObject = nullptr;
+    {
+        auto in = devices->Enter(0);
+        loom::AssetResolver::SetCurrent(&definitions);
+        definitions.Add("crop", 1, 1, 1, 1, 1);
+        definitions.Add("stone", 1, 1, 1, 1, 1);
+        gridObject = loom::GameObject::Create("MainGrid");
+        auto* grid = gridObject->AddComponent<loom::tilemap::Grid>();
+        grid->SetCellLayout(loom::tilemap::CellLayout::Rectangle);
+        grid->SetCellSize({1, 1, 1});
+        map = Maps::Testing::GroundMap(grid, 20, 20);
+        manager->crop = Maps::Testing::ResourceTemplate("crop", nullptr);
+        manager->velkStone = Maps::Testing::ResourceTemplate("stone", nullptr);
+    }
+    Frames(2);
+    {
+        auto in = devices->Enter(0);
+        Quest("Tutorial", "CollectVelkStones");
+    }
+    Frames(3);
+    auto in = devices->Enter(0);
+    std::vector<std::pair<std::string, loom::Vector3Int>> placed;
+    for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
+        if (resource->GetPlacedObjectData())
+            placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+    // Entry 0 is the crop's place too; by the stone lesson the crop is gone.
+    const std::vector<std::pair<std::string, loom::Vector3Int>> expected = {
+        {"stone", {10, 11, 2}}, {"stone", {12, 13, 2}}, {"stone", {14, 15, 2}}};
+    EXPECT_EQ(placed, expected);
+    loom::AssetResolver::SetCurrent(nullptr);
+    Maps::Models::GameContext::SetCurrentMap(nullptr);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@
 #include "net/Session.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
 #include "onboarding/startup/LoginManager.h"
@@ -207,6 +208,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    RegisterTutorialTypes();
     Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);

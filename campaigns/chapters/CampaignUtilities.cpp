@@ -52,7 +52,7 @@ int32_t ChapterTicks::SpawnInterval(float seconds, int32_t tickRate) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(seconds) * tickRate)) + 1;
 }
 
-loom::dialogue::MessageSystem* ChapterFrame::Messages() { return questMessages.get(); }
+loom::dialogue::MessageSystem* ChapterFrame::Messages() { return QuestMessages(); }
 
 Agents::Agent* ChapterFrame::LocalPlayer() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;

@@ -45,7 +45,7 @@ void EscapePodControl::Spawned() {
     _state = EscapePodControlState::Closed;
     SetLocalY(_podControlTop, _podControlTopDefaultY);
     SetLocalY(_podControlMid, _podControlMidDefaultY);
-    if (loom::dialogue::MessageSystem* messages = questMessages.get()) {
+    if (loom::dialogue::MessageSystem* messages = QuestMessages()) {
         messages->AddListener(this, "Activate", EscapePodControlText);
         _registeredWith = messages;
     }
@@ -55,7 +55,7 @@ void EscapePodControl::Despawned(loom::net::NetworkRunner& runner, bool hasState
     NetworkBehaviour::Despawned(runner, hasState);
     // Only from the message system this device still has: one that went
     // first has forgotten its listeners with it.
-    if (_registeredWith && questMessages.get() == _registeredWith) _registeredWith->RemoveListener(this);
+    if (_registeredWith && QuestMessages() == _registeredWith) _registeredWith->RemoveListener(this);
     _registeredWith = nullptr;
     StopTweens();
 }
@@ -102,7 +102,7 @@ void EscapePodControl::Trigger() {
 }
 
 void EscapePodControl::OnTriggerEscapePodControl() {
-    if (loom::dialogue::MessageSystem* messages = questMessages.get())
+    if (loom::dialogue::MessageSystem* messages = QuestMessages())
         messages->Send(loom::dialogue::MessageSender(this), "Interact", EscapePodControlText);
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SetPortalIndicatorEvent{});
 }

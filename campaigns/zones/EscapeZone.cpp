@@ -17,7 +17,7 @@ void EscapeZone::Spawned() {
 }
 
 void EscapeZone::OnZoneProgressCompleted() {
-    if (auto* messages = questMessages.get()) messages->Send(loom::dialogue::MessageSender(this), "Common", "EscapeZoneFinishedCountdown");
+    if (auto* messages = QuestMessages()) messages->Send(loom::dialogue::MessageSender(this), "Common", "EscapeZoneFinishedCountdown");
     if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(MessageHubEvents::GameCompleteEvent(true));
 }
 

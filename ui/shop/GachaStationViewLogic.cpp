@@ -17,6 +17,7 @@
 #include "core/services/VideoService.h"
 #include "core/ui/FairyGUIUtility.h"
 #include "core/ui/GenericPopUpHelper.h"
+#include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewManager.h"
@@ -492,7 +493,7 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         auto startUp = _drawGacha->Init(this, _logic.get(), _drawPageAlive);
         (void)startUp;
     }
-    if (IGachaStationOnboarding* guide = onboarding.Get()) guide->EnterGachaStationView(*this, *_view);
+    if (auto* hooks = OnboardingScreenHooks::Instance()) hooks->EnterGachaStationView(this, *_view);
     if (_view->m_GachaSingleResult)
         PlaceScreenParticle(IParticleManager::ParticleID::RewardAuraEffect,
                             _view->m_GachaSingleResult->m_holder, 1);
@@ -501,7 +502,7 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
 void GachaStationViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (_drawPageAlive) *_drawPageAlive = false;
-    if (IGachaStationOnboarding* guide = onboarding.Get(); guide && _view) guide->ExitGachaStationView();
+    if (auto* hooks = OnboardingScreenHooks::Instance(); hooks && _view) hooks->ExitGachaStationView();
     ++_opening;
     _drawGacha.reset();
     _gachaResultPanel.reset();

@@ -105,22 +105,8 @@ private:
     bool _isFirstDrawDragFishEventPublished = false;
 };
 
-// The social-hub onboarding's hold on the station: told once the station is
-// built (it may guide the first draw through the view's first-draw button,
-// tutorial holder and confirm popup) and before the station goes. Installed
-// by the onboarding for its states; none means no guidance.
-class IGachaStationOnboarding {
-public:
-    virtual ~IGachaStationOnboarding() = default;
-    virtual void EnterGachaStationView(GachaStationViewLogic& screen,
-                                       GachaStation::UI_GachaStationView& view) = 0;
-    virtual void ExitGachaStationView() = 0;
-};
-
 class GachaStationViewLogic : public ViewLogic {
 public:
-    static inline loom::DeviceValue<IGachaStationOnboarding*> onboarding;
-
     explicit GachaStationViewLogic(const ScreenInputs& in);
 
     void CreatePopup(const ViewInfo* viewInfo) override;

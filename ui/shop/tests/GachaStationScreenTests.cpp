@@ -7,6 +7,7 @@
 #include "core/hub/events/ShopEvents.h"
 #include "core/services/VideoService.h"
 #include "core/ui/GenericPopupData.h"
+#include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/GachaStation.h"
@@ -153,17 +154,17 @@ struct GachaStation : Quillmoor::testing::FacadeTest {
 };
 
 TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
-    struct Guide : IGachaStationOnboarding {
+    struct Guide : OnboardingScreenHooks {
         std::vector<std::string> calls;
-        void EnterGachaStationView(GachaStationViewLogic&,
-                                   ::Quillmoor::GachaStation::UI_GachaStationView& view) override {
+        void EnterGachaStationView(ViewLogic*, loom::ui::UIComponent& root) override {
+            auto& view = dynamic_cast<::Quillmoor::GachaStation::UI_GachaStationView&>(root);
             calls.push_back("enter " + view.m_DrawGacha->m_DrawButton_FirstDraw->name());
         }
         void ExitGachaStationView() override { calls.push_back("exit"); }
     } guide;
-    GachaStationViewLogic::onboarding = &guide;
+    OnboardingScreenHooks::provider = [&guide] { return &guide; };
     struct Uninstall {
-        ~Uninstall() { GachaStationViewLogic::onboarding = nullptr; }
+        ~Uninstall() { OnboardingScreenHooks::provider = nullptr; }
     } uninstall;
     UIToggleMediator::ToggleOn(EUIToggle::GachaStation);
     ASSERT_TRUE(Pump([&] { return driver.Exists(kView); }));

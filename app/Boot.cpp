@@ -54,6 +54,7 @@
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "home/scene/HomeScene.h"
+#include "social/hub/SocialHubScene.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
@@ -204,9 +205,10 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    for (const char* name : {"SocialHubScene", "ChangeSceneHelperScene"}) {
-        engine->scenes().RegisterScene(name, [](loom::Scene&) {});
-    }
+    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
+    // The shared hub every signed-in player lands in.
+    RegisterSocialHubTemplates();
+    engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) { BuildSocialHubScene(scene); });
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });

@@ -37,6 +37,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
@@ -51,6 +52,7 @@
 #include "social/friends/APIChat.h"
 #include "social/friends/FriendEvents.h"
 #include "social/hub/SocialHubPlayer.h"
+#include "social/hub/SocialHubScene.h"
 #include "social/hub/SocialHubSpawners.h"
 #include "ui/camera/VirtualCamera.h"
 
@@ -170,6 +172,9 @@ std::vector<SocialHubManager::InventoryType> SocialHubManager::InventoryTypesToF
     if (!resourcesCached) types.push_back(InventoryType::resource_inventories);
     return types;
 }
+
+SocialHubManager::SocialHubManager() = default;
+SocialHubManager::~SocialHubManager() = default;
 
 void SocialHubManager::Awake() {
     GameContext::UpdateCurrentGameState();
@@ -455,6 +460,14 @@ loom::Routine SocialHubManager::SpawnPlayerCoroutine() {
         const loom::Vector3 at = spawnPoint ? spawnPoint->position() : transform()->position();
         player->transform()->SetPosition(at);
         if (auto* camera = VirtualCamera::Instance()) camera->InitWithTarget(player->transform());
+    }
+    // This peer's hub identity, its own input authority: the agent's names
+    // and state record, on every peer that holds it.
+    if (loom::TemplateRegistry::Instance().Has(kSocialHubPlayerTemplate)) {
+        runner->Spawn(kSocialHubPlayerTemplate, {}, loom::Quaternion::identity(), runner->localPlayer(),
+                      [](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                          if (auto* avatar = object.gameObject()->GetComponent<SocialHubPlayer>()) avatar->OnBeforeSpawn();
+                      });
     }
     co_await loom::NextFrame();
 }

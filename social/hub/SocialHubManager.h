@@ -86,6 +86,9 @@ public:
     };
     static inline loom::DeviceValue<Services> services;
 
+    SocialHubManager();
+    ~SocialHubManager() override;
+
     // Scene data.
     int32_t Width = 20;
     int32_t Depth = 16;

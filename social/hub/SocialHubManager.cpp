@@ -10,6 +10,7 @@
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/boot/GameInit.h"
+#include "core/content/AddressablesManager.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -43,6 +44,7 @@
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/NetworkTransform.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/tilemap/Grid.h"
@@ -127,15 +129,6 @@ loom::Task<void> FetchDailyBonusData() {
 // Waits in a routine, a frame at a time, for a task to end.
 loom::Routine WaitFor(loom::Task<void> task) {
     co_await loom::WaitUntil([&task] { return task.IsCompleted(); });
-}
-
-// Waits in a routine, a frame at a time, for every task to end.
-loom::Routine WaitForAll(std::vector<loom::Task<void>> tasks) {
-    co_await loom::WaitUntil([&tasks] {
-        for (auto& t : tasks)
-            if (!t.IsCompleted()) return false;
-        return true;
-    });
 }
 
 const APIProfile* Profile() {
@@ -254,7 +247,14 @@ loom::Routine SocialHubManager::InitCoroutine() {
         batch.push_back(Call(s.fetchRandomPlayers, FetchRandomPlayerAsync));
         batch.push_back(Call(s.fetchGameConfig, FetchGameConfig));
         batch.push_back(FetchPlayerProfileAsync());
-        co_await WaitForAll(std::move(batch));
+        LoadCharacterContent();
+        co_await loom::WaitUntil([&batch, this] {
+            for (auto& t : batch)
+                if (!t.IsCompleted()) return false;
+            for (const auto& operation : _characterContent)
+                if (!operation.IsDone()) return false;
+            return true;
+        });
     }
     span->Finish();
 
@@ -360,6 +360,11 @@ loom::Task<void> SocialHubManager::FetchPlayerProfileAsync() {
     for (auto& t : tasks) co_await t;
 }
 
+void SocialHubManager::LoadCharacterContent() {
+    for (const std::string& key : characterContent)
+        _characterContent.push_back(MyAddressables::AddressablesManager::Content().LoadAssetAsync<loom::content::Asset>(key));
+}
+
 void SocialHubManager::GenerateSocialHubTileData() {
     if (_socialHubMap) return;
     if (!grid) {
@@ -459,6 +464,9 @@ loom::Routine SocialHubManager::SpawnPlayerCoroutine() {
     if (player) {
         const loom::Vector3 at = spawnPoint ? spawnPoint->position() : transform()->position();
         player->transform()->SetPosition(at);
+        // The networked body would pull its old position back on the next tick.
+        if (auto* networked = player->gameObject()->GetComponent<loom::net::NetworkTransform>())
+            networked->Teleport({at.x, at.y});
         if (auto* camera = VirtualCamera::Instance()) camera->InitWithTarget(player->transform());
     }
     // This peer's hub identity, its own input authority: the agent's names
@@ -530,6 +538,8 @@ void SocialHubManager::OnDestroy() {
     StopAllCoroutines();
     if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     if (GameContext::CurrentMap() == _socialHubMap.get()) GameContext::SetCurrentMap(nullptr);
+    for (const auto& operation : _characterContent) MyAddressables::AddressablesManager::Content().Release(operation);
+    _characterContent.clear();
 }
 
 }  // namespace Quillmoor

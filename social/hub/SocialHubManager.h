@@ -25,6 +25,7 @@
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "platform/content/Operation.h"
 #include "platform/engine/Task.h"
 
 namespace loom {
@@ -104,6 +105,9 @@ public:
     std::vector<StaticBuilding> StaticBuildings;
     // What the runner's player spawner places here (empty: its own).
     std::string playerTemplate;
+    // Content the hub's characters are built from (definitions, trees,
+    // profiles), loaded with the player's data and held while the scene lives.
+    std::vector<std::string> characterContent;
 
     // The hub's map once built; also the current map.
     Maps::Map* SocialHubMap() const { return _socialHubMap.get(); }
@@ -135,6 +139,7 @@ protected:
 private:
     loom::Routine InitCoroutine();
     loom::Task<void> FetchPlayerProfileAsync();
+    void LoadCharacterContent();
     loom::Routine SpawnPlayerCoroutine();
     loom::Routine UpdateEnergyCoroutine();
     void AssignExistingSocialHubPlayers();
@@ -143,6 +148,7 @@ private:
     bool _isPlayerSpawned = false;
     TokenList _tokenList;
     std::unique_ptr<Maps::Map> _socialHubMap;
+    std::vector<loom::content::AsyncOperation> _characterContent;
     loom::RoutineHandle _updateEnergyCoroutine;
     // See the home space's poll: a call that left the stamp unchanged makes
     // the next one wait one interval.

@@ -110,6 +110,9 @@ void BuildSocialHubScene(loom::Scene& scene) {
         manager->playerManager = players;
         manager->spawnPoint = spawnPoint;
         manager->playerTemplate = std::string(Agents::SocialHubPlayerTemplate);
+        manager->characterContent = {Enemies::CompanionCatData, std::string("Data/Behaviors/") + Enemies::HubVisitorWanderTree + ".json",
+                                     Enemies::NPCData, std::string("Data/Behaviors/") + Enemies::NPCTree + ".json",
+                                     Enemies::NPCProfileData};
         manager->_socialHubAIPlayerSpawner = visitors;
         manager->_socialHubNPCSpawner = npcs;
         manager->StaticBuildings = {{{3, 10}, {3, 3}}, {{14, 3}, {2, 2}}};

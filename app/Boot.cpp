@@ -255,6 +255,8 @@ std::unique_ptr<loom::net::udp::UdpNetwork>& UdpNetwork() {
 void InstallNetwork() {
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!directory || !*directory) return;
+    // With a directory the hub is the shared session of the player's channel.
+    Networking::GameHandler::sharedSocialHub = true;
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     if (Settings::ApplicationSettings::IsDedicatedServer()) {

@@ -499,29 +499,15 @@ loom::Task<void> SocialHubManager::FetchUpdateEnergy() {
 }
 
 loom::Task<bool> SocialHubManager::UpdateEnergyOnce() {
-    const APIProfile* profile = Profile();
-    const auto& config = APIs::GameConfig::APIGameConfig.Get();
-    if (!profile || !config) co_return false;
-    if (profile->energy >= config->maxEnergy) co_return false;
     const Services& s = services;
     const int64_t now = s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
-    if (now < _energyRetryAfter) co_return false;
-    const int64_t last = profile->last_energy_update;
-    if (last > now) co_return false;
-    const double minutes = static_cast<double>(now - last) / 60000.0;
-    if (!(minutes > static_cast<double>(config->energyGenerateIntervalInMinute))) co_return false;
     loom::Handle<SocialHubManager> self(this);
-    auto call = Call(s.fetchUpdateEnergy, [] { return APIs::APIManager::FetchUpdateEnergy(); });
-    co_await call;
-    if (!self) co_return true;
-    const APIProfile* after = Profile();
-    if (!after || after->last_energy_update == last) {
-        _energyRetryAfter = now + static_cast<int64_t>(config->energyGenerateIntervalInMinute) * 60000;
-    } else {
-        _energyRetryAfter = 0;
+    auto pass = _energyPoll.Once(loom::Handle<loom::Component>(this), s.fetchUpdateEnergy, now);
+    const Home::EnergyPoll::Outcome outcome = co_await pass;
+    if (outcome == Home::EnergyPoll::Outcome::CalledStampMoved && self) {
         if (IMessageHub* hub = Hub()) hub->Publish(UpdateEnergyEvent{});
     }
-    co_return true;
+    co_return outcome != Home::EnergyPoll::Outcome::NotCalled;
 }
 
 loom::Routine SocialHubManager::UpdateEnergyCoroutine() {

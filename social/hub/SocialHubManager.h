@@ -20,6 +20,7 @@
 #include "backend/records/APIInventorySchemaV2.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "home/scene/EnergyPoll.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
@@ -150,9 +151,7 @@ private:
     std::unique_ptr<Maps::Map> _socialHubMap;
     std::vector<loom::content::AsyncOperation> _characterContent;
     loom::RoutineHandle _updateEnergyCoroutine;
-    // See the home space's poll: a call that left the stamp unchanged makes
-    // the next one wait one interval.
-    int64_t _energyRetryAfter = 0;
+    Home::EnergyPoll _energyPoll;
 };
 
 }  // namespace Quillmoor

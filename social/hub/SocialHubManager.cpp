@@ -13,6 +13,7 @@
 #include "core/content/AddressablesManager.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
+#include "core/services/AudioService.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/CombatEvents.h"
@@ -170,6 +171,7 @@ SocialHubManager::SocialHubManager() = default;
 SocialHubManager::~SocialHubManager() = default;
 
 void SocialHubManager::Awake() {
+    AudioService::SetState("ChooseBGM", "SpaceStation");
     GameContext::UpdateCurrentGameState();
     if (IMessageHub* hub = Hub()) {
         _tokenList.push_back(hub->Subscribe<SocialHubPlayerSpawnedEvent>(

@@ -331,6 +331,25 @@ TEST_F(SocialHub, AnUnspawnedAvatarRefusesItsPropertiesAndAnUntrustedIconIsNever
     Networking::RoomPlayer::trustedIconHosts.clear();
 }
 
+TEST_F(SocialHub, AnIconLargerThanTwoMegabytesFromATrustedHostIsDropped) {
+    extraRoutes = [](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/big.png") return false;
+        res.set_content(std::string(SocialHubPlayer::kMaxIconBytes + 1, 'x'), "image/png");
+        return true;
+    };
+    const std::string base = server.baseUrl();
+    const std::string host = base.substr(base.find("://") + 3, base.rfind(':') - base.find("://") - 3);
+    Networking::RoomPlayer::trustedIconHosts = {host};
+    auto* runner = StartRunner();
+    loom::ScopedLogCapture log;
+    SocialHubPlayer* avatar = SpawnAvatar(*runner, 3, "cat", [&](SocialHubPlayer& a) { a.SetImageUrl(base + "/big.png"); });
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_TRUE(Pump([&] { return log->Contains("larger than the limit"); }));
+    EXPECT_EQ(RequestsTo("GET", "/big.png").size(), 1u);
+    EXPECT_EQ(avatar->PlayerIcon(), nullptr);
+    Networking::RoomPlayer::trustedIconHosts.clear();
+}
+
 namespace {
 
 struct Spawned {

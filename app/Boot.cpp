@@ -59,7 +59,14 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "home/scene/CharacterPanel.h"
+#include "home/scene/MissionSelectionPanel.h"
+#include "ui/home/HomeProfilePanels.h"
+#include "ui/home/HomeRewardPanels.h"
+#include "ui/home/HomeQuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
+#include "ui/home/SableBeansScreen.h"
+#include "ui/home/preview/AppearancePreviews.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -80,6 +87,7 @@
 #include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
+#include "ui/shop/GachaStationViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
@@ -135,6 +143,7 @@
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
+#include "ui/hud/QuestTracker.h"
 #include "ui/particles/ParticleManager.h"
 #include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
@@ -207,13 +216,20 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
-    // The shared hub every signed-in player lands in.
+    // The shared hub every signed-in player lands in, with the mission map
+    // behind the mission selection screen (a dedicated server shows none).
     RegisterSocialHubTemplates();
-    engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) { BuildSocialHubScene(scene); });
+    engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
+        BuildSocialHubScene(scene);
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+    });
+    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
+    Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
+    engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
+    engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
     RegisterMissionSelectionPlanetTemplate();
@@ -604,6 +620,8 @@ void InstallBootLinks() {
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
+    InstallQuestTrackerHudWidget();
+    InstallHomeQuestTracker();
     InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
@@ -662,6 +680,7 @@ void InstallBootLinks() {
     RegisterMissionScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
+    RegisterGachaStationScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
     // A cat or weapon change on the loadout screens re-initialises the local player.
@@ -715,6 +734,9 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    RegisterSableBeansScreen();
+    InstallHomeProfilePanels();
+    InstallHomeRewardPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

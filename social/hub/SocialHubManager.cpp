@@ -23,6 +23,7 @@
 #include "core/localization/LocalizationData.h"
 #include "core/net/SocialHubPlayers.h"
 #include "core/ui/ViewHelper.h"
+#include "home/scene/MissionSelectionPanel.h"
 #include "inventory/InventoryManager.h"
 #include "maps/model/Map.h"
 #include "maps/model/TileInfo.h"
@@ -326,7 +327,11 @@ loom::Routine SocialHubManager::InitCoroutine() {
     // 13. Visitors now enter at the entrance; the screen opens.
     span = step("Complete");
     if (_socialHubAIPlayerSpawner) _socialHubAIPlayerSpawner->Init();
-    if (s.missionSelectionInit) s.missionSelectionInit();
+    if (s.missionSelectionInit) {
+        s.missionSelectionInit();
+    } else if (auto* panel = gameObject()->scene()->FindFirstObjectOfType<Home::MissionSelectionPanel>()) {
+        panel->Init();
+    }
     IMessageHub* hub = Hub();
     if (hub) hub->Publish(LoadGameCompleteEvent{});
     if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get())

@@ -83,7 +83,7 @@ public:
         // The onboarding coordinator's two calls; nothing while unset.
         std::function<loom::Routine()> tutorialInit;
         std::function<void()> tutorialPostInit;
-        // The hub's mission station; nothing while unset.
+        // The hub's mission station; unset: the scene's mission selection map.
         std::function<void()> missionSelectionInit;
     };
     static inline loom::DeviceValue<Services> services;

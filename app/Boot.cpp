@@ -55,6 +55,7 @@
 #include "home/appearance/Local_AgentWeaponController.h"
 #include "home/appearance/PlayerFairyGUICatSpawner.h"
 #include "home/scene/HomeScene.h"
+#include "social/hub/SocialHubScene.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
@@ -218,8 +219,11 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    engine->scenes().RegisterScene("SocialHubScene", [](loom::Scene& scene) {
-        // The mission map behind the mission selection screen; a dedicated server shows none.
+    // The shared hub every signed-in player lands in, with the mission map
+    // behind the mission selection screen (a dedicated server shows none).
+    RegisterSocialHubTemplates();
+    engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
+        BuildSocialHubScene(scene);
         if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
     });
     engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
@@ -272,6 +276,8 @@ std::unique_ptr<loom::net::udp::UdpNetwork>& UdpNetwork() {
 void InstallNetwork() {
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (!directory || !*directory) return;
+    // With a directory the hub is the shared session of the player's channel.
+    Networking::GameHandler::sharedSocialHub = true;
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     if (Settings::ApplicationSettings::IsDedicatedServer()) {

@@ -66,6 +66,10 @@ public:
     // a last say over each start's arguments; set by the executable and tests.
     static inline loom::net::NetworkPlatform* network = nullptr;
     static inline std::function<void(loom::net::StartGameArgs&)> adjustStartArgs;
+    // Whether a signed-in player past the first onboarding steps enters the
+    // shared hub session of the current channel (on with a directory
+    // address); off, the hub is a single-player session of this device.
+    static inline loom::DeviceValue<bool> sharedSocialHub;
     static void ApplyStartSettings(loom::net::StartGameArgs& args);
 
     static loom::Task<bool> TryCreateGameAsync(Networking::Models::CreateGameParameters parameters);

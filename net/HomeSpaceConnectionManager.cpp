@@ -14,6 +14,9 @@
 #include "net/ConnectionUtilities.h"
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/GameHandler.h"
+#include "net/SocialHubConnectionManager.h"
+#include "backend/player/UserRuntimeData.h"
+#include "core/settings/ApplicationSettings.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -47,9 +50,38 @@ HomeSpaceConnectionManager::HomeSpaceConnectionManager(GameHandler* gameHandler)
             OnConnectSinglePlayerSessionEventAsync(e.GameRunnersToRemove, HOME_SCENE);
         }));
         tokens_.push_back(hub.Subscribe<ConnectSocialHubEvent>([this](ConnectSocialHubEvent& e) {
-            OnConnectSinglePlayerSessionEventAsync(e.GameRunnersToRemove, SOCIAL_HUB_SCENE);
+            if (UsesSharedSocialHub()) {
+                ConnectSharedSocialHubAsync(e.GameRunnersToRemove);
+            } else {
+                OnConnectSinglePlayerSessionEventAsync(e.GameRunnersToRemove, SOCIAL_HUB_SCENE);
+            }
         }));
     }
+}
+
+bool HomeSpaceConnectionManager::UsesSharedSocialHub() {
+    if (!GameHandler::sharedSocialHub.Get()) return false;
+    auto* data = UserRuntimeData::Instance.get();
+    const auto& profile = data ? data->playerProfile.Profile() : std::nullopt;
+    if (!profile || !profile->skipTutorial) return false;
+    return static_cast<int32_t>(profile->skipTutorial->OnboardingState) >=
+           static_cast<int32_t>(EOnboardingState::SetDisplayName);
+}
+
+loom::Task<void> HomeSpaceConnectionManager::ConnectSharedSocialHubAsync(std::vector<EGameSessionType> runnersToRemove) {
+    std::vector<EGameSessionType> toRemove = std::move(runnersToRemove);
+    // The shared hub replaces the device's own session and an earlier hub.
+    for (EGameSessionType type : {EGameSessionType::HomeSpace, EGameSessionType::SocialHub})
+        if (std::find(toRemove.begin(), toRemove.end(), type) == toRemove.end()) toRemove.push_back(type);
+    try {
+        loom::Task<void> removing = _gameHandler->RemoveRunnersAsync(std::move(toRemove));
+        co_await removing;
+    } catch (const std::exception& e) {
+        loom::Log::Exception(e);
+        co_return;
+    }
+    if (SocialHubConnectionManager* hub = _gameHandler->socialHub())
+        hub->StartSocialHubSession(Settings::NetworkSettings::CurrentChannel);
 }
 
 HomeSpaceConnectionManager::~HomeSpaceConnectionManager() {

@@ -37,12 +37,18 @@ public:
     explicit HomeSpaceConnectionManager(GameHandler* gameHandler);
     ~HomeSpaceConnectionManager() override;
 
+    // Whether a hub connection now goes to the shared hub: the host's
+    // setting is on and the signed-in player's onboarding state is 7 or more.
+    static bool UsesSharedSocialHub();
+
     // The manager of the current device's runner host, or null.
     static HomeSpaceConnectionManager* Instance();
 
     EGameSessionType GameSessionType() const override { return EGameSessionType::HomeSpace; }
     loom::net::NetworkRunner* Runner() const override { return _runner.Get(); }
 
+    // Leaves the device's own sessions and starts the shared hub of the current channel.
+    loom::Task<void> ConnectSharedSocialHubAsync(std::vector<EGameSessionType> runnersToRemove);
     loom::Task<void> OnConnectSinglePlayerSessionEventAsync(std::vector<EGameSessionType> runnersToRemove,
                                                            std::string sceneName);
     // The five loading steps; true when all of them succeeded.

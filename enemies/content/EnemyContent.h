@@ -8,6 +8,10 @@
 #include "platform/bt/TreeAsset.h"
 #include "platform/content/Asset.h"
 
+namespace loom {
+class GameObject;
+}
+
 namespace Quillmoor::Enemies {
 
 // A behaviour tree as a content asset; loading one also files it in the
@@ -63,6 +67,11 @@ inline constexpr const char* ExtractionDroneProfileData = "Data/NPCs/ExtractionD
 inline constexpr const char* CompanionCatTemplate = "CatAI";  // the name the player spawner asks for
 inline constexpr const char* CompanionCatData = "Data/Characters/CompanionCat.json";
 inline constexpr const char* CompanionCatTree = "CompanionCat";
+// The social hub's characters no player drives: a wandering cat (the hub
+// dresses it as a visiting player) and the standing warrior who talks.
+inline constexpr const char* HubVisitorWanderTree = "Wanderer";
+void BuildHubVisitorCat(loom::GameObject& root);
+void BuildHubWarrior(loom::GameObject& root);
 // The tower a tower-defence round keeps alive: a standing character with
 // health on the players' side.
 inline constexpr const char* TowerTemplate = "Tower";

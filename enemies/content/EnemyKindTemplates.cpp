@@ -176,6 +176,18 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
 
 }  // namespace
 
+void BuildHubVisitorCat(loom::GameObject& root) {
+    Build(root, CompanionCatData, HubVisitorWanderTree, true, [](Body& body) {
+        body.root->AddComponent<Agents::AgentDirection>();
+        body.root->AddComponent<SimpleCatCharacterAttack>();
+    }, Agents::EDesignTimeFaction::FriendlyNPCs);
+}
+
+void BuildHubWarrior(loom::GameObject& root) {
+    Build(root, NPCData, NPCTree, true, [](Body& body) { MakeNPC(body, NPCProfileData); },
+          Agents::EDesignTimeFaction::FriendlyNPCs);
+}
+
 void RegisterEnemyKindTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();
     if (registry.Has(SmallBugTemplate)) return;

@@ -104,11 +104,6 @@ loom::Routine WaitFor(loom::Task<void> task) {
     co_await loom::WaitUntil([&task] { return task.IsCompleted(); });
 }
 
-const APIProfile* Profile() {
-    auto* data = UserRuntimeData::Instance.get();
-    return data && data->playerProfile.Profile() ? &*data->playerProfile.Profile() : nullptr;
-}
-
 }  // namespace
 
 void HomeSpaceManager::Start() { StartCoroutine(StartRoutine(), "HomeSpaceManager.StartRoutine"); }
@@ -269,33 +264,10 @@ loom::Routine HomeSpaceManager::SpawnPlayerCoroutine() {
 }
 
 loom::Task<bool> HomeSpaceManager::UpdateEnergyOnce() {
-    const APIProfile* profile = Profile();
-    const auto& config = APIs::GameConfig::APIGameConfig.Get();
-    // An untrusted or missing answer asks nothing.
-    if (!profile || !config) co_return false;
-    if (profile->energy >= config->maxEnergy) co_return false;
     const Services& s = services;
     const int64_t now = s.unixNowMilliseconds ? s.unixNowMilliseconds() : loom::DateTime::UnixNowMilliseconds();
-    if (now < _energyRetryAfter) co_return false;
-    const int64_t last = profile->last_energy_update;
-    // A last update in the future is not trusted: minutes would be negative.
-    if (last > now) co_return false;
-    const double minutes = static_cast<double>(now - last) / 60000.0;
-    if (!(minutes > static_cast<double>(config->energyGenerateIntervalInMinute))) co_return false;
-    loom::Handle<HomeSpaceManager> self(this);
-    auto call = Call(s.fetchUpdateEnergy, [] { return APIs::APIManager::FetchUpdateEnergy(); });
-    co_await call;
-    if (!self) co_return true;
-    // A call that left the stamp where it was (a failure, or nothing to
-    // regenerate yet) would be repeated every second: the next one waits one
-    // regeneration interval.
-    const APIProfile* after = Profile();
-    if (!after || after->last_energy_update == last) {
-        _energyRetryAfter = now + static_cast<int64_t>(config->energyGenerateIntervalInMinute) * 60000;
-    } else {
-        _energyRetryAfter = 0;
-    }
-    co_return true;
+    auto pass = _energyPoll.Once(loom::Handle<loom::Component>(this), s.fetchUpdateEnergy, now);
+    co_return co_await pass != EnergyPoll::Outcome::NotCalled;
 }
 
 loom::Routine HomeSpaceManager::UpdateEnergyCoroutine() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/hub/SubscriptionToken.h"
+#include "home/scene/EnergyPoll.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
@@ -130,10 +131,7 @@ private:
     bool _isPlayerSpawned = false;
     bool _isStarted = false;
     TokenList _tokenList;
-    // The wall-clock time before which the poll does not call again after a
-    // call that left the last update unchanged (a failure, or nothing yet to
-    // regenerate); 0: none.
-    int64_t _energyRetryAfter = 0;
+    EnergyPoll _energyPoll;
     static inline loom::DeviceSlot<Maps::Map> _homeMap;
 };
 

@@ -5,6 +5,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "core/settings/ApplicationSettings.h"
 #include "core/ui/LoadingViewLogic.h"
+#include "backend/player/UserRuntimeData.h"
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/HomeSpaceConnectionManager.h"
 #include "net/SocialHubConnectionManager.h"
@@ -87,6 +88,38 @@ TEST_F(ContentFixture, AReplacingHomeSpaceRunnerAttachesTheNetworkedObjectsOfIts
     };
     for (int i = 0; i < 600 && !attached(); ++i) engine.RunFrames(1);
     EXPECT_TRUE(attached()) << "the second runner has a scene manager of its own";
+}
+
+TEST_F(ContentFixture, AHubConnectionGoesToTheSharedHubOnlyWithTheSettingOnAndStateSevenOrMore) {
+    UserRuntimeData::Initialize();
+    struct Case {
+        bool shared;
+        std::optional<EOnboardingState> state;
+        bool toSharedHub;
+    };
+    for (const Case& c : {Case{false, EOnboardingState::Completed, false}, Case{true, std::nullopt, false},
+                          Case{true, EOnboardingState::UpgradeGear, false},
+                          Case{true, EOnboardingState::SetDisplayName, true}}) {
+        GameHandler::sharedSocialHub = c.shared;
+        APIProfile profile;
+        profile.address = "0xA11CE";
+        if (c.state) profile.skipTutorial = TutorialSave{true, *c.state};
+        UserRuntimeData::Instance->playerProfile.UpdateAPIProfile(profile);
+        EXPECT_EQ(HomeSpaceConnectionManager::UsesSharedSocialHub(), c.toSharedHub)
+            << c.shared << " " << (c.state ? static_cast<int>(*c.state) : -1);
+    }
+    // On the shared road the hub's own runner starts, in shared mode, and no
+    // single-player runner is made.
+    Settings::NetworkSettings::CurrentChannel = 3;
+    hub().Publish(ConnectSocialHubEvent{{}});
+    for (int i = 0; i < 600 && !handler->socialHub()->Runner(); ++i) engine.RunFrames(1);
+    auto* runner = handler->socialHub()->Runner();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->gameMode(), loom::net::GameMode::Shared);
+    EXPECT_EQ(handler->homeSpace()->Runner(), nullptr);
+    GameHandler::sharedSocialHub = false;
+    Settings::NetworkSettings::CurrentChannel = 0;
+    UserRuntimeData::Shutdown();
 }
 
 TEST_F(ContentFixture, AHomeSpaceRunnerThatDoesNotStartEndsTheConnection) {

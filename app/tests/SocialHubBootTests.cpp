@@ -1,0 +1,204 @@
+// A fresh phone client signs in and lands in the social hub, in process with
+// the executable's boot, a stored access token and a loopback backend that
+// answers ten random players (one twice, one without cat heroes): the floor
+// and grid are built, the player stands at the spawn point with its hub
+// identity filed, six visitors arrive one a second, the warrior stands, the
+// chat connects, input is allowed and the home-space screen opens.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
+#include "agents/player/PlayerManager.h"
+#include "app/Boot.h"
+#include "backend/client/API.h"
+#include "backend/client/JWTHelper.h"
+#include "core/boot/GameInit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/SessionEvents.h"
+#include "core/net/SocialHubPlayers.h"
+#include "core/ui/UIService.h"
+#include "core/ui/ViewManager.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/http/testing/LoopbackServer.h"
+#include "platform/securestore/SecureStore.h"
+#include "social/chat/ChatMessageContext.h"
+#include "social/hub/SocialHubManager.h"
+#include "social/hub/SocialHubPlayer.h"
+#include "social/hub/SocialHubSpawners.h"
+
+namespace {
+
+using loom::http::testing::LoopbackServer;
+using Quillmoor::APIs::API;
+using Json = nlohmann::json;
+
+class SocialHubBoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmoor-hub-boot-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        loom::Application::SetPersistentDataPath(folder_);
+        loom::securestore::SecureStore::SetDefaultFolder(folder_);
+        loom::PlayerPrefs::Reload();
+        loom::securestore::SecureStore::Default().Set("AccessToken", "token-of-alice");
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+        API::ResetForTests();
+        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
+        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+        Quillmoor::GameInit::links().isMobile = [] { return true; };
+        Quillmoor::SocialHubPlayers::Clear();
+    }
+    void TearDown() override {
+        Quillmoor::SocialHubPlayers::Clear();
+        Quillmoor::GameInit::links().isMobile = nullptr;
+        Quillmoor::App::Shutdown();
+        loom::http::Client::Shared().SetCaFile("");
+        API::ResetForTests();
+        loom::PlayerPrefs::DeleteAll();
+        loom::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    static Json RandomPlayers() {
+        Json cat = {{"id", "7"}, {"name", "Mirel #7"}, {"details", {{"metadata", {{"attributes", Json::array()}}}}}};
+        Json list = Json::array();
+        for (const char* name : {"p0", "p1", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"}) {
+            const bool noCat = std::string(name) == "p3";
+            list.push_back({{"username", name},
+                            {"display_name", std::string(name) + "!"},
+                            {"address", std::string("0x") + name},
+                            {"nfts", noCat ? Json::array({Json{{"id", "b"}, {"name", "Bean"}}}) : Json::array({cat})}});
+        }
+        return list;
+    }
+
+    void Serve(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
+        if (req.path == "/profile/game") {
+            reply({{"address", "0xA11CE"},
+                   {"username", "alice"},
+                   {"display_name", "Alice"},
+                   {"energy", 20},
+                   {"last_energy_update", loom::DateTime::UnixNowMilliseconds()},
+                   {"missionId", "1-3"},
+                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}});
+        } else if (req.path == "/game/config") {
+            reply({{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+        } else if (req.path == "/friends/random_players") {
+            ++randomPlayerCalls;
+            reply(RandomPlayers());
+        } else {
+            reply(Json::object());
+        }
+    }
+
+    bool Pump(const std::function<bool()>& done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.manualClock()->Advance(1.0 / 60.0);
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+
+    static loom::EngineOptions Options() {
+        loom::EngineOptions o;
+        o.clock = std::make_unique<loom::ManualClock>();
+        return o;
+    }
+
+    loom::Engine engine{Options()};
+    LoopbackServer backend;
+    std::string folder_;
+    std::mutex mutex_;
+    int randomPlayerCalls = 0;
+};
+
+TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndTheHomeSpaceScreen) {
+    Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::RegisterScenes();
+    Quillmoor::App::InstallBootLinks();
+    Quillmoor::App::CreateInitialScene();
+    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
+    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    Quillmoor::TokenList tokens;
+    std::vector<std::string> events;
+    tokens.push_back(hub.Subscribe<Quillmoor::ConnectChatEvent>([&] { events.push_back("chat"); }));
+    tokens.push_back(hub.Subscribe<Quillmoor::LoadGameCompleteEvent>([&] { events.push_back("complete"); }));
+    tokens.push_back(hub.Subscribe<Quillmoor::AllowPlayerInputEvent>([&](const Quillmoor::AllowPlayerInputEvent& e) {
+        if (e.Source == Quillmoor::EBlockLocalInputSource::Default && e.CanInput) events.push_back("input");
+    }));
+    Quillmoor::SocialHubManager* manager = nullptr;
+    auto started = [&] {
+        auto* scene = engine.scenes().GetActiveScene();
+        if (!scene || scene->name() != "SocialHubScene") return false;
+        auto* object = scene->FindByName("SocialHubManager");
+        manager = object ? object->GetComponent<Quillmoor::SocialHubManager>() : nullptr;
+        return manager && manager->isStarted();
+    };
+    ASSERT_TRUE(Pump(started));
+    EXPECT_EQ(events, (std::vector<std::string>{"chat", "complete", "input"}));
+    const auto& open = Quillmoor::UIService::viewManager()->openedViewLogicIDs();
+    EXPECT_NE(std::find(open.begin(), open.end(), Quillmoor::EViewLogicID::HomeSpace), open.end());
+
+    Quillmoor::Maps::Map* map = manager->SocialHubMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Quillmoor::Maps::Models::GameContext::CurrentMap(), map);
+    EXPECT_EQ(map->MainArea().Width(), 22);
+    EXPECT_EQ(map->MainArea().Depth(), 18);
+
+    ASSERT_TRUE(Quillmoor::Agents::PlayerManager::HasInstance());
+    auto* players = Quillmoor::Agents::PlayerManager::Instance();
+    ASSERT_TRUE(Pump([&] { return players->LocalPlayer != nullptr; }, 120));
+    auto* spawnPoint = engine.scenes().GetActiveScene()->FindByName("SpawnPoint");
+    ASSERT_NE(spawnPoint, nullptr);
+    const auto target = spawnPoint->transform()->position();
+    Pump([&] {
+        const auto p = players->LocalPlayer->transform()->position();
+        return std::abs(p.x - target.x) < 1e-3f && std::abs(p.y - target.y) < 1e-3f;
+    }, 120);
+    EXPECT_NEAR(players->LocalPlayer->transform()->position().x, target.x, 1e-3);
+    EXPECT_NEAR(players->LocalPlayer->transform()->position().y, target.y, 1e-3);
+    auto* self = players->LocalPlayer.Get();
+    auto* entry = Quillmoor::SocialHubPlayers::Find(self->object()->inputAuthority());
+    ASSERT_NE(entry, nullptr) << "the local player's hub identity is filed under its player";
+    EXPECT_EQ(entry->Username(), "alice");
+    EXPECT_EQ(entry->DisplayName(), "Alice");
+
+    auto* visitors = engine.scenes().GetActiveScene()->FindByName("SocialHubAIPlayerSpawner")
+                         ->GetComponent<Quillmoor::SocialHubAIPlayerSpawner>();
+    Pump([&] { return visitors->aiPlayerByUsername().size() >= 6; }, 60 * 8);
+    EXPECT_EQ(visitors->aiPlayerByUsername().size(), 6u);
+    engine.RunFrames(60 * 3);
+    EXPECT_EQ(visitors->aiPlayerByUsername().size(), 6u) << "the rest never appear";
+    for (const auto& [name, cat] : visitors->aiPlayerByUsername()) EXPECT_NE(cat, nullptr) << name;
+    auto* npcs = engine.scenes().GetActiveScene()->FindByName("SocialHubNPCSpawner")
+                     ->GetComponent<Quillmoor::SocialHubNPCSpawner>();
+    EXPECT_NE(npcs->spawnedWarrior(), nullptr);
+    EXPECT_EQ(randomPlayerCalls, 1);
+    hub.Unsubscribe(tokens);
+}
+
+}  // namespace

@@ -36,17 +36,20 @@ const std::vector<std::string> kMilestones{"app_init",
 class BootAnalytics : public ::testing::Test {
 protected:
     BootAnalytics() {
-        auto folder = std::filesystem::current_path() /
-                      ("boot-analytics-" +
-                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        loom::Application::SetPersistentDataPath(folder.string());
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quillmoor-boot-analytics-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        loom::Application::SetPersistentDataPath(folder_.string());
         loom::PlayerPrefs::Reload();
     }
     ~BootAnalytics() override {
         Shutdown();
         unsetenv("QUILLMOOR_ANALYTICS_URL");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
+    std::filesystem::path folder_;
     // Boots and runs frames until `done` holds, for at most ten seconds.
     template <class Done>
     void Boot(Done done) {

@@ -1,6 +1,7 @@
 #include "generated/ui/ResultPanel.h"
 #include "ui/missions/CampaignResults.h"
 #include "ui/missions/GeneralMapResult.h"
+#include "ui/missions/MapSelection.h"
 #include "ui/missions/ResultPanel.h"
 
 namespace Quillmoor {
@@ -23,6 +24,11 @@ void RegisterMissionScreens() {
                                                 return std::make_unique<UI_GeneralMapResultView>(view);
                                             });
     RegisterCampaignResultViews();
+    UIService::SetLogicFactory("MapSelectionLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+        return std::make_shared<MapSelectionLogic>(data, hub);
+    });
+    UIService::SetViewLogicFactory(EViewLogicID::MapSelection,
+                                   [](const ScreenInputs& in) { return std::make_shared<MapSelectionViewLogic>(in); });
 }
 
 }  // namespace Quillmoor

@@ -2,6 +2,7 @@
 #include "ui/missions/CampaignResults.h"
 #include "ui/missions/GeneralMapResult.h"
 #include "ui/missions/MapSelection.h"
+#include "ui/missions/MissionSelection.h"
 #include "ui/missions/ResultPanel.h"
 
 namespace Quillmoor {
@@ -29,6 +30,9 @@ void RegisterMissionScreens() {
     });
     UIService::SetViewLogicFactory(EViewLogicID::MapSelection,
                                    [](const ScreenInputs& in) { return std::make_shared<MapSelectionViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::MissionSelection, [](const ScreenInputs& in) {
+        return std::make_shared<MissionSelectionViewLogic>(in);
+    });
 }
 
 }  // namespace Quillmoor

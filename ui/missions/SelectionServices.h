@@ -8,8 +8,10 @@
 // Main thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
@@ -48,6 +50,10 @@ struct SelectionScreenServices {
     // Starts a game with these parameters and does not wait for it. The
     // default asks the game handler.
     std::function<void(const Networking::Models::CreateGameParameters&)> createGame;
+
+    // The backend's drop table of a game mode (item ids by mission id); false
+    // while it has not been fetched. The default reads the backend's copy.
+    std::function<bool(const std::string& gameMode, std::map<std::string, std::vector<std::string>>& drops)> mapDrops;
 
     static SelectionScreenServices& Current();
     static void Reset();

@@ -1,4 +1,5 @@
 #include "generated/ui/ResultPanel.h"
+#include "ui/missions/CampaignHuds.h"
 #include "ui/missions/CampaignResults.h"
 #include "ui/missions/GeneralMapResult.h"
 #include "ui/missions/MapSelection.h"
@@ -25,6 +26,7 @@ void RegisterMissionScreens() {
                                                 return std::make_unique<UI_GeneralMapResultView>(view);
                                             });
     RegisterCampaignResultViews();
+    RegisterCampaignHuds();
     UIService::SetLogicFactory("MapSelectionLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<MapSelectionLogic>(data, hub);
     });

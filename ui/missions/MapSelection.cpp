@@ -12,11 +12,13 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "core/util/CommonUtilities.h"
+#include "generated/ui/Dialog.h"
 #include "generated/ui/MapSelection.h"
 #include "net/TeamManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Wait.h"
 #include "platform/ui/Controller.h"
+#include "ui/dialog/DialogPanel.h"
 
 namespace Quillmoor {
 
@@ -231,6 +233,8 @@ void MapSelectionViewLogic::CreatePopup(const ViewInfo* info) {
     _quickView = std::make_unique<UI_QuickMapSelectionView>(root ? root->m_QuickMapSelectionView : nullptr);
     _quickView->Initialize(tokenList, messageHub, [this] { BackButtonOnClick(); });
     _quickViewOpen = _quickView.get();
+    _dialog = std::make_unique<UI_Dialog>(root ? dynamic_cast<Dialog::UI_Dialog*>(root->m_Dialog) : nullptr);
+    _dialog->Init(tokenList, messageHub);
     auto& s = SelectionScreenServices::Current();
     if (s.onboardingExists && s.onboardingExists() && s.enterMapSelectionView) s.enterMapSelectionView(root.get());
     ++_createPopupCount;

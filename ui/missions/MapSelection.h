@@ -25,6 +25,7 @@ class UI_QuickMapSelectionView;
 
 struct ResponseUIToggleEvent;
 struct ScreenInputs;
+class UI_Dialog;
 
 class MapSelectionLogic : public SystemLogic {
 public:
@@ -93,6 +94,7 @@ public:
 private:
     std::shared_ptr<MapSelectionLogic> _logic;
     std::unique_ptr<UI_QuickMapSelectionView> _quickView;
+    std::unique_ptr<UI_Dialog> _dialog;
     static inline int32_t _createPopupCount = 0;
     static inline MapSelection::UI_MapSelectionView* _viewComponent = nullptr;
     static inline UI_QuickMapSelectionView* _quickViewOpen = nullptr;

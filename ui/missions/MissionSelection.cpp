@@ -12,6 +12,7 @@
 #include "core/services/Logger.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/UIService.h"
+#include "generated/ui/Dialog.h"
 #include "generated/ui/MissionSelection.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -19,6 +20,7 @@
 #include "missions/QuestObjective.h"
 #include "platform/engine/Format.h"
 #include "platform/ui/Controller.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/loading/LoadingScreens.h"
 #include "ui/missions/MissionSelectionEvents.h"
 #include "ui/missions/SelectionServices.h"
@@ -104,6 +106,8 @@ void MissionSelectionViewLogic::CreatePopup(const ViewInfo* info) {
     }
     // The panel answers during the delivery, so the details are filled before creation ends.
     if (messageHub) messageHub->Publish(RequestSelectedMissionEvent{});
+    _dialog = std::make_unique<UI_Dialog>(_view ? dynamic_cast<Dialog::UI_Dialog*>(_view->m_Dialog) : nullptr);
+    _dialog->Init(tokenList, messageHub);
     auto& s = SelectionScreenServices::Current();
     if (s.onboardingExists && s.onboardingExists() && s.enterMissionSelectionView) s.enterMissionSelectionView(_view.get());
 }

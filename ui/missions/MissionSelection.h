@@ -26,6 +26,7 @@ class UI_TopBarBalance;
 struct ScreenInputs;
 struct SelectedMissionEvent;
 class UI_CatLoading;
+class UI_Dialog;
 
 class MissionSelectionViewLogic : public ViewLogic {
 public:
@@ -63,6 +64,7 @@ private:
     std::optional<Networking::Models::CreateGameParameters> _createGameParameters;
     MissionSelection::UI_TopBarBalance* _energyBalance = nullptr;
     std::unique_ptr<UI_CatLoading> _catLoading;
+    std::unique_ptr<UI_Dialog> _dialog;
     int32_t _planetID = 0;
     std::string _missionID;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

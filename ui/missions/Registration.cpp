@@ -1,4 +1,6 @@
 #include "generated/ui/ResultPanel.h"
+#include "missions/DialogueBridges.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/missions/CampaignHuds.h"
 #include "ui/missions/CampaignResults.h"
 #include "ui/missions/GeneralMapResult.h"
@@ -27,6 +29,9 @@ void RegisterMissionScreens() {
                                             });
     RegisterCampaignResultViews();
     RegisterCampaignHuds();
+    UI_Dialog::setContinueOnLastLine = [](bool on) {
+        if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->subtitleSettings().continueOnLastLine = on;
+    };
     UIService::SetLogicFactory("MapSelectionLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
         return std::make_shared<MapSelectionLogic>(data, hub);
     });

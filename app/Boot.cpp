@@ -81,6 +81,8 @@
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
+#include "ui/home/HomeSpaceWidgets.h"
+#include "ui/missions/QuickMatchPanel.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -573,6 +575,29 @@ BossCutsceneViewLogic::Cutscene CurrentBossCutscene() {
 
 }  // namespace
 
+namespace {
+
+// The quick-match panel in the home space's widget slot.
+class QuickMatchWidget final : public IHomeSpaceWidget {
+public:
+    void Open(HomeSpaceViewLogic&, loom::ui::UIComponent* phoneView) override {
+        auto* hub = MessageHubSingleton::Instance();
+        _panel = UI_QuickMatchPanel::OpenOnHomeSpace(phoneView, hub ? &hub->GetMessageHub() : nullptr);
+    }
+    void Release(HomeSpaceViewLogic&) override { _panel.reset(); }
+    void OnUpdateFrame() override {
+        if (_panel) _panel->OnUpdateFrame();
+    }
+    void TryStartQuickMatch(const std::string& roomName) override {
+        if (_panel) (void)_panel->TryStartQuickMatchAsync(roomName);
+    }
+
+private:
+    std::unique_ptr<UI_QuickMatchPanel> _panel;
+};
+
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
@@ -652,6 +677,7 @@ void InstallBootLinks() {
     RegisterShopScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, std::make_shared<QuickMatchWidget>());
     // A cat or weapon change on the loadout screens re-initialises the local player.
     Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
         auto* data = UserRuntimeData::Instance.get();

@@ -28,6 +28,13 @@ std::optional<const char*> QuickMatchPanelState::Of(EMatchmakingState state) {
     return std::nullopt;
 }
 
+std::unique_ptr<UI_QuickMatchPanel> UI_QuickMatchPanel::OpenOnHomeSpace(loom::ui::UIComponent* phoneView, IMessageHub* hub) {
+    auto* phone = dynamic_cast<HomeSpace::UI_HomeSpaceView_Mobile*>(phoneView);
+    auto panel = std::make_unique<UI_QuickMatchPanel>(phone ? phone->m_QuickMatchPanel : nullptr, hub);
+    panel->Initialize();
+    return panel;
+}
+
 std::string UI_QuickMatchPanel::Page() const {
     return _view && _view->m_State ? _view->m_State->selectedPage() : std::string(QuickMatchPanelState::Idle);
 }

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "platform/engine/Signal.h"
 #include "platform/engine/Task.h"
 #include "platform/ui/UIEvents.h"
+
+namespace loom::ui {
+class UIComponent;
+}
 
 namespace Quillmoor {
 
@@ -44,6 +49,8 @@ public:
     static constexpr float ICON_ACTIVE_ALPHA = 1.0f;
 
     UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub) : _view(view), _hub(hub) {}
+    // The panel of the home space's phone layout, initialized.
+    static std::unique_ptr<UI_QuickMatchPanel> OpenOnHomeSpace(loom::ui::UIComponent* phoneView, IMessageHub* hub);
     ~UI_QuickMatchPanel() { Deinitialize(); }
 
     void Initialize();

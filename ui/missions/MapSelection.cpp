@@ -224,7 +224,7 @@ MapSelectionViewLogic::~MapSelectionViewLogic() {
 void MapSelectionViewLogic::CreatePopup(const ViewInfo* info) {
     ViewLogic::CreatePopup(info);
     auto root = RootAs<MapSelection::UI_MapSelectionView>();
-    _viewComponent = root.get();
+    _viewComponent = root;
     if (messageHub)
         tokenList.push_back(messageHub->Subscribe<ResponseUIToggleEvent>(
             [this](ResponseUIToggleEvent& e) { OnResponseUIToggleEvent(e); }));

@@ -87,7 +87,7 @@ public:
     static loom::Task<bool> WaitUntilCreatedAsync(int32_t previousCount);
     static int32_t CreatePopupCount() { return _createPopupCount; }
     // The open popup's component, kept after removal until the next creation.
-    static MapSelection::UI_MapSelectionView* View() { return _viewComponent; }
+    static MapSelection::UI_MapSelectionView* View() { return _viewComponent.get(); }
     // The open popup's selection half; null while closed.
     static UI_QuickMapSelectionView* QuickView() { return _quickViewOpen; }
 
@@ -96,7 +96,8 @@ private:
     std::unique_ptr<UI_QuickMapSelectionView> _quickView;
     std::unique_ptr<UI_Dialog> _dialog;
     static inline int32_t _createPopupCount = 0;
-    static inline MapSelection::UI_MapSelectionView* _viewComponent = nullptr;
+    // Held, so that a reader after the removal finds the old component rather than freed memory.
+    static inline std::shared_ptr<MapSelection::UI_MapSelectionView> _viewComponent;
     static inline UI_QuickMapSelectionView* _quickViewOpen = nullptr;
 };
 

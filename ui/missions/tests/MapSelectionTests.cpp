@@ -198,7 +198,15 @@ TEST_F(MapSelectionTest, TheMissionButtonPassesTheJustWonFlagAndTheOtherButtonsS
 
 TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     SetLastMission("1-3");
+    std::vector<std::string> onboarding;
+    auto& s = SelectionScreenServices::Current();
+    s.onboardingExists = [] { return true; };
+    s.enterMapSelectionView = [&](loom::ui::UIComponent* view) {
+        onboarding.push_back(view == MapSelectionViewLogic::View() ? "enter" : "enter another view");
+    };
+    s.exitMapSelectionView = [&] { onboarding.push_back("exit"); };
     OpenPopup();
+    EXPECT_EQ(onboarding, std::vector<std::string>{"enter"});
     ASSERT_TRUE(IsOpen(EViewLogicID::MapSelection));
     EXPECT_EQ(input, std::vector<bool>{false});
     for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
@@ -215,6 +223,7 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     EXPECT_FALSE(IsOpen(EViewLogicID::MapSelection));
     EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::MapSelection));
     EXPECT_EQ(input, (std::vector<bool>{false, true}));
+    EXPECT_EQ(onboarding, (std::vector<std::string>{"enter", "exit"}));
     for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);
 }

@@ -81,6 +81,7 @@
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/missions/QuickMatchPanel.h"
 #include "shop/store/IAPManager.h"
@@ -596,6 +597,16 @@ private:
     std::unique_ptr<UI_QuickMatchPanel> _panel;
 };
 
+// The dialogue panel in the home space's widget slot.
+class DialogWidget final : public IHomeSpaceWidget {
+public:
+    void Open(HomeSpaceViewLogic& screen, loom::ui::UIComponent* phoneView) override {
+        if (!phoneView) return;
+        if (auto panel = UI_Dialog::Of(phoneView->GetChild("Dialog"))) panel->Init(screen.tokens(), screen.hub());
+    }
+    void Release(HomeSpaceViewLogic&) override {}
+};
+
 }  // namespace
 
 void InstallBootLinks() {
@@ -678,6 +689,8 @@ void InstallBootLinks() {
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, std::make_shared<QuickMatchWidget>());
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::Dialog, std::make_shared<DialogWidget>());
+    UI_Dialog::InstallHudWidget();
     // A cat or weapon change on the loadout screens re-initialises the local player.
     Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
         auto* data = UserRuntimeData::Instance.get();

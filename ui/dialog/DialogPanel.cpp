@@ -13,6 +13,7 @@
 #include "platform/ui/Controller.h"
 #include "platform/ui/Transition.h"
 #include "ui/hud/DialogueChoiceCalls.h"
+#include "ui/hud/HudServices.h"
 #include "ui/particles/ParticleManager.h"
 
 namespace Quillmoor {
@@ -56,6 +57,22 @@ const loom::render::Sprite* ProfileIcon(const NPCProfile* profile) {
 }
 
 }  // namespace
+
+std::shared_ptr<UI_Dialog> UI_Dialog::Of(loom::ui::UIObject* part) {
+    auto* view = dynamic_cast<Dialog::UI_Dialog*>(part);
+    if (!view) return nullptr;
+    if (auto* bound = std::any_cast<std::shared_ptr<UI_Dialog>>(&view->data)) return *bound;
+    auto made = std::make_shared<UI_Dialog>(view);
+    view->data = made;
+    return made;
+}
+
+void UI_Dialog::InstallHudWidget() {
+    HudWidgets::Register("Dialog", {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                                        if (auto panel = Of(part)) panel->Init(tokens, hub);
+                                    },
+                                    nullptr});
+}
 
 void UI_Dialog::Init(TokenList& tokenList, IMessageHub* messageHub) {
     Hide();

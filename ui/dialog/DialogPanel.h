@@ -18,6 +18,9 @@
 namespace loom::net {
 class NetworkRunner;
 }
+namespace loom::ui {
+class UIObject;
+}
 
 namespace Quillmoor {
 
@@ -38,6 +41,11 @@ public:
     static constexpr int32_t kMissionControlCharacterID = 53;
 
     explicit UI_Dialog(Dialog::UI_Dialog* view) : _view(view) {}
+    // The panel of a hosting screen's dialogue part, made once and kept with
+    // the part; null when the part is not the dialogue package's component.
+    static std::shared_ptr<UI_Dialog> Of(loom::ui::UIObject* part);
+    // The game screen's dialogue part as a HUD widget.
+    static void InstallHudWidget();
 
     // Sets the dialogue system's rule that the last line of a conversation
     // waits for Continue; installed by the layer that owns the dialogue system.

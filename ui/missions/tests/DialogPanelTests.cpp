@@ -31,6 +31,7 @@
 #include "ui/dialog/DialogPanel.h"
 #include "ui/hud/DialogueBridge.h"
 #include "ui/hud/DialogueChoiceCalls.h"
+#include "ui/hud/HudServices.h"
 
 namespace Quillmoor {
 namespace {
@@ -112,6 +113,21 @@ TEST_F(DialogPanelTest, OneBoxAtATimeWithItsSpeakerAndExitHidesAll) {
     EXPECT_EQ(view->m_DialogBox->m_Speaker->text(), "someone");
     hub->Publish(DialogExitEvent{});
     EXPECT_FALSE(view->visible() || view->m_DialogBox->visible() || view->m_MissionControlDialog->visible());
+}
+
+TEST_F(DialogPanelTest, AHostingScreensPartGetsOnePanelKeptWithIt) {
+    auto part = MakeDialog();
+    UI_Dialog::InstallHudWidget();
+    HudWidgets::Init("Dialog", part.get(), tokens, hub);
+    auto panelOfPart = UI_Dialog::Of(part.get());
+    ASSERT_NE(panelOfPart, nullptr);
+    EXPECT_EQ(UI_Dialog::Of(part.get()), panelOfPart) << "made once";
+    EXPECT_EQ(UI_Dialog::Of(view->m_DialogBox), nullptr) << "not a dialogue component";
+    hub->Publish(DialogLineUpdateEvent{"elder", "Hello."});
+    auto* shown = dynamic_cast<Dialog::UI_Dialog*>(part.get());
+    EXPECT_TRUE(shown->visible() && shown->m_DialogBox->visible());
+    EXPECT_EQ(shown->m_DialogBox->m_Content->text(), "Hello.");
+    HudWidgets::Clear();
 }
 
 TEST_F(DialogPanelTest, ChoicesAreListedInOrderAndPooledItemsLoseTheirOldHandlers) {

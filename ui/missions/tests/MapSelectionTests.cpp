@@ -205,8 +205,20 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
         onboarding.push_back(view == MapSelectionViewLogic::View() ? "enter" : "enter another view");
     };
     s.exitMapSelectionView = [&] { onboarding.push_back("exit"); };
+    // The team room's friend panels live as long as the popup.
+    struct FriendPanels final : ITeamRoomFriendList {
+        std::vector<std::string>* log;
+        explicit FriendPanels(std::vector<std::string>* l) : log(l) {}
+        void Reset() override { log->push_back("friends reset"); }
+    };
+    s.makeTeamRoomFriendList = [&](TokenList&, IMessageHub* h, loom::ui::UIObject* list, loom::ui::UIObject* search) {
+        EXPECT_EQ(h, hub);
+        EXPECT_TRUE(list && search);
+        onboarding.push_back("friends made");
+        return std::make_unique<FriendPanels>(&onboarding);
+    };
     OpenPopup();
-    EXPECT_EQ(onboarding, std::vector<std::string>{"enter"});
+    EXPECT_EQ(onboarding, (std::vector<std::string>{"friends made", "enter"}));
     ASSERT_TRUE(IsOpen(EViewLogicID::MapSelection));
     EXPECT_EQ(input, std::vector<bool>{false});
     for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
@@ -223,7 +235,7 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     EXPECT_FALSE(IsOpen(EViewLogicID::MapSelection));
     EXPECT_FALSE(UIToggleMediator::IsActive(EUIToggle::MapSelection));
     EXPECT_EQ(input, (std::vector<bool>{false, true}));
-    EXPECT_EQ(onboarding, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(onboarding, (std::vector<std::string>{"friends made", "enter", "friends reset", "exit"}));
     for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);
 }

@@ -28,6 +28,7 @@
 #include "inventory/RoundItemLedger.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "campaigns/bosses/BossBattleManager.h"
+#include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "campaigns/roguelike/RoguelikeManager.h"
@@ -78,6 +79,7 @@
 #include "ui/loading/LoadingScreens.h"
 #include "ui/settings/SettingsScreen.h"
 #include "ui/shop/AchievementViewLogic.h"
+#include "ui/shop/GachaStationViewLogic.h"
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
@@ -137,6 +139,7 @@
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
 #include "ui/particles/ParticleManager.h"
+#include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
 #include "ui/missions/ResultPanel.h"
 #include "agents/player/PlayerManager.h"
@@ -355,6 +358,12 @@ void InstallPlayerLinks() {
                 hold->display = display;
                 if (done) done(model, hold);
             });
+    };
+    // The result panels' loot rows show the item's tooltip while touched.
+    MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button, const std::string& itemID) {
+        auto* data = DataManager::Instance();
+        Loadout::AttachItemTooltip(button, data ? data->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr,
+                                   EViewLogicID::ResultPanel);
     };
     // The result panel's cat: the spawned screen cat, smaller, dressed as the
     // hero with the weapon, then shown facing the viewer with the weapon's pose.
@@ -686,6 +695,7 @@ void InstallBootLinks() {
     RegisterMissionScreens();
     RegisterAchievementScreen();
     RegisterShopScreen();
+    RegisterGachaStationScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
     HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, std::make_shared<QuickMatchWidget>());
@@ -701,16 +711,16 @@ void InstallBootLinks() {
             if (!player || !player->HasInputAuthority()) continue;
             player->InitCatCharacterStatAndSkill(&cat, stats.strength, stats.tech, stats.occult, stats.agility,
                                                  stats.vitality, stats.resilience);
-            // The display takes the cat's rarity as its stage and the cat's looks.
-            if (auto* display = dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()))
-                display->Local_SetCatStage(cat.Rarity());
-            if (auto* looks = player->gameObject()->GetComponentInChildren<Home::PlayerMirelData>())
-                looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
+            Home::ApplyCatLook(*player, cat);
             // The new cat holds the weapon it was showing.
             if (auto* weapons = player->gameObject()->GetComponentInChildren<Home::Local_AgentWeaponController>();
                 weapons && !weapons->ActiveWeapon().IsEmpty())
                 weapons->Local_SetActiveWeaponAndUpdateVisuals(static_cast<uint16_t>(weapons->ActiveWeapon()._baseWeaponID));
         }
+    };
+    // A chapter's hero dresses the local player's cat the same way.
+    Campaigns::ChapterFrame::applyCatLook = [](Agents::Agent& agent, const CatCharacterSO& cat) {
+        if (auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent)) Home::ApplyCatLook(*player, cat);
     };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {

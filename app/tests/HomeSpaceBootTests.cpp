@@ -15,6 +15,7 @@
 #include "app/Boot.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
+#include "campaigns/chapters/CampaignUtilities.h"
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -191,6 +192,14 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
             if (call.operation == "event") keys.push_back(call.key);
         EXPECT_EQ(keys, expected) << adapter;
     }
+
+    // A campaign chapter's hero dresses the local cat through the boot's
+    // link; this player model carries no look holder, which it must survive.
+    Quillmoor::CatCharacterSO hero;
+    hero._rarity = Quillmoor::ERarity::SSR;
+    const auto& applyLook = Quillmoor::Campaigns::ChapterFrame::applyCatLook.Get();
+    ASSERT_TRUE(applyLook);
+    applyLook(*players->LocalPlayer, hero);
     hub.Unsubscribe(tokens);
 }
 

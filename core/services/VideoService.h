@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Component.h"
@@ -53,6 +54,10 @@ public:
     loom::Task<> PrepareVideoCoroutine(std::shared_ptr<const loom::video::VideoClip> videoClip);
     bool IsVideoPrepared(const std::shared_ptr<const loom::video::VideoClip>& videoClip) const {
         return _currentVideoClip && _currentVideoClip == videoClip;
+    }
+    // By the clip's name, for screens that wait on a clip another screen prepared.
+    bool IsVideoPrepared(std::string_view clipName) const {
+        return _currentVideoClip && _currentVideoClip->name == clipName;
     }
     void PlayVideo(std::function<void()> onVideoEnd, bool isLoop);
     void PauseVideo();

@@ -4,6 +4,7 @@
 
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerSpawner.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "weapons/display/AgentWeaponDisplay.h"
@@ -97,6 +98,12 @@ void InstallCatDisplayLinks() {
         if (weaponID && *weaponID > 0 && *weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(*weaponID);
         return PlayerFairyGUICatSpawner::SpawnScreenCat(std::move(templateName), cat, weapon, std::move(onSpawned));
     };
+}
+
+void ApplyCatLook(Agents::PlayerAgent& player, const CatCharacterSO& cat) {
+    if (auto* display = dynamic_cast<IsoCatDisplay*>(player.CatDisplay())) display->Local_SetCatStage(cat.Rarity());
+    if (auto* looks = player.gameObject()->GetComponentInChildren<PlayerMirelData>())
+        looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(cat.CatDisplayData()), {});
 }
 
 }  // namespace Quillmoor::Home

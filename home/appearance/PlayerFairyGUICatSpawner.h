@@ -14,6 +14,10 @@
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
 
+namespace Quillmoor::Agents {
+class PlayerAgent;
+}
+
 namespace Quillmoor::Home {
 
 class IsoCatDisplay;
@@ -55,5 +59,10 @@ private:
 // Gives the player spawner this layer's screen-cat sequence, and every
 // agent weapon display the cat display whose rigs take its hand-held sprites.
 void InstallCatDisplayLinks();
+
+// Gives a player's cat model a cat character's look: the character's rarity
+// as the display's stage and its looks on the appearance holder. Parts the
+// model lacks are skipped.
+void ApplyCatLook(Agents::PlayerAgent& player, const CatCharacterSO& cat);
 
 }  // namespace Quillmoor::Home

@@ -59,7 +59,15 @@ void TweenCore::Goto(float e) {
         loopIndex = static_cast<int>(std::floor(t / duration));
         progress = (t - duration * static_cast<float>(loopIndex)) / duration;
     }
-    if (loopIndex > lastLoop_ && lastLoop_ >= 0 && loopType == LoopType::Restart) Rewind();
+    if (loopIndex > lastLoop_ && lastLoop_ >= 0 && loopType == LoopType::Restart) {
+        // The loops that ended since the last step run to their end first, so
+        // what sits at a loop's end (a sequence's last callback) runs every loop.
+        for (int i = lastLoop_; i < loopIndex && !killed_; ++i) {
+            Apply(1.0f, i);
+            if (!killed_) Rewind();
+        }
+        if (killed_) return;
+    }
     Apply(progress, loopIndex);
     if (killed_) return;
     if (onUpdate) onUpdate();

@@ -169,6 +169,11 @@ UIPackage* UIPackage::AddPackageFromText(std::string_view text, std::string_view
             item->packageName = pkg->name_;
             item->name = d["name"].get<std::string>();
             item->id = d.value("id", item->name);
+            // Items are found by id as well as by name: a shared id would
+            // make one of them unreachable.
+            for (const auto& earlier : pkg->items_)
+                if (earlier->id == item->id)
+                    return fail("items " + earlier->name + " and " + item->name + " share the id " + item->id);
             auto type = d.value("type", std::string("component"));
             item->type = type == "component" ? PackageItemType::Component
                          : type == "image"   ? PackageItemType::Image

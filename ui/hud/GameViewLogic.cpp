@@ -157,7 +157,7 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
         AudioService::PostEvent("Play_MissionFailed");
         auto callback = e.OnDisplayMissionFailedFinished;
         _mobile->m_ShowMissionFailed->Play([this, callback] {
-            HudWidgets::Reset("InventorySystem", nullptr);
+            if (_inventorySystem) _inventorySystem->Reset();
             HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);
             if (callback) callback();
         });
@@ -271,6 +271,11 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     // 6.
     SetUpMultiplayerUI();
     _inventorySystem = UIService::inventorySystemUI();
+    // The slot drag icon is made for this screen and drawn above it.
+    if (_inventorySystem) {
+        _inventorySystem->SetupInventorySystemUI(_mobile);
+        _inventorySystem->RegisterPopupView(_mobile);
+    }
     _mobile->m_CycleView->m_CycleViewBanner->SetVisible(false);
     _mobile->m_CycleView->m_CycleViewButton->SetVisible(true);
     _mobile->m_CycleView->m_CycleViewButton->onClick.Add([] {
@@ -430,7 +435,7 @@ void GameViewLogic::SkipTutorialConfirmation() {
 void GameViewLogic::OnBeforeRemove() {
     ViewLogic::OnBeforeRemove();
     if (!_mobile) return;
-    if (_inventorySystem) HudWidgets::Reset("InventorySystem", nullptr);
+    if (_inventorySystem) _inventorySystem->Reset();
     // On the onboarding map the chat box and the emote wheel were never set up.
     if (!_onboardingMap) {
         HudWidgets::Reset("ChatBox", _mobile->m_ChatBox);

@@ -14,6 +14,7 @@
 #include "core/hub/IMessageHub.h"
 #include "core/hub/SubscriptionToken.h"
 #include "generated/ui/Common.h"
+#include "platform/engine/EngineLocal.h"
 
 namespace Quillmoor {
 
@@ -46,7 +47,9 @@ private:
     IMessageHub* _hub = nullptr;
     ReadHistory _itemReadHistory, _weaponReadHistory, _characterReadHistory;
     TokenList _tokenList;
-    static inline UI_InventoryButton* _instance = nullptr;
+    // One button per device: a test that plays several peers keeps each
+    // peer's read history apart.
+    static inline loom::DeviceSlot<UI_InventoryButton> _instance;
 };
 
 }  // namespace Quillmoor

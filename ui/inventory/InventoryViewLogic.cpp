@@ -8,6 +8,7 @@
 #include "core/ui/GenericPopUpHelper.h"
 #include "generated/ui/Inventory.h"
 #include "inventory/InventoryEvents.h"
+#include "ui/hudwidgets/InventoryButton.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -33,7 +34,10 @@ void Play(loom::ui::UIObject* o, const char* transition) {
     if (auto* c = dynamic_cast<loom::ui::UIComponent*>(o))
         if (auto* t = c->GetTransition(transition)) t->Play();
 }
-bool IsNew(const std::string& id) { return InventoryViewLogic::isItemNew && InventoryViewLogic::isItemNew(id); }
+bool IsNew(const std::string& id) {
+    if (InventoryViewLogic::isItemNew) return InventoryViewLogic::isItemNew(id);
+    return UI_InventoryButton::IsItemNew(id);
+}
 std::string PopupText(const std::string& key) {
     return Localization::LocalizationManager::GetLocaleString("PopupText", key).value_or(key);
 }

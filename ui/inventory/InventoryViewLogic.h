@@ -42,8 +42,8 @@ private:
 
 class InventoryViewLogic final : public ViewLogic {
 public:
-    // Whether an item is new to the player: the HUD's inventory button keeps
-    // that read history; none counts every item as seen.
+    // Whether an item is new to the player; unset, the HUD's inventory
+    // button's read history answers (no button: every item counts as seen).
     static inline std::function<bool(const std::string& itemId)> isItemNew;
 
     explicit InventoryViewLogic(const ScreenInputs& in);

@@ -25,6 +25,14 @@ namespace Quillmoor::test {
 
 inline PlayerRef Ref(int index) { return PlayerRef::FromIndex(index); }
 
+// The inventory binder as the screens call it.
+struct RecordingInventorySystemUI : InventorySystemUI {
+    std::vector<std::string> calls;
+    void SetupInventorySystemUI(loom::ui::UIComponent* host) override { calls.push_back(host ? "setup" : "setup (none)"); }
+    void RegisterPopupView(loom::ui::UIComponent* view) override { calls.push_back(view ? "popup" : "popup (none)"); }
+    void Reset() override { calls.push_back("reset"); }
+};
+
 class HudTest : public ScreenTest {
 protected:
     HudTest() {
@@ -53,6 +61,7 @@ protected:
         };
         s.agentHealth = [](PlayerRef) { return std::optional<std::pair<int32_t, int32_t>>({100, 80}); };
         RegisterHudScreens();
+        UIService::SetInventorySystemUIFactory([] { return std::make_unique<RecordingInventorySystemUI>(); });
         // The mission screen prepares the pause menu: the real one, hidden.
         RegisterSettingsScreens();
         StartScreens();
@@ -62,6 +71,7 @@ protected:
     ~HudTest() override {
         HudServices::Reset();
         HudWidgets::Clear();
+        UIService::SetInventorySystemUIFactory(nullptr);
         BossCutsceneViewLogic::currentCutscene = nullptr;
         UIService::SetUserRuntimeData(nullptr);
         UserRuntimeData::Shutdown();
@@ -93,6 +103,9 @@ protected:
     bool IsOpen(EViewLogicID id) const {
         const auto& open = Open();
         return std::find(open.begin(), open.end(), id) != open.end();
+    }
+    RecordingInventorySystemUI& Binder() const {
+        return dynamic_cast<RecordingInventorySystemUI&>(*UIService::inventorySystemUI());
     }
     size_t Subscriptions() const { return dynamic_cast<MessageHub&>(*hub).SubscriptionCount(); }
 

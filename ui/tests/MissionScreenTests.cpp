@@ -206,6 +206,8 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
                                                "reset QuestHUD", "reset AlertPopup"}));
     EXPECT_EQ(Subscriptions(), before) << "no subscription of the screen is left on the hub";
     for (auto& p : room) EXPECT_EQ(p.pingChanged.Count(), 0u) << p.name;
+    EXPECT_EQ(Binder().calls, (std::vector<std::string>{"setup", "popup", "reset"}))
+        << "the slot drag icon lives with the screen";
     Frames(5);
 
     // On the onboarding map the chat box and the emote wheel are neither set up nor reset.

@@ -198,6 +198,27 @@ TEST_F(TweenTest, SequencePlacesTweensIntervalsAndCallbacks) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(TweenTest, ALoopingSequenceRunsItsEndCallbackEveryLoop) {
+    std::vector<std::string> log;
+    auto seq = MakeSequence();
+    seq.AppendCallback([&] { log.push_back("start"); }).AppendInterval(0.25f).AppendCallback([&] {
+        log.push_back("end");
+    });
+    seq.SetLoops(-1);
+    Run(6);  // 0.6 s: two whole loops and a bit
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "end", "start", "end", "start"}));
+    seq.Kill();
+    // One step over several loops runs each of them.
+    log.clear();
+    auto quick = MakeSequence();
+    quick.AppendInterval(0.08f).AppendCallback([&] { log.push_back("end"); });
+    quick.SetLoops(-1);
+    engine.RunFrames(1, 0.01);  // the sequence starts
+    engine.RunFrames(1, 0.3);
+    EXPECT_EQ(log, (std::vector<std::string>{"end", "end", "end"}));
+    quick.Kill();
+}
+
 TEST_F(TweenTest, RotationTurnsTheShortWayAndPunchReturnsToTheStart) {
     auto* go = GameObject::Create("spin");
     go->transform()->SetLocalEulerAngles({0, 0, 350});

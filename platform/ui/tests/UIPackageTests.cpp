@@ -89,6 +89,10 @@ TEST_F(PackageTest, BadDocumentsAndPathsAreRefusedWithAnErrorLine) {
     EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "NoItems"})", "inline"), nullptr);
     EXPECT_EQ(UIPackage::AddPackageFromText(R"({"name": "T", "items": [{"name": "A", "size": "big"}]})", "inline"),
               nullptr);
+    EXPECT_EQ(UIPackage::AddPackageFromText(
+                  R"({"name": "T", "items": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "inline"),
+              nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "items A and B share the id x"));
     EXPECT_TRUE(UIPackage::packageNames().empty());
 
     ASSERT_NE(UIPackage::AddPackage("Sample/Sample"), nullptr);

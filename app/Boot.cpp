@@ -58,6 +58,11 @@
 #include "home/scene/HomeSpaceManager.h"
 #include "missions/DialogueBridges.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "home/scene/CharacterPanel.h"
+#include "home/scene/MissionSelectionPanel.h"
+#include "ui/home/HomeProfilePanels.h"
+#include "ui/home/HomeRewardPanels.h"
+#include "ui/home/HomeQuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -138,6 +143,7 @@
 #include "ui/emotes/EmoteWheel.h"
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/popups/OverlayPopups.h"
+#include "ui/hud/QuestTracker.h"
 #include "ui/particles/ParticleManager.h"
 #include "ui/loadout/ItemTooltipLink.h"
 #include "ui/missions/MissionScreenServices.h"
@@ -210,11 +216,14 @@ void RegisterScenes() {
     // empty; the server-side objects of later subsystems are built here.
     engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
     // Scenes of the sessions; their subsystems add their objects.
-    for (const char* name : {"SocialHubScene", "ChangeSceneHelperScene"}) {
-        engine->scenes().RegisterScene(name, [](loom::Scene&) {});
-    }
+    engine->scenes().RegisterScene("SocialHubScene", [](loom::Scene& scene) {
+        // The mission map behind the mission selection screen; a dedicated server shows none.
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+    });
+    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
+    Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
@@ -637,6 +646,8 @@ void InstallBootLinks() {
     InstallPlayerPresentation();
     InstallPresentationHudWidgets();
     InstallOverlayPopups();
+    InstallQuestTrackerHudWidget();
+    InstallHomeQuestTracker();
     InstallInRoundHudWidgets();
     // The HUD's buttons drive the local player's aim telegraph.
     HudServices::Current().telegraph = [] { return LocalPlayerTelegraph(); };
@@ -752,6 +763,8 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    InstallHomeProfilePanels();
+    InstallHomeRewardPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

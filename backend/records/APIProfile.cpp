@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "backend/links/CoreLink.h"
 
@@ -103,9 +105,30 @@ std::pair<int32_t, int32_t> SplitMissionId(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// The stored id comes from the backend and is not trusted: anything but
+// "chapter-mission" with two decimal numbers (chapter from 1) counts as none
+// completed, so a garbled record never unlocks or points past the map.
+std::optional<std::pair<int32_t, int32_t>> ParseStrictMissionId(std::string_view text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view s) -> std::optional<int32_t> {
+        if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+        int32_t v = 0;
+        auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return v;
+    };
+    auto chapter = number(text.substr(0, dash));
+    auto mission = number(text.substr(dash + 1));
+    if (!chapter || !mission || *chapter < 1) return std::nullopt;
+    return std::make_pair(*chapter, *mission);
+}
+}  // namespace
+
 std::pair<int32_t, int32_t> APIProfile::LastCompletedMission() const {
     if (!missionId || missionId->empty()) return {1, 0};
-    return SplitMissionId(*missionId);
+    return ParseStrictMissionId(*missionId).value_or(std::make_pair(1, 0));
 }
 
 bool APIProfile::HasCompletedNewMission(const std::string& currentMissionId) const {

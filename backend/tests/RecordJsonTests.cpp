@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "backend/client/API.h"
 #include "backend/facade/APICustomerService.h"
 #include "backend/facade/APIShop.h"
@@ -226,6 +228,13 @@ TEST(ProfileRecords, CurrenciesMissionsAndNftKinds) {
     }
     APIProfile none;
     EXPECT_EQ(none.LastCompletedMission(), std::make_pair(1, 0));
+    // A garbled stored id counts as none completed.
+    for (const char* id : {"7-2", "x-2", "3", "0-4", "-1-2", "2-", "2-3a", "+2-3", "99999999999-1"}) {
+        APIProfile q;
+        q.missionId = id;
+        const bool wellFormed = std::string_view(id) == "7-2";
+        EXPECT_EQ(q.LastCompletedMission(), wellFormed ? std::make_pair(7, 2) : std::make_pair(1, 0)) << id;
+    }
 
     struct Kind {
         Nullable<std::string> name;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Transform.h"
@@ -98,6 +99,14 @@ loom::Vector3 IsometricCircularMotion::CalculateIsometricCirclePosition(loom::Ve
 loom::Vector2 IsometricCircularMotion::CalculateIsometricCircleDirection(float t) {
     const float theta = Theta(t);
     return loom::Vector2(std::cos(theta), std::sin(theta) * 0.5f).normalized();
+}
+
+void IsometricCircularMotion::Reflect(loom::Fields<IsometricCircularMotion>& f) {
+    f.Add("_radius", &IsometricCircularMotion::_radius);
+}
+
+void YRotationHelper::Reflect(loom::Fields<YRotationHelper>& f) {
+    f.Add("_reverseDirection", &YRotationHelper::_reverseDirection);
 }
 
 void IsometricCircularMotion::SetParameter(float parameterValue) {

@@ -9,6 +9,11 @@
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 
+namespace loom {
+template <class T>
+class Fields;
+}
+
 namespace Quillmoor {
 
 class DirectionHelper {
@@ -53,6 +58,7 @@ public:
 class IsometricCircularMotion : public loom::Component, public IParametricBehaviour {
 public:
     LOOM_COMPONENT(IsometricCircularMotion)
+    static void Reflect(loom::Fields<IsometricCircularMotion>& f);
 
     float _radius = 0.0f;
 
@@ -65,6 +71,7 @@ public:
 class YRotationHelper : public loom::Component, public IParametricBehaviour {
 public:
     LOOM_COMPONENT(YRotationHelper)
+    static void Reflect(loom::Fields<YRotationHelper>& f);
 
     bool _reverseDirection = false;
 

@@ -22,11 +22,15 @@
 #include "platform/render/widgets/Text.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tilemap.h"
+#include "ui/camera/CameraFollow.h"
 #include "ui/camera/VirtualCamera.h"
+#include "ui/effects/AnimationParameters.h"
+#include "ui/effects/DesignerComponents.h"
 #include "ui/effects/PlayerHUDText.h"
 #include "ui/effects/PostProcessing.h"
 #include "ui/effects/SceneComponents.h"
 #include "ui/markers/MissionSelection.h"
+#include "ui/projectiles/ProjectileVisuals.h"
 
 namespace Quillmoor {
 
@@ -128,6 +132,10 @@ void RegisterPresentationComponents() {
                  Type<SetParticleSortingLayer>{}, Type<CustomAxisSortCamera>{}, Type<HideTilemapColliderOnPlay>{},
                  Type<ToggleHeightLevel>{}, Type<MonoInstance>{}, Type<MissionSelectionComponent>{},
                  Type<MissionSelectionPlanet>{}, Type<MissionSelectionData>{});
+    Cameras::RegisterCameraFollowComponents();
+    RegisterProjectileVisualComponents();
+    RegisterAnimationParameterComponents();
+    RegisterDesignerComponents();
     // Map profiles name their post-processing script by this template.
     auto& templates = loom::TemplateRegistry::Instance();
     if (!templates.Has(UFORuinsCavePostProcessingTemplate))
@@ -216,6 +224,16 @@ void PlaceMissionPresentationObjects(loom::Scene& scene) {
         rig->lens.orthographicSize = 8.0f;
         rig->damping = 0.1f;
         root.AddComponent<VirtualCamera>()->_virtualCamera = rig;
+        cameraObject->AddComponent<Cameras::CameraLetterbox>();
+        // What the rig follows and the two shake players (hits, surroundings).
+        auto* follow = loom::GameObject::Create("CameraFollow", &root)->AddComponent<Cameras::BasicCameraFollow>();
+        auto* impact = loom::GameObject::Create("ImpactShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        impact->impulse.duration = 0.3f;
+        auto* environmental =
+            loom::GameObject::Create("EnvironmentalShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        environmental->impulse.duration = 1.0f;
+        follow->impactCameraShakePlayer = impact;
+        follow->environmentalCameraShakePlayer = environmental;
     });
     // Screen effects: the dungeon volume starts active; the face-hug
     // feedbacks play while the buff lasts.

@@ -11,6 +11,7 @@
 #include "platform/engine/SceneManager.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "ui/camera/CameraFollow.h"
 #include "ui/popups/OverlayPopups.h"
 
 namespace Quillmoor {
@@ -27,6 +28,8 @@ Agents::PlayerAgent* LocalPlayerAgent() {
 HudServices Defaults() {
     HudServices s;
     s.isMobile = [] { return Settings::Const::IsMobile; };
+    // The cycle-view button moves the spectator view on.
+    s.followNextPlayer = [] { Cameras::BasicCameraFollow::ChangeFollowTargetToNextPlayer(); };
     // A sprite's content key is the address the HUD's loaders take.
     s.spriteUrl = [](const loom::AssetRef<loom::render::Sprite>& icon) { return icon.key(); };
     s.isTutorialMap = [] { return GameContext::IsTutorialMap(); };

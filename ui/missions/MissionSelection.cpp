@@ -22,7 +22,6 @@
 #include "platform/ui/Controller.h"
 #include "ui/dialog/DialogPanel.h"
 #include "ui/loading/LoadingScreens.h"
-#include "ui/missions/MissionSelectionEvents.h"
 #include "ui/missions/SelectionServices.h"
 
 namespace Quillmoor {

@@ -121,6 +121,18 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
 
 }  // namespace
 
+AgentWeaponController* ArmStageCat(loom::GameObject& root, loom::Transform& display) {
+    auto* toggle = root.AddComponent<Service::WeaponToggleService>();
+    toggle->SetSources(TogglePair(root), TogglePair(root), TogglePair(root), TogglePair(root));
+    auto* services = root.AddComponent<AgentWeaponServices>();
+    services->SetServices(nullptr, nullptr, toggle, nullptr, nullptr, nullptr);
+    auto* controller = root.AddComponent<AgentWeaponController>();
+    controller->_isVisualsOnly = true;
+    controller->_services = loom::Handle<AgentWeaponServices>(services);
+    AddWeaponModels(display, *controller);
+    return controller;
+}
+
 void InstallPlayerWeaponController() {
     Service::RegisterWeaponInstanceTemplate();
     Agents::PlayerWeaponExtension = ArmPlayer;

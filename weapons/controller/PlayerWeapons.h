@@ -5,8 +5,19 @@
 // and the tools that act as one), so the players' networked words match on
 // every peer.
 
+namespace loom {
+class GameObject;
+class Transform;
+}  // namespace loom
+
 namespace Quillmoor::Weapons {
 
+class AgentWeaponController;
+
 void InstallPlayerWeaponController();
+// The weapon of a cat shown on a stage, not an agent: a visual-only
+// controller with the weapon toggle and the weapon models under `display`.
+// The owner calls the controller's spawn steps.
+AgentWeaponController* ArmStageCat(loom::GameObject& root, loom::Transform& display);
 
 }  // namespace Quillmoor::Weapons

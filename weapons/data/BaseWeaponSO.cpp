@@ -1,4 +1,5 @@
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/data/WeaponTypeNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -151,10 +152,13 @@ std::string BaseWeaponSO::LocalizedDescription() const {
     return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, std::to_string(BaseWeaponID()) + "_Description");
 }
 
+std::string_view WeaponTypeName(EWeaponType type) {
+    const auto index = static_cast<size_t>(type);
+    return index < std::size(kWeaponTypeNames) - 1 ? kWeaponTypeNames[index] : std::string_view();
+}
+
 std::string BaseWeaponSO::LocalizedWeaponType() const {
-    const auto index = static_cast<size_t>(_weaponType);
-    const char* name = index < std::size(kWeaponTypeNames) ? kWeaponTypeNames[index] : "";
-    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, name);
+    return Localization::LocalizationData::GetLocaleString(LOCALIZATION_TABLE, WeaponTypeName(_weaponType));
 }
 
 std::shared_ptr<Core::Weapons::WeaponProperties> BaseWeaponSO::GenerateWeaponProperties() const {

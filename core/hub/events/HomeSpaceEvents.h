@@ -61,6 +61,16 @@ struct SetCanInputInMissionSelectionEvent {
     QM_EVENT(SetCanInputInMissionSelectionEvent);
     bool CanInput = false;
 };
+// The mission selection screen asks the map for its selected mission, which
+// answers with a `SelectedMissionEvent`.
+struct RequestSelectedMissionEvent {
+    QM_EVENT(RequestSelectedMissionEvent);
+};
+// The mission selection screen's planet buttons: show the planet of this id.
+struct SetMissionPlanetEvent {
+    QM_EVENT(SetMissionPlanetEvent);
+    int32_t PlanetID = 0;
+};
 struct ToggleShakeCameraEvent {
     QM_EVENT(ToggleShakeCameraEvent);
     bool isToggleOn = false;
@@ -96,6 +106,12 @@ struct SpawnFairyGUIMirelEvent {
     QM_EVENT(SpawnFairyGUIMirelEvent);
     const Quillmoor::CatCharacterSO* CatCharacterSO = nullptr;
     std::optional<int32_t> WeaponID;
+    std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
+};
+// The first-name panel asks the onboarding for the player's cat model; the
+// callback gets the model and its display once it is spawned.
+struct SpawnSetPlayerNameMirelEvent {
+    QM_EVENT(SpawnSetPlayerNameMirelEvent);
     std::function<void(loom::GameObject*, Quillmoor::Home::IsoCatDisplay*)> OnCatDisplaySet;
 };
 struct SimpleSpawnFairyGUIMirelEvent {

@@ -17,7 +17,11 @@
 #include "net/SessionMatchmakingService.h"
 #include "net/context/GameContext.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "core/hub/events/HudEvents.h"
 #include "ui/home/HomeMenuPanel.h"
+#include "ui/home/HomeQuestTracker.h"
+#include "ui/home/HomeSpaceWidgets.h"
+#include "ui/hud/QuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
 
 using namespace Quillmoor;
@@ -238,4 +242,25 @@ TEST_F(HomeSpaceScreen, TheControlPanelSocialHubAndLogoutLeadToTheirScreens) {
     EXPECT_EQ(changes[0].Id, EViewLogicID::Loading);
     EXPECT_EQ(changes[1].Id, EViewLogicID::Login);
     EXPECT_TRUE(std::any_cast<bool>(changes[1].ViewInfo.at("IsLogout")));
+}
+
+TEST_F(HomeSpaceScreen, TheHomeScreenHostsTheQuestTrackerWhileItIsOpen) {
+    InstallHomeQuestTracker();
+    int requests = 0;
+    tokens.push_back(hub->GetMessageHub().Subscribe<QuestHUD::RequestUpdateContentEvent>([&] { ++requests; }));
+    OpenScreen();
+    EXPECT_EQ(requests, 1);
+    auto tracker = UI_QuestHUD::Of(screen->phoneView()->GetChild("QuestHUD"));
+    ASSERT_NE(tracker, nullptr);
+    QuestHUD::UpdateContentEvent content;
+    content.coreQuestContent = {{"q1", "Visit the workshop", {{"s1", "Walk over", false, ""}}}};
+    hub->Publish(content);
+    ASSERT_EQ(tracker->m_TaskList->numChildren(), 1);
+    EXPECT_EQ(UI_QuestHUD_Task::Of(tracker->m_TaskList->GetChildAt(0))->m_Heading->text(), "Visit the workshop");
+
+    hub->Publish(RemoveAllViewsEvent{false});
+    engine.RunFrame();
+    // Still subscribed, this would write to the removed rows.
+    hub->Publish(content);
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuestHUD, nullptr);
 }

@@ -29,7 +29,6 @@
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Controller.h"
 #include "ui/missions/MissionSelection.h"
-#include "ui/missions/MissionSelectionEvents.h"
 #include "ui/missions/ResultPanel.h"
 #include "ui/missions/SelectionServices.h"
 

@@ -64,6 +64,8 @@
 #include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeQuestTracker.h"
 #include "ui/home/HomeSpaceScreen.h"
+#include "ui/home/SableBeansScreen.h"
+#include "ui/home/preview/AppearancePreviews.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -225,6 +227,8 @@ void RegisterScenes() {
     Home::RegisterHomeSceneTemplates();
     Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
+    engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
+    engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);
     Agents::RegisterAgentTemplates();
     RegisterPresentationComponents();
     RegisterMissionSelectionPlanetTemplate();
@@ -763,6 +767,7 @@ void InstallBootLinks() {
     };
     RegisterFriendListLogic();
     RegisterHomeSpaceScreen();
+    RegisterSableBeansScreen();
     InstallHomeProfilePanels();
     InstallHomeRewardPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {

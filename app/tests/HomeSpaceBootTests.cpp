@@ -20,6 +20,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "home/companion/SableBean.h"
+#include "home/companion/SableBeanDisplay.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "net/GameHandler.h"
 #include "platform/engine/Application.h"
@@ -31,7 +33,11 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
 #include "platform/http/testing/LoopbackServer.h"
+#include "platform/net/NetworkObject.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/bt/BehaviorTree.h"
+#include "platform/tilemap/Grid.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 #include "ui/home/HomeSpaceScreen.h"
@@ -84,7 +90,7 @@ protected:
                    {"energy", 7},
                    {"last_energy_update", energyStamp},
                    {"missionId", "1-3"},
-                   {"nfts", Json::array({Json{{"id", "bean-1"}}})},
+                   {"nfts", Json::array({Json{{"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 2200}}}}})},
                    {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}});
         } else if (req.path == "/game/config") {
             reply({{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
@@ -200,6 +206,68 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
     const auto& applyLook = Quillmoor::Campaigns::ChapterFrame::applyCatLook.Get();
     ASSERT_TRUE(applyLook);
     applyLook(*players->LocalPlayer, hero);
+    hub.Unsubscribe(tokens);
+}
+
+TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenAnotherIsEquipped) {
+    Quillmoor::App::RegisterEngineComponents();
+    Quillmoor::App::RegisterScenes();
+    Quillmoor::App::InstallBootLinks();
+    Quillmoor::App::CreateInitialScene();
+    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
+    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    bool loggedIn = false;
+    Quillmoor::TokenList tokens;
+    tokens.push_back(hub.Subscribe<Quillmoor::ConnectSocialHubEvent>([&] { loggedIn = true; }));
+    auto active = [this](const char* name) {
+        auto* scene = engine.scenes().GetActiveScene();
+        return scene && scene->name() == name;
+    };
+    ASSERT_TRUE(Pump([&] { return loggedIn && active("SocialHubScene"); }));
+    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    auto* players = static_cast<Quillmoor::Agents::PlayerManager*>(nullptr);
+    auto beans = [&] {
+        std::vector<Quillmoor::Home::SableBean*> found;
+        if (!players || !players->runner()) return found;
+        for (auto* object : players->runner()->objects())
+            if (auto* bean = object->gameObject()->GetComponent<Quillmoor::Home::SableBean>()) found.push_back(bean);
+        return found;
+    };
+    ASSERT_TRUE(Pump([&] {
+        if (!active("HomeScene") || !Quillmoor::Agents::PlayerManager::HasInstance()) return false;
+        players = Quillmoor::Agents::PlayerManager::Instance();
+        return players->LocalPlayer && beans().size() == 1;
+    }));
+    Quillmoor::Home::SableBean* bean = beans().front();
+    const loom::net::NetworkId first = bean->object()->id();
+    loom::GameObject* player = players->LocalPlayer->gameObject();
+    const auto* target =
+        bean->_behaviorTree->GetVariableValue<loom::Handle<loom::GameObject>>(Quillmoor::Home::SableBean::kTargetGameObject);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->Get(), player);
+    EXPECT_TRUE(bean->_behaviorTree->isRunning()) << "the single-player peer is the state authority";
+    EXPECT_TRUE(bean->_SableBeanDisplay->level0Display->activeSelf()) << "2200 experience is level 9";
+    EXPECT_FALSE(bean->_SableBeanDisplay->normalDisplay->activeSelf());
+
+    // The player walks off; the companion follows it over the floor.
+    auto* grid = engine.scenes().GetActiveScene()->FindByName("Grid")->GetComponent<loom::tilemap::Grid>();
+    const loom::Vector3 away = grid->GetCellCenterWorld({8, 4, 0});
+    players->Server_PlacePlayers({away});
+    auto distance = [&] {
+        const auto a = bean->transform()->position(), b = player->transform()->position();
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    Pump([&] { return std::hypot(player->transform()->position().x - away.x, player->transform()->position().y - away.y) < 1e-3; }, 120);
+    const float start = distance();
+    EXPECT_GT(start, 1.3f);
+    EXPECT_TRUE(Pump([&] { return distance() < 1.1f; }, 600)) << "from " << start << " to " << distance();
+
+    // Equipping another spawns the new companion; the owner keeps one.
+    hub.Publish(Quillmoor::HomeSpaceSpawnSableBeanEvent{player->transform()->position()});
+    engine.RunFrames(3);
+    const auto after = beans();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after.front()->object()->id(), first);
     hub.Unsubscribe(tokens);
 }
 

@@ -58,6 +58,19 @@ const APINFT* PlayerProfile::GetSableBeanNFTByIndex(int32_t index) const {
     return &sableBeanNFTs_[index];
 }
 
+bool PlayerProfile::UpdateSableBeanNFT(const APINFT& nft) {
+    // Companions of one collection share the contract address: the token id
+    // tells which of them was fed.
+    if (!nft.contract_address || !nft.id) return false;
+    bool replaced = false;
+    for (auto& kept : sableBeanNFTs_) {
+        if (kept.contract_address != nft.contract_address || kept.id != nft.id) continue;
+        kept = nft;
+        replaced = true;
+    }
+    return replaced;
+}
+
 void PlayerProfile::UpdateDisplayName(std::string newDisplayName) {
     if (profile_) profile_->display_name = newDisplayName;
     PublishOnHub(UpdateDisplayNameEvent{std::move(newDisplayName)});

@@ -68,6 +68,10 @@ public:
     bool HasSelectedCharacter() const;
     bool HasSelectedNFT() const { return currentCatNFTIndex_ != 0; }
     const APINFT* GetSableBeanNFTByIndex(int32_t index) const;
+    // A fed companion's new record replaces the kept one of the same
+    // contract address and token id; an answer without either replaces
+    // nothing. False when nothing was replaced.
+    bool UpdateSableBeanNFT(const APINFT& nft);
 
     // The icon, or its picture address, of the cat NFT at `index`; null (with
     // an error line) while it has none.

@@ -149,6 +149,38 @@ TEST_F(PlayerData, TheProfileSplitsItsNFTsAndPicksTheCompanion) {
     EXPECT_EQ(profile().GetResourceInventories()->at("Orb").at("O_1").quantity, 5);
 }
 
+TEST_F(PlayerData, AFedCompanionReplacesOnlyItsOwnRecord) {
+    auto bean = [](Nullable<std::string> contract, Nullable<std::string> id, int32_t exp) {
+        APINFT nft;
+        nft.contract_address = std::move(contract);
+        nft.id = std::move(id);
+        nft.details.emplace();
+        nft.details->exp = exp;
+        return nft;
+    };
+    APIProfile p;
+    p.address = "0x1";
+    p.nfts = std::vector<APINFT>{bean("0xBEAN", "1", 10), bean("0xBEAN", "2", 20)};
+    Await(profile().OnFetchGameProfileAndOffChainSablePhotonSuccess(p));
+    struct Case {
+        APINFT answer;
+        bool replaced;
+        std::vector<int32_t> exps;
+    };
+    const std::vector<Case> cases = {
+        {bean(std::nullopt, "2", 99), false, {10, 20}},
+        {bean("0xBEAN", std::nullopt, 99), false, {10, 20}},
+        {bean("0xOTHER", "2", 99), false, {10, 20}},
+        {bean("0xBEAN", "2", 25), true, {10, 25}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(profile().UpdateSableBeanNFT(c.answer), c.replaced);
+        std::vector<int32_t> exps;
+        for (const auto& kept : profile().SableBeanNFTs()) exps.push_back(kept.details->exp.value_or(-1));
+        EXPECT_EQ(exps, c.exps) << "companions of one collection share the contract address";
+    }
+}
+
 TEST_F(PlayerData, CatIconsAreLoadedOncePerChangeOfTheirNumberAndOnlyOverHttps) {
     auto nft = [&](const std::string& name, const std::string& image) {
         APINFT n;

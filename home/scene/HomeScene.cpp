@@ -3,6 +3,7 @@
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/PlayerManager.h"
 #include "home/appearance/CatModels.h"
+#include "home/companion/SableBean.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "home/stations/HomeStations.h"
 #include "maps/paint/TilePainter.h"
@@ -48,7 +49,7 @@ void RegisterHomeSceneTemplates() {
     registry.Register(kHomeSableBeanTemplate, [](loom::GameObject& root) {
         root.AddComponent<loom::net::NetworkObject>();
         root.AddComponent<loom::net::NetworkTransform>();
-        BuildSableBeanModel(*loom::GameObject::Create("Model", &root));
+        BuildSableBeanFollower(root);
     });
 }
 

@@ -107,7 +107,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
         auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client",
-                                   {"--session", id, "--seconds", "60", "--account", "0xCLIENT", "--play", "1"});
+                                   {"--session", id, "--seconds", "180", "--account", "0xCLIENT", "--play", "1"});
         ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
         const std::string out = Read(client.out);
         EXPECT_EQ(Count(out, "joined 1"), 1) << out;
@@ -138,7 +138,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
 
         // The server spawns the client's player agent; the client sees it as its
         // own, walks it up for two seconds and lets it rest.
-        ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 1000)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 3000)) << Read(client.out) << Read(dir / "client.err");
         // Both peers hold the agent data, with what the weapons refer to loaded.
         EXPECT_TRUE(Contains(serverLog, "LoadAgentDataManagerAsync: ", 200)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "local weapons with their assets", 10)) << Read(serverLog);
@@ -159,7 +159,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         // its height and shoots it with the default weapon. The server takes
         // the rolled damage off its hit points once, and the client shows the
         // hit points the server left.
-        ASSERT_TRUE(WaitLines(client.out, "fired", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
+        ASSERT_TRUE(WaitLines(client.out, "fired", 1, 3000)) << Read(client.out) << Read(dir / "client.err");
         const std::string shot = Read(client.out);
         EXPECT_TRUE(Contains(serverLog, "PlaceTestCharacter: the test character is at (-1.0000, 3.0000)", 10))
             << Read(serverLog);

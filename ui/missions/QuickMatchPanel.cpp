@@ -35,6 +35,12 @@ std::unique_ptr<UI_QuickMatchPanel> UI_QuickMatchPanel::OpenOnHomeSpace(loom::ui
     return panel;
 }
 
+UI_QuickMatchPanel::UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub) : _view(view), _hub(hub) {
+    if (_view) _viewAlive = _view->tweenTarget().alive;
+}
+
+bool UI_QuickMatchPanel::ViewAlive() const { return _view && (!_viewAlive || _viewAlive()); }
+
 std::string UI_QuickMatchPanel::Page() const {
     return _view && _view->m_State ? _view->m_State->selectedPage() : std::string(QuickMatchPanelState::Idle);
 }
@@ -55,7 +61,7 @@ void UI_QuickMatchPanel::Initialize() {
 void UI_QuickMatchPanel::Deinitialize() {
     if (!_initialized) return;
     _initialized = false;
-    if (_view && _view->m_State) _view->m_State->onChanged.Remove(_pageListener);
+    if (ViewAlive() && _view->m_State) _view->m_State->onChanged.Remove(_pageListener);
     SessionMatchmakingService::Local_OnStateChangedEvent().Disconnect(_serviceState);
     Networking::Session::Local_OnRoomPlayersUpdatedEvent().Disconnect(_roomPlayers);
 }

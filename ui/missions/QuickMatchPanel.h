@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ public:
     static constexpr float ICON_GRAY_ALPHA = 0.25f;
     static constexpr float ICON_ACTIVE_ALPHA = 1.0f;
 
-    UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub) : _view(view), _hub(hub) {}
+    UI_QuickMatchPanel(HomeSpace::UI_QuickMatchPanel* view, IMessageHub* hub);
     // The panel of the home space's phone layout, initialized.
     static std::unique_ptr<UI_QuickMatchPanel> OpenOnHomeSpace(loom::ui::UIComponent* phoneView, IMessageHub* hub);
     ~UI_QuickMatchPanel() { Deinitialize(); }
@@ -70,8 +71,12 @@ private:
     void UpdatePlayerList();
     std::string Page() const;
 
+    // Whether the view still exists: the panel may outlive its screen's view.
+    bool ViewAlive() const;
+
     HomeSpace::UI_QuickMatchPanel* _view;
     IMessageHub* _hub;
+    std::function<bool()> _viewAlive;
     int32_t _cache_lastPlayerIndex = 0;
     bool _initialized = false;
     loom::ui::ListenerId _pageListener = 0;

@@ -113,7 +113,9 @@ loom::Task<void> UI_JoinRoomView::JoinRoomAsync() {
 
 // -- team room
 
-UI_TeamRoomView::UI_TeamRoomView(MapSelection::UI_TeamRoomView* view) : _view(view) {}
+UI_TeamRoomView::UI_TeamRoomView(MapSelection::UI_TeamRoomView* view) : _view(view) {
+    if (_view) _viewAlive = _view->tweenTarget().alive;
+}
 
 UI_TeamRoomView::~UI_TeamRoomView() {
     *_alive = false;
@@ -144,7 +146,7 @@ void UI_TeamRoomView::Initialize(TeamRoomViewProps props) {
 void UI_TeamRoomView::Deinitialize() {
     if (!_initialized) return;
     _initialized = false;
-    if (_view && _view->m_State) _view->m_State->onChanged.Remove(_stateListener);
+    if (_view && (!_viewAlive || _viewAlive()) && _view->m_State) _view->m_State->onChanged.Remove(_stateListener);
     SessionTeamRoomService::Local_OnStateChangedEvent().Disconnect(_serviceState);
     SessionTeamRoomService::Local_ForceLeaveRoomEvent().Disconnect(_forceLeave);
     Networking::Session::Local_OnRoomPlayersUpdatedEvent().Disconnect(_roomPlayers);

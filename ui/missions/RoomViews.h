@@ -124,6 +124,8 @@ private:
     void OnExitRoomSuccess();
 
     MapSelection::UI_TeamRoomView* _view;
+    // Whether the view still exists: the logic may outlive its screen's view.
+    std::function<bool()> _viewAlive;
     std::optional<TeamRoomViewProps> _props;
     std::unique_ptr<ITeamRoomFriendList> _friendListManager;
     loom::ui::ListenerId _stateListener = 0;

@@ -136,6 +136,15 @@ TEST_F(QuickMatchPanelTest, EachServiceStateSelectsItsPageAndStartingGameKeepsTh
     panel->Deinitialize();
     SessionMatchmakingService::Local_OnStateChangedEvent().Raise(S::Idle);
     EXPECT_EQ(Page(), "WaitingForPlayers") << "no longer listening";
+
+    // A panel that outlives its screen's view lets go without touching it.
+    auto other = loom::ui::UIPackage::CreateObject("HomeSpace", "QuickMatchPanel");
+    auto late = std::make_unique<UI_QuickMatchPanel>(dynamic_cast<HomeSpace::UI_QuickMatchPanel*>(other.get()), &hub());
+    late->Initialize();
+    other->Dispose();
+    other.reset();
+    late.reset();
+    SessionMatchmakingService::Local_OnStateChangedEvent().Raise(S::Countdown);
 }
 
 }  // namespace

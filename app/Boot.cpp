@@ -73,7 +73,9 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/Session.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
 #include "onboarding/startup/LoginManager.h"
@@ -209,6 +211,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    RegisterTutorialTypes();
     Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
@@ -634,6 +637,8 @@ public:
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
+    // The screens' onboarding hooks reach the social hub's onboarding.
+    SocialHubOnboardingScreens::Install();
     // The level of a mission map's enemies: the valor level of the map's enemy waves.
     Weapons::Service::RuntimeLevelService::missionWaveValorLevel = Maps::MissionWaveValorLevel;
     // Hits: default damage records for hits without a projectile, and the

@@ -103,6 +103,7 @@ public:
     void ShowInteractableUI();
     void HideInteractableUI();
     void SetInteractable(bool isInteractable) { _isInteractable = isInteractable; }
+    bool IsInteractable() const { return _isInteractable; }
     void OnPointerDown() {
         if (OnPressed) OnPressed();
     }

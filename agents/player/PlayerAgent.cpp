@@ -65,12 +65,31 @@ public:
         }
         _agent.Network_DealDamage(DamageRecords::Read(data));
     }
-    void Network_Heal(int32_t value) override { _health.Network_Heal(value); }
-    void Network_SetBaseMaxHP(int32_t value) override { _health.Network_SetBaseMaxHP(value); }
-    void Network_SetCurrentHP(int32_t value) override { _health.Network_SetCurrentHP(value); }
-    void Network_SetDamageable(bool damageable) override { _health.Network_SetDamageable(damageable); }
+    void Network_Heal(int32_t value) override {
+        _health.Network_Heal(value);
+        Keep();
+    }
+    void Network_SetBaseMaxHP(int32_t value) override {
+        _health.Network_SetBaseMaxHP(value);
+        Keep();
+    }
+    void Network_SetCurrentHP(int32_t value) override {
+        _health.Network_SetCurrentHP(value);
+        Keep();
+    }
+    void Network_SetDamageable(bool damageable) override {
+        _health.Network_SetDamageable(damageable);
+        Keep();
+    }
 
 private:
+    // A change made between ticks (a quest's or a lesson's handler) would be
+    // overwritten by the next tick's load of the networked state; the state
+    // authority writes it through at once.
+    void Keep() {
+        if (_agent.IsSpawned() && _agent.HasStateAuthority()) _agent.SaveNetworkState();
+    }
+
     PlayerAgent& _agent;
     Agents::PlayerHealth& _health;
 };

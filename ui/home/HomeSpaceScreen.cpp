@@ -28,6 +28,7 @@
 #include "core/ui/FairyGUIUtility.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "core/ui/GenericPopupData.h"
+#include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
@@ -338,8 +339,9 @@ void HomeSpaceViewLogic::Init() {
         _homeMenuPanel = std::make_unique<UI_HomeMenuPanel>(menu);
         _homeMenuPanel->Init(tokenList, messageHub);
     }
-    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ClaimReward),
-                static_cast<int>(HomeSpaceWidgetSlot::OnboardingDisplay));
+    OpenWidgets(static_cast<int>(HomeSpaceWidgetSlot::ClaimReward), static_cast<int>(HomeSpaceWidgetSlot::ClaimReward));
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance(); onboarding && _mobile)
+        onboarding->EnterHomeSpaceView(this, *_mobile);
 }
 
 void HomeSpaceViewLogic::InitToolbar() {
@@ -487,7 +489,7 @@ void HomeSpaceViewLogic::OnBeforeRemove() {
         if (IHomeSpaceWidget* widget = HomeSpaceWidgets::Get(slot)) widget->Release(*this);
     };
     release(HomeSpaceWidgetSlot::Toolbar);
-    release(HomeSpaceWidgetSlot::OnboardingDisplay);
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->ExitHomeSpaceView();
     release(HomeSpaceWidgetSlot::QuestHUD);
     release(HomeSpaceWidgetSlot::ChatBox);
     release(HomeSpaceWidgetSlot::EmoteWheel);

@@ -1,8 +1,8 @@
 #pragma once
 // The widgets other subsystems put on the home-space screen: the chat box,
 // emote wheel, quest display, dialogue box, friend list, game invitations,
-// inventory toolbar, pack offers, claim-reward popup, profile panels, quick
-// match and the social-hub onboarding display. Each subsystem installs its
+// inventory toolbar, pack offers, claim-reward popup, profile panels and quick
+// match. Each subsystem installs its
 // widget under its slot at boot; a slot without one does nothing, so the
 // screen opens whole before those subsystems exist.
 //
@@ -35,7 +35,6 @@ enum class HomeSpaceWidgetSlot : int {
     FriendList,
     GameInvites,
     ClaimReward,
-    OnboardingDisplay,
     Count
 };
 

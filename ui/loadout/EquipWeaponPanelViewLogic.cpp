@@ -10,6 +10,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/ui/OnboardingScreenHooks.h"
 #include "core/hub/events/LoadoutEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/services/AudioService.h"
@@ -314,7 +315,7 @@ void EquipWeaponPanelViewLogic::CreatePopup(const ViewInfo* info) {
     if (view->m_MyCatBackButton) view->m_MyCatBackButton->onClick.Set([this] { CallRemoveSelf(); });
     AudioService::PostEvent("Play_GunSelection");
     for (EUIToggle toggle : kForbidden) UIToggleMediator::SetIsAllowedToToggle(toggle, false);
-    if (EquipWeaponPanelHooks::enterOnboarding) EquipWeaponPanelHooks::enterOnboarding(view);
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->EnterEquipWeaponView(*view);
     _isInWeaponUpgradePage = false;
     _isUpgradingWeapon = false;
     if (viewInfo) {
@@ -618,7 +619,7 @@ void EquipWeaponPanelViewLogic::OnBeforeRemove() {
         messageHub->Publish(OpenEquipWeaponPanelEvent{});
         messageHub->Publish(EnableHomeSpaceCameraEvent{true});
     }
-    if (EquipWeaponPanelHooks::exitOnboarding) EquipWeaponPanelHooks::exitOnboarding();
+    if (OnboardingScreenHooks* onboarding = OnboardingScreenHooks::Instance()) onboarding->ExitEquipWeaponView();
     alive_ = std::make_shared<bool>(true);
     _equipWeaponPanelView.reset();
 }

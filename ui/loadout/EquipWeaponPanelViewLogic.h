@@ -64,8 +64,6 @@ struct EquipWeaponPanelHooks {
     static inline std::function<void(loom::ui::UIObject* playButton, const ViewInfo& viewInfo, bool multiplayer,
                                       std::function<void()> onClick)>
         setUpPlayButton;
-    static inline std::function<void(loom::ui::UIComponent* view)> enterOnboarding;
-    static inline std::function<void()> exitOnboarding;
 };
 
 class EquipWeaponPanelViewLogic;

@@ -6,12 +6,14 @@
 #include "onboarding/startup/LoginLogic.h"
 #include "ui/onboarding/InitViewLogic.h"
 #include "ui/onboarding/LoginViewLogic.h"
+#include "ui/onboarding/TutorialHintScreens.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 
 namespace Quillmoor {
 
 void RegisterOnboardingScreens() {
     RegisterLoginLogic();
+    RegisterTutorialScreens();
     UIService::SetViewLogicFactory(EViewLogicID::Init,
                                    [](const ScreenInputs& in) { return std::make_shared<InitViewLogic>(in); });
     UIService::SetViewLogicFactory(EViewLogicID::Login,

@@ -124,4 +124,32 @@ struct FinishWaitDownloadingEssentialBundleAfterTutorialEvent {
     QM_EVENT(FinishWaitDownloadingEssentialBundleAfterTutorialEvent);
 };
 
+// The first map's hint overlay: a small bug grabbing (true) or releasing
+// (false) the player, the swarm lesson's skill hint and the slow-down note on
+// the first shot. The outfit panel event has no subscriber.
+struct ShowTutorialDashSmallBugHint {
+    QM_EVENT(ShowTutorialDashSmallBugHint);
+    bool IsShow = false;
+};
+struct ShowSkillHintEvent {
+    QM_EVENT(ShowSkillHintEvent);
+};
+struct ShowShootMovementDecreaseEvent {
+    QM_EVENT(ShowShootMovementDecreaseEvent);
+};
+struct ShowSelectOutfitPanel {
+    QM_EVENT(ShowSelectOutfitPanel);
+    bool IsShow = false;
+};
+// The tutorials' warrior figure: the player's feet stepped onto it or off it.
+struct OnWarriorCollidedEvent {
+    QM_EVENT(OnWarriorCollidedEvent);
+};
+struct OnWarriorCollideExitEvent {
+    QM_EVENT(OnWarriorCollideExitEvent);
+};
+struct OutfitMirelCollidedEvent {
+    QM_EVENT(OutfitMirelCollidedEvent);
+};
+
 }  // namespace Quillmoor

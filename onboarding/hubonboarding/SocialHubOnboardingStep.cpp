@@ -1,0 +1,41 @@
+#include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
+
+#include "agents/AgentPathIndicator.h"
+#include "agents/player/PlayerManager.h"
+#include "enemies/npcs/NpcDialogue.h"
+#include "missions/QuestSetupSteps.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/GameObject.h"
+
+namespace Quillmoor {
+
+loom::dialogue::DialogueManager* SocialHubOnboardingLinks::Dialogue() { return Enemies::NpcDialogue::Get(); }
+
+loom::Transform* SocialHubOnboardingLinks::LocalPlayerTransform() {
+    if (!Agents::PlayerManager::HasInstance()) return nullptr;
+    Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get();
+    return local ? local->transform() : nullptr;
+}
+
+bool SocialHubOnboardingLinks::AddDialogueDatabase(const std::string& database) {
+    if (database.empty()) return false;
+    if (addDialogueDatabase) return addDialogueDatabase(database);
+    loom::dialogue::DialogueManager* dialogue = Dialogue();
+    return dialogue && Missions::QuestSetupStep::loadDialogueDatabase &&
+           Missions::QuestSetupStep::loadDialogueDatabase(*dialogue, database);
+}
+
+void SocialHubOnboardingLinks::RemoveDialogueDatabase(const std::string& database) {
+    if (removeDialogueDatabase) {
+        removeDialogueDatabase(database);
+        return;
+    }
+    if (loom::dialogue::DialogueManager* dialogue = Dialogue()) dialogue->RemoveDatabase(database);
+}
+
+Agents::AgentPathIndicator* SocialHubOnboardingLinks::LocalPathIndicator() {
+    loom::Transform* player = LocalPlayerTransform();
+    return player ? player->gameObject()->GetComponentInChildren<Agents::AgentPathIndicator>(true) : nullptr;
+}
+
+}  // namespace Quillmoor

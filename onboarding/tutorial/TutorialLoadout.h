@@ -1,0 +1,31 @@
+#pragma once
+// The local player's look and primary weapon as the tutorials' stands change
+// them: a look is changed only when it differs and a weapon only when its id
+// differs, so stepping onto the stand one already matches changes nothing.
+
+#include <cstdint>
+
+namespace Quillmoor {
+class CatCharacterSO;
+class BaseWeaponSO;
+}
+namespace Quillmoor::Agents {
+class PlayerAgent;
+}
+
+namespace Quillmoor::TutorialLoadout {
+
+// Whether the agent's cat model shows the hero's default appearance; an agent
+// without a cat model has no look and so differs.
+bool ShowsLook(Agents::PlayerAgent& agent, const CatCharacterSO& hero);
+// Puts the hero's default appearance on the agent's cat model, when it has one.
+void SetLook(Agents::PlayerAgent& agent, const CatCharacterSO& hero);
+// The primary weapon's id; 0 without a weapon controller or weapon.
+uint16_t PrimaryWeaponId(Agents::PlayerAgent& agent);
+// The primary weapon's level; 0 without one.
+uint8_t PrimaryWeaponLevel(Agents::PlayerAgent& agent);
+// The weapon as the new primary weapon with its main skill at `level`, made
+// the default and active weapon.
+void GivePrimaryWeapon(Agents::PlayerAgent& agent, const BaseWeaponSO& weapon, uint8_t level);
+
+}  // namespace Quillmoor::TutorialLoadout

@@ -1,0 +1,249 @@
+// The tutorials' stands: the first map's equipment stand (the paused offer of
+// its one weapon, then only what differs changes and the quest always hears
+// "EquipOutfit"), the warrior figure's steps, and the training room's hero and
+// weapon stands with the starting equipment.
+
+#include <gtest/gtest.h>
+
+#include "agents/tests/AgentTestKit.h"
+#include "core/data/Definitions.h"
+#include "home/appearance/PlayerMirelData.h"
+#include "missions/NetGameManager.h"
+#include "onboarding/tutorial/TrainingRoom.h"
+#include "onboarding/tutorial/TutorialSceneComponents.h"
+#include "onboarding/tutorial/tests/TutorialTestKit.h"
+#include "agents/player/InteractPrompts.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ManualClockOptions.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/render/widgets/Button.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UIWidgets.h"
+
+namespace Quillmoor::TutorialTesting {
+namespace {
+
+inline constexpr const char* kMirelStand = "TutorialTest.MirelStand";
+inline constexpr const char* kRoom = "TutorialTest.TrainingRoom";
+
+struct Stands : TutorialFixture {
+    CatCharacterSO blue, red;
+    BaseWeaponSO rifle, hammer;
+    Home::PlayerMirelData* looks = nullptr;
+    int lookChanges = 0;
+
+    void SetUp() override {
+        TutorialFixture::SetUp();
+        auto in = devices->Enter(0);
+        blue.id = 3;
+        blue._catDisplayData.B = "B_blue";
+        red.id = 4;
+        red._catDisplayData.B = "B_red";
+        rifle.baseWeaponID = 11024;
+        hammer.baseWeaponID = 11048;
+        looks = loom::GameObject::Create("Cat", player->gameObject())->AddComponent<Home::PlayerMirelData>();
+        looks->OnSetCatDisplay.Connect([this](std::function<void()>) { ++lookChanges; });
+    }
+    void Wear(const CatCharacterSO& hero) {
+        looks->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(hero.CatDisplayData()), {});
+        lookChanges = 0;
+    }
+    void Hold(const BaseWeaponSO& weapon, uint8_t level) {
+        Weapons()->primary = Core::Weapons::NetworkGear::Create(static_cast<uint16_t>(weapon.baseWeaponID), level);
+        Weapons()->calls.clear();
+    }
+    std::string Wearing() { return looks->DisplayData() ? looks->DisplayData()->B : ""; }
+    loom::physics::Collider2D* Feet(const char* tag) {
+        auto* feet = loom::GameObject::Create("Feet", player->gameObject());
+        feet->SetTag(tag);
+        return feet->AddComponent<loom::physics::CircleCollider2D>();
+    }
+};
+
+TEST_F(Stands, TheEquipmentStandOffersItsWeaponPausedAndChangesOnlyWhatDiffers) {
+    auto in = devices->Enter(0);
+    auto* stand = loom::GameObject::Create("Stand")->AddComponent<TutorialEquipWeaponOutfit>();
+    stand->_catSO = &blue;
+    stand->_weaponSO = &rifle;
+    std::vector<ShowWeaponOptionsEvent> offers;
+    std::vector<bool> pauses;
+    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>([&](const ShowWeaponOptionsEvent& e) { offers.push_back(e); }));
+    tokens.push_back(Hub().Subscribe<ServerPauseGameEvent>([&](const ServerPauseGameEvent& e) {
+        EXPECT_EQ(e.PauseSource, EPauseSource::WaveEvent);
+        pauses.push_back(e.IsPause);
+    }));
+    struct Case {
+        const char* name;
+        const CatCharacterSO* wearing;
+        const BaseWeaponSO* holding;
+        int lookChanges;
+        std::vector<std::string> weaponCalls;
+    };
+    const Case cases[] = {
+        {"both differ", &red, &hammer, 1, {"primary 11024@0", "default"}},
+        {"same look", &blue, &hammer, 0, {"primary 11024@0", "default"}},
+        {"same weapon", &red, &rifle, 1, {}},
+        {"already dressed", &blue, &rifle, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wear(*c.wearing);
+        Hold(*c.holding, 3);
+        offers.clear();
+        pauses.clear();
+        TakeEvents();
+        stand->ShowWeaponOptionPanel();
+        ASSERT_EQ(offers.size(), 1u);
+        const ShowWeaponOptionsEvent& offer = offers[0];
+        ASSERT_EQ(offer.WeaponOptionPropsList.size(), 1u);
+        EXPECT_EQ(offer.WeaponOptionPropsList[0].WeaponSO, &rifle);
+        EXPECT_EQ(offer.WeaponOptionPropsList[0].UpgradeLevel, 1);
+        EXPECT_TRUE(offer.WeaponOptionPropsList[0].Buffs.empty());
+        EXPECT_FALSE(offer.PrimaryWeaponSlotProps.IsLocked);
+        EXPECT_TRUE(offer.SecondaryWeaponSlotProps.IsLocked);
+        EXPECT_FALSE(offer.ShowKeepExistingWeaponButton);
+        EXPECT_TRUE(offer.ShowTutorialWithoutWaiting);
+        EXPECT_EQ(pauses, std::vector<bool>{true}) << "paused while the page is open";
+        EXPECT_TRUE(answers.empty());
+
+        offer.PrimaryWeaponSlotProps.OnSelected(offer.WeaponOptionPropsList[0]);
+        EXPECT_EQ(lookChanges, c.lookChanges);
+        EXPECT_EQ(Wearing(), "B_blue");
+        EXPECT_EQ(Weapons()->calls, c.weaponCalls);
+        EXPECT_EQ(TakeAnswers(), std::vector<std::string>{"EquipOutfit"});
+        EXPECT_EQ(pauses, (std::vector<bool>{true, false})) << "resumed once chosen";
+        const auto events = TakeEvents();
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("HideWeaponOptions")), 1);
+    }
+    EXPECT_TRUE(answersFromPlayer);
+}
+
+TEST_F(Stands, TheWarriorReportsStepsOnAndOffAndTheExitNeedsNoLayerTest) {
+    auto in = devices->Enter(0);
+    int entered = 0, left = 0;
+    tokens.push_back(Hub().Subscribe<OnWarriorCollidedEvent>([&] { ++entered; }));
+    tokens.push_back(Hub().Subscribe<OnWarriorCollideExitEvent>([&] { ++left; }));
+    auto* warrior = loom::GameObject::Create("Warrior")->AddComponent<TutorialWarrior>();
+    loom::physics::Collider2D* feet = Feet("PlayerFeet");
+    loom::physics::Collider2D* body = Feet("PlayerBody");
+    warrior->OnTriggerEnter2D(body);
+    warrior->OnTriggerEnter2D(feet);
+    warrior->OnTriggerExit2D(body);
+    warrior->OnTriggerExit2D(feet);
+    EXPECT_EQ(entered, 1) << "without a collider of its own only the tag counts";
+    EXPECT_EQ(left, 1);
+    // A collider that touches nothing: entering is refused, leaving still reported.
+    warrior->_collider2D = warrior->gameObject()->AddComponent<loom::physics::CircleCollider2D>();
+    warrior->OnTriggerEnter2D(feet);
+    warrior->OnTriggerExit2D(feet);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 2);
+}
+
+TEST(ClickGuard, EngineButtonsReactOnlyWhileThePointerIsNotOnTheInterface) {
+    loom::Engine engine{loom::ManualClockOptions()};
+    auto* root = loom::ui::UIRoot::inst();
+    auto panel = std::make_shared<loom::ui::UIGraph>();
+    panel->SetName("Panel");
+    panel->SetSize(200, 200);
+    panel->shape = loom::ui::ShapeType::Rect;
+    root->AddChild(panel);
+    auto* object = loom::GameObject::Create("Guarded");
+    auto* guard = object->AddComponent<CheckEngineButtonClickable>();
+    guard->Button = object->AddComponent<loom::render::Button>();
+    guard->SimpleInteractUI = object->AddComponent<Agents::SimpleInteractUI>();
+    loom::GameObject::Create("Bare")->AddComponent<CheckEngineButtonClickable>();  // nothing to guard
+    loom::ui::UIDriver driver(root);
+    engine.RunFrames(1, 0.1);
+    EXPECT_TRUE(guard->Button->enabled());
+    EXPECT_TRUE(guard->SimpleInteractUI->IsInteractable());
+    ASSERT_TRUE(driver.TouchBegin("Panel"));
+    engine.RunFrames(1, 0.1);
+    EXPECT_FALSE(guard->Button->enabled());
+    EXPECT_FALSE(guard->SimpleInteractUI->IsInteractable());
+    driver.TouchEnd();
+    engine.RunFrames(1, 0.1);
+    EXPECT_FALSE(guard->Button->enabled()) << "lifted, the finger is still over the panel";
+    root->TouchBegin({1000, 1000}, 0, 0);  // off the interface
+    root->TouchEnd({1000, 1000}, 0);
+    engine.RunFrames(1, 0.1);
+    EXPECT_TRUE(guard->Button->enabled());
+    EXPECT_TRUE(guard->SimpleInteractUI->IsInteractable());
+    root->RemoveChild(panel.get());
+}
+
+struct TrainingRoom : Stands {
+    TrainingRoomManager* room = nullptr;
+
+    void SetUp() override {
+        Stands::SetUp();
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kMirelStand)) {
+            registry.Register(kMirelStand, [](loom::GameObject& root) { root.AddComponent<TutorialMirelOutfit>(); });
+            registry.Register(kRoom, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<TrainingRoomManager>();
+            });
+        }
+        auto in = devices->Enter(0);
+        room = peers[0]
+                   .runner->Spawn(kRoom, {}, loom::Quaternion::identity(), loom::net::PlayerRef::None(),
+                                  [this](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
+                                      auto* r = object.gameObject()->GetComponent<TrainingRoomManager>();
+                                      r->_catCharacterSO = &red;
+                                      r->_primaryWeaponSO = &hammer;
+                                      r->_augmentSkillWeaponSO = &rifle;
+                                      r->_trainingDummy = Agents::testing::kCharacter;
+                                      r->_trainingDummySpawnPositions = {{1, 2, 2}, {3, 4, 2}};
+                                      r->_characterPickInfoList = {CharacterPickInfo(kMirelStand, {5, 0, 0}),
+                                                                   CharacterPickInfo(kMirelStand, {6, 0, 0}),
+                                                                   CharacterPickInfo(kMirelStand, {7, 0, 0})};
+                                  })
+                   ->gameObject()
+                   ->GetComponent<TrainingRoomManager>();
+    }
+};
+
+TEST_F(TrainingRoom, TheRoomEquipsThePlayerBeforeTheTeleportAndEachStandSwapsOnlyWhatDiffers) {
+    auto in = devices->Enter(0);
+    ASSERT_EQ(room->Stands().size(), 3u);
+    EXPECT_TRUE(room->Validate());
+    Weapons()->calls.clear();
+    Hub().Publish<Missions::NetGameManager_OnBeforeTeleportPlayers>();
+    EXPECT_EQ(Weapons()->calls, (std::vector<std::string>{"primary 11048@0", "default", "augment 11024@0"}));
+    EXPECT_EQ(Wearing(), "B_red");
+
+    struct Case {
+        const char* name;
+        const CatCharacterSO* standHero;
+        const BaseWeaponSO* standWeapon;
+        int lookChanges;
+        std::vector<std::string> weaponCalls;
+    };
+    const Case cases[] = {
+        {"a new hero and weapon", &blue, &rifle, 1, {"primary 11024@4", "default"}},
+        {"the hero already shown", &red, &rifle, 0, {"primary 11024@4", "default"}},
+        {"the weapon already held", &blue, &hammer, 1, {}},
+        {"no hero", nullptr, &rifle, 0, {"primary 11024@4", "default"}},
+        {"no weapon", &blue, nullptr, 1, {}},
+    };
+    TutorialMirelOutfit* stand = room->Stands()[1].Get();
+    loom::physics::Collider2D* feet = Feet("PlayerFeet");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wear(red);
+        Hold(hammer, 4);
+        stand->SetCatCharacterSO(c.standHero);
+        stand->SetBaseWeaponSO(c.standWeapon);
+        stand->OnTriggerEnter2D(feet);
+        EXPECT_EQ(lookChanges, c.lookChanges);
+        EXPECT_EQ(Weapons()->calls, c.weaponCalls) << "the new weapon keeps the replaced one's level";
+    }
+    Weapons()->calls.clear();
+    stand->OnTriggerEnter2D(Feet("PlayerBody"));
+    EXPECT_TRUE(Weapons()->calls.empty()) << "only the player's feet";
+}
+
+}  // namespace
+}  // namespace Quillmoor::TutorialTesting

@@ -93,6 +93,9 @@
 #include "ui/shop/ShopViewLogic.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
+#include "ui/dialog/DialogPanel.h"
+#include "ui/home/HomeSpaceWidgets.h"
+#include "ui/missions/QuickMatchPanel.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
@@ -604,6 +607,39 @@ BossCutsceneViewLogic::Cutscene CurrentBossCutscene() {
 
 }  // namespace
 
+namespace {
+
+// The quick-match panel in the home space's widget slot.
+class QuickMatchWidget final : public IHomeSpaceWidget {
+public:
+    void Open(HomeSpaceViewLogic&, loom::ui::UIComponent* phoneView) override {
+        auto* hub = MessageHubSingleton::Instance();
+        _panel = UI_QuickMatchPanel::OpenOnHomeSpace(phoneView, hub ? &hub->GetMessageHub() : nullptr);
+    }
+    void Release(HomeSpaceViewLogic&) override { _panel.reset(); }
+    void OnUpdateFrame() override {
+        if (_panel) _panel->OnUpdateFrame();
+    }
+    void TryStartQuickMatch(const std::string& roomName) override {
+        if (_panel) (void)_panel->TryStartQuickMatchAsync(roomName);
+    }
+
+private:
+    std::unique_ptr<UI_QuickMatchPanel> _panel;
+};
+
+// The dialogue panel in the home space's widget slot.
+class DialogWidget final : public IHomeSpaceWidget {
+public:
+    void Open(HomeSpaceViewLogic& screen, loom::ui::UIComponent* phoneView) override {
+        if (!phoneView) return;
+        if (auto panel = UI_Dialog::Of(phoneView->GetChild("Dialog"))) panel->Init(screen.tokens(), screen.hub());
+    }
+    void Release(HomeSpaceViewLogic&) override {}
+};
+
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallPlayerLinks();
@@ -688,6 +724,9 @@ void InstallBootLinks() {
     RegisterGachaStationScreen();
     Loadout::RegisterEquipWeaponPanelScreen();
     InventoryUI::InstallInventoryScreens();
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, std::make_shared<QuickMatchWidget>());
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::Dialog, std::make_shared<DialogWidget>());
+    UI_Dialog::InstallHudWidget();
     // A cat or weapon change on the loadout screens re-initialises the local player.
     Loadout::LocalCatHooks::reinitialiseCat = [](const CatCharacterSO& cat) {
         auto* data = UserRuntimeData::Instance.get();

@@ -20,6 +20,11 @@ loom::ui::UIPackage::LoadFunc& BundleLoad() {
     return load;
 }
 
+std::vector<std::function<void()>>& ComponentClasses() {
+    static std::vector<std::function<void()>> registrations;
+    return registrations;
+}
+
 std::vector<std::string> AddList(const std::string& name) {
     if (name == "Init") return {"LoadingDefault", "Init"};
     if (name == "GameSettingsV2") {
@@ -50,6 +55,13 @@ void PackageManager::UIBinding() {
                                    "Leaderboard"};
     for (auto* name : kStart) AddUIPackage(name);
     BindAllUIPackages();
+    for (auto& registration : ComponentClasses()) registration();
+}
+
+void PackageManager::AddComponentClasses(std::function<void()> registration) {
+    if (!registration) return;
+    registration();
+    ComponentClasses().push_back(std::move(registration));
 }
 
 void PackageManager::AddUIPackage(const std::string& name) {

@@ -4,6 +4,7 @@
 // bundles through their load function) and the companion packages that come
 // and go with a screen.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ public:
     // How packages that are not built in are read from the content bundles;
     // the content-bundle layer sets it.
     static void SetBundleLoadFunc(loom::ui::UIPackage::LoadFunc load);
+
+    // Classes that extend a generated binding class with their hand-written
+    // half: each registration runs right after the generated ones (and at
+    // once, for packages bound already), so these classes make their items.
+    static void AddComponentClasses(std::function<void()> registration);
 };
 
 }  // namespace Quillmoor

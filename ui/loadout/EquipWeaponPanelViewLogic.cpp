@@ -24,6 +24,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Transform.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/loading/LoadingScreens.h"
 #include "ui/loadout/LoadoutRules.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -310,6 +311,7 @@ void EquipWeaponPanelViewLogic::CreatePopup(const ViewInfo* info) {
     _standardTooltip->Init(viewId);
     _powerTooltip->Init(viewId);
     InitializeView();
+    if (auto dialog = UI_Dialog::Of(view->m_Dialog)) dialog->Init(tokenList, messageHub);
     if (view->m_MyCatBackButton) view->m_MyCatBackButton->onClick.Set([this] { CallRemoveSelf(); });
     AudioService::PostEvent("Play_GunSelection");
     for (EUIToggle toggle : kForbidden) UIToggleMediator::SetIsAllowedToToggle(toggle, false);

@@ -1,6 +1,11 @@
 #include "generated/ui/ResultPanel.h"
+#include "missions/DialogueBridges.h"
+#include "ui/dialog/DialogPanel.h"
+#include "ui/missions/CampaignHuds.h"
 #include "ui/missions/CampaignResults.h"
 #include "ui/missions/GeneralMapResult.h"
+#include "ui/missions/MapSelection.h"
+#include "ui/missions/MissionSelection.h"
 #include "ui/missions/ResultPanel.h"
 
 namespace Quillmoor {
@@ -23,6 +28,18 @@ void RegisterMissionScreens() {
                                                 return std::make_unique<UI_GeneralMapResultView>(view);
                                             });
     RegisterCampaignResultViews();
+    RegisterCampaignHuds();
+    UI_Dialog::setContinueOnLastLine = [](bool on) {
+        if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->subtitleSettings().continueOnLastLine = on;
+    };
+    UIService::SetLogicFactory("MapSelectionLogic", [](UserRuntimeData* data, IMessageHub* hub, InventoryManager*) {
+        return std::make_shared<MapSelectionLogic>(data, hub);
+    });
+    UIService::SetViewLogicFactory(EViewLogicID::MapSelection,
+                                   [](const ScreenInputs& in) { return std::make_shared<MapSelectionViewLogic>(in); });
+    UIService::SetViewLogicFactory(EViewLogicID::MissionSelection, [](const ScreenInputs& in) {
+        return std::make_shared<MissionSelectionViewLogic>(in);
+    });
 }
 
 }  // namespace Quillmoor

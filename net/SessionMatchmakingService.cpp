@@ -93,6 +93,8 @@ void SessionMatchmakingService::FixedUpdateNetwork() {
 
 int SessionMatchmakingService::GetSecondsSinceRoomCreated() {
     SessionMatchmakingService* s = Instance();
+    // No room service (not matchmaking, or the room is gone): no time passed.
+    if (!s || !s->runner() || !s->runner()->IsValid() || !s->object() || !s->object()->IsValid()) return 0;
     loom::net::NetworkRunner* r = s->runner();
     return static_cast<int>(std::ceil(r->deltaTime() * static_cast<float>(r->tick() - s->netCreatedRoomTick.Get())));
 }

@@ -185,6 +185,9 @@ TEST_F(RoomServices, ATargetWithoutAnOpenRoomCreatesNothing) {
     EXPECT_FALSE(match.Result());
     EXPECT_EQ(handler->mainGame()->Runner(), nullptr);
     EXPECT_EQ(states.seen.back(), EMatchmakingState::Idle);
+    // Without a room service the timers read as nothing passed.
+    EXPECT_EQ(SessionMatchmakingService::GetSecondsSinceRoomCreated(), 0);
+    EXPECT_EQ(SessionMatchmakingService::GetGameCountdownSecondsLeft(), "00:00");
 }
 
 TEST_F(ForeignRoom, ALowerCaseTeamCodeJoinsAndBadCodesSayWhy) {

@@ -194,18 +194,21 @@ loom::Routine HomeSpaceManager::PaintHomeSpace() {
     co_await tilePainter->Paint(*map, *grid);
 }
 
-void HomeSpaceManager::SetStaticBuildingTilesAsOccupied() {
-    Map* map = GameContext::CurrentMap();
-    if (!map) return;
+void PlaceStaticBuildings(Maps::Map& map, const std::vector<StaticBuilding>& buildings, Maps::AreaType area) {
     const std::vector<Maps::CoreTileInfo> validTiles = {
-        Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::HomeSpace, Maps::TileAreaType::Normal)};
-    for (const StaticBuilding& building : StaticBuildings) {
+        Maps::CoreTileInfo(Maps::TileType::Ground, area, Maps::TileAreaType::Normal)};
+    for (const StaticBuilding& building : buildings) {
+        // A footprint that does not fit a placement is no placement at all.
         if (building.Size.x <= 0 || building.Size.y <= 0 || building.Size.x > 255 || building.Size.y > 255) continue;
         std::optional<Maps::PlacedObjectData> placed;
-        map->TryPlaceObjectAtPosition(static_cast<uint8_t>(building.Size.x), static_cast<uint8_t>(building.Size.y),
-                                      loom::Vector3Int{building.Coord.x, building.Coord.y, 2}, &validTiles, placed,
-                                      false);
+        map.TryPlaceObjectAtPosition(static_cast<uint8_t>(building.Size.x), static_cast<uint8_t>(building.Size.y),
+                                     loom::Vector3Int{building.Coord.x, building.Coord.y, 2}, &validTiles, placed,
+                                     false);
     }
+}
+
+void HomeSpaceManager::SetStaticBuildingTilesAsOccupied() {
+    if (Map* map = GameContext::CurrentMap()) PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::HomeSpace);
 }
 
 void HomeSpaceManager::SetupGridGraph() {

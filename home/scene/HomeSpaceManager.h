@@ -19,6 +19,7 @@
 
 #include "core/hub/SubscriptionToken.h"
 #include "home/scene/EnergyPoll.h"
+#include "maps/model/TileEnums.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
@@ -56,6 +57,11 @@ struct StaticBuilding {
     loom::Vector2Int Coord;
     loom::Vector2Int Size;
 };
+
+// Marks each building's footprint occupied on the floor of `area` (normal
+// ground, height 2), without forcing; a footprint that cannot be placed is
+// skipped.
+void PlaceStaticBuildings(Maps::Map& map, const std::vector<StaticBuilding>& buildings, Maps::AreaType area);
 
 class HomeSpaceManager final : public loom::Component {
 public:

@@ -64,15 +64,8 @@ loom::Routine SocialHubOnboarding001::SetupCoroutine() {
     co_await loom::NextFrame();
 
     const loom::Vector3 spawnPoint = _warriorSpawnPoint ? _warriorSpawnPoint->position() : loom::Vector3{};
-    auto spawnData = std::make_shared<Agents::AgentSpawnData>();
-    spawnData->WithSpawnPosition({spawnPoint.x, spawnPoint.y, 2.0f})
-        .WithBehaviorTreeParameters(std::make_shared<Agents::CharacterBehaviorSpawnParameters>(
-            Agents::CharacterBehaviorSpawnParameters().WithExternalBehaviorTree(_warriorExternalBehaviorTree)));
-    if (SocialHubOnboardingLinks::spawnCharacter)
-        _warrior = SocialHubOnboardingLinks::spawnCharacter(_warriorPrefab, spawnData);
-    if (!_warrior) loom::Log::Error("SocialHubOnboarding001.SetupCoroutine: the warrior '" + _warriorPrefab + "' did not spawn");
-    if (auto* bark = _warrior ? _warrior->GetComponentInChildren<Enemies::CharacterBark>(true) : nullptr)
-        bark->PauseAutoBark(true);
+    _warrior = SocialHubOnboardingLinks::SpawnWarrior(_warriorPrefab, _warriorExternalBehaviorTree, spawnPoint,
+                                                      "SocialHubOnboarding001.SetupCoroutine");
     if (_missionManager) {
         _missionManager->AddQuestToMissionControl(_findWarriorGetBoneQuest);
         _missionManager->GiveQuestToPlayer(_findWarriorGetBoneQuest);

@@ -1,7 +1,11 @@
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
 
 #include "agents/AgentPathIndicator.h"
+#include "platform/engine/Log.h"
+#include "agents/AgentSpawnData.h"
 #include "agents/player/PlayerManager.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterInteraction.h"
 #include "enemies/npcs/NpcDialogue.h"
 #include "missions/QuestSetupSteps.h"
 #include "platform/dialogue/DialogueManager.h"
@@ -15,6 +19,22 @@ loom::Transform* SocialHubOnboardingLinks::LocalPlayerTransform() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;
     Agents::Agent* local = Agents::PlayerManager::Instance()->LocalPlayer.Get();
     return local ? local->transform() : nullptr;
+}
+
+loom::GameObject* SocialHubOnboardingLinks::SpawnWarrior(const std::string& characterTemplate,
+                                                         const std::string& externalTree, loom::Vector3 at,
+                                                         const std::string& caller) {
+    auto spawnData = std::make_shared<Agents::AgentSpawnData>();
+    spawnData->WithSpawnPosition({at.x, at.y, 2.0f})
+        .WithBehaviorTreeParameters(std::make_shared<Agents::CharacterBehaviorSpawnParameters>(
+            Agents::CharacterBehaviorSpawnParameters().WithExternalBehaviorTree(externalTree)));
+    loom::GameObject* warrior = spawnCharacter ? spawnCharacter(characterTemplate, spawnData) : nullptr;
+    if (!warrior) {
+        loom::Log::Error(caller + ": the warrior '" + characterTemplate + "' did not spawn");
+        return nullptr;
+    }
+    if (auto* bark = warrior->GetComponentInChildren<Enemies::CharacterBark>(true)) bark->PauseAutoBark(true);
+    return warrior;
 }
 
 bool SocialHubOnboardingLinks::AddDialogueDatabase(const std::string& database) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/engine/Routine.h"
+#include "platform/engine/Vector3.h"
 
 namespace loom {
 class GameObject;
@@ -48,6 +49,11 @@ struct SocialHubOnboardingLinks {
     static inline std::function<bool(const std::string& database)> addDialogueDatabase;
     static inline std::function<void(const std::string& database)> removeDialogueDatabase;
     static bool AddDialogueDatabase(const std::string& database);
+    // A step's warrior through `spawnCharacter` at (x, y, 2) of `at`, running
+    // `externalTree`, its barks paused; none, with an error line naming
+    // `caller`, when it did not spawn.
+    static loom::GameObject* SpawnWarrior(const std::string& characterTemplate, const std::string& externalTree,
+                                          loom::Vector3 at, const std::string& caller);
     static void RemoveDialogueDatabase(const std::string& database);
 
     // The scene's dialogue system, the local player agent's transform (every

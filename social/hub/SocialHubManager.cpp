@@ -406,18 +406,7 @@ void SocialHubManager::GenerateSocialHubTileData() {
 }
 
 void SocialHubManager::Temp_SetTileOccupied() {
-    Map* map = _socialHubMap.get();
-    if (!map) return;
-    const std::vector<Maps::CoreTileInfo> validTiles = {
-        Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::SocialHub, Maps::TileAreaType::Normal)};
-    for (const StaticBuilding& building : StaticBuildings) {
-        // A footprint that does not fit a placement is no placement at all.
-        if (building.Size.x <= 0 || building.Size.y <= 0 || building.Size.x > 255 || building.Size.y > 255) continue;
-        std::optional<Maps::PlacedObjectData> placed;
-        map->TryPlaceObjectAtPosition(static_cast<uint8_t>(building.Size.x), static_cast<uint8_t>(building.Size.y),
-                                      loom::Vector3Int{building.Coord.x, building.Coord.y, 2}, &validTiles, placed,
-                                      false);
-    }
+    if (Map* map = _socialHubMap.get()) Home::PlaceStaticBuildings(*map, StaticBuildings, Maps::AreaType::SocialHub);
 }
 
 void SocialHubManager::SetupGridGraph() {

@@ -13,6 +13,7 @@
 #include "agents/player/PlayerManager.h"
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "campaigns/chapters/CampaignUtilities.h"
@@ -44,41 +45,18 @@
 
 namespace {
 
-using loom::http::testing::LoopbackServer;
 using Quillmoor::APIs::API;
 using Json = nlohmann::json;
 
-class HomeSpaceBoot : public ::testing::Test {
+class HomeSpaceBoot : public Quillmoor::test::PhoneBootTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-home-boot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        loom::Application::SetPersistentDataPath(folder_);
-        loom::securestore::SecureStore::SetDefaultFolder(folder_);
-        loom::PlayerPrefs::Reload();
-        loom::securestore::SecureStore::Default().Set("AccessToken", "token-of-alice");
-        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
-        API::ResetForTests();
-        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
-        Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
+        StartDevice("quillmoor-home-boot");
         sink = std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>();
         Quillmoor::Analytics::AnalyticsSinks::Set(sink);
-        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-        Quillmoor::GameInit::links().isMobile = [] { return true; };
-    }
-    void TearDown() override {
-        Quillmoor::GameInit::links().isMobile = nullptr;
-        Quillmoor::App::Shutdown();
-        loom::http::Client::Shared().SetCaFile("");
-        API::ResetForTests();
-        loom::PlayerPrefs::DeleteAll();
-        loom::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(folder_);
     }
 
-    void Serve(const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
         auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/game") {
             reply({{"address", "0xA11CE"},
@@ -102,39 +80,16 @@ protected:
         }
     }
 
-    bool Pump(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(1.0 / 60.0);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
-    }
-
-    static loom::EngineOptions Options() {
-        loom::EngineOptions o;
-        o.clock = std::make_unique<loom::ManualClock>();
-        return o;
-    }
-
-    loom::Engine engine{Options()};
-    LoopbackServer backend;
     std::shared_ptr<Quillmoor::Analytics::RecordingAnalyticsSink> sink;
-    std::string folder_;
-    std::mutex mutex_;
     // Recent: no energy call at once.
     int64_t energyStamp = loom::DateTime::UnixNowMilliseconds();
     int energyCalls = 0;
 };
 
 TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAndTheTopBar) {
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
-    Quillmoor::App::CreateInitialScene();
-    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
-    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    Quillmoor::IMessageHub* booted = Boot();
+    ASSERT_NE(booted, nullptr);
+    auto& hub = *booted;
     std::vector<loom::Vector3> companions;
     Quillmoor::TokenList tokens;
     bool loggedIn = false;
@@ -210,12 +165,9 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
 }
 
 TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenAnotherIsEquipped) {
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
-    Quillmoor::App::CreateInitialScene();
-    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
-    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    Quillmoor::IMessageHub* booted = Boot();
+    ASSERT_NE(booted, nullptr);
+    auto& hub = *booted;
     bool loggedIn = false;
     Quillmoor::TokenList tokens;
     tokens.push_back(hub.Subscribe<Quillmoor::ConnectSocialHubEvent>([&] { loggedIn = true; }));

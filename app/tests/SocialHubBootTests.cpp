@@ -17,6 +17,7 @@
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerManager.h"
 #include "app/Boot.h"
+#include "app/tests/PhoneBootTest.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "core/boot/GameInit.h"
@@ -46,37 +47,18 @@
 
 namespace {
 
-using loom::http::testing::LoopbackServer;
 using Quillmoor::APIs::API;
 using Json = nlohmann::json;
 
-class SocialHubBoot : public ::testing::Test {
+class SocialHubBoot : public Quillmoor::test::PhoneBootTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-hub-boot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        loom::Application::SetPersistentDataPath(folder_);
-        loom::securestore::SecureStore::SetDefaultFolder(folder_);
-        loom::PlayerPrefs::Reload();
-        loom::securestore::SecureStore::Default().Set("AccessToken", "token-of-alice");
-        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
-        API::ResetForTests();
-        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
-        Quillmoor::APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
-        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-        Quillmoor::GameInit::links().isMobile = [] { return true; };
+        StartDevice("quillmoor-hub-boot");
         Quillmoor::SocialHubPlayers::Clear();
     }
     void TearDown() override {
         Quillmoor::SocialHubPlayers::Clear();
-        Quillmoor::GameInit::links().isMobile = nullptr;
-        Quillmoor::App::Shutdown();
-        loom::http::Client::Shared().SetCaFile("");
-        API::ResetForTests();
-        loom::PlayerPrefs::DeleteAll();
-        loom::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(folder_);
+        PhoneBootTest::TearDown();
     }
 
     static Json RandomPlayers() {
@@ -92,8 +74,7 @@ protected:
         return list;
     }
 
-    void Serve(const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
         auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/game") {
             reply({{"address", "0xA11CE"},
@@ -113,36 +94,13 @@ protected:
         }
     }
 
-    bool Pump(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(1.0 / 60.0);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
-    }
-
-    static loom::EngineOptions Options() {
-        loom::EngineOptions o;
-        o.clock = std::make_unique<loom::ManualClock>();
-        return o;
-    }
-
-    loom::Engine engine{Options()};
-    LoopbackServer backend;
-    std::string folder_;
-    std::mutex mutex_;
     int randomPlayerCalls = 0;
 };
 
 TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndTheHomeSpaceScreen) {
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
-    Quillmoor::App::CreateInitialScene();
-    ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
-    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    Quillmoor::IMessageHub* booted = Boot();
+    ASSERT_NE(booted, nullptr);
+    auto& hub = *booted;
     Quillmoor::TokenList tokens;
     std::vector<std::string> events;
     tokens.push_back(hub.Subscribe<Quillmoor::ConnectChatEvent>([&] { events.push_back("chat"); }));

@@ -1,0 +1,100 @@
+#pragma once
+// The executable's boot on a phone in process: a device folder of its own,
+// a stored access token, a loopback HTTPS backend answered by `Serve`, and
+// a manual clock the tests pump frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/Boot.h"
+#include "backend/client/API.h"
+#include "backend/client/JWTHelper.h"
+#include "core/boot/GameInit.h"
+#include "core/hub/IMessageHub.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/http/testing/LoopbackServer.h"
+#include "platform/securestore/SecureStore.h"
+
+namespace Quillmoor::test {
+
+class PhoneBootTest : public ::testing::Test {
+protected:
+    // `prefix` names the device folder under /tmp.
+    void StartDevice(const std::string& prefix) {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        loom::Application::SetPersistentDataPath(folder_);
+        loom::securestore::SecureStore::SetDefaultFolder(folder_);
+        loom::PlayerPrefs::Reload();
+        loom::securestore::SecureStore::Default().Set("AccessToken", "token-of-alice");
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        APIs::JWTHelper::SetSharedKey("0123456789abcdefghijklmnopqrstuvwxyz012345678901");
+        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            Serve(req, res);
+        });
+        GameInit::links().isMobile = [] { return true; };
+    }
+    void TearDown() override {
+        GameInit::links().isMobile = nullptr;
+        App::Shutdown();
+        loom::http::Client::Shared().SetCaFile("");
+        APIs::API::ResetForTests();
+        loom::PlayerPrefs::DeleteAll();
+        loom::Application::SetPersistentDataPath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    // The backend's answers, one request at a time.
+    virtual void Serve(const httplib::Request& req, httplib::Response& res) = 0;
+
+    // Boots as the executable does; the device's hub once it exists, else none.
+    IMessageHub* Boot() {
+        App::RegisterEngineComponents();
+        App::RegisterScenes();
+        App::InstallBootLinks();
+        App::CreateInitialScene();
+        if (!Pump([] { return MessageHubSingleton::Instance() != nullptr; })) return nullptr;
+        return &MessageHubSingleton::Instance()->GetMessageHub();
+    }
+
+    bool Pump(const std::function<bool()>& done, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.manualClock()->Advance(1.0 / 60.0);
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+
+    static loom::EngineOptions Options() {
+        loom::EngineOptions o;
+        o.clock = std::make_unique<loom::ManualClock>();
+        return o;
+    }
+
+    loom::Engine engine{Options()};
+    loom::http::testing::LoopbackServer backend;
+    std::string folder_;
+
+private:
+    std::mutex mutex_;
+};
+
+}  // namespace Quillmoor::test

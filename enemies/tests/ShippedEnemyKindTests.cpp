@@ -55,12 +55,7 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
     }
     for (const char* buff : {FaceHugBuff, GrabBuff, MummifyBuff, InvincibleBuff, CatchBuff})
         buffs.push_back(content.LoadAssetAsync<BuffData>(buff));
-    auto allDone = [](auto& list) {
-        for (auto& load : list)
-            if (!load.IsDone()) return false;
-        return true;
-    };
-    Pump([&] { return allDone(data) && allDone(trees) && allDone(buffs); });
+    Pump([&] { return AllDone(data) && AllDone(trees) && AllDone(buffs); });
     for (size_t i = 0; i < kinds.size(); ++i) {
         ASSERT_NE(data[i].Result(), nullptr) << kinds[i].data << ": " << data[i].ErrorMessage();
         ASSERT_NE(trees[i].Result(), nullptr) << kinds[i].tree << ": " << trees[i].ErrorMessage();
@@ -69,10 +64,7 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
 
     std::map<std::string, CharacterAgent*> spawned;
     for (const Kind& kind : kinds) {
-        auto request = std::make_shared<Agents::AgentSpawnData>();
-        request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
-        spawned[kind.templateName] =
-            Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kind.templateName, request);
+        spawned[kind.templateName] = SpawnAtOrigin(kind.templateName);
         ASSERT_NE(spawned[kind.templateName], nullptr) << kind.templateName;
     }
     int frames = 0;
@@ -113,18 +105,7 @@ TEST_F(ShippedKinds, EveryKindLoadsAndSpawnsWithItsAttackValuesAndBuffs) {
 TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesAndTimings) {
     RegisterEnemyContentTypes();
     RegisterBuffAssetTypes();
-    StartPeers({GameMode::Single});
-    Spawn(0, kGlobal);
-    std::optional<loom::Engine::Scope> in(std::in_place, devices->engine(0));
-    auto pump = [&](auto done) {
-        for (int i = 0; i < 600 && !done(); ++i) {
-            in.reset();
-            devices->RunFrame();
-            in.emplace(devices->engine(0));
-        }
-    };
-    loom::content::ContentSystem content;
-    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), content, "enemies-content-cache"));
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache"));
     RegisterEnemyTemplates();
     struct Kind {
         const char* templateName;
@@ -151,12 +132,7 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
         if (kind.profile) profiles.push_back(content.LoadAssetAsync<NPCProfile>(kind.profile));
     }
     auto buff = content.LoadAssetAsync<BuffData>(InvincibleBuff);
-    auto allDone = [](auto& list) {
-        for (auto& load : list)
-            if (!load.IsDone()) return false;
-        return true;
-    };
-    pump([&] { return allDone(data) && allDone(trees) && allDone(profiles) && buff.IsDone(); });
+    Pump([&] { return AllDone(data) && AllDone(trees) && AllDone(profiles) && buff.IsDone(); });
     for (size_t i = 0; i < kinds.size(); ++i) {
         ASSERT_NE(data[i].Result(), nullptr) << kinds[i].data << ": " << data[i].ErrorMessage();
         ASSERT_NE(trees[i].Result(), nullptr) << kinds[i].tree << ": " << trees[i].ErrorMessage();
@@ -166,14 +142,11 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
 
     std::map<std::string, CharacterAgent*> spawned;
     for (const Kind& kind : kinds) {
-        auto request = std::make_shared<Agents::AgentSpawnData>();
-        request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
-        spawned[kind.templateName] =
-            Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(kind.templateName, request);
+        spawned[kind.templateName] = SpawnAtOrigin(kind.templateName);
         ASSERT_NE(spawned[kind.templateName], nullptr) << kind.templateName;
     }
     int frames = 0;
-    pump([&] { return ++frames > 10; });
+    Pump([&] { return ++frames > 10; });
     for (const Kind& kind : kinds) {
         CharacterAgent* agent = spawned[kind.templateName];
         if (kind.moves) {

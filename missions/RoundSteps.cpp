@@ -20,6 +20,7 @@
 #include "missions/SetupSteps.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
+#include "core/services/ObjectPool.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "net/ConnectionUtilities.h"
 #include "net/Session.h"
@@ -242,6 +243,8 @@ void RegisterMissionTypes() {
         components.Register<GameRoundManager>();
         components.Register<FairyMissionControlDialogueUI>();
         components.Register<NetGameManager>();
+        // The round's arrival effects come from a pool set in its template.
+        if (!components.Has(Common::ObjectPool::StaticTypeName())) components.Register<Common::ObjectPool>();
         components.Register<NetMapBuilder>();
         components.Register<EnemyGenerator>();
         components.Register<MissionManager>();

@@ -844,10 +844,10 @@ void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed)
 
 void PlayerAgent::Local_OnEnterZone(const std::string& zoneName) {
     Logger::Log(loom::Format("Player {0} entered {1}", inputAuthority().ToString(), zoneName));
-    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "EnterZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "EnterZone", zoneName);
 }
 void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
-    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "ExitZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "ExitZone", zoneName);
 }
 
 void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,

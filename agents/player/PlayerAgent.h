@@ -256,6 +256,14 @@ public:
     // "EnterZone" and "ExitZone" from sender "Player" with the zone's name;
     // the narrative layer installs it.
     static inline loom::DeviceValue<loom::dialogue::MessageSystem*> zoneMessages;
+    // Where the zone messages go while none is installed above: the device's
+    // dialogue system, which the narrative layer finds.
+    static inline std::function<loom::dialogue::MessageSystem*()> findZoneMessages;
+    // `zoneMessages`, else what `findZoneMessages` finds; null for neither.
+    static loom::dialogue::MessageSystem* ZoneMessages() {
+        if (loom::dialogue::MessageSystem* installed = zoneMessages.Get()) return installed;
+        return findZoneMessages ? findZoneMessages() : nullptr;
+    }
     // The current map's revive health scaling; 1 while the maps layer
     // installs none.
     static inline std::function<float()> reviveHealthScaling;

@@ -37,6 +37,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "missions/SpawnPlayerAlgorithm.h"
 #include "agents/AgentTemplates.h"
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/tests/AgentTestKit.h"
@@ -481,6 +482,22 @@ TEST_F(RoundBuild, HostAndTwoClientsBuildTheSameRoundAndOnlyTheHostSpawnsThePlay
         EXPECT_LE(traces[i].arrivalEnd - traces[i].arrivalStart, 190) << "device " << i;
     }
     EXPECT_EQ(nextDraws, std::vector<int32_t>(3, nextDraws[0]));
+    {
+        // A client's player entering a zone tells its device's quests.
+        struct Heard final : loom::dialogue::IMessageHandler {
+            std::vector<std::string> lines;
+            void OnMessage(const loom::dialogue::MessageArgs& args) override {
+                lines.push_back(args.message + " " + args.parameter);
+            }
+        } heard;
+        auto in = devices->Enter(1);
+        dialogues[1]->messages().AddListener(&heard, "EnterZone");
+        auto* player = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+        ASSERT_NE(player, nullptr);
+        player->OnEnterZone.Raise("Cave");
+        dialogues[1]->messages().RemoveListener(&heard);
+        EXPECT_EQ(heard.lines, std::vector<std::string>{"EnterZone Cave"});
+    }
     for (size_t i = 0; i < traces.size(); ++i) {
         auto in = devices->Enter(i);
         std::vector<float> xs;

@@ -69,12 +69,19 @@ public:
         _externalBehaviorTree = std::move(tree);
         return *this;
     }
+    // The enemy's template by key, for requests made from definition files
+    // that have no object of it to hand; used when no object is given.
+    SpawnEnemyData& WithCharacterTemplate(std::string templateKey) {
+        _characterTemplate = std::move(templateKey);
+        return *this;
+    }
     SpawnEnemyData& WithTargetAgents(std::shared_ptr<AgentList> targetAgents) {
         _targetAgents = std::move(targetAgents);
         return *this;
     }
 
     CharacterAgent* GetCharacterAgent() const { return _characterAgent; }
+    const std::string& CharacterTemplate() const { return _characterTemplate; }
     const std::string& ExternalBehaviorTree() const { return _externalBehaviorTree; }
     bool IsAutoPursuit() const { return _isAutoPursuit; }
     int SpawnAmount() const { return _spawnAmount; }
@@ -90,6 +97,7 @@ public:
 
 private:
     CharacterAgent* _characterAgent = nullptr;
+    std::string _characterTemplate;
     std::string _externalBehaviorTree;
     bool _isAutoPursuit = false;
     int _spawnAmount = 1;

@@ -68,6 +68,7 @@ std::shared_ptr<SpawnEnemyData> WaveEnemyRequest(const Maps::WaveEnemyData& entr
             else
                 data->OnWaveEnemyKilled();
         })
+        .WithCharacterTemplate(entry.CharacterAgent.templateKey)
         .WithTargetAgents(std::move(targets));
     return request;
 }
@@ -184,7 +185,8 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
         Agents::CharacterAgent* characterTemplate = entry.CharacterAgent.Get();
         if (runtime->ShowLog)
             Logger::Log(loom::Format("EnemyGenerator: Spawning wave {0} amount {1}",
-                                     characterTemplate ? characterTemplate->gameObject()->name() : std::string(),
+                                     characterTemplate ? characterTemplate->gameObject()->name()
+                                                       : entry.CharacterAgent.templateKey,
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
             auto request = WaveEnemyRequest(entry, characterTemplate, runtime, false,
@@ -221,7 +223,8 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
         Agents::CharacterAgent* characterTemplate = entry.CharacterAgent.Get();
         if (runtime->ShowLog)
             Logger::Log(loom::Format("EnemyGenerator: Spawning standalone wave {0} amount {1}",
-                                     characterTemplate ? characterTemplate->gameObject()->name() : std::string(),
+                                     characterTemplate ? characterTemplate->gameObject()->name()
+                                                       : entry.CharacterAgent.templateKey,
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
             auto request = WaveEnemyRequest(entry, characterTemplate, runtime, true,

@@ -17,6 +17,7 @@
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/localization/LocalizationData.h"
 #include "core/services/ObjectPool.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/ui/ViewHelper.h"
@@ -26,6 +27,7 @@
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/model/Map.h"
 #include "maps/resources/MapResourceManager.h"
+#include "missions/DialogueBridges.h"
 #include "missions/NetMapBuilder.h"
 #include "net/ConnectionUtilities.h"
 #include "net/RoomPlayer.h"
@@ -39,9 +41,14 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Wait.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/net/NetworkRunner.h"
 #include "ui/camera/VirtualCamera.h"
 #include "weapons/controller/AgentWeaponController.h"
+#include "weapons/skills/AgentSkillController.h"
 
 namespace Quillmoor::Missions {
 
@@ -80,6 +87,14 @@ Networking::RoomPlayer* LocalRoomPlayer() {
 Agents::Agent* LocalPlayerAgent() {
     if (!Agents::PlayerManager::HasInstance()) return nullptr;
     return Agents::PlayerManager::Instance()->LocalPlayer.Get();
+}
+
+// Content assets live as long as the content layer; a renderer only
+// borrows them.
+template <class T>
+std::shared_ptr<T> Borrow(const std::string& key) {
+    T* asset = key.empty() ? nullptr : loom::AssetRef<T>(key).Get();
+    return asset ? std::shared_ptr<T>(std::shared_ptr<T>(), asset) : nullptr;
 }
 
 }  // namespace
@@ -142,6 +157,8 @@ void NetGameManager::Spawned() {
     loom::Log::Info(loom::Format("NetGameManager.Spawned. [Debug Info] Tick: {0}", CurrentTick(runner())));
     GameContext::UpdateCurrentGameState();
     _mapBuilder = scene() ? scene()->FindFirstObjectOfType<NetMapBuilder>() : nullptr;
+    if (auto* dialogue = DialogueSystemUtilities::Manager.get())
+        dialogue->SetLanguage(Localization::LocalizationData::GetSelectedLocale().code);
 
     _usingMapData = nullptr;
     const auto& props = GameContext::SessionProps();
@@ -153,9 +170,13 @@ void NetGameManager::Spawned() {
         }
     }
     if (!_usingMapData) loom::Log::Error("NetGameManager.Spawned: no map definition for the session");
-    if (_usingMapData && Session::HasInstance()) {
-        if (Maps::MapProfileSO* profile = Maps::ProfileOf(*_usingMapData))
-            Session::Instance()->CurrentMapId = profile->MapId.ToMapId();
+    if (Maps::MapProfileSO* profile = _usingMapData ? Maps::ProfileOf(*_usingMapData) : nullptr) {
+        if (loom::render::SpriteRenderer* background = _backgroundImageSpriteRenderer.Get()) {
+            background->SetSprite(Borrow<loom::render::Sprite>(profile->backgroundImage));
+            if (auto material = Borrow<loom::render::Material>(profile->backgroundImageMaterial))
+                background->SetSharedMaterial(std::move(material));
+        }
+        if (Session::HasInstance()) Session::Instance()->CurrentMapId = profile->MapId.ToMapId();
     }
 
     BuildQueue();
@@ -309,7 +330,7 @@ loom::Routine NetGameManager::SetupMapData() {
         loom::Instantiate(profile->GridPrefab);
     }
     // The map's own screen treatment, once per map, before its data is built.
-    if (profile) profile->ApplyPostProcessing(nullptr);
+    if (profile) profile->ApplyPostProcessing(_backgroundImageSpriteRenderer.Get());
     co_await loom::NextFrame();
     co_await loom::NextFrame();
     _map = _mapBuilder ? _mapBuilder->GetNewMap(_usingMapData, runner()) : nullptr;
@@ -411,6 +432,9 @@ loom::Routine NetGameManager::TeleportPlayers() {
         if (auto* fsm = player->GetAgentFSM()) fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
         if (Common::ObjectPool* pool = _teleportObjectPool.Get()) {
             if (loom::GameObject* effect = pool->GetObjectFromPool(nullptr)) {
+                if (duration == 0)
+                    if (auto* particles = effect->GetComponentInChildren<loom::render::ParticleSystem>(true))
+                        duration = particles->Duration();
                 effect->transform()->SetPosition(player->transform()->position());
                 effect->SetActive(true);
             }
@@ -445,6 +469,10 @@ void NetGameManager::PublishEnterMap() {
     if (auto* weapons = local->GetComponent<Weapons::AgentWeaponController>()) {
         e.WeaponID = weapons->Network_PrimaryWeaponID().value_or(0);
         e.AugmentWeaponID = weapons->Network_AugmentSkillWeaponID();
+    }
+    if (auto* skills = local->GetComponent<Weapons::AgentSkillController>()) {
+        uint16_t skill = 0;
+        e.MainSkillID = skills->Network_TryGetSkillID(ESkillType::MainSkill, skill) ? skill : 0;
     }
     Publish(std::move(e));
     Publish(QuestStartEvent{.QuestID = props->QuestId.value_or("")});

@@ -21,12 +21,14 @@
 
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
+#include "core/services/ObjectPool.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace loom {
 class GameObject;
@@ -34,10 +36,7 @@ class GameObject;
 
 namespace Quillmoor {
 class MapDataSO;
-namespace Common {
-class ObjectPool;
 }
-}  // namespace Quillmoor
 
 namespace Quillmoor::Maps {
 class Map;
@@ -69,8 +68,10 @@ public:
     loom::Handle<loom::GameObject> _globalLighting;
     loom::Handle<loom::GameObject> _miniMapRenderTexture;
     loom::Handle<Common::ObjectPool> _teleportObjectPool;
-    // Seconds an arrival effect plays (its particle system's duration).
+    // Seconds an arrival effect plays when its object has no particle system
+    // to read them from.
     float _teleportEffectDuration = 2.0f;
+    loom::Handle<loom::render::SpriteRenderer> _backgroundImageSpriteRenderer;
     loom::Handle<loom::GameObject> _mobileJoystick, _shootButton, _dashButton, _useItemButton, _backpackButton,
         _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
     bool _useCustomMapSeed = false;
@@ -79,7 +80,9 @@ public:
     static void Reflect(loom::Fields<NetGameManager>& f) {
         f.Add("_globalLighting", &NetGameManager::_globalLighting)
             .Add("_miniMapRenderTexture", &NetGameManager::_miniMapRenderTexture)
+            .Add("_teleportObjectPool", &NetGameManager::_teleportObjectPool)
             .Add("_teleportEffectDuration", &NetGameManager::_teleportEffectDuration)
+            .Add("_backgroundImageSpriteRenderer", &NetGameManager::_backgroundImageSpriteRenderer)
             .Add("_mobileJoystick", &NetGameManager::_mobileJoystick)
             .Add("_shootButton", &NetGameManager::_shootButton)
             .Add("_dashButton", &NetGameManager::_dashButton)

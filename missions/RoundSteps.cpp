@@ -8,6 +8,7 @@
 #include "missions/QuestObjective.h"
 #include "missions/QuestSetupSteps.h"
 
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
@@ -20,6 +21,7 @@
 #include "missions/SetupSteps.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
+#include "core/services/ObjectPool.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "net/ConnectionUtilities.h"
 #include "net/Session.h"
@@ -242,6 +244,10 @@ void RegisterMissionTypes() {
         components.Register<GameRoundManager>();
         components.Register<FairyMissionControlDialogueUI>();
         components.Register<NetGameManager>();
+        // A player's zone messages reach the quests of the device's dialogue system.
+        Agents::PlayerAgent::findZoneMessages = [] { return DialogueSystemUtilities::Messages(); };
+        // The round's arrival effects come from a pool set in its template.
+        if (!components.Has(Common::ObjectPool::StaticTypeName())) components.Register<Common::ObjectPool>();
         components.Register<NetMapBuilder>();
         components.Register<EnemyGenerator>();
         components.Register<MissionManager>();

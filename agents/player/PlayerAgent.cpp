@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agents/AgentDirection.h"
+#include "core/services/ChatBubbleRegistry.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
@@ -357,6 +358,16 @@ void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::str
     const bool local = HasInputAuthority();
     _mainNameTag = {NameTagText(local, displayname), local};
     _minimapNameTag = _mainNameTag;
+    // Public chat lines of this user now show over this cat.
+    const loom::Handle<PlayerAgent> self(this);
+    ChatBubbleRegistry::Register(username, [self](const std::string& line) {
+        if (self) self->ReceivedMessage(line);
+    });
+}
+
+void PlayerAgent::ReceivedMessage(const std::string& message) {
+    _chatBubbleText = message;
+    if (loom::animation::Animator* animator = _chatBubbleAnimator.Get()) animator->SetTrigger("Display");
 }
 
 void PlayerAgent::InitFallbackCat() { InitCatCharacterStatAndSkill(FindCat(0)); }
@@ -613,6 +624,7 @@ void PlayerAgent::Despawned(loom::net::NetworkRunner& runner, bool hasState) {
     _installedAsLocal = false;
     AgentManager::TryRemovePlayerSideCat(this);
     if (_healthBar) _healthBar->Local_Reset();
+    if (!_username.empty()) ChatBubbleRegistry::Unregister(_username);
 }
 
 void PlayerAgent::OnEarlyFixedUpdate() {
@@ -844,10 +856,10 @@ void PlayerAgent::Local_HandleFrameKeys(bool pausePressed, bool viewPingPressed)
 
 void PlayerAgent::Local_OnEnterZone(const std::string& zoneName) {
     Logger::Log(loom::Format("Player {0} entered {1}", inputAuthority().ToString(), zoneName));
-    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "EnterZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "EnterZone", zoneName);
 }
 void PlayerAgent::Local_OnExitZone(const std::string& zoneName) {
-    if (loom::dialogue::MessageSystem* messages = zoneMessages.Get()) messages->Send("Player", "ExitZone", zoneName);
+    if (loom::dialogue::MessageSystem* messages = ZoneMessages()) messages->Send("Player", "ExitZone", zoneName);
 }
 
 void PlayerAgent::Network_DisableHumanoidBehaviors(EDisableHumanoidBehaviorSource source,

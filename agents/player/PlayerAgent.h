@@ -32,6 +32,7 @@
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/SessionEvents.h"
 #include "net/NetworkChangeMapService.h"
+#include "platform/animation/Animator.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/RunnerCallbacks.h"
@@ -199,6 +200,11 @@ public:
     const std::string& Displayname() const { return _displayname; }
     const NameTag& MainNameTag() const { return _mainNameTag; }
     const NameTag& MinimapNameTag() const { return _minimapNameTag; }
+    // The chat bubble over the cat: the public line last received for this
+    // player's user name, shown by the bubble's animator ("Display").
+    void ReceivedMessage(const std::string& message);
+    const std::string& ChatBubbleText() const { return _chatBubbleText; }
+    void SetChatBubbleAnimator(loom::animation::Animator* animator) { _chatBubbleAnimator = animator; }
     bool GameSceneOnlyUIsShown() const { return _gameSceneOnlyUIsShown; }
     bool IsViewingPing() const { return _isViewingPing; }
     // The input authority's aim (null elsewhere) and what it asks of the
@@ -256,6 +262,14 @@ public:
     // "EnterZone" and "ExitZone" from sender "Player" with the zone's name;
     // the narrative layer installs it.
     static inline loom::DeviceValue<loom::dialogue::MessageSystem*> zoneMessages;
+    // Where the zone messages go while none is installed above: the device's
+    // dialogue system, which the narrative layer finds.
+    static inline std::function<loom::dialogue::MessageSystem*()> findZoneMessages;
+    // `zoneMessages`, else what `findZoneMessages` finds; null for neither.
+    static loom::dialogue::MessageSystem* ZoneMessages() {
+        if (loom::dialogue::MessageSystem* installed = zoneMessages.Get()) return installed;
+        return findZoneMessages ? findZoneMessages() : nullptr;
+    }
     // The current map's revive health scaling; 1 while the maps layer
     // installs none.
     static inline std::function<float()> reviveHealthScaling;
@@ -362,6 +376,8 @@ private:
 
     NameTag _mainNameTag;
     NameTag _minimapNameTag;
+    std::string _chatBubbleText;
+    loom::Handle<loom::animation::Animator> _chatBubbleAnimator;
     bool _gameSceneOnlyUIsShown = true;
     bool _isViewingPing = false;
     bool _isPausePressed = false;

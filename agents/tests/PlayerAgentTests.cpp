@@ -9,6 +9,7 @@
 #include "platform/dialogue/MessageSystem.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/MissionPlayerSpawnStep.h"
+#include "core/services/ChatBubbleRegistry.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerStateRecord.h"
 #include "core/data/Definitions.h"
@@ -276,6 +277,39 @@ TEST_F(PlayerAgents, AHomeSpaceAgentTakesTheProfileCatWeaponsAndFullHealthOnEver
     devices->RunFrames(10);
     auto in = devices->Enter(1);
     EXPECT_EQ(Networking::ILocalPlayerAgent::Instance(), nullptr) << "a despawned agent is no longer installed";
+}
+
+// Every peer's copy of a player's agent takes that user's public chat lines
+// into its bubble, until the agent goes.
+TEST_F(PlayerAgents, EachPeersAgentShowsItsUsersChatLinesUntilItGoes) {
+    loom::net::PlayerRef client;
+    {
+        auto in = devices->Enter(1);
+        client = peers[1].runner->localPlayer();
+    }
+    loom::net::NetworkId id = 0;
+    {
+        auto in = devices->Enter(0);
+        id = peers[0].runner->Spawn(kPlayerAgent, {}, loom::Quaternion::identity(), client)->id();
+    }
+    devices->RunFrames(20);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        const ChatBubbleRegistry::Bubble* bubble = ChatBubbleRegistry::Find("mira");
+        ASSERT_NE(bubble, nullptr) << "peer " << peer;
+        (*bubble)("hello from " + std::to_string(peer));
+        EXPECT_EQ(peers[peer].runner->FindObject(id)->GetComponent<PlayerAgent>()->ChatBubbleText(),
+                  "hello from " + std::to_string(peer));
+    }
+    {
+        auto in = devices->Enter(0);
+        peers[0].runner->Despawn(peers[0].runner->FindObject(id));
+    }
+    devices->RunFrames(10);
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        EXPECT_EQ(ChatBubbleRegistry::Find("mira"), nullptr) << "peer " << peer;
+    }
 }
 
 struct RecordingHealthBar final : IHealthBar {

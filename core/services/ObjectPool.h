@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
 
@@ -23,6 +24,13 @@ public:
     bool _allowToExceedInitAmount = true;
     std::string pooledPrefab;  // the template's name
     std::map<std::string, loom::Transform*> pooledObjectParentDict;
+
+    static void Reflect(loom::Fields<ObjectPool>& f) {
+        f.Add("_initPoolOnAwake", &ObjectPool::_initPoolOnAwake)
+            .Add("InitAmount", &ObjectPool::InitAmount)
+            .Add("_allowToExceedInitAmount", &ObjectPool::_allowToExceedInitAmount)
+            .Add("pooledPrefab", &ObjectPool::pooledPrefab);
+    }
 
     virtual void InitPool();
     virtual void InitPool(const std::string& prefab);

@@ -306,7 +306,7 @@ void RIK_PCEE_Attack::Local_OnDestroyedDisplay(bool destroyed) {
 }
 
 void RIK_PCEE_Attack::Local_SendQuestMessage(const char* message) {
-    loom::dialogue::MessageSystem* messages = Agents::PlayerAgent::zoneMessages;
+    loom::dialogue::MessageSystem* messages = Agents::PlayerAgent::ZoneMessages();
     if (messages) messages->Send(loom::dialogue::MessageSender(this), message, QUEST_PARAMETER);
 }
 

@@ -53,13 +53,16 @@ Agents::CharacterAgent* EnemyGeneratorUtilities::Server_TrySpawnEnemy(Agents::Ch
     if (!data) return nullptr;
     if (!data->CanSpawnEnemyCondition()()) return nullptr;
     Agents::CharacterAgent* characterTemplate = data->GetCharacterAgent();
-    if (!characterTemplate) {
+    std::string name = data->CharacterTemplate();
+    if (characterTemplate) {
+        const loom::net::NetworkObject* object = characterTemplate->object();
+        name = object && !object->templateName().empty() ? object->templateName()
+                                                         : characterTemplate->gameObject()->name();
+    }
+    if (name.empty()) {
         Logger::LogError("EnemyGeneratorUtilities.Server_TrySpawnEnemy: the request has no character!");
         return nullptr;
     }
-    const loom::net::NetworkObject* object = characterTemplate->object();
-    const std::string name = object && !object->templateName().empty() ? object->templateName()
-                                                                       : characterTemplate->gameObject()->name();
     Agents::CharacterAgent* agent = spawner.SpawnCharacter(name, CreateAgentSpawnData(data, position));
     if (agent && data->OnEnemySpawned()) data->OnEnemySpawned()(agent);
     return agent;

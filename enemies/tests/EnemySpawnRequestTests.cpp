@@ -61,5 +61,20 @@ TEST_F(SpawnRequestPeers, ARefusingConditionSpawnsNothing) {
     EXPECT_EQ(spawned, 0);
 }
 
+// A definition file names its enemy by template key: the spawn is the same,
+// and a request that names nothing is refused.
+TEST_F(SpawnRequestPeers, ARequestNamingTheTemplateByKeySpawnsItAndOneNamingNothingSpawnsNone) {
+    int spawned = 0;
+    auto byKey = std::make_shared<Agents::SpawnEnemyData>(nullptr);
+    byKey->WithCharacterTemplate(kEnemy).WithOnEnemySpawnedCallback([&](CharacterAgent*) { ++spawned; });
+    CharacterAgent* agent = Spawn(byKey);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_NE(agent->object()->id(), placed);
+    EXPECT_EQ(agent->object()->templateName(), kEnemy);
+    EXPECT_EQ(agent->TransformPosition(), (loom::Vector3{6.0f, 7.0f, 2.0f}));
+    EXPECT_EQ(Spawn(std::make_shared<Agents::SpawnEnemyData>(nullptr)), nullptr);
+    EXPECT_EQ(spawned, 1);
+}
+
 }  // namespace
 }  // namespace Quillmoor::Enemies::testing

@@ -249,7 +249,7 @@ void WaveSO::ValidateValue() {
             sub.SubWaveTotalEnemyCount = 0;
             for (size_t e = 0; e < sub.WaveEnemyDataList.size(); ++e) {
                 const WaveEnemyData& enemy = sub.WaveEnemyDataList[e];
-                if (!enemy.CharacterAgent.Get())
+                if (!enemy.CharacterAgent.Names())
                     Log::Error(loom::Format(
                         "{0}: waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:{1}, subWaveIndex:{2}, "
                         "waveEnemyDataIndex:{3}",

@@ -56,9 +56,29 @@ class BossBattleWaveEvent : public WaveEvent {};
 enum class EWaveStartCondition : int32_t { None = 0, StartWhenAllEnemiesInPreviousWavesAreCleared = 1 };
 enum class ESpawnMethod : int32_t { SpawnAroundPlayer = 0, SpawnAroundPosition = 1 };
 
+// The enemy a wave entry names. Inside a template it is an object there (a
+// path from the template's root); a definition file has no objects to point
+// at, so there it names the enemy's template by its key, and the spawner
+// spawns that template.
+struct WaveEnemyRef {
+    loom::Handle<Agents::CharacterAgent> object;
+    std::string templateKey;
+
+    WaveEnemyRef() = default;
+    WaveEnemyRef(Agents::CharacterAgent* agent) : object(agent) {}  // NOLINT: stands in for the object
+    WaveEnemyRef& operator=(Agents::CharacterAgent* agent) {
+        object = agent;
+        templateKey.clear();
+        return *this;
+    }
+    Agents::CharacterAgent* Get() const { return object.Get(); }
+    // True when the entry names an enemy either way.
+    bool Names() const { return object.Get() != nullptr || !templateKey.empty(); }
+};
+
 // One enemy kind of a wave (or of another spawn list).
 struct WaveEnemyData {
-    loom::Handle<Agents::CharacterAgent> CharacterAgent;
+    WaveEnemyRef CharacterAgent;
     int32_t Amount = 1;
     bool IsAutoPursuit = true;
     std::string ExternalBehaviorTree = {};  // a tree asset's key; empty keeps the enemy's own
@@ -190,3 +210,20 @@ private:
 };
 
 }  // namespace Quillmoor::Maps
+
+template <>
+struct loom::FieldTraits<Quillmoor::Maps::WaveEnemyRef> {
+    using Ref = Quillmoor::Maps::WaveEnemyRef;
+    using ObjectTraits = loom::FieldTraits<loom::Handle<Quillmoor::Agents::CharacterAgent>>;
+    static const char* Name() { return "enemy (object path or template key)"; }
+    static bool Read(const Json& j, Ref& out, FieldReadContext& ctx) {
+        out.templateKey.clear();
+        if (ctx.root()) return ObjectTraits::Read(j, out.object, ctx);
+        out.object.Reset();
+        return detail::ReadOptionalText(j, out.templateKey, ctx);
+    }
+    static void Copy(const Ref& source, Ref& copy, const CloneContext& ctx) {
+        ObjectTraits::Copy(source.object, copy.object, ctx);
+        copy.templateKey = source.templateKey;
+    }
+};

@@ -12,6 +12,7 @@
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "enemies/components/EnemySpawnRequest.h"
+#include "enemies/content/EnemyContent.h"
 #include "maps/definitions/EnemyWaveCallbacks.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
@@ -385,6 +386,15 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
         return out;
     };
     EXPECT_EQ(schedule(*shipped), schedule(*tested));
+    // Every entry names the shipped enemy's template, which the spawner
+    // spawns by that key.
+    std::vector<std::string> named;
+    for (const auto& wave : shipped->WaveDataList())
+        for (const auto& sub : wave.SubWaveList)
+            for (const auto& entry : sub.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
+    for (const auto& pair : shipped->StandaloneWaveDataList())
+        for (const auto& entry : pair.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
+    EXPECT_EQ(named, (std::vector<std::string>(4, Enemies::RootlingTemplate)));
     content.Release(op);
 }
 

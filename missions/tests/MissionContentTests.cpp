@@ -6,8 +6,11 @@
 #include "combat/buffs/Effects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/data/Definitions.h"
+#include "core/services/ObjectPool.h"
 #include "missions/GameRoundManager.h"
 #include "missions/MissionManager.h"
+#include "missions/NetGameManager.h"
+#include "missions/NetMapBuilder.h"
 #include "missions/RoundSteps.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/GameObject.h"
@@ -62,6 +65,33 @@ TEST(ShippedMissionControl, TheTemplateCarriesItsThreeBuffsAndTheTeleportEffectL
     auto* particles = effect->GetComponentInChildren<loom::render::ParticleSystem>();
     ASSERT_NE(particles, nullptr);
     EXPECT_EQ(particles->Duration(false), 3.0f);
+}
+
+// The round object: its arrival effects come from a pool of the 2 s effect,
+// and the scene's background picture is its own renderer.
+TEST(ShippedMissionRound, TheArrivalEffectsLastTwoSecondsAndTheBackgroundHasItsRenderer) {
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterDataAssetTypes();
+    RegisterMissionTypes();
+    loom::net::RegisterComponents();
+    loom::render::RegisterComponents();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "mission-round-cache"));
+    ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/MissionRound.json"), nullptr);
+    auto* round = loom::Instantiate("Templates/MissionRound.json");
+    ASSERT_NE(round, nullptr);
+    auto* manager = round->GetComponent<NetGameManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(round->GetComponent<NetMapBuilder>(), nullptr);
+    ASSERT_NE(manager->_backgroundImageSpriteRenderer.Get(), nullptr);
+    Common::ObjectPool* pool = manager->_teleportObjectPool.Get();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->transform()->childCount(), 4);  // one per player of a full room
+    loom::GameObject* effect = pool->GetObjectFromPool(nullptr);
+    ASSERT_NE(effect, nullptr);
+    auto* particles = effect->GetComponentInChildren<loom::render::ParticleSystem>(true);
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->Duration(), 2.0f);
 }
 
 }  // namespace

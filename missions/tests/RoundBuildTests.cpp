@@ -14,6 +14,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/MissionTelemetryEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/util/RNG.h"
 #include "core/boot/GameInit.h"
@@ -25,6 +27,21 @@
 #include "missions/IRoundEnemyGenerator.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
+#include "missions/DialogueBridges.h"
+#include "missions/RoundSteps.h"
+#include "core/localization/LocalizationData.h"
+#include "core/services/ObjectPool.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "missions/SpawnPlayerAlgorithm.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerSpawner.h"
+#include "agents/tests/AgentTestKit.h"
+#include "maps/model/PositionInfo.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
 #include "net/RoomPlayer.h"
@@ -61,6 +78,8 @@ struct Trace {
     std::map<std::string, int> stepStart, stepEnd;  // frame numbers
     std::string roomName;
     int enemyInits = 0, enemyStarts = 0;
+    std::vector<EnterMapEvent> enterMaps;
+    int arrivalStart = 0, arrivalEnd = 0;  // frame numbers
 };
 
 int g_frame = 0;
@@ -99,6 +118,7 @@ class Assets final : public loom::AssetResolver {
 public:
     std::map<std::string, loom::content::DataAsset*, std::less<>> byKey;
     void* Resolve(std::type_index type, std::string_view key) override {
+        if (type == std::type_index(typeid(loom::render::Sprite*))) return ResolveSprite(key);
         auto it = byKey.find(key);
         if (it == byKey.end()) return nullptr;
         loom::content::DataAsset* asset = it->second;
@@ -107,13 +127,20 @@ public:
         if (type == std::type_index(typeid(MapDataSO*))) return dynamic_cast<MapDataSO*>(asset);
         return nullptr;
     }
+    void* ResolveSprite(std::string_view key) { return key == "background" ? background.get() : nullptr; }
+    std::shared_ptr<loom::render::Sprite> background =
+        loom::render::Sprite::Create(nullptr, {0, 0, 8, 8}, {0.5f, 0.5f}, 100.0f, "background");
 };
 
 class RoundBuild : public ::testing::Test {
 protected:
     static constexpr size_t kAuthority = 0;
 
-    void SetUpRound(GameMode authorityMode, size_t clients, int steps) {
+    // With `players`, the recording steps are followed by the round's player
+    // spawn (at the room's three "PlayerSpawnPositions") and the AI cat step,
+    // with the shipped mission player agents and the scene's player manager.
+    void SetUpRound(GameMode authorityMode, size_t clients, int steps, bool players = false) {
+        withPlayers_ = players;
         loom::Log::SetStderrEnabled(getenv("ROUND_LOG") != nullptr);
         g_frame = 0;
         devices = std::make_unique<loom::testing::Devices>(clients + 1);
@@ -132,10 +159,14 @@ protected:
         profile.Depth = 12;
         profile.Height = 2;
         profile.GridTagName = "MainGrid";
+        profile.backgroundImage = "background";
         for (const char* name : {"RoomA", "RoomB"}) {
             auto room = std::make_unique<Maps::RoomDataSO>();
             room->assetName = name;
             room->SharedPositionsData = {{1, 2}, {3, 4}};
+            auto spawns = std::make_shared<Maps::PositionListInfo>();
+            spawns->Positions = {{2, 3, 0}, {5, 3, 0}, {8, 3, 0}};
+            room->PositionListsInfo["PlayerSpawnPositions"] = spawns;
             assets.byKey[name] = room.get();
             mapData.RoomDataList.emplace_back(name);
             rooms.push_back(std::move(room));
@@ -147,6 +178,14 @@ protected:
             mapData.NetGameBuildSteps.emplace_back(step->name);
             this->steps.push_back(std::move(step));
         }
+        if (players) {
+            assets.byKey["roomAlgorithm"] = &roomAlgorithm;
+            playerStep._spawnPlayerAlgorithm = AssetRef<DataAsset>("roomAlgorithm");
+            assets.byKey["playerStep"] = &playerStep;
+            assets.byKey["catStep"] = &catStep;
+            mapData.NetGameBuildSteps.emplace_back("playerStep");
+            mapData.NetGameBuildSteps.emplace_back("catStep");
+        }
         mapData.assetName = "Mission_test";
         mapData.MissionID = "9-1";
         mapData.IsMission = true;
@@ -157,7 +196,32 @@ protected:
         assets.byKey["mapList"] = &mapList;
 
         Networking::RegisterNetworkTemplates();
+        if (players) {
+            RegisterMissionTypes();
+            Agents::RegisterAgentTemplates();
+            Agents::testing::RegisterTestTemplates();
+        }
         auto& templates = loom::TemplateRegistry::Instance();
+        if (!templates.Has("TestArrivalEffect"))
+            templates.Register("TestArrivalEffect", [](loom::GameObject& root) {
+                auto* particles = root.AddComponent<loom::render::ParticleSystem>();
+                particles->main.duration = 3.0f;
+                particles->main.loop = false;
+            });
+        // The round object as the scene holds it: arrival effects from a
+        // pool, the background picture's renderer.
+        if (!templates.Has("TestMissionRoundWithEffects"))
+            templates.Register("TestMissionRoundWithEffects", [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<NetMapBuilder>();
+                auto* manager = root.AddComponent<NetGameManager>();
+                auto* pool = loom::GameObject::Create("ArrivalEffects", &root)->AddComponent<Common::ObjectPool>();
+                pool->pooledPrefab = "TestArrivalEffect";
+                manager->_teleportObjectPool = loom::Handle<Common::ObjectPool>(pool);
+                auto* background =
+                    loom::GameObject::Create("Background", &root)->AddComponent<loom::render::SpriteRenderer>();
+                manager->_backgroundImageSpriteRenderer = loom::Handle<loom::render::SpriteRenderer>(background);
+            });
         if (!templates.Has("TestMissionRound"))
             templates.Register("TestMissionRound", [](loom::GameObject& root) {
                 root.AddComponent<loom::net::NetworkObject>();
@@ -178,6 +242,8 @@ protected:
         for (size_t i = devices->size(); i-- > 0;) {
             auto in = devices->Enter(i);
             GameContext::ResetForTesting();
+            DialogueSystemUtilities::Manager = nullptr;
+            Localization::LocalizationData::Init({});
             loom::AssetResolver::SetCurrent(nullptr);
             GameInit::links().isDedicatedServer = nullptr;
         }
@@ -201,14 +267,31 @@ protected:
             [&trace](ProgressBarValueUpdatedEvent& e) { trace.percents.push_back(e.Value); });
         h.Subscribe<PostBuildStepEvent>([&trace] { trace.marks.push_back("post-build"); });
         h.Subscribe<LoadGameCompleteEvent>([&trace] { trace.marks.push_back("load-complete"); });
-        h.Subscribe<NetGameManager_OnBeforeTeleportPlayers>([&trace] { trace.marks.push_back("teleport"); });
-        h.Subscribe<LocalPlayerToggleUIEvent>([&trace] { trace.marks.push_back("ui-on"); });
+        h.Subscribe<NetGameManager_OnBeforeTeleportPlayers>([&trace] {
+            trace.marks.push_back("teleport");
+            trace.arrivalStart = g_frame;
+        });
+        h.Subscribe<LocalPlayerToggleUIEvent>([&trace] {
+            trace.marks.push_back("ui-on");
+            trace.arrivalEnd = g_frame;
+        });
         h.Subscribe<GameManagerCompletedLoadingEvent>([&trace] { trace.marks.push_back("started"); });
         auto* maps = loom::GameObject::Create("MapData")->AddComponent<MapDataManager>();
         maps->_mapList = AssetRef<MapListSO>("mapList");
         auto* grid = loom::GameObject::Create("Grid");
         grid->SetTag("MainGrid");
         grid->AddComponent<loom::tilemap::Grid>();
+        if (withPlayers_) {
+            // What the player agents need of the device: the shipped factions.
+            auto* services = loom::GameObject::Create("Services");
+            auto* factions = services->AddComponent<Agents::FactionManager>();
+            factions->SetDesignTimeFactions(Agents::ShippedDesignTimeFactions());
+            services->AddComponent<Global>(factions);
+            h.Subscribe<EnterMapEvent>([&trace](EnterMapEvent& e) { trace.enterMaps.push_back(e); });
+            Localization::LocalizationData::Init({"de", "German"});
+            dialogues.push_back(std::make_unique<loom::dialogue::DialogueManager>());
+            DialogueSystemUtilities::Manager = dialogues.back().get();
+        }
     }
 
     void OpenRoom() {
@@ -219,6 +302,10 @@ protected:
                                      [this] { RunFrame(); });
             ASSERT_TRUE(runner && runner->IsRunning()) << "device " << i;
             peers[i] = runner;
+            if (withPlayers_) {
+                Agents::AddPlayerSpawner(*runner->gameObject());
+                runner->gameObject()->GetComponent<Agents::PlayerSpawner>()->_catAIPrefab = Agents::testing::kCharacter;
+            }
             if (i == kAuthority) runner->Spawn("Session");
             RunFrames(5);
         }
@@ -234,7 +321,11 @@ protected:
 
     void SpawnRound() {
         auto in = devices->Enter(kAuthority);
-        peers[kAuthority]->Spawn("TestMissionRound");
+        if (withPlayers_) {
+            peers[kAuthority]->Spawn(Agents::testing::kGlobal);
+            peers[kAuthority]->Spawn(std::string(Agents::PlayerManagerTemplate));
+        }
+        peers[kAuthority]->Spawn(withPlayers_ ? "TestMissionRoundWithEffects" : "TestMissionRound");
     }
 
     void WireGenerators() {
@@ -263,6 +354,13 @@ protected:
             bool all = true;
             for (auto& t : traces) all = all && !t.marks.empty() && t.marks.back() == "started";
             if (all) return true;
+            // A player's device waits for its game screen, which these
+            // devices have not: they say it exists once the load is complete.
+            for (size_t i = 0; withPlayers_ && i < traces.size(); ++i)
+                if (!traces[i].marks.empty() && traces[i].marks.back() == "load-complete") {
+                    auto in = devices->Enter(i);
+                    MessageHubSingleton::Instance()->GetMessageHub().Publish<GameViewCreatedEvent>();
+                }
             RunFrame();
         }
         return false;
@@ -274,6 +372,11 @@ protected:
     std::vector<Trace> traces;
     std::vector<RecordingGenerator> generators;
     GameMode authorityMode_ = GameMode::Host;
+    bool withPlayers_ = false;
+    std::vector<std::unique_ptr<loom::dialogue::DialogueManager>> dialogues;
+    SpawnPlayerAtRoomAlgorithm roomAlgorithm;
+    SpawnPlayersStep playerStep;
+    SpawnAICatStep catStep;
     Assets assets;
     Maps::MapProfileSO profile;
     MapDataSO mapData;
@@ -339,6 +442,95 @@ TEST_F(RoundBuild, HostAndClientRunTheSameStagesInTheSameOrderInLockStep) {
     EXPECT_EQ(traces[1].enemyInits, 1);
     EXPECT_EQ(traces[0].enemyStarts, 1);
     EXPECT_EQ(traces[1].enemyStarts, 0);
+}
+
+// Three devices with real player agents: every peer draws the same numbers
+// in every stage and shows the same bar, the host alone spawns and places
+// the players at the room's positions, and nobody gets an AI cat.
+TEST_F(RoundBuild, HostAndTwoClientsBuildTheSameRoundAndOnlyTheHostSpawnsThePlayersAtTheRoomsPositions) {
+    SetUpRound(GameMode::Host, 2, 1, true);
+    SpawnRound();
+    RunFrames(10);
+    WireGenerators();
+    AnswerGameStart();
+    ASSERT_TRUE(RunUntilStarted(2400));
+
+    const std::vector<int32_t> series{14, 28, 42, 57, 71, 85, 100, 100, 100};  // 3 build steps
+    std::vector<int32_t> nextDraws;
+    for (size_t i = 0; i < traces.size(); ++i) {
+        EXPECT_EQ(traces[i].marks, traces[0].marks) << "device " << i;
+        EXPECT_EQ(traces[i].percents, series) << "device " << i;
+        auto in = devices->Enter(i);
+        // The same seed and the same number of draws leave the same state.
+        nextDraws.push_back(Common::Services::RNG::Next(0, 1 << 30));
+        Agents::PlayerManager* manager = Agents::PlayerManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetPlayerCount(), 3) << "device " << i;
+        EXPECT_TRUE(manager->GetCatAIs().empty()) << "three players bring no AI cat, device " << i;
+        ASSERT_NE(manager->LocalPlayer.Get(), nullptr) << "device " << i;
+        ASSERT_EQ(traces[i].enterMaps.size(), 1u) << "device " << i;
+        EXPECT_EQ(traces[i].enterMaps[0].PlayerCount, 3);
+        EXPECT_EQ(traces[i].enterMaps[0].MapID, "Test map");
+        EXPECT_EQ(traces[i].enterMaps[0].MainSkillID, 0) << "no main skill in the slot";
+        // The map's background picture, the locale's dialogue language, and
+        // an arrival as long as its effect (3 s at 60 frames a second).
+        NetGameManager* round = NetGameManager::Instance();
+        ASSERT_NE(round, nullptr);
+        EXPECT_EQ(round->_backgroundImageSpriteRenderer->sprite().get(), assets.background.get()) << "device " << i;
+        EXPECT_EQ(dialogues[i]->language(), "de");
+        EXPECT_GE(traces[i].arrivalEnd - traces[i].arrivalStart, 175) << "device " << i;
+        EXPECT_LE(traces[i].arrivalEnd - traces[i].arrivalStart, 190) << "device " << i;
+    }
+    EXPECT_EQ(nextDraws, std::vector<int32_t>(3, nextDraws[0]));
+    {
+        // A client's player entering a zone tells its device's quests.
+        struct Heard final : loom::dialogue::IMessageHandler {
+            std::vector<std::string> lines;
+            void OnMessage(const loom::dialogue::MessageArgs& args) override {
+                lines.push_back(args.message + " " + args.parameter);
+            }
+        } heard;
+        auto in = devices->Enter(1);
+        dialogues[1]->messages().AddListener(&heard, "EnterZone");
+        auto* player = dynamic_cast<Agents::PlayerAgent*>(Agents::PlayerManager::Instance()->LocalPlayer.Get());
+        ASSERT_NE(player, nullptr);
+        player->OnEnterZone.Raise("Cave");
+        dialogues[1]->messages().RemoveListener(&heard);
+        EXPECT_EQ(heard.lines, std::vector<std::string>{"EnterZone Cave"});
+    }
+    for (size_t i = 0; i < traces.size(); ++i) {
+        auto in = devices->Enter(i);
+        std::vector<float> xs;
+        for (auto player : peers[i]->activePlayers()) {
+            Agents::Agent* agent = nullptr;
+            ASSERT_TRUE(Agents::PlayerManager::Instance()->TryGetPlayer(player, agent)) << "device " << i;
+            // Only the host's copies are its own: the clients spawned none.
+            EXPECT_EQ(agent->HasStateAuthority(), i == kAuthority) << "device " << i;
+            if (i == kAuthority) xs.push_back(agent->transform()->position().x);
+        }
+        if (i == kAuthority) {
+            EXPECT_EQ(xs, (std::vector<float>{2, 5, 8}));
+        }
+    }
+}
+
+// A host who plays alone gets one AI cat beside it, spawned by the host.
+TEST_F(RoundBuild, ASoloHostGetsOneAICat) {
+    SetUpRound(GameMode::Host, 0, 1, true);
+    SpawnRound();
+    RunFrames(10);
+    WireGenerators();
+    AnswerGameStart();
+    ASSERT_TRUE(RunUntilStarted(2400));
+    auto in = devices->Enter(kAuthority);
+    Agents::PlayerManager* manager = Agents::PlayerManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetPlayerCount(), 1);
+    ASSERT_EQ(manager->GetCatAIs().size(), 1u);
+    const loom::Vector3 host = manager->LocalPlayer->transform()->position();
+    const loom::Vector3 cat = manager->GetCatAIs()[0]->transform()->position();
+    EXPECT_EQ(host.x, 2.0f);
+    EXPECT_LE((loom::Vector2{cat.x, cat.y} - loom::Vector2{host.x, host.y}).magnitude(), 3.5f);
 }
 
 TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {

@@ -58,6 +58,9 @@ public:
     bool IsInComboRecoveryDuration() const {
         return IsInComboRecoveryDuration(_properties, *_networkState, _runtimeContext);
     }
+    bool IsInComboStartupDuration() const {
+        return IsInComboStartupDuration(_properties, *_networkState, _runtimeContext);
+    }
     bool IsInChargeAttackDuration() const {
         return IsInChargeAttackDuration(_properties, *_networkState, _runtimeContext);
     }

@@ -16,6 +16,8 @@
 #include "weapons/skills/GearSkillKinds.h"
 #include "weapons/skills/SimpleGearSkillHelper.h"
 #include "weapons/telegraph/AimTelegraph.h"
+#include "platform/render/Camera.h"
+#include "weapons/controller/AgentWeaponServices.h"
 
 #include <utility>
 
@@ -384,7 +386,37 @@ void AgentSkillController::Local_InitializeSkillUI(ESkillType type) const {
     hub->Publish(aim);
 }
 
+namespace {
+// What the local aim asks of the player's skills and weapon: the skill and
+// weapon tests, and on desktop the screen position of the weapon's point.
+Agents::LocalAimDirectionInput::Queries PlayerAimQueries(Agents::PlayerAgent& agent) {
+    Agents::LocalAimDirectionInput::Queries q;
+    const loom::Handle<AgentSkillController> skills(agent.GetComponent<AgentSkillController>());
+    const loom::Handle<AgentWeaponController> weapons(agent.GetComponent<AgentWeaponController>());
+    const loom::Handle<loom::Transform> point(agent.transform()->Find("WeaponDisplay"));
+    q.hasSkill = [skills](ESkillType type) { return skills && skills->Network_HasSkill(type); };
+    q.isAnySkillActive = [skills] { return skills && skills->Network_IsAnySkillActive(); };
+    q.isActiveWeaponEnabled = [weapons] {
+        Service::WeaponToggleService* toggle = weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
+        return toggle && toggle->Network_IsActiveWeaponEnabled();
+    };
+    q.isInComboStartupDuration = [weapons] {
+        const Core::Weapons::Weapon* weapon = weapons ? weapons->ActiveWeaponModel() : nullptr;
+        return weapon && weapon->Trigger().IsInComboStartupDuration();
+    };
+    q.weaponDisplayScreenPosition = [point]() -> std::optional<loom::Vector2> {
+        loom::render::Camera* camera = loom::render::Camera::main();
+        if (!point || !camera) return std::nullopt;
+        const loom::Vector3 screen = camera->WorldToScreenPoint(point->position());
+        return loom::Vector2{screen.x, screen.y};
+    };
+    return q;
+}
+}  // namespace
+
 void InstallPlayerSkillController() {
+    // A hook already installed (a test's) stays.
+    if (!Agents::PlayerAgent::aimQueries) Agents::PlayerAgent::aimQueries = PlayerAimQueries;
     Service::RegisterSkillRuntimeTemplate();
     RegisterGearSkillTypes();
     RegisterUniqueFiringObjectTypes();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "agents/AgentDirection.h"
+#include "platform/render/Camera.h"
 #include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/tests/AgentTestKit.h"
@@ -194,6 +195,34 @@ struct SkillPlayers : DevicesFixture {
         return runtime;
     }
 };
+
+// The installed aim queries ask the agent's own skill controller and weapon:
+// the slots it holds, no cast, an enabled weapon outside any combo start-up,
+// and with a main camera the screen point of the cat's weapon.
+TEST_F(SkillPlayers, TheAimQueriesAnswerFromThePlayersOwnSkillsAndWeapon) {
+    const NetworkId id = SpawnClientPlayer();
+    HostSetsSkill(id, ESkillType::AugmentSkill, kSkill);
+    devices->RunFrames(10);
+    auto in = devices->Enter(1);
+    auto* agent = On<Agents::PlayerAgent>(1, id);
+    ASSERT_NE(agent, nullptr);
+    Agents::LocalAimDirectionInput::Queries q = agent->AimQueries();
+    ASSERT_TRUE(q.hasSkill && q.isAnySkillActive && q.isActiveWeaponEnabled && q.isInComboStartupDuration &&
+                q.weaponDisplayScreenPosition);
+    EXPECT_TRUE(q.hasSkill(ESkillType::AugmentSkill));
+    EXPECT_FALSE(q.hasSkill(ESkillType::MainSkill));
+    EXPECT_FALSE(q.isAnySkillActive());
+    EXPECT_TRUE(q.isActiveWeaponEnabled());
+    EXPECT_FALSE(q.isInComboStartupDuration());
+    EXPECT_EQ(q.weaponDisplayScreenPosition(), std::nullopt) << "no main camera";
+    auto* cameraObject = loom::GameObject::Create("Camera", peers[1].scene);
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<loom::render::Camera>();
+    loom::Transform* point = agent->transform()->Find("WeaponDisplay");
+    ASSERT_NE(point, nullptr);
+    const loom::Vector3 expected = camera->WorldToScreenPoint(point->position());
+    EXPECT_EQ(q.weaponDisplayScreenPosition(), (loom::Vector2{expected.x, expected.y}));
+}
 
 TEST_F(SkillPlayers, ACastPlaysItsTimelineOnTheSameTicksOnTheHostAndThePredictingClient) {
     const NetworkId id = SpawnClientPlayer();

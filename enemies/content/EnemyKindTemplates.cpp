@@ -47,6 +47,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SortingGroup.h"
 #include "platform/render/SpriteRenderer.h"
+#include "weapons/controller/PlayerWeapons.h"
 
 namespace Quillmoor::Enemies {
 
@@ -127,8 +128,9 @@ void MakeNPC(Body& body, const char* profile) {
 
 void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
     constexpr auto friendly = Agents::EDesignTimeFaction::FriendlyNPCs;
-    for (const auto& [name, profile] : {std::pair{NPCTemplate, NPCProfileData},
-                                        std::pair{EscortNPCTemplate, EscortNPCProfileData}}) {
+    for (const auto& [name, profile] :
+         {std::pair{NPCTemplate, NPCProfileData}, std::pair{EscortNPCTemplate, EscortNPCProfileData},
+          std::pair{ScoutATemplate, ScoutAProfileData}, std::pair{ScoutBTemplate, ScoutBProfileData}}) {
         registry.Register(name, [profile](loom::GameObject& root) {
             Build(root, NPCData, NPCTree, true, [profile](Body& body) { MakeNPC(body, profile); }, friendly);
         });
@@ -170,7 +172,11 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
             cat.AddComponent<Agents::AgentRevivingOthersController>();
             cat.AddComponent<CharacterBark>();
             cat.AddComponent<CatCharacterAttack>();
+            // Where the held weapon's models hang, beside the display.
+            loom::GameObject::Create("WeaponDisplay", &cat);
         }, Agents::EDesignTimeFaction::Player);
+        // Armed like a player, so the tree's shoot input fires its weapon.
+        Weapons::ArmCharacter(root, *root.GetComponent<Agents::CharacterAgent>());
     });
 }
 

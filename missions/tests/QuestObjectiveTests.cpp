@@ -28,6 +28,7 @@
 #include "missions/EscortObjective.h"
 #include "platform/engine/Wait.h"
 #include "missions/QuestBuildSteps.h"
+#include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
 #include "platform/engine/Log.h"
@@ -587,6 +588,22 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->_requiredItem.key(), "Data/Items/R_Velkstone.json");
     EXPECT_EQ(c->BaseRequiredAmount(), 5);
+    // Its velk stones go on the map on every map, from the shipped group.
+    ASSERT_EQ(c->QuestBuildStepsByMap().size(), 1u);
+    EXPECT_EQ(c->QuestBuildStepsByMap()[0].MapId.PlanetID, static_cast<int32_t>(EPlanetID::ALL));
+    ASSERT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps.size(), 1u);
+    EXPECT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps[0].key(), base + "VelkStones.json");
+    auto stones = types.Create("GenericSpawnResources", base + "VelkStones.json", ReadContent(base + "VelkStones.json"));
+    auto* g = dynamic_cast<GenericSpawnResources*>(stones.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->_spawnOnZoneType, 0) << "over the whole map";
+    EXPECT_EQ(g->_preGenResourceGroup.title, "VelkStones");
+    EXPECT_EQ(g->_preGenResourceGroup.ResourcePlacerSO.key(), "Data/Maps/Built/GroundResourcePlacer.json");
+    ASSERT_EQ(g->_preGenResourceGroup.PreGenResources.size(), 1u);
+    const Maps::ResourceGenerator& velk = *g->_preGenResourceGroup.PreGenResources[0];
+    EXPECT_EQ(velk.TotalGenerateAmount, 12);
+    EXPECT_EQ(velk.AdvancedOptions.MaxRepetition, -1);
+    EXPECT_EQ(velk.ResourceTemplates, (std::vector<loom::TemplateRef>{{"Templates/Resources/Stone.json"}}));
     auto escort = types.Create("EscortQuestObjective", base + "Escort.json", ReadContent(base + "Escort.json"));
     auto* s = dynamic_cast<EscortQuestObjective*>(escort.get());
     ASSERT_NE(s, nullptr);

@@ -39,7 +39,8 @@ public:
     std::vector<loom::Handle<loom::GameObject>> ResourcePool;
     // Templates named in content, drawn after the pool's objects: each is
     // built once, inactive, the first time the generator draws (again when
-    // its scene has gone).
+    // its scene has gone). Their template assets are loaded by then (the
+    // common content every round starts with).
     std::vector<loom::TemplateRef> ResourceTemplates;
 
     ResourceGenerator() = default;

@@ -9,10 +9,13 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <typeindex>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/data/DataManager.h"
 #include "core/hub/events/CombatEvents.h"
@@ -613,6 +616,29 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetTotalNPCAmount(), 2);
     EXPECT_EQ(n->GetNPCIDs(), (std::vector<std::string>{"ScoutA", "ScoutB"}));
+    // Each scout is its own template with a profile of that id, the escort
+    // quest counts its death under that id, and talking to it (its no-quest
+    // conversation, in the escort's database) makes it follow.
+    const auto quests = nlohmann::json::parse(ReadContent("Data/Dialogue/GeneralQuests.json"));
+    std::set<std::string> countedDeaths, followScripts;
+    for (const auto& quest : quests["quests"])
+        if (quest["id"] == "m00g006")
+            for (const auto& counter : quest["counters"])
+                for (const auto& m : counter.value("messages", nlohmann::json::array()))
+                    if (m["message"] == "Dead") countedDeaths.insert(m["parameter"].get<std::string>());
+    std::map<std::string, std::string> scripts;
+    for (const auto& conversation : quests["conversations"])
+        for (const auto& entry : conversation["entries"])
+            if (entry.contains("script")) scripts[conversation["title"]] = entry["script"];
+    for (const auto& entry : n->_spawnCharacterAgentData) {
+        SCOPED_TRACE(entry.NpcId);
+        EXPECT_EQ(entry.CharacterAgent, entry.NpcId);
+        const auto profile = nlohmann::json::parse(ReadContent("Data/NPCs/" + entry.NpcId + ".json"));
+        EXPECT_EQ(profile["NpcId"], entry.NpcId);
+        EXPECT_TRUE(countedDeaths.count(entry.NpcId));
+        const std::string talk = profile["DefaultNoQuestsConversationPath"];
+        EXPECT_EQ(scripts[talk], "FollowPlayer('" + entry.NpcId + "', true)");
+    }
 }
 
 }  // namespace

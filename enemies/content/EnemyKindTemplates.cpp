@@ -16,6 +16,7 @@
 #include "core/data/Definitions.h"
 #include "core/services/Logger.h"
 #include "agents/AgentDirection.h"
+#include "agents/player/Collection.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/DungeonEggAttack.h"
@@ -175,8 +176,20 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
             // Where the held weapon's models hang, beside the display.
             loom::GameObject::Create("WeaponDisplay", &cat);
         }, Agents::EDesignTimeFaction::Player);
+        auto* agent = root.GetComponent<Agents::CharacterAgent>();
+        // The targeting and the collection gun a player's cat has: the shot
+        // goes at the nearest hostile, the collect tries reach resources.
+        auto* autoAim = root.AddComponent<Agents::AgentAutoAim>();
+        autoAim->_agent = agent;
+        autoAim->_hitboxSettings.BoxExtents = {3.0f, 3.0f, 1.0f};
+        auto* collector = root.AddComponent<Agents::CollectionCollider>();
+        collector->_agent = agent;
+        collector->_agentAutoAim = autoAim;
+        collector->_hitboxSettings = {Agents::CollectHitboxSetting{{1.2f, 1.2f, 1.0f}, {0.0f, 0.6f}}};
+        collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
+        collector->_gunObject->SetActive(false);
         // Armed like a player, so the tree's shoot input fires its weapon.
-        Weapons::ArmCharacter(root, *root.GetComponent<Agents::CharacterAgent>());
+        Weapons::ArmCharacter(root, *agent);
     });
 }
 

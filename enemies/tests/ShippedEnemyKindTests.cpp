@@ -23,6 +23,7 @@
 #include "agents/AgentManager.h"
 #include "enemies/content/EnemyContent.h"
 #include "agents/AgentTemplates.h"
+#include "agents/player/Collection.h"
 #include "combat/projectiles/ProjectileKindFields.h"
 #include "net/NetworkTemplates.h"
 #include "combat/projectiles/ProjectileSpawner.h"
@@ -244,9 +245,12 @@ TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
     };
     auto data = content.LoadAssetAsync<Agents::CharacterData>(CompanionCatData);
     auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(CompanionCatTree) + ".json");
-    Pump([&] { return data.IsDone() && tree.IsDone(); });
+    auto dummyData = content.LoadAssetAsync<Agents::CharacterData>(TrainingDummyData);
+    auto dummyTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/TrainingDummy.json");
+    Pump([&] { return data.IsDone() && tree.IsDone() && dummyData.IsDone() && dummyTree.IsDone(); });
     ASSERT_NE(data.Result(), nullptr) << data.ErrorMessage();
     ASSERT_NE(tree.Result(), nullptr) << tree.ErrorMessage();
+    ASSERT_NE(dummyData.Result(), nullptr) << dummyData.ErrorMessage();
 
     auto request = std::make_shared<Agents::AgentSpawnData>();
     request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
@@ -254,6 +258,18 @@ TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
     ASSERT_NE(cat, nullptr);
     auto* weapons = cat->GetComponent<Weapons::AgentWeaponController>();
     ASSERT_NE(weapons, nullptr) << "the cat holds a weapon controller";
+    // A hostile to its right: the cat's targeting finds it there.
+    auto dummyRequest = std::make_shared<Agents::AgentSpawnData>();
+    dummyRequest->WithSpawnPosition({1.5f, 0.0f, 2.0f});
+    ASSERT_NE(Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(TrainingDummyTemplate, dummyRequest), nullptr);
+    int frames = 0;
+    Pump([&] { return ++frames > 5; });
+    auto* autoAim = cat->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_NE(autoAim, nullptr);
+    loom::Vector2 aim{};
+    ASSERT_TRUE(autoAim->TryGetUnnormalizedDirectionOfNearestEnemy(aim)) << "the hostile is in reach";
+    EXPECT_GT(aim.x, 1.0f);
+    EXPECT_NE(cat->GetComponent<Agents::CollectionCollider>(), nullptr) << "and a collection gun";
     // The shoot input the tree's action gives fires the weapon it holds
     // (the tree itself stays off, so nothing sets the input back).
     auto* attack = cat->GetComponent<CatCharacterAttack>();

@@ -76,6 +76,7 @@
 #include "net/Session.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
+#include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
@@ -213,6 +214,9 @@ void RegisterScenes() {
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
     RegisterTutorialTypes();
+    TutorialLoadout::InstallQuestCompleteHooks();
+    // The win sequence fades each player's cat out before the game ends.
+    Missions::MissionManager::fadeOutPlayer = Home::FadeOutPlayerCat;
     Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);

@@ -71,7 +71,9 @@ public:
     Maps::PreGenResourceGroup _preGenResourceGroup;
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     static void Reflect(Fields<GenericSpawnResources>& f) {
-        f.Inherit<QuestAlgorithm>().Add("_spawnOnZoneType", &GenericSpawnResources::_spawnOnZoneType);
+        f.Inherit<QuestAlgorithm>()
+            .Add("_spawnOnZoneType", &GenericSpawnResources::_spawnOnZoneType)
+            .Add("_preGenResourceGroup", &GenericSpawnResources::_preGenResourceGroup);
     }
 };
 
@@ -80,7 +82,9 @@ class RandomlySpawnResources final : public QuestAlgorithm {
 public:
     Maps::PreGenResourceGroup _preGenResourceGroup;
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
-    static void Reflect(Fields<RandomlySpawnResources>& f) { f.Inherit<QuestAlgorithm>(); }
+    static void Reflect(Fields<RandomlySpawnResources>& f) {
+        f.Inherit<QuestAlgorithm>().Add("_preGenResourceGroup", &RandomlySpawnResources::_preGenResourceGroup);
+    }
 };
 
 }  // namespace Quillmoor::Missions

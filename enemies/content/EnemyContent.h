@@ -56,6 +56,12 @@ inline constexpr const char* NPCTree = "NPC";
 inline constexpr const char* NPCProfileData = "Data/NPCs/Blacksmith.json";
 inline constexpr const char* EscortNPCTemplate = "EscortNPC";
 inline constexpr const char* EscortNPCProfileData = "Data/NPCs/Quartermaster.json";
+// The two scouts an escort round leads to the pod; their profile ids are
+// what the escort quest counts.
+inline constexpr const char* ScoutATemplate = "ScoutA";
+inline constexpr const char* ScoutAProfileData = "Data/NPCs/ScoutA.json";
+inline constexpr const char* ScoutBTemplate = "ScoutB";
+inline constexpr const char* ScoutBProfileData = "Data/NPCs/ScoutB.json";
 inline constexpr const char* TimidoTemplate = "Timido";
 inline constexpr const char* TimidoData = "Data/Characters/Timido.json";
 inline constexpr const char* TimidoTree = "Timido";

@@ -16,6 +16,7 @@
 #include "core/data/Definitions.h"
 #include "core/services/Logger.h"
 #include "agents/AgentDirection.h"
+#include "agents/player/Collection.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/attacks/DungeonEggAttack.h"
@@ -47,6 +48,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SortingGroup.h"
 #include "platform/render/SpriteRenderer.h"
+#include "weapons/controller/PlayerWeapons.h"
 
 namespace Quillmoor::Enemies {
 
@@ -127,8 +129,9 @@ void MakeNPC(Body& body, const char* profile) {
 
 void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
     constexpr auto friendly = Agents::EDesignTimeFaction::FriendlyNPCs;
-    for (const auto& [name, profile] : {std::pair{NPCTemplate, NPCProfileData},
-                                        std::pair{EscortNPCTemplate, EscortNPCProfileData}}) {
+    for (const auto& [name, profile] :
+         {std::pair{NPCTemplate, NPCProfileData}, std::pair{EscortNPCTemplate, EscortNPCProfileData},
+          std::pair{ScoutATemplate, ScoutAProfileData}, std::pair{ScoutBTemplate, ScoutBProfileData}}) {
         registry.Register(name, [profile](loom::GameObject& root) {
             Build(root, NPCData, NPCTree, true, [profile](Body& body) { MakeNPC(body, profile); }, friendly);
         });
@@ -170,7 +173,23 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
             cat.AddComponent<Agents::AgentRevivingOthersController>();
             cat.AddComponent<CharacterBark>();
             cat.AddComponent<CatCharacterAttack>();
+            // Where the held weapon's models hang, beside the display.
+            loom::GameObject::Create("WeaponDisplay", &cat);
         }, Agents::EDesignTimeFaction::Player);
+        auto* agent = root.GetComponent<Agents::CharacterAgent>();
+        // The targeting and the collection gun a player's cat has: the shot
+        // goes at the nearest hostile, the collect tries reach resources.
+        auto* autoAim = root.AddComponent<Agents::AgentAutoAim>();
+        autoAim->_agent = agent;
+        autoAim->_hitboxSettings.BoxExtents = {3.0f, 3.0f, 1.0f};
+        auto* collector = root.AddComponent<Agents::CollectionCollider>();
+        collector->_agent = agent;
+        collector->_agentAutoAim = autoAim;
+        collector->_hitboxSettings = {Agents::CollectHitboxSetting{{1.2f, 1.2f, 1.0f}, {0.0f, 0.6f}}};
+        collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
+        collector->_gunObject->SetActive(false);
+        // Armed like a player, so the tree's shoot input fires its weapon.
+        Weapons::ArmCharacter(root, *agent);
     });
 }
 

@@ -22,6 +22,13 @@
 #include "enemies/npcs/NetNPCManager.h"
 #include "agents/AgentManager.h"
 #include "enemies/content/EnemyContent.h"
+#include "agents/AgentTemplates.h"
+#include "agents/player/Collection.h"
+#include "combat/projectiles/ProjectileKindFields.h"
+#include "net/NetworkTemplates.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/PlayerWeapons.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -118,6 +125,8 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     const std::vector<Kind> kinds = {
         {NPCTemplate, NPCData, NPCTree, NPCProfileData, "NPC_Blacksmith"},
         {EscortNPCTemplate, NPCData, NPCTree, EscortNPCProfileData, "NPC_Quartermaster"},
+        {ScoutATemplate, NPCData, NPCTree, ScoutAProfileData, "ScoutA"},
+        {ScoutBTemplate, NPCData, NPCTree, ScoutBProfileData, "ScoutB"},
         {TimidoTemplate, TimidoData, TimidoTree, TimidoProfileData, "NPC_Timido"},
         {ExtractionDroneTemplate, ExtractionDroneData, ExtractionDroneTree, ExtractionDroneProfileData,
          "NPC_ExtractionDrone"},
@@ -184,6 +193,70 @@ TEST_F(ShippedKinds, TheCharactersOnThePlayersSideLoadAndSpawnWithTheirProfilesA
     // The characters go before the content their profiles come from.
     in.reset();
     devices.reset();
+}
+
+// The shipped cat is armed like a player: the shoot input its tree asks for
+// fires the weapon it holds, on the state authority.
+TEST_F(ShippedKinds, TheCompanionCatsShootInputFiresTheWeaponItHolds) {
+    RegisterEnemyContentTypes();
+    RegisterBuffAssetTypes();
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache"));
+    RegisterEnemyTemplates();
+    Weapons::InstallPlayerWeaponController();
+    using Core::Weapons::WeaponProperties;
+    Weapons::AgentWeaponController::WeaponPropertiesOf = [](const Core::Weapons::NetworkGearInstance& gear) {
+        auto box = std::make_shared<Core::Projectiles::SimpleKinematicBoxProjectileFields>();
+        box->DefaultSpeed = 10.0f;
+        auto projectile = std::make_shared<Core::Projectiles::WeaponProjectileProperties>();
+        projectile->WithProjectileBase(box);
+        auto p = std::make_shared<WeaponProperties>();
+        p->WithBaseWeaponID(gear.BaseWeaponID())
+            .WithDefaultProjectileProperties(projectile)
+            .WithFireProperties(Core::Weapons::WeaponFireProperties().WithCount(1))
+            .WithCooldownProperties(Core::Weapons::WeaponCooldownProperties().WithDuration(0.25f));
+        return std::shared_ptr<const WeaponProperties>(p);
+    };
+    auto data = content.LoadAssetAsync<Agents::CharacterData>(CompanionCatData);
+    auto tree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(CompanionCatTree) + ".json");
+    auto dummyData = content.LoadAssetAsync<Agents::CharacterData>(TrainingDummyData);
+    auto dummyTree = content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/TrainingDummy.json");
+    Pump([&] { return data.IsDone() && tree.IsDone() && dummyData.IsDone() && dummyTree.IsDone(); });
+    ASSERT_NE(data.Result(), nullptr) << data.ErrorMessage();
+    ASSERT_NE(tree.Result(), nullptr) << tree.ErrorMessage();
+    ASSERT_NE(dummyData.Result(), nullptr) << dummyData.ErrorMessage();
+
+    auto request = std::make_shared<Agents::AgentSpawnData>();
+    request->WithSpawnPosition({0.0f, 0.0f, 2.0f});
+    CharacterAgent* cat = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(CompanionCatTemplate, request);
+    ASSERT_NE(cat, nullptr);
+    auto* weapons = cat->GetComponent<Weapons::AgentWeaponController>();
+    ASSERT_NE(weapons, nullptr) << "the cat holds a weapon controller";
+    // A hostile to its right: the cat's targeting finds it there.
+    auto dummyRequest = std::make_shared<Agents::AgentSpawnData>();
+    dummyRequest->WithSpawnPosition({1.5f, 0.0f, 2.0f});
+    ASSERT_NE(Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(TrainingDummyTemplate, dummyRequest), nullptr);
+    int frames = 0;
+    Pump([&] { return ++frames > 5; });
+    auto* autoAim = cat->GetComponent<Agents::AgentAutoAim>();
+    ASSERT_NE(autoAim, nullptr);
+    loom::Vector2 aim{};
+    ASSERT_TRUE(autoAim->TryGetUnnormalizedDirectionOfNearestEnemy(aim)) << "the hostile is in reach";
+    EXPECT_GT(aim.x, 1.0f);
+    EXPECT_NE(cat->GetComponent<Agents::CollectionCollider>(), nullptr) << "and a collection gun";
+    // The shoot input the tree's action gives fires the weapon it holds
+    // (the tree itself stays off, so nothing sets the input back).
+    auto* attack = cat->GetComponent<CatCharacterAttack>();
+    attack->Server_InvokeAction(CatCharacterAttack::Variables::INPUT_STATE_SHOOT);
+    Pump([&] { return weapons->Network_FireCount() > 0; });
+    EXPECT_EQ(weapons->Network_ActiveWeapon().BaseWeaponID(), Weapons::AgentWeaponController::FALLBACK_PRIMARY_WEAPON_ID);
+    EXPECT_GE(weapons->Network_FireCount(), 1) << "the shoot input fired the weapon";
+    auto* spawner = cat->GetComponent<Core::Projectiles::ProjectileSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_GE(spawner->LocalVisibleProjectileCount(), 1) << "the shot is on its way";
+    Weapons::AgentWeaponController::WeaponPropertiesOf = nullptr;
+    Agents::PlayerWeaponExtension = nullptr;
+    Networking::TeamPlayerExtension = nullptr;
+    NetNPCManager::Reset();
 }
 
 }  // namespace

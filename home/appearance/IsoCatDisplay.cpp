@@ -494,6 +494,16 @@ void IsoCatDisplay::Local_FadeOutWeaponDisplay() {
     }
 }
 
+void IsoCatDisplay::Local_FadeOut() {
+    Local_SetAllAnimatorTrigger(AnimatorTrigger::FadeOut);
+    Local_FadeOutWeaponDisplay();
+}
+
+void FadeOutPlayerCat(Agents::Agent* agent) {
+    auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);
+    if (auto* display = player ? dynamic_cast<IsoCatDisplay*>(player->CatDisplay()) : nullptr) display->Local_FadeOut();
+}
+
 // ---- held items
 
 CatPartReference* IsoCatDisplay::GetCurrentBoneRoot() const {

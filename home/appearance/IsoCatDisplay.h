@@ -46,6 +46,7 @@ namespace Quillmoor {
 struct UseItemLocalEvent;
 }
 namespace Quillmoor::Agents {
+class Agent;
 class AgentDirection;
 }
 namespace Quillmoor::Weapons::Service {
@@ -147,6 +148,9 @@ public:
     std::vector<loom::Transform*> Local_GetActiveWeaponDisplayParents() const;
     void Local_FadeInWeaponDisplay();
     void Local_FadeOutWeaponDisplay();
+    // The cat leaves the round: "FadeOut" on every animator and the held
+    // weapon faded out.
+    void Local_FadeOut();
     static loom::render::SpriteRenderer* GetMeleeSpriteRenderer(CatPartReference* catPartReference);
     // A weapon's sprite by its name: the drawing backend installs the
     // look-up; without one a 1-pixel stand-in carries the name, so a
@@ -213,5 +217,9 @@ private:
     loom::net::Rpc<Text32, int16_t> rpcSpawnUsingItem;
     loom::net::Rpc<> rpcCancelUsingItem;
 };
+
+// The fade-out of a player agent's cat display, when it has one (a
+// dedicated server's stand-in has none).
+void FadeOutPlayerCat(Agents::Agent* agent);
 
 }  // namespace Quillmoor::Home

@@ -105,6 +105,24 @@ TEST_F(ScreenCat, TheRewardCatShowsItsLookOnItsFrontLeftRigAndIsHandedOverHidden
         EXPECT_EQ(shown->CatPartReferences()[rig]->Part(ECatPart::B)->activeSelf(), rig == 1) << rig;
 }
 
+TEST_F(ScreenCat, AFadeOutTellsTheShownRigAndFadesTheHeldWeaponAway) {
+    IsoCatDisplay* shown = nullptr;
+    ASSERT_TRUE(PlayerFairyGUICatSpawner::SpawnRewardMirel(
+        &reward, 1001, [&](loom::GameObject*, IsoCatDisplay* display) { shown = display; }));
+    for (int frame = 0; frame < 8 && !shown; ++frame) devices.RunFrame();
+    ASSERT_NE(shown, nullptr);
+    shown->Local_HideCatDisplay(false);
+    std::vector<loom::render::SpriteRenderer*> held;
+    for (loom::Transform* parent : shown->Local_GetActiveWeaponDisplayParents())
+        for (auto* r : parent->gameObject()->GetComponentsInChildren<loom::render::SpriteRenderer>(true)) held.push_back(r);
+    ASSERT_FALSE(held.empty());
+    FadeOutPlayerCat(nullptr);  // no player agent: nothing to fade
+    shown->Local_FadeOut();
+    EXPECT_TRUE(shown->RigAnimator(1)->GetBool(IsoCatDisplay::AnimatorTrigger::FadeOut)) << "the shown rig";
+    devices.RunFrames(150);
+    for (auto* r : held) EXPECT_EQ(r->color().a, 0.0f) << r->gameObject()->name();
+}
+
 TEST_F(ScreenCat, ACharacterWithoutABodyKeepsTheModelsLookAndStillCallsBack) {
     CatCharacterSO bodiless;
     bodiless.SetPlayerMirelDisplayData(Record({{"HA", "HA5"}}));

@@ -9,6 +9,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 
 namespace Quillmoor::Maps {
@@ -44,10 +45,57 @@ void ResourceGenerator::Accumulate(const std::vector<IPlaceable*>& candidates) {
     }
 }
 
+ResourceGenerator::ResourceGenerator(const ResourceGenerator& other)
+    : title(other.title),
+      TotalGenerateAmount(other.TotalGenerateAmount),
+      AdvancedOptions(other.AdvancedOptions),
+      ResourcePool(other.ResourcePool),
+      ResourceTemplates(other.ResourceTemplates) {}
+
+ResourceGenerator& ResourceGenerator::operator=(const ResourceGenerator& other) {
+    if (this == &other) return *this;
+    title = other.title;
+    TotalGenerateAmount = other.TotalGenerateAmount;
+    AdvancedOptions = other.AdvancedOptions;
+    ResourcePool = other.ResourcePool;
+    ResourceTemplates = other.ResourceTemplates;
+    _keep.clear();
+    // The built objects stay with their scene, which takes them down.
+    _templateObjects.clear();
+    _templateHolder.Reset();
+    return *this;
+}
+
+ResourceGenerator::~ResourceGenerator() = default;
+
+void ResourceGenerator::Reflect(loom::Fields<ResourceGenerator>& f) {
+    f.Add("title", &ResourceGenerator::title)
+        .Add("TotalGenerateAmount", &ResourceGenerator::TotalGenerateAmount)
+        .Add("AdvancedOptions", &ResourceGenerator::AdvancedOptions)
+        .Add("ResourceTemplates", &ResourceGenerator::ResourceTemplates);
+}
+
+const std::vector<loom::Handle<loom::GameObject>>& ResourceGenerator::TemplateObjects() {
+    if (ResourceTemplates.empty() || _templateHolder) return _templateObjects;
+    // The placement clones these; under an inactive holder they never wake.
+    loom::GameObject* holder = loom::GameObject::Create("ResourceTemplates_" + title);
+    holder->SetActive(false);
+    _templateHolder = loom::Handle<loom::GameObject>(holder);
+    _templateObjects.clear();
+    for (const loom::TemplateRef& ref : ResourceTemplates) {
+        loom::GameObject* object = ref.empty() ? nullptr : loom::Instantiate(ref.key, holder);
+        if (!object) Log::Error("ResourceGenerator " + title + ": cannot build the template '" + ref.key + "'");
+        _templateObjects.emplace_back(object);
+    }
+    return _templateObjects;
+}
+
 std::vector<IPlaceable*> ResourceGenerator::Generate() {
     _keep.clear();
     std::vector<IPlaceable*> candidates;
     for (const auto& entry : ResourcePool)
+        if (IPlaceable* placeable = PlaceableOf(entry.Get(), _keep)) candidates.push_back(placeable);
+    for (const auto& entry : TemplateObjects())
         if (IPlaceable* placeable = PlaceableOf(entry.Get(), _keep)) candidates.push_back(placeable);
     Accumulate(candidates);
 

@@ -12,12 +12,16 @@
 #include "maps/resources/IPlaceable.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::Maps {
 
 struct PreGenResourceGroupAdvancedOptions {
     // How often one candidate may be drawn; −1 without limit.
     int32_t MaxRepetition = -1;
+    static void Reflect(loom::Fields<PreGenResourceGroupAdvancedOptions>& f) {
+        f.Add("MaxRepetition", &PreGenResourceGroupAdvancedOptions::MaxRepetition);
+    }
 };
 
 // The resource scaling of the session's difficulty (1 without a scaling).
@@ -33,8 +37,19 @@ public:
     PreGenResourceGroupAdvancedOptions AdvancedOptions;
     // Template objects; an entry without a placeable is left out.
     std::vector<loom::Handle<loom::GameObject>> ResourcePool;
+    // Templates named in content, drawn after the pool's objects: each is
+    // built once, inactive, the first time the generator draws (again when
+    // its scene has gone). Their template assets are loaded by then (the
+    // common content every round starts with).
+    std::vector<loom::TemplateRef> ResourceTemplates;
 
-    virtual ~ResourceGenerator() = default;
+    ResourceGenerator() = default;
+    // A copy shares the settings and builds its own template objects.
+    ResourceGenerator(const ResourceGenerator& other);
+    ResourceGenerator& operator=(const ResourceGenerator& other);
+    virtual ~ResourceGenerator();
+
+    static void Reflect(loom::Fields<ResourceGenerator>& f);
 
     // The amount times the resource scaling in single precision, rounded to
     // the nearest integer with halves to even.
@@ -49,11 +64,15 @@ public:
 
 private:
     void Accumulate(const std::vector<IPlaceable*>& candidates);
+    // The objects of `ResourceTemplates`, built under an inactive holder.
+    const std::vector<loom::Handle<loom::GameObject>>& TemplateObjects();
 
     std::vector<int32_t> _accumulatedWeightList;
     int32_t _accumulatedWeight = 0;
     // Stand-ins of character templates of the last draw.
     std::vector<std::unique_ptr<IPlaceable>> _keep;
+    loom::Handle<loom::GameObject> _templateHolder;
+    std::vector<loom::Handle<loom::GameObject>> _templateObjects;
 };
 
 }  // namespace Quillmoor::Maps

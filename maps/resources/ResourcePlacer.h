@@ -86,6 +86,11 @@ struct PreGenResourceGroup {
     std::string title;
     loom::AssetRef<ResourcePlacer> ResourcePlacerSO;
     std::vector<std::shared_ptr<ResourceGenerator>> PreGenResources;
+    static void Reflect(loom::Fields<PreGenResourceGroup>& f) {
+        f.Add("title", &PreGenResourceGroup::title)
+            .Add("ResourcePlacerSO", &PreGenResourceGroup::ResourcePlacerSO)
+            .Add("PreGenResources", &PreGenResourceGroup::PreGenResources);
+    }
 };
 
 struct SakuraResourcePlacer {

@@ -12,6 +12,7 @@
 #include "maps/tests/MapFixture.h"
 #include "maps/tests/ResourceTestKit.h"
 #include "maps/tests/support/TerrainScenario.h"
+#include "platform/engine/Templates.h"
 
 namespace Quillmoor::Maps {
 namespace {
@@ -302,6 +303,34 @@ TEST_F(ResourceSteps, GroupsRunInOrderAndTwoBuildsOfASeedPlaceTheSameResources) 
     }
     EXPECT_EQ(builds[0], builds[1]);
     loom::AssetResolver::SetCurrent(nullptr);
+}
+
+TEST_F(ResourceSteps, TemplatesNamedInContentAreBuiltOnceAsleepAndDrawnAfterThePool) {
+    constexpr const char* kSpot = "ResourceStepsTest.Spot";
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kSpot)) registry.Register(kSpot, [](loom::GameObject& root) { root.AddComponent<Spot>()->weight = 1; });
+    Spot* own = MakeSpot("own", 0);  // in the pool, never drawn
+    auto generator = Generator({own}, 4);
+    generator->title = "named";
+    generator->ResourceTemplates = {loom::TemplateRef{kSpot}, loom::TemplateRef{"ResourceStepsTest.Missing"}};
+    loom::ScopedLogCapture log;
+    RNG::Set("named");
+    const std::vector<IPlaceable*> first = generator->Generate();
+    ASSERT_EQ(first.size(), 4u);
+    auto* built = dynamic_cast<Spot*>(first[0]);
+    ASSERT_NE(built, nullptr);
+    for (IPlaceable* drawn : first) EXPECT_EQ(drawn, built) << "the one named template with a weight";
+    EXPECT_FALSE(built->gameObject()->activeInHierarchy()) << "the template object sleeps under its holder";
+    EXPECT_TRUE(log->Contains("cannot build the template 'ResourceStepsTest.Missing'"));
+    const std::vector<IPlaceable*> again = generator->Generate();
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(again[0], built) << "built once, drawn again";
+    // A copy (each device has its own asset copies) builds objects of its own.
+    ResourceGenerator copy = *generator;
+    EXPECT_EQ(copy.ResourceTemplates, generator->ResourceTemplates);
+    const std::vector<IPlaceable*> copied = copy.Generate();
+    ASSERT_FALSE(copied.empty());
+    EXPECT_NE(copied[0], built);
 }
 
 }  // namespace

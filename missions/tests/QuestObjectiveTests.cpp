@@ -9,10 +9,13 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <set>
 #include <typeindex>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/data/DataManager.h"
 #include "core/hub/events/CombatEvents.h"
@@ -28,6 +31,7 @@
 #include "missions/EscortObjective.h"
 #include "platform/engine/Wait.h"
 #include "missions/QuestBuildSteps.h"
+#include "missions/QuestSpawnSteps.h"
 #include "missions/tests/QuestTestKit.h"
 #include "missions/tests/RoundTestKit.h"
 #include "platform/engine/Log.h"
@@ -587,6 +591,22 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->_requiredItem.key(), "Data/Items/R_Velkstone.json");
     EXPECT_EQ(c->BaseRequiredAmount(), 5);
+    // Its velk stones go on the map on every map, from the shipped group.
+    ASSERT_EQ(c->QuestBuildStepsByMap().size(), 1u);
+    EXPECT_EQ(c->QuestBuildStepsByMap()[0].MapId.PlanetID, static_cast<int32_t>(EPlanetID::ALL));
+    ASSERT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps.size(), 1u);
+    EXPECT_EQ(c->QuestBuildStepsByMap()[0].QuestBuildSteps[0].key(), base + "VelkStones.json");
+    auto stones = types.Create("GenericSpawnResources", base + "VelkStones.json", ReadContent(base + "VelkStones.json"));
+    auto* g = dynamic_cast<GenericSpawnResources*>(stones.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->_spawnOnZoneType, 0) << "over the whole map";
+    EXPECT_EQ(g->_preGenResourceGroup.title, "VelkStones");
+    EXPECT_EQ(g->_preGenResourceGroup.ResourcePlacerSO.key(), "Data/Maps/Built/GroundResourcePlacer.json");
+    ASSERT_EQ(g->_preGenResourceGroup.PreGenResources.size(), 1u);
+    const Maps::ResourceGenerator& velk = *g->_preGenResourceGroup.PreGenResources[0];
+    EXPECT_EQ(velk.TotalGenerateAmount, 12);
+    EXPECT_EQ(velk.AdvancedOptions.MaxRepetition, -1);
+    EXPECT_EQ(velk.ResourceTemplates, (std::vector<loom::TemplateRef>{{"Templates/Resources/Stone.json"}}));
     auto escort = types.Create("EscortQuestObjective", base + "Escort.json", ReadContent(base + "Escort.json"));
     auto* s = dynamic_cast<EscortQuestObjective*>(escort.get());
     ASSERT_NE(s, nullptr);
@@ -596,6 +616,29 @@ TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetTotalNPCAmount(), 2);
     EXPECT_EQ(n->GetNPCIDs(), (std::vector<std::string>{"ScoutA", "ScoutB"}));
+    // Each scout is its own template with a profile of that id, the escort
+    // quest counts its death under that id, and talking to it (its no-quest
+    // conversation, in the escort's database) makes it follow.
+    const auto quests = nlohmann::json::parse(ReadContent("Data/Dialogue/GeneralQuests.json"));
+    std::set<std::string> countedDeaths, followScripts;
+    for (const auto& quest : quests["quests"])
+        if (quest["id"] == "m00g006")
+            for (const auto& counter : quest["counters"])
+                for (const auto& m : counter.value("messages", nlohmann::json::array()))
+                    if (m["message"] == "Dead") countedDeaths.insert(m["parameter"].get<std::string>());
+    std::map<std::string, std::string> scripts;
+    for (const auto& conversation : quests["conversations"])
+        for (const auto& entry : conversation["entries"])
+            if (entry.contains("script")) scripts[conversation["title"]] = entry["script"];
+    for (const auto& entry : n->_spawnCharacterAgentData) {
+        SCOPED_TRACE(entry.NpcId);
+        EXPECT_EQ(entry.CharacterAgent, entry.NpcId);
+        const auto profile = nlohmann::json::parse(ReadContent("Data/NPCs/" + entry.NpcId + ".json"));
+        EXPECT_EQ(profile["NpcId"], entry.NpcId);
+        EXPECT_TRUE(countedDeaths.count(entry.NpcId));
+        const std::string talk = profile["DefaultNoQuestsConversationPath"];
+        EXPECT_EQ(scripts[talk], "FollowPlayer('" + entry.NpcId + "', true)");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "onboarding/tutorial/TutorialLoadout.h"
 
 #include <memory>
+#include <string>
 
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
+#include "campaigns/chapters/CampaignUtilities.h"
+#include "core/data/AgentDataManager.h"
+#include "core/services/Logger.h"
+#include "missions/QuestCompleteScripts.h"
+#include "onboarding/startup/Onboarding.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "core/data/Definitions.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "platform/engine/GameObject.h"
@@ -42,6 +49,32 @@ void GivePrimaryWeapon(Agents::PlayerAgent& agent, const BaseWeaponSO& weapon, u
     if (!weapons) return;
     weapons->Network_SetNewPrimaryWeaponAndMainSkill(static_cast<uint16_t>(weapon.baseWeaponID), level);
     weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+}
+
+void EquipOnboardingRunPlayer(Agents::PlayerAgent* player) {
+    if (!player) return;
+    const AgentDataManager* data = AgentDataManager::Instance();
+    if (const CatCharacterSO* cat = data ? data->GetCharacterSO(OnboardingRunCatId) : nullptr)
+        SetLook(*player, *cat);
+    else
+        Logger::LogError("EquipOnboardingRunPlayer: there is no cat character " + std::to_string(OnboardingRunCatId));
+    if (Agents::IAgentWeaponController* weapons = player->WeaponController()) {
+        weapons->Network_SetNewPrimaryWeaponAndMainSkill(OnboardingRunWeaponId, 0);
+        weapons->Network_SetPrimaryWeaponAsDefaultAndActiveWeapon();
+    }
+}
+
+void InstallQuestCompleteHooks() {
+    using Missions::QuestCompleteHooks;
+    QuestCompleteHooks::isEssentialDownloadRunning = [] {
+        const loom::Task<bool>& download = TutorialManager::SecretDownloadTask.Get();
+        return download.IsValid() && !download.IsCompleted();
+    };
+    // The task runs on by itself once dropped.
+    QuestCompleteHooks::completeOnboarding = [] { auto completing = Onboarding::TryCompleteOnboardingAsync(); };
+    QuestCompleteHooks::initTutorialCatAndWeapon = [] {
+        EquipOnboardingRunPlayer(dynamic_cast<Agents::PlayerAgent*>(Campaigns::ChapterFrame::LocalPlayer()));
+    };
 }
 
 }  // namespace Quillmoor::TutorialLoadout

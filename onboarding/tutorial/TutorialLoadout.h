@@ -28,4 +28,17 @@ uint8_t PrimaryWeaponLevel(Agents::PlayerAgent& agent);
 // the default and active weapon.
 void GivePrimaryWeapon(Agents::PlayerAgent& agent, const BaseWeaponSO& weapon, uint8_t level);
 
+// The onboarding run of m00g002 plays cat 51 with weapon 11048.
+inline constexpr int32_t OnboardingRunCatId = 51;
+inline constexpr uint16_t OnboardingRunWeaponId = 11048;
+// The local player of the onboarding run of m00g002: cat 51's look (its
+// stats stay), weapon 11048 at level 0 with its main skill as the default
+// and active weapon. Without a local player it does nothing.
+void EquipOnboardingRunPlayer(Agents::PlayerAgent* player);
+// What the rounds' quest-complete scripts ask of the tutorial and the
+// onboarding: whether the essential download the tutorial started still
+// runs, the end of the first-run onboarding, and the onboarding run's cat
+// and weapon. Installed once at start-up on every process.
+void InstallQuestCompleteHooks();
+
 }  // namespace Quillmoor::TutorialLoadout

@@ -1,6 +1,8 @@
 #include "weapons/controller/PlayerWeapons.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "agents/AgentDirection.h"
 #include "agents/AgentTemplates.h"
@@ -50,14 +52,17 @@ Display::AgentWeaponDisplay* AddWeaponModels(loom::Transform& display, AgentWeap
     return models;
 }
 
-void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
+// The controller, its services and the projectile spawner on `root`;
+// `catDisplay` answers the display the held weapon animates, if any.
+AgentWeaponController* Arm(loom::GameObject& root, Agents::Agent& agent,
+                           std::function<Agents::ICatDisplay*()> catDisplay) {
     auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
 
     auto* projectile = root.AddComponent<Service::ProjectileNetworkStateService>();
     auto* spawnerService = root.AddComponent<Service::ProjectileSpawnerService>();
     spawnerService->SetAgent(&agent);
-    spawnerService->SetFactionMember(agent.FactionMember());
+    spawnerService->SetFactionMember(root.GetComponent<Agents::FactionMember>());
     std::vector<Core::Projectiles::HitboxCallbacks*> own;
     for (auto* callbacks : root.GetComponentsInChildren<Core::Projectiles::HitboxCallbacks>(true)) own.push_back(callbacks);
     spawnerService->SetHitboxCallbacksList(own);
@@ -88,9 +93,7 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_agentDirection = loom::Handle<Agents::AgentDirection>(root.GetComponent<Agents::AgentDirection>());
     controller->_services = loom::Handle<AgentWeaponServices>(services);
     if (loom::Transform* display = root.transform()->Find("WeaponDisplay")) {
-        Display::AgentWeaponDisplay* models = AddWeaponModels(*display, *controller);
-        const loom::Handle<Agents::PlayerAgent> player(&agent);
-        models->_isoCatDisplay = [player]() -> Agents::ICatDisplay* { return player ? player->CatDisplay() : nullptr; };
+        AddWeaponModels(*display, *controller)->_isoCatDisplay = std::move(catDisplay);
     }
     // The weapon's cooldown and windup under the cat; its fill scales in x.
     auto* bar = loom::GameObject::Create("CooldownBar", &root);
@@ -117,9 +120,22 @@ void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
     controller->_gearController = gear;
     // Up-left, down-left, down-right, up-right of the cat's hands.
     controller->_gunPointWeaponPositions = {{-0.3f, 0.45f, 0.0f}, {-0.3f, 0.15f, 0.0f}, {0.3f, 0.15f, 0.0f}, {0.3f, 0.45f, 0.0f}};
+    return controller;
+}
+
+void ArmPlayer(loom::GameObject& root, Agents::PlayerAgent& agent) {
+    const loom::Handle<Agents::PlayerAgent> player(&agent);
+    Arm(root, agent, [player]() -> Agents::ICatDisplay* { return player ? player->CatDisplay() : nullptr; });
 }
 
 }  // namespace
+
+AgentWeaponController* ArmCharacter(loom::GameObject& root, Agents::Agent& agent) {
+    loom::GameObject* self = &root;
+    return Arm(root, agent, [self]() -> Agents::ICatDisplay* {
+        return self->GetComponentInChildren<Agents::ICatDisplay>();
+    });
+}
 
 AgentWeaponController* ArmStageCat(loom::GameObject& root, loom::Transform& display) {
     auto* toggle = root.AddComponent<Service::WeaponToggleService>();

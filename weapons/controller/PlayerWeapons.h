@@ -10,6 +10,10 @@ class GameObject;
 class Transform;
 }  // namespace loom
 
+namespace Quillmoor::Agents {
+class Agent;
+}  // namespace Quillmoor::Agents
+
 namespace Quillmoor::Weapons {
 
 class AgentWeaponController;
@@ -18,6 +22,10 @@ void InstallPlayerWeaponController();
 // The weapon of a cat shown on a stage, not an agent: a visual-only
 // controller with the weapon toggle and the weapon models under `display`.
 // The owner calls the controller's spawn steps.
+// A character no player drives (the companion cat) armed like a player: the
+// same controller, services and projectile spawner, driven by the
+// character's own attack; its trigger is the tree's shoot input.
+AgentWeaponController* ArmCharacter(loom::GameObject& root, Agents::Agent& agent);
 AgentWeaponController* ArmStageCat(loom::GameObject& root, loom::Transform& display);
 
 }  // namespace Quillmoor::Weapons

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "agents/tests/AgentTestKit.h"
+#include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
+#include "missions/QuestCompleteScripts.h"
+#include "onboarding/tutorial/TutorialLoadout.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "missions/NetGameManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
@@ -171,6 +175,42 @@ TEST(ClickGuard, EngineButtonsReactOnlyWhileThePointerIsNotOnTheInterface) {
     EXPECT_TRUE(guard->Button->enabled());
     EXPECT_TRUE(guard->SimpleInteractUI->IsInteractable());
     root->RemoveChild(panel.get());
+}
+
+// What the rounds' quest-complete scripts ask of the tutorial: the onboarding
+// run of m00g002 puts cat 51's look and weapon 11048 on the local player, and
+// the essential download counts as running only while its task is unfinished.
+TEST_F(Stands, TheRoundScriptsHooksEquipTheOnboardingRunAndWatchTheEssentialDownload) {
+    auto in = devices->Enter(0);
+    CatCharacterSO fiftyOne;
+    fiftyOne.id = TutorialLoadout::OnboardingRunCatId;
+    fiftyOne._catDisplayData.B = "B_51";
+    auto* agents = loom::GameObject::Create("AgentData", peers[0].scene)->AddComponent<AgentDataManager>();
+    agents->_localCatCharacterSOList = {&blue, &fiftyOne};
+    TutorialLoadout::InstallQuestCompleteHooks();
+    Wear(red);
+    Hold(rifle, 3);
+    Missions::QuestCompleteHooks::initTutorialCatAndWeapon();
+    EXPECT_EQ(Wearing(), "B_51");
+    EXPECT_EQ(Weapons()->calls, (std::vector<std::string>{"primary 11048@0", "default"}));
+
+    loom::TaskCompletionSource<bool> download;
+    struct Case {
+        const char* name;
+        loom::Task<bool> task;
+        bool running;
+    };
+    const Case cases[] = {{"none started", loom::Task<bool>(), false}, {"under way", download.GetTask(), true}};
+    for (const Case& c : cases) {
+        TutorialManager::SecretDownloadTask = c.task;
+        EXPECT_EQ(Missions::QuestCompleteHooks::isEssentialDownloadRunning(), c.running) << c.name;
+    }
+    download.TrySetResult(true);
+    EXPECT_FALSE(Missions::QuestCompleteHooks::isEssentialDownloadRunning()) << "finished";
+    TutorialManager::SecretDownloadTask = loom::Task<bool>();
+    Missions::QuestCompleteHooks::isEssentialDownloadRunning = nullptr;
+    Missions::QuestCompleteHooks::completeOnboarding = nullptr;
+    Missions::QuestCompleteHooks::initTutorialCatAndWeapon = nullptr;
 }
 
 struct TrainingRoom : Stands {

@@ -54,6 +54,20 @@ void ShowWeaponParts(const Weapons::BaseWeaponSO& weapon, loom::ui::UILoader* ic
 
 }  // namespace
 
+// ---- card of a weapon held ----
+
+std::shared_ptr<UI_ExistingWeaponOption> UI_ExistingWeaponOption::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_ExistingWeaponOption, Game::UI_ExistingWeaponOption>(part);
+}
+
+void UI_ExistingWeaponOption::Init(const BaseWeaponSO* baseWeaponSO, int32_t level) {
+    _view->m_Level->SetText(std::to_string(level));
+    const auto* weapon = Weapon(baseWeaponSO);
+    if (!weapon) return;
+    ShowWeaponParts(*weapon, _view->m_WeaponIcon, _view->m_Name, _view->m_Rarity, nullptr);
+    _view->m_Description->SetText(weapon->LocalizedDescription());
+}
+
 // ---- weapon card ----
 
 std::shared_ptr<UI_WeaponOption> UI_WeaponOption::Of(loom::ui::UIObject* part) {

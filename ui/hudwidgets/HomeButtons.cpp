@@ -10,7 +10,7 @@
 #include "social/friends/FriendData.h"
 #include "social/mail/MailBoxLogic.h"
 #include "ui/home/HomeSpaceScreen.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 
 namespace Quillmoor {

@@ -16,7 +16,7 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "ui/loadout/LoadoutWidgets.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/skills/GearSkillSO.h"

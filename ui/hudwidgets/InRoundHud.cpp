@@ -5,6 +5,7 @@
 #include "ui/hudwidgets/BuffRow.h"
 #include "ui/hudwidgets/HomeButtons.h"
 #include "ui/hudwidgets/PlayerPanel.h"
+#include "ui/hudwidgets/QuestViews.h"
 #include "ui/hudwidgets/SkillButton.h"
 #include "ui/hudwidgets/WaveWidgets.h"
 
@@ -12,6 +13,7 @@ namespace Quillmoor {
 
 void InstallInRoundHudWidgets() {
     InstallPlayButton();
+    InstallQuestViews();
     HudWidgets::SetBuffRow([](loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
         if (auto row = UI_BuffList::Of(buffList)) row->UpdateBuffIcon(props);
     });

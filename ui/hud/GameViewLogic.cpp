@@ -405,7 +405,13 @@ void GameViewLogic::LoadQuestView() {
     } else {
         _mobile->m_QuestView->SetURL("ui://" + package + "/" + item);
         _questView = dynamic_cast<IQuestView*>(_mobile->m_QuestView->component());
-        if (_questView) _questView->Init(tokenList, messageHub);
+        if (_questView) {
+            _questView->Init(tokenList, messageHub);
+        } else {
+            // A panel whose hand-written half is kept beside its layout.
+            _questWidget = "QuestView:" + item;
+            HudWidgets::Init(_questWidget, _mobile->m_QuestView->component(), tokenList, messageHub);
+        }
     }
     auto* info = _topLeft->m_InfoButton;
     if (questId == "m00g000") {
@@ -442,6 +448,8 @@ void GameViewLogic::OnBeforeRemove() {
         HudWidgets::Reset("EmoteWheel", _mobile->m_EmoteWheel);
     }
     if (_questView) _questView->OnRemove();
+    if (!_questWidget.empty()) HudWidgets::Reset(_questWidget, _mobile->m_QuestView->component());
+    _questWidget.clear();
     HudWidgets::Reset("WarningPopup", _mobile->m_WarningPopup);
     for (auto& slot : _skillCooldownTweeners)
         if (slot) slot->Kill();

@@ -140,6 +140,8 @@ private:
     };
     std::map<PlayerRef, FriendEntry> _playerIcons;
     IQuestView* _questView = nullptr;
+    // The HUD widget name of a quest panel bound beside its layout, or empty.
+    std::string _questWidget;
     InventorySystemUI* _inventorySystem = nullptr;
     bool _onboardingMap = false;
     bool _tutorialMap = false;

@@ -5,7 +5,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "ui/loadout/BackpackTooltips.h"
 
 namespace Quillmoor {

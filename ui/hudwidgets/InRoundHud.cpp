@@ -3,13 +3,17 @@
 #include "platform/ui/UIText.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hudwidgets/BuffRow.h"
+#include "ui/hudwidgets/HomeButtons.h"
 #include "ui/hudwidgets/PlayerPanel.h"
+#include "ui/hudwidgets/QuestViews.h"
 #include "ui/hudwidgets/SkillButton.h"
 #include "ui/hudwidgets/WaveWidgets.h"
 
 namespace Quillmoor {
 
 void InstallInRoundHudWidgets() {
+    InstallPlayButton();
+    InstallQuestViews();
     HudWidgets::SetBuffRow([](loom::ui::UIObject* buffList, const std::vector<UI_BuffProps>& props) {
         if (auto row = UI_BuffList::Of(buffList)) row->UpdateBuffIcon(props);
     });

@@ -8,7 +8,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/ui/Controller.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 
 namespace Quillmoor {
 

@@ -20,7 +20,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "ui/minimap/MiniMapManager.h"
 
 namespace Quillmoor {

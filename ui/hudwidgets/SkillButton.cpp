@@ -14,7 +14,7 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIRoot.h"
 #include "ui/hud/HudServices.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/skills/AgentSkillController.h"
 #include "weapons/skills/GearSkillServices.h"

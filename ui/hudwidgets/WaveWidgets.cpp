@@ -13,7 +13,7 @@
 #include "platform/ui/UIWidgets.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hudwidgets/WeaponOptionPage.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 
 namespace Quillmoor {
 

@@ -16,7 +16,7 @@
 #include "platform/ui/UIEvents.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
-#include "ui/hudwidgets/WidgetBinding.h"
+#include "ui/hud/WidgetBinding.h"
 #include "ui/loadout/LoadoutWidgets.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/skills/GearSkillSO.h"
@@ -53,6 +53,20 @@ void ShowWeaponParts(const Weapons::BaseWeaponSO& weapon, loom::ui::UILoader* ic
 }
 
 }  // namespace
+
+// ---- card of a weapon held ----
+
+std::shared_ptr<UI_ExistingWeaponOption> UI_ExistingWeaponOption::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_ExistingWeaponOption, Game::UI_ExistingWeaponOption>(part);
+}
+
+void UI_ExistingWeaponOption::Init(const BaseWeaponSO* baseWeaponSO, int32_t level) {
+    _view->m_Level->SetText(std::to_string(level));
+    const auto* weapon = Weapon(baseWeaponSO);
+    if (!weapon) return;
+    ShowWeaponParts(*weapon, _view->m_WeaponIcon, _view->m_Name, _view->m_Rarity, nullptr);
+    _view->m_Description->SetText(weapon->LocalizedDescription());
+}
 
 // ---- weapon card ----
 

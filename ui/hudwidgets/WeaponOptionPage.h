@@ -46,6 +46,18 @@ private:
     std::optional<loom::tween::Tween> _tween1, _tween2;
 };
 
+// The card of a weapon the player already holds: its picture, name, level
+// and description under the rarity's look.
+class UI_ExistingWeaponOption {
+public:
+    explicit UI_ExistingWeaponOption(Game::UI_ExistingWeaponOption* view) : _view(view) {}
+    static std::shared_ptr<UI_ExistingWeaponOption> Of(loom::ui::UIObject* part);
+    void Init(const BaseWeaponSO* baseWeaponSO, int32_t level);
+
+private:
+    Game::UI_ExistingWeaponOption* _view;
+};
+
 class UI_WeaponSlot {
 public:
     explicit UI_WeaponSlot(Game::UI_WeaponSlot* view) : _view(view) {}

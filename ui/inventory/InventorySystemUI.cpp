@@ -9,8 +9,10 @@
 #include "platform/engine/Log.h"
 #include "core/ui/PackageManager.h"
 #include "generated/ui/Backpack.h"
+#include "inventory/CraftingManager.h"
 #include "inventory/InventoryList.h"
 #include "inventory/InventoryManager.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIPackage.h"
@@ -32,38 +34,191 @@ void SetText(loom::ui::UIObject* o, const std::string& text) {
     if (auto* t = dynamic_cast<loom::ui::UITextField*>(o)) t->SetText(text);
 }
 
-void ShowIcon(loom::ui::UIObject* o, const ItemDataSO* item) {
+void LoadIcon(loom::ui::UIObject* o, const ItemDataSO* item) {
     if (auto* l = dynamic_cast<loom::ui::UILoader*>(o)) l->SetURL(item ? item->_displayIcon.key() : std::string());
 }
 
 }  // namespace
 
-// ---- slot button
+// ---- slot buttons
 
-void UI_SlotButton::InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
-                                 const ListStyle& slotStyle, const StackSlot& itemStack) {
+namespace {
+
+// The children of `owner` that name the group `groupName`.
+template <class F>
+void ForGroup(loom::ui::UIComponent* owner, const char* groupName, F&& f) {
+    if (!owner) return;
+    auto* group = owner->GetChild<loom::ui::UIGroup>(groupName);
+    if (!group) return;
+    for (int i = 0; i < owner->numChildren(); ++i)
+        if (auto* child = owner->GetChildAt(i); child->group() == group) f(child);
+}
+
+}  // namespace
+
+std::unique_ptr<UI_SlotButton> UI_SlotButton::For(loom::ui::UIButton* button) {
+    if (dynamic_cast<Backpack::UI_CraftButton*>(button)) return std::make_unique<UI_CraftButton>(button);
+    if (dynamic_cast<Backpack::UI_CDButton*>(button)) return std::make_unique<UI_CDButton>(button);
+    return std::make_unique<UI_SlotButton>(button);
+}
+
+void UI_SlotButton::Store(const std::string& inventoryId, int32_t slotIndex, bool isNetworked) {
     inventoryId_ = inventoryId;
     slotIndex_ = slotIndex;
     isNetworked_ = isNetworked;
+}
+
+void UI_SlotButton::ShowIcon(const ItemDataSO* item) {
+    if (button_) LoadIcon(button_->GetChild("icon"), item);
+}
+
+void UI_SlotButton::ShowAmount(const std::string& text) {
+    if (button_) SetText(button_->GetChild("amount"), text);
+}
+
+bool UI_SlotButton::IsOtherItem(const StackSlot& itemStack) const {
+    const ItemDataSO* now = stack_ ? stack_->ItemData() : nullptr;
+    const ItemDataSO* next = itemStack ? itemStack->ItemData() : nullptr;
+    return !now || !next || now->ItemID() != next->ItemID();
+}
+
+void UI_SlotButton::InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
+                                 const ListStyle& slotStyle, const StackSlot& itemStack) {
+    Store(inventoryId, slotIndex, isNetworked);
+    stack_ = itemStack;
     UpdateSlotAlpha(slotStyle.SlotAlpha);
-    UpdateContent(itemStack);
+    if (stack_ && stack_->ItemData()) {
+        ShowIcon(stack_->ItemData());
+        ShowAmount(stack_->DisplayAmount());
+    }
+    if (!button_) return;
+    if (auto* hotkey = button_->GetChild("hotkey")) {
+        // Keys 1.. pick toolbar slots; a phone has no keys to show.
+        const bool shown = inventoryId == "Toolbar" && !IsMobile();
+        hotkey->SetVisible(shown);
+        if (shown) SetText(hotkey, std::to_string(slotIndex + 1));
+    }
 }
 
 void UI_SlotButton::UpdateContent(const StackSlot& itemStack) {
+    if (!itemStack || !itemStack->ItemData()) {
+        ShowIcon(nullptr);
+        ShowAmount({});
+    } else {
+        // An item without a picture keeps the one shown.
+        if (IsOtherItem(itemStack) && !itemStack->ItemData()->_displayIcon.empty()) ShowIcon(itemStack->ItemData());
+        ShowAmount(itemStack->DisplayAmount());
+    }
     stack_ = itemStack;
-    if (!button_) return;
-    const ItemDataSO* item = stack_ ? stack_->ItemData() : nullptr;
-    ShowIcon(button_->GetChild("icon"), item);
-    SetText(button_->GetChild("amount"), stack_ && item ? stack_->DisplayAmount() : std::string());
 }
 
 void UI_SlotButton::UpdateSlotAlpha(float alpha) {
-    if (button_) button_->SetAlpha(alpha);
+    if (!button_) return;
+    // A layout without a style group fades as a whole.
+    if (!button_->GetChild<loom::ui::UIGroup>("ListStyleGroup")) {
+        button_->SetAlpha(alpha);
+        return;
+    }
+    ForGroup(button_, "ListStyleGroup", [alpha](loom::ui::UIObject* child) { child->SetAlpha(alpha); });
+}
+
+void UI_SlotButton::ToggleContentVisibility(bool isVisible) {
+    ForGroup(button_, "SlotContent", [isVisible](loom::ui::UIObject* child) { child->SetVisible(isVisible); });
 }
 
 void UI_SlotButton::PlayCannotUse() {
     if (!button_) return;
     if (auto* t = button_->GetTransition("CannotUse")) t->Play();
+}
+
+void UI_CDButton::UpdateContent(const StackSlot& itemStack) {
+    if (!itemStack || !itemStack->ItemData()) {
+        ShowIcon(nullptr);
+        ShowAmount({});
+    } else {
+        if (IsOtherItem(itemStack)) ShowIcon(itemStack->ItemData());
+        ShowAmount(itemStack->DisplayAmount());
+    }
+    stack_ = itemStack;
+}
+
+void UI_CraftButton::Grey(const StackSlot& recipe) {
+    if (!button_ || !recipe) return;
+    const bool grey = recipe->Amount() == 0;
+    for (int i = 0; i < button_->numChildren(); ++i) button_->GetChildAt(i)->SetGrayed(grey);
+}
+
+void UI_CraftButton::InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked,
+                                  const ListStyle& slotStyle, const StackSlot& itemStack) {
+    Store(inventoryId, slotIndex, isNetworked);
+    stack_ = std::dynamic_pointer_cast<RecipeStack>(itemStack) ? itemStack : StackSlot();
+    UpdateSlotAlpha(slotStyle.SlotAlpha);
+    Grey(stack_);
+    if (stack_ && stack_->ItemData()) {
+        ShowIcon(stack_->ItemData());
+        ShowAmount(stack_->DisplayAmount());
+    }
+}
+
+void UI_CraftButton::UpdateContent(const StackSlot& itemStack) {
+    StackSlot recipe = std::dynamic_pointer_cast<RecipeStack>(itemStack) ? itemStack : StackSlot();
+    if (!recipe) {
+        ShowIcon(nullptr);
+        ShowAmount({});
+    } else {
+        ShowAmount(recipe->DisplayAmount());
+        Grey(recipe);
+    }
+    stack_ = recipe;
+}
+
+// ---- drag icon
+
+void UI_DragItem::Init() {
+    if (!_view) return;
+    _view->SetDraggable(true);
+    _view->SetTouchable(false);
+    _view->SetVisible(false);
+}
+
+void UI_DragItem::ShowIcon(const loom::render::Sprite* displayIcon) {
+    if (!_view || !_view->m_icon) return;
+    _view->m_icon->SetURL({});
+    _view->m_icon->SetTexture(displayIcon && displayIcon->texture() ? loom::ui::Texture::Of(displayIcon->texture())
+                                                                     : nullptr);
+}
+
+void UI_DragItem::StartDragging(loom::Vector2 position, const std::string& itemID,
+                                const loom::render::Sprite* displayIcon, const std::string& displayAmount) {
+    if (!_view) return;
+    _view->SetXY(position.x, position.y);
+    _itemID = itemID;
+    ShowIcon(displayIcon);
+    SetText(_view->m_amount, displayAmount);
+    DragAgain();
+}
+
+void UI_DragItem::UpdateItem(const std::string& itemID, const loom::render::Sprite* displayIcon,
+                             const std::string& displayAmount) {
+    if (itemID.empty()) {
+        _itemID.clear();
+        if (!_view) return;
+        _view->StopDrag();
+        _view->SetVisible(false);
+        return;
+    }
+    if (itemID != _itemID) ShowIcon(displayIcon);
+    if (_view) {
+        SetText(_view->m_amount, displayAmount);
+        _view->SetVisible(true);
+    }
+    _itemID = itemID;
+}
+
+void UI_DragItem::DragAgain() {
+    if (!_view) return;
+    _view->SetVisible(true);
+    _view->StartDrag(0);
 }
 
 // ---- binder
@@ -187,6 +342,8 @@ void InventorySystemUI::UpdateListContent(const std::string& inventoryId, const 
         UI_SlotButton* slot = AddSlotToListAndInitButtonCallbacks(uiList, uiList.Style.IsSlotDraggable);
         if (!slot) return;
         slot->InitItemSlot(inventoryId, i, inventoryList.IsNetworked(), uiList.Style, stacks[i]);
+        // A pooled button may still show an earlier slot's item.
+        slot->UpdateContent(stacks[i]);
     }
 }
 
@@ -197,7 +354,7 @@ UI_SlotButton* InventorySystemUI::AddSlotToListAndInitButtonCallbacks(InventoryU
         return nullptr;
     }
     auto& owned = _slots[button];
-    if (!owned) owned = std::make_unique<UI_SlotButton>(button);
+    if (!owned) owned = UI_SlotButton::For(button);
     UI_SlotButton* slot = owned.get();
     button->onClick.Clear();
     button->onRightClick.Clear();
@@ -276,59 +433,44 @@ void InventorySystemUI::DragItemStart(UI_SlotButton* slot, loom::Vector2 positio
 // ---- the drag icon
 
 void InventorySystemUI::StartIconDrag() {
-    if (!_dragItem) return;
-    _dragItem->SetVisible(true);
-    _dragItem->StartDrag(0);
+    if (_dragIcon) _dragIcon->DragAgain();
 }
 
 void InventorySystemUI::OnUpdateDragItemEvent(const UpdateDragItemEvent& e) {
-    auto show = [this, &e] {
-        if (!_dragItem) return;
-        if (_dragItemId != e.itemID) {
-            ShowIcon(_dragItem->m_icon, nullptr);
-            if (auto* loader = _dragItem->m_icon) loader->SetURL(e.displayIcon ? e.itemID : std::string());
-        }
-        _dragItemId = e.itemID;
-        SetText(_dragItem->m_amount, e.displayAmount);
+    auto start = [this, &e] {
+        if (_dragIcon) _dragIcon->StartDragging(_dragPosition, e.itemID, e.displayIcon, e.displayAmount);
     };
-    auto hide = [this] {
-        _dragItemId.clear();
-        if (!_dragItem) return;
-        _dragItem->StopDrag();
-        _dragItem->SetVisible(false);
+    auto update = [this, &e] {
+        if (_dragIcon) _dragIcon->UpdateItem(e.itemID, e.displayIcon, e.displayAmount);
     };
     if (!e.isNetworkUpdate) {
         if (!_isDragging) {
             if (e.itemID.empty()) return;
             _isDragging = true;
-            show();
-            if (_dragItem) _dragItem->SetXY(_dragPosition.x, _dragPosition.y);
-            StartIconDrag();
+            start();
             return;
         }
         if (e.itemID.empty()) {
             _isDragging = false;
             _canDrag = false;
-            hide();
+            update();
             CanDragCooldown();
             return;
         }
-        show();
+        update();
         return;
     }
     if (e.itemID.empty()) {
         _isDragging = false;
         _canDrag = false;
-        hide();
+        update();
         CanDragCooldown();
     } else {
         _isDragging = true;
         auto host = _hostView.lock();
         loom::Vector2 touch = loom::ui::UIRoot::inst()->touchPosition(0);
         _dragPosition = host ? host->GlobalToLocal(touch) : touch;
-        show();
-        if (_dragItem) _dragItem->SetXY(_dragPosition.x, _dragPosition.y);
-        StartIconDrag();
+        start();
     }
     _waitingNetworkUpdateDragItem = false;
 }
@@ -399,9 +541,8 @@ void InventorySystemUI::SetupInventorySystemUI(loom::ui::UIComponent* hostView) 
         if (!loom::ui::UIPackage::GetByName("Backpack")) PackageManager::AddUIPackage("Backpack");
         _dragItem = Backpack::UI_DragItem::CreateInstance();
         if (_dragItem) {
-            _dragItem->SetDraggable(true);
-            _dragItem->SetTouchable(false);
-            _dragItem->SetVisible(false);
+            _dragIcon = std::make_unique<UI_DragItem>(_dragItem.get());
+            _dragIcon->Init();
             _dragItem->onDragEnd.Add([this](loom::ui::EventContext& e) { OnDragItemEnd(e); });
         } else {
             loom::Log::Error("InventorySystemUI: the drag icon could not be made");
@@ -441,7 +582,7 @@ void InventorySystemUI::Reset() {
         _dragItem->Dispose();
         _dragItem.reset();
     }
-    _dragItemId.clear();
+    _dragIcon.reset();
 }
 
 void InstallInventorySystemUI() {

@@ -30,6 +30,9 @@ class UIComponent;
 class UIObject;
 class EventContext;
 }  // namespace loom::ui
+namespace loom::render {
+class Sprite;
+}
 
 namespace Quillmoor {
 
@@ -85,11 +88,15 @@ namespace InventoryUI {
 
 using Inventory::Models::IItemSlot;
 
-// The slot button of the "Backpack" package (slot, craft and station
-// buttons alike): an icon, an amount and the cannot-use animation.
-class UI_SlotButton final : public IItemSlot {
+// The slot button of the "Backpack" package: an icon, an amount, the
+// toolbar's hotkey and the cannot-use animation. The style group's children
+// take the list's slot alpha; the content group is what a carried slot hides.
+class UI_SlotButton : public IItemSlot {
 public:
     explicit UI_SlotButton(loom::ui::UIButton* button) : button_(button) {}
+    // The slot kind the button's package component is (slot, cool-down or
+    // crafting button).
+    static std::unique_ptr<UI_SlotButton> For(loom::ui::UIButton* button);
     const std::string& InventoryId() const override { return inventoryId_; }
     int32_t SlotIndex() const override { return slotIndex_; }
     bool IsNetworked() const override { return isNetworked_; }
@@ -99,17 +106,65 @@ public:
                       const StackSlot& itemStack) override;
     void UpdateContent(const StackSlot& itemStack) override;
     void UpdateSlotAlpha(float alpha) override;
+    void ToggleContentVisibility(bool isVisible);
     void SetDraggable(bool draggable) { isDraggable_ = draggable; }
     void PlayCannotUse();
     loom::ui::UIButton* button() const { return button_; }
 
-private:
+protected:
+    void Store(const std::string& inventoryId, int32_t slotIndex, bool isNetworked);
+    void ShowIcon(const ItemDataSO* item);
+    void ShowAmount(const std::string& text);
+    // Whether a new stack's item may replace the picture shown.
+    bool IsOtherItem(const StackSlot& itemStack) const;
+
     loom::ui::UIButton* button_;
     std::string inventoryId_;
     int32_t slotIndex_ = 0;
     bool isNetworked_ = false;
     bool isDraggable_ = true;
     StackSlot stack_;
+};
+
+// A slot with a cool-down timer: an item without a picture shows none.
+class UI_CDButton final : public UI_SlotButton {
+public:
+    using UI_SlotButton::UI_SlotButton;
+    void UpdateContent(const StackSlot& itemStack) override;
+};
+
+// A crafting recipe slot: it keeps recipe stacks only, and a recipe that
+// cannot be crafted (amount 0) greys the whole button.
+class UI_CraftButton final : public UI_SlotButton {
+public:
+    using UI_SlotButton::UI_SlotButton;
+    void InitItemSlot(const std::string& inventoryId, int32_t slotIndex, bool isNetworked, const ListStyle& slotStyle,
+                      const StackSlot& itemStack) override;
+    void UpdateContent(const StackSlot& itemStack) override;
+
+private:
+    void Grey(const StackSlot& recipe);
+};
+
+// The icon that follows the pointer while a stack is carried; touches pass
+// through it to the slots below.
+class UI_DragItem {
+public:
+    explicit UI_DragItem(Backpack::UI_DragItem* view) : _view(view) {}
+    void Init();
+    void StartDragging(loom::Vector2 position, const std::string& itemID, const loom::render::Sprite* displayIcon,
+                       const std::string& displayAmount);
+    // An empty id ends the drag and hides the icon.
+    void UpdateItem(const std::string& itemID, const loom::render::Sprite* displayIcon,
+                    const std::string& displayAmount);
+    // Takes the pointer again after a drop that left items carried.
+    void DragAgain();
+    const std::string& itemID() const { return _itemID; }
+
+private:
+    void ShowIcon(const loom::render::Sprite* displayIcon);
+    Backpack::UI_DragItem* _view;
+    std::string _itemID;
 };
 
 struct InventoryUIList {
@@ -181,7 +236,7 @@ private:
     bool _waitingNetworkUpdateDragItem = false;
     loom::Vector2 _dragPosition;
     std::shared_ptr<Backpack::UI_DragItem> _dragItem;
-    std::string _dragItemId;
+    std::unique_ptr<UI_DragItem> _dragIcon;
     UI_SlotButton* _rollOverSlot = nullptr;
     // The slots of every button a bound list took from its pool.
     std::map<const loom::ui::UIObject*, std::unique_ptr<UI_SlotButton>> _slots;

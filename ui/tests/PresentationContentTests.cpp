@@ -31,6 +31,9 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidgets.h"
 #include "ui/markers/MissionSelection.h"
+#include "generated/ui/Game.h"
+#include "generated/ui/UIBindings.h"
+#include "platform/ui/UIPackage.h"
 
 namespace Quillmoor::test {
 namespace {
@@ -168,10 +171,12 @@ TEST_F(PresentationContentTest, TheWheelAnswersWithTheEntryUnderTheFingerAndTheF
         wheel->AddChild(entry);
     }
     stage->AddChild(wheel);
-    auto view = std::make_shared<loom::ui::UIComponent>();
-    auto map = std::make_shared<loom::ui::UILoader>();
-    map->SetName("map");
-    view->AddChild(map);
+    loom::ui::UIPackage::SetContentRoot(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
+    BindAllUIPackages();
+    ASSERT_TRUE(loom::ui::UIPackage::AddPackage("ui/Game/Game"));
+    auto view = Game::UI_FullscreenMiniMap::CreateInstance();
+    ASSERT_NE(view, nullptr);
+    auto* map = view->m_MinimapHolder;
     stage->AddChild(view);
     TokenList tokens;
     UI_EmoteWheel::Init(wheel.get(), tokens, hub);

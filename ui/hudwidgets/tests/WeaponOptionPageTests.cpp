@@ -214,4 +214,22 @@ TEST_F(WeaponOptionPageTest, TheRecommendationCountsOnlyTheFirstOfThreeBaseAttri
     EXPECT_FALSE(card->m_Attribute1->visible());
 }
 
+TEST_F(WeaponOptionPageTest, TheHeldWeaponCardShowsItsWeaponLevelAndRarity) {
+    auto card = Game::UI_ExistingWeaponOption::CreateInstance();
+    ASSERT_NE(card, nullptr);
+    Weapons::BaseWeaponSO weapon;
+    weapon.baseWeaponID = 1203;
+    weapon.rarity = 3;
+    UI_ExistingWeaponOption::Of(card.get())->Init(&weapon, 7);
+    EXPECT_EQ(card->m_Level->text(), "7");
+    EXPECT_EQ(card->m_Rarity->selectedPage(), "SR");
+    EXPECT_EQ(card->m_Name->text(), weapon.LocalizedName());
+    EXPECT_EQ(card->m_Description->text(), weapon.LocalizedDescription());
+
+    // No weapon: only the level changes.
+    UI_ExistingWeaponOption::Of(card.get())->Init(nullptr, 2);
+    EXPECT_EQ(card->m_Level->text(), "2");
+    EXPECT_EQ(card->m_Rarity->selectedPage(), "SR");
+}
+
 }  // namespace

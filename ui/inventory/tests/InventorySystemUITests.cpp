@@ -100,7 +100,7 @@ TEST_F(Binder, FillsBoundListsWithStyledSlotsAndReusesThePool) {
     ASSERT_TRUE(slot);
     EXPECT_EQ(slot->InventoryId(), "Backpack");
     EXPECT_EQ(binder->SlotOf(list()->GetChildAt(2))->SlotIndex(), 2);
-    EXPECT_FLOAT_EQ(first->alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(dynamic_cast<Backpack::UI_SlotButton*>(first)->m_bg->alpha(), 0.5f);
     EXPECT_TRUE(first->draggable());
     EXPECT_EQ(dynamic_cast<Backpack::UI_SlotButton*>(first)->m_amount->text(), "5");
 

@@ -209,6 +209,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    Campaigns::RegisterCampaignChapterTypes();
     RegisterTutorialTypes();
     Campaigns::InstallBossBattleServices();
     // A mission runner spawns its players through the spawner on its object.

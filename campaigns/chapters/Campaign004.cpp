@@ -40,7 +40,44 @@ void Campaign004::ClearCounters() {
     _enemyKilledCounter = {{"smallbug", 0}, {"bigbug", 0}, {"squiroll", 0}};
 }
 
+void Campaign004::Reflect(loom::Fields<Campaign004>& f) {
+    f.Add("StartToEndLocations", &Campaign004::_routeDocument)
+        .Add("_characterSO", &Campaign004::_characterSOReference)
+        .Add("_baseWeaponSO", &Campaign004::_baseWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign004::_augmentSkillWeaponSOReference)
+        .Add("_characterSkillSO", &Campaign004::_characterSkillSOReference)
+        .Add("_smallBugAgent", &Campaign004::_smallBugTemplate)
+        .Add("_bigBugAgent", &Campaign004::_bigBugTemplate)
+        .Add("_squirollAgent", &Campaign004::_squirollTemplate)
+        .Add("_totalGameplayTimeInSecond", &Campaign004::_totalGameplayTimeInSecond)
+        .Add("_smallBugPoints", &Campaign004::_smallBugPoints)
+        .Add("_bigBugPoints", &Campaign004::_bigBugPoints)
+        .Add("_squirollPoints", &Campaign004::_squirollPoints)
+        .Add("_firstWaveData", &Campaign004::_firstWaveData)
+        .Add("_secondWaveData", &Campaign004::_secondWaveData)
+        .Add("_finalTrialSpawnWaveData", &Campaign004::_finalTrialSpawnWaveData)
+        .Add("_currentRandomSeed", &Campaign004::_currentRandomSeed);
+}
+
+void Campaign004::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_characterSO, _characterSOReference);
+    ChapterFrame::Resolve(_baseWeaponSO, _baseWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_characterSkillSO, _characterSkillSOReference);
+    ChapterFrame::ResolveRoutes(StartToEndLocations, _routeDocument);
+    ChapterFrame::Resolve(_smallBugAgent, *gameObject(), _smallBugTemplate);
+    ChapterFrame::Resolve(_bigBugAgent, *gameObject(), _bigBugTemplate);
+    ChapterFrame::Resolve(_squirollAgent, *gameObject(), _squirollTemplate);
+}
+
+std::vector<std::string> Campaign004::OnValidate() {
+    ResolveSceneReferences();
+    return ChapterFrame::CheckConfiguration(gameObject(),
+                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+}
+
 void Campaign004::Spawned() {
+    ResolveSceneReferences();
     _messages.Register(this, {{"Tutorial", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {

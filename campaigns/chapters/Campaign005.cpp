@@ -67,7 +67,45 @@ void Campaign005::SendCampaign005(const char* parameter) {
         messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayer()), "Campaign005", parameter);
 }
 
+void Campaign005::Reflect(loom::Fields<Campaign005>& f) {
+    f.Add("_catCharacterSO", &Campaign005::_catCharacterSOReference)
+        .Add("_primaryWeaponSO", &Campaign005::_primaryWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign005::_augmentSkillWeaponSOReference)
+        .Add("_trainingDummySpawnPositions", &Campaign005::_trainingDummySpawnPositions)
+        .Add("_trainingDummyPrefab", &Campaign005::_trainingDummyTemplate)
+        .Add("_trainingDummyRefillHPInterval", &Campaign005::_trainingDummyRefillHPInterval)
+        .Add("_targetShootCountToShowHint", &Campaign005::_targetShootCountToShowHint)
+        .Add("_disableUseItemDebuff", &Campaign005::_disableUseItemDebuffReference)
+        .Add("_fruitResource", &Campaign005::_fruitResourceReference)
+        .Add("_squirmKingPrefab", &Campaign005::_squirmKingTemplate)
+        .Add("_squirmKingSpawnPosition", &Campaign005::_squirmKingSpawnPosition)
+        .Add("_teleportPortalPrefab", &Campaign005::_teleportPortalPrefab)
+        .Add("_portalSpawnPosition", &Campaign005::_portalSpawnPosition)
+        .Add("_teleportTargetPosition", &Campaign005::_teleportTargetPosition)
+        .Add("_respawnPosition", &Campaign005::_respawnPosition)
+        .Add("_teleportEffectDuration", &Campaign005::_teleportEffectDuration)
+        .Add("_fadeToBlackDuration", &Campaign005::_fadeToBlackDuration)
+        .Add("_playerFadeDuration", &Campaign005::_playerFadeDuration)
+        .Add("_playerDeathAnimationDuration", &Campaign005::_playerDeathAnimationDuration);
+}
+
+void Campaign005::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_catCharacterSO, _catCharacterSOReference);
+    ChapterFrame::Resolve(_primaryWeaponSO, _primaryWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_disableUseItemDebuff, _disableUseItemDebuffReference);
+    ChapterFrame::Resolve(_fruitResource, _fruitResourceReference);
+    ChapterFrame::Resolve(_trainingDummyPrefab, *gameObject(), _trainingDummyTemplate);
+    ChapterFrame::Resolve(_squirmKingPrefab, *gameObject(), _squirmKingTemplate);
+}
+
+std::vector<std::string> Campaign005::OnValidate() {
+    ResolveSceneReferences();
+    return ChapterFrame::CheckConfiguration(gameObject(), {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr});
+}
+
 void Campaign005::Spawned() {
+    ResolveSceneReferences();
     if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
     if (!_missionManager) Logger::LogError("Campaign005: Cannot find MissionManager!");
     SpawnTrainingDummies();

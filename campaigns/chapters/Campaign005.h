@@ -57,6 +57,17 @@ public:
     float _teleportEffectDuration = 0.0f, _fadeToBlackDuration = 0.0f, _playerFadeDuration = 0.0f,
           _playerDeathAnimationDuration = 0.0f;
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _catCharacterSOReference;
+    loom::AssetRef<BaseWeaponSO> _primaryWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::AssetRef<BuffData> _disableUseItemDebuffReference;
+    loom::AssetRef<Maps::ResourceDataSO> _fruitResourceReference;
+    loom::TemplateRef _trainingDummyTemplate, _squirmKingTemplate;
+    static void Reflect(loom::Fields<Campaign005>& f);
+    // The configuration checks, with the document's references resolved.
+    std::vector<std::string> OnValidate();
+
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
 
     const std::vector<loom::Handle<Agents::CharacterAgent>>& TrainingDummies() const { return _trainingDummyInstances; }
@@ -83,6 +94,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    void ResolveSceneReferences();
     void SpawnTrainingDummies();
     void ActivateTrainingDummies();
     void OnTrainingDummyDied();

@@ -379,6 +379,10 @@ void InstallPlayerLinks() {
                 if (done) done(model, hold);
             });
     };
+    // A campaign result shows its chapter's fixed hero.
+    MissionScreenServices::Current().campaignHero = [](const std::string& questId) {
+        return Campaigns::ChapterHero(questId);
+    };
     // The result panels' loot rows show the item's tooltip while touched.
     MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button, const std::string& itemID) {
         auto* data = DataManager::Instance();

@@ -197,6 +197,15 @@ void ChapterMessageListener::Release(loom::dialogue::IMessageHandler* handler) {
     _registeredWith = nullptr;
 }
 
+const CatCharacterSO* ChapterHero(std::string_view questId) {
+    if (questId == "camp001") return Campaign001::CatCharacterSO;
+    if (questId == "camp002") return Campaign002::CatCharacterSO;
+    if (questId == "camp003") return Campaign003::CatCharacterSO;
+    if (questId == "camp004") return Campaign004::CatCharacterSO;
+    if (questId == "camp005") return Campaign005::CatCharacterSO;
+    return nullptr;
+}
+
 void RegisterCampaignChapterTypes() {
     static const bool registered = [] {
         auto& components = loom::ComponentRegistry::Instance();

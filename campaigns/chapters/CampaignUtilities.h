@@ -144,6 +144,11 @@ std::vector<std::string> CheckConfiguration(const loom::GameObject* context, con
 // A chapter's listener registration with this device's message system,
 // released only from the system it was made with (one that went first has
 // forgotten its listeners already).
+// The hero of the chapter a campaign quest ("camp001" … "camp005") plays:
+// the one its most recently spawned script keeps; null for other quests or
+// before the chapter spawned on this device.
+const CatCharacterSO* ChapterHero(std::string_view questId);
+
 // The chapter scripts as scene components, so scene documents can name them.
 void RegisterCampaignChapterTypes();
 

@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "agents/CharacterAgent.h"
+#include "agents/CharacterEvents.h"
+#include "agents/CharacterSpawner.h"
+#include "agents/NetworkGlobal.h"
 #include "agents/records/CharacterData.h"
 #include "campaigns/chapters/Campaign001.h"
 #include "campaigns/chapters/Campaign002.h"
@@ -24,6 +31,7 @@
 #include "combat/buffs/StatusEffects.h"
 #include "combat/projectiles/ProjectileSO.h"
 #include "combat/tests/ShippedContent.h"
+#include "core/hub/MessageHubSingleton.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
 #include "inventory/CraftingManager.h"
@@ -198,6 +206,23 @@ TEST_F(ShippedChapters, TheChecksNameEachDefinitionMissingFromTheAgentDataAndEac
     EXPECT_EQ(missing[1], c2->gameObject()->name() + ": _spotlightPrefab is null!");
 }
 
+TEST(ChapterHero, EachCampaignQuestShowsTheHeroItsChapterKeepsAndOtherQuestsNone) {
+    CatCharacterSO heroes[5];
+    Campaign001::CatCharacterSO = &heroes[0];
+    Campaign002::CatCharacterSO = &heroes[1];
+    Campaign003::CatCharacterSO = &heroes[2];
+    Campaign004::CatCharacterSO = &heroes[3];
+    Campaign005::CatCharacterSO = &heroes[4];
+    const std::pair<const char*, const CatCharacterSO*> cases[] = {
+        {"camp001", &heroes[0]}, {"camp002", &heroes[1]}, {"camp003", &heroes[2]}, {"camp004", &heroes[3]},
+        {"camp005", &heroes[4]}, {"camp006", nullptr},    {"m01g001", nullptr},    {"", nullptr},
+    };
+    for (const auto& [quest, hero] : cases) EXPECT_EQ(ChapterHero(quest), hero) << quest;
+    for (auto* slot : {&Campaign001::CatCharacterSO, &Campaign002::CatCharacterSO, &Campaign003::CatCharacterSO,
+                       &Campaign004::CatCharacterSO, &Campaign005::CatCharacterSO})
+        *slot = nullptr;
+}
+
 // Every message a quest's stages send, in order.
 struct Heard final : loom::dialogue::IMessageHandler {
     std::vector<std::string> messages;
@@ -263,6 +288,91 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
     EXPECT_EQ(loom::dialogue::AsInt(RunScript(dialogue, "return GetQuestCounter('camp001', 'StartPrepareTime')")), 1);
     dialogue.messages().Send("Player", "Campaign005", "SteppedOnExitPortal");
     EXPECT_EQ(loom::dialogue::AsInt(RunScript(dialogue, "return GetQuestCounter('camp005', 'SteppedOnExitPortal')")), 1);
+}
+
+// The swarm chapter on a host, from its shipped scene, driven by its shipped
+// quest: the quest hears the shooting lesson's answer, the waves spawn the
+// shipped kinds along the shipped routes, and the quest hears the end.
+struct ShippedChapter001Run : DevicesFixture {
+    SilentUI ui;  // outlives the conversations
+    std::unique_ptr<loom::content::ContentSystem> content;
+    std::unique_ptr<loom::dialogue::DialogueManager> dialogue;
+    std::unique_ptr<loom::dialogue::QuestJournal> journal;
+    std::vector<std::string> addedKinds;
+
+    void SetUp() override {
+        loom::Log::SetStderrEnabled(false);
+        RegisterShippedTypes();
+        StartPeers({loom::net::GameMode::Host});
+        Spawn(0, Agents::testing::kGlobal);
+        auto in = devices->Enter(0);
+        // The kinds' bodies belong to the enemies; a plain character stands
+        // in under each name the scene asks for.
+        auto& registry = loom::TemplateRegistry::Instance();
+        for (const char* kind : {"SmallBug", "BigBug", "Squirrel", "MiniBomb"})
+            if (!registry.Has(kind)) {
+                registry.Register(kind, [](loom::GameObject& root) {
+                    Agents::testing::BuildCharacter(root, Agents::EDesignTimeFaction::Enemy);
+                });
+                addedKinds.push_back(kind);
+            }
+        content = std::make_unique<loom::content::ContentSystem>();
+        ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter001-cache"));
+        auto op = content->LoadAssetAsync<loom::content::TemplateAsset>("Templates/Campaigns/Campaign001.json");
+        for (int i = 0; i < 1000 && !op.IsDone(); ++i) devices->engine(0).RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+        dialogue = std::make_unique<loom::dialogue::DialogueManager>();
+        ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/CampaignQuests.json"));
+        journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
+        journal->Register(*dialogue);
+        questMessages = &dialogue->messages();
+    }
+    void TearDown() override {
+        auto in = devices->Enter(0);
+        questMessages = nullptr;
+        for (const std::string& kind : addedKinds) loom::TemplateRegistry::Instance().Remove(kind);
+        loom::AssetResolver::SetCurrent(nullptr);
+    }
+    int64_t Counter(const char* name) {
+        auto in = devices->Enter(0);
+        return loom::dialogue::AsInt(RunScript(*dialogue, std::string("return GetQuestCounter('camp001', '") + name + "')"));
+    }
+};
+
+TEST_F(ShippedChapter001Run, TheQuestDrivesTheShippedWavesAlongTheShippedRoutesAndHearsTheEnd) {
+    loom::net::NetworkObject* object = Spawn(0, "Templates/Campaigns/Campaign001.json");
+    ASSERT_NE(object, nullptr);
+    devices->RunFrames(3);
+    loom::dialogue::ActiveConversation* stages = nullptr;
+    {
+        auto in = devices->Enter(0);
+        stages = dialogue->StartConversation("camp001/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
+        ASSERT_NE(stages, nullptr);
+        MessageHubSingleton::Instance()->Publish(Agents::AttackPressedEvent{});
+    }
+    EXPECT_EQ(Counter("Shoot"), 1) << "the chapter answered the shooting lesson";
+    {
+        auto in = devices->Enter(0);
+        dialogue->Continue(stages);  // the preparation
+        dialogue->Continue(stages);  // the swarm
+    }
+    std::set<const Agents::CharacterAgent*> known;
+    int routeEnds = 0, bombPoints = 0;
+    for (int f = 0; f < 60 * 18; ++f) {
+        devices->RunFrame();
+        auto in = devices->Enter(0);
+        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (known.insert(agent).second) {
+                const loom::Vector3 p = agent->transform()->position();
+                routeEnds += (std::abs(p.x) == 10 && p.y == 0) || (p.x == 0 && std::abs(p.y) == 8);
+                bombPoints += std::abs(p.x) == 3 && std::abs(p.y) == 3;
+            }
+    }
+    EXPECT_EQ(known.size(), 12u) << "9 of the first wave and 3 of the second";
+    EXPECT_EQ(routeEnds, 11);
+    EXPECT_EQ(bombPoints, 1);
+    EXPECT_EQ(Counter("StartPrepareTime"), 1);
+    EXPECT_EQ(Counter("SwarmExterminationFinished"), 1);
 }
 
 }  // namespace

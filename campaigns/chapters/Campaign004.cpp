@@ -350,15 +350,15 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
         ChapterFrame::SendCommon("FinalTrialMissionStart");
         co_return;
     }
+    // A scene without a mission manager misses only the conversations: the
+    // failure still counts, so the next attempt is a retry, and still ends.
     Missions::MissionManager* manager = _missionManager.Get();
-    if (!manager) co_return;
-    if (_failedCount == 0) {
-        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedOnce");
-        Publish(Camp004_FinalTrialFirstRetry{});
-    } else {
-        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedMoreThanOnce");
-        Publish(Camp004_FinalTrialMultipleRetry{});
-    }
+    if (!manager) Logger::LogError("Campaign004: Cannot find MissionManager! The failure conversation is skipped.");
+    const char* conversation =
+        _failedCount == 0 ? "camp004/FinalTrialFailedOnce" : "camp004/FinalTrialFailedMoreThanOnce";
+    if (manager) manager->StartConversationWithMissionControl(conversation);
+    if (_failedCount == 0) Publish(Camp004_FinalTrialFirstRetry{});
+    else Publish(Camp004_FinalTrialMultipleRetry{});
     ++_failedCount;
     co_await loom::WaitForSeconds(3.0f);
     const int32_t timePassed = _timePassed;

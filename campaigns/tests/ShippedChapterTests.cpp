@@ -36,6 +36,8 @@
 #include "core/data/Definitions.h"
 #include "inventory/CraftingManager.h"
 #include "maps/definitions/MapDataLinks.h"
+#include "maps/resources/MapResource.h"
+#include "maps/tiles/ResourceDataSO.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/dialogue/QuestJournal.h"
@@ -43,7 +45,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
+#include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/skills/GearSkillKinds.h"
@@ -67,6 +71,8 @@ void RegisterShippedTypes() {
     RegisterCampaignChapterTypes();
     loom::physics::RegisterComponents();
     loom::net::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::pathfinding::RegisterComponents();
 }
 
 template <class T>
@@ -159,7 +165,19 @@ TEST_F(ShippedChapters, EachSceneHoldsItsChaptersSetUpAndPassesTheConfigurationC
     ASSERT_NE(c5, nullptr);
     EXPECT_EQ(c5->OnValidate(), std::vector<std::string>{});
     EXPECT_EQ(c5->_trainingDummySpawnPositions.size(), 3u);
-    EXPECT_NE(c5->_fruitResource, nullptr);
+    ASSERT_NE(c5->_fruitResource, nullptr);
+    ASSERT_FALSE(c5->_fruitResource->ItemDrops.empty()) << "the lesson eats the fruit's first drop";
+    EXPECT_EQ(c5->_mapResourcePrefabs.size(), 2u);
+    EXPECT_EQ(c5->_maxMapResources, 2);
+    for (const std::string& key : c5->_mapResourcePrefabs) {
+        loom::GameObject* resource = loom::Instantiate(key);
+        ASSERT_NE(resource, nullptr) << key;
+        EXPECT_NE(resource->GetComponent<Maps::MapResource>(), nullptr) << key;
+    }
+    auto* fruit = loom::Instantiate(c5->_fruitResourcePrefab);
+    ASSERT_NE(fruit, nullptr);
+    ASSERT_NE(fruit->GetComponent<Maps::MapResource>(), nullptr);
+    EXPECT_EQ(fruit->GetComponent<Maps::MapResource>()->Definition(), c5->_fruitResource) << "the placed fruit is the eaten one";
     EXPECT_NE(c5->_disableUseItemDebuff, nullptr);
     EXPECT_NE(c5->_squirmKingPrefab, nullptr);
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, c5->_teleportPortalPrefab), nullptr);
@@ -176,6 +194,27 @@ TEST_F(ShippedChapters, TheChecksNameEachDefinitionMissingFromTheAgentDataAndEac
     const BaseWeaponSO* weapon = c1->_baseWeaponSO;
     ASSERT_NE(tansy, nullptr);
     ASSERT_NE(weapon, nullptr);
+
+    // The training chapter also names each position left at zero and each
+    // empty list it needs.
+    struct Case005 {
+        std::function<void(Campaign005&)> breakIt;
+        std::string line;
+    };
+    const Case005 cases005[] = {
+        {[](Campaign005& c) { c._trainingDummySpawnPositions.clear(); }, "_trainingDummySpawnPositions.Count <= 0!"},
+        {[](Campaign005& c) { c._fruitSpawnPosition = {}; }, "_fruitSpawnPosition == (0, 0, 0)!"},
+        {[](Campaign005& c) { c._respawnPosition = {0, 0, 1e-6f}; }, "_respawnPosition == (0, 0, 0)!"},
+        {[](Campaign005& c) { c._mapResourcePrefabs.clear(); }, "_mapResourcePrefabs.Count > 0"},
+        {[](Campaign005& c) { c._mapResourceSpawnPositions.clear(); }, "_mapResourceSpawnPositions.Count > 0"},
+    };
+    for (const Case005& c : cases005) {
+        auto* c5 = Chapter<Campaign005>(engine, content, "Templates/Campaigns/Campaign005.json");
+        ASSERT_NE(c5, nullptr);
+        c.breakIt(*c5);
+        EXPECT_EQ(c5->OnValidate(), std::vector<std::string>{c5->gameObject()->name() + ": " + c.line}) << c.line;
+    }
+
     const std::string prefix = c1->gameObject()->name() + ": AgentDataManager does not contain ";
     struct Case {
         const char* label;

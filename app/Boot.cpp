@@ -213,6 +213,7 @@ void RegisterScenes() {
     // The round level-ups and the curse room are built from content templates.
     RoguelikeMode::RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
+    Campaigns::RegisterCampaignChapterTypes();
     RegisterTutorialTypes();
     TutorialLoadout::InstallQuestCompleteHooks();
     // The win sequence fades each player's cat out before the game ends.
@@ -384,6 +385,10 @@ void InstallPlayerLinks() {
                 hold->display = display;
                 if (done) done(model, hold);
             });
+    };
+    // A campaign result shows its chapter's fixed hero.
+    MissionScreenServices::Current().campaignHero = [](const std::string& questId) {
+        return Campaigns::ChapterHero(questId);
     };
     // The result panels' loot rows show the item's tooltip while touched.
     MissionScreenServices::Current().attachItemTooltip = [](loom::ui::UIObject* button, const std::string& itemID) {

@@ -30,7 +30,42 @@ bool Campaign001::IsCurrentWaveCompleted() const {
     return std::all_of(std::begin(_spawnQueues), std::end(_spawnQueues), [](const auto& q) { return q.empty(); });
 }
 
+void Campaign001::Reflect(loom::Fields<Campaign001>& f) {
+    f.Add("_characterSO", &Campaign001::_characterSOReference)
+        .Add("_baseWeaponSO", &Campaign001::_baseWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign001::_augmentSkillWeaponSOReference)
+        .Add("_currentRandomSeed", &Campaign001::_currentRandomSeed)
+        .Add("StartToEndLocations", &Campaign001::_routeDocument)
+        .Add("_minibombSpawnPositions", &Campaign001::_minibombSpawnPositions)
+        .Add("_intervalToTriggerSelfDetonate", &Campaign001::_intervalToTriggerSelfDetonate)
+        .Add("_anticipationTime", &Campaign001::_anticipationTime)
+        .Add("_smallBugAgent", &Campaign001::_smallBugTemplate)
+        .Add("_bigBugAgent", &Campaign001::_bigBugTemplate)
+        .Add("_squirollAgent", &Campaign001::_squirollTemplate)
+        .Add("_miniBombAgent", &Campaign001::_miniBombTemplate)
+        .Add("_spawnIntervalData", &Campaign001::_spawnIntervalData)
+        .Add("_invincibleBuff", &Campaign001::_invincibleBuffReference);
+}
+
+void Campaign001::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_characterSO, _characterSOReference);
+    ChapterFrame::Resolve(_baseWeaponSO, _baseWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_invincibleBuff, _invincibleBuffReference);
+    ChapterFrame::ResolveRoutes(StartToEndLocations, _routeDocument);
+    ChapterFrame::Resolve(_smallBugAgent, *gameObject(), _smallBugTemplate);
+    ChapterFrame::Resolve(_bigBugAgent, *gameObject(), _bigBugTemplate);
+    ChapterFrame::Resolve(_squirollAgent, *gameObject(), _squirollTemplate);
+    ChapterFrame::Resolve(_miniBombAgent, *gameObject(), _miniBombTemplate);
+}
+
+std::vector<std::string> Campaign001::OnValidate() {
+    ResolveSceneReferences();
+    return ChapterFrame::CheckConfiguration(gameObject(), {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, nullptr});
+}
+
 void Campaign001::Spawned() {
+    ResolveSceneReferences();
     _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {

@@ -33,6 +33,13 @@ struct SpawnIntervalData {
     int32_t NumberOfBigBug = 0;
     int32_t NumberOfSquiroll = 0;
     int32_t NumberOfMiniBomb = 0;
+    static void Reflect(loom::Fields<SpawnIntervalData>& f) {
+        f.Add("Duration", &SpawnIntervalData::Duration)
+            .Add("NumberOfSmallBug", &SpawnIntervalData::NumberOfSmallBug)
+            .Add("NumberOfBigBug", &SpawnIntervalData::NumberOfBigBug)
+            .Add("NumberOfSquiroll", &SpawnIntervalData::NumberOfSquiroll)
+            .Add("NumberOfMiniBomb", &SpawnIntervalData::NumberOfMiniBomb);
+    }
 };
 
 // One pending spawn.
@@ -69,6 +76,17 @@ public:
     std::vector<SpawnIntervalData> _spawnIntervalData;
     const BuffData* _invincibleBuff = nullptr;
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _characterSOReference;
+    loom::AssetRef<BaseWeaponSO> _baseWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::AssetRef<BuffData> _invincibleBuffReference;
+    loom::TemplateRef _smallBugTemplate, _bigBugTemplate, _squirollTemplate, _miniBombTemplate;
+    std::vector<ChapterFrame::ChapterRoute> _routeDocument;
+    static void Reflect(loom::Fields<Campaign001>& f);
+    // The configuration checks, with the document's references resolved.
+    std::vector<std::string> OnValidate();
+
     // Authoring: a new 20-character seed text.
     void GenerateRandomSeed() { _currentRandomSeed = CampaignUtilities::GenerateRandomSeedString(20); }
 
@@ -103,6 +121,7 @@ private:
     void OnGameComplete();
     void RecomputeMinSpawnTick();
     void PublishFinished(bool completed);
+    void ResolveSceneReferences();
 
     std::vector<SubscriptionToken> _tokenList;
     SubscriptionToken _attackListener;

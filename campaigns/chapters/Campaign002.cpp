@@ -10,6 +10,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/services/Logger.h"
+#include "core/util/CommonUtilities.h"
 #include "enemies/bosses/SpotlightAttack.h"
 #include "enemies/bosses/TurretBossAttacks.h"
 #include "missions/NetGameManager.h"
@@ -75,7 +76,48 @@ int32_t Campaign002::NextTickPlus(float seconds) const {
     return ChapterTicks::EndTick(runner()->tick(), seconds, runner()->tickRate());
 }
 
+void Campaign002::Reflect(loom::Fields<Campaign002>& f) {
+    f.Add("_catCharacterSO", &Campaign002::_catCharacterSOReference)
+        .Add("_primaryWeaponSO", &Campaign002::_primaryWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign002::_augmentSkillWeaponSOReference)
+        .Add("_drillSpawnPositions", &Campaign002::_drillSpawnPositions)
+        .Add("_drillPrefab", &Campaign002::_drillTemplate)
+        .Add("_drillSelfDestructCountdownDuration", &Campaign002::_drillSelfDestructCountdownDuration)
+        .Add("_drillRespawnDelay", &Campaign002::_drillRespawnDelay)
+        .Add("_drillMinRespawnRadius", &Campaign002::_drillMinRespawnRadius)
+        .Add("_spotlightSpawnPositions", &Campaign002::_spotlightSpawnPositions)
+        .Add("_spotlightPrefab", &Campaign002::_spotlightTemplate)
+        .Add("_spotlightRespawnDelay", &Campaign002::_spotlightRespawnDelay)
+        .Add("_delayBetweenDrillSelfDestructAndCampaignEnd", &Campaign002::_delayBetweenDrillSelfDestructAndCampaignEnd)
+        .Add("_drillSelfDestructWarningThreshold", &Campaign002::_drillSelfDestructWarningThreshold)
+        .Add("_stageDataList", &Campaign002::_stageDataList);
+}
+
+void Campaign002::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_catCharacterSO, _catCharacterSOReference);
+    ChapterFrame::Resolve(_primaryWeaponSO, _primaryWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_drillPrefab, *gameObject(), _drillTemplate);
+    ChapterFrame::Resolve(_spotlightPrefab, *gameObject(), _spotlightTemplate);
+}
+
+std::vector<std::string> Campaign002::OnValidate() {
+    ResolveSceneReferences();
+    std::vector<std::string> failures;
+    const std::string path = CommonUtilities::GetParentGameObjectNameRecursively(gameObject());
+    for (const auto& [agent, name] : {std::pair{_drillPrefab, "_drillPrefab"}, std::pair{_spotlightPrefab, "_spotlightPrefab"}})
+        if (!agent) {
+            CommonUtilities::AssertIsNotNull(gameObject(), agent, name);
+            failures.push_back(path + ": " + name + " is null!");
+        }
+    for (std::string& line : ChapterFrame::CheckConfiguration(
+             gameObject(), {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr}))
+        failures.push_back(std::move(line));
+    return failures;
+}
+
 void Campaign002::Spawned() {
+    ResolveSceneReferences();
     Instance = this;
     _network_isSelfDestructWarningEnabled.OnChanged([this](bool, bool) { OnWarningChanged(); });
     if (HasStateAuthority()) _network_isSelfDestructWarningEnabled = false;

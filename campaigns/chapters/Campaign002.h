@@ -27,6 +27,11 @@ struct StageData {
     float Duration = 0.0f;  // seconds
     int32_t NumberOfDrills = 0;
     int32_t NumberOfSpotlights = 0;
+    static void Reflect(loom::Fields<StageData>& f) {
+        f.Add("Duration", &StageData::Duration)
+            .Add("NumberOfDrills", &StageData::NumberOfDrills)
+            .Add("NumberOfSpotlights", &StageData::NumberOfSpotlights);
+    }
 };
 
 struct SpawnedDrillData {
@@ -67,6 +72,16 @@ public:
     float _drillSelfDestructWarningThreshold = 0.0f;
     std::vector<StageData> _stageDataList;
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _catCharacterSOReference;
+    loom::AssetRef<BaseWeaponSO> _primaryWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::TemplateRef _drillTemplate, _spotlightTemplate;
+    static void Reflect(loom::Fields<Campaign002>& f);
+    // The configuration checks (the drill and spotlight templates too), with
+    // the document's references resolved.
+    std::vector<std::string> OnValidate();
+
     Campaign002();
     ~Campaign002() override;
 
@@ -95,6 +110,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    void ResolveSceneReferences();
     void StartCampaign();
     void GoToNextStage();
     void EndCampaign();

@@ -57,7 +57,50 @@ int32_t Campaign003::WaveEnemyRemaining(int32_t wave) const {
     return it == _currentWaveEnemyRemaining.end() ? -1 : it->second;
 }
 
+void Campaign003::Reflect(loom::Fields<Campaign003>& f) {
+    f.Add("_characterSO", &Campaign003::_characterSOReference)
+        .Add("_baseWeaponSO", &Campaign003::_baseWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign003::_augmentSkillWeaponSOReference)
+        .Add("_characterSkillSO", &Campaign003::_characterSkillSOReference)
+        .Add("_disableAllAttackEffectSO", &Campaign003::_disableAllAttackEffectSOReference)
+        .Add("_orbAgent", &Campaign003::_orbTemplate)
+        .Add("_orbHP", &Campaign003::_orbHP)
+        .Add("_orbGreenPosition", &Campaign003::_orbGreenPosition)
+        .Add("_orbRedPosition", &Campaign003::_orbRedPosition)
+        .Add("_hpLowerBoundBuff", &Campaign003::_hpLowerBoundBuffReference)
+        .Add("_smallBugAgent", &Campaign003::_smallBugTemplate)
+        .Add("_bigBugAgent", &Campaign003::_bigBugTemplate)
+        .Add("_enemyGreenSpawnPosition", &Campaign003::_enemyGreenSpawnPosition)
+        .Add("_enemyRedSpawnPosition", &Campaign003::_enemyRedSpawnPosition)
+        .Add("_totalGameplayTimeInSecond", &Campaign003::_totalGameplayTimeInSecond)
+        .Add("_spawnWaveData", &Campaign003::_spawnWaveData)
+        .Add("_firstVelkStonePosition", &Campaign003::_firstVelkStonePosition)
+        .Add("_secondVelkStonePosition", &Campaign003::_secondVelkStonePosition)
+        .Add("_firstSwarmSpawnPosition", &Campaign003::_firstSwarmSpawnPosition)
+        .Add("_zoomSize", &Campaign003::_zoomSize)
+        .Add("_currentRandomSeed", &Campaign003::_currentRandomSeed);
+}
+
+void Campaign003::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_characterSO, _characterSOReference);
+    ChapterFrame::Resolve(_baseWeaponSO, _baseWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_characterSkillSO, _characterSkillSOReference);
+    ChapterFrame::Resolve(_disableAllAttackEffectSO, _disableAllAttackEffectSOReference);
+    ChapterFrame::Resolve(_hpLowerBoundBuff, _hpLowerBoundBuffReference);
+    ChapterFrame::Resolve(_orbAgent, *gameObject(), _orbTemplate);
+    ChapterFrame::Resolve(_smallBugAgent, *gameObject(), _smallBugTemplate);
+    ChapterFrame::Resolve(_bigBugAgent, *gameObject(), _bigBugTemplate);
+}
+
+std::vector<std::string> Campaign003::OnValidate() {
+    ResolveSceneReferences();
+    return ChapterFrame::CheckConfiguration(gameObject(),
+                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+}
+
 void Campaign003::Spawned() {
+    ResolveSceneReferences();
     _messages.Register(this, {{"Tutorial", nullptr}, {"Common", nullptr}, {"EnterZone", "TutorialDestination"}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {

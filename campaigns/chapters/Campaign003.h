@@ -36,6 +36,13 @@ struct SpawnWaveData {
     int32_t SmallBugAmount = 0;
     int32_t BigBigAmount = 0;  // big bugs
     float EachEnemySpawnInterval = 0.0f;
+    static void Reflect(loom::Fields<SpawnWaveData>& f) {
+        f.Add("OrbPosition", &SpawnWaveData::OrbPosition)
+            .Add("SpawnAtSecond", &SpawnWaveData::SpawnAtSecond)
+            .Add("SmallBugAmount", &SpawnWaveData::SmallBugAmount)
+            .Add("BigBigAmount", &SpawnWaveData::BigBigAmount)
+            .Add("EachEnemySpawnInterval", &SpawnWaveData::EachEnemySpawnInterval);
+    }
 };
 
 struct SpawnTickData {
@@ -77,6 +84,17 @@ public:
     loom::GameObject* _explodeVFX = nullptr;
     std::string _currentRandomSeed;  // authoring only
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _characterSOReference;
+    loom::AssetRef<BaseWeaponSO> _baseWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::AssetRef<GearSkillSO> _characterSkillSOReference;
+    loom::AssetRef<BuffData> _disableAllAttackEffectSOReference, _hpLowerBoundBuffReference;
+    loom::TemplateRef _orbTemplate, _smallBugTemplate, _bigBugTemplate;
+    static void Reflect(loom::Fields<Campaign003>& f);
+    // The configuration checks, with the document's references resolved.
+    std::vector<std::string> OnValidate();
+
     void GenerateRandomSeed() { _currentRandomSeed = CampaignUtilities::GenerateRandomSeedString(20); }
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
@@ -103,6 +121,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    void ResolveSceneReferences();
     void Opening();
     void SpawnOrb(EOrbPosition side, loom::Vector2 at);
     void OnOrbDead(EOrbPosition side);

@@ -40,7 +40,44 @@ void Campaign004::ClearCounters() {
     _enemyKilledCounter = {{"smallbug", 0}, {"bigbug", 0}, {"squiroll", 0}};
 }
 
+void Campaign004::Reflect(loom::Fields<Campaign004>& f) {
+    f.Add("StartToEndLocations", &Campaign004::_routeDocument)
+        .Add("_characterSO", &Campaign004::_characterSOReference)
+        .Add("_baseWeaponSO", &Campaign004::_baseWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign004::_augmentSkillWeaponSOReference)
+        .Add("_characterSkillSO", &Campaign004::_characterSkillSOReference)
+        .Add("_smallBugAgent", &Campaign004::_smallBugTemplate)
+        .Add("_bigBugAgent", &Campaign004::_bigBugTemplate)
+        .Add("_squirollAgent", &Campaign004::_squirollTemplate)
+        .Add("_totalGameplayTimeInSecond", &Campaign004::_totalGameplayTimeInSecond)
+        .Add("_smallBugPoints", &Campaign004::_smallBugPoints)
+        .Add("_bigBugPoints", &Campaign004::_bigBugPoints)
+        .Add("_squirollPoints", &Campaign004::_squirollPoints)
+        .Add("_firstWaveData", &Campaign004::_firstWaveData)
+        .Add("_secondWaveData", &Campaign004::_secondWaveData)
+        .Add("_finalTrialSpawnWaveData", &Campaign004::_finalTrialSpawnWaveData)
+        .Add("_currentRandomSeed", &Campaign004::_currentRandomSeed);
+}
+
+void Campaign004::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_characterSO, _characterSOReference);
+    ChapterFrame::Resolve(_baseWeaponSO, _baseWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_characterSkillSO, _characterSkillSOReference);
+    ChapterFrame::ResolveRoutes(StartToEndLocations, _routeDocument);
+    ChapterFrame::Resolve(_smallBugAgent, *gameObject(), _smallBugTemplate);
+    ChapterFrame::Resolve(_bigBugAgent, *gameObject(), _bigBugTemplate);
+    ChapterFrame::Resolve(_squirollAgent, *gameObject(), _squirollTemplate);
+}
+
+std::vector<std::string> Campaign004::OnValidate() {
+    ResolveSceneReferences();
+    return ChapterFrame::CheckConfiguration(gameObject(),
+                                            {_characterSO, _baseWeaponSO, _augmentSkillWeaponSO, _characterSkillSO});
+}
+
 void Campaign004::Spawned() {
+    ResolveSceneReferences();
     _messages.Register(this, {{"Tutorial", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokens.push_back(hub->Subscribe<GameViewCreatedEvent>([this] {
@@ -313,15 +350,15 @@ loom::Routine Campaign004::TrialTimer(int32_t seconds) {
         ChapterFrame::SendCommon("FinalTrialMissionStart");
         co_return;
     }
+    // A scene without a mission manager misses only the conversations: the
+    // failure still counts, so the next attempt is a retry, and still ends.
     Missions::MissionManager* manager = _missionManager.Get();
-    if (!manager) co_return;
-    if (_failedCount == 0) {
-        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedOnce");
-        Publish(Camp004_FinalTrialFirstRetry{});
-    } else {
-        manager->StartConversationWithMissionControl("camp004/FinalTrialFailedMoreThanOnce");
-        Publish(Camp004_FinalTrialMultipleRetry{});
-    }
+    if (!manager) Logger::LogError("Campaign004: Cannot find MissionManager! The failure conversation is skipped.");
+    const char* conversation =
+        _failedCount == 0 ? "camp004/FinalTrialFailedOnce" : "camp004/FinalTrialFailedMoreThanOnce";
+    if (manager) manager->StartConversationWithMissionControl(conversation);
+    if (_failedCount == 0) Publish(Camp004_FinalTrialFirstRetry{});
+    else Publish(Camp004_FinalTrialMultipleRetry{});
     ++_failedCount;
     co_await loom::WaitForSeconds(3.0f);
     const int32_t timePassed = _timePassed;

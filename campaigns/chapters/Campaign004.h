@@ -32,6 +32,13 @@ struct Camp004_SpawnWaveData {
     int32_t BigBigAmount = 0;  // big bugs
     int32_t SquirollAmount = 0;
     float EachEnemySpawnInterval = 0.0f;
+    static void Reflect(loom::Fields<Camp004_SpawnWaveData>& f) {
+        f.Add("SpawnAtSecond", &Camp004_SpawnWaveData::SpawnAtSecond)
+            .Add("SmallBugAmount", &Camp004_SpawnWaveData::SmallBugAmount)
+            .Add("BigBigAmount", &Camp004_SpawnWaveData::BigBigAmount)
+            .Add("SquirollAmount", &Camp004_SpawnWaveData::SquirollAmount)
+            .Add("EachEnemySpawnInterval", &Camp004_SpawnWaveData::EachEnemySpawnInterval);
+    }
 };
 
 struct Camp004_SpawnTickData {
@@ -63,6 +70,17 @@ public:
     std::vector<Camp004_SpawnWaveData> _finalTrialSpawnWaveData;
     std::string _currentRandomSeed;
 
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _characterSOReference;
+    loom::AssetRef<BaseWeaponSO> _baseWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::AssetRef<GearSkillSO> _characterSkillSOReference;
+    loom::TemplateRef _smallBugTemplate, _bigBugTemplate, _squirollTemplate;
+    std::vector<ChapterFrame::ChapterRoute> _routeDocument;
+    static void Reflect(loom::Fields<Campaign004>& f);
+    // The configuration checks, with the document's references resolved.
+    std::vector<std::string> OnValidate();
+
     void GenerateRandomSeed() { _currentRandomSeed = CampaignUtilities::GenerateRandomSeedString(20); }
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
@@ -83,6 +101,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    void ResolveSceneReferences();
     void SpawnOne(int32_t enemyId);
     void Score(int32_t enemyId);
     loom::Routine TutorialWave(bool first);

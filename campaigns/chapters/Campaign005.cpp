@@ -20,11 +20,19 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/services/Logger.h"
+#include "core/util/CommonUtilities.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "core/data/Definitions.h"
 #include "inventory/InventoryEvents.h"
+#include "maps/model/Map.h"
+#include "maps/resources/MapResource.h"
+#include "maps/resources/ResourcePlacer.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "platform/engine/Guid.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
+#include "platform/tilemap/Grid.h"
 #include "missions/DialogueBridges.h"
 #include "missions/MissionManager.h"
 #include "platform/dialogue/QuestJournal.h"
@@ -36,6 +44,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "net/context/GameContext.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -67,7 +76,69 @@ void Campaign005::SendCampaign005(const char* parameter) {
         messages->Send(loom::dialogue::MessageSender(ChapterFrame::LocalPlayer()), "Campaign005", parameter);
 }
 
+void Campaign005::Reflect(loom::Fields<Campaign005>& f) {
+    f.Add("_catCharacterSO", &Campaign005::_catCharacterSOReference)
+        .Add("_primaryWeaponSO", &Campaign005::_primaryWeaponSOReference)
+        .Add("_augmentSkillWeaponSO", &Campaign005::_augmentSkillWeaponSOReference)
+        .Add("_trainingDummySpawnPositions", &Campaign005::_trainingDummySpawnPositions)
+        .Add("_trainingDummyPrefab", &Campaign005::_trainingDummyTemplate)
+        .Add("_trainingDummyRefillHPInterval", &Campaign005::_trainingDummyRefillHPInterval)
+        .Add("_targetShootCountToShowHint", &Campaign005::_targetShootCountToShowHint)
+        .Add("_disableUseItemDebuff", &Campaign005::_disableUseItemDebuffReference)
+        .Add("_fruitResource", &Campaign005::_fruitResourceReference)
+        .Add("_squirmKingPrefab", &Campaign005::_squirmKingTemplate)
+        .Add("_squirmKingSpawnPosition", &Campaign005::_squirmKingSpawnPosition)
+        .Add("_teleportPortalPrefab", &Campaign005::_teleportPortalPrefab)
+        .Add("_portalSpawnPosition", &Campaign005::_portalSpawnPosition)
+        .Add("_teleportTargetPosition", &Campaign005::_teleportTargetPosition)
+        .Add("_respawnPosition", &Campaign005::_respawnPosition)
+        .Add("_teleportEffectDuration", &Campaign005::_teleportEffectDuration)
+        .Add("_fadeToBlackDuration", &Campaign005::_fadeToBlackDuration)
+        .Add("_playerFadeDuration", &Campaign005::_playerFadeDuration)
+        .Add("_playerDeathAnimationDuration", &Campaign005::_playerDeathAnimationDuration)
+        .Add("_fruitResourcePrefab", &Campaign005::_fruitResourcePrefab)
+        .Add("_fruitSpawnPosition", &Campaign005::_fruitSpawnPosition)
+        .Add("_mapResourcePrefabs", &Campaign005::_mapResourcePrefabs)
+        .Add("_mapResourceSpawnPositions", &Campaign005::_mapResourceSpawnPositions)
+        .Add("_maxMapResources", &Campaign005::_maxMapResources)
+        .Add("_mapResourceSpawnInterval", &Campaign005::_mapResourceSpawnInterval);
+}
+
+void Campaign005::ResolveSceneReferences() {
+    ChapterFrame::Resolve(_catCharacterSO, _catCharacterSOReference);
+    ChapterFrame::Resolve(_primaryWeaponSO, _primaryWeaponSOReference);
+    ChapterFrame::Resolve(_augmentSkillWeaponSO, _augmentSkillWeaponSOReference);
+    ChapterFrame::Resolve(_disableUseItemDebuff, _disableUseItemDebuffReference);
+    ChapterFrame::Resolve(_fruitResource, _fruitResourceReference);
+    ChapterFrame::Resolve(_trainingDummyPrefab, *gameObject(), _trainingDummyTemplate);
+    ChapterFrame::Resolve(_squirmKingPrefab, *gameObject(), _squirmKingTemplate);
+}
+
+std::vector<std::string> Campaign005::OnValidate() {
+    ResolveSceneReferences();
+    std::vector<std::string> failures;
+    const std::string path = CommonUtilities::GetParentGameObjectNameRecursively(gameObject());
+    auto check = [&](bool holds, const std::string& message) {
+        CommonUtilities::AssertIsTrue(gameObject(), holds, message);
+        if (!holds) failures.push_back(path + ": " + message);
+    };
+    check(!_trainingDummySpawnPositions.empty(), "_trainingDummySpawnPositions.Count <= 0!");
+    const std::pair<const loom::Vector3*, const char*> positions[] = {
+        {&_fruitSpawnPosition, "_fruitSpawnPosition"},         {&_portalSpawnPosition, "_portalSpawnPosition"},
+        {&_teleportTargetPosition, "_teleportTargetPosition"}, {&_respawnPosition, "_respawnPosition"},
+        {&_squirmKingSpawnPosition, "_squirmKingSpawnPosition"},
+    };
+    for (const auto& [at, name] : positions) check(at->sqrMagnitude() >= 1e-10f, std::string(name) + " == (0, 0, 0)!");
+    check(!_mapResourcePrefabs.empty(), "_mapResourcePrefabs.Count > 0");
+    check(!_mapResourceSpawnPositions.empty(), "_mapResourceSpawnPositions.Count > 0");
+    for (std::string& line : ChapterFrame::CheckConfiguration(
+             gameObject(), {_catCharacterSO, _primaryWeaponSO, _augmentSkillWeaponSO, nullptr}))
+        failures.push_back(std::move(line));
+    return failures;
+}
+
 void Campaign005::Spawned() {
+    ResolveSceneReferences();
     if (loom::Scene* scene = gameObject()->scene()) _missionManager = scene->FindFirstObjectOfType<Missions::MissionManager>();
     if (!_missionManager) Logger::LogError("Campaign005: Cannot find MissionManager!");
     SpawnTrainingDummies();
@@ -75,6 +146,7 @@ void Campaign005::Spawned() {
     const int32_t rate = runner() ? runner()->tickRate() : 60;
     _trainingDummyRefillHPIntervalTicks =
         static_cast<int32_t>(std::ceil(static_cast<double>(_trainingDummyRefillHPInterval) * rate));
+    _mapResourceSpawnIntervalTicks = static_cast<int32_t>(std::ceil(static_cast<double>(_mapResourceSpawnInterval) * rate));
     _squirmKingLastHP.reset();
     _messages.Register(this, {{"Common", nullptr}, {"Campaign005", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
@@ -88,6 +160,7 @@ void Campaign005::Spawned() {
             hub->Subscribe<ConsumedItemEvent>([this](const ConsumedItemEvent& e) { OnConsumedItem(e.ItemDataSO); }));
     }
     CatCharacterSO = _catCharacterSO;
+    StartCoroutine(FirstTopUp(), "Campaign005.FirstTopUp");
     Publish(Camp005_StartCampaign{});
 }
 
@@ -131,6 +204,12 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
         SpawnArmedPortal(_squirmKingLastPosition, [self] {
             if (Campaign005* chapter = self.Get()) chapter->StartCoroutine(chapter->EndChapter(), "Campaign005.End");
         });
+    } else if (args.parameter == "SpawnFruit") {
+        Publish(Camp005_SpawnFruit{});
+        SpawnFruit();
+    } else if (args.parameter == "HighlightFruit") {
+        Publish(Camp005_HighlightFruit{});
+        HighlightFruit();
     } else if (args.parameter == "AllowEatFruit") {
         Publish(Camp005_AllowEatFruit{});
         if (loom::dialogue::MessageSystem* messages = ChapterFrame::Messages())
@@ -226,10 +305,120 @@ void Campaign005::OnConsumedItem(const ItemDataSO* item) {
     SendCampaign005("AteFruit");
 }
 
+Maps::MapResource* Campaign005::Fruit() const { return _fruitInstance.Get(); }
+
+Maps::MapResource* Campaign005::PlaceMapResource(const std::string& templateName, loom::Vector3 at) {
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    if (!map || !map->GetGrid() || templateName.empty()) return nullptr;
+    const loom::Vector3Int cell = map->GetGrid()->WorldToCell(at);
+    const std::vector<Maps::CoreTileInfo> ground{
+        Maps::CoreTileInfo(Maps::TileType::Ground, Maps::AreaType::General, Maps::TileAreaType::Normal)};
+    std::optional<Maps::PlacedObjectData> placed;
+    if (!map->TryPlaceObjectAtPosition(1, 1, cell, &ground, placed, false) || !placed) return nullptr;
+    loom::GameObject* object =
+        loom::Instantiate(templateName, Maps::ResourcePlacerUtilities::GetSpawnPosition(placed->WorldCoord),
+                          loom::Quaternion::identity(), map->GetGrid()->gameObject());
+    auto* instance = object ? object->GetComponent<Maps::MapResource>() : nullptr;
+    if (!instance) {
+        if (object) loom::Object::Destroy(object);
+        return nullptr;
+    }
+    instance->Local_Init(loom::Guid::NewGuid(), placed);
+    return instance;
+}
+
+void Campaign005::SpawnFruit() {
+    Logger::Log("Campaign005.SpawnFruit");
+    Maps::MapResource* fruit = PlaceMapResource(_fruitResourcePrefab, _fruitSpawnPosition);
+    _fruitInstance = fruit;
+    if (!fruit) {
+        Logger::LogError("Campaign005.SpawnFruit: Fruit Instance null!");
+        return;
+    }
+    const loom::Handle<Campaign005> self(this);
+    fruit->Server_OnMapResourceCollected.Connect([self] {
+        Campaign005* chapter = self.Get();
+        if (!chapter) return;
+        Logger::Log("Campaign005: Fruit Collected");
+        chapter->SendCampaign005("CollectedFruit");
+        Publish(SetPortalIndicatorEvent{nullptr});
+    });
+    Publish(SetPortalIndicatorEvent{fruit->transform()});
+}
+
+void Campaign005::HighlightFruit() {
+    // A headless peer has no gameplay camera to point at the fruit.
+    if (!_fruitInstance) Logger::LogError("Campaign005.HighlightFruit: Fruit Instance null!");
+}
+
+loom::Routine Campaign005::FirstTopUp() {
+    for (;;) {
+        Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+        if (map && map->IsRegionalPlaceObjectAlgorithmInitialized()) break;
+        co_await loom::NextFrame();
+    }
+    SpawnMaxMapResources();
+}
+
+void Campaign005::SpawnMaxMapResources() {
+    for (int32_t i = 0; i < _maxMapResources; ++i) TryTopUpMapResource();
+}
+
+bool Campaign005::TryTopUpMapResource() {
+    Maps::Map* map = Maps::Models::GameContext::CurrentMap();
+    if (!map || !map->IsRegionalPlaceObjectAlgorithmInitialized()) {
+        Logger::LogError("Campaign005: regional place object algo not yet initialized! unable to spawn random map resource!");
+        return false;
+    }
+    if (static_cast<int32_t>(_spawnedMapResources.size()) >= _maxMapResources) {
+        Logger::LogError(loom::Format("Campaign005: map resources count ({0}) >= max ({1})", _spawnedMapResources.size(),
+                                      _maxMapResources));
+        return false;
+    }
+    if (_mapResourceSpawnPositions.empty() || _mapResourcePrefabs.empty()) return false;
+    auto taken = [this](loom::Vector3 at) {
+        for (const MapResourceSpawnData& spawned : _spawnedMapResources)
+            if ((spawned.SpawnPosition - at).sqrMagnitude() < 1e-10f) return true;
+        return false;
+    };
+    auto pick = [](size_t count) { return static_cast<size_t>(loom::Random::Range(0, static_cast<int32_t>(count))); };
+    loom::Vector3 at = _mapResourceSpawnPositions[pick(_mapResourceSpawnPositions.size())];
+    for (int32_t tries = 1; taken(at); ++tries) {
+        if (tries >= kMaxTopUpTries) {
+            Logger::LogError("Campaign005: Max retry count!");
+            return false;
+        }
+        at = _mapResourceSpawnPositions[pick(_mapResourceSpawnPositions.size())];
+    }
+    const std::string& templateName = _mapResourcePrefabs[pick(_mapResourcePrefabs.size())];
+    const std::string where = loom::Format("({0}, {1}, {2})", at.x, at.y, at.z);
+    Logger::Log("Campaign005: Spawning " + templateName + " at " + where + "...");
+    Maps::MapResource* resource = PlaceMapResource(templateName, at);
+    if (!resource) {
+        Logger::LogError("Campaign005: Unable to spawn " + templateName + " at " + where + "...");
+        return false;
+    }
+    _spawnedMapResources.emplace_back(resource, at);
+    if (runner()) _lastSpawnedMapResourceTick = runner()->tick();
+    const loom::Handle<Campaign005> self(this);
+    resource->Server_OnMapResourceCollected.Connect([self, resource] {
+        Campaign005* chapter = self.Get();
+        if (!chapter) return;
+        std::erase_if(chapter->_spawnedMapResources,
+                      [resource](const MapResourceSpawnData& d) { return d.MapResourceInstance == resource; });
+    });
+    return true;
+}
+
 void Campaign005::FixedUpdateNetwork() {
     loom::net::NetworkRunner* r = runner();
-    if (!r || r->isResimulation() || !_areTrainingDummiesActivated) return;
+    if (!r || r->isResimulation()) return;
     const int32_t t = r->tick();
+    if (t - _lastSpawnedMapResourceTick > _mapResourceSpawnIntervalTicks) {
+        _lastSpawnedMapResourceTick = t;
+        if (static_cast<int32_t>(_spawnedMapResources.size()) < _maxMapResources) TryTopUpMapResource();
+    }
+    if (!_areTrainingDummiesActivated) return;
     if (t - _lastRefillTrainingDummyHPTick <= _trainingDummyRefillHPIntervalTicks) return;
     _lastRefillTrainingDummyHPTick = t;
     for (const auto& dummy : _trainingDummyInstances) {

@@ -25,6 +25,7 @@ class BuffData;
 class ItemDataSO;
 }
 namespace Quillmoor::Maps {
+class MapResource;
 class ResourceDataSO;
 }
 namespace Quillmoor::Missions {
@@ -56,6 +57,32 @@ public:
     loom::Vector3 _portalSpawnPosition{}, _teleportTargetPosition{}, _respawnPosition{};
     float _teleportEffectDuration = 0.0f, _fadeToBlackDuration = 0.0f, _playerFadeDuration = 0.0f,
           _playerDeathAnimationDuration = 0.0f;
+    std::string _fruitResourcePrefab;  // a map-resource template
+    loom::Vector3 _fruitSpawnPosition{};
+    std::vector<std::string> _mapResourcePrefabs;  // map-resource templates kept on the map
+    std::vector<loom::Vector3> _mapResourceSpawnPositions;
+    int32_t _maxMapResources = 0;
+    float _mapResourceSpawnInterval = 0.0f;
+    static constexpr int32_t kMaxTopUpTries = 11;
+
+    // A resource the top-up placed and the position it holds.
+    struct MapResourceSpawnData {
+        MapResourceSpawnData(Maps::MapResource* instance, loom::Vector3 position)
+            : MapResourceInstance(instance), SpawnPosition(position) {}
+        Maps::MapResource* MapResourceInstance = nullptr;
+        loom::Vector3 SpawnPosition{};
+    };
+
+    // The same settings as the scene's document names them; resolved when
+    // spawned into the fields above that code left empty.
+    loom::AssetRef<Quillmoor::CatCharacterSO> _catCharacterSOReference;
+    loom::AssetRef<BaseWeaponSO> _primaryWeaponSOReference, _augmentSkillWeaponSOReference;
+    loom::AssetRef<BuffData> _disableUseItemDebuffReference;
+    loom::AssetRef<Maps::ResourceDataSO> _fruitResourceReference;
+    loom::TemplateRef _trainingDummyTemplate, _squirmKingTemplate;
+    static void Reflect(loom::Fields<Campaign005>& f);
+    // The configuration checks, with the document's references resolved.
+    std::vector<std::string> OnValidate();
 
     void OnMessage(const loom::dialogue::MessageArgs& args) override;
 
@@ -65,6 +92,12 @@ public:
     int32_t RefillIntervalTicks() const { return _trainingDummyRefillHPIntervalTicks; }
     Campaign005TeleportPortal* Portal() const { return _portalInstance.Get(); }
     Agents::CharacterAgent* SquirmKing() const { return _squirmKingInstance.Get(); }
+    Maps::MapResource* Fruit() const;
+    const std::vector<MapResourceSpawnData>& SpawnedMapResources() const { return _spawnedMapResources; }
+    // One top-up of the map's resources; false when nothing was placed.
+    bool TryTopUpMapResource();
+    // `_maxMapResources` top-ups at once.
+    void SpawnMaxMapResources();
     std::optional<int32_t> SquirmKingLastHP() const { return _squirmKingLastHP; }
     // Whether a consumed item is the fruit eaten in the lesson: the first
     // drop of the fruit's resource, while node "EatFruit" is active.
@@ -83,6 +116,7 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    void ResolveSceneReferences();
     void SpawnTrainingDummies();
     void ActivateTrainingDummies();
     void OnTrainingDummyDied();
@@ -93,6 +127,12 @@ private:
     loom::Routine TeleportToBoss();
     loom::Routine RestartBossFight();
     loom::Routine EndChapter();
+    void SpawnFruit();
+    void HighlightFruit();
+    loom::Routine FirstTopUp();
+    // A map resource of `templateName` on the ground tile of the cell at
+    // `at`, not forced; null when the cell takes none.
+    Maps::MapResource* PlaceMapResource(const std::string& templateName, loom::Vector3 at);
 
     std::vector<SubscriptionToken> _tokenList;
     loom::Handle<Missions::MissionManager> _missionManager;
@@ -107,6 +147,10 @@ private:
     loom::Handle<Agents::CharacterAgent> _squirmKingInstance;
     loom::Vector3 _squirmKingLastPosition{};
     std::optional<int32_t> _squirmKingLastHP;
+    loom::Handle<Maps::MapResource> _fruitInstance;
+    std::vector<MapResourceSpawnData> _spawnedMapResources;
+    int32_t _mapResourceSpawnIntervalTicks = 0;
+    int32_t _lastSpawnedMapResourceTick = 0;
     ChapterMessageListener _messages;
 };
 

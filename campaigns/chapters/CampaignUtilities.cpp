@@ -11,8 +11,19 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
 #include "agents/player/PlayerManager.h"
+#include "campaigns/chapters/Campaign001.h"
+#include "campaigns/chapters/Campaign002.h"
+#include "campaigns/chapters/Campaign003.h"
+#include "campaigns/chapters/Campaign004.h"
+#include "campaigns/chapters/Campaign005.h"
+#include "campaigns/chapters/Campaign005TeleportPortal.h"
+#include "campaigns/chapters/Campaign006.h"
 #include "campaigns/zones/CampaignServices.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
+#include "core/util/CommonUtilities.h"
+#include "agents/records/CharacterData.h"
 #include "core/services/Logger.h"
 #include "enemies/components/EnemySpawnRequest.h"
 #include "platform/engine/GameObject.h"
@@ -126,6 +137,53 @@ bool ChapterFrame::DrawRoute(SubtractiveRandom& random, const RouteTable& routes
     return true;
 }
 
+void ChapterFrame::ResolveRoutes(RouteTable& routes, const std::vector<ChapterRoute>& document) {
+    if (!routes.empty()) return;
+    for (const ChapterRoute& route : document) routes.emplace_back(route.Start, route.End);
+}
+
+void ChapterFrame::Resolve(Agents::CharacterAgent*& field, loom::GameObject& owner, const loom::TemplateRef& reference) {
+    if (field || reference.empty()) return;
+    loom::GameObject* standIn = loom::GameObject::Create(reference.key, &owner);
+    standIn->SetActive(false);
+    field = standIn->AddComponent<Agents::CharacterAgent>();
+}
+
+std::vector<std::string> ChapterFrame::CheckConfiguration(const loom::GameObject* context, const ChapterLoadout& loadout) {
+    std::vector<std::string> failures;
+    const std::string path = CommonUtilities::GetParentGameObjectNameRecursively(context);
+    auto fail = [&](const std::string& line) {
+        CommonUtilities::AssertIsTrue(context, false, line);
+        failures.push_back(path + ": " + line);
+    };
+    AgentDataManager* manager = AgentDataManager::Instance();
+    if (!manager) {
+        CommonUtilities::AssertIsNotNull(context, manager, "AgentDataManager");
+        failures.push_back(path + ": AgentDataManager is null!");
+        return failures;
+    }
+    auto contains = [](const auto& list, const void* item) {
+        for (const auto* entry : list)
+            if (entry == item) return true;
+        return false;
+    };
+    if (loadout.hero) {
+        if (!contains(manager->LocalCatCharacterSOList(), loadout.hero))
+            fail("AgentDataManager does not contain " + loadout.hero->assetName + " in local list!");
+        const GearSkillSO* skill = nullptr;
+        if (const Agents::CharacterData* data = loadout.hero->CharacterData()) {
+            Agents::CharacterSkillData* skillData = nullptr;
+            if (data->TryGetDataComponent(skillData) && skillData) skill = skillData->CharacterSkillSO.Get();
+        }
+        if (skill && !contains(manager->LocalGearSkillSOList(), skill))
+            fail("AgentDataManager does not contain character skill " + skill->assetName + " in local list!");
+    }
+    for (const BaseWeaponSO* weapon : {loadout.primaryWeapon, loadout.augmentSkillWeapon})
+        if (weapon && !contains(manager->LocalBaseWeaponSOList(), weapon))
+            fail("AgentDataManager does not contain " + weapon->assetName + " in local list!");
+    return failures;
+}
+
 void ChapterMessageListener::Register(loom::dialogue::IMessageHandler* handler,
                                       std::initializer_list<std::pair<const char*, const char*>> pairs) {
     loom::dialogue::MessageSystem* messages = ChapterFrame::Messages();
@@ -137,6 +195,30 @@ void ChapterMessageListener::Register(loom::dialogue::IMessageHandler* handler,
 void ChapterMessageListener::Release(loom::dialogue::IMessageHandler* handler) {
     if (_registeredWith && ChapterFrame::Messages() == _registeredWith) _registeredWith->RemoveListener(handler);
     _registeredWith = nullptr;
+}
+
+const CatCharacterSO* ChapterHero(std::string_view questId) {
+    if (questId == "camp001") return Campaign001::CatCharacterSO;
+    if (questId == "camp002") return Campaign002::CatCharacterSO;
+    if (questId == "camp003") return Campaign003::CatCharacterSO;
+    if (questId == "camp004") return Campaign004::CatCharacterSO;
+    if (questId == "camp005") return Campaign005::CatCharacterSO;
+    return nullptr;
+}
+
+void RegisterCampaignChapterTypes() {
+    static const bool registered = [] {
+        auto& components = loom::ComponentRegistry::Instance();
+        components.Register<Campaign001>();
+        components.Register<Campaign002>();
+        components.Register<Campaign003>();
+        components.Register<Campaign004>();
+        components.Register<Campaign005>();
+        components.Register<Campaign005TeleportPortal>();
+        components.Register<Campaign006>();
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace Quillmoor::Campaigns

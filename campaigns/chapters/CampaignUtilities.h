@@ -16,7 +16,9 @@
 #include "core/util/RNG.h"
 #include "platform/dialogue/MessageSystem.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/EngineLocal.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
 
 namespace loom {
@@ -111,11 +113,45 @@ Agents::CharacterAgent* SpawnEnemy(const EnemySpawn& spawn);
 using RouteTable = std::vector<std::pair<loom::Vector2, loom::Vector2>>;
 bool DrawRoute(SubtractiveRandom& random, const RouteTable& routes, loom::Vector2& start, loom::Vector2& end);
 
+// One crossing as a scene document writes it.
+struct ChapterRoute {
+    loom::Vector2 Start{};
+    loom::Vector2 End{};
+    static void Reflect(loom::Fields<ChapterRoute>& f) { f.Add("Start", &ChapterRoute::Start).Add("End", &ChapterRoute::End); }
+};
+// The document's crossings into `routes` unless code filled them already.
+void ResolveRoutes(RouteTable& routes, const std::vector<ChapterRoute>& document);
+
+// A definition the scene's document names, unless code set one already.
+template <class T>
+void Resolve(const T*& field, const loom::AssetRef<T>& reference) {
+    if (!field && !reference.empty()) field = reference.Get();
+}
+// An enemy template the document names: the spawns only need the template's
+// name, so the chapter keeps a hidden child named after it that carries an
+// agent, made once, unless code set the agent already.
+void Resolve(Agents::CharacterAgent*& field, loom::GameObject& owner, const loom::TemplateRef& reference);
+
+// The chapters' configuration checks: the agent data manager is there, the
+// hero (and its character skill) and each configured weapon are in its local
+// lists. Each failure is logged as an error naming the chapter's object
+// path and returned as a line; run while laying out a scene, never while
+// playing.
+std::vector<std::string> CheckConfiguration(const loom::GameObject* context, const ChapterLoadout& loadout);
+
 }  // namespace ChapterFrame
 
 // A chapter's listener registration with this device's message system,
 // released only from the system it was made with (one that went first has
 // forgotten its listeners already).
+// The hero of the chapter a campaign quest ("camp001" … "camp005") plays:
+// the one its most recently spawned script keeps; null for other quests or
+// before the chapter spawned on this device.
+const CatCharacterSO* ChapterHero(std::string_view questId);
+
+// The chapter scripts as scene components, so scene documents can name them.
+void RegisterCampaignChapterTypes();
+
 class ChapterMessageListener {
 public:
     void Register(loom::dialogue::IMessageHandler* handler, std::initializer_list<std::pair<const char*, const char*>> pairs);

@@ -17,6 +17,7 @@
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "platform/engine/Templates.h"
+#include "enemies/bosses/SpotlightAttack.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Campaigns::testing {
@@ -241,6 +242,48 @@ TEST_F(Chapter002, AFullMapTakesNoFurtherDrillAndAReplacementPrefersAFarPlace) {
         EXPECT_NE(idAt(1), 0);
         EXPECT_NE(idAt(1), id);
     }
+}
+
+// A spotlight that despawns itself is replaced after the respawn delay.
+TEST_F(Chapter002, ASpotlightThatDespawnsItselfIsReplacedAfterTheRespawnDelay) {
+    constexpr const char* kSpotlight = "CampaignsTest.Spotlight002";
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kSpotlight))
+        registry.Register(kSpotlight, [](loom::GameObject& root) {
+            Agents::testing::BuildCharacter(root, Agents::EDesignTimeFaction::Enemy);
+            root.AddComponent<Enemies::SpotlightAttack>();
+        });
+    auto spotlights = [&] {
+        auto in = devices->Enter(0);
+        std::vector<Enemies::SpotlightAttack*> found;
+        for (Agents::CharacterAgent* agent : Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (auto* attack = agent->GetComponent<Enemies::SpotlightAttack>()) found.push_back(attack);
+        return found;
+    };
+    {
+        auto in = devices->Enter(0);
+        auto* named = loom::GameObject::Create(kSpotlight, object->gameObject());
+        named->SetActive(false);
+        chapter->_spotlightPrefab = named->AddComponent<Agents::CharacterAgent>();
+        chapter->_spotlightRespawnDelay = 1.0f;
+        messages[0].Send("Quest", "Common", "MissionStarted");
+    }
+    devices->RunFrames(2);
+    const auto first = spotlights();
+    ASSERT_EQ(first.size(), 1u);
+    const int32_t gone = Tick();
+    {
+        auto in = devices->Enter(0);
+        ASSERT_TRUE(first[0]->Server_OnDespawnSelf) << "the chapter listens for the self-despawn";
+        first[0]->Server_OnDespawnSelf();
+        peers[0].runner->Despawn(first[0]->object());
+    }
+    devices->RunFrames(2);
+    EXPECT_TRUE(spotlights().empty()) << "not before the delay";
+    RunToTick(gone + 70);
+    const auto second = spotlights();
+    ASSERT_EQ(second.size(), 1u) << "replaced after one second";
+    EXPECT_NE(second[0], first[0]);
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ TEST_F(Chapter004, TheTrialIsWonAtExactlyTheTargetAndTheScoreColoursFollowEveryK
         }
         devices->RunFrames(10 * 5, 0.1);
         EXPECT_EQ(answers == std::vector<std::string>{"FinalTrialMissionStart"}, c.won) << c.points;
+        if (!c.won) devices->RunFrames(10 * 4, 0.1);  // the failure ends 3 s later
     }
     {
         auto in = devices->Enter(0);
@@ -167,6 +168,31 @@ TEST_F(Chapter004, ARestartStopsTheTrialTimerItClears) {
     Tell("NewGame");
     devices->RunFrames(2);
     EXPECT_EQ(answers, std::vector<std::string>{"NewGame"}) << "no failure yet";
+}
+
+// After any failure, also across a restart, the quest's "NewGame" and "Retry"
+// are both answered "Retry".
+TEST_F(Chapter004, AfterAFailureTheQuestsNewGameIsAnsweredRetryAlsoAcrossARestart) {
+    Tell("FinalTrialMissionStart");
+    {
+        auto in = devices->Enter(0);
+        chapter->SetPointsForTesting(149);
+    }
+    devices->RunFrames(10 * 5, 0.1);
+    for (const char* ask : {"NewGame", "Retry"}) {
+        answers.clear();
+        Tell(ask);
+        devices->RunFrames(2);
+        EXPECT_EQ(answers, std::vector<std::string>{"Retry"}) << ask;
+    }
+    {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Publish(RestartQuestEvent{});
+    }
+    answers.clear();
+    Tell("NewGame");
+    devices->RunFrames(2);
+    EXPECT_EQ(answers, std::vector<std::string>{"Retry"}) << "after the restart";
 }
 
 }  // namespace

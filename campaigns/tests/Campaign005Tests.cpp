@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "agents/CharacterAgent.h"
 #include "agents/CharacterEvents.h"
 #include "agents/CharacterSpawner.h"
@@ -18,7 +20,10 @@
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "missions/tests/RoundTestKit.h"
+#include "core/hub/events/HudEvents.h"
 #include "platform/engine/AssetRef.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkRunner.h"
@@ -251,6 +256,93 @@ TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCoun
         EXPECT_EQ(Campaign005::IsFruitEatenInLesson(item, definition, node), eaten)
             << (item ? item->itemId : "none") << " " << (node ? static_cast<int>(*node) : -1);
     loom::AssetResolver::SetCurrent(nullptr);
+}
+
+inline constexpr const char* kResource005 = "CampaignsTest.Resource005";
+
+void RegisterResource005() {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kResource005))
+        registry.Register(kResource005, [](loom::GameObject& root) { root.AddComponent<Maps::MapResource>(); });
+}
+
+// The map keeps its listed resources topped up to the maximum, each on a
+// free position; a collected one frees its place and comes back on the next
+// check; a full list or all positions taken places nothing.
+TEST_F(Chapter005, TheTopUpKeepsTheMaximumOnFreePositionsAndRefillsWhatIsCollected) {
+    RegisterResource005();
+    std::unique_ptr<Maps::Map> map;
+    {
+        auto in = devices->Enter(0);
+        map = Missions::testing::GroundMap(10, 10);
+        chapter->_mapResourcePrefabs = {kResource005};
+        // The centres of three ground cells.
+        for (loom::Vector3Int cell : {loom::Vector3Int{2, 2, 2}, loom::Vector3Int{4, 4, 2}, loom::Vector3Int{6, 2, 2}})
+            chapter->_mapResourceSpawnPositions.push_back(map->GetGrid()->GetCellCenterWorld(cell));
+        chapter->_maxMapResources = 2;
+    }
+    devices->RunFrames(3);
+    auto positions = [&] {
+        auto in = devices->Enter(0);
+        std::set<std::pair<float, float>> at;
+        for (const auto& spawned : chapter->SpawnedMapResources()) EXPECT_NE(spawned.MapResourceInstance, nullptr);
+        for (const auto& spawned : chapter->SpawnedMapResources()) at.insert({spawned.SpawnPosition.x, spawned.SpawnPosition.y});
+        return at;
+    };
+    EXPECT_EQ(positions().size(), 2u) << "two resources on two different positions";
+    {
+        auto in = devices->Enter(0);
+        EXPECT_FALSE(chapter->TryTopUpMapResource()) << "the list is full";
+        chapter->SpawnedMapResources().front().MapResourceInstance->Server_OnMapResourceCollected.Raise();
+        EXPECT_EQ(chapter->SpawnedMapResources().size(), 1u) << "a collected resource frees its place";
+    }
+    // The collected one still holds its cell here (nothing removed it from
+    // the map), so a check that draws that position fails and the next retries.
+    devices->RunFrames(20);
+    EXPECT_EQ(positions().size(), 2u) << "a later check tops it up";
+    {
+        auto in = devices->Enter(0);
+        chapter->_maxMapResources = 4;  // room in the list, but only the taken positions left
+        chapter->_mapResourceSpawnPositions.clear();
+        for (const auto& spawned : chapter->SpawnedMapResources())
+            chapter->_mapResourceSpawnPositions.push_back(spawned.SpawnPosition);
+        EXPECT_FALSE(chapter->TryTopUpMapResource()) << "every position taken: eleven tries, then it gives up";
+        EXPECT_EQ(chapter->SpawnedMapResources().size(), 2u);
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
+        EXPECT_FALSE(chapter->TryTopUpMapResource()) << "no placement index";
+    }
+}
+
+// The fruit goes on its cell and the pointer shows it; collecting it tells
+// the quest and clears the pointer. No fruit template: nothing to point at.
+TEST_F(Chapter005, TheSpawnedFruitIsPointedAtAndItsCollectionTellsTheQuest) {
+    RegisterResource005();
+    std::unique_ptr<Maps::Map> map;
+    std::vector<loom::Transform*> pointed;
+    SubscriptionToken token;
+    {
+        auto in = devices->Enter(0);
+        map = Missions::testing::GroundMap(10, 10);
+        chapter->_fruitResourcePrefab = kResource005;
+        chapter->_fruitSpawnPosition = map->GetGrid()->GetCellCenterWorld({3, 3, 2});
+        token = MessageHubSingleton::Instance()->Subscribe<SetPortalIndicatorEvent>(
+            [&pointed](const SetPortalIndicatorEvent& e) { pointed.push_back(e.PointTarget); });
+        messages.Send("Quest", "Campaign005", "SpawnFruit");
+        ASSERT_NE(chapter->Fruit(), nullptr);
+        ASSERT_EQ(pointed.size(), 1u);
+        EXPECT_EQ(pointed[0], chapter->Fruit()->transform());
+        chapter->Fruit()->Server_OnMapResourceCollected.Raise();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), "CollectedFruit");
+        ASSERT_EQ(pointed.size(), 2u);
+        EXPECT_EQ(pointed[1], nullptr);
+        chapter->_fruitResourcePrefab.clear();
+        messages.Send("Quest", "Campaign005", "SpawnFruit");
+        EXPECT_EQ(chapter->Fruit(), nullptr);
+        EXPECT_EQ(pointed.size(), 2u);
+        MessageHubSingleton::Instance()->Unsubscribe(token);
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
+    }
 }
 
 }  // namespace

@@ -27,9 +27,12 @@
 
 namespace Quillmoor {
 
-// A backend record of a character's base data; the look-ups read `id`.
+// A backend record of a character's base data; the look-ups read `id`, the
+// screens the base attribute values ("Strength", "Tech", "Occult", "Agility",
+// "Vitality", "Resilience"), kept as the decimal texts the backend sends.
 struct APICharacterData {
     std::string id;
+    std::map<std::string, std::string> attributes = {};
 };
 
 

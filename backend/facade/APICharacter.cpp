@@ -1,6 +1,8 @@
 #include "backend/facade/APICharacter.h"
 
 #include "backend/facade/SignedInFetch.h"
+#include "core/data/AgentDataManager.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::APIs {
 
@@ -30,6 +32,43 @@ loom::Task<Nullable<APIInventorySchemaV2::InvCharacter>> APICharacter::FetchRein
 
 loom::Task<Nullable<std::vector<APICharacterData>>> APICharacter::FetchAllCharacterBaseData() {
     return SignedInFetch<std::vector<APICharacterData>>("/character/data", "GET");
+}
+
+namespace {
+CharacterBaseData BaseDataOf(const APICharacterData& record) {
+    CharacterBaseData data;
+    data.id = record.id.value_or("");
+    if (!record.attributes) return data;
+    const auto& a = *record.attributes;
+    auto keep = [&](const char* name, const auto& attribute) {
+        if (attribute && attribute->value) data.attributes[name] = *attribute->value;
+    };
+    keep("Strength", a.Strength);
+    keep("Tech", a.Tech);
+    keep("Occult", a.Occult);
+    keep("Agility", a.Agility);
+    keep("Vitality", a.Vitality);
+    keep("Resilience", a.Resilience);
+    return data;
+}
+}  // namespace
+
+void InstallCharacterBaseDataSource() {
+    AgentDataManager::fetchAllCharacterBaseData = []() -> loom::Task<std::optional<std::vector<CharacterBaseData>>> {
+        Nullable<std::vector<APICharacterData>> records;
+        try {
+            auto call = APICharacter::FetchAllCharacterBaseData();
+            records = co_await call;
+        } catch (...) {
+            loom::Log::Error("APICharacter.FetchAllCharacterBaseData: " + loom::ExceptionMessage(std::current_exception()));
+            throw;
+        }
+        if (!records) co_return std::nullopt;
+        std::vector<CharacterBaseData> list;
+        list.reserve(records->size());
+        for (const auto& record : *records) list.push_back(BaseDataOf(record));
+        co_return list;
+    };
 }
 
 }  // namespace Quillmoor::APIs

@@ -73,7 +73,7 @@ std::vector<EAttribute> BaseAttributes(const RewardObject& o) {
 }
 // The six base values of a cat from the backend's texts; none when one is
 // missing or not a decimal integer (the block would show made-up numbers).
-std::optional<Agents::CatCharacterStat> BaseStat(const APICharacterData& data) {
+std::optional<Agents::CatCharacterStat> BaseStat(const CharacterBaseData& data) {
     int32_t v[6] = {};
     const char* names[6] = {"Strength", "Tech", "Occult", "Agility", "Vitality", "Resilience"};
     for (int i = 0; i < 6; ++i) {
@@ -400,7 +400,7 @@ void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPa
                        : nullptr;
     if (!detail) return;
     auto* agents = AgentDataManager::Instance();
-    const APICharacterData* data = agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
+    const CharacterBaseData* data = agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
     if (!data) return;
     auto stat = BaseStat(*data);
     if (!stat) return;

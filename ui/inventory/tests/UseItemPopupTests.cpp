@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/client/API.h"
+#include "backend/facade/APICharacter.h"
 #include "backend/tests/FacadeTestSupport.h"
 #include "agents/records/AgentStat.h"
 #include "agents/records/CharacterData.h"
@@ -255,15 +256,24 @@ TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill)
         }
     } installed;
     loom::AssetResolver::SetCurrent(&assets);
-    const std::map<std::string, std::string> values = {{"Strength", "12"}, {"Tech", "5"},     {"Occult", "5"},
-                                                       {"Agility", "7"},   {"Vitality", "10"}, {"Resilience", "4"}};
-    auto broken = values;
-    broken["Vitality"] = "ten";
-    AgentDataManager::fetchAllCharacterBaseData = [&] {
-        return loom::FromResult(std::optional<std::vector<APICharacterData>>({{"C_5", values}, {"C_6", broken}}));
+    // The base data comes from the backend's character list, as in the game.
+    auto record = [](const char* id, const char* vitality) {
+        Json attributes = Json::object();
+        for (auto [name, value] : {std::pair{"Strength", "12"}, {"Tech", "5"}, {"Occult", "5"}, {"Agility", "7"},
+                                   {"Vitality", vitality}, {"Resilience", "4"}})
+            attributes[name] = {{"key", name}, {"type", "number"}, {"value", value}};
+        return Json{{"id", id}, {"attributes", attributes}};
     };
+    auto chests = extraRoutes;
+    extraRoutes = [record, chests](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/character/data") return chests(req, res);
+        res.set_content(Json::array({record("C_5", "10"), record("C_6", "ten")}).dump(), "application/json");
+        return true;
+    };
+    APIs::InstallCharacterBaseDataSource();
     auto fetch = agents->FetchAllCharacterBaseDataFromBackendAsync();
-    ASSERT_TRUE(fetch.IsCompleted());
+    ASSERT_TRUE(Pump([&] { return fetch.IsCompleted(); }));
+    ASSERT_NE(agents->GetCharacterBaseData("C_5"), nullptr);
 
     Open(&heroes, 1, [](int32_t) {});
     auto* chest = View()->m_ChestView;

@@ -2,7 +2,6 @@
 
 #include "backend/facade/SignedInFetch.h"
 #include "core/data/AgentDataManager.h"
-#include "platform/engine/Log.h"
 
 namespace Quillmoor::APIs {
 
@@ -55,14 +54,10 @@ CharacterBaseData BaseDataOf(const APICharacterData& record) {
 
 void InstallCharacterBaseDataSource() {
     AgentDataManager::fetchAllCharacterBaseData = []() -> loom::Task<std::optional<std::vector<CharacterBaseData>>> {
-        Nullable<std::vector<APICharacterData>> records;
-        try {
-            auto call = APICharacter::FetchAllCharacterBaseData();
-            records = co_await call;
-        } catch (...) {
-            loom::Log::Error("APICharacter.FetchAllCharacterBaseData: " + loom::ExceptionMessage(std::current_exception()));
-            throw;
-        }
+        // A failure propagates: the manager keeps what it had, and the task
+        // logs it.
+        auto call = APICharacter::FetchAllCharacterBaseData();
+        Nullable<std::vector<APICharacterData>> records = co_await call;
         if (!records) co_return std::nullopt;
         std::vector<CharacterBaseData> list;
         list.reserve(records->size());

@@ -27,8 +27,8 @@ public:
 };
 
 // The agent data manager reads the heroes' base data through this module:
-// each record's id and its six base attribute values. A failed request is
-// logged and fails the manager's load, which then keeps what it had.
+// each record's id and its six base attribute values. A failed request
+// fails the manager's load, which then keeps what it had.
 void InstallCharacterBaseDataSource();
 
 }  // namespace Quillmoor::APIs

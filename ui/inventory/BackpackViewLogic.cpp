@@ -173,12 +173,9 @@ void BackpackPrepareViewLogic::CreatePopup(const ViewInfo* viewInfo) {
     InitInventorySystem();
 }
 
-std::vector<std::pair<std::string, loom::ui::UIList*>> BackpackPrepareViewLogic::Lists() const {
-    auto list = [](loom::ui::UIComponent* c) {
-        auto* inventoryList = dynamic_cast<Backpack::UI_InventoryList*>(c);
-        return inventoryList ? inventoryList->m_listButton : nullptr;
-    };
+std::vector<std::pair<std::string, Backpack::UI_InventoryList*>> BackpackPrepareViewLogic::Lists() const {
     if (!_backpackPrepareView) return {};
+    auto list = [](loom::ui::UIComponent* c) { return dynamic_cast<Backpack::UI_InventoryList*>(c); };
     return {{"Backpack", list(_backpackPrepareView->m_backpackList)},
             {"Inventory", list(_backpackPrepareView->m_inventoryList)},
             {"Toolbar", list(_backpackPrepareView->m_toolbarList)}};
@@ -187,14 +184,10 @@ std::vector<std::pair<std::string, loom::ui::UIList*>> BackpackPrepareViewLogic:
 void BackpackPrepareViewLogic::InitInventorySystem() {
     _inventorySystem = dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI());
     if (!_inventorySystem || !_backpackPrepareView) return;
-    const std::pair<const char*, loom::ui::UIComponent*> lists[] = {{"Backpack", _backpackPrepareView->m_backpackList},
-                                                                    {"Inventory", _backpackPrepareView->m_inventoryList},
-                                                                    {"Toolbar", _backpackPrepareView->m_toolbarList}};
-    for (const auto& [id, list] : lists) {
+    for (const auto& [id, list] : Lists()) {
         ListStyle style;
         style.SelectionMode = loom::ui::ListSelectionMode::None;
-        _inventorySystem->RegisterInventoryList_InventoryList(id, dynamic_cast<Backpack::UI_InventoryList*>(list), {},
-                                                              &style);
+        _inventorySystem->RegisterInventoryList_InventoryList(id, list, {}, &style);
     }
     _inventorySystem->RequestData();
 }
@@ -208,7 +201,8 @@ void BackpackPrepareViewLogic::OnBeforeRemove() {
     // The lists go with the view: a binding left on them would be filled
     // after they are gone. Bindings of the same ids by other screens stay.
     if (auto* binder = dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI()))
-        for (const auto& [id, list] : Lists()) binder->UnbindList(id, list);
+        for (const auto& [id, list] : Lists())
+            if (list) binder->UnbindList(id, list->m_listButton);
     _inventorySystem = nullptr;
     ViewLogic::OnBeforeRemove();
     _backpackPrepareView.reset();

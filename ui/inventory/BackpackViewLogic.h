@@ -17,16 +17,13 @@
 #include "core/ui/ViewLogic.h"
 #include "platform/dialogue/MessageSystem.h"
 
-namespace loom::ui {
-class UIList;
-}
-
 namespace Quillmoor {
 
 struct ResponseUIToggleEvent;
 class InventoryList;
 namespace Backpack {
 class UI_BackpackView;
+class UI_InventoryList;
 }
 namespace BackpackPrepare {
 class UI_BackpackPrepareView;
@@ -82,7 +79,7 @@ public:
 private:
     void InitInventorySystem();
     // The three ids and the lists this layout binds them to.
-    std::vector<std::pair<std::string, loom::ui::UIList*>> Lists() const;
+    std::vector<std::pair<std::string, Backpack::UI_InventoryList*>> Lists() const;
 
     std::shared_ptr<BackpackPrepare::UI_BackpackPrepareView> _backpackPrepareView;
     InventoryManager* _inventoryManager = nullptr;

@@ -399,6 +399,19 @@ void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPa
                        ? dynamic_cast<UseItemPopup::UI_CharacterStatDetail*>(list->GetChildAt(0))
                        : nullptr;
     if (!detail) return;
+    // The block starts empty: a hero without base data or skill must not show
+    // the numbers or skill of the one clicked before.
+    for (auto* text : {detail->m_PowerText, detail->m_StrengthAttack, detail->m_OccultAttack, detail->m_TechAttack,
+                       detail->m_StrengthDefense, detail->m_OccultDefense, detail->m_TechDefense})
+        SetText(text, std::string());
+    if (auto* stats = detail->m_BaseStatList)
+        for (int i = 0; i < stats->numChildren(); ++i)
+            if (auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(stats->GetChildAt(i)))
+                SetText(label->m_value, std::string());
+    if (auto* skill = detail->m_SkillPanel) {
+        for (auto* text : {skill->m_SkillName, skill->m_SkillLevel, skill->m_SkillDescription}) SetText(text, std::string());
+        if (skill->m_SkillIcon) skill->m_SkillIcon->SetURL(std::string());
+    }
     auto* agents = AgentDataManager::Instance();
     const CharacterBaseData* data = agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
     if (!data) return;

@@ -326,6 +326,15 @@ TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill)
     EXPECT_EQ(skill->m_SkillLevel->text(), "Lv. 1");
     EXPECT_EQ(skill->m_SkillName->color().r + skill->m_SkillName->color().g + skill->m_SkillName->color().b, 0.0f);
 
+    // The next hero without usable data shows none of the previous one's.
+    Click(chest->m_ItemList->GetChildAt(1));
+    EXPECT_EQ(detail->m_PowerText->text(), "");
+    for (int i = 0; i < detail->m_BaseStatList->numChildren(); ++i) {
+        auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
+        EXPECT_EQ(label->m_value->text(), "") << label->name();
+    }
+    EXPECT_EQ(skill->m_SkillName->text(), "");
+
     Close();
 }
 

@@ -45,6 +45,7 @@
 #include "combat/hits/CollectHits.h"
 #include "combat/hits/HitReceivers.h"
 #include "backend/client/API.h"
+#include "backend/facade/APICharacter.h"
 #include "backend/facade/PopupText.h"
 #include "backend/links/Neighbours.h"
 #include "backend/player/UserRuntimeData.h"
@@ -707,6 +708,8 @@ void InstallBootLinks() {
     links.initUserRuntimeData = [] { UIService::SetUserRuntimeData(UserRuntimeData::Initialize()); };
     InstallNetwork();
     InstallBackendTrust();
+    // The agent data manager's load reads the heroes' base data from the backend.
+    APIs::InstallCharacterBaseDataSource();
     Networking::MainGameConnectionManager::mapProfileName = [](const MapDataSO& map) {
         auto* profile = Maps::ProfileOf(map);
         return profile ? profile->mapName : std::string();

@@ -26,4 +26,9 @@ public:
     static loom::Task<Nullable<std::vector<APICharacterData>>> FetchAllCharacterBaseData();
 };
 
+// The agent data manager reads the heroes' base data through this module:
+// each record's id and its six base attribute values. A failed request
+// fails the manager's load, which then keeps what it had.
+void InstallCharacterBaseDataSource();
+
 }  // namespace Quillmoor::APIs

@@ -116,7 +116,7 @@ loom::Task<void> AgentDataManager::FetchAllCharacterBaseDataFromBackendAsync() {
     }
 }
 
-const APICharacterData* AgentDataManager::GetCharacterBaseData(const std::string& id) const {
+const CharacterBaseData* AgentDataManager::GetCharacterBaseData(const std::string& id) const {
     auto missing = [&] {
         loom::Log::Error("AgentDataManager.GetCharacterBaseData: CharacterData with id '" + id + "' does not exist!");
         return nullptr;

@@ -27,9 +27,14 @@
 
 namespace Quillmoor {
 
-// A backend record of a character's base data; the look-ups read `id`.
-struct APICharacterData {
+// What this layer keeps of the backend's base record of a character (the
+// backend's own record type stays in the backend, under a name of its own):
+// the look-ups read `id`, the screens the base attribute values ("Strength",
+// "Tech", "Occult", "Agility", "Vitality", "Resilience"), kept as the decimal
+// texts the backend sends.
+struct CharacterBaseData {
     std::string id;
+    std::map<std::string, std::string> attributes = {};
 };
 
 
@@ -143,9 +148,9 @@ public:
 
     loom::Task<void> LoadAddressablesDataManager();
     // Where the backend's character list comes from (the character module).
-    static inline std::function<loom::Task<std::optional<std::vector<APICharacterData>>>()> fetchAllCharacterBaseData;
+    static inline std::function<loom::Task<std::optional<std::vector<CharacterBaseData>>>()> fetchAllCharacterBaseData;
     loom::Task<void> FetchAllCharacterBaseDataFromBackendAsync();
-    const APICharacterData* GetCharacterBaseData(const std::string& id) const;
+    const CharacterBaseData* GetCharacterBaseData(const std::string& id) const;
 
     BaseWeaponSO* GetBaseWeaponSO(int32_t baseWeaponID) const;
     GearSkillSO* GetGearSkillSO(int32_t skillID) const;
@@ -166,7 +171,7 @@ protected:
 
 private:
     static inline loom::DeviceSlot<AgentDataManager> _instance;
-    std::optional<std::map<std::string, std::optional<APICharacterData>>> _characterBaseData;
+    std::optional<std::map<std::string, std::optional<CharacterBaseData>>> _characterBaseData;
     TokenList _tokenList;
     loom::content::AsyncOperation templateLoad_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -113,7 +113,7 @@ TEST_F(AgentData, BackendCharactersKeepTheFirstOfAnIdAndProfilesGoToTheCache) {
     loom::ScopedLogCapture capture;
     EXPECT_EQ(manager->GetCharacterBaseData("c1"), nullptr);  // before any fetch
     AgentDataManager::fetchAllCharacterBaseData = [] {
-        return loom::FromResult(std::optional<std::vector<APICharacterData>>({{"c1"}, {"c2"}, {"c1"}}));
+        return loom::FromResult(std::optional<std::vector<CharacterBaseData>>({{"c1"}, {"c2"}, {"c1"}}));
     };
     auto fetch = manager->FetchAllCharacterBaseDataFromBackendAsync();
     ASSERT_TRUE(fetch.IsCompleted());

@@ -5,6 +5,7 @@
 #include "core/ui/UIToggleMediator.h"
 #include "core/util/MouseCursor.h"
 #include "generated/ui/Backpack.h"
+#include "generated/ui/BackpackPrepare.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryEvents.h"
 #include "inventory/InventoryList.h"
@@ -156,6 +157,62 @@ void BackpackViewLogic::OnBeforeRemove() {
                                                                    StationList("StationOutput")});
     MouseCursor::ToCrosshair();
     _backpackView.reset();
+}
+
+BackpackPrepareViewLogic::BackpackPrepareViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub,
+                                                   std::string packageName, std::string viewName, EViewLogicID id,
+                                                   InventoryManager* inventoryManager)
+    : ViewLogic(std::move(systemLogic), hub, std::move(packageName), std::move(viewName), id),
+      _inventoryManager(inventoryManager) {}
+
+void BackpackPrepareViewLogic::CreatePopup(const ViewInfo* viewInfo) {
+    ViewLogic::CreatePopup(viewInfo);
+    _backpackPrepareView = RootAs<BackpackPrepare::UI_BackpackPrepareView>();
+    if (_backpackPrepareView && _backpackPrepareView->m_BackButton)
+        _backpackPrepareView->m_BackButton->onClick.Set([this] { BackButtonOnClick(); });
+    InitInventorySystem();
+}
+
+std::vector<std::pair<std::string, Backpack::UI_InventoryList*>> BackpackPrepareViewLogic::Lists() const {
+    if (!_backpackPrepareView) return {};
+    auto list = [](loom::ui::UIComponent* c) { return dynamic_cast<Backpack::UI_InventoryList*>(c); };
+    return {{"Backpack", list(_backpackPrepareView->m_backpackList)},
+            {"Inventory", list(_backpackPrepareView->m_inventoryList)},
+            {"Toolbar", list(_backpackPrepareView->m_toolbarList)}};
+}
+
+void BackpackPrepareViewLogic::InitInventorySystem() {
+    _inventorySystem = dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI());
+    if (!_inventorySystem || !_backpackPrepareView) return;
+    for (const auto& [id, list] : Lists()) {
+        ListStyle style;
+        style.SelectionMode = loom::ui::ListSelectionMode::None;
+        _inventorySystem->RegisterInventoryList_InventoryList(id, list, {}, &style);
+    }
+    _inventorySystem->RequestData();
+}
+
+void BackpackPrepareViewLogic::BackButtonOnClick() {
+    _inventorySystem = nullptr;
+    CallRemoveSelf();
+}
+
+void BackpackPrepareViewLogic::OnBeforeRemove() {
+    // The lists go with the view: a binding left on them would be filled
+    // after they are gone. Bindings of the same ids by other screens stay.
+    if (auto* binder = dynamic_cast<InventorySystemUI*>(UIService::inventorySystemUI()))
+        for (const auto& [id, list] : Lists())
+            if (list) binder->UnbindList(id, list->m_listButton);
+    _inventorySystem = nullptr;
+    ViewLogic::OnBeforeRemove();
+    _backpackPrepareView.reset();
+}
+
+void RegisterBackpackPrepareScreen(EViewLogicID id) {
+    UIService::SetViewLogicFactory(id, [id](const ScreenInputs& in) {
+        return std::make_shared<BackpackPrepareViewLogic>(in.logic, in.hub, "BackpackPrepare", "BackpackPrepareView",
+                                                          id, in.inventoryManager);
+    });
 }
 
 void RegisterBackpackScreen() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
@@ -21,6 +23,10 @@ struct ResponseUIToggleEvent;
 class InventoryList;
 namespace Backpack {
 class UI_BackpackView;
+class UI_InventoryList;
+}
+namespace BackpackPrepare {
+class UI_BackpackPrepareView;
 }
 
 namespace InventoryUI {
@@ -58,6 +64,30 @@ private:
 };
 
 void RegisterBackpackScreen();
+
+// A preparation layout: the backpack, the "Inventory" list and the toolbar
+// side by side. No screen of the registry opens it; a screen that wants it
+// registers it under its own id with RegisterBackpackPrepareScreen.
+class BackpackPrepareViewLogic final : public ViewLogic {
+public:
+    BackpackPrepareViewLogic(std::shared_ptr<SystemLogic> systemLogic, IMessageHub* hub, std::string packageName,
+                             std::string viewName, EViewLogicID id, InventoryManager* inventoryManager);
+    void CreatePopup(const ViewInfo* viewInfo) override;
+    void OnBeforeRemove() override;
+    void BackButtonOnClick();
+
+private:
+    void InitInventorySystem();
+    // The three ids and the lists this layout binds them to.
+    std::vector<std::pair<std::string, Backpack::UI_InventoryList*>> Lists() const;
+
+    std::shared_ptr<BackpackPrepare::UI_BackpackPrepareView> _backpackPrepareView;
+    InventoryManager* _inventoryManager = nullptr;
+    InventorySystemUI* _inventorySystem = nullptr;
+};
+
+// Opens the preparation layout (package "BackpackPrepare") as screen `id`.
+void RegisterBackpackPrepareScreen(EViewLogicID id);
 
 }  // namespace InventoryUI
 }  // namespace Quillmoor

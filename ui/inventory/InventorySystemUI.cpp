@@ -323,6 +323,13 @@ void InventorySystemUI::UpdateInventoryIdInUIEvent(const std::map<std::string, s
     }
 }
 
+void InventorySystemUI::UnbindList(const std::string& inventoryId, const loom::ui::UIList* list) {
+    auto it = _inventoryUIData.find(inventoryId);
+    if (it == _inventoryUIData.end() || !list || it->second.List != list) return;
+    _inventoryUIData.erase(it);
+    _rollOverSlot = nullptr;
+}
+
 void InventorySystemUI::OnUIPageUpdateEvent(const UIPageUpdateEvent& e) {
     if (!e.InventoryLists) return;
     for (auto& [id, list] : *e.InventoryLists)

@@ -194,6 +194,10 @@ public:
     // held) instead of selecting the slot; none removes it.
     void SetSlotClickHandler(const std::string& inventoryId, std::function<void(int32_t, bool)> handler);
     void UpdateInventoryIdInUIEvent(const std::map<std::string, std::string>& oldToNewInventoryIds);
+    // Unbinds `inventoryId` only while it is bound to `list`: a screen that
+    // goes away takes its own lists with it and leaves another screen's
+    // binding of the same id alone. The drag icon stays where it is.
+    void UnbindList(const std::string& inventoryId, const loom::ui::UIList* list);
     void Reset() override;
 
     // State, for the screens and tests.

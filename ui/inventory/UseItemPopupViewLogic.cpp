@@ -11,6 +11,7 @@
 #include "core/localization/LocalizationManager.h"
 #include "platform/engine/Log.h"
 #include "core/ui/GenericPopUpHelper.h"
+#include "core/ui/QuillmoorFairyGUIUtility.h"
 #include "generated/ui/MailBox.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryManager.h"
@@ -19,7 +20,9 @@
 #include "platform/ui/UIText.h"
 #include "ui/inventory/RestoreFuelPanel.h"
 #include "ui/loadout/BackpackTooltips.h"
+#include "ui/loadout/LoadoutWidgets.h"
 #include "weapons/data/BaseWeaponSO.h"
+#include "weapons/skills/GearSkillSO.h"
 
 namespace Quillmoor::InventoryUI {
 
@@ -61,6 +64,34 @@ void ShowPicture(loom::ui::UILoader* loader, const RewardObject& o) {
     } else if (o.item) {
         loader->SetURL(o.item->_displayIcon.key());
     }
+}
+// The base attributes of a weapon (from its gear stats) or a cat.
+std::vector<EAttribute> BaseAttributes(const RewardObject& o) {
+    if (o.character) return o.character->Attributes();
+    const auto* full = o.weapon ? Weapons::BaseWeaponSO::From(o.weapon) : nullptr;
+    return full ? full->GearStat().GetBaseAttributes() : std::vector<EAttribute>{};
+}
+// The six base values of a cat from the backend's texts; none when one is
+// missing or not a decimal integer (the block would show made-up numbers).
+std::optional<Agents::CatCharacterStat> BaseStat(const CharacterBaseData& data) {
+    int32_t v[6] = {};
+    const char* names[6] = {"Strength", "Tech", "Occult", "Agility", "Vitality", "Resilience"};
+    for (int i = 0; i < 6; ++i) {
+        auto it = data.attributes.find(names[i]);
+        const std::string text = it == data.attributes.end() ? std::string() : it->second;
+        size_t used = 0;
+        try {
+            v[i] = std::stoi(text, &used);
+        } catch (...) {
+            used = 0;
+        }
+        if (text.empty() || used != text.size()) {
+            loom::Log::Error("UseItemPopupViewLogic.OnChestItemClicked: " + data.id + " has no whole " + names[i] +
+                             " value: '" + text + "'");
+            return std::nullopt;
+        }
+    }
+    return Agents::CatCharacterStat(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 int32_t ReadInt(loom::ui::UIObject* o, int32_t fallback) {
     auto* t = dynamic_cast<loom::ui::UITextField*>(o);
@@ -295,13 +326,12 @@ loom::Task<bool> UseItemPopupViewLogic::SetupChestUIAsync(int opening) {
             entry->onClick.Clear();
             RewardObject object = UseItemPopupLogic::GetItemObjectFromID(reward.type.value_or(""), reward.itemID.value_or(""));
             if (!object) continue;
-            if (object.weapon) {
-                SetPage(entry->m_Type, "Weapon");
-                SetPage(entry->m_GachaRarity, RarityName(static_cast<ERarity>(object.weapon->rarity)));
-                SetText(entry->m_Level, "1");
-            } else if (object.character) {
-                SetPage(entry->m_Type, "Character");
-                SetPage(entry->m_GachaRarity, RarityName(object.character->Rarity()));
+            if (object.weapon || object.character) {
+                SetPage(entry->m_Type, object.weapon ? "Weapon" : "Character");
+                SetPage(entry->m_GachaRarity, RarityName(object.weapon ? static_cast<ERarity>(object.weapon->rarity)
+                                                                       : object.character->Rarity()));
+                QuillmoorFairyGUIUtility::ShowAttributes(BaseAttributes(object), entry->m_Attribute1,
+                                                         entry->m_Attribute2);
                 SetText(entry->m_Level, "1");
             } else {
                 SetPage(entry->m_Type, "Item");
@@ -323,11 +353,12 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
     SetIndex(_view->m_IsSelected, 1);
     auto* info = _view->m_ChestView->m_WeaponInfo;
     if (object.character) {
+        Visible(info, false);
         if (auto* c = _view->m_ChestView->m_CharacterInfo) {
             c->SetVisible(true);
             if (c->m_CharacterIcon) c->m_CharacterIcon->SetURL(object.character->_icon.key());
+            ShowCharacterDetail(c, *object.character);
         }
-        Visible(info, false);
         return;
     }
     Visible(_view->m_ChestView->m_CharacterInfo, false);
@@ -359,6 +390,66 @@ void UseItemPopupViewLogic::OnChestItemClicked(const APIChestData::APIChestRewar
         if (list->numChildren() == 0) list->AddItemFromPool();
         if (auto* box = dynamic_cast<UseItemPopup::UI_DescriptionBox*>(list->GetChildAt(0))) SetText(box->m_text, description);
     }
+}
+
+void UseItemPopupViewLogic::ShowCharacterDetail(UseItemPopup::UI_CharacterStatPanel* panel,
+                                                const CatCharacterSO& cat) {
+    auto* list = panel->m_CharacterStatPanel;
+    auto* detail = list && list->numChildren() > 0
+                       ? dynamic_cast<UseItemPopup::UI_CharacterStatDetail*>(list->GetChildAt(0))
+                       : nullptr;
+    if (!detail) return;
+    // The block starts empty: a hero without base data or skill must not show
+    // the numbers or skill of the one clicked before.
+    for (auto* text : {detail->m_PowerText, detail->m_StrengthAttack, detail->m_OccultAttack, detail->m_TechAttack,
+                       detail->m_StrengthDefense, detail->m_OccultDefense, detail->m_TechDefense})
+        SetText(text, std::string());
+    if (auto* stats = detail->m_BaseStatList)
+        for (int i = 0; i < stats->numChildren(); ++i)
+            if (auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(stats->GetChildAt(i)))
+                SetText(label->m_value, std::string());
+    if (auto* skill = detail->m_SkillPanel) {
+        for (auto* text : {skill->m_SkillName, skill->m_SkillLevel, skill->m_SkillDescription}) SetText(text, std::string());
+        if (skill->m_SkillIcon) skill->m_SkillIcon->SetURL(std::string());
+    }
+    auto* agents = AgentDataManager::Instance();
+    const CharacterBaseData* data = agents ? agents->GetCharacterBaseData("C_" + std::to_string(cat.id)) : nullptr;
+    if (!data) return;
+    auto stat = BaseStat(*data);
+    if (!stat) return;
+    // Decimal values as the float they are, not widened ("2.35", not "2.3499999046325684").
+    auto real = [](float value) { return loom::Format("{0}", value); };
+    SetText(detail->m_PowerText, real(stat->GetTotalAttackStat() + stat->GetTotalDefenceStat()));
+    if (auto* stats = detail->m_BaseStatList) {
+        const std::map<std::string, std::string> values = {
+            {"health", std::to_string(stat->MaxHP())},
+            {"energy", std::to_string(stat->GetStamina())},
+            {"movement", real(stat->MovementSpeed())},
+            {"negation", real(stat->GetNegation())}};
+        for (int i = 0; i < stats->numChildren(); ++i) {
+            auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(stats->GetChildAt(i));
+            auto it = label ? values.find(label->name()) : values.end();
+            if (it != values.end()) SetText(label->m_value, it->second);
+        }
+    }
+    const std::pair<loom::ui::UITextField*, float> attributes[] = {
+        {detail->m_StrengthAttack, stat->GetAttackStat(EAttribute::Strength)},
+        {detail->m_OccultAttack, stat->GetAttackStat(EAttribute::Occult)},
+        {detail->m_TechAttack, stat->GetAttackStat(EAttribute::Tech)},
+        {detail->m_StrengthDefense, stat->GetDefenceStat(EAttribute::Strength)},
+        {detail->m_OccultDefense, stat->GetDefenceStat(EAttribute::Occult)},
+        {detail->m_TechDefense, stat->GetDefenceStat(EAttribute::Tech)}};
+    for (const auto& [text, value] : attributes) SetText(text, Loadout::IntText(value));
+    const GearSkillSO* skill = Loadout::CatSkill(cat);
+    auto* panelOfSkill = detail->m_SkillPanel;
+    if (!skill || !panelOfSkill) return;
+    const auto* own = Weapons::GearSkillSO::From(skill);
+    for (auto* text : {panelOfSkill->m_SkillName, panelOfSkill->m_SkillDescription})
+        if (text) text->SetColor(loom::Color::black());
+    if (panelOfSkill->m_SkillIcon) panelOfSkill->m_SkillIcon->SetURL(own ? own->GearSkillIcon() : std::string());
+    SetText(panelOfSkill->m_SkillName, own ? own->GearSkillName() : skill->skillName);
+    SetText(panelOfSkill->m_SkillDescription, own ? own->GearSkillDescription() : std::string());
+    SetText(panelOfSkill->m_SkillLevel, "Lv. 1");
 }
 
 void UseItemPopupViewLogic::ShowError() {

@@ -33,6 +33,7 @@ class CatCharacterSO;
 namespace UseItemPopup {
 class UI_UseItemPopupView;
 class UI_ChestItemIcon;
+class UI_CharacterStatPanel;
 }  // namespace UseItemPopup
 
 // The open tab of the inventory popup is refilled (after a chest was opened).
@@ -88,6 +89,9 @@ private:
     void UpdateOpenAmountText(int32_t added, int32_t forced);
     void OnChestItemClicked(const APIChestData::APIChestReward& reward, const RewardObject& object);
     loom::Task<void> SetupRewardUIAsync(int opening);
+    // The cat's level-1 stat block, base values and skill; left as it is
+    // without the backend's base data.
+    void ShowCharacterDetail(UseItemPopup::UI_CharacterStatPanel* panel, const CatCharacterSO& cat);
     void ShowError();
 
     std::shared_ptr<UseItemPopupLogic> _logic;

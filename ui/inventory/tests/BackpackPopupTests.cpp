@@ -8,6 +8,7 @@
 #include "core/tests/ScreenTestFixture.h"
 #include "core/ui/UIToggleMediator.h"
 #include "generated/ui/Backpack.h"
+#include "generated/ui/BackpackPrepare.h"
 #include "generated/ui/UIBindings.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"
@@ -193,6 +194,48 @@ TEST_F(BackpackPopup, CraftingStartsOnceAndAClickOnARecipeCrafts) {
     EXPECT_EQ(View()->m_craftingPanel->m_craftableList->m_listButton->numChildren(), 1) << "started once";
     Toggle(EUIToggle::Backpack, "");
     loom::AssetResolver::SetCurrent(nullptr);
+}
+
+TEST_F(BackpackPopup, ThePreparationLayoutBindsItsListsAndTakesOnlyThoseAwayWithIt) {
+    // Opened by a screen that registers it under its own id.
+    InventoryUI::RegisterBackpackPrepareScreen(EViewLogicID::Backpack);
+    UIService::Shutdown();
+    StartScreens();
+    PackageManager::AddUIPackage("BackpackPrepare");
+    binder()->SetupInventorySystemUI(host.get());
+    binder()->RegisterPopupView(host.get());
+    auto toolbar = Backpack::UI_InventoryList::CreateInstance();
+    host->AddChild(toolbar);
+    binder()->RegisterInventoryList_InventoryList("Toolbar", toolbar.get(), {}, nullptr);
+    manager->GetInventoryList("Backpack")->AddNewItemByIndex(&stone, 4, 0);
+
+    ViewHelper::AddPopup(EViewLogicID::Backpack, {}, false);
+    Frames(2);
+    auto* view = driver.Get<BackpackPrepare::UI_BackpackPrepareView>("BackpackPrepareView");
+    ASSERT_TRUE(view) << driver.Dump();
+    auto list = [](loom::ui::UIComponent* c) { return dynamic_cast<Backpack::UI_InventoryList*>(c)->m_listButton; };
+    for (auto [id, own] : {std::pair{"Backpack", list(view->m_backpackList)}, {"Inventory", list(view->m_inventoryList)}}) {
+        EXPECT_EQ(binder()->boundList(id), own) << id;
+        EXPECT_EQ(own->selectionMode, loom::ui::ListSelectionMode::None) << id;
+    }
+    EXPECT_EQ(list(view->m_backpackList)->numChildren(), Inventory::InventoryManager::DEFAULT_BACKPACK_SLOT_COUNT);
+    EXPECT_EQ(binder()->boundList("Toolbar"), toolbar->m_listButton) << "the host keeps its toolbar";
+    EXPECT_TRUE(logs->Contains("Toolbar is already existed in InventoryUIData."));
+    EXPECT_EQ(binder()->dragItem()->parent(), host.get());
+
+    ASSERT_TRUE(driver.Click("BackpackPrepareView/BackButton"));
+    Frames(2);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_FALSE(binder()->isBound("Backpack")) << "its lists are gone with it";
+    EXPECT_FALSE(binder()->isBound("Inventory"));
+    EXPECT_EQ(binder()->boundList("Toolbar"), toolbar->m_listButton);
+    EXPECT_EQ(binder()->dragItem()->parent(), host.get());
+    // A refill now reaches live lists only (the host screen holds its own
+    // package in the game; here the closing layout took it along).
+    PackageManager::AddUIPackage("Backpack");
+    binder()->RequestData();
+    EXPECT_EQ(toolbar->m_listButton->numChildren(), Inventory::InventoryManager::DEFAULT_Toolbar_SLOT_COUNT);
+    InventoryUI::RegisterBackpackScreen();
 }
 
 }  // namespace

@@ -236,6 +236,47 @@ TEST_F(Binder, ReleasesDropAllOneOrPutBack) {
     }
 }
 
+TEST_F(Binder, ADropOnANetworkedSlotWaitsForTheNetworkedUpdate) {
+    // A station's slots live on the server: the drop goes there and the
+    // carry only goes on, or ends, with the networked drag update.
+    view->m_stationPanel->SetVisible(true);
+    binder->RegisterInventoryList_InventoryList("S1_StationInput", view->m_stationPanel->m_inputList, {}, nullptr);
+    std::map<std::string, std::unique_ptr<InventoryList>> station;
+    station["S1_StationInput"] =
+        std::make_unique<InventoryList>("S1_StationInput", Inventory::Models::EInventoryType::StationInput, 4, true);
+    auto* input = view->m_stationPanel->m_inputList->m_listButton;
+    struct Case {
+        const char* name;
+        std::string answer;  // the carried item id of the networked update
+        bool carrying;
+    };
+    const Case cases[] = {
+        {"items still carried follow the pointer again", "A", true},
+        {"an empty answer ends the carry", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill({{A, 6}});
+        hub->Publish(UIPageUpdateEvent{&station, nullptr});
+        ASSERT_EQ(input->numChildren(), 4);
+        engine.RunFrames(5, 1.0);
+        Press(At(0), 1);
+        ASSERT_EQ(Carried(), 3);
+        Press(input->GetChildAt(0)->globalRect().center(), 1);
+        engine.RunFrames(3);
+        EXPECT_FALSE(binder->canDrag()) << "no gesture while the answer is out";
+        EXPECT_FALSE(binder->dragItem()->dragging()) << "no local resume";
+        hub->Publish(UpdateDragItemEvent{c.answer, nullptr, "2", true});
+        EXPECT_EQ(binder->isDragging(), c.carrying);
+        EXPECT_EQ(binder->dragItem()->dragging(), c.carrying);
+        EXPECT_EQ(binder->dragItem()->visible(), c.carrying);
+        EXPECT_FALSE(binder->canDrag());
+        engine.RunFrame();
+        EXPECT_TRUE(binder->canDrag());
+        if (manager->IsDraggingItem()) manager->CancelDragItem(true);
+    }
+}
+
 TEST_F(Binder, ClosingAPopupWhileCarryingPutsTheItemsBackAndResetStartsOver) {
     Fill({{A, 4}});
     Press(At(0), 1);

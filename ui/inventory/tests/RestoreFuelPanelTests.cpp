@@ -32,13 +32,16 @@ protected:
         data->_localItems = {&fuel};
         inventory = loom::GameObject::Create("Inventory")->AddComponent<Inventory::InventoryManager>();
         SetFuel(3);
-        APIGameConfigResponse config;
-        config.maxEnergy = 100;
-        config.energyRestoreDetails.emplace();
-        for (int n = 1; n <= 6; ++n) (*config.energyRestoreDetails)[std::to_string(n)] = APIRestoreEnergy{0, 10 * n, 60};
-        APIs::GameConfig::APIGameConfig = config;
         Profile(2, 25, 40);
         extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == "/game/config") {
+                // Six restores a day, each dearer than the one before.
+                Json prices = Json::object();
+                for (int n = 1; n <= 6; ++n)
+                    prices[std::to_string(n)] = {{"time", n}, {"nGamma", 10 * n}, {"restore", 60}};
+                res.set_content(Json{{"maxEnergy", 100}, {"energyRestoreDetails", prices}}.dump(), "application/json");
+                return true;
+            }
             if (req.path == "/game/restore-energy-with-item") {
                 const int q = Json::parse(req.body).value("quantity", 0);
                 owned -= q;
@@ -60,6 +63,9 @@ protected:
             }
             return false;
         };
+        auto config = APIs::APIManager::FetchGameConfig();
+        ASSERT_TRUE(Pump([&] { return config.IsCompleted(); }));
+        ASSERT_TRUE(APIs::GameConfig::APIGameConfig && APIs::GameConfig::APIGameConfig->energyRestoreDetails);
         ui = UseItemPopup::UI_RestoreFuelPanel::CreateInstance();
         loading = UseItemPopup::UI_Button::CreateInstance();
         loom::ui::UIRoot::inst()->AddChild(ui);
@@ -133,6 +139,14 @@ TEST_F(RestoreFuel, TodaysRecordSetsPurchasesLeftPriceAndWhetherBuyingIsPossible
         }
         EXPECT_EQ(BuyEnabled(), c.enabled);
     }
+    // The configuration used with the backend switched off has no price
+    // table: nothing can be bought, whatever the currency.
+    APIs::GameConfig::APIGameConfig = APIGameConfigResponse::CreateDefault();
+    Profile(-1, 1000, 40);
+    panel->Setup(nullptr, loading.get(), &fuel);
+    EXPECT_EQ(Remaining(), "6");
+    EXPECT_EQ(Price(), "");
+    EXPECT_FALSE(BuyEnabled());
 }
 
 TEST_F(RestoreFuel, BuyingFollowsTodaysEntryOfTheAnswer) {

@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "backend/client/API.h"
+#include "backend/facade/APICharacter.h"
 #include "backend/tests/FacadeTestSupport.h"
+#include "agents/records/AgentStat.h"
+#include "agents/records/CharacterData.h"
+#include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/ui/GenericPopUpHelper.h"
 #include "generated/ui/MailBox.h"
 #include "generated/ui/UseItemPopup.h"
 #include "inventory/InventoryManager.h"
+#include "platform/engine/Format.h"
 #include "ui/inventory/UseItemPopupViewLogic.h"
+#include "weapons/data/BaseWeaponSO.h"
+#include "weapons/skills/GearSkillSO.h"
 
 namespace Quillmoor::testing {
 namespace {
@@ -40,6 +47,16 @@ protected:
         extraRoutes = [this](const httplib::Request& req, httplib::Response& res) {
             if (req.path == "/chest/claim") {
                 res.set_content(R"([{"itemID":"I_2","type":"item","quantity":2},{"itemID":"I_x","type":"item","quantity":1}])",
+                                "application/json");
+                return true;
+            }
+            if (req.path == "/chest/CHEST_3") {
+                res.set_content(Json{{"id", "CHEST_3"},
+                                     {"rewards", {{{"itemID", "C_5"}, {"type", "character"}, {"quantity", 1}},
+                                                  {{"itemID", "C_6"}, {"type", "character"}, {"quantity", 1}},
+                                                  {{"itemID", "G_11001"}, {"type", "gear"}, {"quantity", 1}}}},
+                                     {"details", {{"isRandom", false}, {"totalWeight", 3}}}}
+                                    .dump(),
                                 "application/json");
                 return true;
             }
@@ -193,6 +210,132 @@ TEST_F(UseItem, ADroppedClaimRereadsTheItemsAndLeavesThePopupUsable) {
     auto* display = dynamic_cast<MailBox::UI_RewardDisplay*>(View()->m_RewardDisplay);
     EXPECT_TRUE(Pump([&] { return display->visible(); }));
     EXPECT_EQ(RequestsTo("POST", "/chest/claim").size(), 2u);
+}
+
+// The cats' data and skill are reached through content references.
+struct HeroAssets final : loom::AssetResolver {
+    Agents::CharacterData data;
+    Agents::CharacterSkillData skillData;
+    Weapons::GearSkillSO skill;
+    void* Resolve(std::type_index type, std::string_view key) override {
+        if (key == "data" && type == std::type_index(typeid(Agents::CharacterData*))) return &data;
+        if (key == "skillData" && type == std::type_index(typeid(Agents::CharacterDataComponent*)))
+            return static_cast<Agents::CharacterDataComponent*>(&skillData);
+        if (key == "skill" && type == std::type_index(typeid(GearSkillSO*))) return static_cast<GearSkillSO*>(&skill);
+        return nullptr;
+    }
+};
+
+TEST_F(UseItem, ChestHeroesAndWeaponsShowBadgesAndAHeroItsLevelOneStatsAndSkill) {
+    ItemDataSO heroes;
+    Define(heroes, "CHEST_3", EItemType::CommonReward);
+    DataManager::Instance()->_localItems.push_back(&heroes);
+    auto* agents = loom::GameObject::Create("Agents")->AddComponent<AgentDataManager>();
+    CatCharacterSO cat5, cat6;
+    cat5.id = 5;
+    cat5._attributes = {EAttribute::Strength};
+    cat5._characterData = loom::AssetRef<Agents::CharacterData>("data");
+    cat6.id = 6;
+    cat6._attributes = {EAttribute::Tech, EAttribute::Occult};
+    Weapons::BaseWeaponSO staff;
+    staff.baseWeaponID = 11001;
+    staff._gearStats.TechAttack = 20;
+    staff._gearStats.OccultAttack = 30;
+    agents->_localCatCharacterSOList = {&cat5, &cat6};
+    agents->_localBaseWeaponSOList = {&staff};
+    HeroAssets assets;
+    assets.skillData.CharacterSkillSO = loom::AssetRef<GearSkillSO>("skill");
+    assets.data._characterDataComponents = {loom::AssetRef<Agents::CharacterDataComponent>("skillData")};
+    assets.skill._localizedName = "Pounce";
+    assets.skill._localizedDescription = "Leaps ahead.";
+    struct Installed {
+        loom::AssetResolver* before = loom::AssetResolver::Current();
+        ~Installed() {
+            loom::AssetResolver::SetCurrent(before);
+            AgentDataManager::fetchAllCharacterBaseData = nullptr;
+        }
+    } installed;
+    loom::AssetResolver::SetCurrent(&assets);
+    // The base data comes from the backend's character list, as in the game.
+    auto record = [](const char* id, const char* vitality) {
+        Json attributes = Json::object();
+        for (auto [name, value] : {std::pair{"Strength", "12"}, {"Tech", "5"}, {"Occult", "5"}, {"Agility", "7"},
+                                   {"Vitality", vitality}, {"Resilience", "4"}})
+            attributes[name] = {{"key", name}, {"type", "number"}, {"value", value}};
+        return Json{{"id", id}, {"attributes", attributes}};
+    };
+    auto chests = extraRoutes;
+    extraRoutes = [record, chests](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/character/data") return chests(req, res);
+        res.set_content(Json::array({record("C_5", "10"), record("C_6", "ten")}).dump(), "application/json");
+        return true;
+    };
+    APIs::InstallCharacterBaseDataSource();
+    auto fetch = agents->FetchAllCharacterBaseDataFromBackendAsync();
+    ASSERT_TRUE(Pump([&] { return fetch.IsCompleted(); }));
+    ASSERT_NE(agents->GetCharacterBaseData("C_5"), nullptr);
+
+    Open(&heroes, 1, [](int32_t) {});
+    auto* chest = View()->m_ChestView;
+    ASSERT_EQ(chest->m_ItemList->numChildren(), 3);
+    EXPECT_EQ(View()->m_chestItemType->selectedIndex(), 1);
+    struct Badges {
+        int entry;
+        const char* type;
+        std::vector<std::string> pages;
+    };
+    for (const Badges& b : {Badges{0, "Character", {"Strength"}}, Badges{1, "Character", {"Tech", "Occult"}},
+                            Badges{2, "Weapon", {"Occult", "Tech"}}}) {
+        SCOPED_TRACE(b.entry);
+        auto* entry = dynamic_cast<UseItemPopup::UI_ChestItemIcon*>(chest->m_ItemList->GetChildAt(b.entry));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->m_Type->selectedPage(), b.type);
+        EXPECT_EQ(entry->m_Level->text(), "1");
+        std::vector<std::string> shown;
+        for (auto* badge : {entry->m_Attribute1, entry->m_Attribute2})
+            if (badge->visible()) shown.push_back(badge->m_Attribute->selectedPage());
+        EXPECT_EQ(shown, b.pages);
+    }
+
+    auto* panel = chest->m_CharacterInfo;
+    auto* detail = dynamic_cast<UseItemPopup::UI_CharacterStatDetail*>(panel->m_CharacterStatPanel->GetChildAt(0));
+    ASSERT_TRUE(detail);
+    // A base value that is not a whole number leaves the block as it was.
+    Click(chest->m_ItemList->GetChildAt(1));
+    EXPECT_TRUE(panel->visible());
+    EXPECT_EQ(detail->m_PowerText->text(), "");
+    EXPECT_TRUE(logs->Contains("C_6 has no whole Vitality value: 'ten'"));
+
+    Click(chest->m_ItemList->GetChildAt(0));
+    const Agents::CatCharacterStat stat(12, 5, 5, 7, 10, 4);
+    EXPECT_EQ(detail->m_PowerText->text(), loom::Format("{0}", stat.GetTotalAttackStat() + stat.GetTotalDefenceStat()));
+    std::map<std::string, std::string> shown;
+    for (int i = 0; i < detail->m_BaseStatList->numChildren(); ++i) {
+        auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
+        shown[label->name()] = label->m_value->text();
+    }
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"health", std::to_string(stat.MaxHP())},
+                                                         {"energy", std::to_string(stat.GetStamina())},
+                                                         {"movement", loom::Format("{0}", stat.MovementSpeed())},
+                                                         {"negation", loom::Format("{0}", stat.GetNegation())}}));
+    EXPECT_EQ(detail->m_StrengthAttack->text(), std::to_string(int(stat.GetAttackStat(EAttribute::Strength))));
+    EXPECT_EQ(detail->m_TechDefense->text(), std::to_string(int(stat.GetDefenceStat(EAttribute::Tech))));
+    auto* skill = detail->m_SkillPanel;
+    EXPECT_EQ(skill->m_SkillName->text(), "Pounce");
+    EXPECT_EQ(skill->m_SkillDescription->text(), "Leaps ahead.");
+    EXPECT_EQ(skill->m_SkillLevel->text(), "Lv. 1");
+    EXPECT_EQ(skill->m_SkillName->color().r + skill->m_SkillName->color().g + skill->m_SkillName->color().b, 0.0f);
+
+    // The next hero without usable data shows none of the previous one's.
+    Click(chest->m_ItemList->GetChildAt(1));
+    EXPECT_EQ(detail->m_PowerText->text(), "");
+    for (int i = 0; i < detail->m_BaseStatList->numChildren(); ++i) {
+        auto* label = dynamic_cast<UseItemPopup::UI_StatLabelWithValue*>(detail->m_BaseStatList->GetChildAt(i));
+        EXPECT_EQ(label->m_value->text(), "") << label->name();
+    }
+    EXPECT_EQ(skill->m_SkillName->text(), "");
+
+    Close();
 }
 
 }  // namespace

@@ -760,6 +760,14 @@ void InstallBootLinks() {
     Campaigns::ChapterFrame::applyCatLook = [](Agents::Agent& agent, const CatCharacterSO& cat) {
         if (auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent)) Home::ApplyCatLook(*player, cat);
     };
+    // A chapter's teleport fades the local player's held weapon with its cat.
+    Campaigns::ChapterFrame::fadeWeaponDisplay = [](Agents::Agent& agent, bool fadeIn) {
+        auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent);
+        auto* display = player ? dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()) : nullptr;
+        if (!display) return;
+        if (fadeIn) display->Local_FadeInWeaponDisplay();
+        else display->Local_FadeOutWeaponDisplay();
+    };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {
             auto* player = dynamic_cast<Agents::PlayerAgent*>(agent);

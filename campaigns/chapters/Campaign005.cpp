@@ -24,6 +24,7 @@
 #include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/services/ObjectPool.h"
 #include "weapons/services/ProjectileBuilder.h"
+#include "ui/camera/VirtualCamera.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/services/Logger.h"
 #include "core/util/CommonUtilities.h"
@@ -86,6 +87,8 @@ void Campaign005::Reflect(loom::Fields<Campaign005>& f) {
     f.Add("_catCharacterSO", &Campaign005::_catCharacterSOReference)
         .Add("_primaryWeaponSO", &Campaign005::_primaryWeaponSOReference)
         .Add("_augmentSkillWeaponSO", &Campaign005::_augmentSkillWeaponSOReference)
+        .Add("_zoomDuration", &Campaign005::_zoomDuration)
+        .Add("_zoomSize", &Campaign005::_zoomSize)
         .Add("_trainingDummySpawnPositions", &Campaign005::_trainingDummySpawnPositions)
         .Add("_trainingDummyPrefab", &Campaign005::_trainingDummyTemplate)
         .Add("_trainingDummyRefillHPInterval", &Campaign005::_trainingDummyRefillHPInterval)
@@ -412,8 +415,14 @@ void Campaign005::SpawnFruit() {
 }
 
 void Campaign005::HighlightFruit() {
-    // A headless peer has no gameplay camera to point at the fruit.
-    if (!_fruitInstance) Logger::LogError("Campaign005.HighlightFruit: Fruit Instance null!");
+    Maps::MapResource* fruit = _fruitInstance.Get();
+    if (!fruit) {
+        Logger::LogError("Campaign005.HighlightFruit: Fruit Instance null!");
+        return;
+    }
+    // A device without a gameplay camera (a dedicated server) shows nothing.
+    if (VirtualCamera* camera = VirtualCamera::Instance())
+        camera->LookAtTargetWithDuration(fruit->transform(), _zoomDuration, _zoomSize);
 }
 
 loom::Routine Campaign005::FirstTopUp() {

@@ -53,6 +53,7 @@ public:
     const Quillmoor::CatCharacterSO* _catCharacterSO = nullptr;
     const BaseWeaponSO* _primaryWeaponSO = nullptr;
     const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;
+    float _zoomDuration = 0.0f, _zoomSize = -1.0f;  // the camera's look at the fruit
     std::vector<loom::Vector3> _trainingDummySpawnPositions;
     Agents::CharacterAgent* _trainingDummyPrefab = nullptr;
     float _trainingDummyRefillHPInterval = 0.0f;

@@ -29,6 +29,8 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/ui/ViewHelper.h"
+#include "platform/render/VirtualCamera.h"
+#include "ui/camera/VirtualCamera.h"
 #include "enemies/components/CharacterHealth.h"
 #include "inventory/InventoryList.h"
 #include "maps/resources/MapResource.h"
@@ -53,6 +55,7 @@ struct ShippedChapter005Run : DevicesFixture {
     std::unique_ptr<Maps::Map> map;
     loom::dialogue::ActiveConversation* stages = nullptr;
     Agents::PlayerAgent* player = nullptr;
+    loom::render::VirtualCamera* cameraRig = nullptr;  // the host's gameplay camera
     std::vector<EViewLogicID> popups;
     int transitionsCompleted = 0, finished = 0;
     loom::Transform* pointed = nullptr;
@@ -110,6 +113,11 @@ struct ShippedChapter005Run : DevicesFixture {
         auto* object = loom::GameObject::Create("LocalPlayer");
         object->transform()->SetPosition({2, 2, 2});
         player = object->AddComponent<Agents::PlayerAgent>();
+        auto* cameraObject = loom::GameObject::Create("Camera");
+        cameraRig = cameraObject->AddComponent<loom::render::VirtualCamera>();
+        auto* camera = cameraObject->AddComponent<VirtualCamera>();
+        camera->_virtualCamera = cameraRig;
+        camera->InitWithTarget(player->transform());
         Agents::PlayerManager::Instance()->AssignLocalPlayer(peers[0].runner->localPlayer(), player);
         auto* hub = MessageHubSingleton::Instance();
         ViewHelper::messageHub = &hub->GetMessageHub();
@@ -188,6 +196,11 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
         fruit = chapter->Fruit();
         ASSERT_NE(fruit, nullptr);
         EXPECT_EQ(pointed, fruit->transform());
+    }
+    devices->RunFrames(5, 0.05);
+    {
+        auto in = devices->Enter(0);
+        EXPECT_EQ(cameraRig->follow.Get(), fruit->transform()) << "the camera looks at the fruit";
         fruit->Server_OnMapResourceCollected.Raise();
     }
     EXPECT_EQ(Counter("CollectedFruit"), 1);

@@ -36,6 +36,8 @@
 #include "maps/resources/MapResource.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "missions/DialogueBridges.h"
+#include "missions/MissionManager.h"
+#include "agents/CharacterEvents.h"
 #include "missions/tests/RoundTestKit.h"
 #include "platform/dialogue/QuestJournal.h"
 #include "platform/engine/Templates.h"
@@ -57,6 +59,7 @@ struct ShippedChapter005Run : DevicesFixture {
     Agents::PlayerAgent* player = nullptr;
     loom::render::VirtualCamera* cameraRig = nullptr;  // the host's gameplay camera
     std::vector<EViewLogicID> popups;
+    std::vector<std::string> conversations;
     int transitionsCompleted = 0, finished = 0;
     loom::Transform* pointed = nullptr;
 
@@ -107,6 +110,11 @@ struct ShippedChapter005Run : DevicesFixture {
         journal = std::make_unique<loom::dialogue::QuestJournal>(dialogue->messages());
         journal->Register(*dialogue);
         dialogue->SetPlayerJournal(journal.get());
+        dialogue->SetDefaultDialogueUI(&ui);  // the mission control's display
+        dialogue->conversationStarted.Connect(
+            [this](loom::dialogue::ActiveConversation& c) { conversations.push_back(c.title()); });
+        // The scene's mission manager, which starts the chapter's hint.
+        loom::GameObject::Create("MissionManager", peers[0].scene)->AddComponent<Missions::MissionManager>();
         Missions::DialogueSystemUtilities::Manager = dialogue.get();
         questMessages = &dialogue->messages();
         map = Missions::testing::GroundMap(12, 12);
@@ -178,6 +186,14 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
         stages = dialogue->StartConversation("camp005/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
         ASSERT_NE(stages, nullptr);
         EXPECT_TRUE(chapter->AreTrainingDummiesActivated());
+        // The hint comes on the shipped fifth attack press and only then.
+        std::vector<size_t> started;
+        for (int press = 1; press <= 7; ++press) {
+            MessageHubSingleton::Instance()->Publish(Agents::AttackPressedEvent{"w"});
+            started.push_back(conversations.size());
+        }
+        EXPECT_EQ(started, (std::vector<size_t>{1, 1, 1, 1, 2, 2, 2}));
+        EXPECT_EQ(conversations.back(), "camp005/GetCloserHint");
         for (const auto& dummy : chapter->TrainingDummies())
             dummy->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
     }

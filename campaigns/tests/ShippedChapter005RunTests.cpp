@@ -49,6 +49,22 @@ namespace {
 inline constexpr const char* kScene005 = "Templates/Campaigns/Campaign005.json";
 inline constexpr const char* kRunPlayers005 = "CampaignsTest.RunPlayerManager005";
 
+// The buffs the chapter puts on and takes off the local player, by name.
+struct RecordingBuffs final : Agents::ICharacterBuffController {
+    std::vector<std::string> calls;
+    void Network_TryRemoveBuffsOnDeath() override {}
+    bool IsContainingAnUndesiredBuffCategory(const BuffData&) const override { return false; }
+    bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override { return false; }
+    bool Network_HasBuffInstance(const loom::Guid&) const override { return false; }
+    void Network_TryAddBuff(const BuffData& buff) override { calls.push_back("add " + buff.assetName); }
+    bool Network_TryAddBuff(const BuffData& buff, loom::Guid&) override {
+        calls.push_back("add " + buff.assetName);
+        return true;
+    }
+    void Network_TryRemoveBuff(const BuffData& buff) override { calls.push_back("remove " + buff.assetName); }
+    void Network_TryRemoveBuffs(const std::vector<const BuffData*>&) override {}
+};
+
 struct ShippedChapter005Run : DevicesFixture {
     SilentUI ui;  // outlives the conversations
     std::unique_ptr<loom::content::ContentSystem> content[2];
@@ -58,6 +74,7 @@ struct ShippedChapter005Run : DevicesFixture {
     loom::dialogue::ActiveConversation* stages = nullptr;
     Agents::PlayerAgent* player = nullptr;
     loom::render::VirtualCamera* cameraRig = nullptr;  // the host's gameplay camera
+    RecordingBuffs buffs;
     std::vector<EViewLogicID> popups;
     std::vector<std::string> conversations;
     int transitionsCompleted = 0, finished = 0;
@@ -121,6 +138,7 @@ struct ShippedChapter005Run : DevicesFixture {
         auto* object = loom::GameObject::Create("LocalPlayer");
         object->transform()->SetPosition({2, 2, 2});
         player = object->AddComponent<Agents::PlayerAgent>();
+        player->SetCharacterBuffController(&buffs);
         auto* cameraObject = loom::GameObject::Create("Camera");
         cameraRig = cameraObject->AddComponent<loom::render::VirtualCamera>();
         auto* camera = cameraObject->AddComponent<VirtualCamera>();
@@ -186,6 +204,7 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
         stages = dialogue->StartConversation("camp005/Stages", nullptr, loom::GameObject::Create("Control"), &ui);
         ASSERT_NE(stages, nullptr);
         EXPECT_TRUE(chapter->AreTrainingDummiesActivated());
+        EXPECT_EQ(buffs.calls, std::vector<std::string>{"add CampaignDisableUseItem"}) << "no eating before the lesson";
         // The hint comes on the shipped fifth attack press and only then.
         std::vector<size_t> started;
         for (int press = 1; press <= 7; ++press) {
@@ -223,6 +242,7 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     NextStage();  // eating allowed
     {
         auto in = devices->Enter(0);
+        EXPECT_EQ(buffs.calls, (std::vector<std::string>{"add CampaignDisableUseItem", "remove CampaignDisableUseItem"}));
         using namespace Inventory::Models;
         InventoryList backpack("Backpack", EInventoryType::Backpack, 4);
         const ItemDataSO* drop = chapter->_fruitResource->ItemDrops.front().itemData.Get();

@@ -22,7 +22,9 @@
 #include "campaigns/tests/CampaignsTestKit.h"
 #include "campaigns/tests/ShippedChapterKit.h"
 #include "campaigns/zones/CampaignServices.h"
+#include "combat/hits/HitboxCallbacks.h"
 #include "combat/projectiles/ProjectileSpawner.h"
+#include "platform/net/LagCompensation.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
@@ -48,6 +50,8 @@ namespace {
 
 inline constexpr const char* kScene005 = "Templates/Campaigns/Campaign005.json";
 inline constexpr const char* kRunPlayers005 = "CampaignsTest.RunPlayerManager005";
+// The player's networked hit area, which the portals' box query finds.
+inline constexpr const char* kPlayerBody005 = "CampaignsTest.PlayerBody005";
 
 // The buffs the chapter puts on and takes off the local player, by name.
 struct RecordingBuffs final : Agents::ICharacterBuffController {
@@ -83,11 +87,19 @@ struct ShippedChapter005Run : DevicesFixture {
     void SetUp() override {
         RegisterShippedTypes();
         auto& registry = loom::TemplateRegistry::Instance();
-        if (!registry.Has(kRunPlayers005))
+        if (!registry.Has(kRunPlayers005)) {
             registry.Register(kRunPlayers005, [](loom::GameObject& root) {
                 root.AddComponent<loom::net::NetworkObject>();
                 root.AddComponent<Agents::PlayerManager>();
             });
+            registry.Register(kPlayerBody005, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<loom::net::HitboxRoot>();
+                auto* body = loom::GameObject::Create("Body", &root);
+                body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};
+                body->AddComponent<Core::Projectiles::HitboxCallbacks>();
+            });
+        }
         StartPeers({loom::net::GameMode::Host, loom::net::GameMode::Client});
         const char* caches[] = {"shipped-chapter005-host-cache", "shipped-chapter005-client-cache"};
         for (size_t d = 0; d < 2; ++d) {
@@ -119,6 +131,7 @@ struct ShippedChapter005Run : DevicesFixture {
         Enemies::RegisterEnemyTemplates();
         Spawn(0, Agents::testing::kGlobal);
         Spawn(0, kRunPlayers005);
+        loom::net::NetworkObject* body = Spawn(0, kPlayerBody005, peers[0].runner->localPlayer());
         devices->RunFrames(5);
 
         auto in = devices->Enter(0);
@@ -139,6 +152,7 @@ struct ShippedChapter005Run : DevicesFixture {
         object->transform()->SetPosition({2, 2, 2});
         player = object->AddComponent<Agents::PlayerAgent>();
         player->SetCharacterBuffController(&buffs);
+        body->transform()->SetParent(object->transform(), false);  // the hit area moves with the player
         auto* cameraObject = loom::GameObject::Create("Camera");
         cameraRig = cameraObject->AddComponent<loom::render::VirtualCamera>();
         auto* camera = cameraObject->AddComponent<VirtualCamera>();
@@ -261,9 +275,17 @@ TEST_F(ShippedChapter005Run, TheQuestPlaysTheWholeChapterAndThePortalAndBossReac
     }
     devices->RunFrames(3);
     ASSERT_NE(OnClient(portal), nullptr) << "the portal replicates";
+    // The player walks onto a portal; its own box query finds the player's
+    // hit area on the next tick and disarms it.
     auto stepOn = [&](Campaign005TeleportPortal* p) {
+        {
+            auto in = devices->Enter(0);
+            EXPECT_TRUE(p->IsRaycastingForPlayers());
+            player->transform()->SetPosition(p->transform()->position());
+        }
+        devices->RunFrames(2);
         auto in = devices->Enter(0);
-        EXPECT_TRUE(p->OnFound(player->gameObject()));
+        EXPECT_FALSE(p->IsRaycastingForPlayers()) << "stepped on";
     };
     stepOn(portal);
     devices->RunFrames(100, 0.05);

@@ -508,7 +508,7 @@ void Campaign005::FixedUpdateNetwork() {
 
 void Campaign005::SpawnSquirmKing() {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
-    if (!spawner || !_squirmKingPrefab) return;
+    if (!spawner || !spawner->HasStateAuthority() || !_squirmKingPrefab) return;
     auto data = std::make_shared<Agents::AgentSpawnData>();
     data->WithSpawnPosition(_squirmKingSpawnPosition);
     const loom::Handle<Campaign005> self(this);

@@ -59,6 +59,21 @@ inline const T* Load(loom::Engine& engine, loom::content::ContentSystem& content
     return op.Result();
 }
 
+// Loads every key (any asset kind) with its dependencies; a failed load
+// names its key.
+inline void LoadAll(loom::Engine& engine, loom::content::ContentSystem& content, const std::vector<std::string>& keys) {
+    std::vector<loom::content::AsyncOperation> loads;
+    for (const std::string& key : keys) loads.push_back(content.LoadUntyped(key));
+    auto done = [&] {
+        for (const auto& load : loads)
+            if (!load.IsDone()) return false;
+        return true;
+    };
+    for (int i = 0; i < 2000 && !done(); ++i) engine.RunFrame();
+    for (size_t i = 0; i < loads.size(); ++i)
+        EXPECT_NE(loads[i].AssetResult(), nullptr) << keys[i] << ": " << loads[i].ErrorMessage();
+}
+
 struct SilentUI final : loom::dialogue::IDialogueUI {
     void Open() override {}
     void Close() override {}

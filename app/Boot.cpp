@@ -102,6 +102,7 @@
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
 #include "ui/social/NewsScreen.h"
+#include "ui/social/TeamRoomFriendPanels.h"
 #include "shop/ads/GoogleMobileAdsManager.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -789,6 +790,8 @@ void InstallBootLinks() {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
     };
     RegisterFriendListLogic();
+    // The team room's friend panels.
+    InstallTeamRoomFriendPanels();
     RegisterHomeSpaceScreen();
     RegisterSableBeansScreen();
     InstallHomeProfilePanels();

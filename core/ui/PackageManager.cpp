@@ -34,11 +34,15 @@ std::vector<std::string> AddList(const std::string& name) {
     }
     if (name == "HomeSpace") return {"EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
     if (name == "Game") return {"GameSettings", "Campaign", "Game"};
+    // The team room shows the friend list and its search panel.
+    if (name == "MapSelection") return {"FriendList", "MapSelection"};
     return {name};
 }
 
 std::vector<std::string> RemoveList(const std::string& name) {
     if (name == "HomeSpace") return {"HomeSpace", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory"};
+    // The friend list stays: the home space shows it too.
+    if (name == "MapSelection") return {"MapSelection"};
     return AddList(name);
 }
 

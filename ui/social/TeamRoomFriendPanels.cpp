@@ -1,0 +1,88 @@
+#include "ui/social/TeamRoomFriendPanels.h"
+
+#include "core/services/Logger.h"
+#include "core/ui/UIToggleMediator.h"
+#include "generated/ui/MapSelection.h"
+#include "ui/missions/MapSelection.h"
+
+namespace Quillmoor {
+
+namespace {
+
+template <class View>
+std::shared_ptr<View> Shared(loom::ui::UIObject* part) {
+    if (!dynamic_cast<View*>(part)) return nullptr;
+    // The panels keep their views alive: a view disposed first is not freed under them.
+    return std::static_pointer_cast<View>(part->shared_from_this());
+}
+
+MapSelection::UI_JoinRoomView* OpenJoinView() {
+    UI_QuickMapSelectionView* quick = MapSelectionViewLogic::QuickView();
+    return quick && quick->view() ? quick->view()->m_JoinRoomView : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TeamRoomFriendPanels> TeamRoomFriendPanels::Create(TokenList& tokenList, IMessageHub* hub,
+                                                                   loom::ui::UIObject* friendList,
+                                                                   loom::ui::UIObject* searchFriendPanel) {
+    auto listView = Shared<FriendList::UI_FriendList>(friendList);
+    auto searchView = Shared<FriendList::UI_SearchFriendPanel>(searchFriendPanel);
+    if (!hub || !listView || !searchView) {
+        Logger::LogError("TeamRoomFriendPanels: the team room has no friend list or search panel");
+        return nullptr;
+    }
+    auto panels = std::unique_ptr<TeamRoomFriendPanels>(new TeamRoomFriendPanels());
+    panels->_friendList = std::make_unique<UI_FriendList>(std::move(listView));
+    panels->_searchFriendPanel = std::make_unique<UI_SearchFriendPanel>(std::move(searchView), panels->_friendList.get());
+    panels->_friendListManager =
+        std::make_unique<FriendListManager>(FriendListManager::InstanceID::TeamRoomView, &tokenList, hub,
+                                            panels->_friendList.get(), panels->_searchFriendPanel.get());
+    return panels;
+}
+
+void TeamRoomFriendPanels::Reset() {
+    if (_friendListManager) _friendListManager->Reset();
+    // The popup drops the panels' subscriptions before they could hear its
+    // own toggle go off; a list left open would stay switched on under the
+    // room's id and swallow the next room's first press.
+    for (EUIToggle toggle : {EUIToggle::FriendList, EUIToggle::SearchFriendPanel})
+        if (UIToggleMediator::IsActive(toggle, FriendListManager::InstanceID::TeamRoomView))
+            UIToggleMediator::ToggleOff(toggle, FriendListManager::InstanceID::TeamRoomView);
+}
+
+MapSelectionPopupJoin& MapSelectionPopupJoin::Shared() {
+    static MapSelectionPopupJoin join;
+    return join;
+}
+
+int MapSelectionPopupJoin::PopupCreationCount() { return MapSelectionViewLogic::CreatePopupCount(); }
+
+loom::Task<bool> MapSelectionPopupJoin::WaitUntilCreatedAsync(int count) {
+    co_return co_await MapSelectionViewLogic::WaitUntilCreatedAsync(count);
+}
+
+loom::ui::UIComponent* MapSelectionPopupJoin::QuickMapSelectionView() {
+    UI_QuickMapSelectionView* quick = MapSelectionViewLogic::QuickView();
+    return quick ? quick->view() : nullptr;
+}
+
+loom::ui::UIInput* MapSelectionPopupJoin::JoinRoomInput() {
+    auto* join = OpenJoinView();
+    return join ? join->m_inputBox : nullptr;
+}
+
+loom::ui::UIObject* MapSelectionPopupJoin::JoinRoomButton() {
+    auto* join = OpenJoinView();
+    return join ? join->m_JoinRoomButton : nullptr;
+}
+
+void InstallTeamRoomFriendPanels() {
+    SelectionScreenServices::Current().makeTeamRoomFriendList =
+        [](TokenList& tokenList, IMessageHub* hub, loom::ui::UIObject* friendList,
+           loom::ui::UIObject* searchFriendPanel) -> std::unique_ptr<ITeamRoomFriendList> {
+        return TeamRoomFriendPanels::Create(tokenList, hub, friendList, searchFriendPanel);
+    };
+}
+
+}  // namespace Quillmoor

@@ -32,7 +32,8 @@ std::vector<std::string> AddList(const std::string& name) {
         if (!Const::IsMobile) list.push_back("Control");
         return list;
     }
-    if (name == "HomeSpace") return {"EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
+    // The friend list is a common package; the home space's panels need it even before its late start.
+    if (name == "HomeSpace") return {"FriendList", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
     if (name == "Game") return {"GameSettings", "Campaign", "Game"};
     // The team room shows the friend list and its search panel.
     if (name == "MapSelection") return {"FriendList", "MapSelection"};

@@ -10,7 +10,7 @@
 #include "net/GameHandler.h"
 #include "social/friends/APIChat.h"
 #include "ui/social/FriendList.h"
-#include "ui/social/TeamRoomFriendPanels.h"
+#include "ui/social/ScreenFriendPanels.h"
 
 namespace Quillmoor {
 

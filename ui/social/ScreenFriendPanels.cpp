@@ -1,4 +1,4 @@
-#include "ui/social/TeamRoomFriendPanels.h"
+#include "ui/social/ScreenFriendPanels.h"
 
 #include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"
@@ -23,32 +23,32 @@ MapSelection::UI_JoinRoomView* OpenJoinView() {
 
 }  // namespace
 
-std::unique_ptr<TeamRoomFriendPanels> TeamRoomFriendPanels::Create(TokenList& tokenList, IMessageHub* hub,
-                                                                   loom::ui::UIObject* friendList,
-                                                                   loom::ui::UIObject* searchFriendPanel) {
+std::unique_ptr<ScreenFriendPanels> ScreenFriendPanels::Create(std::string instanceID, TokenList& tokenList,
+                                                               IMessageHub* hub, loom::ui::UIObject* friendList,
+                                                               loom::ui::UIObject* searchFriendPanel) {
     auto listView = Shared<FriendList::UI_FriendList>(friendList);
     auto searchView = Shared<FriendList::UI_SearchFriendPanel>(searchFriendPanel);
     if (!hub || !listView || !searchView) {
-        Logger::LogError("TeamRoomFriendPanels: the team room has no friend list or search panel");
+        Logger::LogError("ScreenFriendPanels: the screen " + instanceID + " has no friend list or search panel");
         return nullptr;
     }
-    auto panels = std::unique_ptr<TeamRoomFriendPanels>(new TeamRoomFriendPanels());
+    auto panels = std::unique_ptr<ScreenFriendPanels>(new ScreenFriendPanels());
+    panels->_instanceID = instanceID;
     panels->_friendList = std::make_unique<UI_FriendList>(std::move(listView));
     panels->_searchFriendPanel = std::make_unique<UI_SearchFriendPanel>(std::move(searchView), panels->_friendList.get());
     panels->_friendListManager =
-        std::make_unique<FriendListManager>(FriendListManager::InstanceID::TeamRoomView, &tokenList, hub,
+        std::make_unique<FriendListManager>(std::move(instanceID), &tokenList, hub,
                                             panels->_friendList.get(), panels->_searchFriendPanel.get());
     return panels;
 }
 
-void TeamRoomFriendPanels::Reset() {
+void ScreenFriendPanels::Reset() {
     if (_friendListManager) _friendListManager->Reset();
-    // The popup drops the panels' subscriptions before they could hear its
+    // A screen drops the panels' subscriptions before they could hear its
     // own toggle go off; a list left open would stay switched on under the
-    // room's id and swallow the next room's first press.
+    // screen's id and swallow the next screen's first press.
     for (EUIToggle toggle : {EUIToggle::FriendList, EUIToggle::SearchFriendPanel})
-        if (UIToggleMediator::IsActive(toggle, FriendListManager::InstanceID::TeamRoomView))
-            UIToggleMediator::ToggleOff(toggle, FriendListManager::InstanceID::TeamRoomView);
+        if (UIToggleMediator::IsActive(toggle, _instanceID)) UIToggleMediator::ToggleOff(toggle, _instanceID);
 }
 
 MapSelectionPopupJoin& MapSelectionPopupJoin::Shared() {
@@ -81,7 +81,8 @@ void InstallTeamRoomFriendPanels() {
     SelectionScreenServices::Current().makeTeamRoomFriendList =
         [](TokenList& tokenList, IMessageHub* hub, loom::ui::UIObject* friendList,
            loom::ui::UIObject* searchFriendPanel) -> std::unique_ptr<ITeamRoomFriendList> {
-        return TeamRoomFriendPanels::Create(tokenList, hub, friendList, searchFriendPanel);
+        return ScreenFriendPanels::Create(FriendListManager::InstanceID::TeamRoomView, tokenList, hub, friendList,
+                                          searchFriendPanel);
     };
 }
 

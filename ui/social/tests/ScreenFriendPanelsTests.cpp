@@ -23,7 +23,7 @@
 #include "social/friends/FriendListLogic.h"
 #include "ui/missions/MapSelection.h"
 #include "ui/missions/ResultPanel.h"
-#include "ui/social/TeamRoomFriendPanels.h"
+#include "ui/social/ScreenFriendPanels.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;

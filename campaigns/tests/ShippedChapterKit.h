@@ -13,6 +13,7 @@
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/UniqueFiringObject.h"
 #include "core/data/Definitions.h"
 #include "enemies/content/EnemyContent.h"
 #include "inventory/CraftingManager.h"
@@ -36,6 +37,7 @@ inline void RegisterShippedTypes() {
     RegisterBuffAssetTypes();
     RegisterStatusEffectTypes();
     Core::Projectiles::RegisterProjectileAssetTypes();
+    RegisterUniqueFiringObjectTypes();
     Weapons::RegisterGearSkillTypes();
     Weapons::RegisterNamedGearSkillTypes();
     Core::Weapons::RegisterWeaponAssetTypes();

@@ -19,6 +19,7 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/Factions.h"
 #include "agents/NetworkGlobal.h"
+#include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
 #include "campaigns/chapters/Campaign004.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -50,7 +51,10 @@ struct ShippedChapterRun : DevicesFixture {
             content = std::make_unique<loom::content::ContentSystem>();
             ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(devices->engine(0), *content, "shipped-chapter-run-cache"));
             ASSERT_NO_FATAL_FAILURE(LoadAll(devices->engine(0), *content,
-                                            {"Templates/Campaigns/Campaign003.json", "Templates/Campaigns/Campaign004.json",
+                                            {"Templates/Campaigns/Campaign002.json", "Templates/Campaigns/Campaign003.json",
+                                             "Templates/Campaigns/Campaign004.json", "Data/Bosses/Drill.json",
+                                             "Data/Bosses/Spotlight.json", "Data/Characters/Rootling.json",
+                                             "Data/Behaviors/Rootling.json", "Data/UniqueFiringObjects/RingTurret.json",
                                              Enemies::SmallBugData, Enemies::BigBugData, Enemies::OrbData,
                                              Enemies::SquirrelData, "Data/Behaviors/SmallBug.json",
                                              "Data/Behaviors/BigBug.json", "Data/Behaviors/Tower.json",
@@ -97,6 +101,43 @@ struct ShippedChapterRun : DevicesFixture {
         return standing;
     }
 };
+
+TEST_F(ShippedChapterRun, TheDrillQuestStandsTheFirstStagesShippedDrillsAndSpotlightAndScoresADestroyedDrill) {
+    loom::net::NetworkObject* object = Spawn(0, "Templates/Campaigns/Campaign002.json");
+    ASSERT_NE(object, nullptr);
+    std::vector<Agents::CharacterAgent*> drills;
+    std::multiset<std::string> spawned;
+    {
+        auto in = devices->Enter(0);
+        MessageHubSingleton::Instance()->Subscribe<Agents::CharacterSpawnedServerEvent>(
+            [&](const Agents::CharacterSpawnedServerEvent& e) {
+                spawned.insert(e.CharacterInstance->object()->templateName());
+                if (e.CharacterInstance->object()->templateName() == "Boss.Drill") drills.push_back(e.CharacterInstance);
+            });
+    }
+    devices->RunFrames(3);
+    ASSERT_NE(StartStages("camp002/Stages"), nullptr);
+    devices->RunFrames(5);
+    EXPECT_EQ(spawned.count("Boss.Drill"), 3u) << "the first stage's three";
+    EXPECT_EQ(spawned.count("Boss.Spotlight"), 1u);
+    ASSERT_EQ(drills.size(), 3u);
+    std::set<std::pair<float, float>> places;
+    {
+        auto in = devices->Enter(0);
+        for (Agents::CharacterAgent* drill : drills)
+            places.insert({drill->transform()->position().x, drill->transform()->position().y});
+    }
+    EXPECT_EQ(places.size(), 3u) << "three of the six shipped places";
+    devices->RunFrames(10 * 5, 0.1);  // five of the twenty countdown seconds
+    auto* chapter = object->gameObject()->GetComponent<Campaign002>();
+    {
+        auto in = devices->Enter(0);
+        drills[0]->GetComponent<Enemies::CharacterHealth>()->Network_Kill();
+        // About fifteen seconds left: 15 + 10, give or take a frame's rounding.
+        EXPECT_GE(chapter->TotalScore(), 24);
+        EXPECT_LE(chapter->TotalScore(), 26);
+    }
+}
 
 TEST_F(ShippedChapterRun, TheOrbQuestStandsTheShippedOrbsAndBringsTheShippedBugsAtTheirSides) {
     ASSERT_NE(Spawn(0, "Templates/Campaigns/Campaign003.json"), nullptr);

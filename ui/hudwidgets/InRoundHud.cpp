@@ -21,8 +21,12 @@ namespace {
 // The round's chat box is the social chat widget, made inside its layout
 // slot when the round's screen opens (the chat package comes with the home
 // space, so a round without it has no chat) and disposed with the screen.
+// Collapsed it sits under the round's controls, so the sticks keep their
+// touches where the small box overlaps them; expanded it covers the HUD.
 // Reset ends its subscriptions, saves the conversations and lets the
 // widget's logic go; the view stays.
+constexpr int kExpandedChatOrder = 100;
+
 void InstallChatBox() {
     auto reset = [](loom::ui::UIObject* part) {
         if (!part) return;
@@ -42,6 +46,11 @@ void InstallChatBox() {
                                              Logger::LogWarning("ChatBox: the chat package is not loaded; no chat in this round");
                                              return;
                                          }
+                                         loom::ui::UIObject* raised = slot;
+                                         auto* size = view->m_size;
+                                         size->onChanged.Set([raised, size] {
+                                             raised->SetSortingOrder(size->selectedPage() == "new_big" ? kExpandedChatOrder : 0);
+                                         });
                                          auto box = std::make_shared<UI_ChatBox>(std::move(view));
                                          slot->data = box;
                                          box->Init(hub);

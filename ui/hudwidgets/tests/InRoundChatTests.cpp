@@ -1,6 +1,6 @@
 // The round's chat box on the mission screen: the social chat widget is
-// made inside its slot, shows the lines the chat client reports, and its
-// Reset — when the mission-failed transition ends or the screen goes — stops
+// made inside its slot, shows the lines the chat client reports, takes taps
+// without taking the movement stick's, and its Reset — when the mission-failed transition ends or the screen goes — stops
 // it taking lines and leaves nothing subscribed.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "generated/ui/Chat.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/ui/UIRoot.h"
 #include "social/chat/ChatRecords.h"
 #include "ui/hudwidgets/InRoundHud.h"
 #include "ui/tests/HudTestSupport.h"
@@ -43,6 +44,12 @@ protected:
             out.push_back(dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))->m_MessageContent->text());
         return out;
     }
+    // Whether a touch at `point` reaches `object`.
+    static bool Hits(loom::ui::UIObject* object, loom::Vector2 point) {
+        for (auto* o = loom::ui::UIRoot::inst()->HitTest(point); o; o = o->parent())
+            if (o == object) return true;
+        return false;
+    }
     static bool Mentions(const std::vector<std::string>& lines, const std::string& what) {
         for (const auto& line : lines)
             if (line.find(what) != std::string::npos) return true;
@@ -72,11 +79,21 @@ TEST_F(InRoundChatTest, AChatLineShowsInTheRoundUntilTheChatBoxIsReset) {
         Say("over here");
         EXPECT_TRUE(Mentions(MiniLines(), "over here")) << c.reset;
         EXPECT_TRUE(Box()->m_SmallChatBox->visible()) << c.reset;
-        // The box takes taps through the round's layout.
-        EXPECT_TRUE(driver.Click("GameView_Mobile/ChatBox/ChatBox/ChatButton")) << c.reset;
+        // Collapsed, the movement stick keeps the touches where the small box
+        // lies under it; the small box's free edge opens the full chat, which
+        // covers the HUD until it closes.
+        auto* root = loom::ui::UIRoot::inst();
+        const auto stick = Layout().m_JoystickHolder->globalRect().center();
+        EXPECT_TRUE(Hits(Layout().m_JoystickHolder, stick)) << c.reset;
+        const auto small = Box()->m_SmallChatBox->globalRect();
+        const loom::Vector2 uncovered{small.x + 10, small.center().y};
+        EXPECT_TRUE(Hits(Box()->m_SmallChatBox, uncovered)) << c.reset;
+        root->TouchBegin(uncovered, 0, 0);
+        root->TouchEnd(uncovered, 0);
         EXPECT_EQ(Box()->m_size->selectedPage(), "new_big") << c.reset;
         EXPECT_TRUE(driver.Click("GameView_Mobile/ChatBox/ChatBox/FullSizeChatBox/CloseButton")) << c.reset;
         EXPECT_EQ(Box()->m_size->selectedPage(), "new_small") << c.reset;
+        EXPECT_TRUE(Hits(Layout().m_JoystickHolder, stick)) << c.reset;
 
         const auto taking = Subscriptions();
         c.run();

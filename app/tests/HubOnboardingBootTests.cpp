@@ -27,6 +27,7 @@
 #include "onboarding/startup/Onboarding.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
@@ -78,7 +79,10 @@ protected:
 
     // Into the hub as the tutorial reward claim's continue sends the player.
     SocialHubManager* EnterHub() {
+        loom::Handle<SocialHubManager> previous;
+        if (auto* scene = engine.scenes().GetActiveScene()) previous = scene->FindFirstObjectOfType<SocialHubManager>();
         LoginUtilities::GoToSocialHub();
+        if (previous && !Pump([&] { return !previous; })) return nullptr;
         SocialHubManager* manager = nullptr;
         const bool started = Pump([&] {
             auto* scene = engine.scenes().GetActiveScene();

@@ -75,6 +75,7 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/Session.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
@@ -236,6 +237,8 @@ void RegisterScenes() {
     engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
         BuildSocialHubScene(scene);
         if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+        // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
+        PlaceSocialHubOnboarding(scene);
     });
     engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.

@@ -16,6 +16,8 @@
 #include "agents/player/PlayerInputAction.h"
 #include "campaigns/bosses/BossRoomPieces.h"
 #include "campaigns/chapters/CampaignUtilities.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/ZoneTriggerSendMessage.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
@@ -176,6 +178,11 @@ void RegisterTutorialTypes() {
         components.Register<TutorialEquipWeaponOutfit>();
         components.Register<TutorialWarrior>();
         components.Register<CheckEngineButtonClickable>();
+        // The pieces of the mission zones the first map's documents place:
+        // its gates and the walking destination.
+        components.Register<Campaigns::BossRoomDoor>();
+        components.Register<Campaigns::OnTrigger2DCallbacks>();
+        components.Register<Campaigns::ZoneTriggerSendMessage>();
         return true;
     }();
     (void)registered;

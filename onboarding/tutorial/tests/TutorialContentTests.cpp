@@ -1,9 +1,14 @@
 // The shipped tutorial set-ups: the first map's manager settings meet what
-// its lessons rely on, and the training room holds its dummies, three stands
-// and the lower-bound buff.
+// its lessons rely on, its gates, destination and hide-weapon buff load and
+// work, the tutorial quest stages only lessons the manager knows, and the
+// training room holds its dummies, three stands and the lower-bound buff.
 
 #include <gtest/gtest.h>
 
+#include "agents/CharacterAgent.h"
+#include "campaigns/bosses/BossRoomPieces.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/ZoneTriggerSendMessage.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
@@ -11,13 +16,16 @@
 #include "onboarding/tutorial/TrainingRoom.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/content/ContentSystem.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 
 namespace Quillmoor {
 namespace {
@@ -39,6 +47,7 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     RegisterTutorialTypes();
     loom::physics::RegisterComponents();
     loom::net::RegisterComponents();
+    loom::render::RegisterComponents();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-cache"));
 
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
@@ -62,6 +71,65 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     auto* outfit = equipment->GetComponent<TutorialEquipWeaponOutfit>();
     ASSERT_NE(outfit, nullptr);
     EXPECT_NE(outfit->_collider2D, nullptr) << "the stand's own trigger collider";
+
+    // The hide-weapon buff takes the primary weapon away while it lasts.
+    const BuffData* hideWeapon = manager->_hideWeaponBuffReference.Get();
+    ASSERT_NE(hideWeapon, nullptr);
+    ASSERT_EQ(hideWeapon->_effects.size(), 1u);
+    EXPECT_NE(dynamic_cast<const UnarmedEffect*>(hideWeapon->_effects[0].Get()), nullptr);
+    EXPECT_GE(hideWeapon->_effects[0].Get()->EffectDuration(), 600.0f) << "outlasts the walk to the stand";
+
+    // A gate blocks and shows while closed, and neither once open.
+    auto* gateObject = loom::Instantiate(manager->_tutorialRoomGate);
+    ASSERT_NE(gateObject, nullptr);
+    auto* gate = gateObject->GetComponent<Campaigns::BossRoomDoor>();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->col && gate->display);
+    EXPECT_FALSE(gate->col->isTrigger());
+    for (const bool open : {false, true, false}) {
+        gate->OpenDoor(open);
+        EXPECT_EQ(gate->col->enabled(), !open);
+        EXPECT_EQ(gate->display->gameObject()->activeSelf(), !open);
+    }
+
+    // The destination tells the player's feet they entered "TutorialDestination".
+    auto* destination = loom::Instantiate(manager->destinationIndicator);
+    ASSERT_NE(destination, nullptr);
+    auto* relay = destination->GetComponent<Campaigns::OnTrigger2DCallbacks>();
+    ASSERT_NE(relay, nullptr);
+    auto* cat = loom::GameObject::Create("Cat");
+    auto* agent = cat->AddComponent<Agents::CharacterAgent>();
+    auto* feetObject = loom::GameObject::Create("Feet", cat);
+    feetObject->SetTag("PlayerFeet");
+    auto* feet = feetObject->AddComponent<loom::physics::CircleCollider2D>();
+    std::vector<std::string> zones;
+    agent->OnEnterZone.Connect([&zones](std::string zone) { zones.push_back(zone); });
+    relay->OnTriggerEnter2D(feet);
+    relay->OnTriggerEnter2D(feet);  // still inside
+    EXPECT_EQ(zones, std::vector<std::string>{"TutorialDestination"});
+
+    // The quest loads through the content and stages, in its order, only
+    // lessons the manager stages.
+    const auto* quests = Load<loom::content::TextAsset>(engine, content, "Data/Dialogue/TutorialQuests.json");
+    ASSERT_NE(quests, nullptr);
+    loom::dialogue::DialogueManager dialogue;
+    ASSERT_TRUE(dialogue.LoadDatabaseText(quests->text, "Data/Dialogue/TutorialQuests.json"));
+    EXPECT_NE(dialogue.FindQuestAsset("m00g000"), nullptr);
+    EXPECT_NE(dialogue.FindConversation("m00g000/UseSkill"), nullptr);
+    const auto* lessons = dialogue.FindConversation("m00g000/Lessons");
+    ASSERT_NE(lessons, nullptr);
+    std::vector<std::string> staged;
+    for (const auto& entry : lessons->entries) {
+        const std::string mark = "SendMessage('Tutorial', '";
+        const size_t at = entry.script.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t from = at + mark.size();
+        staged.push_back(entry.script.substr(from, entry.script.find('\'', from) - from));
+    }
+    EXPECT_EQ(staged, (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "GoToDestination", "AutoAim",
+                                                "EquipOutfit", "KilledAllSmallBugs", "Extract", "UseItem",
+                                                "CollectVelkStones", "CollectedVelkStones",
+                                                "CreateExitPortalAtPositionEvent"}));
 
     // The check itself: each requirement broken on its own is named.
     const std::pair<std::function<void(TutorialManager&)>, const char*> broken[] = {

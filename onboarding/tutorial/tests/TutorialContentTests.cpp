@@ -13,6 +13,8 @@
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/data/Definitions.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/resources/MapResource.h"
 #include "onboarding/tutorial/TrainingRoom.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -26,6 +28,8 @@
 #include "platform/net/NetComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "inventory/CraftingManager.h"
 
 namespace Quillmoor {
 namespace {
@@ -48,6 +52,9 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     loom::physics::RegisterComponents();
     loom::net::RegisterComponents();
     loom::render::RegisterComponents();
+    RegisterInventoryAssetTypes();
+    Maps::RegisterMapTypes();
+    loom::pathfinding::RegisterComponents();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-cache"));
 
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
@@ -58,6 +65,12 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     // A fresh player reaches the use-item lesson with the starting 500 hit points.
     EXPECT_EQ(manager->CheckSettings(500), std::vector<std::string>{});
     EXPECT_EQ(manager->playerDeducedHPBeforeUseItem, 50);
+    EXPECT_EQ(manager->_trainingDummyTemplate.key, "TrainingDummy");
+    EXPECT_EQ(manager->_exitPortalEnemyWaveTemplate.key, "SmallBug");
+    for (const std::string* resource : {&manager->_cropTemplate, &manager->_velkStoneTemplate}) {
+        auto* object = loom::Instantiate(*resource);
+        EXPECT_TRUE(object && object->GetComponent<Maps::MapResource>()) << *resource;
+    }
     EXPECT_EQ(manager->_exitPortalEnemyWaveData.Amount, 6) << "a swarm of six small bugs";
     EXPECT_EQ(manager->_tutorialRoomGateSpawnPosition.size(), 4u) << "gates 0 to 3";
     EXPECT_EQ(manager->_analyticsFireEventPositions.size(), 5u);

@@ -15,7 +15,9 @@
 #include "core/data/Definitions.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"
+#include "core/content/AddressablesManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -23,6 +25,8 @@
 #include "platform/content/ContentSystem.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
@@ -42,10 +46,7 @@ const T* Load(loom::Engine& engine, loom::content::ContentSystem& content, const
     return op.Result();
 }
 
-TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoomHoldsThreeStands) {
-    loom::Log::SetStderrEnabled(false);
-    loom::Engine engine;
-    loom::content::ContentSystem content;
+void RegisterContentTypes() {
     RegisterBuffAssetTypes();
     RegisterStatusEffectTypes();
     RegisterTutorialTypes();
@@ -55,6 +56,13 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     RegisterInventoryAssetTypes();
     Maps::RegisterMapTypes();
     loom::pathfinding::RegisterComponents();
+}
+
+TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoomHoldsThreeStands) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterContentTypes();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-cache"));
 
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
@@ -170,6 +178,43 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     auto* stand = loom::Instantiate(room->_characterPickInfoList[0].CharacterPick);
     ASSERT_NE(stand, nullptr);
     EXPECT_NE(stand->GetComponent<TutorialMirelOutfit>(), nullptr);
+}
+
+// The mission scene places the manager's document on the peer hosting a
+// tutorial game only, once its runner runs.
+TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterContentTypes();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-placement-cache"));
+    MyAddressables::AddressablesManager::SetContentSystem(&content);
+    const struct {
+        std::optional<bool> hosts;
+        bool tutorial;
+        bool placed;
+    } cases[] = {{std::nullopt, true, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hosts " << (c.hosts ? int(*c.hosts) : -1) << " tutorial " << c.tutorial);
+        TutorialMapPlacement::hostsTheGame = [&c] { return c.hosts; };
+        TutorialMapPlacement::isTutorialMap = [&c] { return c.tutorial; };
+        PlaceTutorialMapObjects(*engine.scenes().GetActiveScene());
+        auto* placement = engine.scenes().FindFirstObjectOfType<TutorialMapPlacement>();
+        ASSERT_NE(placement, nullptr);
+        for (int i = 0; i < 200 && !placement->Done(); ++i) engine.RunFrame();
+        EXPECT_EQ(placement->Done(), c.hosts.has_value()) << "waits for the runner";
+        EXPECT_EQ(placement->Placed() != nullptr, c.placed);
+        if (c.placed) {
+            EXPECT_NE(placement->Placed()->GetComponent<TutorialManager>(), nullptr);
+            engine.RunFrames(3);
+            EXPECT_EQ(engine.scenes().FindObjectsOfType<TutorialManager>().size(), 1u) << "placed once";
+        }
+        loom::Object::Destroy(placement->gameObject());
+        engine.RunFrame();
+    }
+    TutorialMapPlacement::hostsTheGame = nullptr;
+    TutorialMapPlacement::isTutorialMap = nullptr;
+    MyAddressables::AddressablesManager::SetContentSystem(nullptr);
 }
 
 }  // namespace

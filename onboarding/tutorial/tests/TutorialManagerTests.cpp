@@ -358,11 +358,14 @@ TEST_F(FirstMap, OnlyADeathAfterThePortalLessonBringsThePlayerBackWithFiveHundre
     EXPECT_EQ(player->GetHealth()->CurrentHP(), 500);
 }
 
-TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
+// The crop and the stones on a ground map of 20 by 20 cells of size 1.
+struct FirstMapOnGround : FirstMap {
     Maps::Testing::Definitions definitions;
     std::unique_ptr<Maps::Map> map;
     loom::GameObject* gridObject = nullptr;
-    {
+
+    void SetUp() override {
+        FirstMap::SetUp();
         auto in = devices->Enter(0);
         loom::AssetResolver::SetCurrent(&definitions);
         definitions.Add("crop", 1, 1, 1, 1, 1);
@@ -375,6 +378,26 @@ TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
         manager->crop = Maps::Testing::ResourceTemplate("crop", nullptr);
         manager->velkStone = Maps::Testing::ResourceTemplate("stone", nullptr);
     }
+    void TearDown() override {
+        {
+            auto in = devices->Enter(0);
+            loom::AssetResolver::SetCurrent(nullptr);
+            Maps::Models::GameContext::SetCurrentMap(nullptr);
+        }
+        FirstMap::TearDown();
+    }
+    // What lies on the map's cells, by resource and cell, left to right.
+    std::vector<std::pair<std::string, loom::Vector3Int>> Placed() {
+        std::vector<std::pair<std::string, loom::Vector3Int>> placed;
+        for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
+            if (resource->GetPlacedObjectData())
+                placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+        return placed;
+    }
+};
+
+TEST_F(FirstMapOnGround, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
     Frames(2);
     {
         auto in = devices->Enter(0);
@@ -382,17 +405,25 @@ TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
     }
     Frames(3);
     auto in = devices->Enter(0);
-    std::vector<std::pair<std::string, loom::Vector3Int>> placed;
-    for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
-        if (resource->GetPlacedObjectData())
-            placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
-    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
     // Entry 0 is the crop's place too; by the stone lesson the crop is gone.
     const std::vector<std::pair<std::string, loom::Vector3Int>> expected = {
         {"stone", {10, 11, 2}}, {"stone", {12, 13, 2}}, {"stone", {14, 15, 2}}};
-    EXPECT_EQ(placed, expected);
-    loom::AssetResolver::SetCurrent(nullptr);
-    Maps::Models::GameContext::SetCurrentMap(nullptr);
+    EXPECT_EQ(Placed(), expected);
+}
+
+TEST_F(FirstMapOnGround, TheCropGoesOnTheMapsCellOfEntryZeroWithItsMarkerAbove) {
+    Frames(2);
+    {
+        auto in = devices->Enter(0);
+        Quest("Tutorial", "Extract");
+    }
+    Frames(3);
+    auto in = devices->Enter(0);
+    const std::vector<std::pair<std::string, loom::Vector3Int>> expected = {{"crop", {10, 11, 2}}};
+    EXPECT_EQ(Placed(), expected);
+    ASSERT_EQ(manager->HeadArrowHints().size(), 2u);
+    const loom::Vector3 marker = manager->HeadArrowHints()[1]->transform()->position();
+    EXPECT_TRUE(marker.x == 10 && marker.y == 11 && marker.z == 2);
 }
 
 // The shipped tutorial quest itself runs the map: each of its lines stages a

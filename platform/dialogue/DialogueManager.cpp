@@ -35,9 +35,15 @@ public:
     MessageWaits(const MessageWaits&) = delete;
     MessageWaits& operator=(const MessageWaits&) = delete;
 
-    void Add(uint64_t conversation, std::string message, std::string parameter, std::function<void(uint64_t)> resume) {
-        // Waits already answered go now: no delivery holds them any more.
-        std::erase_if(waits_, [](const std::unique_ptr<Wait>& w) { return w->answered && !w->delivering; });
+    // `running` tells whether a conversation still runs: the waits of one
+    // that ended (stopped while it waited) go with the answered ones.
+    void Add(uint64_t conversation, std::string message, std::string parameter, std::function<void(uint64_t)> resume,
+             const std::function<bool(uint64_t)>& running) {
+        std::erase_if(waits_, [this, &running](const std::unique_ptr<Wait>& w) {
+            if (w->delivering || !(w->answered || !running(w->conversation))) return false;
+            messages_.RemoveListener(w.get());
+            return true;
+        });
         auto wait = std::make_unique<Wait>();
         wait->owner = this;
         wait->conversation = conversation;
@@ -562,10 +568,17 @@ void DialogueManager::RegisterQuestFunctions() {
         auto c = running_ ? Find(running_) : nullptr;
         if (!c) throw std::runtime_error("WaitForMessage runs in a conversation's script only");
         c->paused_ = true;
-        waits->Add(c->id(), std::move(message), std::move(parameter), [this](uint64_t id) {
+        auto find = [this](uint64_t id) -> ActiveConversation* {
             for (ActiveConversation* active : activeConversations())
-                if (active->id() == id) Resume(active);
-        });
+                if (active->id() == id) return active;
+            return nullptr;
+        };
+        waits->Add(
+            c->id(), std::move(message), std::move(parameter),
+            [this, find](uint64_t id) {
+                if (ActiveConversation* active = find(id)) Resume(active);
+            },
+            [find](uint64_t id) { return find(id) != nullptr; });
         return {};
     });
     scripts_.RegisterFunction("ShowAlert", [this](const std::vector<Value>& args) -> Value {

@@ -157,6 +157,14 @@ TEST_F(ConversationTest, ALineWaitingForAMessageHoldsUntilThatMessageComes) {
     manager.Tick(2.5f);
     EXPECT_FALSE(manager.isConversationActive());
 
+    // A conversation stopped while it waits leaves no listener behind once
+    // the next wait is made.
+    const size_t listeners = manager.messages().ListenerCount();
+    manager.StopConversation(manager.StartConversation("lessons/Run", player, player));
+    ASSERT_NE(manager.StartConversation("lessons/Run", player, player), nullptr);
+    EXPECT_EQ(manager.messages().ListenerCount(), listeners + 1);
+    manager.StopAllConversations();
+
     // Outside a conversation the call is the script's error.
     ScriptResult r = manager.scripts().Run("WaitForMessage('Common')", "content");
     EXPECT_NE(r.error.find("in a conversation's script only"), std::string::npos) << r.error;

@@ -182,7 +182,7 @@ void RegisterTutorialTypes() {
         components.Register<TutorialEquipWeaponOutfit>();
         components.Register<TutorialWarrior>();
         components.Register<CheckEngineButtonClickable>();
-        // The pieces of the mission zones the first map's documents place:
+        // The mission-zone components the first map's documents place:
         // its gates and the walking destination.
         components.Register<Campaigns::BossRoomDoor>();
         components.Register<Campaigns::OnTrigger2DCallbacks>();

@@ -80,6 +80,7 @@
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
 #include "onboarding/startup/LoginManager.h"
@@ -258,6 +259,11 @@ void RegisterScenes() {
         if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceMissionPresentationObjects(scene);
         // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
         loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
+    });
+    // The first tutorial map's lessons: the peer hosting a tutorial game
+    // places their manager in the mission scene.
+    engine->scenes().sceneLoaded.Connect([](loom::Scene* scene, loom::LoadSceneMode) {
+        if (scene && scene->name() == "GameScene") PlaceTutorialMapObjects(*scene);
     });
 }
 

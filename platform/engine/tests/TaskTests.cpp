@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
@@ -210,3 +213,44 @@ TEST(TaskShutdown, CompletingAfterTheEngineIsGoneResumesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component whose own task waits on a condition that holds a handle of it.
+class Waiter : public Component {
+public:
+    LOOM_COMPONENT(Waiter)
+    bool ready = false;
+    int woke = 0;
+    Task<void> WaitInline() {
+        co_await WaitUntil([self = Handle<Waiter>(this)] { return !self || self->ready; });
+        ++woke;
+    }
+    Task<void> WaitNamed() {
+        WaitUntil wait([self = Handle<Waiter>(this)] { return !self || self->ready; });
+        co_await wait;
+        ++woke;
+    }
+};
+
+}  // namespace
+
+TEST_F(Tasks, AConditionHoldingAHandleOfItsOwnComponentKeepsTheAnchorAlive) {
+    for (bool inlineWait : {true, false}) {
+        SCOPED_TRACE(inlineWait ? "awaited in place" : "awaited by name");
+        auto* waiter = GameObject::Create("Waiter")->AddComponent<Waiter>();
+        Handle<Waiter> watch(waiter);
+        Task<void> task = inlineWait ? waiter->WaitInline() : waiter->WaitNamed();
+        Frames(3);
+        ASSERT_TRUE(watch);
+        EXPECT_FALSE(task.IsCompleted());
+        waiter->ready = true;
+        Frames(2);
+        EXPECT_TRUE(task.IsCompleted());
+        ASSERT_TRUE(watch) << "the component is still there, and so is its anchor";
+        EXPECT_EQ(watch->woke, 1);
+        Object::Destroy(watch->gameObject());
+        Frames(1);
+        EXPECT_FALSE(watch);
+    }
+}

@@ -1,4 +1,7 @@
 #include "agents/AgentTemplates.h"
+#include "platform/pathfinding/Seeker.h"
+#include "core/services/ObjectPool.h"
+#include "agents/AgentPathIndicator.h"
 
 #include <optional>
 #include <string>
@@ -50,6 +53,13 @@ void BuildPlayerAgent(loom::GameObject& root) {
     // The feet collide with walls; the hitbox takes hits.
     auto* feet = root.AddComponent<loom::physics::CircleCollider2D>();
     feet->SetRadius(0.25f);
+    // What zones and path markers know the player's feet by: a sensor of the
+    // same size, tagged.
+    auto* feetSensor = loom::GameObject::Create("Feet", &root);
+    feetSensor->SetTag("PlayerFeet");
+    auto* sensor = feetSensor->AddComponent<loom::physics::CircleCollider2D>();
+    sensor->SetRadius(0.25f);
+    sensor->SetIsTrigger(true);
     auto* networkBody = root.AddComponent<loom::net::NetworkRigidbody2D>();
     auto* visuals = loom::GameObject::Create("Visuals", &root);
     auto* aimTarget = loom::GameObject::Create("AimTarget", &root);
@@ -115,6 +125,16 @@ void BuildPlayerAgent(loom::GameObject& root) {
     effects->_agentDirection = direction;
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
+    // The way shown to the player: markers from the scene's path-finding,
+    // their look from the presentation layer's marker template.
+    loom::BuildObjectTree(*loom::GameObject::Create("PathIndicator", &root), [](loom::GameObject& guide) {
+        auto* seeker = guide.AddComponent<loom::pathfinding::Seeker>();
+        auto* pool = guide.AddComponent<Common::ObjectPool>();
+        pool->pooledPrefab = std::string(PathMarkerTemplate);
+        auto* indicator = guide.AddComponent<AgentPathIndicator>();
+        indicator->SetSeeker(seeker);
+        indicator->SetObjectPool(pool);
+    });
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
     if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
     if (PlayerPresentationExtension) PlayerPresentationExtension(root, *agent);

@@ -33,6 +33,9 @@ inline constexpr std::string_view MissionPlayerTemplate = "PlayerAgent_Mission";
 // Builds one of them on `root`: the weapon, skill, buff and revive layers
 // add their components after it, and the agent takes them at spawn.
 void BuildPlayerAgent(loom::GameObject& root);
+// One marker of the way shown to a player; registered by the presentation
+// layer (without it the way shows no markers).
+inline constexpr std::string_view PathMarkerTemplate = "Agents/PathMarker";
 // A dedicated server's local stand-in for the player.
 inline constexpr std::string_view DedicatedServerPlayerTemplate = "DedicatedServerPlayer";
 // The scene's player manager.

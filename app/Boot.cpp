@@ -75,10 +75,12 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/Session.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
 #include "onboarding/startup/LoginManager.h"
@@ -236,6 +238,8 @@ void RegisterScenes() {
     engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
         BuildSocialHubScene(scene);
         if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+        // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
+        PlaceSocialHubOnboarding(scene);
     });
     engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.
@@ -255,6 +259,11 @@ void RegisterScenes() {
         if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceMissionPresentationObjects(scene);
         // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
         loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
+    });
+    // The first tutorial map's lessons: the peer hosting a tutorial game
+    // places their manager in the mission scene.
+    engine->scenes().sceneLoaded.Connect([](loom::Scene* scene, loom::LoadSceneMode) {
+        if (scene && scene->name() == "GameScene") PlaceTutorialMapObjects(*scene);
     });
 }
 
@@ -761,6 +770,14 @@ void InstallBootLinks() {
     // A chapter's hero dresses the local player's cat the same way.
     Campaigns::ChapterFrame::applyCatLook = [](Agents::Agent& agent, const CatCharacterSO& cat) {
         if (auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent)) Home::ApplyCatLook(*player, cat);
+    };
+    // A chapter's teleport fades the local player's held weapon with its cat.
+    Campaigns::ChapterFrame::fadeWeaponDisplay = [](Agents::Agent& agent, bool fadeIn) {
+        auto* player = dynamic_cast<Agents::PlayerAgent*>(&agent);
+        auto* display = player ? dynamic_cast<Home::IsoCatDisplay*>(player->CatDisplay()) : nullptr;
+        if (!display) return;
+        if (fadeIn) display->Local_FadeInWeaponDisplay();
+        else display->Local_FadeOutWeaponDisplay();
     };
     Loadout::LocalCatHooks::reinitialiseWeapons = [] {
         for (Agents::Agent* agent : Agents::AgentManager::GetAlivePlayerAgents()) {

@@ -562,19 +562,25 @@ void PlayerAgent::RegisterCharacterStates() {
     using M = EMultiplicativeCharacterState;
     Agents::PlayerHealth& h = playerHealth;
     if (_useItem) _useItem->RegisterStates(states);
+    // A buff put on between ticks (before the players' teleport, from a
+    // lesson) would be undone by the next tick's load of the networked
+    // health; the state authority writes the change through at once.
+    auto keep = [this] {
+        if (IsSpawned() && HasStateAuthority()) SaveNetworkState();
+    };
     states.RegisterMultiplicativeState(
         M::MaxHPMultiplier, [&h] { return h.MaxHPMultiplier(); },
-        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); },
-        [&h](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f); });
+        [&h, keep](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() * f); keep(); },
+        [&h, keep](float f) { h.Network_SetMaxHPMultiplier(h.MaxHPMultiplier() / f); keep(); });
     states.RegisterBooleanState(
         B::Invincible, [&h] { return h.IsInvincible(); }, [&h](int32_t s) { return h.HasInvincible(s); },
-        [&h](int32_t s) { h.AddInvincible(s); }, [&h](int32_t s) { h.RemoveInvincible(s); });
+        [&h, keep](int32_t s) { h.AddInvincible(s); keep(); }, [&h, keep](int32_t s) { h.RemoveInvincible(s); keep(); });
     states.RegisterBooleanState(
         B::Immunity, [&h] { return h.IsImmune(); }, [&h](int32_t s) { return h.HasImmunity(s); },
-        [&h](int32_t s) { h.AddImmunity(s); }, [&h](int32_t s) { h.RemoveImmunity(s); });
+        [&h, keep](int32_t s) { h.AddImmunity(s); keep(); }, [&h, keep](int32_t s) { h.RemoveImmunity(s); keep(); });
     states.RegisterBooleanState(
         B::HealthLowerBound, [&h] { return h.IsLowerBounded(); }, [&h](int32_t s) { return h.HasLowerBound(s); },
-        [&h](int32_t s) { h.AddLowerBound(s); }, [&h](int32_t s) { h.RemoveLowerBound(s); });
+        [&h, keep](int32_t s) { h.AddLowerBound(s); keep(); }, [&h, keep](int32_t s) { h.RemoveLowerBound(s); keep(); });
     if (AgentMultiplierService* reduction = _damageReductionMultiplierService) {
         states.RegisterMultiplicativeState(
             M::DamageReductionMultiplier, [reduction] { return 1.0f - reduction->Network_GetTotalMultiplier(); },

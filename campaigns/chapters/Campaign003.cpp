@@ -470,17 +470,18 @@ loom::Routine Campaign003::Teleport() {
     Agents::Agent* player = ChapterFrame::LocalPlayer();
     if (Agents::AgentFSM* fsm = player ? player->GetAgentFSM() : nullptr)
         fsm->Network_TriggerEvent(Agents::EAgentFSMEvent::StartTeleporting);
-    if (_teleportObjectPool) {
-        const loom::Vector3 places[] = {player ? player->transform()->position() : loom::Vector3{},
-                                        {_orbGreenPosition.x, _orbGreenPosition.y, 0.0f},
-                                        {_orbRedPosition.x, _orbRedPosition.y, 0.0f}};
-        for (const loom::Vector3& at : places)
-            if (loom::GameObject* effect = _teleportObjectPool->GetObjectFromPool(nullptr)) {
-                effect->transform()->SetPosition(at);
-                effect->SetActive(true);
-            }
+    // The player's effect sets the pace: the fade starts a second before it ends.
+    const float duration =
+        ChapterFrame::ShowPooledEffect(_teleportObjectPool, ChapterFrame::LocalPlayerPropDisplayPosition());
+    ChapterFrame::ShowPooledEffect(_teleportObjectPool, {_orbGreenPosition.x, _orbGreenPosition.y, 0.0f});
+    ChapterFrame::ShowPooledEffect(_teleportObjectPool, {_orbRedPosition.x, _orbRedPosition.y, 0.0f});
+    co_await loom::WaitForSeconds(duration - 1.0f);
+    ChapterFrame::FadeLocalCat(false);
+    for (EOrbPosition side : {EOrbPosition::Top, EOrbPosition::Bottom}) {
+        Agents::ICharacterFadeOutEffect* fade = nullptr;
+        if (Agents::CharacterAgent* orb = Orb(side); orb && orb->TryGetCharacterFadeOutEffect(fade) && fade)
+            fade->StartFadeOut();
     }
-    co_return;
 }
 
 void Campaign003::Restart() {

@@ -18,6 +18,13 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "agents/Factions.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/services/ObjectPool.h"
+#include "weapons/services/ProjectileBuilder.h"
+#include "ui/camera/VirtualCamera.h"
 #include "core/hub/events/CampaignEvents.h"
 #include "core/services/Logger.h"
 #include "core/util/CommonUtilities.h"
@@ -80,10 +87,16 @@ void Campaign005::Reflect(loom::Fields<Campaign005>& f) {
     f.Add("_catCharacterSO", &Campaign005::_catCharacterSOReference)
         .Add("_primaryWeaponSO", &Campaign005::_primaryWeaponSOReference)
         .Add("_augmentSkillWeaponSO", &Campaign005::_augmentSkillWeaponSOReference)
+        .Add("_zoomDuration", &Campaign005::_zoomDuration)
+        .Add("_zoomSize", &Campaign005::_zoomSize)
         .Add("_trainingDummySpawnPositions", &Campaign005::_trainingDummySpawnPositions)
         .Add("_trainingDummyPrefab", &Campaign005::_trainingDummyTemplate)
         .Add("_trainingDummyRefillHPInterval", &Campaign005::_trainingDummyRefillHPInterval)
         .Add("_targetShootCountToShowHint", &Campaign005::_targetShootCountToShowHint)
+        .Add("_squirmKingLobProjectile", &Campaign005::_squirmKingLobProjectileReference)
+        .Add("_squirmKingLobProjectileSpawnPosition", &Campaign005::_squirmKingLobProjectileSpawnPosition)
+        .Add("_lobProjectileCount", &Campaign005::_lobProjectileCount)
+        .Add("_lobProjectileInterval", &Campaign005::_lobProjectileInterval)
         .Add("_disableUseItemDebuff", &Campaign005::_disableUseItemDebuffReference)
         .Add("_fruitResource", &Campaign005::_fruitResourceReference)
         .Add("_squirmKingPrefab", &Campaign005::_squirmKingTemplate)
@@ -92,6 +105,8 @@ void Campaign005::Reflect(loom::Fields<Campaign005>& f) {
         .Add("_portalSpawnPosition", &Campaign005::_portalSpawnPosition)
         .Add("_teleportTargetPosition", &Campaign005::_teleportTargetPosition)
         .Add("_respawnPosition", &Campaign005::_respawnPosition)
+        .Add("_teleportOutObjectPool", &Campaign005::_teleportOutObjectPool)
+        .Add("_teleportInObjectPool", &Campaign005::_teleportInObjectPool)
         .Add("_teleportEffectDuration", &Campaign005::_teleportEffectDuration)
         .Add("_fadeToBlackDuration", &Campaign005::_fadeToBlackDuration)
         .Add("_playerFadeDuration", &Campaign005::_playerFadeDuration)
@@ -124,6 +139,7 @@ std::vector<std::string> Campaign005::OnValidate() {
     };
     check(!_trainingDummySpawnPositions.empty(), "_trainingDummySpawnPositions.Count <= 0!");
     const std::pair<const loom::Vector3*, const char*> positions[] = {
+        {&_squirmKingLobProjectileSpawnPosition, "_squirmKingLobProjectileSpawnPosition"},
         {&_fruitSpawnPosition, "_fruitSpawnPosition"},         {&_portalSpawnPosition, "_portalSpawnPosition"},
         {&_teleportTargetPosition, "_teleportTargetPosition"}, {&_respawnPosition, "_respawnPosition"},
         {&_squirmKingSpawnPosition, "_squirmKingSpawnPosition"},
@@ -148,6 +164,7 @@ void Campaign005::Spawned() {
         static_cast<int32_t>(std::ceil(static_cast<double>(_trainingDummyRefillHPInterval) * rate));
     _mapResourceSpawnIntervalTicks = static_cast<int32_t>(std::ceil(static_cast<double>(_mapResourceSpawnInterval) * rate));
     _squirmKingLastHP.reset();
+    StartProjectileSpawner();
     _messages.Register(this, {{"Common", nullptr}, {"Campaign005", nullptr}});
     if (auto* hub = MessageHubSingleton::Instance()) {
         _tokenList.push_back(hub->Subscribe<Missions::NetGameManager_OnBeforeTeleportPlayers>([this] {
@@ -188,6 +205,9 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
     if (args.parameter == "ActivateTrainingDummies") {
         Publish(Camp005_StartTrainingDummy{});
         ActivateTrainingDummies();
+    } else if (args.parameter == "SquirmKingAttack") {
+        Publish(Camp005_StartSquirmKingAttack{});
+        StartCoroutine(LobAttack(), "Campaign005.SquirmKingAttack");
     } else if (args.parameter == "SpawnPortal") {
         Publish(Camp005_SpawnPortal{});
         Logger::Log("Campaign005.SpawnPortal");
@@ -218,6 +238,54 @@ void Campaign005::OnMessage(const loom::dialogue::MessageArgs& args) {
             Logger::Log("Campaign005.RemoveDisableUseItemDebuff");
             if (auto* buffs = player->CharacterBuffController()) buffs->Network_TryRemoveBuff(*_disableUseItemDebuff);
         }
+    }
+}
+
+namespace {
+// The chapter's lob is no one's attack: every attribute reads 0.
+class ZeroAttackStat final : public Core::Projectiles::IAttackStatGetter {
+public:
+    float GetAttackStat(EAttribute) const override { return 0.0f; }
+};
+std::string Text(loom::Vector3 v) { return loom::Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+}  // namespace
+
+void Campaign005::StartProjectileSpawner() {
+    if (!_projectileSpawner) _projectileSpawner = GetComponent<Core::Projectiles::ProjectileSpawner>();
+    Core::Projectiles::ProjectileSpawner* spawner = _projectileSpawner;
+    if (!spawner) return;
+    if (!spawner->Store()) spawner->SetStore(GetComponent<Core::Projectiles::ProjectileSpawnerStore>());
+    // The lob is the boss's: it hurts the players' side.
+    if (!spawner->GetFaction()) {
+        auto* member = GetComponent<Agents::FactionMember>();
+        if (!member) {
+            member = gameObject()->AddComponent<Agents::FactionMember>();
+            member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+        }
+        spawner->SetFactionMember(member);
+    }
+    if (!_squirmKingLobProjectile)
+        if (const Core::Projectiles::ProjectileSO* definition = _squirmKingLobProjectileReference.Get())
+            _squirmKingLobProjectile =
+                Weapons::ProjectileBuilder(spawner, definition->GenerateProjectileProperties()).BuildPrefab();
+    spawner->OnSpawned();
+    spawner->Local_SetAttackStatGetter(std::make_shared<ZeroAttackStat>());
+}
+
+loom::Routine Campaign005::LobAttack() {
+    Agents::Agent* player = ChapterFrame::LocalPlayer();
+    const loom::Vector3 destination = player ? player->transform()->position() : loom::Vector3{};
+    const std::string projectile = _squirmKingLobProjectile ? _squirmKingLobProjectile->gameObject()->name() : "null";
+    Logger::Log(loom::Format("Campaign005.SquirmKingAttack: Spawning {0} from {1}, destination: {2}", projectile,
+                             Text(_squirmKingLobProjectileSpawnPosition), Text(destination)));
+    for (int32_t i = 0; i < _lobProjectileCount; ++i) {
+        if (_projectileSpawner && _squirmKingLobProjectile) {
+            Core::Projectiles::FireParameters parameters;
+            parameters["lobTargetPosition"].Position = destination;
+            _projectileSpawner->Network_SpawnProjectile(_squirmKingLobProjectile, _squirmKingLobProjectileSpawnPosition,
+                                                        loom::Vector3(), parameters);
+        }
+        co_await loom::WaitForSecondsRealtime(_lobProjectileInterval);
     }
 }
 
@@ -347,8 +415,14 @@ void Campaign005::SpawnFruit() {
 }
 
 void Campaign005::HighlightFruit() {
-    // A headless peer has no gameplay camera to point at the fruit.
-    if (!_fruitInstance) Logger::LogError("Campaign005.HighlightFruit: Fruit Instance null!");
+    Maps::MapResource* fruit = _fruitInstance.Get();
+    if (!fruit) {
+        Logger::LogError("Campaign005.HighlightFruit: Fruit Instance null!");
+        return;
+    }
+    // A device without a gameplay camera (a dedicated server) shows nothing.
+    if (VirtualCamera* camera = VirtualCamera::Instance())
+        camera->LookAtTargetWithDuration(fruit->transform(), _zoomDuration, _zoomSize);
 }
 
 loom::Routine Campaign005::FirstTopUp() {
@@ -410,7 +484,12 @@ bool Campaign005::TryTopUpMapResource() {
     return true;
 }
 
+void Campaign005::Render() {
+    if (_projectileSpawner) _projectileSpawner->OnRender();
+}
+
 void Campaign005::FixedUpdateNetwork() {
+    if (_projectileSpawner) _projectileSpawner->OnFixedUpdate();
     loom::net::NetworkRunner* r = runner();
     if (!r || r->isResimulation()) return;
     const int32_t t = r->tick();
@@ -429,7 +508,7 @@ void Campaign005::FixedUpdateNetwork() {
 
 void Campaign005::SpawnSquirmKing() {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
-    if (!spawner || !_squirmKingPrefab) return;
+    if (!spawner || !spawner->HasStateAuthority() || !_squirmKingPrefab) return;
     auto data = std::make_shared<Agents::AgentSpawnData>();
     data->WithSpawnPosition(_squirmKingSpawnPosition);
     const loom::Handle<Campaign005> self(this);
@@ -466,7 +545,9 @@ Campaign005TeleportPortal* Campaign005::SpawnArmedPortal(loom::Vector3 at, std::
 loom::Routine Campaign005::TeleportToBoss() {
     Publish(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    ChapterFrame::FadeLocalCat(false);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
     ViewHelper::AddPopup(EViewLogicID::TeleportTransition);
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
@@ -474,7 +555,9 @@ loom::Routine Campaign005::TeleportToBoss() {
     SpawnSquirmKing();
     Publish(CompleteTeleportTransitionEvent{});
     co_await loom::WaitForSecondsRealtime(_fadeToBlackDuration);
+    ChapterFrame::ShowPooledEffect(_teleportInObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    ChapterFrame::FadeLocalCat(true);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
     TriggerLocal(Agents::EAgentFSMEvent::FinishedTeleporting);
 }
@@ -503,7 +586,9 @@ loom::Routine Campaign005::EndChapter() {
     SendCampaign005("SteppedOnExitPortal");
     Publish(SetPortalIndicatorEvent{nullptr});
     TriggerLocal(Agents::EAgentFSMEvent::StartTeleporting);
+    ChapterFrame::ShowPooledEffect(_teleportOutObjectPool.Get(), ChapterFrame::LocalPlayerPropDisplayPosition());
     co_await loom::WaitForSecondsRealtime(_teleportEffectDuration);
+    ChapterFrame::FadeLocalCat(false);
     co_await loom::WaitForSecondsRealtime(_playerFadeDuration);
     Publish(Camp005_MissionFinishedEvent{_startTime});
 }

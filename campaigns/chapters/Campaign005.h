@@ -31,6 +31,14 @@ class ResourceDataSO;
 namespace Quillmoor::Missions {
 class MissionManager;
 }
+namespace Quillmoor::Common {
+class ObjectPool;
+}
+namespace Quillmoor::Core::Projectiles {
+class ProjectileBase;
+class ProjectileSO;
+class ProjectileSpawner;
+}  // namespace Quillmoor::Core::Projectiles
 
 namespace Quillmoor::Campaigns {
 
@@ -45,16 +53,27 @@ public:
     const Quillmoor::CatCharacterSO* _catCharacterSO = nullptr;
     const BaseWeaponSO* _primaryWeaponSO = nullptr;
     const BaseWeaponSO* _augmentSkillWeaponSO = nullptr;
+    float _zoomDuration = 0.0f, _zoomSize = -1.0f;  // the camera's look at the fruit
     std::vector<loom::Vector3> _trainingDummySpawnPositions;
     Agents::CharacterAgent* _trainingDummyPrefab = nullptr;
     float _trainingDummyRefillHPInterval = 0.0f;
     int32_t _targetShootCountToShowHint = 0;
+    // The lob attack before the boss fight: the chapter's own spawner (the
+    // one on its object when left empty) fires the projectile `count` times
+    // from the spawn position, one every interval.
+    Core::Projectiles::ProjectileSpawner* _projectileSpawner = nullptr;
+    Core::Projectiles::ProjectileBase* _squirmKingLobProjectile = nullptr;
+    loom::Vector3 _squirmKingLobProjectileSpawnPosition{};
+    int32_t _lobProjectileCount = 0;
+    float _lobProjectileInterval = 0.0f;
     const BuffData* _disableUseItemDebuff = nullptr;
     const Maps::ResourceDataSO* _fruitResource = nullptr;  // the fruit template's resource definition
     Agents::CharacterAgent* _squirmKingPrefab = nullptr;
     loom::Vector3 _squirmKingSpawnPosition{};
     std::string _teleportPortalPrefab;  // both portals
     loom::Vector3 _portalSpawnPosition{}, _teleportTargetPosition{}, _respawnPosition{};
+    // The effects shown where the player leaves and arrives; may be empty.
+    loom::Handle<Common::ObjectPool> _teleportOutObjectPool, _teleportInObjectPool;
     float _teleportEffectDuration = 0.0f, _fadeToBlackDuration = 0.0f, _playerFadeDuration = 0.0f,
           _playerDeathAnimationDuration = 0.0f;
     std::string _fruitResourcePrefab;  // a map-resource template
@@ -80,6 +99,8 @@ public:
     loom::AssetRef<BuffData> _disableUseItemDebuffReference;
     loom::AssetRef<Maps::ResourceDataSO> _fruitResourceReference;
     loom::TemplateRef _trainingDummyTemplate, _squirmKingTemplate;
+    // The lob projectile's definition, built on the chapter's spawner when spawned.
+    loom::AssetRef<Core::Projectiles::ProjectileSO> _squirmKingLobProjectileReference;
     static void Reflect(loom::Fields<Campaign005>& f);
     // The configuration checks, with the document's references resolved.
     std::vector<std::string> OnValidate();
@@ -112,11 +133,14 @@ public:
 
 protected:
     void FixedUpdateNetwork() override;
+    void Render() override;
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
     void ResolveSceneReferences();
+    void StartProjectileSpawner();
+    loom::Routine LobAttack();
     void SpawnTrainingDummies();
     void ActivateTrainingDummies();
     void OnTrainingDummyDied();

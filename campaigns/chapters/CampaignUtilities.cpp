@@ -25,6 +25,12 @@
 #include "core/util/CommonUtilities.h"
 #include "agents/records/CharacterData.h"
 #include "core/services/Logger.h"
+#include "core/services/ObjectPool.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "agents/AgentServices.h"
+#include "agents/IPlayerAgent.h"
+#include "platform/render/ParticleSystem.h"
 #include "enemies/components/EnemySpawnRequest.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -137,6 +143,30 @@ bool ChapterFrame::DrawRoute(SubtractiveRandom& random, const RouteTable& routes
     return true;
 }
 
+void ChapterFrame::FadeLocalCat(bool fadeIn) {
+    Agents::Agent* player = LocalPlayer();
+    if (!player) return;
+    if (auto* cat = dynamic_cast<Agents::IPlayerAgent*>(player))
+        if (Agents::ICatDisplay* display = cat->CatDisplay()) display->Local_SetAllAnimatorTrigger(fadeIn ? "FadeIn" : "FadeOut");
+    if (fadeWeaponDisplay.Get()) fadeWeaponDisplay.Get()(*player, fadeIn);
+}
+
+float ChapterFrame::ShowPooledEffect(Common::ObjectPool* pool, loom::Vector3 at) {
+    loom::GameObject* effect = pool ? pool->GetObjectFromPool(nullptr) : nullptr;
+    if (!effect) return 0.0f;
+    effect->transform()->SetPosition(at);
+    effect->SetActive(true);
+    const auto* particles = effect->GetComponent<loom::render::ParticleSystem>();
+    return particles ? particles->Duration() : 0.0f;
+}
+
+loom::Vector3 ChapterFrame::LocalPlayerPropDisplayPosition() {
+    Agents::Agent* player = LocalPlayer();
+    if (!player) return {};
+    loom::Transform* display = player->PropDisplay();
+    return display ? display->position() : player->transform()->position();
+}
+
 void ChapterFrame::ResolveRoutes(RouteTable& routes, const std::vector<ChapterRoute>& document) {
     if (!routes.empty()) return;
     for (const ChapterRoute& route : document) routes.emplace_back(route.Start, route.End);
@@ -216,6 +246,12 @@ void RegisterCampaignChapterTypes() {
         components.Register<Campaign005>();
         components.Register<Campaign005TeleportPortal>();
         components.Register<Campaign006>();
+        // The training chapter hosts its own projectile spawner for the boss's lob.
+        if (!components.Has(Core::Projectiles::ProjectileSpawner::StaticTypeName()))
+            components.Register<Core::Projectiles::ProjectileSpawner>();
+        if (!components.Has(Core::Projectiles::ProjectileSpawnerStore_32::StaticTypeName()))
+            components.Register<Core::Projectiles::ProjectileSpawnerStore_32>();
+        if (!components.Has(Common::ObjectPool::StaticTypeName())) components.Register<Common::ObjectPool>();
         return true;
     }();
     (void)registered;

@@ -20,6 +20,7 @@
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 namespace loom {
 class GameObject;
@@ -37,6 +38,9 @@ namespace Quillmoor::Agents {
 class Agent;
 class CharacterAgent;
 }  // namespace Quillmoor::Agents
+namespace Quillmoor::Common {
+class ObjectPool;
+}
 
 namespace Quillmoor::Campaigns {
 
@@ -86,6 +90,20 @@ void SendCommon(std::string_view parameter);
 // Gives a player's cat model the hero's look; the home layer installs it on
 // devices that draw cats, and without it the look stays as it is.
 inline loom::DeviceValue<std::function<void(Agents::Agent&, const CatCharacterSO&)>> applyCatLook;
+
+// Fades a player's held weapon out or in; the home layer installs it on
+// devices that draw cats, and without it the weapon stays as it is.
+inline loom::DeviceValue<std::function<void(Agents::Agent&, bool fadeIn)>> fadeWeaponDisplay;
+// The local player's cat leaving ("FadeOut" on every animator of its cat
+// display, the held weapon faded out) or coming back ("FadeIn", faded in).
+void FadeLocalCat(bool fadeIn);
+// One effect taken from `pool`, placed at `at` and shown; the longest main
+// duration of its particle systems in seconds (0 without any). Nothing and
+// 0 without a pool or when the pool gives nothing.
+float ShowPooledEffect(Common::ObjectPool* pool, loom::Vector3 at);
+// Where effects at the local player appear: its prop display, else its
+// position; zero without a local player.
+loom::Vector3 LocalPlayerPropDisplayPosition();
 
 // Cat stats, skills and look from the hero, the primary weapon at level 0
 // as the default and active weapon, the augment weapon when set and the

@@ -15,7 +15,10 @@
 #include "core/hub/events/CampaignEvents.h"
 #include "core/hub/events/CampaignHudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/services/ObjectPool.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/net/NetworkRunner.h"
 
 namespace Quillmoor::Campaigns::testing {
@@ -26,6 +29,7 @@ using Agents::testing::kGlobal;
 using Agents::testing::TestHealth;
 
 inline constexpr const char* kChapter003 = "CampaignsTest.Campaign003";
+inline constexpr const char* kTeleportEffect003 = "CampaignsTest.TeleportEffect003";
 inline loom::DeviceValue<std::vector<Agents::CharacterAgent*>> standIns003;
 
 void BuildChapter003(loom::GameObject& root) {
@@ -58,6 +62,10 @@ struct Chapter003 : ZoneFixture, loom::dialogue::IMessageHandler {
     void SetUp() override {
         auto& registry = loom::TemplateRegistry::Instance();
         if (!registry.Has(kChapter003)) registry.Register(kChapter003, BuildChapter003);
+        if (!registry.Has(kTeleportEffect003))
+            registry.Register(kTeleportEffect003, [](loom::GameObject& root) {
+                root.AddComponent<loom::render::ParticleSystem>()->main.duration = 1.5f;
+            });
         ZoneFixture::SetUp();
         Spawn(0, kGlobal);
         for (size_t peer : {0u, 1u}) {
@@ -165,6 +173,13 @@ TEST_F(Chapter003, TheOpeningTheKillLessonAndACompletedDefence) {
         EXPECT_EQ(chapter->BigBugKilledAmount(), 1);
         Health(bottom)->hp = 40;
     }
+    Common::ObjectPool* teleports = nullptr;
+    {
+        auto in = devices->Enter(0);
+        teleports = loom::GameObject::Create("Teleports")->AddComponent<Common::ObjectPool>();
+        teleports->pooledPrefab = kTeleportEffect003;
+        chapter->_teleportObjectPool = teleports;
+    }
     devices->RunFrames(10 * 88, 0.1);
     const auto first = std::find(log.begin(), log.end(), "01:30");
     ASSERT_NE(first, log.end());
@@ -188,6 +203,14 @@ TEST_F(Chapter003, TheOpeningTheKillLessonAndACompletedDefence) {
     EXPECT_TRUE(finished[0].IsCompleted);
     EXPECT_EQ(finished[0].TimePassed, "01:30");
     EXPECT_FLOAT_EQ(finished[0].BottomOreHpRemaining, 0.4f);
+    // The teleport showed one effect where the player stands (no player
+    // here: the origin) and one on each orb.
+    auto in = devices->Enter(0);
+    std::vector<std::pair<float, float>> shown;
+    for (auto* effect : teleports->gameObject()->scene()->FindObjectsOfType<Common::PooledObject>())
+        if (effect->parentPool() == teleports) shown.emplace_back(effect->transform()->position().x, effect->transform()->position().y);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::pair<float, float>>{{0, -10}, {0, 0}, {0, 10}}));
 }
 
 TEST_F(Chapter003, TheFirstDestroyedOrbFailsTheChapterAndARestartClearsIt) {

@@ -11,6 +11,13 @@
 #include "agents/CharacterSpawner.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerManager.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
+#include "core/services/ObjectPool.h"
+#include "platform/render/ParticleSystem.h"
+#include "weapons/services/ProjectileBuilder.h"
 #include "campaigns/chapters/Campaign005.h"
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/tests/CampaignsTestKit.h"
@@ -226,6 +233,160 @@ TEST_F(Chapter005, ThePortalTakesThePlayerToTheBossWhoComesBackWithItsSavedHealt
     devices->RunFrames(30);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(sent, (std::vector<std::string>{"DefeatedSquirmKing", "SpawnExitPortal", "SteppedOnExitPortal"}));
+}
+
+// A second chapter on the host with its own spawner and lob projectile, and
+// the local player the chapter aims at and fades.
+inline constexpr const char* kLobChapter005 = "CampaignsTest.Campaign005Lob";
+inline constexpr const char* kPlayers005 = "CampaignsTest.PlayerManager005";
+inline constexpr const char* kEffect005 = "CampaignsTest.Effect005";
+
+class RecordingCatDisplay final : public Agents::ICatDisplay {
+public:
+    std::vector<std::string>* log = nullptr;
+    void Local_ResetAnimationAndReturnToCatDisplay() override {}
+    void Local_TriggerFrontLeftGenericAnimationEvent(std::string_view) override {}
+    void Local_SetAllAnimatorTrigger(std::string_view trigger) override { log->push_back(std::string(trigger)); }
+};
+
+struct Chapter005Player : Chapter005 {
+    Campaign005* lob = nullptr;
+    Agents::PlayerAgent* player = nullptr;
+    RecordingCatDisplay display;
+    std::vector<std::string> fades;
+    void SetUp() override {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kLobChapter005)) {
+            registry.Register(kPlayers005, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Agents::PlayerManager>();
+            });
+            registry.Register(kEffect005, [](loom::GameObject& root) {
+                root.AddComponent<loom::render::ParticleSystem>()->main.duration = 1.5f;
+            });
+            registry.Register(kLobChapter005, [](loom::GameObject& root) {
+                using namespace Core::Projectiles;
+                root.AddComponent<loom::net::NetworkObject>();
+                auto* spawner = root.AddComponent<ProjectileSpawner>();
+                spawner->SetStore(root.AddComponent<ProjectileSpawnerStore_32>());
+                auto* c = root.AddComponent<Campaign005>();
+                ProjectileSO lob;
+                lob._projectileBase = EProjectileBase::KinematicLobProjectile;
+                lob._kinematicLobProjectileFields->LobTime = 1.0f;
+                c->_squirmKingLobProjectile = Weapons::ProjectileBuilder(spawner, lob.GenerateProjectileProperties()).BuildPrefab();
+                c->_squirmKingLobProjectileSpawnPosition = {10, 0, 0};
+                c->_lobProjectileCount = 3;
+                c->_lobProjectileInterval = 0.5f;
+            });
+        }
+        Chapter005::SetUp();
+        Spawn(0, kPlayers005);
+        devices->RunFrames(2);
+        auto in = devices->Enter(0);
+        lob = peers[0].runner->Spawn(kLobChapter005, {}, loom::Quaternion::identity())->gameObject()->GetComponent<Campaign005>();
+        auto* object = loom::GameObject::Create("LocalPlayer");
+        object->transform()->SetPosition({4, 6, 0});
+        player = object->AddComponent<Agents::PlayerAgent>();
+        display.log = &fades;
+        player->SetCatDisplay(&display);
+        Agents::PlayerManager::Instance()->AssignLocalPlayer(peers[0].runner->localPlayer(), player);
+        ChapterFrame::fadeWeaponDisplay = [this](Agents::Agent& agent, bool in) {
+            fades.push_back(std::string(&agent == player ? "player" : "other") + (in ? " weapon in" : " weapon out"));
+        };
+    }
+    void TearDown() override {
+        {
+            auto in = devices->Enter(0);
+            ChapterFrame::fadeWeaponDisplay = nullptr;
+        }
+        Chapter005::TearDown();
+    }
+    // The lob records fired so far: fire tick, start and landing point.
+    std::vector<std::tuple<int32_t, loom::Vector3, loom::Vector3>> Fired() {
+        auto in = devices->Enter(0);
+        std::vector<std::tuple<int32_t, loom::Vector3, loom::Vector3>> fired;
+        Core::Projectiles::ProjectileSpawnerStore* store = lob->_projectileSpawner->Store();
+        for (int slot = 0; slot < store->Capacity(); ++slot) {
+            const Core::Projectiles::ProjectileNetworkData data = store->ReadRecord(slot);
+            if (!data.IsActive() && data.FireTick == 0) continue;
+            const loom::Vector3 from = data.FirePosition;
+            fired.emplace_back(data.FireTick, from, from + loom::Vector3(data.FireDirection) * data.FireSpeed * 1.0f);
+        }
+        return fired;
+    }
+};
+
+TEST_F(Chapter005Player, TheLobFiresItsCountOneIntervalApartAllAtWhereThePlayerStoodAtTheStart) {
+    int started = 0;
+    {
+        auto in = devices->Enter(0);
+        ASSERT_NE(lob->_projectileSpawner, nullptr) << "the spawner on the chapter's own object";
+        EXPECT_NE(lob->_projectileSpawner->GetFaction(), nullptr) << "the boss's side";
+        MessageHubSingleton::Instance()->Subscribe<Camp005_StartSquirmKingAttack>([&started] { ++started; });
+        messages.Send("Quest", "Campaign005", "SquirmKingAttack");
+        player->transform()->SetPosition({-3, -3, 0});  // the aim was taken when the attack began
+    }
+    EXPECT_EQ(started, 2) << "both chapters heard it; the plain one has nothing to fire";
+    EXPECT_EQ(Fired().size(), 1u) << "the first lob leaves at once";
+    devices->RunFrames(30, 0.05);
+    const auto fired = Fired();
+    ASSERT_EQ(fired.size(), 3u);
+    for (const auto& [tick, from, to] : fired) {
+        EXPECT_EQ(from, loom::Vector3(10, 0, 0));
+        EXPECT_NEAR(to.x, 4.0f, 1e-3f);
+        EXPECT_NEAR(to.y, 6.0f, 1e-3f);
+    }
+    // Half a second of real time between two lobs: 30 ticks at 60 a second,
+    // give or take the 3 ticks of one 0.05-s frame.
+    for (size_t i = 1; i < fired.size(); ++i) {
+        const int32_t gap = std::get<0>(fired[i]) - std::get<0>(fired[i - 1]);
+        EXPECT_GE(gap, 30) << i;
+        EXPECT_LE(gap, 33) << i;
+    }
+}
+
+TEST_F(Chapter005Player, TheTeleportShowsItsEffectsAndFadesTheCatOutThenBackInAtTheBoss) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has("CampaignsTest.Portal005"))
+        registry.Register("CampaignsTest.Portal005", [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Campaign005TeleportPortal>();
+        });
+    Common::ObjectPool* pools[2] = {};
+    {
+        auto in = devices->Enter(0);
+        for (auto*& pool : pools) {
+            pool = loom::GameObject::Create("Effects")->AddComponent<Common::ObjectPool>();
+            pool->pooledPrefab = kEffect005;
+        }
+        lob->_teleportOutObjectPool = pools[0];
+        lob->_teleportInObjectPool = pools[1];
+        lob->_teleportPortalPrefab = "CampaignsTest.Portal005";
+        lob->_teleportTargetPosition = {20, 0, 0};
+        lob->_teleportEffectDuration = lob->_fadeToBlackDuration = lob->_playerFadeDuration = 0.2f;
+        // Only the lob chapter spawns a portal: the plain one has no template.
+        messages.Send("Quest", "Campaign005", "SpawnPortal");
+        ASSERT_TRUE(lob->Portal());
+        lob->Portal()->OnFound(player->gameObject());
+    }
+    // Where the effects of one pool show, on the host.
+    auto shown = [&](size_t pool) {
+        auto in = devices->Enter(0);
+        std::vector<loom::Vector3> at;
+        for (auto* effect : player->gameObject()->scene()->FindObjectsOfType<Common::PooledObject>())
+            if (effect->parentPool() == pools[pool]) at.push_back(effect->transform()->position());
+        return at;
+    };
+    EXPECT_EQ(shown(0), std::vector<loom::Vector3>{loom::Vector3(4, 6, 0)}) << "where the player leaves";
+    EXPECT_TRUE(shown(1).empty());
+    EXPECT_TRUE(fades.empty()) << "the leaving effect plays first";
+    devices->RunFrames(6, 0.05);
+    EXPECT_EQ(fades, (std::vector<std::string>{"FadeOut", "player weapon out"}));
+    devices->RunFrames(40, 0.05);
+    EXPECT_EQ(fades, (std::vector<std::string>{"FadeOut", "player weapon out", "FadeIn", "player weapon in"}));
+    EXPECT_EQ(shown(1), std::vector<loom::Vector3>{loom::Vector3(20, 0, 0)}) << "where the player arrives";
+    auto in = devices->Enter(0);
+    EXPECT_EQ(player->transform()->position(), loom::Vector3(20, 0, 0));
 }
 
 TEST(Campaign005Fruit, OnlyTheFruitsFirstDropEatenWhileItsLessonNodeIsActiveCounts) {

@@ -26,6 +26,7 @@
 #include "campaigns/chapters/Campaign005.h"
 #include "campaigns/chapters/Campaign005TeleportPortal.h"
 #include "campaigns/tests/CampaignsTestKit.h"
+#include "campaigns/tests/ShippedChapterKit.h"
 #include "campaigns/zones/CampaignServices.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
@@ -55,33 +56,6 @@
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
-
-void RegisterShippedTypes() {
-    RegisterDataAssetTypes();
-    RegisterBuffAssetTypes();
-    RegisterStatusEffectTypes();
-    Core::Projectiles::RegisterProjectileAssetTypes();
-    Weapons::RegisterGearSkillTypes();
-    Weapons::RegisterNamedGearSkillTypes();
-    Core::Weapons::RegisterWeaponAssetTypes();
-    Weapons::RegisterWeaponDefinitionTypes();
-    RegisterInventoryAssetTypes();
-    Agents::RegisterCharacterDataTypes();
-    Maps::RegisterMapTypes();
-    RegisterCampaignChapterTypes();
-    loom::physics::RegisterComponents();
-    loom::net::RegisterComponents();
-    loom::render::RegisterComponents();
-    loom::pathfinding::RegisterComponents();
-}
-
-template <class T>
-const T* Load(loom::Engine& engine, loom::content::ContentSystem& content, const std::string& key) {
-    auto op = content.LoadAssetAsync<T>(key);
-    for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
-    EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
-    return op.Result();
-}
 
 AgentDataManager* ShippedAgentData(loom::Engine& engine, loom::content::ContentSystem& content) {
     const auto* settings = Load<AgentDataManagerSettings>(engine, content, "Data/AgentDataManager.json");
@@ -270,23 +244,6 @@ struct Heard final : loom::dialogue::IMessageHandler {
     }
 };
 
-struct SilentUI final : loom::dialogue::IDialogueUI {
-    void Open() override {}
-    void Close() override {}
-    void ShowSubtitle(const loom::dialogue::Subtitle&) override {}
-    void HideSubtitle(const loom::dialogue::Subtitle&) override {}
-    void ShowResponses(const loom::dialogue::Subtitle&, const std::vector<loom::dialogue::Response>&, float) override {}
-    void HideResponses() override {}
-    void ShowAlert(const std::string&, float) override {}
-    void HideAlert() override {}
-};
-
-loom::dialogue::Value RunScript(loom::dialogue::DialogueManager& dialogue, const std::string& code) {
-    const loom::dialogue::ScriptResult result = dialogue.scripts().Run(code, "test");
-    EXPECT_TRUE(result.ok) << result.error;
-    return result.value;
-}
-
 TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAnswers) {
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine;
@@ -303,8 +260,9 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
          {"Tutorial/NewGame", "Tutorial/SpawnFirstWave", "Tutorial/SpawnSecondWave", "Tutorial/FinalTrialMissionStart",
           "Tutorial/ShowResultPage", "Tutorial/CompletedFadeOut"}},
         {"camp005",
-         {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies", "Campaign005/AllowEatFruit",
-          "Campaign005/SpawnPortal", "Campaign005/SpawnExitPortal"}},
+         {"Common/MissionStarted", "Campaign005/ActivateTrainingDummies", "Campaign005/SquirmKingAttack",
+          "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit", "Campaign005/SpawnPortal",
+          "Campaign005/SpawnExitPortal"}},
     };
     SilentUI ui;
     auto* control = loom::GameObject::Create("Control");

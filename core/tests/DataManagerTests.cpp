@@ -218,6 +218,12 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     EXPECT_TRUE(agents->ValidateDefinitions());
     EXPECT_EQ(agents->GetBuffDataByID(1)->BuffID(), 1);
     EXPECT_EQ(agents->GetBuffDataByID(1)->_localizedStringName.table, "BuffLocalization");
+    // The buffs that hold a cat, under which its skill buttons take no press.
+    for (int held : {11, 14, 36}) {
+        auto* buff = agents->GetBuffDataByID(held);
+        EXPECT_EQ(buff->BuffID(), held);
+        EXPECT_EQ(buff->BuffCategories(), std::vector<EBuffCategory>{EBuffCategory::OccupyPlayer}) << held;
+    }
     EXPECT_EQ(agents->GetBaseWeaponSO(11036)->mainGearSkillSO->gearSkillID, 21036);
     EXPECT_EQ(agents->GetLocalUpgradeRequirementList("G_11048").size(), 5u);
     EXPECT_EQ(agents->CatLevel()->GetCatMaxLevel(), 10);

@@ -76,6 +76,10 @@ inline constexpr const char* CompanionCatTree = "CompanionCat";
 // The social hub's characters no player drives: a wandering cat (the hub
 // dresses it as a visiting player) and the standing warrior who talks.
 inline constexpr const char* HubVisitorWanderTree = "Wanderer";
+// The warrior stands and talks as "warrior"; its tree walks it to its
+// "MoveDestination" once "IsBonePickedUp" is set.
+inline constexpr const char* HubWarriorTree = "Warrior";
+inline constexpr const char* HubWarriorProfileData = "Data/NPCs/Warrior.json";
 void BuildHubVisitorCat(loom::GameObject& root);
 void BuildHubWarrior(loom::GameObject& root);
 // The tower a tower-defence round keeps alive: a standing character with
@@ -83,6 +87,17 @@ void BuildHubWarrior(loom::GameObject& root);
 inline constexpr const char* TowerTemplate = "Tower";
 inline constexpr const char* TowerData = "Data/Characters/Tower.json";
 inline constexpr const char* TowerTree = "Tower";
+// The kinds the campaign chapters spawn: the swarm's armoured bug, the ore
+// orb the players defend (a standing character on their side) and the
+// training grounds' boss that lobs its spit.
+inline constexpr const char* BigBugTemplate = "BigBug";
+inline constexpr const char* BigBugData = "Data/Characters/BigBug.json";
+inline constexpr const char* OrbTemplate = "Orb";
+inline constexpr const char* OrbData = "Data/Characters/Orb.json";
+inline constexpr const char* SquirmKingTemplate = "SquirmKing";
+inline constexpr const char* SquirmKingData = "Data/Bosses/SquirmKing.json";
+inline constexpr const char* SquirmKingSpitProjectile = "Data/Projectiles/SquirmKingSpit.json";
+inline constexpr const char* SquirmKingSlamProjectile = "Data/Projectiles/BigBoneProjectile.json";
 inline constexpr const char* FaceHugBuff = "Data/Buffs/FaceHug.json";
 inline constexpr const char* GrabBuff = "Data/Buffs/Grab.json";
 inline constexpr const char* MummifyBuff = "Data/Buffs/Mummify.json";

@@ -13,6 +13,9 @@
 #include "agents/Factions.h"
 #include "combat/buffs/CharacterBuffController.h"
 #include "combat/hits/HitboxCallbacks.h"
+#include "combat/projectiles/ProjectileSO.h"
+#include "combat/projectiles/ProjectileSpawner.h"
+#include "combat/projectiles/ProjectileSpawnerStore.h"
 #include "core/data/Definitions.h"
 #include "core/services/Logger.h"
 #include "agents/AgentDirection.h"
@@ -31,6 +34,8 @@
 #include "enemies/attacks/MotherBombAttack.h"
 #include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/attacks/SquirollAttack.h"
+#include "enemies/attacks/SimpleMeleeAttack.h"
+#include "enemies/bosses/LobbingBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
 #include "enemies/components/CharacterKnockback.h"
@@ -49,6 +54,7 @@
 #include "platform/render/SortingGroup.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/PlayerWeapons.h"
+#include "weapons/services/ProjectileBuilder.h"
 
 namespace Quillmoor::Enemies {
 
@@ -193,6 +199,50 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
     });
 }
 
+// The kinds the campaign chapters spawn. The boss's spit and slam are built
+// from their projectile definitions on its own spawner, so every peer's boss
+// holds the same templates in the same order.
+Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner, const char* key) {
+    const Core::Projectiles::ProjectileSO* definition = loom::AssetRef<Core::Projectiles::ProjectileSO>(key).Get();
+    if (!definition) {
+        Logger::LogError(std::string(SquirmKingTemplate) + ": the projectile '" + key + "' is not loaded!");
+        return nullptr;
+    }
+    return Weapons::ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab();
+}
+
+void RegisterCampaignKindTemplates(loom::TemplateRegistry& registry) {
+    registry.Register(BigBugTemplate, [](loom::GameObject& root) {
+        Build(root, BigBugData, "BigBug", true, [](Body& body) {
+            auto* spawner = body.root->AddComponent<Core::Projectiles::ProjectileSpawner>();
+            spawner->SetStore(body.root->AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
+            spawner->SetFactionMember(body.root->GetComponent<Agents::FactionMember>());
+            body.root->AddComponent<SimpleMeleeAttack>();
+        });
+    });
+    registry.Register(OrbTemplate, [](loom::GameObject& root) {
+        Build(root, OrbData, TowerTree, false, [](Body&) {}, Agents::EDesignTimeFaction::Player);
+    });
+    registry.Register(SquirmKingTemplate, [](loom::GameObject& root) {
+        Build(root, SquirmKingData, "SquirmKing", true, [](Body& body) {
+            auto* spawner = body.root->AddComponent<Core::Projectiles::ProjectileSpawner>();
+            spawner->SetStore(body.root->AddComponent<Core::Projectiles::ProjectileSpawnerStore_64>());
+            spawner->SetFactionMember(body.root->GetComponent<Agents::FactionMember>());
+            auto* attack = body.root->AddComponent<SquirmKingAttack>();
+            const loom::Vector3 mouths[] = {{-0.6f, 1.4f, 0.0f}, {0.0f, 1.6f, 0.0f}, {0.6f, 1.4f, 0.0f}};
+            for (const loom::Vector3& at : mouths) {
+                auto* mouth = loom::GameObject::Create("Mouth", body.root);
+                mouth->transform()->SetLocalPosition(at);
+                attack->_spitSpawnPoints.push_back(mouth->transform());
+            }
+            attack->_slamSpawnPoint = body.root->transform();
+            attack->_spitLobProjectile = BuildProjectile(*spawner, SquirmKingSpitProjectile);
+            attack->_slamProjectile = BuildProjectile(*spawner, SquirmKingSlamProjectile);
+            attack->_findAgentCondition.WithRadius(12.0f);
+        });
+    });
+}
+
 }  // namespace
 
 void BuildHubVisitorCat(loom::GameObject& root) {
@@ -203,12 +253,21 @@ void BuildHubVisitorCat(loom::GameObject& root) {
 }
 
 void BuildHubWarrior(loom::GameObject& root) {
-    Build(root, NPCData, NPCTree, true, [](Body& body) { MakeNPC(body, NPCProfileData); },
-          Agents::EDesignTimeFaction::FriendlyNPCs);
+    Build(root, NPCData, HubWarriorTree, true, [](Body& body) {
+        body.root->AddComponent<Agents::AgentDirection>();
+        MakeNPC(body, HubWarriorProfileData);
+        body.root->AddComponent<SimpleCatCharacterAttack>();
+        // Where the held weapon's models hang: the onboarding lays the
+        // warrior's weapon down from there.
+        loom::GameObject::Create("WeaponDisplay", body.root);
+    }, Agents::EDesignTimeFaction::FriendlyNPCs);
+    // Armed like a player so it can show the weapon it hands over.
+    Weapons::ArmCharacter(root, *root.GetComponent<Agents::CharacterAgent>());
 }
 
 void RegisterEnemyKindTemplates() {
     auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(SquirmKingTemplate)) RegisterCampaignKindTemplates(registry);
     if (registry.Has(SmallBugTemplate)) return;
     registry.Register(SmallBugTemplate, [](loom::GameObject& root) {
         Build(root, SmallBugData, "SmallBug", true, [](Body& body) {

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIWidgets.h"
+#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "ui/onboarding/SocialHubOnboardingOverlays.h"
 
 namespace Quillmoor {
@@ -52,6 +53,10 @@ void SocialHubOnboardingScreens::Install() {
                     [] { return std::make_unique<SocialHubOnboarding000Overlay>(); });
     RegisterOverlay(SocialHubOnboarding001Overlay::ONBOARDING_ID,
                     [] { return std::make_unique<SocialHubOnboarding001Overlay>(); });
+    RegisterOverlay(SocialHubOnboarding002Overlay::ONBOARDING_ID,
+                    [] { return std::make_unique<SocialHubOnboarding002Overlay>(); });
+    RegisterOverlay(SocialHubOnboarding003Overlay::ONBOARDING_ID,
+                    [] { return std::make_unique<SocialHubOnboarding003Overlay>(); });
 }
 
 void SocialHubOnboardingScreens::DestroyInstance() { Coordinator().Get().reset(); }

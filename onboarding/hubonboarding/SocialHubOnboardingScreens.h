@@ -33,7 +33,7 @@ public:
     // the same coordinator whatever the state.
     static SocialHubOnboardingScreens* Instance();
     // Makes `Instance` the screens' hooks and registers the halves of steps
-    // 000 and 001; at boot.
+    // 000 to 003; at boot.
     static void Install();
     // Forgets the coordinator (tests).
     static void DestroyInstance();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/GameObject.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
@@ -33,6 +34,11 @@ void UIGraph::DrawPolygon(std::vector<Vector2> pts, Color fill, float size, Colo
     fillColor = fill;
     lineSize = size;
     lineColor = line;
+}
+
+void UIGraph::DisposeNativeObject() {
+    if (GameObject* object = native_.Get()) Object::Destroy(object);
+    native_ = nullptr;
 }
 
 bool UIGraph::HitTestSelf(Vector2 p) const {

@@ -63,6 +63,9 @@ public:
     // Shows a scene object (particles, a character) inside this holder.
     void SetNativeObject(GameObject* object) { native_ = object; }
     GameObject* nativeObject() const { return native_.Get(); }
+    // Destroys the scene object shown here (an effect made for this holder)
+    // and leaves the holder empty; nothing when it shows none.
+    void DisposeNativeObject();
     std::shared_ptr<Texture> renderTexture;
 
     bool HitTestSelf(Vector2 stagePoint) const override;

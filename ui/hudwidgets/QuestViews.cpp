@@ -1,6 +1,8 @@
 #include "ui/hudwidgets/QuestViews.h"
 
 #include "core/hub/events/HudEvents.h"
+#include "core/hub/events/MissionEvents.h"
+#include "ui/missions/CampaignHuds.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hud/WidgetBinding.h"
 
@@ -26,13 +28,76 @@ void UI_m00g006::OnUpdateEscapeZoneProgressEvent(const UpdateEscapeZoneProgressE
     bar->SetValue(e.CurrentProgress);
 }
 
+std::shared_ptr<UI_TowerDefence> UI_TowerDefence::Of(loom::ui::UIObject* part) {
+    return BindingOf<UI_TowerDefence, Game::UI_TowerDefence>(part);
+}
+
+void UI_TowerDefence::Init(TokenList& tokenList, IMessageHub* messageHub) {
+    if (!messageHub) return;
+    std::weak_ptr<UI_TowerDefence> self = Of(_view);
+    auto reset = [self] {
+        if (auto view = self.lock()) view->Reset();
+    };
+    tokenList.push_back(messageHub->Subscribe<TowerDamagedEvent>([self](TowerDamagedEvent& e) {
+        if (auto view = self.lock()) view->OnTowerDamagedEvent(e);
+    }));
+    tokenList.push_back(messageHub->Subscribe<RestartQuestEvent>(reset));
+    tokenList.push_back(messageHub->Subscribe<RevivePanelContinueMissionEvent>(reset));
+    // The tower-defence manager answers at once, while the request is out.
+    RequestTowerIDEvent request;
+    request.Response = [self](const std::vector<std::string>& towerIDs) {
+        if (auto view = self.lock()) view->Init(towerIDs);
+    };
+    messageHub->Publish(request);
+}
+
+void UI_TowerDefence::Init(const std::vector<std::string>& towerIDs) {
+    auto* list = _view->m_TowerDefenceHealthBars;
+    for (const auto& towerID : towerIDs) {
+        if (auto* bar = dynamic_cast<UI_HpBar*>(list->AddItemFromPool())) bar->Init(towerID);
+    }
+}
+
+void UI_TowerDefence::OnTowerDamagedEvent(const TowerDamagedEvent& e) {
+    auto* list = _view->m_TowerDefenceHealthBars;
+    for (int i = 0; i < list->numChildren(); ++i) {
+        auto* bar = BarAt(i);
+        if (bar && bar->TowerID == e.TowerID) {
+            bar->Update(e.MaxHealth, e.CurrentHealth, {});
+            return;
+        }
+    }
+}
+
+void UI_TowerDefence::Reset() {
+    auto* list = _view->m_TowerDefenceHealthBars;
+    for (int i = 0; i < list->numChildren(); ++i)
+        if (auto* bar = BarAt(i)) bar->Reset();
+}
+
+UI_HpBar* UI_TowerDefence::BarAt(int index) const {
+    return dynamic_cast<UI_HpBar*>(_view->m_TowerDefenceHealthBars->GetChildAt(index));
+}
+
+namespace {
+
+template <class View>
+void RegisterQuestView(const std::string& item) {
+    HudWidgets::Register("QuestView:" + item, {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
+                                                  if (auto view = View::Of(part)) view->Init(tokens, hub);
+                                              },
+                                              [](loom::ui::UIObject* part) {
+                                                  if (auto view = View::Of(part)) view->OnRemove();
+                                              }});
+}
+
+}  // namespace
+
 void InstallQuestViews() {
-    HudWidgets::Register("QuestView:m00g006", {[](loom::ui::UIObject* part, TokenList& tokens, IMessageHub* hub) {
-                                                   if (auto view = UI_m00g006::Of(part)) view->Init(tokens, hub);
-                                               },
-                                               [](loom::ui::UIObject* part) {
-                                                   if (auto view = UI_m00g006::Of(part)) view->OnRemove();
-                                               }});
+    // The tower bars are the campaign package's health bars.
+    RegisterCampaignHuds();
+    RegisterQuestView<UI_m00g006>("m00g006");
+    RegisterQuestView<UI_TowerDefence>("TowerDefence");
 }
 
 }  // namespace Quillmoor

@@ -31,8 +31,17 @@ T* FindAs(const UIComponent* root, std::string_view path) {
     return dynamic_cast<T*>(Find(root, path));
 }
 
-// A full-screen overlay over `view`, where its "TutorialView" placeholder
-// stands (on top when the screen has none).
+// The hints beside the screen's edges follow the device's safe area.
+void RegisterHints(const std::shared_ptr<UIComponent>& overlay) {
+    if (!overlay) return;
+    for (const char* hint : {"ClickMyCatTutorial", "QuickGameTutorial"})
+        if (UIObject* o = overlay->GetChild(hint)) FairyGUIUtility::SafeArea::RegisterSafeAreaGObject(o);
+}
+
+}  // namespace
+
+namespace OnboardingOverlay {
+
 std::shared_ptr<UIComponent> CreateOverlay(UIComponent& view, const std::string& component) {
     auto object = loom::ui::UIPackage::CreateObject(SocialHubOnboardingOverlay::PackageName, component);
     auto overlay = std::dynamic_pointer_cast<UIComponent>(object);
@@ -46,13 +55,6 @@ std::shared_ptr<UIComponent> CreateOverlay(UIComponent& view, const std::string&
     else
         FairyGUIUtility::View::CreateFullScreenComponentAsChild(overlay, &view, view.numChildren());
     return overlay;
-}
-
-// The hints beside the screen's edges follow the device's safe area.
-void RegisterHints(const std::shared_ptr<UIComponent>& overlay) {
-    if (!overlay) return;
-    for (const char* hint : {"ClickMyCatTutorial", "QuickGameTutorial"})
-        if (UIObject* o = overlay->GetChild(hint)) FairyGUIUtility::SafeArea::RegisterSafeAreaGObject(o);
 }
 
 void SelectPage(const std::shared_ptr<UIComponent>& overlay, const std::string& page) {
@@ -78,7 +80,19 @@ loom::Object* Sender() {
     return local ? local->transform() : nullptr;
 }
 
-}  // namespace
+IMessageHub* Hub() {
+    if (OnboardingOverlayLinks::hub) return OnboardingOverlayLinks::hub();
+    MessageHubSingleton* hub = MessageHubSingleton::Instance();
+    return hub ? &hub->GetMessageHub() : nullptr;
+}
+
+}  // namespace OnboardingOverlay
+
+using OnboardingOverlay::CreateOverlay;
+using OnboardingOverlay::Messages;
+using OnboardingOverlay::PageOf;
+using OnboardingOverlay::SelectPage;
+using OnboardingOverlay::Sender;
 
 // ---- WidgetListener
 
@@ -116,11 +130,7 @@ SocialHubOnboardingOverlay::~SocialHubOnboardingOverlay() {
     if (_messages) _messages->RemoveListener(this);
 }
 
-IMessageHub* SocialHubOnboardingOverlay::Hub() const {
-    if (OnboardingOverlayLinks::hub) return OnboardingOverlayLinks::hub();
-    MessageHubSingleton* hub = MessageHubSingleton::Instance();
-    return hub ? &hub->GetMessageHub() : nullptr;
-}
+IMessageHub* SocialHubOnboardingOverlay::Hub() const { return OnboardingOverlay::Hub(); }
 
 void SocialHubOnboardingOverlay::Send(const std::string& parameter, std::vector<loom::dialogue::Value> values) {
     loom::dialogue::MessageSystem* messages = _messages ? _messages : Messages();

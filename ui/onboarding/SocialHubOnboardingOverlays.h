@@ -43,6 +43,22 @@ struct OnboardingOverlayLinks {
     static inline std::function<IMessageHub*()> hub;
 };
 
+// What every step's overlay half does alike.
+namespace OnboardingOverlay {
+// A full-screen overlay `component` of the "OnboardingTutorial" package over
+// `view`, where its "TutorialView" placeholder stands (on top when the
+// screen has none); none, with an error line, when the package lacks it.
+std::shared_ptr<loom::ui::UIComponent> CreateOverlay(loom::ui::UIComponent& view, const std::string& component);
+// The overlay's "Page" controller; nothing without an overlay.
+void SelectPage(const std::shared_ptr<loom::ui::UIComponent>& overlay, const std::string& page);
+// Empty while the overlay does not exist.
+std::string PageOf(const std::shared_ptr<loom::ui::UIComponent>& overlay);
+// `OnboardingOverlayLinks`' entries, else the scene's.
+loom::dialogue::MessageSystem* Messages();
+loom::Object* Sender();
+IMessageHub* Hub();
+}  // namespace OnboardingOverlay
+
 // One listener on one widget event, removed again on demand.
 class WidgetListener {
 public:

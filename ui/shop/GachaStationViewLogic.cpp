@@ -21,11 +21,13 @@
 #include "core/ui/UIService.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewManager.h"
+#include "generated/ui/Dialog.h"
 #include "generated/ui/GachaStation.h"
 #include "inventory/InventoryManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Wait.h"
 #include "platform/ui/Transition.h"
+#include "ui/dialog/DialogPanel.h"
 #include "ui/loading/LoadingScreens.h"
 
 namespace Quillmoor {
@@ -335,12 +337,15 @@ void UI_GachaResultPanel::ConfirmFirstDrawButtonOnClicked() {
         popupBound_ = true;
         Show(popup->m_Title, false);
         SetText(popup->m_Content, APIs::PopupText::Get("ConfirmFirstDraw"));
+        // Added beside what listens already: the onboarding's first draw
+        // hears the yes button from the station's opening.
         if (popup->m_YesButton)
-            popup->m_YesButton->onClick.Set([this] {
+            popup->m_YesButton->onClick.Add(std::function<void()>([this] {
                 auto confirm = FetchConfirmFirstGachaDrawResult();
                 (void)confirm;
-            });
-        if (popup->m_NoButton) popup->m_NoButton->onClick.Set([popup] { popup->SetVisible(false); });
+            }));
+        if (popup->m_NoButton)
+            popup->m_NoButton->onClick.Add(std::function<void()>([popup] { popup->SetVisible(false); }));
     }
     Show(popup, true);
 }
@@ -493,6 +498,8 @@ void GachaStationViewLogic::CreatePopup(const ViewInfo* viewInfo) {
         auto startUp = _drawGacha->Init(this, _logic.get(), _drawPageAlive);
         (void)startUp;
     }
+    _dialog = std::make_unique<UI_Dialog>(dynamic_cast<Dialog::UI_Dialog*>(_view->m_Dialog));
+    _dialog->Init(tokenList, messageHub);
     if (auto* hooks = OnboardingScreenHooks::Instance()) hooks->EnterGachaStationView(this, *_view);
     if (_view->m_GachaSingleResult)
         PlaceScreenParticle(IParticleManager::ParticleID::RewardAuraEffect,
@@ -507,6 +514,7 @@ void GachaStationViewLogic::OnBeforeRemove() {
     _drawGacha.reset();
     _gachaResultPanel.reset();
     _feedCat.reset();
+    _dialog.reset();
     _view.reset();
 }
 
@@ -763,7 +771,13 @@ void GachaStationViewLogic::ShowDrawResultPanel(std::shared_ptr<APIGachaResultDa
     Select(_view->m_Page, "GachaResult");
     auto* panel = _view->m_GachaResultPanel;
     auto* list = panel ? panel->m_GachaResultList : nullptr;
-    if (list) list->RemoveChildrenToPool();
+    if (list) {
+        // A pooled row keeps no effect of the draw it showed.
+        for (int i = 0; i < list->numChildren(); ++i)
+            if (auto* row = dynamic_cast<UI_GachaResultItem*>(list->GetChildAt(i)); row && row->m_HighlightHolder)
+                row->m_HighlightHolder->DisposeNativeObject();
+        list->RemoveChildrenToPool();
+    }
     const auto& results =
         result->drawingResults ? *result->drawingResults : std::vector<APIGachaData::Item>{};
     for (size_t i = 0; i < results.size() && list; ++i) {
@@ -886,6 +900,12 @@ loom::Task<void> GachaStationViewLogic::FirstDrawFlow(bool redraw) {
     }
     result->drawingResults->push_back(std::move(*item));
     UpdateLoadingUI(false);
+    // The first draw is made: its button's effects go.
+    if (auto* page = _drawGacha ? _drawGacha->view() : nullptr) {
+        if (page->m_DrawButton_FirstDraw && page->m_DrawButton_FirstDraw->m_holder)
+            page->m_DrawButton_FirstDraw->m_holder->DisposeNativeObject();
+        if (page->m_StarHolder) page->m_StarHolder->DisposeNativeObject();
+    }
     if (!redraw) {
         ShowFeetCat(
             [this, opening, result] {

@@ -38,6 +38,7 @@ class UI_DrawButton;
 }  // namespace GachaStation
 
 class GachaStationViewLogic;
+class UI_Dialog;
 
 // The draw page: balances, prices and the draw buttons, bound only once both
 // draw clips are prepared.
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<UI_DrawGacha> _drawGacha;
     std::unique_ptr<UI_GachaResultPanel> _gachaResultPanel;
     std::unique_ptr<UI_FeedCatComponent> _feedCat;
+    std::unique_ptr<UI_Dialog> _dialog;
     std::shared_ptr<bool> _drawPageAlive;
     bool _isDrawing = false;
     bool _isResultPanelShowed = false;

@@ -100,6 +100,11 @@ struct TutorialDragWeaponEvent {
 struct TutorialMissionButtonEvent {
     QM_EVENT(TutorialMissionButtonEvent);
 };
+// The first gacha draw is confirmed and the station closed: the hub
+// onboarding's mission-selection step may start.
+struct StartMissionSelectionTutorial {
+    QM_EVENT(StartMissionSelectionTutorial);
+};
 struct TutorialOpenBackpackEvent {
     QM_EVENT(TutorialOpenBackpackEvent);
 };

@@ -4,15 +4,18 @@
 
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/hub/events/AccountEvents.h"
+#include "core/hub/events/HudEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/services/VideoService.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/ui/OnboardingScreenHooks.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
+#include "generated/ui/Dialog.h"
 #include "generated/ui/GachaStation.h"
 #include "inventory/InventoryManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/GameObject.h"
 #include "platform/ui/UIPackage.h"
 #include "shop/tests/GachaTestSupport.h"
 #include "ui/loading/LoadingScreens.h"
@@ -25,6 +28,15 @@ using Pool = GachaStationLogic;
 namespace {
 
 constexpr const char* kView = "GachaStationView";
+
+// Puts a scene object into the holder, as the real manager does, so that
+// its disposal shows.
+struct PlacingParticles : Quillmoor::testing::RecordingParticles {
+    void CreateParticle(ParticleID id, loom::ui::UIGraph* holder, float scale) override {
+        RecordingParticles::CreateParticle(id, holder, scale);
+        if (holder) holder->SetNativeObject(loom::GameObject::Create("effect"));
+    }
+};
 
 struct GachaStation : Quillmoor::testing::FacadeTest {
     void SetUp() override {
@@ -228,7 +240,7 @@ TEST_F(GachaStation, ASingleDrawIsFedRevealedAndCreditedFromTheAnswer) {
 }
 
 TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) {
-    Quillmoor::testing::RecordingParticles particles;
+    PlacingParticles particles;
     struct ResetServices {
         ~ResetServices() { LoadingScreenServices::Reset(); }
     } reset;
@@ -255,12 +267,28 @@ TEST_F(GachaStation, ASkippedDrawOfTenShowsEveryRowAndARepeatedWeaponsFragment) 
     size_t highlights = 0;
     for (const auto& p : particles.placed) highlights += p.id == IParticleManager::ParticleID::GachaSSR;
     EXPECT_EQ(highlights, 2u) << "one per SSR row";
+    std::vector<loom::Handle<loom::GameObject>> effects;
+    for (const auto& p : particles.placed)
+        if (p.id == IParticleManager::ParticleID::GachaSSR) effects.emplace_back(p.holder->nativeObject());
     // The clip still running and clicks after the skip change nothing.
     Pump([] { return false; }, 80);
     driver.Click(P("GachaSingleResult"));
     EXPECT_EQ(Page(), "GachaResult");
     EXPECT_EQ(Profile().nGammaFree, 0);
     EXPECT_EQ(Profile().nGammaPaid, 0) << "a missing balance counts as 0";
+
+    // The next draw's panel pools the rows without their effects.
+    gacha.drawAnswers = {Answer({"G_11036"}, 0, 0, 8)};
+    auto& view = View();
+    ASSERT_TRUE(Pump([&] { return !view.m_GachaResultPanel->m_ContinueButton->onClick.isEmpty(); }));
+    ASSERT_TRUE(driver.Click(P("GachaResultPanel/ContinueButton")));
+    ASSERT_TRUE(driver.Click(P("DrawGacha/DrawButton_Single")));
+    Feed();
+    ASSERT_TRUE(Pump([&] { return Page() == "SingleGachaResult"; }));
+    ASSERT_TRUE(driver.Click(P("GachaSingleResult")));
+    ASSERT_EQ(Page(), "GachaResult");
+    engine.RunFrame();
+    for (const auto& effect : effects) EXPECT_FALSE(effect) << "disposed before the row went back to the pool";
 }
 
 TEST_F(GachaStation, WithoutClipsTheButtonsStayUnboundAndClosingEndsTheWait) {
@@ -357,6 +385,18 @@ TEST_F(GachaStation, ADrawAnsweredAfterTheStationClosedIsStillCredited) {
     EXPECT_EQ(View().m_DrawGacha->m_GammaBalance->m_balance->text(), "270");
 }
 
+TEST_F(GachaStation, TheStationsDialogueBoxShowsAConversationsLinesUntilItEnds) {
+    Open();
+    auto* dialog = dynamic_cast<::Quillmoor::Dialog::UI_Dialog*>(View().m_Dialog);
+    ASSERT_NE(dialog, nullptr) << "the dialogue package's panel";
+    EXPECT_FALSE(dialog->visible());
+    hub->Publish(DialogLineUpdateEvent{"", "Feed the cat."});
+    EXPECT_TRUE(dialog->visible() && dialog->m_DialogBox->visible());
+    EXPECT_EQ(dialog->m_DialogBox->m_Content->text(), "Feed the cat.");
+    hub->Publish(DialogExitEvent{});
+    EXPECT_FALSE(dialog->visible());
+}
+
 TEST_F(GachaStation, TheShopPopupsButtonLeavesForTheShop) {
     UserRuntimeData::Instance->playerProfile.Profile()->nGammaFree = 0;
     UserRuntimeData::Instance->playerProfile.Profile()->nGammaPaid = 0;
@@ -373,8 +413,21 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     UserRuntimeData::Instance->playerProfile.Profile()->details->claimedFirstDraw = false;
     for (auto& item : gacha.firstPool["details"]["items"]) item["probability"] = 0.25;
     gacha.firstDrawItems = {"G_11048", "C_1003", "G_11036"};
+    PlacingParticles particles;
+    struct ResetServices {
+        ~ResetServices() { LoadingScreenServices::Reset(); }
+    } reset;
+    LoadingScreenServices::Current().particleManager = [&]() -> IParticleManager* { return &particles; };
     Open();
     auto& view = View();
+    loom::Handle<loom::GameObject> buttonEffect = view.m_DrawGacha->m_DrawButton_FirstDraw->m_holder->nativeObject();
+    loom::Handle<loom::GameObject> starEffect = view.m_DrawGacha->m_StarHolder->nativeObject();
+    ASSERT_TRUE(buttonEffect && starEffect) << "the first-draw button shows its effects";
+    // The onboarding listens on the yes button from the station's opening:
+    // the confirmation joins it rather than replacing it.
+    int onboardingHeardYes = 0;
+    view.m_GachaResultPanel->m_ConfirmPopup->m_YesButton->onClick.Add(
+        std::function<void()>([&] { ++onboardingHeardYes; }));
     EXPECT_EQ(view.m_DrawGacha->m_IsFirstDraw->selectedIndex(), 1);
     ASSERT_TRUE(driver.Click(P("DrawGacha/InfoButton")));
     auto* table = view.m_GachaInfoPanel->m_GachaProbabilityList;
@@ -386,6 +439,8 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     ASSERT_TRUE(driver.Click(P("GachaInfoPanel/CloseButton")));
 
     FirstDraw();
+    engine.RunFrame();
+    EXPECT_FALSE(buttonEffect || starEffect) << "made, the first draw's button effects go";
     EXPECT_EQ(fishEvents, 1);
     auto sent = RequestsTo("POST", "/gacha/draw/first");
     ASSERT_EQ(sent.size(), 1u);
@@ -412,6 +467,7 @@ TEST_F(GachaStation, AFirstDrawIsRedrawnUntilConfirmedAndCreditedOnlyThen) {
     EXPECT_EQ(view.m_GachaResultPanel->m_ConfirmPopup->m_Content->text(), "ConfirmFirstDraw");
     ASSERT_TRUE(driver.Click(P("GachaResultPanel/ConfirmPopup/YesButton")));
     ASSERT_TRUE(Pump([&] { return Page() == "DrawGacha"; }));
+    EXPECT_EQ(onboardingHeardYes, 1);
     auto confirm = RequestsTo("POST", "/gacha/draw/first/confirm");
     ASSERT_EQ(confirm.size(), 1u);
     EXPECT_EQ(Json::parse(confirm[0].body), (Json{{"id", Pool::GACHA_FIRST_DRAW_POOL_ID}}));

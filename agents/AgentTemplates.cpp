@@ -19,7 +19,6 @@
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
-#include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerTravelDistance.h"
@@ -184,7 +183,6 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         object.AddComponent<PlayerManager>();
-        object.AddComponent<MissionPlayerSpawnStep>();
     });
 }
 

@@ -60,9 +60,8 @@ inline std::function<void(loom::GameObject& hitbox, CharacterAgent& agent)> Test
 inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;
 
 // Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
-// the player manager, with the step that spawns the players on the state
-// authority, in the mission scene; the runner spawns them with the scene's
-// networked objects.
+// the player manager in the mission scene; the runner spawns them with the
+// scene's networked objects, and the round's build spawns the players.
 void PlaceMissionSceneObjects(loom::Scene& scene);
 
 // Adds to `scene` the step that spawns one test character at `position`

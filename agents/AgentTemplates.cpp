@@ -31,6 +31,7 @@
 #include "net/Session.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/widgets/Text.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -40,6 +41,36 @@
 #include "platform/net/NetworkTransform.h"
 
 namespace Quillmoor::Agents {
+
+namespace {
+// The bubble over the cat: a chat line shows for a few seconds ("Display"
+// restarts it), then the bubble hides again.
+std::shared_ptr<loom::animation::AnimatorController> ChatBubbleStates() {
+    static const auto states = [] {
+        auto controller = std::make_shared<loom::animation::AnimatorController>("ChatBubble");
+        controller->AddParameter(std::string(ChatBubbleDisplayTrigger), loom::animation::AnimatorParameterType::Trigger);
+        const int shown = controller->AddClip({"ChatBubbleShown", ChatBubbleSeconds, false, {}});
+        controller->AddState(std::string(ChatBubbleHiddenState));
+        controller->AddState(std::string(ChatBubbleShownState), shown)
+            .transitions.push_back({std::string(ChatBubbleHiddenState), {}, true, 1.0f});
+        controller->AddAnyStateTransition(
+            {std::string(ChatBubbleShownState), {{loom::animation::ConditionMode::If, std::string(ChatBubbleDisplayTrigger)}}});
+        controller->SetDefaultState(ChatBubbleHiddenState);
+        return controller;
+    }();
+    return states;
+}
+
+void BuildChatBubble(loom::GameObject& visuals, PlayerAgent& agent) {
+    auto* bubble = loom::GameObject::Create("ChatBubble", &visuals);
+    bubble->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    auto* animator = bubble->AddComponent<loom::animation::Animator>();
+    animator->SetRuntimeAnimatorController(ChatBubbleStates());
+    auto* content = loom::GameObject::Create("Content", bubble)->AddComponent<loom::render::Text>();
+    content->fontSize = 12;
+    agent.SetChatBubble(animator, content);
+}
+}  // namespace
 
 void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
@@ -108,6 +139,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
+    BuildChatBubble(*visuals, *agent);
     // Item effects: decided on the state authority, replayed everywhere.
     auto* effects = root.AddComponent<PlayerEffectController>();
     effects->_agent = agent;

@@ -4,6 +4,7 @@
 
 #include "agents/AgentDirection.h"
 #include "core/services/ChatBubbleRegistry.h"
+#include "platform/render/widgets/Text.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
@@ -365,8 +366,14 @@ void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::str
     });
 }
 
+void PlayerAgent::SetChatBubble(loom::animation::Animator* animator, loom::render::Text* content) {
+    _chatBubbleAnimator = animator;
+    _chatBubbleContent = content;
+}
+
 void PlayerAgent::ReceivedMessage(const std::string& message) {
     _chatBubbleText = message;
+    if (loom::render::Text* content = _chatBubbleContent.Get()) content->text = message;
     if (loom::animation::Animator* animator = _chatBubbleAnimator.Get()) animator->SetTrigger("Display");
 }
 

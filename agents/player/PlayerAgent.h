@@ -47,6 +47,9 @@ class RoomPlayer;
 namespace loom::physics {
 class Rigidbody2D;
 }
+namespace loom::render {
+class Text;
+}
 namespace loom::dialogue {
 class MessageSystem;
 }
@@ -204,6 +207,9 @@ public:
     // player's user name, shown by the bubble's animator ("Display").
     void ReceivedMessage(const std::string& message);
     const std::string& ChatBubbleText() const { return _chatBubbleText; }
+    // The template's bubble: its animator and its text label (either may be
+    // missing, as on a dedicated server's stand-in).
+    void SetChatBubble(loom::animation::Animator* animator, loom::render::Text* content);
     void SetChatBubbleAnimator(loom::animation::Animator* animator) { _chatBubbleAnimator = animator; }
     bool GameSceneOnlyUIsShown() const { return _gameSceneOnlyUIsShown; }
     bool IsViewingPing() const { return _isViewingPing; }
@@ -378,6 +384,7 @@ private:
     NameTag _minimapNameTag;
     std::string _chatBubbleText;
     loom::Handle<loom::animation::Animator> _chatBubbleAnimator;
+    loom::Handle<loom::render::Text> _chatBubbleContent;
     bool _gameSceneOnlyUIsShown = true;
     bool _isViewingPing = false;
     bool _isPausePressed = false;

@@ -13,6 +13,8 @@
 #include "agents/player/PlayerManager.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"
+#include "platform/animation/Animator.h"
+#include "platform/render/widgets/Text.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -105,6 +107,43 @@ TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPla
         EXPECT_EQ(context.Runner(), peers[0].runner.Get()) << name;
         EXPECT_EQ(context.FloatTick(), static_cast<float>(peers[0].runner->tick())) << name;
         peers[0].runner->Despawn(object);
+    }
+}
+
+// A chat line for the player fills the bubble's label and shows the bubble
+// for its time; a later line shows again.
+TEST_F(ShippedPlayer, TheChatBubbleShowsAReceivedLineForItsTimeThenHides) {
+    RegisterAgentTemplates();
+    gameSessionType = EGameSessionType::HomeSpace;
+    StartPeers({GameMode::Single});
+    loom::GameObject* object = nullptr;
+    {
+        auto in = devices->Enter(0);
+        auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
+                                               peers[0].runner->localPlayer());
+        ASSERT_NE(spawned, nullptr);
+        object = spawned->gameObject();
+    }
+    loom::Transform* bubble = object->transform()->Find("Visuals/ChatBubble");
+    ASSERT_NE(bubble, nullptr);
+    auto* animator = bubble->gameObject()->GetComponent<loom::animation::Animator>();
+    loom::Transform* contentObject = bubble->Find("Content");
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(contentObject, nullptr);
+    auto* content = contentObject->gameObject()->GetComponent<loom::render::Text>();
+    ASSERT_NE(content, nullptr);
+    auto* agent = object->GetComponent<PlayerAgent>();
+    const int frames = static_cast<int>(ChatBubbleSeconds * 60.0f);
+    for (const char* line : {"hello", "again"}) {
+        {
+            auto in = devices->Enter(0);
+            EXPECT_EQ(animator->currentStateName(), ChatBubbleHiddenState) << line;
+            agent->ReceivedMessage(line);
+        }
+        devices->RunFrames(2);
+        EXPECT_EQ(content->text, line);
+        EXPECT_EQ(animator->currentStateName(), ChatBubbleShownState) << line;
+        devices->RunFrames(frames + 30);
     }
 }
 

@@ -70,6 +70,18 @@ void BuildChatBubble(loom::GameObject& visuals, PlayerAgent& agent) {
     content->fontSize = 12;
     agent.SetChatBubble(animator, content);
 }
+
+// "YOU" over the player's own cat in its own colour, the display name over
+// the others; the minimap's tag shows only while the round shows its UI.
+void BuildNameTags(loom::GameObject& root, loom::GameObject& visuals, PlayerAgent& agent) {
+    agent._localPlayerNameTagColor = loom::Color(1.0f, 0.85f, 0.3f, 1.0f);
+    agent._otherPlayerNameTagColor = loom::Color::white();
+    auto* main = loom::GameObject::Create("NameTag", &visuals);
+    main->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* minimap = loom::GameObject::Create("MinimapNameTag", &root);
+    agent.SetNameTagLabels(main->AddComponent<loom::render::Text>(), minimap->AddComponent<loom::render::Text>());
+    agent.GameSceneOnlyUIs = {loom::Handle<loom::GameObject>(minimap)};
+}
 }  // namespace
 
 void BuildPlayerAgent(loom::GameObject& root) {
@@ -140,6 +152,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
     BuildChatBubble(*visuals, *agent);
+    BuildNameTags(root, *visuals, *agent);
     // Item effects: decided on the state authority, replayed everywhere.
     auto* effects = root.AddComponent<PlayerEffectController>();
     effects->_agent = agent;

@@ -359,11 +359,27 @@ void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::str
     const bool local = HasInputAuthority();
     _mainNameTag = {NameTagText(local, displayname), local};
     _minimapNameTag = _mainNameTag;
+    for (loom::render::Text* label : {_mainNameTagText.Get(), _minimapNameTagText.Get()}) {
+        if (!label) continue;
+        label->text = _mainNameTag.text;
+        label->SetColor(local ? _localPlayerNameTagColor : _otherPlayerNameTagColor);
+    }
     // Public chat lines of this user now show over this cat.
     const loom::Handle<PlayerAgent> self(this);
     ChatBubbleRegistry::Register(username, [self](const std::string& line) {
         if (self) self->ReceivedMessage(line);
     });
+}
+
+void PlayerAgent::SetNameTagLabels(loom::render::Text* main, loom::render::Text* minimap) {
+    _mainNameTagText = main;
+    _minimapNameTagText = minimap;
+}
+
+void PlayerAgent::ToggleGameSceneOnlyUIs(bool isOn) {
+    _gameSceneOnlyUIsShown = isOn;
+    for (const auto& object : GameSceneOnlyUIs)
+        if (loom::GameObject* o = object.Get()) o->SetActive(isOn);
 }
 
 void PlayerAgent::SetChatBubble(loom::animation::Animator* animator, loom::render::Text* content) {

@@ -33,6 +33,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "net/NetworkChangeMapService.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/RunnerCallbacks.h"
@@ -282,7 +283,16 @@ public:
     // Raised when the pause key goes down in a mission (the settings toggle).
     static inline std::function<void()> onPausePressed;
 
-    void ToggleGameSceneOnlyUIs(bool isOn) { _gameSceneOnlyUIsShown = isOn; }
+    // Shows or hides every object of GameSceneOnlyUIs.
+    void ToggleGameSceneOnlyUIs(bool isOn);
+
+    // Template data: the name-tag colours of the local player's own cat and of
+    // the others, the two name-tag labels (either may be missing) and the
+    // objects shown only when the round asks for them.
+    loom::Color _localPlayerNameTagColor = loom::Color::white();
+    loom::Color _otherPlayerNameTagColor = loom::Color::white();
+    void SetNameTagLabels(loom::render::Text* main, loom::render::Text* minimap);
+    std::vector<loom::Handle<loom::GameObject>> GameSceneOnlyUIs;
 
 protected:
     void Spawned() override;
@@ -385,6 +395,8 @@ private:
     std::string _chatBubbleText;
     loom::Handle<loom::animation::Animator> _chatBubbleAnimator;
     loom::Handle<loom::render::Text> _chatBubbleContent;
+    loom::Handle<loom::render::Text> _mainNameTagText;
+    loom::Handle<loom::render::Text> _minimapNameTagText;
     bool _gameSceneOnlyUIsShown = true;
     bool _isViewingPing = false;
     bool _isPausePressed = false;

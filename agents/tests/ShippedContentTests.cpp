@@ -147,5 +147,40 @@ TEST_F(ShippedPlayer, TheChatBubbleShowsAReceivedLineForItsTimeThenHides) {
     }
 }
 
+// The name tags read "YOU" in the own colour over the player's own cat; the
+// minimap's tag waits, hidden, until the round shows its UI.
+TEST_F(ShippedPlayer, TheOwnCatsNameTagsReadYouAndTheMinimapTagShowsWithTheRoundsUI) {
+    RegisterAgentTemplates();
+    gameSessionType = EGameSessionType::HomeSpace;
+    PlayerAgent::localPlayerData = [] {
+        PlayerAgent::LocalPlayerData data;
+        data.displayName = "Mira";
+        data.username = "mira";
+        return std::optional<PlayerAgent::LocalPlayerData>(data);
+    };
+    StartPeers({GameMode::Single});
+    auto in = devices->Enter(0);
+    auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
+                                           peers[0].runner->localPlayer());
+    PlayerAgent::localPlayerData = nullptr;
+    ASSERT_NE(spawned, nullptr);
+    loom::GameObject* object = spawned->gameObject();
+    auto* agent = object->GetComponent<PlayerAgent>();
+    loom::Transform* main = object->transform()->Find("Visuals/NameTag");
+    loom::Transform* minimap = object->transform()->Find("MinimapNameTag");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(minimap, nullptr);
+    for (loom::Transform* tag : {main, minimap}) {
+        auto* label = tag->gameObject()->GetComponent<loom::render::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, "YOU");
+        EXPECT_EQ(label->color(), agent->_localPlayerNameTagColor);
+    }
+    EXPECT_NE(agent->_localPlayerNameTagColor, agent->_otherPlayerNameTagColor);
+    EXPECT_FALSE(minimap->gameObject()->activeSelf()) << "hidden outside a running round";
+    agent->ToggleGameSceneOnlyUIs(true);
+    EXPECT_TRUE(minimap->gameObject()->activeSelf());
+}
+
 }  // namespace
 }  // namespace Quillmoor::Agents::testing

@@ -910,7 +910,7 @@ void PlayerAgent::Move_SetDynamic(EDisableDynamicRigidbodySource source) {
     if (_move) _move->Local_SetRigidbodyDynamic(source);
 }
 void PlayerAgent::PlayerHealth_Network_Revive() {
-    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f);
+    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f, CharacterBuffController());
 }
 void PlayerAgent::SkillController_Network_ResetAllSkillCooldownAndStack() {
     if (_skillController) _skillController->Network_ResetAllSkillCooldownAndStack();

@@ -96,12 +96,14 @@
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
 #include "ui/dialog/DialogPanel.h"
+#include "ui/home/HomeFriendPanels.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/missions/QuickMatchPanel.h"
 #include "shop/store/IAPManager.h"
 #include "platform/content/Resources.h"
 #include "ui/social/MailBoxViewLogic.h"
 #include "ui/social/NewsScreen.h"
+#include "ui/social/ScreenFriendPanels.h"
 #include "shop/ads/GoogleMobileAdsManager.h"
 #include "core/content/AnalyticsLog.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -792,10 +794,14 @@ void InstallBootLinks() {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
     };
     RegisterFriendListLogic();
+    // The team room's friend panels.
+    InstallTeamRoomFriendPanels();
     RegisterHomeSpaceScreen();
     RegisterSableBeansScreen();
     InstallHomeProfilePanels();
     InstallHomeRewardPanels();
+    // The home space's friend panels and invitation cards.
+    InstallHomeFriendPanels();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

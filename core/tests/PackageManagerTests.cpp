@@ -34,6 +34,13 @@ TEST_F(PackageManagerTest, CommonAndSubPackagesAreLeftAloneAndOthersComeAndGo) {
     for (auto* p : {"Tutorial", "GameSettings", "GameSettingsV2", "Control"}) EXPECT_FALSE(Loaded(p)) << p;
     PackageManager::LateInitCommonFairyPackages();
     for (auto* p : {"Chat", "FriendList", "HomeSideMenu"}) EXPECT_TRUE(Loaded(p)) << p;
+    // The map selection's team room brings the friend list and leaves it for the home space.
+    loom::ui::UIPackage::RemovePackage("FriendList");
+    PackageManager::AddPackage("MapSelection");
+    for (auto* p : {"FriendList", "MapSelection"}) EXPECT_TRUE(Loaded(p)) << p;
+    PackageManager::RemovePackage("MapSelection");
+    EXPECT_FALSE(Loaded("MapSelection"));
+    EXPECT_TRUE(Loaded("FriendList"));
 }
 
 TEST_F(PackageManagerTest, AFailedRemovalStopsTheListAndIsLogged) {

@@ -32,13 +32,18 @@ std::vector<std::string> AddList(const std::string& name) {
         if (!Const::IsMobile) list.push_back("Control");
         return list;
     }
-    if (name == "HomeSpace") return {"EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
+    // The friend list is a common package; the home space's panels need it even before its late start.
+    if (name == "HomeSpace") return {"FriendList", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory", "HomeSpace"};
     if (name == "Game") return {"GameSettings", "Campaign", "Game"};
+    // The team room shows the friend list and its search panel.
+    if (name == "MapSelection") return {"FriendList", "MapSelection"};
     return {name};
 }
 
 std::vector<std::string> RemoveList(const std::string& name) {
     if (name == "HomeSpace") return {"HomeSpace", "EquipWeaponPanel", "MailBox", "ShopPack", "Shop", "Inventory"};
+    // The friend list stays: the home space shows it too.
+    if (name == "MapSelection") return {"MapSelection"};
     return AddList(name);
 }
 

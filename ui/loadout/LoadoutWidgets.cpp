@@ -104,7 +104,8 @@ std::pair<std::string, std::string> AttributeTexts(const std::string& key) {
             LocalizationData::GetLocaleString("GeneralAttributeLocalization", key + "_Description")};
 }
 
-std::string RealText(double value) { return loom::Format("{0}", value); }
+// Stats are floats: printed widened to double, 2.35 would read "2.3499999046325684".
+std::string RealText(float value) { return loom::Format("{0}", value); }
 std::string IntText(double value) { return std::to_string(static_cast<int64_t>(std::trunc(value))); }
 
 const GearSkillSO* CatSkill(const CatCharacterSO& cat) {

@@ -73,7 +73,7 @@ void ShowAttributeBadges(const WeaponSO& weapon, EquipWeaponPanel::UI_Attribute*
 // "GeneralAttributeLocalization" texts: the name and the "_Description".
 std::pair<std::string, std::string> AttributeTexts(const std::string& key);
 // A number as the sheet writes it.
-std::string RealText(double value);
+std::string RealText(float value);
 std::string IntText(double value);
 const GearSkillSO* CatSkill(const CatCharacterSO& cat);
 

@@ -100,8 +100,11 @@ void UI_Friend::SetupAsFriendButton(FriendView* view) {
         Logger::Log("UI_Friend.GameInvitationButtonOnClick");
         AudioService::PostButtonClickEvent();
         auto& s = Of(view);
-        const auto& props = Maps::Models::GameContext::SessionProps();
-        s._messageHub->Publish(SendGameInvitationEvent{props ? *props : SessionProps(), s._friendData,
+        const auto& current = Maps::Models::GameContext::SessionProps();
+        SessionProps props = current ? *current : SessionProps();
+        // The room is listed under its code's digest; the friend joins by the code itself.
+        if (auto* room = Networking::SessionTeamRoomService::Instance()) props.RoomName = room->RoomCode();
+        s._messageHub->Publish(SendGameInvitationEvent{props, s._friendData,
                                                        NetworkSettings::CurrentRegion.Get(),
                                                        NetworkSettings::CurrentChannel.Get()});
         ToggleButton(view->m_GameInvitationButton, false);

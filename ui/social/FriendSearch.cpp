@@ -10,6 +10,7 @@
 #include "net/GameHandler.h"
 #include "social/friends/APIChat.h"
 #include "ui/social/FriendList.h"
+#include "ui/social/ScreenFriendPanels.h"
 
 namespace Quillmoor {
 
@@ -152,13 +153,11 @@ loom::Task<bool> UI_GameInvitation::TryToJoinGameAsync(SessionProps sessionProps
                                                        int32_t senderChannel) {
     const std::string room = sessionProps.RoomName.value_or("");
     Logger::Log("UI_GameInvitation.TryToJoinGameAsync: roomName: " + room);
+    // The open map selection popup unless a screen put in its own.
     IMapSelectionJoin* join = mapSelection.get();
-    const int before = join ? join->PopupCreationCount() : 0;
+    if (!join) join = &MapSelectionPopupJoin::Shared();
+    const int before = join->PopupCreationCount();
     UIToggleMediator::ToggleOn(EUIToggle::MapSelection);
-    if (!join) {
-        Logger::LogWarning("UI_GameInvitation.TryToJoinGameAsync: no map selection to join with");
-        co_return false;
-    }
     if (!co_await join->WaitUntilCreatedAsync(before)) co_return false;
     if (NetworkSettings::CurrentRegion.Get() != senderRegion || NetworkSettings::CurrentChannel.Get() != senderChannel) {
         Networking::GameHandler::SetRegion(senderRegion);

@@ -63,6 +63,7 @@ class UI_GameInvitation {
 public:
     static constexpr float GAME_INVITATION_TIME = 10.0f;
     static constexpr float TimeoutSeconds = 10.1f;
+    // The join's map selection; empty means the open map selection popup.
     static inline loom::DeviceSlot<IMapSelectionJoin> mapSelection;
 
     // Made by the invitation manager's card factory; the card owns this.

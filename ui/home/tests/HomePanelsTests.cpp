@@ -20,6 +20,10 @@
 #include "platform/content/Resources.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "generated/ui/FriendList.h"
+#include "social/friends/FriendListLogic.h"
+#include "social/friends/FriendListManager.h"
+#include "ui/home/HomeFriendPanels.h"
 #include "ui/home/HomeProfilePanels.h"
 #include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeSpaceScreen.h"
@@ -447,4 +451,50 @@ TEST_F(HomePanels, TheTopBarOffersANewPackAtOnceAndItsButtonCountsDown) {
     engine.RunFrame();
     IAPPackManager::packSource = nullptr;
     IAPPackManager::nowSeconds = nullptr;
+}
+
+TEST_F(HomePanels, TheFriendListShowsTheFriendsAndAFriendsInvitationPutsItsCardAtTheMarker) {
+    InstallHomeFriendPanels();
+    auto earlier = extraRoutes;
+    extraRoutes = [earlier](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/friends") {
+            res.set_content(
+                R"([{"username":"bob","display_name":"Bob","address":"0xB0B","last_login_game_at":null,"random":0,"nfts":null}])",
+                "application/json");
+            return true;
+        }
+        if (req.path == "/friends/pending_list") {
+            res.set_content("[]", "application/json");
+            return true;
+        }
+        return earlier && earlier(req, res);
+    };
+    FriendListLogic logic(UserRuntimeData::Instance, &hub->GetMessageHub());
+    SetProfile(EOnboardingState::Completed);
+    OpenScreen();
+    auto* list = dynamic_cast<FriendList::UI_FriendList*>(screen->phoneView()->GetChild("FriendList"));
+    ASSERT_NE(list, nullptr) << "the screen's friend list is the friend list panel";
+
+    UIToggleMediator::AutoToggle(EUIToggle::FriendList, FriendListManager::InstanceID::HomeSpaceView);
+    EXPECT_TRUE(list->visible());
+    ASSERT_TRUE(Pump([&] { return list->m_List->numChildren() == 1; }));
+    EXPECT_NE(list->m_List->GetChild("bob"), nullptr);
+    // A team room's toggle is not the home space's.
+    UIToggleMediator::ToggleOff(EUIToggle::FriendList, FriendListManager::InstanceID::TeamRoomView);
+    EXPECT_TRUE(list->visible());
+
+    auto* marker = screen->phoneView()->GetChild("GameInviteSpawnPosition");
+    ASSERT_NE(marker, nullptr);
+    ReceiveGameInvitationEvent invitation;
+    invitation.SenderFriendData.display_name = "Bob";
+    invitation.Props.RoomName = "QK42ZX";
+    hub->Publish(invitation);
+    FriendList::UI_GameInvitation* card = nullptr;
+    for (const auto& child : screen->phoneView()->children())
+        if (auto* c = dynamic_cast<FriendList::UI_GameInvitation*>(child.get())) card = c;
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->m_PlayerName->text(), "Bob");
+    EXPECT_EQ(card->x(), marker->x());
+    EXPECT_EQ(card->y(), marker->y());
+    GameInviteManager::cardFactory = nullptr;
 }

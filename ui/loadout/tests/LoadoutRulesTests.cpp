@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/loadout/LoadoutRules.h"
+#include "ui/loadout/LoadoutWidgets.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::Loadout;
@@ -156,4 +157,10 @@ TEST(LoadoutRules, UseMaxReachesTheTopFromTheLargestItem) {
                           Case{{5, 0, 3}, 5000, {5, 0, 3}}, Case{{5, 5, 5}, 0, {0, 0, 0}}}) {
         EXPECT_EQ(UseMaxExpItems(c.owned, c.missing), c.chosen) << "missing " << c.missing;
     }
+}
+
+TEST(LoadoutRules, StatTextsShowTheFloatAsItIs) {
+    // A float stat read as a double would print its binary tail ("2.3499999046325684").
+    for (auto [value, text] : {std::pair{2.35f, "2.35"}, {0.1f, "0.1"}, {43.0f, "43"}, {-1.5f, "-1.5"}})
+        EXPECT_EQ(RealText(value), text);
 }

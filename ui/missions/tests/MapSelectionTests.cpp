@@ -220,6 +220,8 @@ TEST_F(MapSelectionTest, TheToggleClosesThePopupAndTheLocksAndInputComeBack) {
     OpenPopup();
     EXPECT_EQ(onboarding, (std::vector<std::string>{"friends made", "enter"}));
     ASSERT_TRUE(IsOpen(EViewLogicID::MapSelection));
+    EXPECT_FALSE(loom::ui::UIPackage::GetItemURL("MapSelection", "TrainingIcon").empty())
+        << "the onboarding's training icon comes with the popup";
     EXPECT_EQ(input, std::vector<bool>{false});
     for (EUIToggle t : {EUIToggle::GameSettings, EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode})
         EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t)) << ToString(t);

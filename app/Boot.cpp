@@ -145,6 +145,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "missions/EscortObjective.h"
+#include "missions/MissionRoundPlacement.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -253,6 +254,8 @@ void RegisterScenes() {
     RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        // The round's build places the players (its spawn step) on every peer.
+        Missions::PlaceMissionRound(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
         // The minimap, the gameplay camera and the screen effects; a dedicated
         // server shows none of them.

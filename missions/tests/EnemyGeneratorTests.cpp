@@ -345,7 +345,7 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     std::vector<std::string> kinds;
     for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
     EXPECT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep", "SpawnAICatStep",
-                                               "SetupPortalStep"}));
+                                               "SetupGeneralQuestStep", "SetupPortalStep"}));
     auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(1));
     ASSERT_NE(players, nullptr);
     EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
@@ -399,9 +399,6 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     content.Release(op);
 }
 
-}  // namespace
-}  // namespace Quillmoor::Missions::testing
-
 // Every planet map a game may be started on builds its players: a profile,
 // a room with four start positions and the room spawn step.
 TEST(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
@@ -435,3 +432,6 @@ TEST(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
     }
     content.Release(op);
 }
+
+}  // namespace
+}  // namespace Quillmoor::Missions::testing

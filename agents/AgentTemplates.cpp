@@ -1,4 +1,7 @@
 #include "agents/AgentTemplates.h"
+#include "platform/pathfinding/Seeker.h"
+#include "core/services/ObjectPool.h"
+#include "agents/AgentPathIndicator.h"
 
 #include <optional>
 #include <string>
@@ -19,7 +22,6 @@
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
-#include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerTravelDistance.h"
@@ -32,6 +34,7 @@
 #include "net/Session.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/widgets/Text.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -42,6 +45,48 @@
 
 namespace Quillmoor::Agents {
 
+namespace {
+// The bubble over the cat: a chat line shows for a few seconds ("Display"
+// restarts it), then the bubble hides again.
+std::shared_ptr<loom::animation::AnimatorController> ChatBubbleStates() {
+    static const auto states = [] {
+        auto controller = std::make_shared<loom::animation::AnimatorController>("ChatBubble");
+        controller->AddParameter(std::string(ChatBubbleDisplayTrigger), loom::animation::AnimatorParameterType::Trigger);
+        const int shown = controller->AddClip({"ChatBubbleShown", ChatBubbleSeconds, false, {}});
+        controller->AddState(std::string(ChatBubbleHiddenState));
+        controller->AddState(std::string(ChatBubbleShownState), shown)
+            .transitions.push_back({std::string(ChatBubbleHiddenState), {}, true, 1.0f});
+        controller->AddAnyStateTransition(
+            {std::string(ChatBubbleShownState), {{loom::animation::ConditionMode::If, std::string(ChatBubbleDisplayTrigger)}}});
+        controller->SetDefaultState(ChatBubbleHiddenState);
+        return controller;
+    }();
+    return states;
+}
+
+void BuildChatBubble(loom::GameObject& visuals, PlayerAgent& agent) {
+    auto* bubble = loom::GameObject::Create("ChatBubble", &visuals);
+    bubble->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    auto* animator = bubble->AddComponent<loom::animation::Animator>();
+    animator->SetRuntimeAnimatorController(ChatBubbleStates());
+    auto* content = loom::GameObject::Create("Content", bubble)->AddComponent<loom::render::Text>();
+    content->fontSize = 12;
+    agent.SetChatBubble(animator, content);
+}
+
+// "YOU" over the player's own cat in its own colour, the display name over
+// the others; the minimap's tag shows only while the round shows its UI.
+void BuildNameTags(loom::GameObject& root, loom::GameObject& visuals, PlayerAgent& agent) {
+    agent._localPlayerNameTagColor = loom::Color(1.0f, 0.85f, 0.3f, 1.0f);
+    agent._otherPlayerNameTagColor = loom::Color::white();
+    auto* main = loom::GameObject::Create("NameTag", &visuals);
+    main->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* minimap = loom::GameObject::Create("MinimapNameTag", &root);
+    agent.SetNameTagLabels(main->AddComponent<loom::render::Text>(), minimap->AddComponent<loom::render::Text>());
+    agent.GameSceneOnlyUIs = {loom::Handle<loom::GameObject>(minimap)};
+}
+}  // namespace
+
 void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
     auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
@@ -50,6 +95,13 @@ void BuildPlayerAgent(loom::GameObject& root) {
     // The feet collide with walls; the hitbox takes hits.
     auto* feet = root.AddComponent<loom::physics::CircleCollider2D>();
     feet->SetRadius(0.25f);
+    // What zones and path markers know the player's feet by: a sensor of the
+    // same size, tagged.
+    auto* feetSensor = loom::GameObject::Create("Feet", &root);
+    feetSensor->SetTag("PlayerFeet");
+    auto* sensor = feetSensor->AddComponent<loom::physics::CircleCollider2D>();
+    sensor->SetRadius(0.25f);
+    sensor->SetIsTrigger(true);
     auto* networkBody = root.AddComponent<loom::net::NetworkRigidbody2D>();
     auto* visuals = loom::GameObject::Create("Visuals", &root);
     auto* aimTarget = loom::GameObject::Create("AimTarget", &root);
@@ -109,12 +161,24 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
+    BuildChatBubble(*visuals, *agent);
+    BuildNameTags(root, *visuals, *agent);
     // Item effects: decided on the state authority, replayed everywhere.
     auto* effects = root.AddComponent<PlayerEffectController>();
     effects->_agent = agent;
     effects->_agentDirection = direction;
     root.AddComponent<PlayerTravelDistance>();
     root.AddComponent<PlayerDeadDisplay>();
+    // The way shown to the player: markers from the scene's path-finding,
+    // their look from the presentation layer's marker template.
+    loom::BuildObjectTree(*loom::GameObject::Create("PathIndicator", &root), [](loom::GameObject& guide) {
+        auto* seeker = guide.AddComponent<loom::pathfinding::Seeker>();
+        auto* pool = guide.AddComponent<Common::ObjectPool>();
+        pool->pooledPrefab = std::string(PathMarkerTemplate);
+        auto* indicator = guide.AddComponent<AgentPathIndicator>();
+        indicator->SetSeeker(seeker);
+        indicator->SetObjectPool(pool);
+    });
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
     if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
     if (PlayerPresentationExtension) PlayerPresentationExtension(root, *agent);
@@ -184,7 +248,6 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         object.AddComponent<PlayerManager>();
-        object.AddComponent<MissionPlayerSpawnStep>();
     });
 }
 

@@ -75,10 +75,12 @@
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
 #include "net/Session.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/Onboarding.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "platform/http/HttpClient.h"
 #include "ui/hud/Joystick.h"
 #include "onboarding/startup/LoginManager.h"
@@ -144,6 +146,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "missions/EscortObjective.h"
+#include "missions/MissionRoundPlacement.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -237,6 +240,8 @@ void RegisterScenes() {
     engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
         BuildSocialHubScene(scene);
         if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+        // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
+        PlaceSocialHubOnboarding(scene);
     });
     engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
     // The player's home space: its floor, stations and the session's player manager.
@@ -250,12 +255,19 @@ void RegisterScenes() {
     RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        // The round's build places the players (its spawn step) on every peer.
+        Missions::PlaceMissionRound(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
         // The minimap, the gameplay camera and the screen effects; a dedicated
         // server shows none of them.
         if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceMissionPresentationObjects(scene);
         // A dedicated server shows nothing: this line is how its log tells the room reached the mission.
         loom::Log::Info("Quillmoor: the mission scene 'GameScene' is placed");
+    });
+    // The first tutorial map's lessons: the peer hosting a tutorial game
+    // places their manager in the mission scene.
+    engine->scenes().sceneLoaded.Connect([](loom::Scene* scene, loom::LoadSceneMode) {
+        if (scene && scene->name() == "GameScene") PlaceTutorialMapObjects(*scene);
     });
 }
 

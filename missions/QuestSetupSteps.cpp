@@ -48,6 +48,10 @@ bool LoadFromContent(loom::dialogue::DialogueManager& dialogue, const std::strin
 
 }  // namespace
 
+bool QuestSetupStep::LoadDialogueDatabase(loom::dialogue::DialogueManager& dialogue, const std::string& key) {
+    return loadDialogueDatabase ? loadDialogueDatabase(dialogue, key) : LoadFromContent(dialogue, key);
+}
+
 QuestObjective* TryGetCoreQuestObjective(const MapDataSO& mapDataSO, const std::string& questId) {
     return Pick(mapDataSO.CoreQuestObjectives, questId, "TryGetCoreQuestObjective");
 }
@@ -73,7 +77,7 @@ loom::Routine QuestSetupStep::SetupDialogueDatabase(QuestObjective* objective) {
     for (const std::string& key : keys) {
         loom::dialogue::DialogueManager* dialogue = DialogueSystemUtilities::Manager;
         if (!dialogue) break;
-        const bool loaded = loadDialogueDatabase ? loadDialogueDatabase(*dialogue, key) : LoadFromContent(*dialogue, key);
+        const bool loaded = LoadDialogueDatabase(*dialogue, key);
         if (!loaded)
             Log::Error(std::string(LogName()) + ": unable to load the dialogue database " + key + ".");
         else if (!dialogue->databases().empty() && dialogue->databases().back())

@@ -16,10 +16,13 @@
 #include "maps/steps/PreSpawnPrefabs.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 
 namespace loom::animation {
@@ -48,9 +51,13 @@ class BossRoomDoor final : public loom::Component {
 public:
     LOOM_COMPONENT(BossRoomDoor)
     loom::animation::Animator* ani = nullptr;  // not driven here
-    loom::physics::Collider2D* col = nullptr;
-    loom::Transform* display = nullptr;
+    loom::Handle<loom::physics::Collider2D> col;
+    loom::Handle<loom::Transform> display;
 
+    // A door placed from a document names its blocking collider and drawing.
+    static void Reflect(loom::Fields<BossRoomDoor>& f) {
+        f.Add("col", &BossRoomDoor::col).Add("display", &BossRoomDoor::display);
+    }
     // Open: no drawing and no blocking collider.
     void OpenDoor(bool isOpen);
     bool IsOpen() const { return _isOpen; }

@@ -18,6 +18,9 @@ template <class Call>
 void OnTrigger2DCallbacks::Forward(Call call) const {
     // A copy: a listener may change the list while it is called.
     auto list = _callbackComponentList;
+    if (list.empty())
+        for (loom::Component* own : gameObject()->GetComponents<loom::Component>())
+            if (own != this) list.emplace_back(own);
     for (auto& handle : list) {
         if (auto* target = dynamic_cast<IOnTrigger2DCallbacks*>(handle.Get())) call(*target);
     }

@@ -7,6 +7,7 @@
 
 #include "campaigns/zones/ZoneCallbacks.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::Campaigns {
 
@@ -17,6 +18,10 @@ public:
     LOOM_COMPONENT(ZoneTriggerSendMessage)
     TriggerAction _triggerAction = TriggerAction::EnterOrExit;
     std::string zoneName;
+
+    static void Reflect(loom::Fields<ZoneTriggerSendMessage>& f) {
+        f.Add("_triggerAction", &ZoneTriggerSendMessage::_triggerAction).Add("zoneName", &ZoneTriggerSendMessage::zoneName);
+    }
 
     const std::string& ZoneName() const { return _zoneName; }
 

@@ -76,6 +76,10 @@ inline constexpr const char* CompanionCatTree = "CompanionCat";
 // The social hub's characters no player drives: a wandering cat (the hub
 // dresses it as a visiting player) and the standing warrior who talks.
 inline constexpr const char* HubVisitorWanderTree = "Wanderer";
+// The warrior stands and talks as "warrior"; its tree walks it to its
+// "MoveDestination" once "IsBonePickedUp" is set.
+inline constexpr const char* HubWarriorTree = "Warrior";
+inline constexpr const char* HubWarriorProfileData = "Data/NPCs/Warrior.json";
 void BuildHubVisitorCat(loom::GameObject& root);
 void BuildHubWarrior(loom::GameObject& root);
 // The tower a tower-defence round keeps alive: a standing character with

@@ -253,8 +253,16 @@ void BuildHubVisitorCat(loom::GameObject& root) {
 }
 
 void BuildHubWarrior(loom::GameObject& root) {
-    Build(root, NPCData, NPCTree, true, [](Body& body) { MakeNPC(body, NPCProfileData); },
-          Agents::EDesignTimeFaction::FriendlyNPCs);
+    Build(root, NPCData, HubWarriorTree, true, [](Body& body) {
+        body.root->AddComponent<Agents::AgentDirection>();
+        MakeNPC(body, HubWarriorProfileData);
+        body.root->AddComponent<SimpleCatCharacterAttack>();
+        // Where the held weapon's models hang: the onboarding lays the
+        // warrior's weapon down from there.
+        loom::GameObject::Create("WeaponDisplay", body.root);
+    }, Agents::EDesignTimeFaction::FriendlyNPCs);
+    // Armed like a player so it can show the weapon it hands over.
+    Weapons::ArmCharacter(root, *root.GetComponent<Agents::CharacterAgent>());
 }
 
 void RegisterEnemyKindTemplates() {

@@ -3,6 +3,7 @@
 #include "agents/AgentPathIndicator.h"
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
+#include "core/data/AgentDataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -32,6 +33,8 @@ void SocialHubOnboarding000::Awake() {
 }
 
 loom::Routine SocialHubOnboarding000::SetupCoroutine() {
+    if (!_bigBoneWeaponSO && _bigBoneWeaponID != 0)
+        if (AgentDataManager* agents = AgentDataManager::Instance()) _bigBoneWeaponSO = agents->GetBaseWeaponSO(_bigBoneWeaponID);
     if (_zoneTrigger) _zoneTrigger->SetActive(true);
     if (_homeSpaceEntrance) _homeSpaceEntrance->Network_SetInteractable(false);
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue()) {

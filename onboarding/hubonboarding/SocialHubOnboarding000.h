@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
@@ -50,6 +51,8 @@ public:
     loom::Handle<loom::Transform> _warriorSpawnPoint, _warriorDestination, _throwToDestination;
     std::string _warriorPrefab, _warriorExternalBehaviorTree;
     const BaseWeaponSO* _bigBoneWeaponSO = nullptr;
+    // Or the definition by id, looked up at set-up once the data is loaded.
+    int32_t _bigBoneWeaponID = 0;
     loom::Handle<Agents::InteractableObject> _bigBone;  // with its child "display"
     loom::Handle<loom::GameObject> _bigBoneHint;
     float _lobHeight = 1.5f;

@@ -5,6 +5,7 @@
 #include "agents/AgentSpawnData.h"
 #include "agents/player/InteractPrompts.h"
 #include "core/data/Definitions.h"
+#include "core/data/AgentDataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -52,6 +53,8 @@ void SocialHubOnboarding001::SetWarriorInteractable(bool interactable) {
 }
 
 loom::Routine SocialHubOnboarding001::SetupCoroutine() {
+    if (!_musketWeaponSO && _musketWeaponID != 0)
+        if (AgentDataManager* agents = AgentDataManager::Instance()) _musketWeaponSO = agents->GetBaseWeaponSO(_musketWeaponID);
     if (_zoneTrigger) _zoneTrigger->SetActive(true);
     if (_homeSpaceEntrance) _homeSpaceEntrance->Network_SetInteractable(false);
     if (loom::dialogue::DialogueManager* dialogue = SocialHubOnboardingLinks::Dialogue()) {

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
@@ -45,6 +46,8 @@ public:
     std::string _onboarding001DialogueDatabase;
     std::string _shotgunPrefab;  // the shotgun lying on the ground, with an InteractableObject
     const BaseWeaponSO* _musketWeaponSO = nullptr;
+    // Or the definition by id, looked up at set-up once the data is loaded.
+    int32_t _musketWeaponID = 0;
     loom::Handle<Agents::InteractableObject> _homeSpaceEntrance;
     loom::Handle<loom::Transform> _warriorSpawnPoint;
     std::string _warriorPrefab, _warriorExternalBehaviorTree;

@@ -1,5 +1,7 @@
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
 
+#include <map>
+
 #include "agents/AgentPathIndicator.h"
 #include "platform/engine/Log.h"
 #include "agents/AgentSpawnData.h"
@@ -12,6 +14,13 @@
 #include "platform/engine/GameObject.h"
 
 namespace Quillmoor {
+
+namespace {
+std::map<std::string, std::string>& LoadedNames() {
+    static std::map<std::string, std::string> names;
+    return names;
+}
+}  // namespace
 
 loom::dialogue::DialogueManager* SocialHubOnboardingLinks::Dialogue() { return Enemies::NpcDialogue::Get(); }
 
@@ -41,8 +50,10 @@ bool SocialHubOnboardingLinks::AddDialogueDatabase(const std::string& database) 
     if (database.empty()) return false;
     if (addDialogueDatabase) return addDialogueDatabase(database);
     loom::dialogue::DialogueManager* dialogue = Dialogue();
-    return dialogue && Missions::QuestSetupStep::loadDialogueDatabase &&
-           Missions::QuestSetupStep::loadDialogueDatabase(*dialogue, database);
+    if (!dialogue || !Missions::QuestSetupStep::LoadDialogueDatabase(*dialogue, database)) return false;
+    // Removed later by the name inside it, which need not be its key.
+    if (!dialogue->databases().empty()) LoadedNames()[database] = dialogue->databases().back()->name;
+    return true;
 }
 
 void SocialHubOnboardingLinks::RemoveDialogueDatabase(const std::string& database) {
@@ -50,7 +61,11 @@ void SocialHubOnboardingLinks::RemoveDialogueDatabase(const std::string& databas
         removeDialogueDatabase(database);
         return;
     }
-    if (loom::dialogue::DialogueManager* dialogue = Dialogue()) dialogue->RemoveDatabase(database);
+    auto& names = LoadedNames();
+    auto it = names.find(database);
+    const std::string name = it == names.end() ? database : it->second;
+    if (it != names.end()) names.erase(it);
+    if (loom::dialogue::DialogueManager* dialogue = Dialogue()) dialogue->RemoveDatabase(name);
 }
 
 Agents::AgentPathIndicator* SocialHubOnboardingLinks::LocalPathIndicator() {

@@ -17,6 +17,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
+#include "social/hub/SocialHubTutorial.h"
 
 namespace loom::render {
 class ParticleSystem;
@@ -34,7 +35,7 @@ class ISocialHubOnboardingStep;
 struct AddedViewEvent;
 struct SpawnSetPlayerNameMirelEvent;
 
-class SocialHubTutorialManager final : public loom::Component {
+class SocialHubTutorialManager final : public loom::Component, public ISocialHubTutorial {
 public:
     LOOM_COMPONENT(SocialHubTutorialManager)
 
@@ -55,8 +56,8 @@ public:
     // The steps whose post-initialisation runs after the home space opened.
     static std::vector<int> PostInitStepsForState(EOnboardingState state);
 
-    loom::Routine InitCoroutine();
-    void PostInit();
+    loom::Routine InitCoroutine() override;
+    void PostInit() override;
     void SpawnSetPlayerNameMirel(OnCatDisplaySet onCatDisplaySet);
 
     // While the hammer-campaign hints show.

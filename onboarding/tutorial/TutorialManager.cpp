@@ -16,6 +16,8 @@
 #include "agents/player/PlayerInputAction.h"
 #include "campaigns/bosses/BossRoomPieces.h"
 #include "campaigns/chapters/CampaignUtilities.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/ZoneTriggerSendMessage.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
@@ -133,6 +135,9 @@ void TutorialManager::Reflect(loom::Fields<TutorialManager>& f) {
         .Add("_secondArrowHintPosition", &TutorialManager::_secondArrowHintPosition)
         .Add("_thirdArrowHintPosition", &TutorialManager::_thirdArrowHintPosition)
         .Add("_fourthArrowHintPosition", &TutorialManager::_fourthArrowHintPosition)
+        .Add("trainingDummy", &TutorialManager::_trainingDummyTemplate)
+        .Add("crop", &TutorialManager::_cropTemplate)
+        .Add("velkStone", &TutorialManager::_velkStoneTemplate)
         .Add("autoAimTrainingDummySpawnPosition", &TutorialManager::autoAimTrainingDummySpawnPosition)
         .Add("spawnVelkStoneAmount", &TutorialManager::spawnVelkStoneAmount)
         .Add("_spawnExtractResourcesPositions", &TutorialManager::_spawnExtractResourcesPositions)
@@ -146,6 +151,7 @@ void TutorialManager::Reflect(loom::Fields<TutorialManager>& f) {
         .Add("_tutorialRoomExtractTriggerPosition", &TutorialManager::_tutorialRoomExtractTriggerPosition)
         .Add("_tutorialRoomHideFirstArrowTriggerPosition", &TutorialManager::_tutorialRoomHideFirstArrowTriggerPosition)
         .Add("_spawnExitPortalPosition", &TutorialManager::_spawnExitPortalPosition)
+        .Add("_exitPortalEnemyWaveTemplate", &TutorialManager::_exitPortalEnemyWaveTemplate)
         .Add("_exitPortalEnemyWaveData", &TutorialManager::_exitPortalEnemyWaveData)
         .Add("_playerRespawnPosition", &TutorialManager::_playerRespawnPosition)
         .Add("_mirel", &TutorialManager::_mirel)
@@ -176,6 +182,11 @@ void RegisterTutorialTypes() {
         components.Register<TutorialEquipWeaponOutfit>();
         components.Register<TutorialWarrior>();
         components.Register<CheckEngineButtonClickable>();
+        // The mission-zone components the first map's documents place:
+        // its gates and the walking destination.
+        components.Register<Campaigns::BossRoomDoor>();
+        components.Register<Campaigns::OnTrigger2DCallbacks>();
+        components.Register<Campaigns::ZoneTriggerSendMessage>();
         return true;
     }();
     (void)registered;
@@ -186,6 +197,7 @@ void RegisterTutorialTypes() {
 void TutorialManager::Start() {
     Instance = this;
     if (!_hideWeaponBuff) _hideWeaponBuff = _hideWeaponBuffReference.Get();
+    ResolveSceneReferences();
     _checkingPlayerMove = _checkingPlayerDash = _checkingUseSkill = _checkingShootAimDummy = false;
     _destroyedAutoAimDummyCount = 0;
     _autoAimTrainingDummies.clear();
@@ -240,6 +252,35 @@ void TutorialManager::Send(const char* message, const char* parameter) {
 }
 
 // ---- spawning ----
+
+void TutorialManager::ResolveSceneReferences() {
+    Campaigns::ChapterFrame::Resolve(trainingDummy, *gameObject(), _trainingDummyTemplate);
+    if (!_exitPortalEnemyWaveData.CharacterAgent.Names()) {
+        Agents::CharacterAgent* enemy = nullptr;
+        Campaigns::ChapterFrame::Resolve(enemy, *gameObject(), _exitPortalEnemyWaveTemplate);
+        if (enemy) _exitPortalEnemyWaveData.CharacterAgent = enemy;
+    }
+    if (!crop) crop = ResourceTemplate(_cropTemplate);
+    if (!velkStone) velkStone = ResourceTemplate(_velkStoneTemplate);
+}
+
+Maps::MapResource* TutorialManager::ResourceTemplate(const std::string& templateName) {
+    if (templateName.empty()) return nullptr;
+    // Under an inactive holder the template stays off the map; the placed
+    // copies go under the map's grid and are active.
+    if (!_resourceTemplates) {
+        loom::GameObject* holder = loom::GameObject::Create("ResourceTemplates", gameObject());
+        holder->SetActive(false);
+        _resourceTemplates = holder;
+    }
+    loom::GameObject* object = loom::Instantiate(templateName, {}, loom::Quaternion::identity(), _resourceTemplates.Get());
+    auto* resource = object ? object->GetComponent<Maps::MapResource>() : nullptr;
+    if (!resource) {
+        Logger::LogError("TutorialManager: '" + templateName + "' is no map resource template");
+        if (object) loom::Object::Destroy(object);
+    }
+    return resource;
+}
 
 void TutorialManager::SpawnAutoAimDummies() {
     Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();

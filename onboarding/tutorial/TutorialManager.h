@@ -94,6 +94,12 @@ public:
     loom::Vector3 _firstArrowHintPosition{}, _secondArrowHintPosition{}, _thirdArrowHintPosition{},
         _fourthArrowHintPosition{};
     Agents::CharacterAgent* trainingDummy = nullptr;
+    // The templates the scene's document names for `trainingDummy`, `crop`
+    // and `velkStone`, resolved at the start unless code set the objects.
+    loom::TemplateRef _trainingDummyTemplate;
+    // The swarm's enemy as the document names it, for the wave entry's agent.
+    loom::TemplateRef _exitPortalEnemyWaveTemplate;
+    std::string _cropTemplate, _velkStoneTemplate;
     std::vector<loom::Vector2> autoAimTrainingDummySpawnPosition;
     Maps::MapResource* crop = nullptr;
     Maps::MapResource* velkStone = nullptr;
@@ -152,6 +158,8 @@ protected:
 private:
     void Send(const char* message, const char* parameter);
     void SendCommon(const char* parameter) { Send("Common", parameter); }
+    void ResolveSceneReferences();
+    Maps::MapResource* ResourceTemplate(const std::string& templateName);
     void SpawnAutoAimDummies();
     void SpawnEquipmentStand();
     void SpawnGatesAndTriggers();
@@ -191,6 +199,7 @@ private:
     loom::Handle<loom::GameObject> _spawnedEquipWeaponOutfit;
     std::vector<loom::Handle<loom::GameObject>> _headArrowHints;
     loom::Handle<Agents::AgentPathIndicator> _agentPathIndicator;
+    loom::Handle<loom::GameObject> _resourceTemplates;  // inactive holder of the resources' templates
     loom::Handle<Missions::MissionManager> _missionManager;
     loom::Handle<loom::GameObject> _exitPortalTarget;
     int32_t _spawnEnemyTriggerKilledCount = 0;

@@ -190,7 +190,7 @@ std::map<State, std::vector<QuestContentDefinition>> ReadContent(const json& j, 
     return out;
 }
 
-QuestDefinition ReadQuest(const json& j, const std::string& path) {
+QuestDefinition ReadQuest(const json& j, const std::string& path, const LuaSandbox& scripts) {
     Reader r(j, path);
     QuestDefinition q;
     q.id = r.String("id", true);
@@ -250,6 +250,8 @@ QuestDefinition ReadQuest(const json& j, const std::string& path) {
                     else if (op == "set") u.operation = CounterUpdate::Operation::Set;
                     else m.Fail("has the unknown operation \"" + op + "\"");
                     u.value = m.Int("value", false, 1);
+                    u.script = m.String("script");
+                    CheckScript(scripts, u.script, false, m.path() + " script");
                     counter.messages.push_back(std::move(u));
                 }
             }
@@ -363,7 +365,7 @@ std::optional<DialogueDatabase> DialogueDatabase::Parse(std::string_view text, s
         }
         if (const json* quests = r.Array("quests")) {
             for (size_t i = 0; i < quests->size(); ++i) {
-                QuestDefinition q = ReadQuest((*quests)[i], where + " quest " + std::to_string(i));
+                QuestDefinition q = ReadQuest((*quests)[i], where + " quest " + std::to_string(i), scripts);
                 if (!seen.insert("quest:" + q.id).second) throw ContentError(where + " repeats the quest \"" + q.id + "\"");
                 db.quests.push_back(std::move(q));
             }

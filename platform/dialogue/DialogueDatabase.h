@@ -91,6 +91,9 @@ struct CounterUpdate {
     std::string parameter;  // empty: any parameter
     Operation operation = Operation::Add;
     int64_t value = 1;
+    // Run when this message counts, after the counter changed: how a quest
+    // answers a message (send the next one, change its own state).
+    std::string script;
 };
 
 struct QuestCounterDefinition {

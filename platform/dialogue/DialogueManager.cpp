@@ -1,6 +1,8 @@
 #include "platform/dialogue/DialogueManager.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/dialogue/QuestGiver.h"
@@ -21,6 +23,54 @@ std::string Arg(const std::vector<Value>& args, size_t i, const char* what) {
         throw std::runtime_error(std::string("argument ") + std::to_string(i + 1) + " must be the " + what);
     return std::get<std::string>(args[i]);
 }
+
+// The conversations held by WaitForMessage(message, parameter): each wait
+// listens for its message once, then lets its conversation go on.
+class MessageWaits {
+public:
+    explicit MessageWaits(MessageSystem& messages) : messages_(messages) {}
+    ~MessageWaits() {
+        for (auto& wait : waits_) messages_.RemoveListener(wait.get());
+    }
+    MessageWaits(const MessageWaits&) = delete;
+    MessageWaits& operator=(const MessageWaits&) = delete;
+
+    // `running` tells whether a conversation still runs: the waits of one
+    // that ended (stopped while it waited) go with the answered ones.
+    void Add(uint64_t conversation, std::string message, std::string parameter, std::function<void(uint64_t)> resume,
+             const std::function<bool(uint64_t)>& running) {
+        std::erase_if(waits_, [this, &running](const std::unique_ptr<Wait>& w) {
+            if (w->delivering || !(w->answered || !running(w->conversation))) return false;
+            messages_.RemoveListener(w.get());
+            return true;
+        });
+        auto wait = std::make_unique<Wait>();
+        wait->owner = this;
+        wait->conversation = conversation;
+        wait->resume = std::move(resume);
+        messages_.AddListener(wait.get(), std::move(message), std::move(parameter));
+        waits_.push_back(std::move(wait));
+    }
+
+private:
+    struct Wait final : IMessageHandler {
+        MessageWaits* owner = nullptr;
+        uint64_t conversation = 0;
+        std::function<void(uint64_t)> resume;
+        bool answered = false;
+        bool delivering = false;
+        void OnMessage(const MessageArgs&) override {
+            if (answered) return;
+            answered = true;
+            delivering = true;
+            owner->messages_.RemoveListener(this);
+            resume(conversation);
+            delivering = false;
+        }
+    };
+    MessageSystem& messages_;
+    std::vector<std::unique_ptr<Wait>> waits_;
+};
 
 }  // namespace
 
@@ -505,6 +555,30 @@ void DialogueManager::RegisterQuestFunctions() {
         MessageSender sender("Dialogue");  // a script outside a conversation
         if (running_ && running_->conversant()) sender = MessageSender(running_->conversant());
         messages_.Send(std::move(sender), std::move(message), std::move(parameter), std::move(values));
+        return {};
+    });
+    // WaitForMessage(message[, parameter]): the running conversation holds
+    // its current line until that message (with that parameter, when one is
+    // given) is sent, then goes on as usual. Call it before the script sends
+    // what is answered, so an answer given at once is not missed.
+    auto waits = std::make_shared<MessageWaits>(messages_);
+    scripts_.RegisterFunction("WaitForMessage", [this, waits](const std::vector<Value>& args) -> Value {
+        std::string message = Arg(args, 0, "message");
+        std::string parameter = args.size() > 1 ? AsString(args[1]) : std::string();
+        auto c = running_ ? Find(running_) : nullptr;
+        if (!c) throw std::runtime_error("WaitForMessage runs in a conversation's script only");
+        c->paused_ = true;
+        auto find = [this](uint64_t id) -> ActiveConversation* {
+            for (ActiveConversation* active : activeConversations())
+                if (active->id() == id) return active;
+            return nullptr;
+        };
+        waits->Add(
+            c->id(), std::move(message), std::move(parameter),
+            [this, find](uint64_t id) {
+                if (ActiveConversation* active = find(id)) Resume(active);
+            },
+            [find](uint64_t id) { return find(id) != nullptr; });
         return {};
     });
     scripts_.RegisterFunction("ShowAlert", [this](const std::vector<Value>& args) -> Value {

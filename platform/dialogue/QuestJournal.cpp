@@ -183,6 +183,9 @@ void QuestJournal::OnMessage(const MessageArgs& args) {
     // Listeners may change the journal while it counts: walk a snapshot of ids.
     std::vector<std::string> ids;
     for (const auto& q : quests_) ids.push_back(q->id());
+    // A quest's answers run once every counter has counted: a script may
+    // send further messages or remove the quest.
+    std::vector<std::pair<std::string, std::string>> answers;  // script, its name
     for (const auto& id : ids) {
         Quest* q = FindQuest(id);
         if (!q || q->state() != QuestState::Active) continue;
@@ -191,8 +194,15 @@ void QuestJournal::OnMessage(const MessageArgs& args) {
                 if (u.message != args.message || (!u.parameter.empty() && u.parameter != args.parameter)) continue;
                 if (u.operation == CounterUpdate::Operation::Add) q->AddToCounter(c.name, u.value);
                 else q->SetCounter(c.name, u.value);
+                if (!u.script.empty()) answers.emplace_back(u.script, "quest " + id + " counter " + c.name + " script");
             }
         }
+    }
+    if (!registeredWith_) return;
+    for (const auto& [script, name] : answers) {
+        ScriptResult r = registeredWith_->scripts().Run(script, name);
+        // A failing script is content's fault: the quest goes on.
+        if (!r.ok) Log::Error("Quest script failed: " + r.error);
     }
 }
 

@@ -30,6 +30,9 @@
 #include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/steps/BuildStep.h"
 #include "missions/DialogueBridges.h"
+#include "missions/MissionManager.h"
+#include "missions/QuestSetupSteps.h"
+#include "social/hub/SocialHubTutorial.h"
 #include "net/ConnectionUtilities.h"
 #include "net/GameHandlerUtilities.h"
 #include "net/context/GameContext.h"
@@ -320,8 +323,7 @@ loom::Routine SocialHubManager::InitCoroutine() {
 
     // 12. Quests and dialogue, the warrior, the onboarding steps.
     span = step("InitQuestAndDialogue");
-    if (_socialHubNPCSpawner) _socialHubNPCSpawner->Init();
-    if (s.tutorialInit) co_await s.tutorialInit();
+    co_await InitQuestAndDialogue();
     span->Finish();
 
     // 13. Visitors now enter at the entrance; the screen opens.
@@ -339,11 +341,37 @@ loom::Routine SocialHubManager::InitCoroutine() {
     if (hub) hub->Publish(AllowPlayerInputEvent{EBlockLocalInputSource::Default, true});
     ViewHelper::ChangeView(EViewLogicID::HomeSpace, std::move(viewInfo));
     if (s.tutorialPostInit) s.tutorialPostInit();
+    else if (ISocialHubTutorial* tutorial = TutorialManager()) tutorial->PostInit();
     loom::Log::Info(loom::Format("SocialHubManager.Completed: elapsed time: {0}",
                                  Maps::SecondsText(loom::Time::realtimeSinceStartup() - started)));
     span->Finish();
     trace->Finish();
     _isStarted = true;
+}
+
+ISocialHubTutorial* SocialHubManager::TutorialManager() const {
+    return dynamic_cast<ISocialHubTutorial*>(_socialHubTutorialManager.Get());
+}
+
+loom::Routine SocialHubManager::InitQuestAndDialogue() {
+    const Services& s = services;
+    if (_missionManager) _missionManager->Init();
+    if (!_socialHubDialogueDatabase.empty() && !_hubDatabaseAdded) {
+        loom::dialogue::DialogueManager* dialogue = Missions::DialogueSystemUtilities::Manager.get();
+        _hubDatabaseAdded = dialogue && Missions::QuestSetupStep::LoadDialogueDatabase(*dialogue, _socialHubDialogueDatabase);
+        // Removed by the name inside it, which need not be its key.
+        if (_hubDatabaseAdded && !dialogue->databases().empty()) _hubDatabaseName = dialogue->databases().back()->name;
+        if (!_hubDatabaseAdded)
+            loom::Log::Error("SocialHubManager.InitQuestAndDialogue: the dialogue database " + _socialHubDialogueDatabase +
+                             " was not added");
+    }
+    if (_socialHubNPCSpawner) _socialHubNPCSpawner->Init();
+    if (s.tutorialInit) {
+        co_await s.tutorialInit();
+    } else if (ISocialHubTutorial* tutorial = TutorialManager()) {
+        loom::Routine setup = tutorial->InitCoroutine();
+        co_await setup;
+    }
 }
 
 loom::Task<void> SocialHubManager::FetchPlayerProfileAsync() {
@@ -518,7 +546,11 @@ void SocialHubManager::OnDestroy() {
     if (IMessageHub* hub = Hub()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
     StopAllCoroutines();
-    if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
+    if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) {
+        dialogue->StopAllConversations();
+        if (_hubDatabaseAdded) dialogue->RemoveDatabase(_hubDatabaseName);
+    }
+    _hubDatabaseAdded = false;
     if (GameContext::CurrentMap() == _socialHubMap.get()) GameContext::SetCurrentMap(nullptr);
     for (const auto& operation : _characterContent) MyAddressables::AddressablesManager::Content().Release(operation);
     _characterContent.clear();

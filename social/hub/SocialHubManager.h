@@ -48,9 +48,13 @@ class Map;
 namespace Quillmoor::Agents {
 class PlayerManager;
 }
+namespace Quillmoor::Missions {
+class MissionManager;
+}
 
 namespace Quillmoor {
 
+class ISocialHubTutorial;
 class SocialHubAIPlayerSpawner;
 class SocialHubNPCSpawner;
 
@@ -80,7 +84,8 @@ public:
         std::function<void()> setupRegion;
         std::function<void()> fetchMapDrop;
         std::function<int64_t()> unixNowMilliseconds;
-        // The onboarding coordinator's two calls; nothing while unset.
+        // The onboarding coordinator's two calls; unset: the scene's
+        // `_socialHubTutorialManager`, nothing without one.
         std::function<loom::Routine()> tutorialInit;
         std::function<void()> tutorialPostInit;
         // The hub's mission station; unset: the scene's mission selection map.
@@ -100,6 +105,11 @@ public:
     loom::Handle<Agents::PlayerManager> playerManager;
     loom::Handle<SocialHubAIPlayerSpawner> _socialHubAIPlayerSpawner;
     loom::Handle<SocialHubNPCSpawner> _socialHubNPCSpawner;
+    // The onboarding steps (a component that is an `ISocialHubTutorial`).
+    loom::Handle<loom::Component> _socialHubTutorialManager;
+    // The hub's quests and its dialogue database (a content key).
+    loom::Handle<Missions::MissionManager> _missionManager;
+    std::string _socialHubDialogueDatabase;
     loom::Handle<loom::Transform> spawnPoint;
     loom::Handle<loom::GameObject> _mobileJoystick, _switchGunButton, _backpackButton, _useItemButton, _dashButton,
         _shootButton, _settingButton, _emoteButton;
@@ -145,7 +155,12 @@ private:
     loom::Routine UpdateEnergyCoroutine();
     void AssignExistingSocialHubPlayers();
 
+    loom::Routine InitQuestAndDialogue();
+    ISocialHubTutorial* TutorialManager() const;
+
     bool _isStarted = false;
+    bool _hubDatabaseAdded = false;
+    std::string _hubDatabaseName;
     bool _isPlayerSpawned = false;
     TokenList _tokenList;
     std::unique_ptr<Maps::Map> _socialHubMap;

@@ -9,6 +9,8 @@
 #include "core/net/SocialHubPlayers.h"
 #include "enemies/content/EnemyContent.h"
 #include "home/appearance/CatModels.h"
+#include "missions/DialogueSystem.h"
+#include "missions/MissionManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
@@ -56,7 +58,10 @@ void RegisterSocialHubTemplates() {
         Enemies::BuildHubVisitorCat(root);
         Home::BuildCatModel(*loom::GameObject::Create("Cat", &root), true);
     });
-    registry.Register(kSocialHubWarriorTemplate, [](loom::GameObject& root) { Enemies::BuildHubWarrior(root); });
+    registry.Register(kSocialHubWarriorTemplate, [](loom::GameObject& root) {
+        Enemies::BuildHubWarrior(root);
+        Home::BuildCatModel(*loom::GameObject::Create("Cat", &root), true);
+    });
 }
 
 void BuildSocialHubScene(loom::Scene& scene) {
@@ -100,6 +105,14 @@ void BuildSocialHubScene(loom::Scene& scene) {
         npcs->_warriorSpawnPoint = warriorPoint;
     });
 
+    // The hub's quests: the device's dialogue system and the mission manager.
+    Missions::DeviceDialogueSystem::Ensure();
+    Missions::MissionManager* missions = nullptr;
+    loom::BuildObjectTree(*Child(scene, "MissionManager"), [&missions](loom::GameObject& object) {
+        object.AddComponent<loom::net::NetworkObject>();
+        missions = object.AddComponent<Missions::MissionManager>();
+    });
+
     auto* controls = Child(scene, "MobileControls");
     loom::BuildObjectTree(*Child(scene, "SocialHubManager"), [&](loom::GameObject& object) {
         auto* manager = object.AddComponent<SocialHubManager>();
@@ -112,9 +125,13 @@ void BuildSocialHubScene(loom::Scene& scene) {
         manager->playerTemplate = std::string(Agents::SocialHubPlayerTemplate);
         manager->characterContent = {Enemies::CompanionCatData, std::string("Data/Behaviors/") + Enemies::HubVisitorWanderTree + ".json",
                                      Enemies::NPCData, std::string("Data/Behaviors/") + Enemies::NPCTree + ".json",
-                                     Enemies::NPCProfileData};
+                                     Enemies::NPCProfileData,
+                                     std::string("Data/Behaviors/") + Enemies::HubWarriorTree + ".json",
+                                     Enemies::HubWarriorProfileData};
         manager->_socialHubAIPlayerSpawner = visitors;
         manager->_socialHubNPCSpawner = npcs;
+        manager->_missionManager = missions;
+        manager->_socialHubDialogueDatabase = kSocialHubDialogueDatabase;
         manager->StaticBuildings = {{{3, 10}, {3, 3}}, {{14, 3}, {2, 2}}};
         manager->_mobileJoystick = Child(scene, "MovementJoystick", controls);
         manager->_switchGunButton = Child(scene, "SwitchGunButton", controls);

@@ -17,6 +17,8 @@ inline constexpr const char* kSocialHubSceneName = "SocialHubScene";
 inline constexpr const char* kSocialHubPlayerTemplate = "SocialHubPlayer";
 inline constexpr const char* kSocialHubVisitorTemplate = "SocialHub/VisitorCat";
 inline constexpr const char* kSocialHubWarriorTemplate = "SocialHub/Warrior";
+// The hub's own conversations (the warrior's talk when no step runs).
+inline constexpr const char* kSocialHubDialogueDatabase = "Data/Dialogue/SocialHub.json";
 
 void BuildSocialHubScene(loom::Scene& scene);
 // The hub's templates and the player agent's hub entry; safe to call again.

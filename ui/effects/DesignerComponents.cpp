@@ -1,6 +1,9 @@
 #include "ui/effects/DesignerComponents.h"
 
 #include "agents/Agent.h"
+#include "agents/AgentTemplates.h"
+#include "platform/engine/Templates.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "core/services/AudioService.h"
 #include "core/services/Global.h"
 #include "core/services/ObjectCache.h"
@@ -257,6 +260,16 @@ void RegisterDesignerComponents() {
         components.Register<PathIndicator>();
         components.Register<ToggleByMapHelper>();
         components.Register<ToggleZPosition>();
+        // A marker of the way shown to the player: the player's feet take it.
+        auto& templates = loom::TemplateRegistry::Instance();
+        if (!templates.Has(Agents::PathMarkerTemplate))
+            templates.Register(std::string(Agents::PathMarkerTemplate), [](loom::GameObject& root) {
+                loom::GameObject* arrow = loom::GameObject::Create("Arrow", &root);
+                auto* area = arrow->AddComponent<loom::physics::CircleCollider2D>();
+                area->SetRadius(0.3f);
+                area->SetIsTrigger(true);
+                arrow->AddComponent<PathIndicator>();
+            });
         return true;
     }();
     (void)registered;

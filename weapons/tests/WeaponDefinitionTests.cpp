@@ -90,6 +90,7 @@ TEST_F(ShippedWeaponDefinitions, EveryWeaponIsAFullDefinitionAndWeapon1001IsTheF
     } weapons[] = {
         {1001, T::Pistol, "Data/Projectiles/DefaultWeaponProjectile.json", 0, false, 20, 0},
         {11001, T::Hammer, "Data/Projectiles/BigBoneProjectile.json", 21001, true, 120, 0},
+        {11024, T::Pistol, "Data/Projectiles/DefaultWeaponProjectile.json", 21204, false, 0, 40},
         {11036, T::Shotgun, "Data/Projectiles/MusketProjectile.json", 21036, true, 0, 110},
         {11048, T::Machinegun, "Data/Projectiles/MachineGunProjectile.json", 21048, true, 0, 90},
     };
@@ -140,6 +141,7 @@ TEST_F(ShippedWeaponDefinitions, NamesDescriptionsAndTypesComeFromTheWeaponTable
     } weapons[] = {
         {1001, "Trusty Sidearm", "Pistol"},
         {11001, "Big Bone", "Hammer"},
+        {11024, "Training Blaster", "Pistol"},
         {11036, "Musket", "Shotgun"},
         {11048, "Machine Gun", "Machine Gun"},
     };

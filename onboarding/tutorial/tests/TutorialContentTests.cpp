@@ -1,23 +1,39 @@
 // The shipped tutorial set-ups: the first map's manager settings meet what
-// its lessons rely on, and the training room holds its dummies, three stands
-// and the lower-bound buff.
+// its lessons rely on, its gates, destination and hide-weapon buff load and
+// work, the tutorial quest stages only lessons the manager knows, and the
+// training room holds its dummies, three stands and the lower-bound buff.
 
 #include <gtest/gtest.h>
 
+#include "agents/CharacterAgent.h"
+#include "campaigns/bosses/BossRoomPieces.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "campaigns/zones/ZoneTriggerSendMessage.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "combat/tests/ShippedContent.h"
 #include "core/data/Definitions.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "maps/resources/MapResource.h"
+#include "core/content/AddressablesManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
+#include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/content/ContentSystem.h"
+#include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "inventory/CraftingManager.h"
 
 namespace Quillmoor {
 namespace {
@@ -30,15 +46,23 @@ const T* Load(loom::Engine& engine, loom::content::ContentSystem& content, const
     return op.Result();
 }
 
-TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoomHoldsThreeStands) {
-    loom::Log::SetStderrEnabled(false);
-    loom::Engine engine;
-    loom::content::ContentSystem content;
+void RegisterContentTypes() {
     RegisterBuffAssetTypes();
     RegisterStatusEffectTypes();
     RegisterTutorialTypes();
     loom::physics::RegisterComponents();
     loom::net::RegisterComponents();
+    loom::render::RegisterComponents();
+    RegisterInventoryAssetTypes();
+    Maps::RegisterMapTypes();
+    loom::pathfinding::RegisterComponents();
+}
+
+TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoomHoldsThreeStands) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterContentTypes();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-cache"));
 
     ASSERT_NE(Load<loom::content::TemplateAsset>(engine, content, "Templates/Tutorial/TutorialManager.json"), nullptr);
@@ -49,6 +73,12 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     // A fresh player reaches the use-item lesson with the starting 500 hit points.
     EXPECT_EQ(manager->CheckSettings(500), std::vector<std::string>{});
     EXPECT_EQ(manager->playerDeducedHPBeforeUseItem, 50);
+    EXPECT_EQ(manager->_trainingDummyTemplate.key, "TrainingDummy");
+    EXPECT_EQ(manager->_exitPortalEnemyWaveTemplate.key, "SmallBug");
+    for (const std::string* resource : {&manager->_cropTemplate, &manager->_velkStoneTemplate}) {
+        auto* object = loom::Instantiate(*resource);
+        EXPECT_TRUE(object && object->GetComponent<Maps::MapResource>()) << *resource;
+    }
     EXPECT_EQ(manager->_exitPortalEnemyWaveData.Amount, 6) << "a swarm of six small bugs";
     EXPECT_EQ(manager->_tutorialRoomGateSpawnPosition.size(), 4u) << "gates 0 to 3";
     EXPECT_EQ(manager->_analyticsFireEventPositions.size(), 5u);
@@ -62,6 +92,65 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     auto* outfit = equipment->GetComponent<TutorialEquipWeaponOutfit>();
     ASSERT_NE(outfit, nullptr);
     EXPECT_NE(outfit->_collider2D, nullptr) << "the stand's own trigger collider";
+
+    // The hide-weapon buff takes the primary weapon away while it lasts.
+    const BuffData* hideWeapon = manager->_hideWeaponBuffReference.Get();
+    ASSERT_NE(hideWeapon, nullptr);
+    ASSERT_EQ(hideWeapon->_effects.size(), 1u);
+    EXPECT_NE(dynamic_cast<const UnarmedEffect*>(hideWeapon->_effects[0].Get()), nullptr);
+    EXPECT_GE(hideWeapon->_effects[0].Get()->EffectDuration(), 600.0f) << "outlasts the walk to the stand";
+
+    // A gate blocks and shows while closed, and neither once open.
+    auto* gateObject = loom::Instantiate(manager->_tutorialRoomGate);
+    ASSERT_NE(gateObject, nullptr);
+    auto* gate = gateObject->GetComponent<Campaigns::BossRoomDoor>();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->col && gate->display);
+    EXPECT_FALSE(gate->col->isTrigger());
+    for (const bool open : {false, true, false}) {
+        gate->OpenDoor(open);
+        EXPECT_EQ(gate->col->enabled(), !open);
+        EXPECT_EQ(gate->display->gameObject()->activeSelf(), !open);
+    }
+
+    // The destination tells the player's feet they entered "TutorialDestination".
+    auto* destination = loom::Instantiate(manager->destinationIndicator);
+    ASSERT_NE(destination, nullptr);
+    auto* relay = destination->GetComponent<Campaigns::OnTrigger2DCallbacks>();
+    ASSERT_NE(relay, nullptr);
+    auto* cat = loom::GameObject::Create("Cat");
+    auto* agent = cat->AddComponent<Agents::CharacterAgent>();
+    auto* feetObject = loom::GameObject::Create("Feet", cat);
+    feetObject->SetTag("PlayerFeet");
+    auto* feet = feetObject->AddComponent<loom::physics::CircleCollider2D>();
+    std::vector<std::string> zones;
+    agent->OnEnterZone.Connect([&zones](std::string zone) { zones.push_back(zone); });
+    relay->OnTriggerEnter2D(feet);
+    relay->OnTriggerEnter2D(feet);  // still inside
+    EXPECT_EQ(zones, std::vector<std::string>{"TutorialDestination"});
+
+    // The quest loads through the content and stages, in its order, only
+    // lessons the manager stages.
+    const auto* quests = Load<loom::content::TextAsset>(engine, content, "Data/Dialogue/TutorialQuests.json");
+    ASSERT_NE(quests, nullptr);
+    loom::dialogue::DialogueManager dialogue;
+    ASSERT_TRUE(dialogue.LoadDatabaseText(quests->text, "Data/Dialogue/TutorialQuests.json"));
+    EXPECT_NE(dialogue.FindQuestAsset("m00g000"), nullptr);
+    EXPECT_NE(dialogue.FindConversation("m00g000/UseSkill"), nullptr);
+    const auto* lessons = dialogue.FindConversation("m00g000/Lessons");
+    ASSERT_NE(lessons, nullptr);
+    std::vector<std::string> staged;
+    for (const auto& entry : lessons->entries) {
+        const std::string mark = "SendMessage('Tutorial', '";
+        const size_t at = entry.script.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t from = at + mark.size();
+        staged.push_back(entry.script.substr(from, entry.script.find('\'', from) - from));
+    }
+    EXPECT_EQ(staged, (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "GoToDestination", "AutoAim",
+                                                "EquipOutfit", "KilledAllSmallBugs", "Extract", "UseItem",
+                                                "CollectVelkStones", "CollectedVelkStones",
+                                                "CreateExitPortalAtPositionEvent"}));
 
     // The check itself: each requirement broken on its own is named.
     const std::pair<std::function<void(TutorialManager&)>, const char*> broken[] = {
@@ -89,6 +178,43 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
     auto* stand = loom::Instantiate(room->_characterPickInfoList[0].CharacterPick);
     ASSERT_NE(stand, nullptr);
     EXPECT_NE(stand->GetComponent<TutorialMirelOutfit>(), nullptr);
+}
+
+// The mission scene places the manager's document on the peer hosting a
+// tutorial game only, once its runner runs.
+TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine;
+    loom::content::ContentSystem content;
+    RegisterContentTypes();
+    ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-placement-cache"));
+    MyAddressables::AddressablesManager::SetContentSystem(&content);
+    const struct {
+        std::optional<bool> hosts;
+        bool tutorial;
+        bool placed;
+    } cases[] = {{std::nullopt, true, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hosts " << (c.hosts ? int(*c.hosts) : -1) << " tutorial " << c.tutorial);
+        TutorialMapPlacement::hostsTheGame = [&c] { return c.hosts; };
+        TutorialMapPlacement::isTutorialMap = [&c] { return c.tutorial; };
+        PlaceTutorialMapObjects(*engine.scenes().GetActiveScene());
+        auto* placement = engine.scenes().FindFirstObjectOfType<TutorialMapPlacement>();
+        ASSERT_NE(placement, nullptr);
+        for (int i = 0; i < 200 && !placement->Done(); ++i) engine.RunFrame();
+        EXPECT_EQ(placement->Done(), c.hosts.has_value()) << "waits for the runner";
+        EXPECT_EQ(placement->Placed() != nullptr, c.placed);
+        if (c.placed) {
+            EXPECT_NE(placement->Placed()->GetComponent<TutorialManager>(), nullptr);
+            engine.RunFrames(3);
+            EXPECT_EQ(engine.scenes().FindObjectsOfType<TutorialManager>().size(), 1u) << "placed once";
+        }
+        loom::Object::Destroy(placement->gameObject());
+        engine.RunFrame();
+    }
+    TutorialMapPlacement::hostsTheGame = nullptr;
+    TutorialMapPlacement::isTutorialMap = nullptr;
+    MyAddressables::AddressablesManager::SetContentSystem(nullptr);
 }
 
 }  // namespace

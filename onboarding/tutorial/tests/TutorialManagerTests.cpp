@@ -13,6 +13,8 @@
 #include "enemies/attacks/SmallBugAttack.h"
 #include "inventory/InventoryEvents.h"
 #include "maps/tests/ResourceTestKit.h"
+#include "platform/dialogue/QuestJournal.h"
+#include "platform/dialogue/tests/RecordingDialogueUI.h"
 #include "platform/tilemap/Grid.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -356,11 +358,14 @@ TEST_F(FirstMap, OnlyADeathAfterThePortalLessonBringsThePlayerBackWithFiveHundre
     EXPECT_EQ(player->GetHealth()->CurrentHP(), 500);
 }
 
-TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
+// The crop and the stones on a ground map of 20 by 20 cells of size 1.
+struct FirstMapOnGround : FirstMap {
     Maps::Testing::Definitions definitions;
     std::unique_ptr<Maps::Map> map;
     loom::GameObject* gridObject = nullptr;
-    {
+
+    void SetUp() override {
+        FirstMap::SetUp();
         auto in = devices->Enter(0);
         loom::AssetResolver::SetCurrent(&definitions);
         definitions.Add("crop", 1, 1, 1, 1, 1);
@@ -373,6 +378,26 @@ TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
         manager->crop = Maps::Testing::ResourceTemplate("crop", nullptr);
         manager->velkStone = Maps::Testing::ResourceTemplate("stone", nullptr);
     }
+    void TearDown() override {
+        {
+            auto in = devices->Enter(0);
+            loom::AssetResolver::SetCurrent(nullptr);
+            Maps::Models::GameContext::SetCurrentMap(nullptr);
+        }
+        FirstMap::TearDown();
+    }
+    // What lies on the map's cells, by resource and cell, left to right.
+    std::vector<std::pair<std::string, loom::Vector3Int>> Placed() {
+        std::vector<std::pair<std::string, loom::Vector3Int>> placed;
+        for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
+            if (resource->GetPlacedObjectData())
+                placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
+        return placed;
+    }
+};
+
+TEST_F(FirstMapOnGround, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
     Frames(2);
     {
         auto in = devices->Enter(0);
@@ -380,17 +405,127 @@ TEST_F(FirstMap, TheStonesGoOnTheMapsCellsOfTheResourcePositionsFromEntryZero) {
     }
     Frames(3);
     auto in = devices->Enter(0);
-    std::vector<std::pair<std::string, loom::Vector3Int>> placed;
-    for (auto* resource : gridObject->GetComponentsInChildren<Maps::MapResource>())
-        if (resource->GetPlacedObjectData())
-            placed.emplace_back(resource->resourceDataSO.key(), resource->GetPlacedObjectData()->WorldCoord);
-    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.second.x < b.second.x; });
     // Entry 0 is the crop's place too; by the stone lesson the crop is gone.
     const std::vector<std::pair<std::string, loom::Vector3Int>> expected = {
         {"stone", {10, 11, 2}}, {"stone", {12, 13, 2}}, {"stone", {14, 15, 2}}};
-    EXPECT_EQ(placed, expected);
-    loom::AssetResolver::SetCurrent(nullptr);
-    Maps::Models::GameContext::SetCurrentMap(nullptr);
+    EXPECT_EQ(Placed(), expected);
+}
+
+TEST_F(FirstMapOnGround, TheCropGoesOnTheMapsCellOfEntryZeroWithItsMarkerAbove) {
+    Frames(2);
+    {
+        auto in = devices->Enter(0);
+        Quest("Tutorial", "Extract");
+    }
+    Frames(3);
+    auto in = devices->Enter(0);
+    const std::vector<std::pair<std::string, loom::Vector3Int>> expected = {{"crop", {10, 11, 2}}};
+    EXPECT_EQ(Placed(), expected);
+    ASSERT_EQ(manager->HeadArrowHints().size(), 2u);
+    const loom::Vector3 marker = manager->HeadArrowHints()[1]->transform()->position();
+    EXPECT_TRUE(marker.x == 10 && marker.y == 11 && marker.z == 2);
+}
+
+// The shipped tutorial quest itself runs the map: each of its lines stages a
+// lesson and holds until the player's answer, driven here by scripted input
+// and, where a neighbour has no part in this test, by that neighbour's event.
+TEST_F(FirstMap, TheShippedQuestStagesEachLessonAndWaitsForThePlayersAnswerToTheEnd) {
+    Frames(2);
+    auto in = devices->Enter(0);
+    loom::dialogue::testing::RecordingDialogueUI ui;
+    loom::dialogue::QuestJournal journal(dialogue->messages());
+    journal.Register(*dialogue);
+    ASSERT_TRUE(dialogue->LoadDatabase(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/TutorialQuests.json"));
+    struct LessonLog final : loom::dialogue::IMessageHandler {
+        std::vector<std::string> lessons;
+        void OnMessage(const loom::dialogue::MessageArgs& args) override { lessons.push_back(args.parameter); }
+    } staged;
+    dialogue->messages().AddListener(&staged, "Tutorial");
+    // Whatever happens, nothing of the dialogue keeps the UI or the log.
+    struct Release {
+        loom::dialogue::DialogueManager& dialogue;
+        LessonLog& staged;
+        ~Release() {
+            dialogue.StopAllConversations();
+            dialogue.messages().RemoveListener(&staged);
+        }
+    } release{*dialogue, staged};
+    // A frame of the map, and the line on screen long enough to be read.
+    auto play = [&](int frames = 2) {
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            dialogue->Tick(3.0f);
+        }
+    };
+    auto line = [&ui] { return ui.calls.empty() ? std::string() : ui.calls.back(); };
+    auto* lessons = dialogue->StartConversation("m00g000/Lessons", player->gameObject(), nullptr, &ui);
+    ASSERT_NE(lessons, nullptr);
+    play();
+    ASSERT_NE(journal.FindQuest("m00g000"), nullptr);
+    EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Active);
+    EXPECT_EQ(staged.lessons, std::vector<std::string>{"Move"});
+    play(5);
+    EXPECT_EQ(staged.lessons, std::vector<std::string>{"Move"}) << "held until the player moves";
+    EXPECT_NE(line().find("left stick"), std::string::npos) << line();
+
+    input.MoveDirection = {1, 0};
+    play();
+    input.MoveDirection = {};
+    player->GetAgentFSM()->Network_TriggerEvent(Agents::EAgentFSMEvent::StartDashing);
+    play();
+    Hub().Publish(MiniMapToggleEvent{true});
+    Hub().Publish(MiniMapToggleEvent{false});
+    play();
+    ASSERT_TRUE(manager->Destination());
+    dialogue->messages().Send("Player", "EnterZone", "TutorialDestination");  // the player's feet in the zone
+    play();
+    input.IsShootPressed = true;
+    play(1);
+    input.IsShootPressed = false;
+    KillDummies();
+    play();
+    EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false}));
+    ShowWeaponOptionsEvent offer;
+    tokens.push_back(Hub().Subscribe<ShowWeaponOptionsEvent>([&offer](const ShowWeaponOptionsEvent& e) { offer = e; }));
+    manager->Stand()->GetComponent<TutorialEquipWeaponOutfit>()->ShowWeaponOptionPanel();
+    offer.PrimaryWeaponSlotProps.OnSelected(offer.WeaponOptionPropsList.at(0));
+    play();
+    EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, true, false, false}));
+    manager->SwarmTrigger()->Fire();
+    ASSERT_EQ(swarmRequests.size(), 1u);
+    for (int dead = 0; dead < 6; ++dead) swarmRequests[0]->OnEnemyDead()(standIn);
+    play();
+    EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, true, false}));
+    manager->ExtractTrigger()->Fire();
+    play();
+    EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, false}));
+    Hub().Publish(CollectedResourceLocalEvent{});
+    play();
+    const int32_t hurt = player->GetHealth()->CurrentHP();
+    Hub().Publish(ConsumedItemEvent{});
+    play();
+    // The collection objective counts the stones into the quest.
+    for (int64_t stones = 1; stones <= 3; ++stones) {
+        EXPECT_EQ(staged.lessons.back(), "CollectVelkStones") << stones;
+        dialogue->messages().Send("Round", "Set Quest Counter", "CollectionCurrent", {stones});
+        play();
+    }
+    EXPECT_EQ(GatesOpen(), (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Active) << "until the portal";
+    dialogue->messages().Send("MissionManager", "Common", "ReachExtractionPortal");  // the portal reached
+    play();
+
+    EXPECT_EQ(staged.lessons, (std::vector<std::string>{"Move", "Dash", "OpenMinimap", "GoToDestination", "AutoAim",
+                                                        "EquipOutfit", "KilledAllSmallBugs", "Extract", "UseItem",
+                                                        "CollectVelkStones", "CollectedVelkStones",
+                                                        "CreateExitPortalAtPositionEvent"}));
+    EXPECT_EQ(TakeAnswers(), (std::vector<std::string>{"MissionStarted", "Move", "Dash", "OpenMinimap", "AutoAim",
+                                                       "EquipOutfit", "KilledAllSmallBugs", "TriggerExtract", "Extract",
+                                                       "UseItem", "ReachExtractionPortal"}));
+    EXPECT_EQ(hurt, 600 - 50) << "the use-item lesson's deduction";
+    EXPECT_EQ(player->GetHealth()->CurrentHP(), 600) << "healed at the portal";
+    EXPECT_EQ(journal.FindQuest("m00g000")->state(), loom::dialogue::QuestState::Success);
+    EXPECT_FALSE(dialogue->isConversationActive());
 }
 
 }  // namespace

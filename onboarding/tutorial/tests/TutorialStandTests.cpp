@@ -8,6 +8,7 @@
 #include "agents/tests/AgentTestKit.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/Definitions.h"
+#include "combat/buffs/Effects.h"
 #include "missions/QuestCompleteScripts.h"
 #include "onboarding/tutorial/TutorialLoadout.h"
 #include "onboarding/tutorial/TutorialManager.h"
@@ -283,6 +284,54 @@ TEST_F(TrainingRoom, TheRoomEquipsThePlayerBeforeTheTeleportAndEachStandSwapsOnl
     Weapons()->calls.clear();
     stand->OnTriggerEnter2D(Feet("PlayerBody"));
     EXPECT_TRUE(Weapons()->calls.empty()) << "only the player's feet";
+}
+
+// The room's lower-bound buff, as the shipped one is made: put on before the
+// teleport, it keeps the player's hit points at a tenth of the maximum
+// however hard they are hit; without it the same blow kills.
+TEST_F(TrainingRoom, TheLowerBoundBuffKeepsThePlayersHitPointsAboveItsBound) {
+    auto in = devices->Enter(0);
+    AgentDataManager* agents = AgentDataManager::Instance();
+    const bool ownAgents = !agents;
+    if (ownAgents) agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
+    const auto shippedBuffs = agents->_allBuffs;
+    BuffData plain;
+    plain._buffID = 1;
+    plain.assetName = "DefaultBuff";
+    ChangeCharacterStateEffectSO bound;
+    bound.assetName = "MissionHealthLowerBoundState";
+    bound._effectDuration = 3600.0f;
+    bound._effectValueType = EEffectValueType::Boolean;
+    bound._effectValues = {1};
+    bound._targetBooleanCharacterState = Agents::EBooleanCharacterState::HealthLowerBound;
+    BuffData lowerBound;
+    lowerBound._buffID = 102;
+    lowerBound.assetName = "MissionHealthLowerBound";
+    lowerBound.SetEffects({&bound});
+    agents->_allBuffs = {&plain, &lowerBound};
+    Agents::IHealth* health = player->GetHealth();
+    ASSERT_NE(health, nullptr);
+
+    for (const bool inTheRoom : {true, false}) {
+        SCOPED_TRACE(inTheRoom ? "with the room's buff" : "without it");
+        room->_healthLowerBoundBuff = inTheRoom ? &lowerBound : nullptr;
+        Hub().Publish<Missions::NetGameManager_OnBeforeTeleportPlayers>();
+        devices->RunFrames(2);
+        health->Network_SetCurrentHP(health->BaseMaxHP());
+        // A blow of ten times the maximum: damage lands as the hit points less it.
+        health->Network_SetCurrentHP(health->CurrentHP() - 10 * health->BaseMaxHP());
+        devices->RunFrames(2);
+        if (inTheRoom) {
+            EXPECT_EQ(health->CurrentHP(), 60) << "a tenth of 600";
+            EXPECT_FALSE(health->IsDead());
+            player->CharacterBuffController()->Network_TryRemoveBuff(lowerBound);
+            devices->RunFrames(2);
+        } else {
+            EXPECT_LE(health->CurrentHP(), 0);
+        }
+    }
+    agents->_allBuffs = shippedBuffs;
+    if (ownAgents) loom::Object::Destroy(agents->gameObject());
 }
 
 }  // namespace

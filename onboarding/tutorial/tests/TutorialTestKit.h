@@ -17,6 +17,7 @@
 #include "agents/player/PlayerManager.h"
 #include "agents/records/NetworkGear.h"
 #include "agents/tests/AgentTestKit.h"
+#include "combat/buffs/CharacterBuffController.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
@@ -72,6 +73,9 @@ inline void RegisterPlayerTemplates() {
         fsm->SetAgent(agent);
         fsm->SetAgentDirection(root.GetComponent<Agents::AgentDirection>());
         agent->SetControllers(root.AddComponent<RecordingWeapons>(), nullptr, nullptr, nullptr, nullptr);
+        auto* buffs = root.AddComponent<CharacterBuffController>();
+        buffs->isPlayer = true;
+        agent->SetCharacterBuffController(buffs);
     });
 }
 

@@ -31,6 +31,8 @@ TEST(DialogueContent, BadDocumentsAreRefusedByNameAndNothingLoadedIsLost) {
         {R"({"name": "d", "quests": [{"id": "q", "state": "done"}]})", "unknown state \"done\""},
         {R"({"name": "d", "quests": [{"id": "q", "counters": [{"name": "c", "value": 5, "max": 2}]}]})",
          "needs min <= value <= max"},
+        {R"({"name": "d", "quests": [{"id": "q", "counters": [{"name": "c", "messages": [{"message": "m", "script": "end"}]}]}]})",
+         "counter 0 message 0 script does not compile"},
         {R"({"name": "d", "quests": [{"id": "q", "content": {"active": [{"category": "hud", "kind": "poem"}]}}]})",
          "unknown kind \"poem\""},
         {R"({"name": "d", "quests": [{"id": "q", "content": {"active": [{"category": "map", "kind": "body"}]}}]})",

@@ -130,6 +130,46 @@ TEST_F(ConversationTest, ContinueSettingsTimeOutPauseAndStop) {
     EXPECT_TRUE(ends[2].stopped);
 }
 
+TEST_F(ConversationTest, ALineWaitingForAMessageHoldsUntilThatMessageComes) {
+    ASSERT_TRUE(manager.LoadDatabaseText(R"json({"name": "lessons", "actors": [{"name": "Player", "displayName": "Cat", "isPlayer": true}],
+        "conversations": [{"title": "lessons/Run", "actor": "Player", "conversant": "Player", "entries": [
+          {"id": 0, "links": [1]},
+          {"id": 1, "speaker": "Player", "text": "Step.", "script": "WaitForMessage('Common', 'Stepped'); SendMessage('Tutorial', 'Step')", "links": [2]},
+          {"id": 2, "speaker": "Player", "text": "Any jump.", "script": "WaitForMessage('Jumped')", "links": [3]},
+          {"id": 3, "speaker": "Player", "text": "Done."}]}]})json",
+                                         "lessons"));
+    ActiveConversation* c = manager.StartConversation("lessons/Run", player, player);
+    ASSERT_NE(c, nullptr);
+    manager.Tick(60.0f);
+    manager.messages().Send("Player", "Common", "Other");
+    manager.Tick(60.0f);
+    EXPECT_EQ(ui.calls.back(), "Subtitle Cat to Cat: Step.") << "held by its wait, not by the other answer";
+    manager.messages().Send("Player", "Common", "Stepped");
+    manager.messages().Send("Player", "Jumped", "early");  // before its line: not counted for it
+    manager.Tick(2.5f);
+    EXPECT_EQ(ui.calls.back(), "Subtitle Cat to Cat: Any jump.");
+    manager.Tick(60.0f);
+    EXPECT_EQ(ui.calls.back(), "Subtitle Cat to Cat: Any jump.");
+    manager.messages().Send("Player", "Jumped", "high");
+    manager.messages().Send("Player", "Common", "Stepped");  // an old wait answers once only
+    manager.Tick(2.5f);
+    EXPECT_EQ(ui.calls.back(), "Subtitle Cat to Cat: Done.");
+    manager.Tick(2.5f);
+    EXPECT_FALSE(manager.isConversationActive());
+
+    // A conversation stopped while it waits leaves no listener behind once
+    // the next wait is made.
+    const size_t listeners = manager.messages().ListenerCount();
+    manager.StopConversation(manager.StartConversation("lessons/Run", player, player));
+    ASSERT_NE(manager.StartConversation("lessons/Run", player, player), nullptr);
+    EXPECT_EQ(manager.messages().ListenerCount(), listeners + 1);
+    manager.StopAllConversations();
+
+    // Outside a conversation the call is the script's error.
+    ScriptResult r = manager.scripts().Run("WaitForMessage('Common')", "content");
+    EXPECT_NE(r.error.find("in a conversation's script only"), std::string::npos) << r.error;
+}
+
 TEST_F(ConversationTest, AdvancesFromTheEngineLoopOnceAttached) {
     manager.AttachTo(engine);
     manager.StartConversation("onboarding001/Start", player, warrior);

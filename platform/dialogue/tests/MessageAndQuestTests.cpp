@@ -188,6 +188,29 @@ TEST_F(QuestTest, ScriptsSendMessagesWithValues) {
     manager.messages().RemoveListener(&hub);
 }
 
+TEST_F(QuestTest, ACounterMessageScriptAnswersOnceTheCountersCountedAndOnlyWhileActive) {
+    ASSERT_TRUE(manager.LoadDatabaseText(R"j({"name": "lesson", "quests": [{"id": "lesson", "counters": [
+        {"name": "Taken", "messages": [{"message": "Lesson", "parameter": "Taken",
+          "script": "SendMessage('Lesson', 'Page', GetQuestCounter('lesson', 'Taken'))"}]},
+        {"name": "Done", "messages": [{"message": "Lesson", "parameter": "Done",
+          "script": "SetQuestState('lesson', 'success')"}]}]}]})j",
+                                         "lesson.json"));
+    std::vector<std::string> log;
+    Listener pages("pages", log);
+    std::vector<int64_t> values;
+    pages.then = [&](const MessageArgs& a) { values.push_back(a.FirstValueAsInt()); };
+    manager.messages().AddListener(&pages, "Lesson", "Page");
+    Quest* lesson = journal.AddQuest(*manager.FindQuestAsset("lesson"));
+    manager.messages().Send("Player", "Lesson", "Taken");  // not yet active: no answer
+    lesson->SetState(QuestState::Active);
+    manager.messages().Send("Player", "Lesson", "Taken");
+    manager.messages().Send("Player", "Lesson", "Done");
+    manager.messages().Send("Player", "Lesson", "Taken");  // over: no answer
+    EXPECT_EQ(values, (std::vector<int64_t>{1})) << "the answer reads the counter it just counted";
+    EXPECT_EQ(lesson->state(), QuestState::Success);
+    manager.messages().RemoveListener(&pages);
+}
+
 TEST_F(QuestTest, IndicatorShowsTheStrongestState) {
     QuestIndicatorManager indicator(manager);
     indicator.Initialize("Warrior");

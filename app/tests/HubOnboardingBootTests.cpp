@@ -1,0 +1,234 @@
+// A new player's first lessons in the shipped social hub, in process with the
+// executable's boot and a loopback backend: at stored state 2 the warrior of
+// step 000 stands at its point, walking into its zone makes it throw the big
+// bone, and taking the bone gives the weapon and lets the step's quest ask
+// for the cat button's page; once the hammer campaign is rewarded, the next
+// visit hands over the shotgun after the warrior's conversation.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "agents/AgentPathIndicator.h"
+#include "agents/player/InteractPrompts.h"
+#include "agents/player/PlayerManager.h"
+#include "app/tests/PhoneBootTest.h"
+#include "campaigns/zones/OnTrigger2DCallbacks.h"
+#include "backend/player/UserRuntimeData.h"
+#include "backend/records/Json.h"
+#include "core/hub/events/CombatEvents.h"
+#include "core/hub/events/HomeSpaceEvents.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "missions/DialogueBridges.h"
+#include "onboarding/hubonboarding/SocialHubOnboarding000.h"
+#include "onboarding/hubonboarding/SocialHubOnboarding001.h"
+#include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
+#include "onboarding/startup/LoginUtilities.h"
+#include "onboarding/startup/Onboarding.h"
+#include "platform/dialogue/DialogueManager.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkTransform.h"
+#include "platform/physics/Collider2D.h"
+#include "social/hub/SocialHubManager.h"
+#include "social/hub/SocialHubPlayer.h"
+#include "ui/onboarding/SocialHubOnboardingOverlays.h"
+#include "weapons/controller/AgentWeaponController.h"
+
+namespace {
+
+using namespace Quillmoor;
+using Json = nlohmann::json;
+
+class HubOnboardingBoot : public test::PhoneBootTest {
+protected:
+    void SetUp() override {
+        StartDevice("quillmoor-hub-onboarding-boot");
+        SocialHubPlayers::Clear();
+        // The device already plays the local onboarding, at the warrior's step.
+        APIProfile local;
+        local.address = "0xA11CE";
+        local.username = std::string("alice");
+        local.display_name = std::string("Alice");
+        local.skipTutorial = TutorialSave{true, EOnboardingState::FindWarror};
+        loom::PlayerPrefs::SetString(Onboarding::LocalProfileSaveKey, ToJson(local));
+        loom::PlayerPrefs::Save();
+    }
+    void TearDown() override {
+        if (auto* hub = MessageHubSingleton::Instance()) hub->GetMessageHub().Unsubscribe(tokens);
+        SocialHubOnboardingScreens::DestroyInstance();
+        Onboarding::DestroyInstance();
+        SocialHubPlayers::Clear();
+        PhoneBootTest::TearDown();
+    }
+
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
+        if (req.path == "/profile/game") {
+            reply({{"address", "0xA11CE"},
+                   {"username", "alice"},
+                   {"display_name", "Alice"},
+                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 2}}}});
+        } else {
+            reply(Json::object());
+        }
+    }
+
+    // Into the hub as the tutorial reward claim's continue sends the player.
+    SocialHubManager* EnterHub() {
+        loom::Handle<SocialHubManager> previous;
+        if (auto* scene = engine.scenes().GetActiveScene()) previous = scene->FindFirstObjectOfType<SocialHubManager>();
+        LoginUtilities::GoToSocialHub();
+        if (previous && !Pump([&] { return !previous; })) return nullptr;
+        SocialHubManager* manager = nullptr;
+        const bool started = Pump([&] {
+            auto* scene = engine.scenes().GetActiveScene();
+            if (!scene || scene->name() != "SocialHubScene") return false;
+            manager = scene->FindFirstObjectOfType<SocialHubManager>();
+            return manager && manager->isStarted();
+        });
+        return started ? manager : nullptr;
+    }
+    template <class T>
+    T* InScene() {
+        return engine.scenes().GetActiveScene()->FindFirstObjectOfType<T>();
+    }
+    Agents::Agent* LocalPlayer() {
+        return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
+    }
+    // The contact of the player's feet with a zone, as the zone's trigger
+    // relay receives it (the player lives in the runner's physics world,
+    // the hub's zones in the scene's).
+    void StepInto(loom::GameObject* zone) {
+        ASSERT_NE(LocalPlayer(), nullptr);
+        loom::physics::Collider2D* feet = nullptr;
+        for (auto* c : LocalPlayer()->gameObject()->GetComponentsInChildren<loom::physics::Collider2D>(true))
+            if (c->gameObject()->CompareTag("PlayerFeet")) feet = c;
+        ASSERT_NE(feet, nullptr);
+        zone->GetComponent<Campaigns::OnTrigger2DCallbacks>()->OnTriggerEnter2D(feet);
+    }
+    // The player walks onto the warrior's point.
+    void WalkTo(loom::Transform* point) {
+        ASSERT_NE(LocalPlayer(), nullptr);
+        const loom::Vector3 to = point->position();
+        LocalPlayer()->transform()->SetPosition({to.x, to.y, LocalPlayer()->transform()->position().z});
+        if (auto* networked = LocalPlayer()->gameObject()->GetComponent<loom::net::NetworkTransform>())
+            networked->Teleport({to.x, to.y});
+    }
+    // The runtime profile and its local save at `state`.
+    void SetLocalState(EOnboardingState state) {
+        auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
+        ASSERT_TRUE(profile && profile->skipTutorial);
+        profile->skipTutorial->OnboardingState = state;
+        loom::PlayerPrefs::SetString(Onboarding::LocalProfileSaveKey, ToJson(*profile));
+        loom::PlayerPrefs::Save();
+    }
+    bool Owns(const std::string& gear) {
+        return UserRuntimeData::Instance->playerProfile.Gears().count(gear) > 0;
+    }
+    SocialHubOnboardingOverlay* Overlay() {
+        auto* coordinator = SocialHubOnboardingScreens::Instance();
+        if (!coordinator || coordinator->currentOverlays().empty()) return nullptr;
+        return dynamic_cast<SocialHubOnboardingOverlay*>(coordinator->currentOverlays().front().get());
+    }
+    void Listen() {
+        auto& hub = MessageHubSingleton::Instance()->GetMessageHub();
+        tokens.push_back(hub.Subscribe<PopupWeaponRewardEvent>([this](const PopupWeaponRewardEvent& e) { rewards.push_back(e); }));
+    }
+
+    TokenList tokens;
+    std::vector<PopupWeaponRewardEvent> rewards;
+};
+
+TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughTheShippedScene) {
+    ASSERT_NE(Boot(), nullptr);
+    // The routing shows the tutorial reward first; the local mode then stands
+    // at the warrior's step.
+    ASSERT_TRUE(Pump([] {
+        if (!UserRuntimeData::Instance) return false;
+        auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
+        return Onboarding::HasInstance() && profile && profile->skipTutorial &&
+               profile->skipTutorial->OnboardingState == EOnboardingState::ClaimTutorialReward;
+    }));
+    SetLocalState(EOnboardingState::FindWarror);
+    Listen();
+    SocialHubManager* manager = EnterHub();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::FindWarror);
+
+    // Step 000: its own warrior, with the tree that walks it off later.
+    auto* step = InScene<SocialHubOnboarding000>();
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(step->warrior(), nullptr) << "the step's warrior stands";
+    const loom::Vector3 point = step->_warriorSpawnPoint->position();
+    EXPECT_NEAR(step->warrior()->transform()->position().x, point.x, 1e-3);
+    EXPECT_NEAR(step->warrior()->transform()->position().y, point.y, 1e-3);
+    EXPECT_TRUE(step->_zoneTrigger->activeSelf());
+    auto* indicator = LocalPlayer()->gameObject()->GetComponentInChildren<Agents::AgentPathIndicator>(true);
+    ASSERT_NE(indicator, nullptr);
+    ASSERT_TRUE(Pump([&] { return indicator->IndicatorCount() > 0; }, 120)) << "the path to the warrior shows";
+    auto* dialogue = Missions::DialogueSystemUtilities::Manager.get();
+    ASSERT_NE(dialogue, nullptr);
+    ASSERT_NE(dialogue->playerJournal()->FindQuest("Onboarding000"), nullptr) << "the step's quest is given";
+
+    WalkTo(step->_warriorSpawnPoint.Get());
+    StepInto(step->_zoneTrigger.Get());
+    ASSERT_TRUE(Pump([&] { return step->isThrown(); }, 180)) << "the zone starts the throw";
+    EXPECT_FALSE(step->_zoneTrigger->activeSelf());
+    ASSERT_TRUE(Pump([&] { return step->_bigBoneHint->activeSelf(); }, 60 * 6)) << "the bone lands";
+    const loom::Vector3 landing = step->_throwToDestination->position();
+    EXPECT_NEAR(step->_bigBone->transform()->position().x, landing.x, 1e-3);
+    EXPECT_NEAR(step->_bigBone->transform()->position().y, landing.y, 1e-3);
+
+    step->_bigBone->Network_OnInteract(nullptr, {});
+    ASSERT_EQ(rewards.size(), 1u);
+    ASSERT_NE(rewards[0].BaseWeaponSO, nullptr);
+    EXPECT_EQ(rewards[0].BaseWeaponSO->baseWeaponID, 11001);
+    rewards[0].ClaimRewardButtonOnClick();
+    EXPECT_TRUE(Owns("G_11001"));
+    EXPECT_FALSE(step->_bigBone->gameObject()->activeSelf());
+    auto* behavior = step->warrior()->GetComponentInChildren<Enemies::CharacterBehavior>(true);
+    ASSERT_NE(behavior, nullptr);
+    EXPECT_TRUE(behavior->Server_TryGetVariable<bool>("IsBonePickedUp"));
+    SocialHubOnboardingOverlay* overlay = Overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->HomePage(), "ClickMyCat") << "the quest answers the bone with the cat button's page";
+
+    // The hammer campaign starts, and its reward leads to step 001.
+    Onboarding::Instance()->FinishFindWarriorGetBigBone();
+    EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::HammerCampaign);
+    OnboardingRewardItems items;
+    Onboarding::Instance()->ClaimHammerCampaignReward(items);
+    SetLocalState(EOnboardingState::UpgradeGear);
+    manager = EnterHub();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::UpgradeGear);
+    auto* second = InScene<SocialHubOnboarding001>();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->warrior(), nullptr);
+    auto* weapons = second->warrior()->GetComponentInChildren<Weapons::AgentWeaponController>(true);
+    ASSERT_NE(weapons, nullptr);
+    EXPECT_EQ(weapons->Network_PrimaryWeaponID(), std::optional<uint16_t>(11036)) << "the warrior holds the musket";
+
+    WalkTo(second->_warriorSpawnPoint.Get());
+    StepInto(second->_zoneTrigger.Get());
+    ASSERT_TRUE(Pump([&] { return second->shotgun() != nullptr; }, 60 * 12))
+        << "the conversation ends by laying down the shotgun";
+    auto* shotgun = second->shotgun()->GetComponent<Agents::InteractableObject>();
+    ASSERT_TRUE(Pump([&] { return shotgun->Network_IsInteractable(); }, 120));
+    shotgun->Network_OnInteract(nullptr, {});
+    ASSERT_EQ(rewards.size(), 2u);
+    EXPECT_EQ(rewards[1].BaseWeaponSO->baseWeaponID, 11036);
+    rewards[1].ClaimRewardButtonOnClick();
+    EXPECT_TRUE(Owns("G_11036"));
+    engine.RunFrame();
+    EXPECT_EQ(second->shotgun(), nullptr);
+    overlay = Overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->HomePage(), "ClickMyCat");
+}
+
+}  // namespace

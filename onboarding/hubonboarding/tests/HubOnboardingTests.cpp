@@ -402,7 +402,12 @@ TEST_F(HubOnboarding, StepOneWalksThePanelPageByPageAndMovesOnOnlyAtLevelTen) {
     auto map = MakeMapSelection();
     OnboardingScreenHooks::Instance()->EnterMapSelectionView(*map);
     EXPECT_EQ(Sent(), "Onboarding001 SelectOnboardingGame");
-    dynamic_cast<loom::ui::UIButton*>(dynamic_cast<UIComponent*>(map->GetChildByPath("QuickMapSelectionView.buttonList"))->GetChildAt(0))->FireClick();
+    auto* firstItem = dynamic_cast<UIComponent*>(
+        dynamic_cast<UIComponent*>(map->GetChildByPath("QuickMapSelectionView.buttonList"))->GetChildAt(0));
+    ASSERT_NE(firstItem, nullptr);
+    auto* training = dynamic_cast<loom::ui::UIButton*>(firstItem->GetChild("TrainingButton"));
+    ASSERT_NE(training, nullptr);
+    training->FireClick();
     EXPECT_EQ(RuntimeState(), EOnboardingState::ShotgunCampaign);
     ASSERT_EQ(createdGames.size(), 1u);
     EXPECT_EQ(createdGames[0].GeneralQuestId(), "camp005");

@@ -98,6 +98,7 @@
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
 #include "ui/dialog/DialogPanel.h"
+#include "ui/home/HomeChatBox.h"
 #include "ui/home/HomeFriendPanels.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/missions/QuickMatchPanel.h"
@@ -819,6 +820,8 @@ void InstallBootLinks() {
     InstallHomeRewardPanels();
     // The home space's friend panels and invitation cards.
     InstallHomeFriendPanels();
+    // The home space's chat box and its join links.
+    InstallHomeChatBox();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

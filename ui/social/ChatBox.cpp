@@ -187,6 +187,13 @@ void UI_ChatBox::Init(IMessageHub* hub) {
 void UI_ChatBox::Reset() {
     if (messageHub) messageHub->Unsubscribe(tokenList);
     tokenList.clear();
+    // A screen that goes while the full chat is open (a join link leaving the
+    // home space) would otherwise leave the settings, backpack and the other
+    // switches forbidden for good.
+    if (view_ && view_->m_size && view_->m_size->selectedPage() == "new_big") {
+        view_->m_size->SetSelectedPage("new_small");
+        for (auto t : kForbiddenWhileOpen) UIToggleMediator::SetIsAllowedToToggle(t, true);
+    }
     SaveMessage();
     if (_smallChatBoxTween.IsPlaying()) _smallChatBoxTween.Kill();
 }

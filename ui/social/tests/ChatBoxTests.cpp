@@ -7,6 +7,7 @@
 #include "backend/player/UserRuntimeData.h"
 #include "core/hub/MessageHub.h"
 #include "core/services/Logger.h"
+#include "core/ui/UIToggleMediator.h"
 #include "generated/ui/UIBindings.h"
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Engine.h"
@@ -158,3 +159,14 @@ TEST_F(ChatBoxTest, EachLineRestartsTheSmallBoxsEightSecondCountdown) {
 }
 
 }  // namespace
+
+TEST_F(ChatBoxTest, AResetWhileTheFullChatIsOpenGivesTheSwitchesBack) {
+    for (auto t : UI_ChatBox::kForbiddenWhileOpen) UIToggleMediator::Register(t);
+    ASSERT_TRUE(driver.Click("ChatBox/ChatButton")) << driver.Dump();
+    EXPECT_EQ(box->view()->m_size->selectedPage(), "new_big");
+    for (auto t : UI_ChatBox::kForbiddenWhileOpen) EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(t));
+    box->Reset();
+    for (auto t : UI_ChatBox::kForbiddenWhileOpen) EXPECT_TRUE(UIToggleMediator::IsAllowedToToggle(t));
+    EXPECT_EQ(box->view()->m_size->selectedPage(), "new_small");
+    UIToggleMediator::ResetAll();
+}

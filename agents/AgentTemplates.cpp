@@ -22,7 +22,6 @@
 #include "agents/player/Interaction.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerEffectController.h"
-#include "agents/player/MissionPlayerSpawnStep.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/player/PlayerTravelDistance.h"
@@ -35,6 +34,7 @@
 #include "net/Session.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/animation/Animator.h"
+#include "platform/render/widgets/Text.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -44,6 +44,48 @@
 #include "platform/net/NetworkTransform.h"
 
 namespace Quillmoor::Agents {
+
+namespace {
+// The bubble over the cat: a chat line shows for a few seconds ("Display"
+// restarts it), then the bubble hides again.
+std::shared_ptr<loom::animation::AnimatorController> ChatBubbleStates() {
+    static const auto states = [] {
+        auto controller = std::make_shared<loom::animation::AnimatorController>("ChatBubble");
+        controller->AddParameter(std::string(ChatBubbleDisplayTrigger), loom::animation::AnimatorParameterType::Trigger);
+        const int shown = controller->AddClip({"ChatBubbleShown", ChatBubbleSeconds, false, {}});
+        controller->AddState(std::string(ChatBubbleHiddenState));
+        controller->AddState(std::string(ChatBubbleShownState), shown)
+            .transitions.push_back({std::string(ChatBubbleHiddenState), {}, true, 1.0f});
+        controller->AddAnyStateTransition(
+            {std::string(ChatBubbleShownState), {{loom::animation::ConditionMode::If, std::string(ChatBubbleDisplayTrigger)}}});
+        controller->SetDefaultState(ChatBubbleHiddenState);
+        return controller;
+    }();
+    return states;
+}
+
+void BuildChatBubble(loom::GameObject& visuals, PlayerAgent& agent) {
+    auto* bubble = loom::GameObject::Create("ChatBubble", &visuals);
+    bubble->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    auto* animator = bubble->AddComponent<loom::animation::Animator>();
+    animator->SetRuntimeAnimatorController(ChatBubbleStates());
+    auto* content = loom::GameObject::Create("Content", bubble)->AddComponent<loom::render::Text>();
+    content->fontSize = 12;
+    agent.SetChatBubble(animator, content);
+}
+
+// "YOU" over the player's own cat in its own colour, the display name over
+// the others; the minimap's tag shows only while the round shows its UI.
+void BuildNameTags(loom::GameObject& root, loom::GameObject& visuals, PlayerAgent& agent) {
+    agent._localPlayerNameTagColor = loom::Color(1.0f, 0.85f, 0.3f, 1.0f);
+    agent._otherPlayerNameTagColor = loom::Color::white();
+    auto* main = loom::GameObject::Create("NameTag", &visuals);
+    main->transform()->SetLocalPosition({0.0f, 1.1f, 0.0f});
+    auto* minimap = loom::GameObject::Create("MinimapNameTag", &root);
+    agent.SetNameTagLabels(main->AddComponent<loom::render::Text>(), minimap->AddComponent<loom::render::Text>());
+    agent.GameSceneOnlyUIs = {loom::Handle<loom::GameObject>(minimap)};
+}
+}  // namespace
 
 void BuildPlayerAgent(loom::GameObject& root) {
     root.AddComponent<loom::net::NetworkObject>();
@@ -119,6 +161,8 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
+    BuildChatBubble(*visuals, *agent);
+    BuildNameTags(root, *visuals, *agent);
     // Item effects: decided on the state authority, replayed everywhere.
     auto* effects = root.AddComponent<PlayerEffectController>();
     effects->_agent = agent;
@@ -204,7 +248,6 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
     loom::BuildObjectTree(*loom::GameObject::Create("PlayerManager", &scene), [](loom::GameObject& object) {
         object.AddComponent<loom::net::NetworkObject>();
         object.AddComponent<PlayerManager>();
-        object.AddComponent<MissionPlayerSpawnStep>();
     });
 }
 

@@ -62,10 +62,16 @@ inline std::function<void(loom::GameObject& hitbox, CharacterAgent& agent)> Test
 // (the item ledger of the inventory layer); none until installed.
 inline std::function<void(loom::net::NetworkRunner& runner)> RoomResetExtension;
 
+// The player's chat bubble: the trigger a received line fires, its two states
+// and how long a line stays up.
+inline constexpr std::string_view ChatBubbleDisplayTrigger = "Display";
+inline constexpr std::string_view ChatBubbleHiddenState = "Hidden";
+inline constexpr std::string_view ChatBubbleShownState = "Shown";
+inline constexpr float ChatBubbleSeconds = 4.0f;
+
 // Places NetworkGlobal (with the mission's CharacterSpawner as a child) and
-// the player manager, with the step that spawns the players on the state
-// authority, in the mission scene; the runner spawns them with the scene's
-// networked objects.
+// the player manager in the mission scene; the runner spawns them with the
+// scene's networked objects, and the round's build spawns the players.
 void PlaceMissionSceneObjects(loom::Scene& scene);
 
 // Adds to `scene` the step that spawns one test character at `position`

@@ -98,6 +98,7 @@
 #include "ui/loadout/EquipWeaponPanelViewLogic.h"
 #include "ui/inventory/InventoryToolbar.h"
 #include "ui/dialog/DialogPanel.h"
+#include "ui/home/HomeChatBox.h"
 #include "ui/home/HomeFriendPanels.h"
 #include "ui/home/HomeSpaceWidgets.h"
 #include "ui/missions/QuickMatchPanel.h"
@@ -145,6 +146,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "missions/EscortObjective.h"
+#include "missions/MissionRoundPlacement.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -253,6 +255,8 @@ void RegisterScenes() {
     RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        // The round's build places the players (its spawn step) on every peer.
+        Missions::PlaceMissionRound(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
         // The minimap, the gameplay camera and the screen effects; a dedicated
         // server shows none of them.
@@ -816,6 +820,8 @@ void InstallBootLinks() {
     InstallHomeRewardPanels();
     // The home space's friend panels and invitation cards.
     InstallHomeFriendPanels();
+    // The home space's chat box and its join links.
+    InstallHomeChatBox();
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };

@@ -287,11 +287,8 @@ loom::Routine EnemyGenerator::SpawnQueuedEnemiesCoroutine() {
                            (characterTemplate ? characterTemplate->gameObject()->name() : std::string()));
         loom::Vector3 around;
         if (Agents::PlayerManager::HasInstance()) {
-            auto players = Agents::PlayerManager::Instance()->GetPlayers();
-            if (!players.empty()) {
-                Agents::Agent* player = players[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(players.size())))];
-                if (player) around = player->transform()->position();
-            }
+            if (Agents::Agent* player = Agents::PlayerManager::Instance()->GetRandomPlayer_EngineRandom())
+                around = player->transform()->position();
         }
         co_await Server_SpawnEnemiesAroundPositionCoroutine(around, request);
     }

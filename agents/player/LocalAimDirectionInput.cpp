@@ -40,10 +40,10 @@ loom::Vector2 LocalAimDirectionInput::DefaultDirection(const PlayerInputState& c
 }
 
 loom::Vector2 LocalAimDirectionInput::MobileDirection(const PlayerInputState& c) {
-    const bool skillActive = _queries.isAnySkillActive && _queries.isAnySkillActive();
-    const bool mainPressed = Has(ESkillType::MainSkill) && c.IsSkill1Pressed;
-    const bool augmentPressed = Has(ESkillType::AugmentSkill) && c.IsSkill2Pressed;
-    const bool characterPressed = Has(ESkillType::PrimaryCharacterSkill) && c.IsSkill3Pressed;
+    const bool skillActive = Ask(_queries.isAnySkillActive);
+    const bool mainPressed = Local_IsPressingMainSkillButton(c);
+    const bool augmentPressed = Local_IsPressingAugmentSkillButton(c);
+    const bool characterPressed = Local_IsPressingCharacterSkillButton(c);
     if (mainPressed || augmentPressed || characterPressed) _local_isDuringSkillAim = true;
     if (skillActive) {
         _local_isDuringSkillAim = false;
@@ -56,10 +56,9 @@ loom::Vector2 LocalAimDirectionInput::MobileDirection(const PlayerInputState& c)
         if (augmentPressed) return c.AugmentSkillAimDirection;
         return c.CharacterSkillAimDirection;
     }
-    const bool shooting = _queries.isActiveWeaponEnabled && _queries.isActiveWeaponEnabled() && c.IsShootPressed;
-    if (shooting && !_isAimLockActivated)
+    if (IsShooting(c) && !_isAimLockActivated)
         return _queries.quadrantAutoAim ? _queries.quadrantAutoAim(c.JoystickAimDirection) : c.JoystickAimDirection;
-    if (_queries.isInComboStartupDuration && _queries.isInComboStartupDuration()) return {};
+    if (IsInComboStartupDuration()) return {};
     return c.MoveDirection;
 }
 

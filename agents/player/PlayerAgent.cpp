@@ -4,6 +4,7 @@
 
 #include "agents/AgentDirection.h"
 #include "core/services/ChatBubbleRegistry.h"
+#include "platform/render/widgets/Text.h"
 #include "agents/AgentFSM.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMultiplierService.h"
@@ -358,6 +359,11 @@ void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::str
     const bool local = HasInputAuthority();
     _mainNameTag = {NameTagText(local, displayname), local};
     _minimapNameTag = _mainNameTag;
+    for (loom::render::Text* label : {_mainNameTagText.Get(), _minimapNameTagText.Get()}) {
+        if (!label) continue;
+        label->text = _mainNameTag.text;
+        label->SetColor(local ? _localPlayerNameTagColor : _otherPlayerNameTagColor);
+    }
     // Public chat lines of this user now show over this cat.
     const loom::Handle<PlayerAgent> self(this);
     ChatBubbleRegistry::Register(username, [self](const std::string& line) {
@@ -365,8 +371,25 @@ void PlayerAgent::SetupPlayerName(const std::string& displayname, const std::str
     });
 }
 
+void PlayerAgent::SetNameTagLabels(loom::render::Text* main, loom::render::Text* minimap) {
+    _mainNameTagText = main;
+    _minimapNameTagText = minimap;
+}
+
+void PlayerAgent::ToggleGameSceneOnlyUIs(bool isOn) {
+    _gameSceneOnlyUIsShown = isOn;
+    for (const auto& object : GameSceneOnlyUIs)
+        if (loom::GameObject* o = object.Get()) o->SetActive(isOn);
+}
+
+void PlayerAgent::SetChatBubble(loom::animation::Animator* animator, loom::render::Text* content) {
+    _chatBubbleAnimator = animator;
+    _chatBubbleContent = content;
+}
+
 void PlayerAgent::ReceivedMessage(const std::string& message) {
     _chatBubbleText = message;
+    if (loom::render::Text* content = _chatBubbleContent.Get()) content->text = message;
     if (loom::animation::Animator* animator = _chatBubbleAnimator.Get()) animator->SetTrigger("Display");
 }
 
@@ -893,7 +916,7 @@ void PlayerAgent::Move_SetDynamic(EDisableDynamicRigidbodySource source) {
     if (_move) _move->Local_SetRigidbodyDynamic(source);
 }
 void PlayerAgent::PlayerHealth_Network_Revive() {
-    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f);
+    playerHealth.Network_Revive(reviveHealthScaling ? reviveHealthScaling() : 1.0f, CharacterBuffController());
 }
 void PlayerAgent::SkillController_Network_ResetAllSkillCooldownAndStack() {
     if (_skillController) _skillController->Network_ResetAllSkillCooldownAndStack();

@@ -33,6 +33,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "net/NetworkChangeMapService.h"
 #include "platform/animation/Animator.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/RunnerCallbacks.h"
@@ -46,6 +47,9 @@ class RoomPlayer;
 
 namespace loom::physics {
 class Rigidbody2D;
+}
+namespace loom::render {
+class Text;
 }
 namespace loom::dialogue {
 class MessageSystem;
@@ -204,6 +208,9 @@ public:
     // player's user name, shown by the bubble's animator ("Display").
     void ReceivedMessage(const std::string& message);
     const std::string& ChatBubbleText() const { return _chatBubbleText; }
+    // The template's bubble: its animator and its text label (either may be
+    // missing, as on a dedicated server's stand-in).
+    void SetChatBubble(loom::animation::Animator* animator, loom::render::Text* content);
     void SetChatBubbleAnimator(loom::animation::Animator* animator) { _chatBubbleAnimator = animator; }
     bool GameSceneOnlyUIsShown() const { return _gameSceneOnlyUIsShown; }
     bool IsViewingPing() const { return _isViewingPing; }
@@ -276,7 +283,16 @@ public:
     // Raised when the pause key goes down in a mission (the settings toggle).
     static inline std::function<void()> onPausePressed;
 
-    void ToggleGameSceneOnlyUIs(bool isOn) { _gameSceneOnlyUIsShown = isOn; }
+    // Shows or hides every object of GameSceneOnlyUIs.
+    void ToggleGameSceneOnlyUIs(bool isOn);
+
+    // Template data: the name-tag colours of the local player's own cat and of
+    // the others, the two name-tag labels (either may be missing) and the
+    // objects shown only when the round asks for them.
+    loom::Color _localPlayerNameTagColor = loom::Color::white();
+    loom::Color _otherPlayerNameTagColor = loom::Color::white();
+    void SetNameTagLabels(loom::render::Text* main, loom::render::Text* minimap);
+    std::vector<loom::Handle<loom::GameObject>> GameSceneOnlyUIs;
 
 protected:
     void Spawned() override;
@@ -378,6 +394,9 @@ private:
     NameTag _minimapNameTag;
     std::string _chatBubbleText;
     loom::Handle<loom::animation::Animator> _chatBubbleAnimator;
+    loom::Handle<loom::render::Text> _chatBubbleContent;
+    loom::Handle<loom::render::Text> _mainNameTagText;
+    loom::Handle<loom::render::Text> _minimapNameTagText;
     bool _gameSceneOnlyUIsShown = true;
     bool _isViewingPing = false;
     bool _isPausePressed = false;

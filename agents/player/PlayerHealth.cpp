@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "agents/AgentServices.h"
+#include "core/data/Definitions.h"
 #include "core/services/Logger.h"
 #include "platform/engine/Format.h"
 
@@ -67,9 +69,10 @@ void PlayerHealth::Network_SetBaseMaxHP(int32_t value) {
     if (_network_baseMaxHP < _network_currentHP) _network_currentHP = _network_baseMaxHP;
 }
 
-void PlayerHealth::Network_Revive(float reviveScaling) {
+void PlayerHealth::Network_Revive(float reviveScaling, ICharacterBuffController* buffs) {
     const float scaled = reviveScaling * static_cast<float>(RuntimeMaxHP());
     Network_SetCurrentHP(static_cast<int32_t>(std::ceil(scaled)));
+    if (const BuffData* buff = _buffToApplyOnRevive.Get(); buff && buffs) buffs->Network_TryAddBuff(*buff);
     if (Network_OnAgentRevived) Network_OnAgentRevived();
 }
 

@@ -11,8 +11,15 @@
 
 #include "agents/player/NetworkSourceList.h"
 #include "platform/net/Quantize.h"
+#include "platform/engine/AssetRef.h"
+
+namespace Quillmoor {
+class BuffData;
+}
 
 namespace Quillmoor::Agents {
+
+class ICharacterBuffController;
 
 struct PlayerDamageEntry {
     int32_t damage = 0;
@@ -67,8 +74,10 @@ public:
     void Network_SetCurrentHP(int32_t value);
     void Network_SetBaseMaxHP(int32_t value);
     void Network_SetDamageable(bool damageable) { _network_isDamageable = damageable; }
-    // `reviveScaling` is the map's revive health scaling.
-    void Network_Revive(float reviveScaling);
+    // `reviveScaling` is the map's revive health scaling; the revive buff, when
+    // set, goes to `buffs` (the agent's buff list) before the revival is told.
+    void Network_Revive(float reviveScaling, ICharacterBuffController* buffs = nullptr);
+    loom::AssetRef<BuffData> _buffToApplyOnRevive;
 
     bool AddInvincible(int32_t s) { return Add(_network_isInvincibleEnabledList, s, MAX_INVINCIBLE_SOURCES); }
     void RemoveInvincible(int32_t s) { Remove(_network_isInvincibleEnabledList, s); }

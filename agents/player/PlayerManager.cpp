@@ -7,6 +7,8 @@
 #include "net/RoomPlayer.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "core/util/RNG.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkObject.h"
@@ -45,6 +47,18 @@ std::vector<Agent*> PlayerManager::GetPlayers() const {
         return {};
     }
     return Resolve(_network_players.ToVector());
+}
+
+Agent* PlayerManager::GetRandomPlayer_EngineRandom() const {
+    const std::vector<Agent*> players = GetPlayers();
+    if (players.empty()) return nullptr;
+    return players[static_cast<size_t>(loom::Random::Range(0, static_cast<int>(players.size())))];
+}
+
+Agent* PlayerManager::GetRandomPlayer_RNG() const {
+    const std::vector<Agent*> players = GetPlayers();
+    if (players.empty()) return nullptr;
+    return players[static_cast<size_t>(Common::Services::RNG::Next(0, static_cast<int32_t>(players.size())))];
 }
 
 std::vector<Agent*> PlayerManager::GetCatAIs() const {

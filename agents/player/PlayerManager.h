@@ -40,6 +40,12 @@ public:
 
     std::vector<Agent*> GetPlayers() const;
     std::vector<Agent*> GetCatAIs() const;
+    // A listed player drawn with the engine's own random generator (each
+    // peer its own draw), or with the shared seeded source (every peer that
+    // draws in the same order gets the same player; it advances the source).
+    // Null when no player is listed.
+    Agent* GetRandomPlayer_EngineRandom() const;
+    Agent* GetRandomPlayer_RNG() const;
     int GetPlayerCount() const;
     int GetDeadPlayerCount() const;
     // The first listed agent whose input authority is `player`.

@@ -13,6 +13,7 @@ struct World {
     std::optional<loom::Vector2> enemy;
     bool skillActive = false;
     bool weaponEnabled = true;
+    bool collectionGunEnabled = false;
     bool comboStartup = false;
 
     LocalAimDirectionInput::Queries Queries() {
@@ -23,6 +24,7 @@ struct World {
         q.hasSkill = [this](ESkillType t) { return skills.count(t) > 0; };
         q.isAnySkillActive = [this] { return skillActive; };
         q.isActiveWeaponEnabled = [this] { return weaponEnabled; };
+        q.isCollectionGunEnabled = [this] { return collectionGunEnabled; };
         q.isInComboStartupDuration = [this] { return comboStartup; };
         return q;
     }
@@ -80,6 +82,45 @@ TEST(PlayerAim, MobileDirectionsFollowSkillsShootingAndTheMoveStick) {
         EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.what;
         EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.what;
     }
+}
+
+// The button tests the weapons and skills read: a button counts only with
+// its skill or its gun out.
+TEST(PlayerAim, ButtonTestsCountOnlyWithTheirSkillOrGun) {
+    struct Case {
+        const char* what;
+        void (*setup)(World&, PlayerInputState&);
+        bool main, augment, character, shooting, collecting;
+    } cases[] = {
+        {"nothing pressed", [](World&, PlayerInputState&) {}, false, false, false, false, false},
+        {"all pressed, main and augment skills, weapon out",
+         [](World&, PlayerInputState& c) {
+             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed = c.IsCollectPressed = true;
+         },
+         true, true, false, true, false},
+        {"all pressed, character skill only, collection gun out",
+         [](World& w, PlayerInputState& c) {
+             w.skills = {ESkillType::PrimaryCharacterSkill};
+             w.weaponEnabled = false;
+             w.collectionGunEnabled = true;
+             c.IsSkill1Pressed = c.IsSkill2Pressed = c.IsSkill3Pressed = c.IsShootPressed = c.IsCollectPressed = true;
+         },
+         false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        PlayerInputState controls = Controls();
+        c.setup(world, controls);
+        const LocalAimDirectionInput aim(true, world.Queries());
+        EXPECT_EQ(aim.Local_IsPressingMainSkillButton(controls), c.main) << c.what;
+        EXPECT_EQ(aim.Local_IsPressingAugmentSkillButton(controls), c.augment) << c.what;
+        EXPECT_EQ(aim.Local_IsPressingCharacterSkillButton(controls), c.character) << c.what;
+        EXPECT_EQ(aim.IsShooting(controls), c.shooting) << c.what;
+        EXPECT_EQ(aim.IsCollecting(controls), c.collecting) << c.what;
+    }
+    PlayerInputState shoot;
+    shoot.IsShootPressed = true;
+    EXPECT_FALSE(LocalAimDirectionInput(true, {}).IsShooting(shoot)) << "no weapon query: not shooting";
 }
 
 TEST(PlayerAim, ReleasingASkillButtonKeepsTheSkillsAimAndDesktopAimsFromTheWeaponPoint) {

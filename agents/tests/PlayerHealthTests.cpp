@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <typeindex>
+#include <vector>
+
+#include "agents/AgentServices.h"
 #include "agents/player/PlayerHealth.h"
+#include "core/data/Definitions.h"
+#include "platform/engine/AssetRef.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -56,6 +62,43 @@ TEST_F(Health, DeathStopsDamageAndHealsUntilRevival) {
     EXPECT_EQ(revivals, 1);
     h.Network_Heal(1000);
     EXPECT_EQ(h.CurrentHP(), 510);
+}
+
+// A revival hands the revive buff, when one is set, to the agent's buffs.
+TEST_F(Health, ARevivalAddsTheReviveBuffWhenOneIsSet) {
+    struct Buffs final : ICharacterBuffController {
+        std::vector<const BuffData*> added;
+        void Network_TryRemoveBuffsOnDeath() override {}
+        bool IsContainingAnUndesiredBuffCategory(const BuffData&) const override { return false; }
+        bool IsContainingAnUndesiredBuffCategory(const std::vector<EBuffCategory>&) const override { return false; }
+        bool Network_HasBuffInstance(const loom::Guid&) const override { return false; }
+        void Network_TryAddBuff(const BuffData& buff) override { added.push_back(&buff); }
+        bool Network_TryAddBuff(const BuffData& buff, loom::Guid&) override {
+            added.push_back(&buff);
+            return true;
+        }
+        void Network_TryRemoveBuff(const BuffData&) override {}
+        void Network_TryRemoveBuffs(const std::vector<const BuffData*>&) override {}
+    } buffs;
+    struct Resolver final : loom::AssetResolver {
+        BuffData buff;
+        void* Resolve(std::type_index type, std::string_view key) override {
+            return key == "revive" && type == std::type_index(typeid(BuffData*)) ? &buff : nullptr;
+        }
+    } resolver;
+    loom::AssetResolver::SetCurrent(&resolver);
+    h.Network_DealDamage(600, 0);
+    h.Network_Revive(0.5f, &buffs);
+    EXPECT_TRUE(buffs.added.empty()) << "no revive buff set";
+    h._buffToApplyOnRevive = loom::AssetRef<BuffData>("revive");
+    h.Network_DealDamage(600, 0);
+    h.Network_Revive(0.5f, &buffs);
+    EXPECT_EQ(buffs.added, std::vector<const BuffData*>{&resolver.buff});
+    EXPECT_EQ(revivals, 2);
+    h.Network_DealDamage(600, 0);
+    h.Network_Revive(0.5f, nullptr);
+    EXPECT_EQ(revivals, 3) << "an agent without buffs is still revived";
+    loom::AssetResolver::SetCurrent(nullptr);
 }
 
 TEST_F(Health, InvincibleOrNotDamageableTakesNothing) {

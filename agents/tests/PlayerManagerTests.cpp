@@ -4,6 +4,7 @@
 #include "agents/player/PlayerManager.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/util/RNG.h"
 #include "platform/engine/Transform.h"
 
 namespace Quillmoor::Agents::testing {
@@ -64,6 +65,23 @@ TEST_F(PlayerManagers, TheHostListsAndPlacesPlayersAndTheClientCountsThem) {
         Agent* agent = reinterpret_cast<Agent*>(manager);
         EXPECT_FALSE(manager->TryGetPlayer(stranger, agent));
         EXPECT_EQ(agent, nullptr);
+    }
+    {
+        // Seeded alike, host and client draw the same players in the same order.
+        std::vector<loom::net::PlayerRef> drawn;
+        for (size_t peer : {0u, 1u}) {
+            auto in = devices->Enter(peer);
+            Common::Services::RNG::Set("same seed");
+            PlayerManager* manager = PlayerManager::Instance();
+            for (int i = 0; i < 8; ++i) {
+                Agent* agent = manager->GetRandomPlayer_RNG();
+                ASSERT_NE(agent, nullptr);
+                drawn.push_back(agent->inputAuthority());
+            }
+            EXPECT_NE(manager->GetRandomPlayer_EngineRandom(), nullptr);
+        }
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.begin() + 8, drawn.begin() + 8));
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn[0]), 16) << "both players are drawn";
     }
     {
         // The client leaves: its agent goes from the list and the scene, once.

@@ -13,6 +13,8 @@
 #include "agents/player/PlayerManager.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/net/LagCompensation.h"
+#include "platform/animation/Animator.h"
+#include "platform/render/widgets/Text.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -106,6 +108,78 @@ TEST_F(ShippedPlayer, EachScenesPlayerTemplateSpawnsACatThatMovesTakesHitsAndPla
         EXPECT_EQ(context.FloatTick(), static_cast<float>(peers[0].runner->tick())) << name;
         peers[0].runner->Despawn(object);
     }
+}
+
+// A chat line for the player fills the bubble's label and shows the bubble
+// for its time; a later line shows again.
+TEST_F(ShippedPlayer, TheChatBubbleShowsAReceivedLineForItsTimeThenHides) {
+    RegisterAgentTemplates();
+    gameSessionType = EGameSessionType::HomeSpace;
+    StartPeers({GameMode::Single});
+    loom::GameObject* object = nullptr;
+    {
+        auto in = devices->Enter(0);
+        auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
+                                               peers[0].runner->localPlayer());
+        ASSERT_NE(spawned, nullptr);
+        object = spawned->gameObject();
+    }
+    loom::Transform* bubble = object->transform()->Find("Visuals/ChatBubble");
+    ASSERT_NE(bubble, nullptr);
+    auto* animator = bubble->gameObject()->GetComponent<loom::animation::Animator>();
+    loom::Transform* contentObject = bubble->Find("Content");
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(contentObject, nullptr);
+    auto* content = contentObject->gameObject()->GetComponent<loom::render::Text>();
+    ASSERT_NE(content, nullptr);
+    auto* agent = object->GetComponent<PlayerAgent>();
+    const int frames = static_cast<int>(ChatBubbleSeconds * 60.0f);
+    for (const char* line : {"hello", "again"}) {
+        {
+            auto in = devices->Enter(0);
+            EXPECT_EQ(animator->currentStateName(), ChatBubbleHiddenState) << line;
+            agent->ReceivedMessage(line);
+        }
+        devices->RunFrames(2);
+        EXPECT_EQ(content->text, line);
+        EXPECT_EQ(animator->currentStateName(), ChatBubbleShownState) << line;
+        devices->RunFrames(frames + 30);
+    }
+}
+
+// The name tags read "YOU" in the own colour over the player's own cat; the
+// minimap's tag waits, hidden, until the round shows its UI.
+TEST_F(ShippedPlayer, TheOwnCatsNameTagsReadYouAndTheMinimapTagShowsWithTheRoundsUI) {
+    RegisterAgentTemplates();
+    gameSessionType = EGameSessionType::HomeSpace;
+    PlayerAgent::localPlayerData = [] {
+        PlayerAgent::LocalPlayerData data;
+        data.displayName = "Mira";
+        data.username = "mira";
+        return std::optional<PlayerAgent::LocalPlayerData>(data);
+    };
+    StartPeers({GameMode::Single});
+    auto in = devices->Enter(0);
+    auto* spawned = peers[0].runner->Spawn(std::string(MissionPlayerTemplate), {}, loom::Quaternion::identity(),
+                                           peers[0].runner->localPlayer());
+    PlayerAgent::localPlayerData = nullptr;
+    ASSERT_NE(spawned, nullptr);
+    loom::GameObject* object = spawned->gameObject();
+    auto* agent = object->GetComponent<PlayerAgent>();
+    loom::Transform* main = object->transform()->Find("Visuals/NameTag");
+    loom::Transform* minimap = object->transform()->Find("MinimapNameTag");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(minimap, nullptr);
+    for (loom::Transform* tag : {main, minimap}) {
+        auto* label = tag->gameObject()->GetComponent<loom::render::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, "YOU");
+        EXPECT_EQ(label->color(), agent->_localPlayerNameTagColor);
+    }
+    EXPECT_NE(agent->_localPlayerNameTagColor, agent->_otherPlayerNameTagColor);
+    EXPECT_FALSE(minimap->gameObject()->activeSelf()) << "hidden outside a running round";
+    agent->ToggleGameSceneOnlyUIs(true);
+    EXPECT_TRUE(minimap->gameObject()->activeSelf());
 }
 
 }  // namespace

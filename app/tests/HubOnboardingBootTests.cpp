@@ -3,7 +3,9 @@
 // step 000 stands at its point, walking into its zone makes it throw the big
 // bone, and taking the bone gives the weapon and lets the step's quest ask
 // for the cat button's page; once the hammer campaign is rewarded, the next
-// visit hands over the shotgun after the warrior's conversation.
+// visit hands over the shotgun after the warrior's conversation. Later, a
+// player who chose a name is handed the first-draw ticket, and the first
+// draw's and the first mission's quests lead to their first pages.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "missions/DialogueBridges.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding001.h"
+#include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
 #include "onboarding/startup/LoginUtilities.h"
 #include "onboarding/startup/Onboarding.h"
@@ -33,6 +36,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
 #include "social/hub/SocialHubManager.h"
 #include "social/hub/SocialHubPlayer.h"
 #include "ui/onboarding/SocialHubOnboardingOverlays.h"
@@ -230,5 +235,112 @@ TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughT
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->HomePage(), "ClickMyCat");
 }
+
+// A signed-in player past the name (no local onboarding): the hub starts at
+// the stored state with the first draw's and the first mission's steps.
+class LaterHubOnboardingBoot : public test::PhoneBootTest, public ::testing::WithParamInterface<EOnboardingState> {
+protected:
+    void SetUp() override {
+        StartDevice("quillmoor-hub-first-draw-boot");
+        SocialHubPlayers::Clear();
+    }
+    void TearDown() override {
+        if (auto* hub = MessageHubSingleton::Instance()) hub->GetMessageHub().Unsubscribe(tokens);
+        SocialHubOnboardingScreens::DestroyInstance();
+        SocialHubPlayers::Clear();
+        PhoneBootTest::TearDown();
+    }
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
+        if (req.path == "/profile/game") {
+            reply({{"address", "0xA11CE"},
+                   {"username", "alice"},
+                   {"display_name", "Alice"},
+                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", static_cast<int>(GetParam())}}}});
+        } else {
+            reply(Json::object());
+        }
+    }
+    template <class Overlay>
+    Overlay* Half() {
+        if (auto* coordinator = SocialHubOnboardingScreens::Instance())
+            for (auto& half : coordinator->currentOverlays())
+                if (auto* h = dynamic_cast<Overlay*>(half.get())) return h;
+        return nullptr;
+    }
+    bool Given(const char* quest) {
+        auto* dialogue = Missions::DialogueSystemUtilities::Manager.get();
+        return dialogue && dialogue->playerJournal()->FindQuest(quest) != nullptr;
+    }
+
+    TokenList tokens;
+};
+
+TEST_P(LaterHubOnboardingBoot, TheHubStartsTheStepOfTheStoredStateAndItsQuestLeadsToTheFirstPage) {
+    IMessageHub* booted = Boot();
+    ASSERT_NE(booted, nullptr);
+    std::vector<HomeSpaceStartPopupItemRewardEvent> popups;
+    tokens.push_back(booted->Subscribe<HomeSpaceStartPopupItemRewardEvent>(
+        [&](const HomeSpaceStartPopupItemRewardEvent& e) { popups.push_back(e); }));
+    SocialHubManager* manager = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        auto* scene = engine.scenes().GetActiveScene();
+        if (!scene || scene->name() != "SocialHubScene") return false;
+        manager = scene->FindFirstObjectOfType<SocialHubManager>();
+        return manager && manager->isStarted();
+    }));
+    auto* first = Half<SocialHubOnboarding002Overlay>();
+    auto* mission = Half<SocialHubOnboarding003Overlay>();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_TRUE(Given("Onboarding003"));
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    const std::string bar = "HomeSpaceView_Mobile/TopBar/";
+    switch (GetParam()) {
+        case EOnboardingState::GetDrawGachaTicket: {
+            ASSERT_NE(first, nullptr);
+            ASSERT_EQ(popups.size(), 1u) << "the ticket popup joins the start popups";
+            ASSERT_NE(popups[0].ItemDataSO, nullptr);
+            EXPECT_EQ(popups[0].ItemDataSO->itemId, "FISHY_Blessed");
+            EXPECT_EQ(popups[0].ItemDataSO->_displayIcon.key(), "ui://CommonResource/FishyBlessedTicket");
+            EXPECT_NE(popups[0].Title, "HeadquarterMailTitle") << "the localized title";
+            EXPECT_EQ(first->HomePage(), "") << "the quest waits for the claim";
+            break;
+        }
+        case EOnboardingState::DrawGacha: {
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(popups.empty());
+            EXPECT_TRUE(Given("Onboarding002"));
+            EXPECT_EQ(first->HomePage(), "SelectGacha") << "the quest answers the step's start";
+            // The guided gacha button opens the station, and the quest
+            // answers with the first draw's page.
+            auto* gacha = driver.Find(bar + "Gacha/TouchAreaButton");
+            ASSERT_NE(gacha, nullptr);
+            loom::ui::EventContext click;
+            gacha->onClick.Call(click);
+            ASSERT_TRUE(Pump([&] { return first->GachaPage() == "SelectFirstDraw"; }, 600)) << driver.Dump();
+            break;
+        }
+        case EOnboardingState::SelectMission: {
+            EXPECT_EQ(first, nullptr) << "step 002 is over";
+            EXPECT_EQ(mission->HomePage(), "SelectMission");
+            // The guided mission button opens the mission selection, and the
+            // quest answers with the start button's page.
+            auto* button = driver.Find(bar + "Mission/TouchAreaButton");
+            ASSERT_NE(button, nullptr);
+            loom::ui::EventContext click;
+            button->onClick.Call(click);
+            ASSERT_TRUE(Pump([&] { return mission->MissionSelectionPage() == "MissionStart"; }, 600)) << driver.Dump();
+            break;
+        }
+        default: FAIL();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LaterHubOnboardingBoot,
+                         ::testing::Values(EOnboardingState::GetDrawGachaTicket, EOnboardingState::DrawGacha,
+                                           EOnboardingState::SelectMission),
+                         [](const ::testing::TestParamInfo<EOnboardingState>& info) {
+                             return "State" + std::to_string(static_cast<int>(info.param));
+                         });
 
 }  // namespace

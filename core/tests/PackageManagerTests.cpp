@@ -1,3 +1,6 @@
+#include <filesystem>
+
+#include "core/settings/PackageConst.h"
 #include "ScreenTestFixture.h"
 
 using namespace Quillmoor;
@@ -52,4 +55,21 @@ TEST_F(PackageManagerTest, AFailedRemovalStopsTheListAndIsLogged) {
     EXPECT_TRUE(Loaded("Game")) << "the packages after the failure stay";
     EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "RemovePackage error: Game. See following exception log for more info"));
     EXPECT_TRUE(log->Contains(loom::LogLevel::Exception, "Campaign"));
+}
+
+// A package that is not the application's own is read through the content
+// catalogue once the content system takes over; one shipped without an entry
+// would fail to open in the real game.
+TEST(ShippedPackages, EveryBundlePackageHasACatalogueEntry) {
+    const std::filesystem::path content = std::filesystem::path(QUILLMOOR_SOURCE_DIR) / "content";
+    std::ifstream in(content / "catalog.json");
+    std::stringstream catalogue;
+    catalogue << in.rdbuf();
+    for (const auto& entry : std::filesystem::directory_iterator(content / "ui")) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (Settings::PackageConst::IsLocalPackage(name)) continue;
+        const std::string key = "\"ui/" + name + "/" + name + ".json\"";
+        EXPECT_NE(catalogue.str().find(key), std::string::npos) << name << " has no catalogue entry";
+    }
 }

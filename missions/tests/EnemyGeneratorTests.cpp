@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/data/MapDefinitions.h"
@@ -344,7 +345,7 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     std::vector<std::string> kinds;
     for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
     EXPECT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep", "SpawnAICatStep",
-                                               "SetupPortalStep"}));
+                                               "SetupGeneralQuestStep", "SetupPortalStep"}));
     auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(1));
     ASSERT_NE(players, nullptr);
     EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
@@ -395,6 +396,40 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     for (const auto& pair : shipped->StandaloneWaveDataList())
         for (const auto& entry : pair.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
     EXPECT_EQ(named, (std::vector<std::string>(4, Enemies::RootlingTemplate)));
+    content.Release(op);
+}
+
+// Every planet map a game may be started on builds its players: a profile,
+// a room with four start positions and the room spawn step.
+TEST(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
+    RegisterMissionTypes();
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::content::ContentSystem content;
+    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
+                       (std::filesystem::current_path() / "missions-content-cache").string()});
+    content.InstallResolver();
+    auto init = content.InitializeAsync();
+    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
+    ASSERT_TRUE(init.IsDone());
+    auto op = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
+    for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+    ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+    for (auto [planet, biome, name] : {std::tuple{1, 2, "Planet1_Ruins"}, {1, 3, "Planet1_Forest"}, {2, 2, "Planet2_Garden"}}) {
+        MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(planet, biome));
+        ASSERT_NE(map, nullptr) << name;
+        EXPECT_EQ(map->assetName, name);
+        const auto* profile = Maps::ProfileOf(*map);
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_TRUE(profile->MapId.ToMapId().Equals(planet, biome)) << name;
+        const auto steps = Maps::BuildStepsOf(*map);
+        ASSERT_EQ(steps.size(), 1u) << name;
+        auto* players = dynamic_cast<SpawnPlayersStep*>(steps[0]);
+        ASSERT_NE(players, nullptr) << name;
+        EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr) << name;
+        const auto rooms = Maps::RoomsOf(*map);
+        ASSERT_EQ(rooms.size(), 1u) << name;
+        EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u) << name;
+    }
     content.Release(op);
 }
 

@@ -6,15 +6,24 @@
 // room host's dialogue choices.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <any>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
 
+#include "backend/client/API.h"
+#include "backend/facade/APIGame.h"
+#include "backend/player/UserRuntimeData.h"
 #include "core/boot/GameInit.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
@@ -34,6 +43,8 @@
 #include "net/context/GameContext.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/AssetRef.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/testing/LoopbackServer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/testing/Devices.h"
@@ -147,6 +158,7 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
         }
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices->Enter(i);
+            BeforeJoining(i);
             runners.push_back(StartPeer(*devices, i, i == 0 ? GetParam() : GameMode::Client, net,
                                         [this] { devices->RunFrame(); }));
             if (i == 0) runners[0]->Spawn("Session");
@@ -159,6 +171,8 @@ struct MissionRound : ::testing::TestWithParam<GameMode> {
         }
         devices->RunFrames(10);
     }
+    // What a device holds before its runner starts (on that device).
+    virtual void BeforeJoining(size_t) {}
     void TearDown() override {
         for (size_t i = 3; i-- > 0;) {
             auto in = devices->Enter(i);
@@ -410,6 +424,137 @@ TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {
 
 INSTANTIATE_TEST_SUITE_P(HostAndDedicatedServer, MissionRound, ::testing::Values(GameMode::Host, GameMode::Server),
                          [](const auto& info) { return info.param == GameMode::Host ? "Host" : "DedicatedServer"; });
+
+// The dedicated server's round against a backend on loopback HTTPS: the start
+// registers both clients' rounds, the lost round's end posts both players'
+// details with the server's key, and each client receives its own answer.
+struct ServerRunGameEnd : MissionRound {
+    loom::http::testing::LoopbackServer backend;
+    std::vector<ReceiveGameEndResultFromServerEvent> received[3];
+
+    void SetUp() override {
+        MissionRound::SetUp();
+        GameRoundManager::gameEndRequest = nullptr;
+        loom::http::Client::Shared().SetCaFile(backend.certificateFile());
+        APIs::API::ResetForTests();
+        APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
+            nlohmann::json out = nlohmann::json::object();
+            const nlohmann::json sent = nlohmann::json::parse(req.body, nullptr, false);
+            if (!sent.is_object()) {
+                res.status = 400;
+                return;
+            }
+            const bool end = req.path.rfind("/game/s_end/", 0) == 0;
+            int gain = 10;
+            for (auto& [address, details] : sent.items()) {
+                if (end)
+                    out[address] = {{"sablePhotonGain", gain}, {"characterExp", gain * 2},
+                                    {"rewardItems", {{"COMMON", {{{"itemID", "Fruit" + address}, {"quantity", gain / 10}}}}}}};
+                else
+                    out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+                gain += 10;
+            }
+            res.set_content(out.dump(), "application/json");
+        });
+        for (size_t i = 1; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            peers[i].tokens.push_back(peers[i].hub->Subscribe<ReceiveGameEndResultFromServerEvent>(
+                [this, i](ReceiveGameEndResultFromServerEvent& e) { received[i].push_back(e); }));
+        }
+        auto in = devices->Enter(0);
+        APIs::API::SK = std::string("server-key");
+    }
+    // Each client signs in with its own address, which its room player carries.
+    void BeforeJoining(size_t i) override {
+        UserRuntimeData* data = UserRuntimeData::Initialize();
+        if (i == 0) return;
+        APIProfile profile;
+        profile.username = profile.display_name = "player" + std::to_string(i);
+        profile.address = Address(i);
+        data->playerProfile.UpdateAPIProfile(profile);
+    }
+    static std::string Address(size_t i) { return "0xC" + std::to_string(i); }
+    void TearDown() override {
+        for (size_t i = 0; i < 3; ++i) {
+            auto in = devices->Enter(i);
+            APIs::API::SK = std::nullopt;
+            APIs::APIData::serverlessGameStartResult.reset();
+            UserRuntimeData::Shutdown();
+        }
+        MissionRound::TearDown();
+        APIs::API::ResetForTests();
+        loom::http::Client::Shared().SetCaFile("");
+    }
+    // Runs the devices until `done`, giving the loopback backend real time.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int f = 0; f < 600; ++f) {
+            if (done()) return true;
+            devices->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    std::vector<loom::http::testing::RecordedRequest> RequestsTo(const std::string& prefix) const {
+        std::vector<loom::http::testing::RecordedRequest> out;
+        for (const auto& r : backend.Requests())
+            if (r.target.rfind(prefix, 0) == 0) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_P(ServerRunGameEnd, TheLostRoundsResultsGoToTheBackendAndEachPlayerGetsItsOwn) {
+    std::optional<loom::Task<bool>> start;
+    {
+        auto in = devices->Enter(0);
+        start = APIGame::Server_CallGameStartAPI_Multiplayer();
+    }
+    ASSERT_TRUE(RunUntil([&] { return start->IsCompleted(); }));
+    ASSERT_TRUE(start->Result());
+    InitEverywhere();
+    const PlayerRef a = runners[1]->localPlayer();
+    Publish(0, KilledEnemyServerEvent{{}, "Bug", "E1", a});
+    Publish(0, TemporarilyFailMissionEvent(a));
+    devices->RunFrames(10);
+    EndFailureDisplays();
+    ASSERT_TRUE(RunUntil([&] { return received[1].size() == 1 && received[2].size() == 1; }))
+        << backend.RequestCount() << " requests";
+
+    const auto ends = RequestsTo("/game/s_end/");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].method, "POST");
+    EXPECT_EQ(ends[0].Header("Authorization"), "server-key");
+    const nlohmann::json sent = nlohmann::json::parse(ends[0].body);
+    const std::string addressA = Address(1);
+    const std::string addressB = Address(2);
+    ASSERT_TRUE(sent.contains(addressA) && sent.contains(addressB)) << sent.dump();
+    EXPECT_EQ(sent.size(), 2u) << "a dedicated server has no round of its own";
+    for (const std::string& address : {addressA, addressB}) {
+        EXPECT_FALSE(sent[address]["isWin"].get<bool>()) << address;
+        // The team's kills, in every player's details.
+        EXPECT_EQ(sent[address]["numKilledEnemies"], 1) << address;
+        EXPECT_EQ(sent[address]["killedEnemies"], nlohmann::json({{"E1", 1}})) << address;
+    }
+
+    // The backend answered in address order: the first address gets 10, the second 20.
+    const bool aFirst = addressA < addressB;
+    const struct {
+        size_t peer;
+        std::string address;
+        int32_t gain;
+    } cases[] = {{1, addressA, aFirst ? 10 : 20}, {2, addressB, aFirst ? 20 : 10}};
+    for (const auto& c : cases) {
+        const ReceiveGameEndResultFromServerEvent& got = received[c.peer][0];
+        EXPECT_EQ(got.SablePhotonGain, c.gain) << c.address;
+        EXPECT_EQ(got.CharacterExp, c.gain * 2) << c.address;
+        ASSERT_EQ(got.RewardItems.size(), 1u) << c.address;
+        EXPECT_EQ(got.RewardItems[0].itemID, "Fruit" + c.address);
+        EXPECT_EQ(got.RewardItems[0].amount, c.gain / 10);
+        EXPECT_EQ(peers[c.peer].results.size(), 1u) << "the result panel opens on peer " << c.peer;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DedicatedServer, ServerRunGameEnd, ::testing::Values(GameMode::Server));
 
 }  // namespace
 }  // namespace Quillmoor::Missions::testing

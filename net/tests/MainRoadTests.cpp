@@ -136,9 +136,12 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         EXPECT_TRUE(Contains(serverLog, "Quillmoor: the mission scene 'GameScene' is placed", 500)) << Read(serverLog);
         EXPECT_EQ(Read(serverLog).find("server-key"), std::string::npos) << "the server key is never logged";
 
-        // The server spawns the client's player agent; the client sees it as its
-        // own, walks it up for two seconds and lets it rest.
+        // The round's build spawns the client's player agent on the server and
+        // places it at the map's first start; the client sees it as its own,
+        // walks it up for two seconds and lets it rest.
         ASSERT_TRUE(WaitLines(client.out, "agent spawned", 1, 3000)) << Read(client.out) << Read(dir / "client.err");
+        for (const fs::path& log : {serverLog, dir / "client.err"})
+            EXPECT_TRUE(Contains(log, "Room data used: >>>Planet1_Ruins_Room<<<", 200)) << Read(log);
         // Both peers hold the agent data, with what the weapons refer to loaded.
         EXPECT_TRUE(Contains(serverLog, "LoadAgentDataManagerAsync: ", 200)) << Read(serverLog);
         EXPECT_TRUE(Contains(serverLog, "local weapons with their assets", 10)) << Read(serverLog);

@@ -48,6 +48,8 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "missions/MissionRoundPlacement.h"
+#include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
@@ -70,7 +72,10 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedDevice.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/net/NetComponents.h"
 #include "platform/net/udp/UdpNetwork.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace {
 
@@ -114,16 +119,24 @@ int main(int argc, char** argv) {
     Quillmoor::Weapons::InstallPlayerWeaponController();
     Quillmoor::Weapons::InstallPlayerSkillController();
     Quillmoor::Agents::RegisterAgentTemplates();
+    // The round object and the map it builds, as the executable reads them.
+    loom::net::RegisterComponents();
+    loom::tilemap::RegisterComponents();
+    loom::render::RegisterComponents();
+    Quillmoor::Missions::RegisterMissionTypes();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     loom::net::udp::UdpNetwork network(settings);
     Quillmoor::Networking::GameHandler::network = &network;
     engine.scenes().CreateScene("Client");
     // The executable's scenes in its order (a runner names a scene by its build
-    // index); of these it places only the mission's networked objects.
+    // index); of these it places only the mission's networked objects and its round.
     for (const char* name : {"GameInit", "HomeScene", "SocialHubScene", "ChangeSceneHelperScene"})
         engine.scenes().RegisterScene(name, [](loom::Scene&) {});
-    engine.scenes().RegisterScene("GameScene", Quillmoor::Agents::PlaceMissionSceneObjects);
+    engine.scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
+        Quillmoor::Agents::PlaceMissionSceneObjects(scene);
+        Quillmoor::Missions::PlaceMissionRound(scene);
+    });
     // The player's controls on a scripted keyboard, read by its agent each frame.
     loom::input::InputSystem input;
     for (const char* device : {"Keyboard", "Mouse", "Gamepad", "Touchscreen"}) input.AddDevice(device);

@@ -4,10 +4,13 @@
 #include "agents/player/InteractPrompts.h"
 #include "campaigns/zones/OnTrigger2DCallbacks.h"
 #include "campaigns/zones/ZoneTriggerSendMessage.h"
+#include "core/data/Definitions.h"
 #include "home/appearance/CatModels.h"
 #include "missions/MissionManager.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding001.h"
+#include "onboarding/hubonboarding/SocialHubOnboarding002.h"
+#include "onboarding/hubonboarding/SocialHubOnboarding003.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingStep.h"
 #include "onboarding/hubonboarding/SocialHubTutorialManager.h"
 #include "platform/engine/Engine.h"
@@ -154,6 +157,23 @@ void PlaceSocialHubOnboarding(loom::Scene& scene) {
         step001->_warriorPrefab = kSocialHubWarriorTemplate;
         step001->_warriorExternalBehaviorTree = kHubOnboardingWarriorTree;
     });
+    // The first draw and the first mission; the hub has no home-space
+    // entrance for them to shut.
+    SocialHubOnboarding002* step002 = nullptr;
+    SocialHubOnboarding003* step003 = nullptr;
+    loom::BuildObjectTree(*Object(scene, "SocialHubOnboarding002"), [&](loom::GameObject& object) {
+        step002 = object.AddComponent<SocialHubOnboarding002>();
+        step002->_missionManager = missions;
+        step002->_gachaFirstDrawQuest = SocialHubOnboarding002::MessageName;
+        step002->_onboarding002DialogueDatabase = kOnboarding002Database;
+        step002->_sableFishyBlessedTicket = loom::AssetRef<ItemDataSO>(kFirstDrawTicketItem).Get();
+    });
+    loom::BuildObjectTree(*Object(scene, "SocialHubOnboarding003"), [&](loom::GameObject& object) {
+        step003 = object.AddComponent<SocialHubOnboarding003>();
+        step003->_missionManager = missions;
+        step003->_enterMissionQuest = SocialHubOnboarding003::MessageName;
+        step003->_onboarding003DialogueDatabase = kOnboarding003Database;
+    });
     SocialHubTutorialManager* tutorial = nullptr;
     loom::BuildObjectTree(*Object(scene, "SocialHubTutorialManager"), [&](loom::GameObject& object) {
         tutorial = object.AddComponent<SocialHubTutorialManager>();
@@ -162,7 +182,7 @@ void PlaceSocialHubOnboarding(loom::Scene& scene) {
         tutorial->_controlPanelArrowHintPosition = arrowAt;
         tutorial->_controlPanel = controlPanel;
         tutorial->_screenCatTemplate = Home::kScreenCatTemplate;
-        tutorial->_onboardingSteps = {step000, step001, nullptr, nullptr};
+        tutorial->_onboardingSteps = {step000, step001, step002, step003};
     });
     manager->_socialHubTutorialManager = tutorial;
 }

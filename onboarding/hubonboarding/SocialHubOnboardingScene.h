@@ -2,8 +2,9 @@
 // The onboarding's objects in the shipped social hub scene: the tutorial
 // manager and the scene halves of steps 000 and 001 with what they point at
 // (the warrior's zone, its destination, the big bone and where it lands,
-// the control panel's marker and hint), and the links that let the steps
-// reach the hub's warrior and character spawner.
+// the control panel's marker and hint), those of steps 002 and 003 (their
+// quests and the first-draw ticket), and the links that let the steps reach
+// the hub's warrior and character spawner.
 
 namespace loom {
 class Scene;
@@ -16,6 +17,10 @@ inline constexpr const char* kHubOnboardingShotgunTemplate = "SocialHub/LaidShot
 inline constexpr const char* kHubOnboardingArrowHintTemplate = "SocialHub/ArrowHint";
 inline constexpr const char* kOnboarding000Database = "Data/Dialogue/Onboarding000.json";
 inline constexpr const char* kOnboarding001Database = "Data/Dialogue/Onboarding001.json";
+inline constexpr const char* kOnboarding002Database = "Data/Dialogue/Onboarding002.json";
+inline constexpr const char* kOnboarding003Database = "Data/Dialogue/Onboarding003.json";
+// The item the ticket popup of step 002 shows.
+inline constexpr const char* kFirstDrawTicketItem = "Data/Items/FISHY_Blessed.json";
 inline constexpr int kBigBoneWeaponID = 11001;
 inline constexpr int kMusketWeaponID = 11036;
 

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "core/services/Logger.h"
-#include "generated/ui/Chat.h"
 #include "platform/ui/UIText.h"
 #include "ui/hud/HudServices.h"
 #include "ui/hudwidgets/BuffRow.h"
@@ -21,12 +19,8 @@ namespace {
 // The round's chat box is the social chat widget, made inside its layout
 // slot when the round's screen opens (the chat package comes with the home
 // space, so a round without it has no chat) and disposed with the screen.
-// Collapsed it sits under the round's controls, so the sticks keep their
-// touches where the small box overlaps them; expanded it covers the HUD.
 // Reset ends its subscriptions, saves the conversations and lets the
 // widget's logic go; the view stays.
-constexpr int kExpandedChatOrder = 100;
-
 void InstallChatBox() {
     auto reset = [](loom::ui::UIObject* part) {
         if (!part) return;
@@ -37,23 +31,7 @@ void InstallChatBox() {
                                          auto* slot = dynamic_cast<loom::ui::UIComponent*>(part);
                                          if (!slot || !hub) return;
                                          reset(slot);
-                                         std::shared_ptr<Chat::UI_ChatBox> view;
-                                         if (auto* made = slot->GetChild<Chat::UI_ChatBox>("ChatBox"))
-                                             view = std::static_pointer_cast<Chat::UI_ChatBox>(made->shared_from_this());
-                                         else if ((view = Chat::UI_ChatBox::CreateInstance()))
-                                             slot->AddChild(view)->SetName("ChatBox");
-                                         if (!view) {
-                                             Logger::LogWarning("ChatBox: the chat package is not loaded; no chat in this round");
-                                             return;
-                                         }
-                                         loom::ui::UIObject* raised = slot;
-                                         auto* size = view->m_size;
-                                         size->onChanged.Set([raised, size] {
-                                             raised->SetSortingOrder(size->selectedPage() == "new_big" ? kExpandedChatOrder : 0);
-                                         });
-                                         auto box = std::make_shared<UI_ChatBox>(std::move(view));
-                                         slot->data = box;
-                                         box->Init(hub);
+                                         if (auto box = UI_ChatBox::InitInSlot(slot, hub)) slot->data = std::move(box);
                                      },
                                      reset});
 }

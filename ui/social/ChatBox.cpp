@@ -109,6 +109,31 @@ void UI_MiniMessageEntry::Refresh(Chat::UI_MiniMessageEntry* entry) {
 
 UI_ChatBox::~UI_ChatBox() { _smallChatBoxTween.Kill(); }
 
+namespace {
+constexpr int kExpandedChatOrder = 100;
+}  // namespace
+
+std::shared_ptr<UI_ChatBox> UI_ChatBox::InitInSlot(loom::ui::UIComponent* slot, IMessageHub* hub) {
+    if (!slot || !hub) return nullptr;
+    std::shared_ptr<Chat::UI_ChatBox> view;
+    if (auto* made = slot->GetChild<Chat::UI_ChatBox>("ChatBox"))
+        view = std::static_pointer_cast<Chat::UI_ChatBox>(made->shared_from_this());
+    else if ((view = Chat::UI_ChatBox::CreateInstance()))
+        slot->AddChild(view)->SetName("ChatBox");
+    if (!view) {
+        Logger::LogWarning("ChatBox: the chat package is not loaded; no chat on this screen");
+        return nullptr;
+    }
+    loom::ui::UIObject* raised = slot;
+    auto* size = view->m_size;
+    size->onChanged.Set([raised, size] {
+        raised->SetSortingOrder(size->selectedPage() == "new_big" ? kExpandedChatOrder : 0);
+    });
+    auto box = std::make_shared<UI_ChatBox>(std::move(view));
+    box->Init(hub);
+    return box;
+}
+
 void UI_ChatBox::Init(IMessageHub* hub) {
     messageHub = hub;
     tokenList.push_back(hub->Subscribe<ReceiveLineEvent>([this](ReceiveLineEvent& e) { OnReceiveLineEvent(e); }));

@@ -69,6 +69,15 @@ public:
     explicit UI_ChatBox(std::shared_ptr<Chat::UI_ChatBox> view) : view_(std::move(view)) {}
     ~UI_ChatBox();
 
+    // A screen's chat box: the widget is made inside `slot`, a see-through
+    // part of the screen's layout as large as the screen (or the one an
+    // earlier opening made there is taken again), and started on `hub`.
+    // Collapsed it sits under the screen's other parts, so their touches stay
+    // theirs where the small box overlaps them; expanded it covers the screen
+    // until it closes. Null, with a warning, when the chat package is not
+    // loaded: that screen has no chat.
+    static std::shared_ptr<UI_ChatBox> InitInSlot(loom::ui::UIComponent* slot, IMessageHub* hub);
+
     void Init(IMessageHub* hub);
     void Reset();
     void OpenFullSizeChat(int defaultChannel);

@@ -400,6 +400,10 @@ Agents::LocalAimDirectionInput::Queries PlayerAimQueries(Agents::PlayerAgent& ag
         Service::WeaponToggleService* toggle = weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
         return toggle && toggle->Network_IsActiveWeaponEnabled();
     };
+    q.isCollectionGunEnabled = [weapons] {
+        Service::WeaponToggleService* toggle = weapons && weapons->Services() ? weapons->Services()->Toggle() : nullptr;
+        return toggle && toggle->Network_IsCollectionGunEnabled();
+    };
     q.isInComboStartupDuration = [weapons] {
         const Core::Weapons::Weapon* weapon = weapons ? weapons->ActiveWeaponModel() : nullptr;
         return weapon && weapon->Trigger().IsInComboStartupDuration();

@@ -41,7 +41,9 @@
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIWidgets.h"
 #include "generated/ui/HomeSpace.h"
+#include "ui/home/HomeChatBox.h"
 #include "ui/home/HomeSpaceScreen.h"
+#include "ui/home/HomeSpaceWidgets.h"
 #include "ui/onboarding/SocialHubOnboardingOverlays.h"
 
 using namespace Quillmoor;
@@ -95,6 +97,7 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
     }
     void TearDown() override {
         hub->Publish(RemoveAllViewsEvent{false});
+        HomeSpaceWidgets::Clear();
         if (equipPanel) equipPanel->Dispose();
         messages.RemoveListener(&quest);
         SocialHubOnboardingScreens::DestroyInstance();
@@ -217,6 +220,8 @@ TEST_F(HubOnboarding, EachStateGetsItsHalvesInOrderAndTheEarlyStatesHideWhatIsNo
         {EOnboardingState::SetDisplayName, {"002", "003"}, false}, {EOnboardingState::DrawGacha, {"002", "003"}, false},
         {EOnboardingState::SelectMission, {"003"}, false},    {EOnboardingState::Completed, {}, false},
     };
+    // The home view's chat slot carries the real chat box, hidden with it.
+    InstallHomeChatBox();
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.state));
         SocialHubOnboardingScreens::DestroyInstance();
@@ -233,7 +238,8 @@ TEST_F(HubOnboarding, EachStateGetsItsHalvesInOrderAndTheEarlyStatesHideWhatIsNo
                 else if (auto* r = dynamic_cast<RecordingOverlay*>(overlay.get())) steps.push_back(r->id);
             }
         EXPECT_EQ(steps, row.steps);
-        for (const char* feature : {"TopBar/LeaderBoard", "TopBar/Gacha", "TopBar/RewardButton", "TopBar/FriendListButton", "ChatBox"})
+        for (const char* feature : {"TopBar/LeaderBoard", "TopBar/Gacha", "TopBar/RewardButton", "TopBar/FriendListButton", "ChatBox",
+                                    "ChatBox/ChatBox/ChatButton"})
             EXPECT_EQ(Shown(feature), !row.hidden) << feature;
         auto* menu = dynamic_cast<loom::ui::UIList*>(home->phoneView()->GetChildByPath("HomeMenuPanel.HomeMenuButtonList"));
         ASSERT_NE(menu, nullptr);
@@ -396,7 +402,12 @@ TEST_F(HubOnboarding, StepOneWalksThePanelPageByPageAndMovesOnOnlyAtLevelTen) {
     auto map = MakeMapSelection();
     OnboardingScreenHooks::Instance()->EnterMapSelectionView(*map);
     EXPECT_EQ(Sent(), "Onboarding001 SelectOnboardingGame");
-    dynamic_cast<loom::ui::UIButton*>(dynamic_cast<UIComponent*>(map->GetChildByPath("QuickMapSelectionView.buttonList"))->GetChildAt(0))->FireClick();
+    auto* firstItem = dynamic_cast<UIComponent*>(
+        dynamic_cast<UIComponent*>(map->GetChildByPath("QuickMapSelectionView.buttonList"))->GetChildAt(0));
+    ASSERT_NE(firstItem, nullptr);
+    auto* training = dynamic_cast<loom::ui::UIButton*>(firstItem->GetChild("TrainingButton"));
+    ASSERT_NE(training, nullptr);
+    training->FireClick();
     EXPECT_EQ(RuntimeState(), EOnboardingState::ShotgunCampaign);
     ASSERT_EQ(createdGames.size(), 1u);
     EXPECT_EQ(createdGames[0].GeneralQuestId(), "camp005");

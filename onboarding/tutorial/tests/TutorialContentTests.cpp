@@ -17,6 +17,7 @@
 #include "maps/resources/MapResource.h"
 #include "core/content/AddressablesManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
+#include "onboarding/tutorial/tests/ShippedTutorialContent.h"
 #include "onboarding/tutorial/TutorialMapPlacement.h"
 #include "onboarding/tutorial/TutorialManager.h"
 #include "onboarding/tutorial/TutorialSceneComponents.h"
@@ -38,25 +39,8 @@
 namespace Quillmoor {
 namespace {
 
-template <class T>
-const T* Load(loom::Engine& engine, loom::content::ContentSystem& content, const std::string& key) {
-    auto op = content.LoadAssetAsync<T>(key);
-    for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
-    EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
-    return op.Result();
-}
-
-void RegisterContentTypes() {
-    RegisterBuffAssetTypes();
-    RegisterStatusEffectTypes();
-    RegisterTutorialTypes();
-    loom::physics::RegisterComponents();
-    loom::net::RegisterComponents();
-    loom::render::RegisterComponents();
-    RegisterInventoryAssetTypes();
-    Maps::RegisterMapTypes();
-    loom::pathfinding::RegisterComponents();
-}
+using TutorialTesting::Load;
+using TutorialTesting::RegisterContentTypes;
 
 TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoomHoldsThreeStands) {
     loom::Log::SetStderrEnabled(false);

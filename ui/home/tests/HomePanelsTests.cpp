@@ -11,6 +11,7 @@
 #include "core/data/Definitions.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/CombatEvents.h"
+#include "core/hub/MessageHub.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/localization/LocalizationManager.h"
@@ -18,16 +19,21 @@
 #include "generated/ui/HomeSpace.h"
 #include "generated/ui/ShopPack.h"
 #include "platform/content/Resources.h"
+#include "platform/engine/DateTime.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "generated/ui/Chat.h"
 #include "generated/ui/FriendList.h"
+#include "social/chat/ChatMessageContext.h"
 #include "social/friends/FriendListLogic.h"
 #include "social/friends/FriendListManager.h"
+#include "ui/home/HomeChatBox.h"
 #include "ui/home/HomeFriendPanels.h"
 #include "ui/home/HomeProfilePanels.h"
 #include "ui/home/HomeRewardPanels.h"
 #include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/HomeSpaceWidgets.h"
+#include "ui/social/ChatBox.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 using namespace Quillmoor;
@@ -497,4 +503,60 @@ TEST_F(HomePanels, TheFriendListShowsTheFriendsAndAFriendsInvitationPutsItsCardA
     EXPECT_EQ(card->x(), marker->x());
     EXPECT_EQ(card->y(), marker->y());
     GameInviteManager::cardFactory = nullptr;
+}
+
+TEST_F(HomePanels, AChatLineShowsOnTheHomeSpaceAJoinLinkJoinsThroughItAndRemovalEndsTheBox) {
+    struct QuickMatch final : IHomeSpaceWidget {
+        void Open(HomeSpaceViewLogic&, loom::ui::UIComponent*) override {}
+        void Release(HomeSpaceViewLogic&) override {}
+        void TryStartQuickMatch(const std::string& room) override { rooms.push_back(room); }
+        std::vector<std::string> rooms;
+    };
+    auto quickMatch = std::make_shared<QuickMatch>();
+    HomeSpaceWidgets::Install(HomeSpaceWidgetSlot::QuickMatch, quickMatch);
+    InstallHomeChatBox();
+    auto subscriptions = [&] { return dynamic_cast<MessageHub&>(hub->GetMessageHub()).SubscriptionCount(); };
+    auto say = [&](const std::string& content, const std::string& command = {}, const std::string& room = {}) {
+        ChatMessageContext line(EChatType::Public, FriendData("bob", "Bob", "", {}), loom::DateTime::UnixNowSeconds());
+        line.Content = content;
+        line.ChatCommand = command;
+        line.Metadata = room;
+        hub->Publish(ReceiveLineEvent{line});
+    };
+    SetProfile(EOnboardingState::Completed);
+    const size_t before = subscriptions();
+    OpenScreen();
+    auto* slot = screen->phoneView()->GetChild("ChatBox");
+    ASSERT_NE(slot, nullptr);
+    auto* made = dynamic_cast<loom::ui::UIComponent*>(slot)->GetChild<Chat::UI_ChatBox>("ChatBox");
+    ASSERT_NE(made, nullptr) << "the home view's chat slot carries the chat box";
+    auto box = std::static_pointer_cast<Chat::UI_ChatBox>(made->shared_from_this());
+    auto mentions = [&](const std::string& what) {
+        auto* list = box->m_SmallChatBox->m_MiniChatList;
+        for (int i = 0; i < list->numChildren(); ++i)
+            if (dynamic_cast<Chat::UI_MiniMessageEntry*>(list->GetChildAt(i))->m_MessageContent->text().find(what) !=
+                std::string::npos)
+                return true;
+        return false;
+    };
+
+    say("over here", "joinQuickMatch", "QK42ZX");
+    EXPECT_TRUE(mentions("over here"));
+    EXPECT_TRUE(box->m_SmallChatBox->visible());
+    // Taps reach it through the home view; expanded it covers the screen.
+    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/ChatButton"));
+    EXPECT_EQ(box->m_size->selectedPage(), "new_big");
+    EXPECT_GT(slot->sortingOrder(), 0);
+    // The announcement's join link joins its room through the home space.
+    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/FullSizeChatBox/WorldChatList/FullSizeChatEntry"));
+    EXPECT_EQ(quickMatch->rooms, std::vector<std::string>{"QK42ZX"});
+    ASSERT_TRUE(driver.Click(std::string(kView) + "/ChatBox/ChatBox/FullSizeChatBox/CloseButton"));
+    EXPECT_EQ(box->m_size->selectedPage(), "new_small");
+    EXPECT_EQ(slot->sortingOrder(), 0);
+
+    hub->Publish(RemoveAllViewsEvent{false});
+    EXPECT_EQ(subscriptions(), before);
+    // Nothing is left to take a line into the disposed view.
+    say("too late");
+    UI_ChatBox::tryStartQuickMatch = std::function<void(const std::string&)>();
 }

@@ -28,10 +28,18 @@ size_t BaselineRing::Reserve(NetworkId id) {
     return next_.objects.size() - 1;
 }
 
-void BaselineRing::Put(size_t entry, std::span<const uint32_t> words) {
+bool BaselineRing::Holds(uint32_t version, std::span<const uint32_t> words, uint64_t stamp) {
+    if (stamp != 0 && stamps_[version] == stamp) return true;
+    const std::vector<uint32_t>& held = words_[version];
+    if (!std::equal(held.begin(), held.end(), words.begin(), words.end())) return false;
+    stamps_[version] = stamp;
+    return true;
+}
+
+void BaselineRing::Put(size_t entry, std::span<const uint32_t> words, uint64_t stamp) {
     Entry& e = next_.objects[entry];
     uint32_t old = e.version;
-    e.version = NewVersion(words);
+    e.version = NewVersion(words, stamp);
     if (old != kNoVersion && --refs_[old] == 0) free_.push_back(old);
 }
 
@@ -61,7 +69,7 @@ void BaselineRing::Release(const Record& r) {
         if (e.version != kNoVersion && --refs_[e.version] == 0) free_.push_back(e.version);
 }
 
-uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words) {
+uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stamp) {
     uint32_t v;
     if (!free_.empty()) {
         v = free_.back();
@@ -69,9 +77,11 @@ uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words) {
     } else {
         v = static_cast<uint32_t>(words_.size());
         words_.emplace_back();
+        stamps_.push_back(0);
         refs_.push_back(0);
     }
     words_[v].assign(words.begin(), words.end());
+    stamps_[v] = stamp;
     refs_[v] = 1;
     return v;
 }

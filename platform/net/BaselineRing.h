@@ -39,6 +39,14 @@ public:
     const Record* Find(int32_t tick) const;
     const Record* Newest() const { return ring_.empty() ? nullptr : &ring_.back(); }
     std::span<const uint32_t> Words(uint32_t version) const { return words_[version]; }
+    // The content stamp the words of `version` were put with, 0 for none.
+    // A stamp names one content of one object and is never given again, so
+    // equal stamps mean equal words.
+    uint64_t Stamp(uint32_t version) const { return stamps_[version]; }
+    // Whether `version` holds `words`, whose content stamp is `stamp` (0:
+    // none): equal stamps answer without comparing; words found equal take
+    // the stamp, so the next ask is answered by it.
+    bool Holds(uint32_t version, std::span<const uint32_t> words, uint64_t stamp);
 
     // The next record, built in id order: Keep carries a version of another
     // record, Reserve holds a place whose words are decided later (Put, or
@@ -48,7 +56,7 @@ public:
     // Returns the index of the new entry.
     size_t Keep(NetworkId id, uint32_t version);
     size_t Reserve(NetworkId id);
-    void Put(size_t entry, std::span<const uint32_t> words);
+    void Put(size_t entry, std::span<const uint32_t> words, uint64_t stamp = 0);
     void Commit();
     void Discard();
 
@@ -57,12 +65,13 @@ public:
 
 private:
     void Release(const Record& r);
-    uint32_t NewVersion(std::span<const uint32_t> words);
+    uint32_t NewVersion(std::span<const uint32_t> words, uint64_t stamp);
     size_t history_;
     std::deque<Record> ring_;
     Record next_;
     std::vector<Record> spare_;  // evicted records, their lists reused
     std::vector<std::vector<uint32_t>> words_;
+    std::vector<uint64_t> stamps_;
     std::vector<uint32_t> refs_;
     std::vector<uint32_t> free_;
 };

@@ -88,6 +88,11 @@ private:
     std::vector<SimulationBehaviour*> ticked_;
     std::vector<uint32_t> state_;
     std::vector<uint32_t> presented_;  // what this peer last raised change callbacks against
+    // The content stamp of the words as snapshots last found them (0: none
+    // yet), and those words: a connection whose baseline carries the same
+    // stamp holds the same words without comparing them.
+    uint64_t contentStamp_ = 0;
+    std::vector<uint32_t> stampedWords_;
     // Prediction: the state authority's latest words for the object, not yet
     // rolled back to.
     std::vector<uint32_t> confirmed_;

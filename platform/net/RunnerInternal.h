@@ -30,6 +30,10 @@ inline constexpr size_t kSnapshotHistory = kBaselineHistory;
 inline constexpr double kMinRelevance = 1.0 / 64;
 // Of every four empty snapshots to a connection, three are left out.
 inline constexpr int kEmptySnapshotsSkipped = 3;
+// Whether snapshots know unchanged objects by their content stamps (the
+// default) or compare every object's words with each baseline; both send
+// the same bytes.
+bool& ContentStamps();
 // Proxies are drawn this many ticks behind the newest snapshot expected.
 inline constexpr double kInterpolationDelayTicks = 2.0;
 inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u;

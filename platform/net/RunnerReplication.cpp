@@ -6,6 +6,7 @@
 #include "platform/net/DeltaBodies.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <chrono>
 #include <cmath>
@@ -44,13 +45,19 @@ public:
         byObject_.clear();
     }
     // The body of the object's delta, or null when there is nothing to send.
-    const ObjectDeltaBody* Find(NetworkId id, std::span<const uint32_t> base, std::span<const uint32_t> now,
-                                std::optional<std::span<const uint32_t>> second, Extrapolation extrapolation) {
+    // Baseline words are known by their content stamps where they have
+    // them (equal stamps, equal words) and compared only otherwise.
+    const ObjectDeltaBody* Find(NetworkId id, std::span<const uint32_t> base, uint64_t baseStamp,
+                                std::span<const uint32_t> now, std::optional<std::span<const uint32_t>> second,
+                                uint64_t secondStamp, Extrapolation extrapolation) {
         std::vector<Coded>& list = byObject_[id];
+        auto same = [](uint64_t stampA, uint64_t stampB, const std::vector<uint32_t>& a, std::span<const uint32_t> b) {
+            return (stampA != 0 && stampA == stampB) || std::equal(a.begin(), a.end(), b.begin(), b.end());
+        };
         for (Coded& c : list) {
             if (c.hasSecond == second.has_value() && c.ahead == extrapolation.ahead && c.span == extrapolation.span &&
-                std::equal(c.base.begin(), c.base.end(), base.begin(), base.end()) &&
-                (!second || std::equal(c.second.begin(), c.second.end(), second->begin(), second->end())))
+                same(c.baseStamp, baseStamp, c.base, base) &&
+                (!second || same(c.secondStamp, secondStamp, c.second, *second)))
                 return c.some ? &c.body : nullptr;
         }
         Coded c;
@@ -59,6 +66,8 @@ public:
             spare_.pop_back();
         }
         c.base.assign(base.begin(), base.end());
+        c.baseStamp = baseStamp;
+        c.secondStamp = second ? secondStamp : 0;
         c.hasSecond = second.has_value();
         if (second)
             c.second.assign(second->begin(), second->end());
@@ -74,6 +83,7 @@ public:
 private:
     struct Coded {
         std::vector<uint32_t> base, second;
+        uint64_t baseStamp = 0, secondStamp = 0;
         bool hasSecond = false;
         int32_t ahead = 0, span = 0;
         bool some = false;
@@ -83,6 +93,12 @@ private:
     static constexpr size_t kSpare = 1024;
     std::vector<Coded> spare_;  // storage kept for the next tick
 };
+
+// Content stamps are given once each, by every runner of the process alike.
+uint64_t NextContentStamp() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
 
 DeltaBodies& DeltaCache() {
     thread_local DeltaBodies cache;
@@ -107,6 +123,11 @@ void ChangedSpan(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 }
 
 }  // namespace
+
+bool& runner_detail::ContentStamps() {
+    static bool on = true;
+    return on;
+}
 
 void NetworkRunner::DetectChanges() {
     std::vector<NetworkId> ids;
@@ -195,6 +216,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         int32_t since;
         NetworkId id;
         const std::vector<uint32_t>* words;
+        uint64_t stamp;
         double priority;  // ticks waited, weighed by relevance
         uint32_t baseVersion;
         uint32_t secondVersion;
@@ -225,8 +247,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
                                      ? heldBefore[atBefore].version
                                      : BaselineRing::kNoVersion;
         if (b) {
-            auto words = ring.Words(b->version);
-            if (std::equal(words.begin(), words.end(), obj->state_.begin(), obj->state_.end())) {
+            if (ring.Holds(b->version, obj->state_, obj->contentStamp_)) {
                 ring.Keep(id, b->version);
                 if (!p.waitingSince.empty()) p.waitingSince.erase(id);
                 continue;
@@ -241,7 +262,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
             weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
         }
-        changes.push_back({since, id, &obj->state_, (tick_ - since + 1) * weight,
+        changes.push_back({since, id, &obj->state_, obj->contentStamp_, (tick_ - since + 1) * weight,
                            b ? b->version : BaselineRing::kNoVersion, secondVersion, entry});
     }
     for (; at < held.size(); ++at) gone.push_back(held[at].id);
@@ -271,13 +292,19 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     heldBack.clear();
     for (auto& c : changes) {
         std::span<const uint32_t> baseWords;
-        if (c.baseVersion != BaselineRing::kNoVersion) baseWords = ring.Words(c.baseVersion);
+        uint64_t baseStamp = 0, secondStamp = 0;
+        if (c.baseVersion != BaselineRing::kNoVersion) {
+            baseWords = ring.Words(c.baseVersion);
+            baseStamp = ring.Stamp(c.baseVersion);
+        }
         std::optional<std::span<const uint32_t>> secondWords;
-        if (c.secondVersion != BaselineRing::kNoVersion && c.baseVersion != BaselineRing::kNoVersion)
+        if (c.secondVersion != BaselineRing::kNoVersion && c.baseVersion != BaselineRing::kNoVersion) {
             secondWords = ring.Words(c.secondVersion);
+            secondStamp = ring.Stamp(c.secondVersion);
+        }
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing to send.
-        const ObjectDeltaBody* body = DeltaCache().Find(c.id, baseWords, *c.words, secondWords, extrapolation);
+        const ObjectDeltaBody* body = DeltaCache().Find(c.id, baseWords, baseStamp, *c.words, secondWords, secondStamp, extrapolation);
         if (!body) continue;
         WriteObjectDeltaBody(w, c.id, previous, *body);
         if (count > 0 && static_cast<double>(w.size()) > budget) {
@@ -292,7 +319,7 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         }
         ++count;
         previous = c.id;
-        ring.Put(c.entry, *c.words);
+        ring.Put(c.entry, *c.words, c.stamp);
         p.waitingSince.erase(c.id);
     }
     // In id order after the sent ones: most then take a byte.
@@ -325,6 +352,19 @@ void NetworkRunner::SendSnapshots() {
     for (auto& p : peers_) due = due || (p.accepted && tick_ >= p.nextSnapshotTick);
     if (!due) return;
     DeltaCache().Clear();
+    // Each object's words are compared once here with what they were at
+    // the last send, rather than by every connection with its baseline.
+    for (auto& [id, h] : objects_) {
+        NetworkObject* obj = h.Get();
+        if (!obj || !obj->spawned_) continue;
+        if (!ContentStamps()) {
+            obj->contentStamp_ = 0;
+            continue;
+        }
+        if (obj->contentStamp_ != 0 && obj->stampedWords_ == obj->state_) continue;
+        obj->stampedWords_ = obj->state_;
+        obj->contentStamp_ = NextContentStamp();
+    }
     for (auto& p : peers_) {
         // Each connection on its own schedule, at the snapshot rate.
         if (!p.accepted || tick_ < p.nextSnapshotTick) continue;

@@ -9,6 +9,7 @@
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/RunnerInternal.h"
 #include "platform/net/SnapshotDelta.h"
 
 using namespace loom;
@@ -295,15 +296,19 @@ public:
     Networked<int32_t> value{this, "value"};
 };
 
-// Remembers the largest packet any runner handed its transport.
+// Remembers the largest packet any runner handed its transport, and the
+// snapshots while asked to.
 class WatchedTransport final : public Transport {
 public:
-    WatchedTransport(std::unique_ptr<Transport> inner, size_t& largest)
-        : inner_(std::move(inner)), largest_(largest) {}
+    WatchedTransport(std::unique_ptr<Transport> inner, size_t& largest,
+                     std::vector<std::vector<uint8_t>>*& snapshots)
+        : inner_(std::move(inner)), largest_(largest), snapshots_(snapshots) {}
     std::string address() const override { return inner_->address(); }
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
     void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
         largest_ = std::max(largest_, p.size());
+        WireReader r(p);
+        if (snapshots_ && protocol::ReadHeader(r) == protocol::Kind::Snapshot) snapshots_->push_back(p);
         inner_->Send(c, std::move(p), d);
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
@@ -312,6 +317,7 @@ public:
 private:
     std::unique_ptr<Transport> inner_;
     size_t& largest_;
+    std::vector<std::vector<uint8_t>>*& snapshots_;
 };
 
 // Static: runners still reach their network while the fixture goes.
@@ -325,10 +331,11 @@ public:
     }
     SessionDirectory& directory() override { return net_.directory(); }
     std::unique_ptr<Transport> CreateTransport() override {
-        return std::make_unique<WatchedTransport>(net_.CreateTransport(), largest);
+        return std::make_unique<WatchedTransport>(net_.CreateTransport(), largest, snapshots);
     }
     InProcessNetwork& net() { return net_; }
     size_t largest = 0;
+    std::vector<std::vector<uint8_t>>* snapshots = nullptr;
 
 private:
     InProcessNetwork& net_;
@@ -623,6 +630,92 @@ TEST(SnapshotDelta, ABodyCodedOnceWritesTheSameEntryAfterAnyId) {
             EXPECT_EQ(repeated.bytes(), direct.bytes()) << c.name << " id " << id;
         }
     }
+}
+
+// Content stamps only answer what comparing the words would: equal stamps
+// mean equal words, and words put back to an old value under a new stamp
+// are still found equal (and take that stamp).
+TEST(SnapshotDelta, ABaselineHoldsWordsByStampOrByComparingThem) {
+    BaselineRing ring;
+    const std::vector<uint32_t> a = {1, 2, 3}, b = {1, 9, 3};
+    ring.Begin(1);
+    ring.Put(ring.Reserve(4), a, 10);
+    ring.Commit();
+    const uint32_t v = ring.Newest()->objects[0].version;
+    struct Case {
+        const char* name;
+        const std::vector<uint32_t>& words;
+        uint64_t stamp;
+        bool holds;
+        uint64_t stampAfter;
+    };
+    const Case cases[] = {
+        {"same stamp", a, 10, true, 10},
+        {"changed under a new stamp", b, 11, false, 10},
+        {"restored under a newer stamp", a, 12, true, 12},
+        {"the old stamp no longer names it", a, 10, true, 10},
+        {"no stamp", a, 0, true, 0},
+        {"no stamp, other words", b, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ring.Holds(v, c.words, c.stamp), c.holds) << c.name;
+        EXPECT_EQ(ring.Stamp(v), c.stampAfter) << c.name;
+    }
+}
+
+// Objects whose words change, stay, and go back to a value a baseline
+// still holds (the acknowledgements come late), sent to two clients: the
+// snapshots are byte for byte those sent when every object's words are
+// compared with each baseline, and the clients reach the server's words.
+TEST_F(Snapshots, StampedObjectsSendTheBytesOfComparingTheirWords) {
+    auto run = [&](bool stamps) {
+        runner_detail::ContentStamps() = stamps;
+        watched.net().SetConditions({});
+        std::vector<std::vector<uint8_t>> sent;
+        const std::string n = std::to_string(peers.size());
+        Peer& host = MakePeer("Host" + n);
+        Peer& one = MakePeer("One" + n);
+        Peer& two = MakePeer("Two" + n);
+        auto args = Watched(host, GameMode::Server);
+        args.sessionName = host.scene->name();
+        EXPECT_TRUE(Start(host, args).ok);
+        auto joining = Watched(one, GameMode::Client);
+        joining.sessionName = args.sessionName;
+        EXPECT_TRUE(Start(one, joining).ok);
+        EXPECT_TRUE(Start(two, joining).ok);
+        std::vector<NetworkObject*> smalls;
+        for (int i = 0; i < 6; ++i) smalls.push_back(host.runner->Spawn("Small"));
+        Frames(30);
+        watched.net().SetConditions({.latency = 0.1});
+        watched.snapshots = &sent;
+        // Per step, each object's value: toggled between two values, back
+        // after a few steps, changed once, never changed.
+        const int32_t steps[][6] = {{1, 5, 0, 0, 7, 0}, {2, 5, 0, 0, 7, 0}, {1, 6, 0, 3, 7, 0},
+                                    {1, 6, 0, 0, 7, 0}, {2, 5, 0, 0, 8, 0}, {1, 5, 0, 3, 7, 0},
+                                    {1, 5, 0, 3, 7, 0}, {2, 6, 0, 0, 7, 0}, {1, 6, 0, 0, 7, 0}};
+        for (const auto& step : steps)
+            for (int frame = 0; frame < 3; ++frame) {
+                for (size_t i = 0; i < smalls.size(); ++i) smalls[i]->GetComponent<Small>()->value = step[i];
+                Frames(1);
+            }
+        Frames(40);
+        for (Peer* p : {&one, &two})
+            for (size_t i = 0; i < smalls.size(); ++i)
+                EXPECT_EQ(p->runner->FindObject(smalls[i]->id())->GetComponent<Small>()->value.Get(),
+                          std::end(steps)[-1][i])
+                    << p->scene->name() << " object " << i;
+        watched.snapshots = nullptr;
+        runner_detail::ContentStamps() = true;
+        for (Peer* p : {&two, &one, &host}) {
+            auto stop = p->runner->Shutdown(false);
+            Frames(3);
+        }
+        return sent;
+    };
+    const auto compared = run(false);
+    const auto stamped = run(true);
+    EXPECT_GT(compared.size(), 20u);
+    EXPECT_EQ(stamped, compared);
 }
 
 }  // namespace

@@ -366,7 +366,10 @@ void Campaign003QuestComplete::Init(TokenList& tokens, MissionManager* manager, 
             if (running && running()) {
                 if (hub) hub->Publish<StillDownloadingEssentialBundleAfterTutorialEvent>();
                 Networking::PauseService::TrySingleplayerPauseGame(true);
-                co_await loom::WaitWhile([running] { return running(); });
+                // Named: this compiler destroys a lambda built inside the
+                // awaited expression twice, and the copy of the hook with it.
+                loom::WaitWhile downloading([running] { return running(); });
+                co_await downloading;
                 Networking::PauseService::TrySingleplayerPauseGame(false);
                 if ((hub = RoundHub())) hub->Publish<FinishWaitDownloadingEssentialBundleAfterTutorialEvent>();
             }

@@ -131,6 +131,9 @@ std::string GameHandler::GetMainGameSessionName() const { return "PROD_" + loom:
 
 std::string GameHandler::GetSocialHubSessionName() {
     if (_devSettings.UseCustomDevSessionName) return _devSettings.CustomDevSessionName;
+    // The shared hub is where the devices of one build meet: a prefix of its
+    // own per run would leave every device alone in its channel.
+    if (sharedSocialHub.Get()) return GetMainGameSessionName();
     if (socialHubSessionName_.empty()) socialHubSessionName_ = loom::Guid::NewGuid().ToString();
     return socialHubSessionName_;
 }

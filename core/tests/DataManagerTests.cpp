@@ -234,6 +234,7 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     ASSERT_TRUE(PumpTask(load));
     ASSERT_FALSE(load.IsFaulted());
     EXPECT_EQ(agents->GetCharacterSO(1003)->id, 1003);
+    EXPECT_EQ(agents->GetCharacterSO(53)->characterName, "Mission Control") << "the mission-control speaker";
     EXPECT_EQ(capture->Count(loom::LogLevel::Error), 1u);  // the lookup before the load
 
     auto* items = loom::GameObject::Create("Items")->AddComponent<DataManager>();

@@ -219,5 +219,14 @@ TEST_F(NetFixture, SocialHubChannelsMoveOnWhenFull) {
     Settings::NetworkSettings::CurrentChannel = 0;
 }
 
+TEST_F(NetFixture, TheSharedHubIsNamedByTheBuildSoDevicesMeetTheSingleHubByARunOfItsOwn) {
+    GameHandler::sharedSocialHub = true;
+    EXPECT_EQ(handler->GetSocialHubSessionName(), "PROD_" + loom::Application::version());
+    GameHandler::sharedSocialHub = false;
+    const std::string own = handler->GetSocialHubSessionName();
+    EXPECT_EQ(own.size(), 36u) << own;
+    EXPECT_EQ(handler->GetSocialHubSessionName(), own) << "made once per run";
+}
+
 }  // namespace
 }  // namespace Quillmoor::Networking::testing

@@ -86,6 +86,12 @@ Task<void> NetworkSceneManagerBase::SwitchSinglePeer(SceneRef previous, SceneRef
     if (!previous.IsValid() && IsActive(next)) {
         loaded = Engine::Current().scenes().GetActiveScene();
     } else {
+        // The load replaces every scene but the persistent one: what the
+        // runner spawns or receives meanwhile (a late joiner gets the
+        // session's objects right after its scene) waits in the runner's
+        // temporary scene and moves into the loaded one, instead of going
+        // with the scene it would have been put in.
+        if (runner_ && runner_->scene() && !runner_->scene()->isPersistent()) runner_->MoveToTemporaryScene();
         std::function<void(Scene*)> onLoaded = [&](Scene* s) { loaded = s; };
         Task<void> loading = LoadSceneAsync(next, {LoadSceneMode::Single, false}, std::move(onLoaded));
         co_await loading;

@@ -291,16 +291,19 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
     joined.I32(player.raw);
     SendToClients(joined, Delivery::Reliable, from);
 
+    // The scene first: the joiner starts loading it and keeps what arrives
+    // meanwhile for it, where objects that came before its first scene
+    // would go with the scene they were put in.
+    if (activeScene_.IsValid()) {
+        WireWriter sc;
+        WriteScene(sc);
+        SendTo(from, sc, Delivery::Reliable);
+    }
     for (NetworkObject* obj : objects()) {
         if (obj->sceneObject_) continue;
         WireWriter s;
         WriteSpawn(s, *obj);
         SendTo(from, s, Delivery::Reliable);
-    }
-    if (activeScene_.IsValid()) {
-        WireWriter sc;
-        WriteScene(sc);
-        SendTo(from, sc, Delivery::Reliable);
     }
     RaisePlayerJoined(player);
     PublishListing();

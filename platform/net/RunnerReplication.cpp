@@ -3,7 +3,10 @@
 
 #include "platform/net/RunnerInternal.h"
 
+#include "platform/net/DeltaBodies.h"
+
 #include <algorithm>
+#include <unordered_map>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -27,6 +30,64 @@ using protocol::Kind;
 using namespace runner_detail;
 
 namespace {
+
+// The deltas of one runner's snapshots of one tick, by object: the
+// connections that hold the same baseline words of an object get the same
+// bytes, coded once. An object's words do not change while its snapshots
+// go out, so a delta is known by its baseline words alone.
+class DeltaBodies {
+public:
+    void Clear() {
+        for (auto& [id, list] : byObject_)
+            for (Coded& c : list)
+                if (spare_.size() < kSpare) spare_.push_back(std::move(c));
+        byObject_.clear();
+    }
+    // The body of the object's delta, or null when there is nothing to send.
+    const ObjectDeltaBody* Find(NetworkId id, std::span<const uint32_t> base, std::span<const uint32_t> now,
+                                std::optional<std::span<const uint32_t>> second, Extrapolation extrapolation) {
+        std::vector<Coded>& list = byObject_[id];
+        for (Coded& c : list) {
+            if (c.hasSecond == second.has_value() && c.ahead == extrapolation.ahead && c.span == extrapolation.span &&
+                std::equal(c.base.begin(), c.base.end(), base.begin(), base.end()) &&
+                (!second || std::equal(c.second.begin(), c.second.end(), second->begin(), second->end())))
+                return c.some ? &c.body : nullptr;
+        }
+        Coded c;
+        if (!spare_.empty()) {
+            c = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        c.base.assign(base.begin(), base.end());
+        c.hasSecond = second.has_value();
+        if (second)
+            c.second.assign(second->begin(), second->end());
+        else
+            c.second.clear();
+        c.ahead = extrapolation.ahead;
+        c.span = extrapolation.span;
+        c.some = CodeObjectDelta(c.body, base, now, second, extrapolation);
+        list.push_back(std::move(c));
+        return list.back().some ? &list.back().body : nullptr;
+    }
+
+private:
+    struct Coded {
+        std::vector<uint32_t> base, second;
+        bool hasSecond = false;
+        int32_t ahead = 0, span = 0;
+        bool some = false;
+        ObjectDeltaBody body;
+    };
+    std::unordered_map<NetworkId, std::vector<Coded>> byObject_;
+    static constexpr size_t kSpare = 1024;
+    std::vector<Coded> spare_;  // storage kept for the next tick
+};
+
+DeltaBodies& DeltaCache() {
+    thread_local DeltaBodies cache;
+    return cache;
+}
 
 // [lo, hi): from the first word of `a` that differs from `b` to one past the
 // last; a and b are the same size and differ somewhere. Compared in blocks,
@@ -139,8 +200,12 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         uint32_t secondVersion;
         size_t entry;
     };
-    std::vector<Change> changes;
-    std::vector<NetworkId> gone;
+    // Scratch kept between calls: a send to every connection every tick
+    // allocates nothing for these.
+    thread_local std::vector<Change> changes;
+    thread_local std::vector<NetworkId> gone;
+    changes.clear();
+    gone.clear();
     size_t at = 0, atBefore = 0;
     auto sends = [&](const NetworkObject* obj) {
         // A shared client is the authority of its own objects.
@@ -202,7 +267,8 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     double budget = std::max(p.snapshotAllowance, 0.0);
     uint32_t count = 0, heldBackCount = 0;
     NetworkId previous = 0;
-    std::vector<NetworkId> heldBack;
+    thread_local std::vector<NetworkId> heldBack;
+    heldBack.clear();
     for (auto& c : changes) {
         std::span<const uint32_t> baseWords;
         if (c.baseVersion != BaselineRing::kNoVersion) baseWords = ring.Words(c.baseVersion);
@@ -211,7 +277,9 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             secondWords = ring.Words(c.secondVersion);
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing to send.
-        if (!WriteObjectDelta(w, c.id, baseWords, *c.words, previous, secondWords, extrapolation)) continue;
+        const ObjectDeltaBody* body = DeltaCache().Find(c.id, baseWords, *c.words, secondWords, extrapolation);
+        if (!body) continue;
+        WriteObjectDeltaBody(w, c.id, previous, *body);
         if (count > 0 && static_cast<double>(w.size()) > budget) {
             // Over the budget: this object waits. The record keeps its
             // baseline words; one the baseline holds is named, so that the
@@ -251,6 +319,12 @@ void NetworkRunner::SendSnapshot(Peer& p) {
 
 void NetworkRunner::SendSnapshots() {
     if (!transport_) return;
+    // Deltas are coded once a tick for all connections with the same
+    // baseline words (see DeltaCache).
+    bool due = false;
+    for (auto& p : peers_) due = due || (p.accepted && tick_ >= p.nextSnapshotTick);
+    if (!due) return;
+    DeltaCache().Clear();
     for (auto& p : peers_) {
         // Each connection on its own schedule, at the snapshot rate.
         if (!p.accepted || tick_ < p.nextSnapshotTick) continue;

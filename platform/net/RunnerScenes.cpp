@@ -9,6 +9,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneKeeping.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/InProcessNetwork.h"
@@ -134,6 +135,8 @@ bool NetworkRunner::MoveToTemporaryScene() {
     if (!temporary_) {
         std::string owner = gameObject() ? gameObject()->name() : std::string("NetworkRunner");
         temporary_ = Engine::Current().scenes().CreateScene(owner + " (temporary)");
+        // A single-peer switch loads its scene in place of all others.
+        KeepOnSingleLoad(temporary_.Get());
     }
     scene_ = temporary_.Get();
     if (physics_) physics_->Attach(scene_);

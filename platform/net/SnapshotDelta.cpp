@@ -1,5 +1,7 @@
 #include "platform/net/SnapshotDelta.h"
 
+#include "platform/net/DeltaBodies.h"
+
 #include <algorithm>
 
 #include "platform/engine/Assert.h"
@@ -306,6 +308,25 @@ bool WriteObjectDelta(WireWriter& w, NetworkId id, std::span<const uint32_t> bas
         w.Bytes(scratch.bytes().data(), scratch.size());
     }
     return true;
+}
+
+bool CodeObjectDelta(ObjectDeltaBody& out, std::span<const uint32_t> base, std::span<const uint32_t> now,
+                     std::optional<std::span<const uint32_t>> second, Extrapolation extrapolation) {
+    // Entry 1 after 0: its id and flags take the first byte alone. An id
+    // takes as many bytes whatever the flags, so the coding chosen does not
+    // depend on the id.
+    thread_local WireWriter scratch;
+    scratch.Truncate(0);
+    if (!WriteObjectDelta(scratch, 1, base, now, 0, second, extrapolation)) return false;
+    const std::vector<uint8_t>& bytes = scratch.bytes();
+    out.flags = bytes[0] & 7u;
+    out.bytes.assign(bytes.begin() + 1, bytes.end());
+    return true;
+}
+
+void WriteObjectDeltaBody(WireWriter& w, NetworkId id, NetworkId previousId, const ObjectDeltaBody& body) {
+    EntryHeader(w, id, previousId, body.flags);
+    w.Bytes(body.bytes.data(), body.bytes.size());
 }
 
 void WriteObjectHeldBack(WireWriter& w, NetworkId id, NetworkId previousId) {

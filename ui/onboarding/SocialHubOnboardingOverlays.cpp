@@ -213,12 +213,24 @@ void SocialHubOnboardingOverlay::OnMyCatBackClicked() {
     });
 }
 
+namespace {
+// The list's first entry is the item that holds the mission and training
+// buttons side by side; the onboarding takes over its training button. A list
+// whose first entry is itself a button gives that one.
+loom::ui::UIButton* TrainingButtonOf(UIObject* first) {
+    if (auto* button = dynamic_cast<loom::ui::UIButton*>(first)) return button;
+    if (auto* item = dynamic_cast<UIComponent*>(first))
+        return dynamic_cast<loom::ui::UIButton*>(item->GetChild("TrainingButton"));
+    return nullptr;
+}
+}  // namespace
+
 void SocialHubOnboardingOverlay::EnterMapSelectionView(UIComponent& mapSelectionView) {
     if (!_onEnterMapSelectionView) return;
     _mapView = &mapSelectionView;
     _mapOverlay = CreateOverlay(mapSelectionView, _component);
     if (auto* list = FindAs<UIComponent>(&mapSelectionView, "QuickMapSelectionView.buttonList")) {
-        if (auto* training = dynamic_cast<loom::ui::UIButton*>(list->GetChildAt(0))) {
+        if (auto* training = TrainingButtonOf(list->GetChildAt(0))) {
             training->onClick.Clear();
             training->SetTitle(Localization::LocalizationManager::GetLocaleString("CampaignLocalization", "WarriorTraining")
                                    .value_or("WarriorTraining"));

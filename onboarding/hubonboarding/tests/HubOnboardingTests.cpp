@@ -151,7 +151,17 @@ struct HubOnboarding : Quillmoor::testing::OnboardingTest {
         quick->SetName("QuickMapSelectionView");
         auto list = std::make_shared<UIComponent>();
         list->SetName("buttonList");
-        for (int i = 0; i < 3; ++i) {
+        // As the shipped package: the first entry holds the mission and training buttons.
+        auto first = std::make_shared<UIComponent>();
+        first->SetName("FirstItem");
+        for (const char* name : {"MissionButton", "TrainingButton"}) {
+            auto button = std::make_shared<loom::ui::UIButton>();
+            button->SetName(name);
+            button->onClick.Add(std::function<void()>([this] { ++ordinaryMapClicks; }));
+            first->AddChild(button);
+        }
+        list->AddChild(first);
+        for (int i = 0; i < 2; ++i) {
             auto button = std::make_shared<loom::ui::UIButton>();
             button->AddController("islock", {"open", "locked"});
             button->onClick.Add(std::function<void()>([this] { ++ordinaryMapClicks; }));
@@ -303,11 +313,14 @@ TEST_F(HubOnboarding, StepZeroLeadsFromTheCatButtonThroughTheBigBoneToTheHammerC
     ASSERT_FALSE(inputs.empty());
     EXPECT_TRUE(inputs.back()) << "input comes back with the map selection";
     auto* list = dynamic_cast<UIComponent*>(map->GetChildByPath("QuickMapSelectionView.buttonList"));
-    auto* training = dynamic_cast<loom::ui::UIButton*>(list->GetChildAt(0));
+    auto* first = dynamic_cast<UIComponent*>(list->GetChildAt(0));
+    auto* training = dynamic_cast<loom::ui::UIButton*>(first->GetChild("TrainingButton"));
+    ASSERT_NE(training, nullptr);
     EXPECT_EQ(training->title(), "Warrior training");
     EXPECT_EQ(training->icon(), loom::ui::UIPackage::GetItemURL("MapSelection", "TrainingIcon"));
     for (int locked : {1, 2}) EXPECT_EQ(dynamic_cast<UIComponent*>(list->GetChildAt(locked))->GetController("islock")->selectedIndex(), 1);
-    EXPECT_EQ(dynamic_cast<UIComponent*>(list->GetChildAt(0))->GetController("islock")->selectedIndex(), 0);
+    EXPECT_EQ(dynamic_cast<loom::ui::UIButton*>(first->GetChild("MissionButton"))->title(), "")
+        << "the mission button beside it keeps its own look";
 
     training->FireClick();
     EXPECT_EQ(ordinaryMapClicks, 0) << "the training button does only the onboarding's work";

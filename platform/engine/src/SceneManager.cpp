@@ -1,12 +1,30 @@
 #include "platform/engine/SceneManager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SceneKeeping.h"
 #include "platform/engine/Wait.h"
 
 namespace loom {
+
+namespace {
+// By address: a scene is in it only while loaded (an unload takes it out).
+std::set<const Scene*>& KeptScenes() {
+    static std::set<const Scene*> kept;
+    return kept;
+}
+}  // namespace
+
+void KeepOnSingleLoad(const Scene* scene) {
+    if (scene && scene->isLoaded()) KeptScenes().insert(scene);
+}
+
+bool KeptOnSingleLoad(const Scene* scene) {
+    return KeptScenes().count(scene) != 0;
+}
 
 SceneManager::SceneManager()
     : persistent_(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad", "DontDestroyOnLoad", -1, true))) {
@@ -54,7 +72,8 @@ Scene* SceneManager::LoadScene(std::string_view nameOrPath, LoadSceneMode mode) 
     if (mode == LoadSceneMode::Single) {
         // One change of the active scene, from the old to the new, not one per unload.
         std::vector<Scene*> old;
-        for (auto& s : loaded_) old.push_back(s.get());
+        for (auto& s : loaded_)
+            if (!KeptOnSingleLoad(s.get())) old.push_back(s.get());
         quietActiveChanges_ = true;
         for (Scene* s : old) UnloadScene(s);
         quietActiveChanges_ = false;
@@ -112,6 +131,7 @@ bool SceneManager::UnloadScene(Scene* scene) {
     if (it == loaded_.end()) return false;
     auto owned = std::move(*it);
     loaded_.erase(it);
+    KeptScenes().erase(scene);
     owned->loaded_ = false;
     for (GameObject* root : owned->GetRootGameObjects()) Object::Destroy(root);
     unloading_.push_back(std::move(owned));
@@ -186,6 +206,7 @@ void SceneManager::DestroyAll(const std::function<void(GameObject*)>& destroy) {
     for (auto& s : loaded_) wipe(*s);
     for (auto& s : unloading_) wipe(*s);
     wipe(*persistent_);
+    for (auto& s : loaded_) KeptScenes().erase(s.get());
     loaded_.clear();
     unloading_.clear();
     active_ = nullptr;

@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
@@ -210,3 +213,70 @@ TEST(TaskShutdown, CompletingAfterTheEngineIsGoneResumesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component whose own task waits on a condition that holds a handle of it,
+// the wait named (see the next test for why).
+class Waiter : public Component {
+public:
+    LOOM_COMPONENT(Waiter)
+    bool ready = false;
+    int woke = 0;
+    Task<void> Wait() {
+        WaitUntil wait([self = Handle<Waiter>(this)] { return !self || self->ready; });
+        co_await wait;
+        ++woke;
+    }
+};
+
+// Counts the destructions of the objects it was copied or moved into
+// (through a plain pointer, so that a destruction too many frees nothing).
+struct Counted {
+    int* made;
+    int* destroyed;
+    Counted(int* m, int* d) : made(m), destroyed(d) { ++*made; }
+    Counted(const Counted& o) : made(o.made), destroyed(o.destroyed) { ++*made; }
+    ~Counted() { ++*destroyed; }
+};
+
+Task<void> AwaitInPlace(int* made, int* destroyed) {
+    {
+        Counted c(made, destroyed);
+        co_await WaitUntil([c] { return c.destroyed != nullptr; });
+    }
+}
+
+}  // namespace
+
+TEST_F(Tasks, AConditionHoldingAHandleOfItsOwnComponentKeepsItsAnchor) {
+    auto* waiter = GameObject::Create("Waiter")->AddComponent<Waiter>();
+    Handle<Waiter> watch(waiter);
+    Task<void> task = waiter->Wait();
+    Frames(3);
+    EXPECT_FALSE(task.IsCompleted());
+    waiter->ready = true;
+    Frames(2);
+    EXPECT_TRUE(task.IsCompleted());
+    ASSERT_TRUE(watch) << "the component is still there, and so is its anchor";
+    EXPECT_EQ(watch->woke, 1);
+    Object::Destroy(watch->gameObject());
+    Frames(1);
+    EXPECT_FALSE(watch);
+}
+
+// Why waits with captures that need destroying are named: GCC 12 destroys a
+// lambda built inside the awaited expression twice, so a handle or shared
+// pointer it captured by value is released twice (its anchor freed while
+// others hold it). This probe says when a compiler no longer does.
+TEST_F(Tasks, ALambdaBuiltInsideTheAwaitedExpressionIsDestroyedOncePerObject) {
+    int made = 0, destroyed = 0;
+    Task<void> task = AwaitInPlace(&made, &destroyed);
+    Frames(2);
+    ASSERT_TRUE(task.IsCompleted());
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ <= 12
+    EXPECT_EQ(destroyed, made + 1) << "the double destruction is gone: the naming rule can go too";
+#else
+    EXPECT_EQ(destroyed, made);
+#endif
+}

@@ -4,6 +4,7 @@
 
 #include "NetTestKit.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/testing/Devices.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkSceneManager.h"
@@ -335,3 +336,58 @@ TEST_F(Scenes, SceneReferencesResolveAgainstTheBuiltInList) {
 }
 
 }  // namespace
+
+// One runner per device: a late joiner's first scene replaces every scene it
+// had, and what the session already holds reaches it meanwhile. It keeps
+// all of it, in the scene it loaded.
+TEST_F(Scenes, ALateJoinerOnItsOwnDeviceKeepsWhatTheSessionHeldBeforeItsScene) {
+    Template("Loot", [](GameObject& root) { root.AddComponent<NetworkObject>(); });
+    InProcessNetwork network;
+    auto devices = std::make_unique<loom::testing::Devices>(2);
+    Handle<NetworkRunner> runners[2];
+    NetworkId loot = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        auto in = devices->Enter(i);
+        auto build = [](Scene& s) {
+            GameObject* go = GameObject::Create("Crate", &s);
+            go->AddComponent<NetworkObject>();
+            go->AddComponent<Crate>();
+        };
+        Engine::Current().scenes().RegisterScene("Arena", build);
+        Scene* lobby = Engine::Current().scenes().CreateScene("Lobby");
+        GameObject* object = GameObject::Create(i == 0 ? "Host" : "Joiner");
+        GameObject::DontDestroyOnLoad(object);
+        runners[i] = object->AddComponent<NetworkRunner>();
+        StartGameArgs args;
+        args.gameMode = i == 0 ? GameMode::Host : GameMode::Client;
+        args.sessionName = "LateJoin";
+        args.scene = lobby;
+        args.network = &network;
+        args.sceneManager = object->AddComponent<NetworkSceneManagerBase>();
+        auto start = runners[i]->StartGame(args);
+        for (int f = 0; f < 300 && !start.IsCompleted(); ++f) devices->RunFrame();
+        ASSERT_TRUE(start.IsCompleted() && start.Result().ok) << i;
+        if (i == 0) {
+            ASSERT_TRUE(runners[0]->SetActiveScene("Arena"));
+            devices->RunFrames(10);
+            loot = runners[0]->Spawn("Loot")->id();
+            devices->RunFrames(5);
+        }
+    }
+    devices->RunFrames(60);
+    auto in = devices->Enter(1);
+    NetworkRunner& joiner = *runners[1];
+    ASSERT_TRUE(joiner.isSceneReady());
+    ASSERT_NE(joiner.scene(), nullptr);
+    EXPECT_EQ(joiner.scene()->name(), "Arena");
+    EXPECT_FALSE(joiner.isInTemporaryScene());
+    // The host's player object is none here: the loot and the scene's crate.
+    ASSERT_NE(joiner.FindObject(loot), nullptr) << "the loot spawned before the join";
+    EXPECT_EQ(joiner.FindObject(loot)->gameObject()->scene(), joiner.scene());
+    EXPECT_EQ(joiner.objects().size(), 2u);
+    for (Scene* s : Engine::Current().scenes().LoadedScenes()) EXPECT_FALSE(s->name().ends_with("(temporary)"));
+    for (size_t i = 0; i < 2; ++i) {
+        auto on = devices->Enter(i);
+        runners[i]->Shutdown();
+    }
+}

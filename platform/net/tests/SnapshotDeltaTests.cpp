@@ -4,6 +4,7 @@
 
 #include "NetTestKit.h"
 #include "platform/net/BaselineRing.h"
+#include "platform/net/DeltaBodies.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
@@ -576,6 +577,52 @@ TEST(SnapshotDelta, BaselineRingSharesWordsAcrossRecords) {
     EXPECT_EQ(ring.Find(20), nullptr);
     // One version per record of the moving object, one shared by all for the still one.
     EXPECT_EQ(ring.liveVersions(), kHistory + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A delta coded once and repeated for many connections is, byte for byte,
+// what coding it for each connection writes.
+TEST(SnapshotDelta, ABodyCodedOnceWritesTheSameEntryAfterAnyId) {
+    std::mt19937 rng(7);
+    auto words = [&](size_t n, uint32_t spread) {
+        std::vector<uint32_t> v(n);
+        for (auto& w : v) w = rng() % spread;
+        return v;
+    };
+    std::vector<uint32_t> base = words(40, 50), second = words(40, 50);
+    std::vector<uint32_t> near = base;
+    for (size_t i = 0; i < near.size(); i += 7) near[i] += 2 * base[i] - second[i];  // on the continuation
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> base, now;
+        std::optional<std::vector<uint32_t>> second;
+        Extrapolation extrapolation;
+    };
+    const std::vector<Case> cases = {
+        {"new object", {}, words(12, 1000), std::nullopt, {}},
+        {"unchanged", base, base, std::nullopt, {}},
+        {"a few words", base, [&] { auto v = base; v[3] += 1; v[30] -= 9; return v; }(), std::nullopt, {}},
+        {"all words", base, words(40, 1u << 30), std::nullopt, {}},
+        {"resized", base, words(45, 100), std::nullopt, {}},
+        {"against the continuation", base, near, second, {1, 1}},
+        {"a continuation that does not help", base, words(40, 1u << 20), second, {2, 1}},
+        {"second without a span", base, near, second, {}},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::span<const uint32_t>> second;
+        if (c.second) second = std::span<const uint32_t>(*c.second);
+        ObjectDeltaBody body;
+        const bool some = CodeObjectDelta(body, c.base, c.now, second, c.extrapolation);
+        for (auto [id, previous] : {std::pair<NetworkId, NetworkId>{1, 0}, {9, 3}, {300, 2}, {70000, 69999}}) {
+            WireWriter direct, repeated;
+            EXPECT_EQ(WriteObjectDelta(direct, id, c.base, c.now, previous, second, c.extrapolation), some) << c.name;
+            if (some) WriteObjectDeltaBody(repeated, id, previous, body);
+            EXPECT_EQ(repeated.bytes(), direct.bytes()) << c.name << " id " << id;
+        }
+    }
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ protected:
         return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
     }
     // The contact of the player's feet with a zone, as the zone's trigger
-    // relay receives it (the player lives in the runner's physics world,
-    // the hub's zones in the scene's).
+    // relay receives it (the walk below shows the physics step delivers it).
     void StepInto(loom::GameObject* zone) {
         ASSERT_NE(LocalPlayer(), nullptr);
         loom::physics::Collider2D* feet = nullptr;
@@ -342,5 +341,32 @@ INSTANTIATE_TEST_SUITE_P(States, LaterHubOnboardingBoot,
                          [](const ::testing::TestParamInfo<EOnboardingState>& info) {
                              return "State" + std::to_string(static_cast<int>(info.param));
                          });
+
+// The real contact: the player walks into the warrior's zone and the
+// physics step, not the test, tells the zone about the feet.
+TEST_F(HubOnboardingBoot, WalkingIntoTheWarriorsZoneStartsTheThrow) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_TRUE(Pump([] {
+        if (!UserRuntimeData::Instance) return false;
+        auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
+        return Onboarding::HasInstance() && profile && profile->skipTutorial &&
+               profile->skipTutorial->OnboardingState == EOnboardingState::ClaimTutorialReward;
+    }));
+    SetLocalState(EOnboardingState::FindWarror);
+    // Twice: the second visit's cat may come out of the runner's pool.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        ASSERT_NE(EnterHub(), nullptr);
+        auto* step = InScene<SocialHubOnboarding000>();
+        ASSERT_NE(step, nullptr);
+        ASSERT_NE(LocalPlayer(), nullptr);
+        EXPECT_EQ(LocalPlayer()->gameObject()->scene(), step->_zoneTrigger->scene())
+            << "the player (" << LocalPlayer()->gameObject()->scene()->name() << ") and the zone ("
+            << step->_zoneTrigger->scene()->name() << ") share a scene";
+        EXPECT_FALSE(step->isThrown());
+        WalkTo(step->_warriorSpawnPoint.Get());
+        EXPECT_TRUE(Pump([&] { return step->isThrown(); }, 180)) << "the feet entering the zone start the throw";
+    }
+}
 
 }  // namespace

@@ -23,7 +23,9 @@ struct AcquireInfo {
 class NetworkObjectProvider {
 public:
     virtual ~NetworkObjectProvider() = default;
-    // A fresh instance whose root carries a NetworkObject, or null.
+    // A fresh instance whose root carries a NetworkObject, or null. An
+    // instance handed out as a root object joins the runner's scene (and so
+    // its physics world) wherever it was kept; one under a parent stays there.
     virtual GameObject* AcquireInstance(NetworkRunner& runner, const AcquireInfo& info) = 0;
     virtual void ReleaseInstance(NetworkRunner& runner, GameObject* instance, bool isSceneObject) = 0;
 };

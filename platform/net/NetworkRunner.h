@@ -416,6 +416,8 @@ private:
     // moves into it and the temporary scene goes.
     void EnterPeerScene(Scene* scene);
     void DropTemporaryScene();
+    // A provider's root instance moves into this runner's scene.
+    void IntoRunnerScene(GameObject* instance);
     void AttachSceneObject(NetworkObject& object);
     void OnPeerGone(ConnectionId connection, ShutdownReason reason);
     Peer* FindPeer(ConnectionId connection);

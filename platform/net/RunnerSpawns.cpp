@@ -89,6 +89,7 @@ NetworkObject* NetworkRunner::Spawn(const std::string& templateName, Vector3 pos
         return nullptr;
     }
     // A provider may hand out a reused instance wherever it was.
+    IntoRunnerScene(go);
     go->transform()->SetPosition(position);
     go->transform()->SetRotation(rotation);
     auto* obj = go->GetComponent<NetworkObject>();
@@ -228,6 +229,7 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
                    name + "'");
         return;
     }
+    IntoRunnerScene(go);
     go->transform()->SetPosition(Vector3(v[0], v[1], v[2]));
     go->transform()->SetRotation(Quaternion(v[3], v[4], v[5], v[6]));
     auto* obj = go->GetComponent<NetworkObject>();
@@ -362,6 +364,14 @@ void NetworkRunner::ForgetObject(NetworkObject* obj) {
     // Destroyed under the runner's feet: the other peers must not keep it.
     if (state_ == State::Running && obj->HasStateAuthority()) AnnounceDespawn(obj->id_);
     DespawnLocal(*obj, false);
+}
+
+void NetworkRunner::IntoRunnerScene(GameObject* instance) {
+    // A pool keeps its idle instances under an object of its own, often one
+    // that outlives scenes; spawned, they belong with the runner's other
+    // objects, where the scene's zones and queries meet them.
+    if (!instance || instance->parent() || !scene_ || instance->scene() == scene_) return;
+    Engine::Current().scenes().MoveGameObjectToScene(instance, scene_);
 }
 
 void NetworkRunner::RegisterSceneObjects(Scene* scene) {

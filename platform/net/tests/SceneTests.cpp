@@ -11,7 +11,10 @@
 #include "platform/net/Networked.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Rpc.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Collision2D.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -196,6 +199,85 @@ TEST_F(Scenes, ASinglePeerRunnerLivesInTheSceneThatReplacedItsOwn) {
     EXPECT_EQ(lone.runner->scene(), arena);
     EXPECT_EQ(lone.runner->GetPhysicsScene2D(), physics::PhysicsWorld::Find(arena));
     EXPECT_EQ(lone.runner->objects().size(), 2u);
+}
+
+// A zone a loaded scene places: counts the triggers that enter it.
+class Zone : public Component, public physics::CollisionReceiver2D {
+public:
+    LOOM_COMPONENT(Zone)
+    int entered = 0;
+    void OnTriggerEnter2D(physics::Collider2D*) override { ++entered; }
+};
+
+// Keeps despawned instances parked under an object of the persistent scene
+// and hands them out again as roots, as a session's pool does.
+struct ParkingPool : NetworkObjectProvider {
+    GameObject* AcquireInstance(NetworkRunner& runner, const AcquireInfo& info) override {
+        if (!parked.empty()) {
+            GameObject* go = parked.back().Get();
+            parked.pop_back();
+            go->transform()->SetParent(nullptr, false);
+            go->SetActive(true);
+            return go;
+        }
+        return DefaultObjectProvider().AcquireInstance(runner, info);
+    }
+    void ReleaseInstance(NetworkRunner&, GameObject* instance, bool) override {
+        instance->SetActive(false);
+        instance->transform()->SetParent(lot->transform(), false);
+        parked.emplace_back(instance);
+    }
+    Handle<GameObject> lot;
+    std::vector<Handle<GameObject>> parked;
+};
+
+TEST_F(Scenes, WhatARunnerSpawnsTouchesTheZonesOfTheSceneItSwitchedTo) {
+    engine.scenes().RegisterScene("Meadow", [](Scene& s) {
+        GameObject* zone = GameObject::Create("Zone", &s);
+        zone->transform()->SetPosition({3, 0, 0});
+        auto* circle = zone->AddComponent<physics::CircleCollider2D>();
+        circle->SetRadius(1.5f);
+        circle->SetIsTrigger(true);
+        zone->AddComponent<Zone>();
+    });
+    Template("Walker", [](GameObject& root) {
+        root.AddComponent<NetworkObject>();
+        root.AddComponent<physics::Rigidbody2D>()->SetGravityScale(0.0f);
+        GameObject* feet = GameObject::Create("Feet", &root);
+        auto* sensor = feet->AddComponent<physics::CircleCollider2D>();
+        sensor->SetRadius(0.25f);
+        sensor->SetIsTrigger(true);
+    });
+    // The session's runner lives with the persistent objects, as the
+    // process's handler of sessions keeps it.
+    auto& lone = MakePeer("Walkers");
+    lone.runner->gameObject()->AddComponent<RunnerSimulatePhysics2D>();
+    GameObject::DontDestroyOnLoad(lone.runner->gameObject());
+    ParkingPool pool;
+    pool.lot = GameObject::Create("Lot", lone.runner->gameObject());
+    auto args = Args(lone, GameMode::Single);
+    args.sceneManager = lone.runner->gameObject()->AddComponent<NetworkSceneManagerBase>();
+    args.objectProvider = &pool;
+    ASSERT_TRUE(Start(lone, args).ok);
+    ASSERT_TRUE(lone.runner->SetActiveScene("Meadow"));
+    Frames(10);
+    ASSERT_TRUE(lone.runner->isSceneReady());
+    Scene* meadow = engine.scenes().GetSceneByName("Meadow");
+    ASSERT_NE(meadow, nullptr);
+    Zone* zone = meadow->FindFirstObjectOfType<Zone>();
+    ASSERT_NE(zone, nullptr);
+    // The first walker is made afresh, the second comes out of the pool.
+    for (int walk = 1; walk <= 2; ++walk) {
+        SCOPED_TRACE(walk);
+        NetworkObject* walker = lone.runner->Spawn("Walker", {3, 0, 0}, Quaternion::identity(), PlayerRef::None());
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(walker->gameObject()->scene(), meadow);
+        Frames(5);
+        EXPECT_EQ(zone->entered, walk) << "the feet entered the scene's zone";
+        lone.runner->Despawn(walker);
+        Frames(2);
+    }
+    EXPECT_EQ(pool.parked.size(), 1u);
 }
 
 TEST_F(Scenes, AnActiveSceneNoPeerOwnsMakesWayForThePeersCopies) {

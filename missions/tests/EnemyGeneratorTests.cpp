@@ -320,22 +320,34 @@ TEST(WaveCounts, TheFirstClearOfTheStartedSubWavesIsAnnouncedOnce) {
 }
 
 
+// The shipped content and its map list, loaded through the real loaders.
+class ShippedMission : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterMissionTypes();
+        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
+                           (std::filesystem::current_path() / "missions-content-cache").string()});
+        content.InstallResolver();
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
+        ASSERT_TRUE(init.IsDone());
+        op = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+    }
+    void TearDown() override {
+        if (op.IsValid()) content.Release(op);
+    }
+
+    loom::Engine engine{loom::ManualClockOptions()};
+    loom::content::ContentSystem content;
+    loom::content::Operation<MapListSO*> op;
+};
+
 // The shipped m01 round: its map, the round's step kinds in order, a room
 // with three player positions and four shared ones, and the wave schedule
 // the tests above run.
-TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedule) {
-    RegisterMissionTypes();
-    loom::Engine engine(loom::ManualClockOptions());
-    loom::content::ContentSystem content;
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
-                       (std::filesystem::current_path() / "missions-content-cache").string()});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
-    ASSERT_TRUE(init.IsDone());
-    auto op = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
-    for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
-    ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+TEST_F(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedule) {
     const std::string id = "m01";
     MapDataSO* map = op.Result()->GetMapData(&id);
     ASSERT_NE(map, nullptr);
@@ -396,24 +408,11 @@ TEST(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedu
     for (const auto& pair : shipped->StandaloneWaveDataList())
         for (const auto& entry : pair.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
     EXPECT_EQ(named, (std::vector<std::string>(4, Enemies::RootlingTemplate)));
-    content.Release(op);
 }
 
 // Every planet map a game may be started on builds its players: a profile,
 // a room with four start positions and the room spawn step.
-TEST(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
-    RegisterMissionTypes();
-    loom::Engine engine(loom::ManualClockOptions());
-    loom::content::ContentSystem content;
-    content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
-                       (std::filesystem::current_path() / "missions-content-cache").string()});
-    content.InstallResolver();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
-    ASSERT_TRUE(init.IsDone());
-    auto op = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
-    for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
-    ASSERT_NE(op.Result(), nullptr) << op.ErrorMessage();
+TEST_F(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
     for (auto [planet, biome, name] : {std::tuple{1, 2, "Planet1_Ruins"}, {1, 3, "Planet1_Forest"}, {2, 2, "Planet2_Garden"}}) {
         MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(planet, biome));
         ASSERT_NE(map, nullptr) << name;
@@ -430,7 +429,6 @@ TEST(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
         ASSERT_EQ(rooms.size(), 1u) << name;
         EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u) << name;
     }
-    content.Release(op);
 }
 
 }  // namespace

@@ -128,34 +128,33 @@ void PlaceSocialHubOnboarding(loom::Scene& scene) {
     loom::GameObject* boneHint = Object(scene, "BigBoneHint", bone);
     bone->SetActive(false);
 
+    // What both warrior steps share: the quest, the zone and the warrior.
+    auto warriorStep = [&](auto* step, const char* quest) {
+        step->_missionManager = missions;
+        step->_findWarriorGetBoneQuest = quest;
+        step->_zoneTrigger = MakeWarriorZone(scene, warriorPoint);
+        step->_warriorSpawnPoint = warriorPoint;
+        step->_warriorPrefab = kSocialHubWarriorTemplate;
+        step->_warriorExternalBehaviorTree = kHubOnboardingWarriorTree;
+    };
     SocialHubOnboarding000* step000 = nullptr;
     SocialHubOnboarding001* step001 = nullptr;
     loom::BuildObjectTree(*Object(scene, "SocialHubOnboarding000"), [&](loom::GameObject& object) {
         step000 = object.AddComponent<SocialHubOnboarding000>();
-        step000->_missionManager = missions;
-        step000->_findWarriorGetBoneQuest = SocialHubOnboarding000::MessageName;
-        step000->_zoneTrigger = MakeWarriorZone(scene, warriorPoint);
+        warriorStep(step000, SocialHubOnboarding000::MessageName);
         step000->_onboarding000DialogueDatabase = kOnboarding000Database;
-        step000->_warriorSpawnPoint = warriorPoint;
         step000->_warriorDestination = destination;
         step000->_throwToDestination = landing;
-        step000->_warriorPrefab = kSocialHubWarriorTemplate;
-        step000->_warriorExternalBehaviorTree = kHubOnboardingWarriorTree;
         step000->_bigBoneWeaponID = kBigBoneWeaponID;
         step000->_bigBone = boneUse;
         step000->_bigBoneHint = boneHint;
     });
     loom::BuildObjectTree(*Object(scene, "SocialHubOnboarding001"), [&](loom::GameObject& object) {
         step001 = object.AddComponent<SocialHubOnboarding001>();
-        step001->_missionManager = missions;
-        step001->_findWarriorGetBoneQuest = SocialHubOnboarding001::MessageName;
-        step001->_zoneTrigger = MakeWarriorZone(scene, warriorPoint);
+        warriorStep(step001, SocialHubOnboarding001::MessageName);
         step001->_onboarding001DialogueDatabase = kOnboarding001Database;
         step001->_shotgunPrefab = kHubOnboardingShotgunTemplate;
         step001->_musketWeaponID = kMusketWeaponID;
-        step001->_warriorSpawnPoint = warriorPoint;
-        step001->_warriorPrefab = kSocialHubWarriorTemplate;
-        step001->_warriorExternalBehaviorTree = kHubOnboardingWarriorTree;
     });
     // The first draw and the first mission; the hub has no home-space
     // entrance for them to shut.

@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 struct Previews : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
-        assets = fs::path(::testing::TempDir()) / "quillmoor-previews";
+        // One folder per test: the suite's tests run side by side in separate processes.
+        assets = fs::path(::testing::TempDir()) /
+                 (std::string("quillmoor-previews-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(assets / "Data");
         fs::copy_file(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Data/TraitConfig.csv", assets / "Data/TraitConfig.csv",
                       fs::copy_options::overwrite_existing);

@@ -11,20 +11,22 @@ const BaselineRing::Record* BaselineRing::Find(int32_t tick) const {
 }
 
 void BaselineRing::Begin(int32_t tick, int32_t baseTick) {
-    Release(next_);
     next_.objects.clear();
     next_.tick = tick;
     next_.baseTick = baseTick;
 }
 
 size_t BaselineRing::Keep(NetworkId id, uint32_t version) {
-    ++refs_[version];
-    next_.objects.push_back({id, version});
+    return Keep(Entry{id, version, stamps_[version]});
+}
+
+size_t BaselineRing::Keep(const Entry& entry) {
+    next_.objects.push_back(entry);
     return next_.objects.size() - 1;
 }
 
 size_t BaselineRing::Reserve(NetworkId id) {
-    next_.objects.push_back({id, kNoVersion});
+    next_.objects.push_back({id, kNoVersion, 0});
     return next_.objects.size() - 1;
 }
 
@@ -37,10 +39,12 @@ bool BaselineRing::Holds(uint32_t version, std::span<const uint32_t> words, uint
 }
 
 void BaselineRing::Put(size_t entry, std::span<const uint32_t> words, uint64_t stamp) {
+    // The version replaced may still be named by other records: the next
+    // sweep frees it when none does.
+    const uint32_t v = NewVersion(words, stamp);
     Entry& e = next_.objects[entry];
-    uint32_t old = e.version;
-    e.version = NewVersion(words, stamp);
-    if (old != kNoVersion && --refs_[old] == 0) free_.push_back(old);
+    e.version = v;
+    e.stamp = stamp;
 }
 
 void BaselineRing::Commit() {
@@ -53,23 +57,47 @@ void BaselineRing::Commit() {
         next_.objects.clear();
     }
     while (ring_.size() > history_) {
-        Release(ring_.front());
         spare_.push_back(std::move(ring_.front()));
         ring_.pop_front();
     }
 }
 
-void BaselineRing::Discard() {
-    Release(next_);
-    next_.objects.clear();
+void BaselineRing::Discard() { next_.objects.clear(); }
+
+size_t BaselineRing::Mark(std::vector<uint8_t>& marks) const {
+    marks.assign(words_.size(), 0);
+    size_t named = 0;
+    auto mark = [&](const Record& r) {
+        for (const Entry& e : r.objects) {
+            if (e.version == kNoVersion || marks[e.version]) continue;
+            marks[e.version] = 1;
+            ++named;
+        }
+    };
+    for (const Record& r : ring_) mark(r);
+    mark(next_);
+    return named;
 }
 
-void BaselineRing::Release(const Record& r) {
-    for (const Entry& e : r.objects)
-        if (e.version != kNoVersion && --refs_[e.version] == 0) free_.push_back(e.version);
+size_t BaselineRing::liveVersions() const {
+    std::vector<uint8_t> marks;
+    return Mark(marks);
+}
+
+void BaselineRing::Sweep() {
+    Mark(marks_);
+    free_.clear();
+    for (uint32_t v = 0; v < marks_.size(); ++v)
+        if (!marks_[v]) free_.push_back(v);
+    putsSinceSweep_ = 0;
 }
 
 uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stamp) {
+    // A sweep walks every record: done once a quarter of the versions have
+    // been put since the last, so it costs a few steps per put, and about a
+    // quarter more versions are kept than the records name.
+    if (free_.empty() && putsSinceSweep_ * 4 >= words_.size()) Sweep();
+    ++putsSinceSweep_;
     uint32_t v;
     if (!free_.empty()) {
         v = free_.back();
@@ -78,11 +106,9 @@ uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stam
         v = static_cast<uint32_t>(words_.size());
         words_.emplace_back();
         stamps_.push_back(0);
-        refs_.push_back(0);
     }
     words_[v].assign(words.begin(), words.end());
     stamps_[v] = stamp;
-    refs_[v] = 1;
     return v;
 }
 

@@ -5,7 +5,10 @@
 // (object id, version) pairs in id order, and an object's words are copied
 // only when a snapshot carries new ones. A version lives while a record in
 // the ring names it; freed versions keep their storage for the next ones, so
-// a steady room allocates nothing per tick.
+// a steady room allocates nothing per tick. Versions no record names are
+// found by an occasional sweep over the records rather than by counting
+// references: a send to many connections then touches no version of an
+// object it only carries over.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,10 @@ public:
     struct Entry {
         NetworkId id;
         uint32_t version;
+        // The content stamp the entry's words were put with, 0 for none. It
+        // travels with the entry, so a send that walks a record asks nothing
+        // of the versions of objects whose stamp still matches.
+        uint64_t stamp = 0;
     };
     struct Record {
         int32_t tick = 0;
@@ -55,25 +62,35 @@ public:
     void Begin(int32_t tick, int32_t baseTick = 0);
     // Returns the index of the new entry.
     size_t Keep(NetworkId id, uint32_t version);
+    size_t Keep(const Entry& entry);
     size_t Reserve(NetworkId id);
     void Put(size_t entry, std::span<const uint32_t> words, uint64_t stamp = 0);
+    // The entry's words were found to be those of `stamp` as well: later
+    // asks are answered by it.
+    void Restamp(size_t entry, uint64_t stamp) { next_.objects[entry].stamp = stamp; }
     void Commit();
     void Discard();
 
     size_t records() const { return ring_.size(); }
-    size_t liveVersions() const { return words_.size() - free_.size(); }
+    // The versions some record (or the one being built) names.
+    size_t liveVersions() const;
+    // The versions with storage, named or waiting for reuse.
+    size_t storedVersions() const { return words_.size(); }
 
 private:
-    void Release(const Record& r);
     uint32_t NewVersion(std::span<const uint32_t> words, uint64_t stamp);
+    // Marks the versions the records name; returns how many.
+    size_t Mark(std::vector<uint8_t>& marks) const;
+    void Sweep();
     size_t history_;
     std::deque<Record> ring_;
     Record next_;
     std::vector<Record> spare_;  // evicted records, their lists reused
     std::vector<std::vector<uint32_t>> words_;
     std::vector<uint64_t> stamps_;
-    std::vector<uint32_t> refs_;
     std::vector<uint32_t> free_;
+    size_t putsSinceSweep_ = 0;
+    std::vector<uint8_t> marks_;  // the sweep's scratch
 };
 
 }  // namespace loom::net

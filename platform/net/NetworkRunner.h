@@ -382,7 +382,9 @@ private:
     void SendSnapshots();
     // The words of every spawned object `include` accepts; returns how many.
     uint32_t WriteSnapshot(WireWriter& w, const std::function<bool(const NetworkObject&)>& include) const;
-    void SendSnapshot(Peer& p);
+    // One spawned object as every connection's snapshot of a tick sees it.
+    struct Outgoing;
+    void SendSnapshot(Peer& p, const std::vector<Outgoing>& objects);
     // Every packet leaves through here, split when larger than a datagram.
     void SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery);
     void HandleFragment(ConnectionId from, WireReader& r);

@@ -37,12 +37,15 @@ void NetworkRunner::CollectInputs() {
         }
     }
     if (!hub_) return;
-    std::vector<PlayerRef> players;
-    for (auto& p : peers_) {
-        if (p.accepted && p.providesInput) players.push_back(p.player);
+    // The players are taken first: a missing-input callback may change the
+    // peers. Each is looked for where it stood, then anywhere.
+    std::vector<std::pair<PlayerRef, size_t>> players;
+    for (size_t i = 0; i < peers_.size(); ++i) {
+        if (peers_[i].accepted && peers_[i].providesInput) players.emplace_back(peers_[i].player, i);
     }
-    for (PlayerRef player : players) {
-        Peer* p = FindPeer(player);
+    for (auto [player, index] : players) {
+        Peer* p = index < peers_.size() && peers_[index].accepted && peers_[index].player == player ? &peers_[index]
+                                                                                                 : FindPeer(player);
         if (!p) continue;
         auto it = p->inputs.find(tick_);
         auto view = p->views.find(tick_);

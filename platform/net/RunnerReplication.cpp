@@ -45,19 +45,28 @@ public:
         byObject_.clear();
     }
     // The body of the object's delta, or null when there is nothing to send.
-    // Baseline words are known by their content stamps where they have
-    // them (equal stamps, equal words) and compared only otherwise.
-    const ObjectDeltaBody* Find(NetworkId id, std::span<const uint32_t> base, uint64_t baseStamp,
-                                std::span<const uint32_t> now, std::optional<std::span<const uint32_t>> second,
-                                uint64_t secondStamp, Extrapolation extrapolation) {
+    // Baseline words are known by their content stamps where both sides
+    // have one (equal stamps, equal words; a miss only codes the same bytes
+    // again) and compared only otherwise; the ring's words are read only
+    // then, or to code a delta not coded yet.
+    const ObjectDeltaBody* Find(NetworkId id, const BaselineRing& ring, uint32_t baseVersion, uint64_t baseStamp,
+                                std::span<const uint32_t> now, uint32_t secondVersion, uint64_t secondStamp,
+                                Extrapolation extrapolation) {
+        const bool hasBase = baseVersion != BaselineRing::kNoVersion;
+        const bool hasSecond = hasBase && secondVersion != BaselineRing::kNoVersion;
+        auto words = [&](uint32_t version) {
+            return version == BaselineRing::kNoVersion ? std::span<const uint32_t>() : ring.Words(version);
+        };
         std::vector<Coded>& list = byObject_[id];
-        auto same = [](uint64_t stampA, uint64_t stampB, const std::vector<uint32_t>& a, std::span<const uint32_t> b) {
-            return (stampA != 0 && stampA == stampB) || std::equal(a.begin(), a.end(), b.begin(), b.end());
+        auto same = [&](uint64_t stampA, uint64_t stampB, const std::vector<uint32_t>& a, uint32_t version) {
+            if (stampA != 0 && stampB != 0) return stampA == stampB;
+            std::span<const uint32_t> b = words(version);
+            return std::equal(a.begin(), a.end(), b.begin(), b.end());
         };
         for (Coded& c : list) {
-            if (c.hasSecond == second.has_value() && c.ahead == extrapolation.ahead && c.span == extrapolation.span &&
-                same(c.baseStamp, baseStamp, c.base, base) &&
-                (!second || same(c.secondStamp, secondStamp, c.second, *second)))
+            if (c.hasSecond == hasSecond && c.ahead == extrapolation.ahead && c.span == extrapolation.span &&
+                same(c.baseStamp, baseStamp, c.base, baseVersion) &&
+                (!hasSecond || same(c.secondStamp, secondStamp, c.second, secondVersion)))
                 return c.some ? &c.body : nullptr;
         }
         Coded c;
@@ -65,14 +74,18 @@ public:
             c = std::move(spare_.back());
             spare_.pop_back();
         }
+        const std::span<const uint32_t> base = words(baseVersion);
         c.base.assign(base.begin(), base.end());
         c.baseStamp = baseStamp;
-        c.secondStamp = second ? secondStamp : 0;
-        c.hasSecond = second.has_value();
-        if (second)
+        c.secondStamp = hasSecond ? secondStamp : 0;
+        c.hasSecond = hasSecond;
+        std::optional<std::span<const uint32_t>> second;
+        if (hasSecond) {
+            second = words(secondVersion);
             c.second.assign(second->begin(), second->end());
-        else
+        } else {
             c.second.clear();
+        }
         c.ahead = extrapolation.ahead;
         c.span = extrapolation.span;
         c.some = CodeObjectDelta(c.body, base, now, second, extrapolation);
@@ -196,7 +209,14 @@ uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
     return count;
 }
 
-void NetworkRunner::SendSnapshot(Peer& p) {
+struct NetworkRunner::Outgoing {
+    NetworkId id;
+    NetworkObject* object;
+    PlayerRef stateAuthority;
+    uint64_t stamp;
+};
+
+void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) {
     BaselineRing& ring = p.sent;
     const BaselineRing::Record* base = p.acked ? ring.Find(p.acked) : nullptr;
     int32_t baseTick = base ? base->tick : 0;
@@ -220,6 +240,8 @@ void NetworkRunner::SendSnapshot(Peer& p) {
         double priority;  // ticks waited, weighed by relevance
         uint32_t baseVersion;
         uint32_t secondVersion;
+        uint64_t baseStamp;
+        uint64_t secondStamp;
         size_t entry;
     };
     // Scratch kept between calls: a send to every connection every tick
@@ -229,31 +251,36 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     changes.clear();
     gone.clear();
     size_t at = 0, atBefore = 0;
-    auto sends = [&](const NetworkObject* obj) {
-        // A shared client is the authority of its own objects.
-        return obj && obj->spawned_ && !(sharedSession_ && obj->stateAuthority_ == p.player);
-    };
-    for (auto& [id, h] : objects_) {
+    for (const Outgoing& o : objects) {
+        const NetworkId id = o.id;
         // Held objects the server no longer has are gone.
         for (; at < held.size() && held[at].id < id; ++at) gone.push_back(held[at].id);
         const BaselineRing::Entry* b = at < held.size() && held[at].id == id ? &held[at++] : nullptr;
-        NetworkObject* obj = h.Get();
-        if (!sends(obj)) {
+        NetworkObject* obj = o.object;
+        // A shared client is the authority of its own objects. Only a
+        // relevance callback can despawn an object while snapshots go out.
+        if ((sharedSession_ && o.stateAuthority == p.player) || (relevance_ && !obj->spawned_)) {
             if (b) gone.push_back(id);
             continue;
         }
         for (; atBefore < heldBefore.size() && heldBefore[atBefore].id < id; ++atBefore) {}
-        uint32_t secondVersion = atBefore < heldBefore.size() && heldBefore[atBefore].id == id
-                                     ? heldBefore[atBefore].version
-                                     : BaselineRing::kNoVersion;
+        const BaselineRing::Entry* s =
+            atBefore < heldBefore.size() && heldBefore[atBefore].id == id ? &heldBefore[atBefore] : nullptr;
+        const uint64_t stamp = o.stamp;
         if (b) {
-            if (ring.Holds(b->version, obj->state_, obj->contentStamp_)) {
-                ring.Keep(id, b->version);
+            // Stamps on both sides answer from the record alone: equal, the
+            // peer holds these words; different, they most likely changed
+            // (words that went back code to nothing below). Only words
+            // without a stamp are compared.
+            const bool holds =
+                stamp != 0 && b->stamp != 0 ? stamp == b->stamp : ring.Holds(b->version, obj->state_, stamp);
+            if (holds) {
+                ring.Keep({id, b->version, stamp});
                 if (!p.waitingSince.empty()) p.waitingSince.erase(id);
                 continue;
             }
         }
-        size_t entry = b ? ring.Keep(id, b->version) : ring.Reserve(id);
+        size_t entry = b ? ring.Keep(*b) : ring.Reserve(id);
         auto w = p.waitingSince.find(id);
         int32_t since = w == p.waitingSince.end() ? tick_ : w->second;
         double weight = 1;
@@ -262,13 +289,17 @@ void NetworkRunner::SendSnapshot(Peer& p) {
             Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
             weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
         }
-        changes.push_back({since, id, &obj->state_, obj->contentStamp_, (tick_ - since + 1) * weight,
-                           b ? b->version : BaselineRing::kNoVersion, secondVersion, entry});
+        changes.push_back({since, id, &obj->state_, stamp, (tick_ - since + 1) * weight,
+                           b ? b->version : BaselineRing::kNoVersion, s ? s->version : BaselineRing::kNoVersion,
+                           b ? b->stamp : 0, s ? s->stamp : 0, entry});
     }
     for (; at < held.size(); ++at) gone.push_back(held[at].id);
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const Change& a, const Change& b) { return a.priority > b.priority; });
+    // Longest waiting first, equal ones in id order (their entries follow
+    // it): the order of a stable sort, without its buffer.
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.entry < b.entry;
+    });
     WireWriter w;
     protocol::WriteHeader(w, Kind::Snapshot);
     w.I32(tick_);
@@ -291,21 +322,18 @@ void NetworkRunner::SendSnapshot(Peer& p) {
     thread_local std::vector<NetworkId> heldBack;
     heldBack.clear();
     for (auto& c : changes) {
-        std::span<const uint32_t> baseWords;
-        uint64_t baseStamp = 0, secondStamp = 0;
-        if (c.baseVersion != BaselineRing::kNoVersion) {
-            baseWords = ring.Words(c.baseVersion);
-            baseStamp = ring.Stamp(c.baseVersion);
-        }
-        std::optional<std::span<const uint32_t>> secondWords;
-        if (c.secondVersion != BaselineRing::kNoVersion && c.baseVersion != BaselineRing::kNoVersion) {
-            secondWords = ring.Words(c.secondVersion);
-            secondStamp = ring.Stamp(c.secondVersion);
-        }
         size_t before = w.size();
-        // An object without words that the peer does not hold yet has nothing to send.
-        const ObjectDeltaBody* body = DeltaCache().Find(c.id, baseWords, baseStamp, *c.words, secondWords, secondStamp, extrapolation);
-        if (!body) continue;
+        // An object without words that the peer does not hold yet has nothing
+        // to send; nor has one whose words went back to what the peer holds.
+        const ObjectDeltaBody* body = DeltaCache().Find(c.id, ring, c.baseVersion, c.baseStamp, *c.words,
+                                                        c.secondVersion, c.secondStamp, extrapolation);
+        if (!body) {
+            if (c.baseVersion != BaselineRing::kNoVersion) {
+                ring.Restamp(c.entry, c.stamp);
+                p.waitingSince.erase(c.id);
+            }
+            continue;
+        }
         WriteObjectDeltaBody(w, c.id, previous, *body);
         if (count > 0 && static_cast<double>(w.size()) > budget) {
             // Over the budget: this object waits. The record keeps its
@@ -353,24 +381,30 @@ void NetworkRunner::SendSnapshots() {
     if (!due) return;
     DeltaCache().Clear();
     // Each object's words are compared once here with what they were at
-    // the last send, rather than by every connection with its baseline.
+    // the last send, rather than by every connection with its baseline; the
+    // connections then walk one flat list of what there is to send.
+    // (Its storage is kept for the next tick, taken out while in use.)
+    thread_local std::vector<Outgoing> spare;
+    std::vector<Outgoing> outgoing = std::move(spare);
+    outgoing.clear();
     for (auto& [id, h] : objects_) {
         NetworkObject* obj = h.Get();
         if (!obj || !obj->spawned_) continue;
         if (!ContentStamps()) {
             obj->contentStamp_ = 0;
-            continue;
+        } else if (obj->contentStamp_ == 0 || obj->stampedWords_ != obj->state_) {
+            obj->stampedWords_ = obj->state_;
+            obj->contentStamp_ = NextContentStamp();
         }
-        if (obj->contentStamp_ != 0 && obj->stampedWords_ == obj->state_) continue;
-        obj->stampedWords_ = obj->state_;
-        obj->contentStamp_ = NextContentStamp();
+        outgoing.push_back({id, obj, obj->stateAuthority_, obj->contentStamp_});
     }
     for (auto& p : peers_) {
         // Each connection on its own schedule, at the snapshot rate.
         if (!p.accepted || tick_ < p.nextSnapshotTick) continue;
         p.nextSnapshotTick = tick_ + snapshotInterval_;
-        SendSnapshot(p);
+        SendSnapshot(p, outgoing);
     }
+    spare = std::move(outgoing);
 }
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {

@@ -584,6 +584,8 @@ TEST(SnapshotDelta, BaselineRingSharesWordsAcrossRecords) {
     EXPECT_EQ(ring.Find(20), nullptr);
     // One version per record of the moving object, one shared by all for the still one.
     EXPECT_EQ(ring.liveVersions(), kHistory + 1);
+    // Versions no record names any more are reused, not piled up.
+    EXPECT_LE(ring.storedVersions(), 2 * (kHistory + 1));
 }
 
 }  // namespace

@@ -57,26 +57,22 @@ protected:
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) override {
-        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/game") {
-            reply({{"address", "0xA11CE"},
-                   {"username", "alice"},
-                   {"display_name", "Alice"},
-                   {"nGammaFree", 120},
-                   {"nGammaPaid", 30},
-                   {"nPhoton", 450},
-                   {"energy", 7},
-                   {"last_energy_update", energyStamp},
-                   {"missionId", "1-3"},
-                   {"nfts", Json::array({Json{{"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 2200}}}}})},
-                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}});
+            const Json bean = {{"id", "bean-1"}, {"contract_address", "0xBEAN"}, {"details", {{"exp", 2200}}}};
+            Reply(res, AliceProfile(11, {{"nGammaFree", 120},
+                                         {"nGammaPaid", 30},
+                                         {"nPhoton", 450},
+                                         {"energy", 7},
+                                         {"last_energy_update", energyStamp},
+                                         {"missionId", "1-3"},
+                                         {"nfts", Json::array({bean})}}));
         } else if (req.path == "/game/config") {
-            reply({{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+            Reply(res, {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
         } else if (req.path == "/game/update-energy") {
             ++energyCalls;
-            reply({{"energy", 8}, {"last_energy_update", energyStamp + 1}});
+            Reply(res, {{"energy", 8}, {"last_energy_update", energyStamp + 1}});
         } else {
-            reply(Json::object());
+            Reply(res, Json::object());
         }
     }
 

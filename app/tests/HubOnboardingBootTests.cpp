@@ -71,15 +71,7 @@ protected:
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) override {
-        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
-        if (req.path == "/profile/game") {
-            reply({{"address", "0xA11CE"},
-                   {"username", "alice"},
-                   {"display_name", "Alice"},
-                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 2}}}});
-        } else {
-            reply(Json::object());
-        }
+        Reply(res, req.path == "/profile/game" ? AliceProfile(2) : Json::object());
     }
 
     // Into the hub as the tutorial reward claim's continue sends the player.
@@ -250,15 +242,7 @@ protected:
         PhoneBootTest::TearDown();
     }
     void Serve(const httplib::Request& req, httplib::Response& res) override {
-        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
-        if (req.path == "/profile/game") {
-            reply({{"address", "0xA11CE"},
-                   {"username", "alice"},
-                   {"display_name", "Alice"},
-                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", static_cast<int>(GetParam())}}}});
-        } else {
-            reply(Json::object());
-        }
+        Reply(res, req.path == "/profile/game" ? AliceProfile(static_cast<int>(GetParam())) : Json::object());
     }
     template <class Overlay>
     Overlay* Half() {

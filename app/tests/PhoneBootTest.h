@@ -1,7 +1,7 @@
 #pragma once
 // The executable's boot on a phone in process: a device folder of its own,
 // a stored access token, a loopback HTTPS backend answered by `Serve`, and
-// a manual clock the tests pump frame by frame.
+// a manual clock the tests pump frame by frame. The device signs in as Alice.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Boot.h"
 #include "backend/client/API.h"
@@ -62,6 +64,21 @@ protected:
 
     // The backend's answers, one request at a time.
     virtual void Serve(const httplib::Request& req, httplib::Response& res) = 0;
+
+    // The signed-in player's game profile, past the control tutorial and at
+    // `onboardingState`, with the fields `more` a test's scene needs.
+    static nlohmann::json AliceProfile(int onboardingState, const nlohmann::json& more = nlohmann::json::object()) {
+        nlohmann::json profile = {
+            {"address", "0xA11CE"},
+            {"username", "alice"},
+            {"display_name", "Alice"},
+            {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", onboardingState}}}};
+        profile.update(more);
+        return profile;
+    }
+    static void Reply(httplib::Response& res, const nlohmann::json& body) {
+        res.set_content(body.dump(), "application/json");
+    }
 
     // Boots as the executable does; the device's hub once it exists, else none.
     IMessageHub* Boot() {

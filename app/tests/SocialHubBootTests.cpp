@@ -75,22 +75,17 @@ protected:
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) override {
-        auto reply = [&](const Json& body) { res.set_content(body.dump(), "application/json"); };
         if (req.path == "/profile/game") {
-            reply({{"address", "0xA11CE"},
-                   {"username", "alice"},
-                   {"display_name", "Alice"},
-                   {"energy", 20},
-                   {"last_energy_update", loom::DateTime::UnixNowMilliseconds()},
-                   {"missionId", "1-3"},
-                   {"skipTutorial", {{"CompletedControlTutorial", true}, {"OnboardingState", 11}}}});
+            Reply(res, AliceProfile(11, {{"energy", 20},
+                                         {"last_energy_update", loom::DateTime::UnixNowMilliseconds()},
+                                         {"missionId", "1-3"}}));
         } else if (req.path == "/game/config") {
-            reply({{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
+            Reply(res, {{"maxEnergy", 20}, {"energyGenerateIntervalInMinute", 5}, {"energyGeneratePerInterval", 1}});
         } else if (req.path == "/friends/random_players") {
             ++randomPlayerCalls;
-            reply(RandomPlayers());
+            Reply(res, RandomPlayers());
         } else {
-            reply(Json::object());
+            Reply(res, Json::object());
         }
     }
 

@@ -70,7 +70,7 @@ struct RecordingBuffs final : Agents::ICharacterBuffController {
 };
 
 struct ShippedChapter005Run : DevicesFixture {
-    SilentUI ui;  // outlives the conversations
+    loom::dialogue::testing::SilentDialogueUI ui;  // outlives the conversations
     std::unique_ptr<loom::content::ContentSystem> content[2];
     std::unique_ptr<loom::dialogue::DialogueManager> dialogue;
     std::unique_ptr<loom::dialogue::QuestJournal> journal;

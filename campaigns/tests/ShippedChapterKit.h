@@ -20,6 +20,7 @@
 #include "maps/definitions/MapDataLinks.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "platform/dialogue/tests/SilentDialogueUI.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/NetComponents.h"
 #include "platform/pathfinding/PathfindingComponents.h"
@@ -75,17 +76,6 @@ inline void LoadAll(loom::Engine& engine, loom::content::ContentSystem& content,
     for (size_t i = 0; i < loads.size(); ++i)
         EXPECT_NE(loads[i].AssetResult(), nullptr) << keys[i] << ": " << loads[i].ErrorMessage();
 }
-
-struct SilentUI final : loom::dialogue::IDialogueUI {
-    void Open() override {}
-    void Close() override {}
-    void ShowSubtitle(const loom::dialogue::Subtitle&) override {}
-    void HideSubtitle(const loom::dialogue::Subtitle&) override {}
-    void ShowResponses(const loom::dialogue::Subtitle&, const std::vector<loom::dialogue::Response>&, float) override {}
-    void HideResponses() override {}
-    void ShowAlert(const std::string&, float) override {}
-    void HideAlert() override {}
-};
 
 inline loom::dialogue::Value RunScript(loom::dialogue::DialogueManager& dialogue, const std::string& code) {
     const loom::dialogue::ScriptResult result = dialogue.scripts().Run(code, "test");

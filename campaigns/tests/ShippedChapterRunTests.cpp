@@ -38,7 +38,7 @@ namespace Quillmoor::Campaigns::testing {
 namespace {
 
 struct ShippedChapterRun : DevicesFixture {
-    SilentUI ui;  // outlives the conversations
+    loom::dialogue::testing::SilentDialogueUI ui;  // outlives the conversations
     std::unique_ptr<loom::content::ContentSystem> content;
     std::unique_ptr<loom::dialogue::DialogueManager> dialogue;
     std::unique_ptr<loom::dialogue::QuestJournal> journal;

@@ -264,7 +264,7 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
           "Campaign005/SpawnFruit", "Campaign005/HighlightFruit", "Campaign005/AllowEatFruit", "Campaign005/SpawnPortal",
           "Campaign005/SpawnExitPortal"}},
     };
-    SilentUI ui;
+    loom::dialogue::testing::SilentDialogueUI ui;
     auto* control = loom::GameObject::Create("Control");
     for (const auto& [quest, stages] : quests) {
         Heard heard;
@@ -291,7 +291,7 @@ TEST(ShippedCampaignQuests, EachQuestSendsItsStagesInOrderAndCountsTheChaptersAn
 // quest: the quest hears the shooting lesson's answer, the waves spawn the
 // shipped kinds along the shipped routes, and the quest hears the end.
 struct ShippedChapter001Run : DevicesFixture {
-    SilentUI ui;  // outlives the conversations
+    loom::dialogue::testing::SilentDialogueUI ui;  // outlives the conversations
     std::unique_ptr<loom::content::ContentSystem> content;
     std::unique_ptr<loom::dialogue::DialogueManager> dialogue;
     std::unique_ptr<loom::dialogue::QuestJournal> journal;

@@ -23,6 +23,7 @@
 #include "platform/animation/AnimatorController.h"
 #include "platform/bt/BehaviorTree.h"
 #include "platform/dialogue/DialogueManager.h"
+#include "platform/dialogue/tests/SilentDialogueUI.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -73,17 +74,6 @@ struct Messages final : loom::dialogue::IMessageHandler {
     }
 };
 
-struct SilentUI final : loom::dialogue::IDialogueUI {
-    void Open() override {}
-    void Close() override {}
-    void ShowSubtitle(const loom::dialogue::Subtitle&) override {}
-    void HideSubtitle(const loom::dialogue::Subtitle&) override {}
-    void ShowResponses(const loom::dialogue::Subtitle&, const std::vector<loom::dialogue::Response>&, float) override {}
-    void HideResponses() override {}
-    void ShowAlert(const std::string&, float) override {}
-    void HideAlert() override {}
-};
-
 std::string ShippedBarks() {
     std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Dialogue/NpcBarks.json");
     std::stringstream text;
@@ -122,7 +112,7 @@ struct NpcPeers : DevicesFixture {
     NpcAssets assets[2];
     std::unique_ptr<loom::dialogue::DialogueManager> dialogue[2];
     Messages messages[2];
-    SilentUI ui;
+    loom::dialogue::testing::SilentDialogueUI ui;
 
     void SetUp() override {
         beforeStart = [this](size_t peer, loom::net::NetworkRunner&) {

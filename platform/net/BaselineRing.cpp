@@ -93,10 +93,10 @@ void BaselineRing::Sweep() {
 }
 
 uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stamp) {
-    // A sweep walks every record: done once a quarter of the versions have
-    // been put since the last, so it costs a few steps per put, and about a
-    // quarter more versions are kept than the records name.
-    if (free_.empty() && putsSinceSweep_ * 4 >= words_.size()) Sweep();
+    // A sweep walks every record: done once half as many versions have been
+    // put since the last as there are, so it costs a few steps per put, and
+    // at most about twice the versions the records name are kept.
+    if (free_.empty() && putsSinceSweep_ * 2 >= words_.size()) Sweep();
     ++putsSinceSweep_;
     uint32_t v;
     if (!free_.empty()) {

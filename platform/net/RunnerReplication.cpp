@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -38,18 +37,21 @@ namespace {
 // go out, so a delta is known by its baseline words alone.
 class DeltaBodies {
 public:
-    void Clear() {
-        for (auto& [id, list] : byObject_)
+    // A new tick of `objects` objects, known by their place in its list.
+    void Clear(size_t objects) {
+        for (std::vector<Coded>& list : byObject_) {
             for (Coded& c : list)
                 if (spare_.size() < kSpare) spare_.push_back(std::move(c));
-        byObject_.clear();
+            list.clear();
+        }
+        byObject_.resize(objects);
     }
     // The body of the object's delta, or null when there is nothing to send.
     // Baseline words are known by their content stamps where both sides
     // have one (equal stamps, equal words; a miss only codes the same bytes
     // again) and compared only otherwise; the ring's words are read only
     // then, or to code a delta not coded yet.
-    const ObjectDeltaBody* Find(NetworkId id, const BaselineRing& ring, uint32_t baseVersion, uint64_t baseStamp,
+    const ObjectDeltaBody* Find(size_t object, const BaselineRing& ring, uint32_t baseVersion, uint64_t baseStamp,
                                 std::span<const uint32_t> now, uint32_t secondVersion, uint64_t secondStamp,
                                 Extrapolation extrapolation) {
         const bool hasBase = baseVersion != BaselineRing::kNoVersion;
@@ -57,7 +59,7 @@ public:
         auto words = [&](uint32_t version) {
             return version == BaselineRing::kNoVersion ? std::span<const uint32_t>() : ring.Words(version);
         };
-        std::vector<Coded>& list = byObject_[id];
+        std::vector<Coded>& list = byObject_[object];
         auto same = [&](uint64_t stampA, uint64_t stampB, const std::vector<uint32_t>& a, uint32_t version) {
             if (stampA != 0 && stampB != 0) return stampA == stampB;
             std::span<const uint32_t> b = words(version);
@@ -102,7 +104,7 @@ private:
         bool some = false;
         ObjectDeltaBody body;
     };
-    std::unordered_map<NetworkId, std::vector<Coded>> byObject_;
+    std::vector<std::vector<Coded>> byObject_;
     static constexpr size_t kSpare = 1024;
     std::vector<Coded> spare_;  // storage kept for the next tick
 };
@@ -243,6 +245,7 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
         uint64_t baseStamp;
         uint64_t secondStamp;
         size_t entry;
+        size_t object;  // its place in `objects`
     };
     // Scratch kept between calls: a send to every connection every tick
     // allocates nothing for these.
@@ -251,7 +254,8 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     changes.clear();
     gone.clear();
     size_t at = 0, atBefore = 0;
-    for (const Outgoing& o : objects) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Outgoing& o = objects[i];
         const NetworkId id = o.id;
         // Held objects the server no longer has are gone.
         for (; at < held.size() && held[at].id < id; ++at) gone.push_back(held[at].id);
@@ -291,7 +295,7 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
         }
         changes.push_back({since, id, &obj->state_, stamp, (tick_ - since + 1) * weight,
                            b ? b->version : BaselineRing::kNoVersion, s ? s->version : BaselineRing::kNoVersion,
-                           b ? b->stamp : 0, s ? s->stamp : 0, entry});
+                           b ? b->stamp : 0, s ? s->stamp : 0, entry, i});
     }
     for (; at < held.size(); ++at) gone.push_back(held[at].id);
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
@@ -325,7 +329,7 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing
         // to send; nor has one whose words went back to what the peer holds.
-        const ObjectDeltaBody* body = DeltaCache().Find(c.id, ring, c.baseVersion, c.baseStamp, *c.words,
+        const ObjectDeltaBody* body = DeltaCache().Find(c.object, ring, c.baseVersion, c.baseStamp, *c.words,
                                                         c.secondVersion, c.secondStamp, extrapolation);
         if (!body) {
             if (c.baseVersion != BaselineRing::kNoVersion) {
@@ -379,7 +383,6 @@ void NetworkRunner::SendSnapshots() {
     bool due = false;
     for (auto& p : peers_) due = due || (p.accepted && tick_ >= p.nextSnapshotTick);
     if (!due) return;
-    DeltaCache().Clear();
     // Each object's words are compared once here with what they were at
     // the last send, rather than by every connection with its baseline; the
     // connections then walk one flat list of what there is to send.
@@ -398,6 +401,7 @@ void NetworkRunner::SendSnapshots() {
         }
         outgoing.push_back({id, obj, obj->stateAuthority_, obj->contentStamp_});
     }
+    DeltaCache().Clear(outgoing.size());
     for (auto& p : peers_) {
         // Each connection on its own schedule, at the snapshot rate.
         if (!p.accepted || tick_ < p.nextSnapshotTick) continue;

@@ -43,7 +43,10 @@ void NetworkRunner::CollectInputs() {
     for (size_t i = 0; i < peers_.size(); ++i) {
         if (peers_[i].accepted && peers_[i].providesInput) players.emplace_back(peers_[i].player, i);
     }
-    for (auto [player, index] : players) {
+    for (const auto& taken : players) {
+        // (Named apart: a lambda below captures the player.)
+        const PlayerRef player = taken.first;
+        const size_t index = taken.second;
         Peer* p = index < peers_.size() && peers_[index].accepted && peers_[index].player == player ? &peers_[index]
                                                                                                  : FindPeer(player);
         if (!p) continue;

@@ -2,7 +2,7 @@
 // What one connection holds of the snapshots sent to it lately: for each
 // tick sent, the words of every object as the peer holds them once it has
 // applied that snapshot. Records share the words: a record is a flat list of
-// (object id, version) pairs in id order, and an object's words are copied
+// (object id, version, stamp) entries in id order, and an object's words are copied
 // only when a snapshot carries new ones. A version lives while a record in
 // the ring names it; freed versions keep their storage for the next ones, so
 // a steady room allocates nothing per tick. Versions no record names are

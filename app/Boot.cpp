@@ -165,6 +165,7 @@
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/stats/RuntimeLevelService.h"
+#include "missions/RoundSteps.h"
 
 namespace Quillmoor::App {
 
@@ -867,6 +868,15 @@ GameInit* CreateInitialScene() {
     init->particleManager = particles;
     init->_buildKey = QUILLMOOR_BUILD_KEY;
     return init;
+}
+
+GameInit* Boot() {
+    RegisterEngineComponents();
+    Maps::RegisterMapTypes();
+    Missions::RegisterMissionTypes();
+    RegisterScenes();
+    InstallBootLinks();
+    return CreateInitialScene();
 }
 
 void Shutdown() {

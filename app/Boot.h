@@ -11,6 +11,11 @@ class InputSystem;
 
 namespace Quillmoor::App {
 
+// The whole boot, as the executable and every boot test run it: the engine
+// layers' and the maps' and missions' content types, the scenes, the links of
+// the subsystems and the initial scene's objects. Returns the boot object.
+GameInit* Boot();
+
 // Registers the component types of the engine layers; safe to call once per process.
 void RegisterEngineComponents();
 

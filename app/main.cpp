@@ -17,8 +17,6 @@
 
 #include "app/Boot.h"
 #include "core/settings/ApplicationSettings.h"
-#include "maps/definitions/MapDataLinks.h"
-#include "missions/RoundSteps.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -98,12 +96,7 @@ int main(int argc, char** argv) {
                     (options.headless ? " headless" : ""));
     loom::Log::Info("Quillmoor: persistent data in '" + loom::Application::persistentDataPath() +
                     "', streaming assets in '" + loom::Application::streamingAssetsPath() + "'");
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::Maps::RegisterMapTypes();
-    Quillmoor::Missions::RegisterMissionTypes();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
-    Quillmoor::App::CreateInitialScene();
+    Quillmoor::App::Boot();
 
     // The window, or the reason the run stays headless.
     std::string headlessBecause = options.headless ? "--headless"

@@ -53,10 +53,7 @@ protected:
     // Boots and runs frames until `done` holds, for at most ten seconds.
     template <class Done>
     void Boot(Done done) {
-        RegisterEngineComponents();
-        RegisterScenes();
-        InstallBootLinks();
-        CreateInitialScene();
+        Quillmoor::App::Boot();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < end) {
             engine.RunFrame();

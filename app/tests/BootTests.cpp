@@ -32,10 +32,7 @@ TEST(Boot, TheDeviceRoadSendsTheBuildsIdentityOnItsFirstRequest) {
     auto analytics = std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>();
     Quillmoor::Analytics::AnalyticsSinks::Set(analytics);
 
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
-    Quillmoor::App::CreateInitialScene();
+    Quillmoor::App::Boot();
     ASSERT_TRUE(PumpUntil(engine, [&] {
         return std::any_of(analytics->calls.begin(), analytics->calls.end(),
                            [](const auto& call) { return call.key == "first_LoadingView_start"; });

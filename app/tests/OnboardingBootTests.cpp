@@ -69,10 +69,7 @@ protected:
     }
 
     void Boot() {
-        Quillmoor::App::RegisterEngineComponents();
-        Quillmoor::App::RegisterScenes();
-        Quillmoor::App::InstallBootLinks();
-        Quillmoor::App::CreateInitialScene();
+        Quillmoor::App::Boot();
         ASSERT_TRUE(PumpUntil(engine, [] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
         tokens.push_back(Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
             [this](const Quillmoor::ConnectSocialHubEvent& e) { hubConnects.push_back(e.GameRunnersToRemove); }));

@@ -82,10 +82,7 @@ protected:
 
     // Boots as the executable does; the device's hub once it exists, else none.
     IMessageHub* Boot() {
-        App::RegisterEngineComponents();
-        App::RegisterScenes();
-        App::InstallBootLinks();
-        App::CreateInitialScene();
+        App::Boot();
         if (!Pump([] { return MessageHubSingleton::Instance() != nullptr; })) return nullptr;
         return &MessageHubSingleton::Instance()->GetMessageHub();
     }

@@ -35,9 +35,7 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/net/SocialHubPlayers.h"
-#include "maps/definitions/MapDataLinks.h"
 #include "net/context/GameContext.h"
-#include "missions/RoundSteps.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -103,13 +101,8 @@ int main(int argc, char** argv) {
     loom::Engine engine;
     // Signed in before, as a phone that stored its token.
     loom::securestore::SecureStore::Default().Set("AccessToken", token);
-    Quillmoor::App::RegisterEngineComponents();
-    Quillmoor::Maps::RegisterMapTypes();
-    Quillmoor::Missions::RegisterMissionTypes();
-    Quillmoor::App::RegisterScenes();
-    Quillmoor::App::InstallBootLinks();
     Quillmoor::GameInit::links().isMobile = [] { return true; };
-    Quillmoor::App::CreateInitialScene();
+    Quillmoor::App::Boot();
     // The player's controls on a scripted keyboard, read by its agent each frame.
     loom::input::InputSystem input;
     for (const char* device : {"Keyboard", "Mouse", "Gamepad", "Touchscreen"}) input.AddDevice(device);

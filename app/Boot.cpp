@@ -1,4 +1,5 @@
 #include "app/Boot.h"
+#include "app/LinkInstalls.h"
 
 #include <charconv>
 #include <cmath>
@@ -165,6 +166,8 @@
 #include "weapons/data/AgentDataLoading.h"
 #include "weapons/data/BaseWeaponSO.h"
 #include "weapons/stats/RuntimeLevelService.h"
+#include "core/wiring/RequiredLink.h"
+#include "maps/definitions/MapDataLinks.h"
 #include "missions/RoundSteps.h"
 
 namespace Quillmoor::App {
@@ -826,6 +829,7 @@ void InstallBootLinks() {
     Home::HomeSpaceManager::services->stopAllConversations = [] {
         if (auto* dialogue = Missions::DialogueSystemUtilities::Manager.get()) dialogue->StopAllConversations();
     };
+    InstallRequiredLinks();
 }
 
 GameInit* CreateInitialScene() {
@@ -877,6 +881,24 @@ GameInit* Boot() {
     RegisterScenes();
     InstallBootLinks();
     return CreateInitialScene();
+}
+
+int CheckWiring() {
+    const bool server = Settings::ApplicationSettings::IsDedicatedServer();
+    const Wiring::Road road = server ? Wiring::Road::Server : Wiring::Road::Device;
+    const std::string roadName = Wiring::ToString(road);
+    const auto unset = Wiring::UnsetAtBoot(road);
+    if (unset.empty()) {
+        size_t needed = 0;
+        for (const Wiring::Link* link : Wiring::AllLinks())
+            if (!link->isSlot() && link->roads().Has(road)) ++needed;
+        loom::Log::Info("Quillmoor: the " + roadName + " road's boot installs all " + std::to_string(needed) +
+                        " links it needs");
+        return 0;
+    }
+    loom::Log::Error("Quillmoor: the " + roadName + " road's boot leaves " + std::to_string(unset.size()) +
+                     " required links unset:\n" + Wiring::Describe(unset));
+    return 1;
 }
 
 void Shutdown() {

@@ -16,6 +16,12 @@ namespace Quillmoor::App {
 // the subsystems and the initial scene's objects. Returns the boot object.
 GameInit* Boot();
 
+// The links the boot of this process's road (the dedicated server's when the
+// command line makes one, else the device's) left unset: each named with its
+// header on the error log. 0 when all are set, else 1, as the process's exit
+// code of "--check-wiring".
+int CheckWiring();
+
 // Registers the component types of the engine layers; safe to call once per process.
 void RegisterEngineComponents();
 

@@ -4,6 +4,9 @@
 // keep it headless. "--frames N" stops after N frames; "--screenshot FILE"
 // writes the last frame as a PNG (without a display, through SDL's dummy
 // video driver); "--window WxH" and "--fullscreen" size the window.
+// "--check-wiring" boots the road the command line chooses (the dedicated
+// server's or the device's), names every required link that boot left
+// unset, and exits with 1 when there is one, else 0, without running a frame.
 
 #include <charconv>
 #include <memory>
@@ -35,6 +38,7 @@ struct Options {
     int windowWidth = 1136;
     int windowHeight = 640;
     bool fullscreen = false;
+    bool checkWiring = false;
 };
 
 bool ParseSize(std::string_view v, int& width, int& height) {
@@ -78,6 +82,8 @@ bool ParseOptions(int argc, char** argv, Options& out) {
             ++i;
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
+        } else if (arg == "--check-wiring") {
+            out.checkWiring = true;
         }
         // Anything else belongs to the game's own command line.
     }
@@ -104,6 +110,11 @@ int main(int argc, char** argv) {
                                                                                                   : "";
     loom::input::InputSystem input;
     if (!Quillmoor::Settings::ApplicationSettings::IsDedicatedServer()) Quillmoor::App::InstallPlayerControls(input);
+    if (options.checkWiring) {
+        const int result = Quillmoor::App::CheckWiring();
+        Quillmoor::App::Shutdown();
+        return result;
+    }
 #ifdef QUILLMOOR_WINDOW
     std::unique_ptr<loom::window::Client> client;
     if (headlessBecause.empty()) {

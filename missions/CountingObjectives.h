@@ -14,6 +14,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
@@ -30,7 +31,8 @@ class IRoundCollectedItems {
 public:
     virtual ~IRoundCollectedItems() = default;
     virtual int32_t GetCollectedItemsCountByEveryone(const std::string& itemId) const = 0;
-    static inline loom::DeviceSlot<IRoundCollectedItems> Current;
+    static inline Wiring::RequiredSlot<IRoundCollectedItems> Current{
+        "IRoundCollectedItems", Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 };
 
 class EliminationQuestObjective final : public GeneralQuestObjective {

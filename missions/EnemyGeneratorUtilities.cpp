@@ -8,6 +8,7 @@
 #include "maps/definitions/WaveSO.h"
 #include "maps/model/Map.h"
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
+#include "missions/MissionJudges.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -26,11 +27,17 @@ constexpr int32_t kMaxRetries = 10;
 
 std::string Text(loom::Vector3 v) { return loom::Format("({0:F2}, {1:F2}, {2:F2})", v.x, v.y, v.z); }
 
-// The targets of a request for `characterTemplate`: an override names its
-// list (none when the list is empty), else the default side.
+// The targets of a request for an entry's enemy: an override names its list
+// (none when the list is empty), else the default side. An entry that names
+// its enemy by template key meets the override made for the kind the tower
+// defence resolves that key to.
 std::shared_ptr<Agents::AgentList> TargetsFor(const EnemyGenerator::OverrideTargets& overrides,
-                                              Agents::CharacterAgent* characterTemplate,
+                                              const Maps::WaveEnemyRef& enemy,
                                               const Agents::AgentList& defaults) {
+    Agents::CharacterAgent* characterTemplate = enemy.Get();
+    if (!characterTemplate && !overrides.empty() && !enemy.templateKey.empty() &&
+        TowerDefenceManager::resolveEnemyTemplate)
+        characterTemplate = TowerDefenceManager::resolveEnemyTemplate(enemy.templateKey);
     auto it = overrides.find(characterTemplate);
     if (it == overrides.end()) return std::make_shared<Agents::AgentList>(defaults);
     if (it->second.empty()) return nullptr;
@@ -189,8 +196,9 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
                                                        : entry.CharacterAgent.templateKey,
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
-            auto request = WaveEnemyRequest(entry, characterTemplate, runtime, false,
-                                            TargetsFor(overrides, characterTemplate, Agents::AgentManager::PlayerSideCats()));
+            auto request = WaveEnemyRequest(
+                entry, characterTemplate, runtime, false,
+                TargetsFor(overrides, entry.CharacterAgent, Agents::AgentManager::PlayerSideCats()));
             loom::Vector3 around;
             subWave.GetSpawnPosition(*waveSO, wave, static_cast<int32_t>(i), j, around);
             auto result = std::make_shared<Vector2Result>();
@@ -227,9 +235,9 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
                                                        : entry.CharacterAgent.templateKey,
                                      entry.Amount));
         for (int32_t j = 0; j < entry.Amount; ++j) {
-            auto request = WaveEnemyRequest(entry, characterTemplate, runtime, true,
-                                            TargetsFor(overrides, characterTemplate,
-                                                       Agents::AgentManager::PlayerSideAgentList()));
+            auto request = WaveEnemyRequest(
+                entry, characterTemplate, runtime, true,
+                TargetsFor(overrides, entry.CharacterAgent, Agents::AgentManager::PlayerSideAgentList()));
             loom::Vector3 around;
             wave.GetSpawnPosition(*waveSO, static_cast<int32_t>(i), j, around);
             auto result = std::make_shared<Vector2Result>();

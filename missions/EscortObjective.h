@@ -16,6 +16,7 @@
 #include "missions/CountingObjectives.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/VectorInt.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -110,10 +111,11 @@ public:
     // Spawns the zone at a position with its target agents and progress
     // settings and answers it (the zone layer installs it); none spawns
     // nothing.
-    static inline std::function<loom::GameObject*(const std::string& zoneTemplate, loom::Vector3 position,
-                                                  const std::vector<Agents::Agent*>& targets,
-                                                  const ZoneProgressSettings& settings)>
-        serverSpawnEscapeZone;
+    static inline Wiring::RequiredLink<loom::GameObject*(
+        const std::string& zoneTemplate, loom::Vector3 position, const std::vector<Agents::Agent*>& targets,
+        const ZoneProgressSettings& settings)>
+        serverSpawnEscapeZone{"RandomlySpawnEscapeZone::serverSpawnEscapeZone",
+                              Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
     static void Reflect(Fields<RandomlySpawnEscapeZone>& f) {
         f.Inherit<QuestAlgorithm>()

@@ -27,6 +27,7 @@
 #include "platform/engine/Signal.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
@@ -118,7 +119,9 @@ public:
             .Add("_highlightObjectPool", &TowerDefenceManager::_highlightObjectPool);
     }
     // The enemy template of a name, to point its kind at the towers.
-    static inline std::function<Agents::CharacterAgent*(const std::string&)> resolveEnemyTemplate;
+    static inline Wiring::RequiredLink<Agents::CharacterAgent*(const std::string&)> resolveEnemyTemplate{
+        "TowerDefenceManager::resolveEnemyTemplate",
+        Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
     static std::string TowerId(int32_t index);
     void SpawnTowers();

@@ -26,6 +26,8 @@
 #include "platform/engine/Vector3.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
+#include "core/wiring/RequiredLink.h"
+#include "enemies/npcs/MissionNPCs.h"
 
 namespace Quillmoor::Agents {
 class Agent;
@@ -39,17 +41,8 @@ namespace Quillmoor::Missions {
 class GameRoundManager;
 class QuestObjective;
 
-// The round's characters no player drives, as the mission manager needs
-// them; the NPC manager installs itself here while it lives.
-class IMissionNPCs {
-public:
-    virtual ~IMissionNPCs() = default;
-    // The first character whose quest giver has this id; null when none.
-    virtual loom::GameObject* FindByQuestGiverId(const std::string& questGiverId) = 0;
-    // Every character stops following the players.
-    virtual void StopFollowingPlayers() = 0;
-    static inline loom::DeviceSlot<IMissionNPCs> Current;
-};
+// The round's characters no player drives; the NPC manager fills the slot.
+using Enemies::IMissionNPCs;
 
 class MissionManager final : public loom::net::NetworkBehaviour, public loom::dialogue::IMessageHandler {
 public:
@@ -113,13 +106,16 @@ public:
 
     // Presentation above this layer: the cat display's fade-out of a player
     // agent and its weapon (the home layer installs it).
-    static inline std::function<void(Agents::Agent*)> fadeOutPlayer;
+    static inline Wiring::RequiredLink<void(Agents::Agent*)> fadeOutPlayer{
+        "MissionManager::fadeOutPlayer", Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
     // The duration of a teleport effect object's particles; by default the
     // longest of its particle systems.
     static inline std::function<float(loom::GameObject*)> effectDuration;
     // The collected-item hook of the inventory (above this layer): it
     // installs a setter that takes the manager's function, or none to remove.
-    static inline std::function<void(std::function<int32_t(const std::string&, int32_t)>)> setCollectedItemHook;
+    static inline Wiring::RequiredLink<void(std::function<int32_t(const std::string&, int32_t)>)>
+        setCollectedItemHook{"MissionManager::setCollectedItemHook",
+                             Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
 protected:
     void Spawned() override;

@@ -36,6 +36,7 @@
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/render/Light2D.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
@@ -133,15 +134,28 @@ NetGameManager::~NetGameManager() {
     if (_map && GameContext::CurrentMap() == _map.get()) GameContext::SetCurrentMap(nullptr);
 }
 
-loom::GameObject* NetGameManager::GlobalLight() {
-    NetGameManager* instance = Instance();
-    return instance ? instance->_globalLighting.Get() : nullptr;
+loom::render::Light2D* NetGameManager::GlobalLight() const {
+    if (loom::GameObject* lighting = _globalLighting.Get())
+        if (auto* light = lighting->GetComponentInChildren<loom::render::Light2D>(true)) return light;
+    return loom::render::Light2D::FindGlobalLight(gameObject()->scene());
 }
 
-void NetGameManager::Awake() { _instance = this; }
+void NetGameManager::Awake() {
+    _instance = this;
+    // A round whose scene brings no global light gets a neutral one, so the
+    // map's lighting step has a light to set.
+    if (!GlobalLight()) {
+        auto* light =
+            loom::GameObject::Create("GlobalLight", gameObject())->AddComponent<loom::render::Light2D>();
+        light->lightType = loom::render::Light2DType::Global;
+        _globalLighting = light->gameObject();
+    }
+    Maps::IGlobalLightSource::Set(this);
+}
 
 void NetGameManager::OnDestroy() {
     if (_instance.get() == this) _instance = nullptr;
+    if (Maps::IGlobalLightSource::Instance() == this) Maps::IGlobalLightSource::Set(nullptr);
 }
 
 int32_t NetGameManager::LoadingPercent(uint8_t totalProgress, size_t remaining) {

@@ -22,6 +22,7 @@
 #include "core/hub/IMessageHub.h"
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/services/ObjectPool.h"
+#include "maps/steps/LightSteps.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Reflection.h"
@@ -51,7 +52,7 @@ struct NetGameManager_OnBeforeTeleportPlayers {
     QM_EVENT(NetGameManager_OnBeforeTeleportPlayers);
 };
 
-class NetGameManager final : public loom::net::NetworkBehaviour {
+class NetGameManager final : public loom::net::NetworkBehaviour, public Maps::IGlobalLightSource {
 public:
     LOOM_COMPONENT(NetGameManager)
     using PlayerRef = loom::net::PlayerRef;
@@ -61,8 +62,10 @@ public:
     ~NetGameManager() override;
 
     static NetGameManager* Instance() { return _instance.get(); }
-    // The scene's global light (any scene object), read by a map build step.
-    static loom::GameObject* GlobalLight();
+    // The round's global light, which a map build step dims: the light on
+    // `_globalLighting`, else the scene's first global light, else the one this
+    // manager makes when it wakes. Offered to the build while this object lives.
+    loom::render::Light2D* GlobalLight() const override;
 
     // Scene data.
     loom::Handle<loom::GameObject> _globalLighting;

@@ -12,6 +12,7 @@
 #include "maps/model/TileInfo.h"
 #include "missions/QuestObjective.h"
 #include "platform/engine/Handle.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Missions {
 
@@ -70,7 +71,8 @@ public:
 class FirstMapTutorialPostStep final : public QuestAlgorithm {
 public:
     std::string _info = "Clears Inventory Items";
-    static inline std::function<void()> clearInventoryItems;
+    static inline Wiring::RequiredLink<void()> clearInventoryItems{
+        "FirstMapTutorialPostStep::clearInventoryItems", Wiring::Road::Device | Wiring::Road::Mission};
     loom::Routine ExecuteAsyn(Maps::Map* map, QuestObjective* questObjective, QuestRunner* runner) override;
     static void Reflect(Fields<FirstMapTutorialPostStep>& f) {
         f.Inherit<QuestAlgorithm>().Add("_info", &FirstMapTutorialPostStep::_info);

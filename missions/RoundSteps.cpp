@@ -244,6 +244,8 @@ void RegisterMissionTypes() {
         components.Register<GameRoundManager>();
         components.Register<FairyMissionControlDialogueUI>();
         components.Register<NetGameManager>();
+        // The round's characters no player drives, on the round's object.
+        components.Register<Enemies::NetNPCManager>();
         // A player's zone messages reach the quests of the device's dialogue system.
         Agents::PlayerAgent::findZoneMessages = [] { return DialogueSystemUtilities::Messages(); };
         // The round's arrival effects come from a pool set in its template.

@@ -16,6 +16,7 @@
 #include "core/data/Definitions.h"
 #include "maps/definitions/WaveSO.h"
 #include "platform/engine/Vector3.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Agents {
 class CharacterAgent;
@@ -74,7 +75,9 @@ public:
     // Whether this is the local player's first weapon selection of a
     // roguelike round; none outside the roguelike mode. The roguelike
     // layer installs it.
-    static inline std::function<std::optional<int32_t>(loom::net::PlayerRef)> localWeaponSelectionCount;
+    static inline Wiring::RequiredLink<std::optional<int32_t>(loom::net::PlayerRef)>
+        localWeaponSelectionCount{"SelectWeaponWaveEvent::localWeaponSelectionCount",
+                                  Wiring::Road::Device | Wiring::Road::Mission};
 };
 
 class SpawnDrillerWaveEvent final : public MissionWaveEvent {

@@ -18,6 +18,7 @@
 #include "platform/engine/Task.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class MapDataSO;
@@ -40,7 +41,8 @@ public:
     static MainGameConnectionManager* Instance();
     // The name of a map's profile, for the room-created event; the map
     // subsystem installs it (the boot does).
-    static inline std::function<std::string(const MapDataSO&)> mapProfileName;
+    static inline Wiring::RequiredLink<std::string(const MapDataSO&)> mapProfileName{
+        "MainGameConnectionManager::mapProfileName", Wiring::Road::Device};
 
     EGameSessionType GameSessionType() const override { return EGameSessionType::MainGame; }
     loom::net::NetworkRunner* Runner() const override { return runner_.Get(); }

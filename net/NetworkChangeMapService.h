@@ -23,6 +23,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/net/Rpc.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Networking {
 
@@ -66,7 +67,9 @@ public:
 
     // Stops every running conversation of the dialogue and quest system;
     // installed by the subsystem that owns it.
-    static inline std::function<void()> stopAllConversations;
+    static inline Wiring::RequiredLink<void()> stopAllConversations{
+        "NetworkChangeMapService::stopAllConversations",
+        Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
     // Sends this peer's answer to a stage at once.
     void RespondToServerNow(EStage stage) { rpcRespondToServer(static_cast<int32_t>(stage)); }

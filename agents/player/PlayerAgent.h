@@ -37,6 +37,7 @@
 #include "platform/engine/EngineLocal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/RunnerCallbacks.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class CatCharacterSO;
@@ -96,7 +97,8 @@ public:
         PlayerStateNetworkData PlayerState;
     };
     // Installed by the layers that own them; unset reads as "none".
-    static inline std::function<std::optional<LocalPlayerData>()> localPlayerData;
+    static inline Wiring::RequiredLink<std::optional<LocalPlayerData>()> localPlayerData{
+        "PlayerAgent::localPlayerData", Wiring::Road::Device};
     static inline std::function<std::optional<HubPlayerEntry>(loom::net::PlayerRef)> hubPlayerEntry;
     // The cat definition of an id; the agent data manager's when unset.
     static inline std::function<const CatCharacterSO*(int32_t)> findCatCharacter;
@@ -281,7 +283,8 @@ public:
     // installs none.
     static inline std::function<float()> reviveHealthScaling;
     // Raised when the pause key goes down in a mission (the settings toggle).
-    static inline std::function<void()> onPausePressed;
+    static inline Wiring::RequiredLink<void()> onPausePressed{"PlayerAgent::onPausePressed",
+                                                              Wiring::Road::Device | Wiring::Road::Mission};
 
     // Shows or hides every object of GameSceneOnlyUIs.
     void ToggleGameSceneOnlyUIs(bool isOn);

@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/net/PlayerRef.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace loom::net {
 class NetworkObject;
@@ -57,7 +58,8 @@ public:
 
     // The current map's name for the agent's object name in a mission; the
     // maps layer installs it.
-    static inline std::function<std::string()> currentMapName;
+    static inline Wiring::RequiredLink<std::string()> currentMapName{
+        "PlayerSpawner::currentMapName", Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
     // The spawner of the runner that `runner` is; null without one.
     static PlayerSpawner* Of(loom::net::NetworkRunner& runner);

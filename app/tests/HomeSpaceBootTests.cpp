@@ -21,6 +21,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/wiring/RequiredLink.h"
 #include "home/companion/SableBean.h"
 #include "home/companion/SableBeanDisplay.h"
 #include "home/scene/HomeSpaceManager.h"
@@ -108,6 +109,10 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
     };
     ASSERT_TRUE(Pump(started));
     engine.RunFrames(5);
+    EXPECT_EQ(Quillmoor::Wiring::Describe(Quillmoor::Wiring::UnsetInScene(Quillmoor::Wiring::Road::Home,
+                                                                          Quillmoor::Wiring::Road::Device)),
+              "")
+        << "what the home space's components fill";
     auto* scene = engine.scenes().GetActiveScene();
     ASSERT_TRUE(Quillmoor::Agents::PlayerManager::HasInstance());
     auto* players = Quillmoor::Agents::PlayerManager::Instance();

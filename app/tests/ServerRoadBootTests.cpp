@@ -1,6 +1,7 @@
 // The dedicated server's road in process, booted as the executable boots it
-// with "-dedicatedServer" and a room on its command line: the room's server
-// session starts (its lobby waits for players) and no screen opens.
+// with "-dedicatedServer" and a room on its command line: its boot installs
+// every link the server road needs, the room's server session starts (its
+// lobby waits for players) and no screen opens.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
+#include "core/wiring/RequiredLink.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
@@ -81,8 +83,10 @@ protected:
     std::string folder_;
 };
 
-TEST_F(ServerRoadBoot, TheServerStartsTheRoomsSessionWithoutAScreen) {
+TEST_F(ServerRoadBoot, TheServerInstallsItsLinksAndStartsTheRoomsSessionWithoutAScreen) {
     App::Boot();
+    EXPECT_EQ(Wiring::Describe(Wiring::UnsetAtBoot(Wiring::Road::Server)), "")
+        << "the server's boot installs them";
 
     loom::net::NetworkRunner* runner = nullptr;
     ASSERT_TRUE(Pump([&] {

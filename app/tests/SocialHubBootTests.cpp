@@ -28,6 +28,7 @@
 #include "core/net/SocialHubPlayers.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewManager.h"
+#include "core/wiring/RequiredLink.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
@@ -113,6 +114,10 @@ TEST_F(SocialHubBoot, AFreshPhoneClientLandsInTheHubWithVisitorsTheWarriorAndThe
     };
     ASSERT_TRUE(Pump(started));
     EXPECT_EQ(events, (std::vector<std::string>{"chat", "complete", "input"}));
+    EXPECT_EQ(Quillmoor::Wiring::Describe(Quillmoor::Wiring::UnsetInScene(Quillmoor::Wiring::Road::Hub,
+                                                                          Quillmoor::Wiring::Road::Device)),
+              "")
+        << "what the hub's components fill";
     const auto& open = Quillmoor::UIService::viewManager()->openedViewLogicIDs();
     EXPECT_NE(std::find(open.begin(), open.end(), Quillmoor::EViewLogicID::HomeSpace), open.end());
 

@@ -8,12 +8,15 @@
 #include <functional>
 #include <string>
 
+#include "core/wiring/RequiredLink.h"
+
 namespace Quillmoor::APIs {
 
 class PopupText {
 public:
     static constexpr const char* Table = "PopupText";
-    static inline std::function<std::string(const std::string& table, const std::string& key)> lookup;
+    static inline Wiring::RequiredLink<std::string(const std::string& table, const std::string& key)> lookup{
+        "PopupText::lookup", Wiring::Road::Device};
 
     static std::string Get(const std::string& key) { return lookup ? lookup(Table, key) : key; }
 };

@@ -7,16 +7,20 @@
 #include <functional>
 #include <string>
 
+#include "core/wiring/RequiredLink.h"
+
 namespace Quillmoor {
 
 struct AnalyticsLog {
-    static inline std::function<void(const std::string& key)> forceLogEvent;
+    static inline Wiring::RequiredLink<void(const std::string& key)> forceLogEvent{
+        "AnalyticsLog::forceLogEvent", Wiring::Road::Device | Wiring::Road::Server};
     static void ForceLogEvent(const std::string& key) {
         if (forceLogEvent) forceLogEvent(key);
     }
-    static inline std::function<void(const std::string& key, const std::string& parameterKey,
-                                     const std::string& parameterValue)>
-        forceLogEventWithParameter;
+    static inline Wiring::RequiredLink<void(const std::string& key, const std::string& parameterKey,
+                                            const std::string& parameterValue)>
+        forceLogEventWithParameter{"AnalyticsLog::forceLogEventWithParameter",
+                                   Wiring::Road::Device | Wiring::Road::Server};
     static void ForceLogEvent(const std::string& key, const std::string& parameterKey,
                               const std::string& parameterValue) {
         if (forceLogEventWithParameter) forceLogEventWithParameter(key, parameterKey, parameterValue);

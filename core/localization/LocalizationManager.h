@@ -17,6 +17,7 @@
 #include "core/localization/LocaleFont.h"
 #include "core/localization/LocalizationEvents.h"
 #include "platform/engine/Component.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Localization {
 
@@ -55,8 +56,10 @@ public:
     // Where the interface framework takes its translated strings and fonts;
     // the screen framework installs them.
     static inline std::function<void(const std::string& xml)> setTranslationSource;
-    static inline std::function<bool(const std::string& name, const std::string& path)> registerFont;
-    static inline std::function<void(const std::string& name)> setDefaultFont;
+    static inline Wiring::RequiredLink<bool(const std::string& name, const std::string& path)> registerFont{
+        "LocalizationManager::registerFont", Wiring::Road::Device};
+    static inline Wiring::RequiredLink<void(const std::string& name)> setDefaultFont{
+        "LocalizationManager::setDefaultFont", Wiring::Road::Device};
 
     const std::vector<CustomLocale>* tips(CustomLocaleList list) const;
 
@@ -84,7 +87,8 @@ public:
     FontType _fontType = FontType::HeaderGeneral;
     // Applies a font to every active text element of the subtree; installed
     // by the interface layer.
-    static inline std::function<void(loom::GameObject&, const FontAsset&)> applyFont;
+    static inline Wiring::RequiredLink<void(loom::GameObject&, const FontAsset&)> applyFont{
+        "LocalizeFont::applyFont", Wiring::Road::Device};
 
 protected:
     void Awake() override;

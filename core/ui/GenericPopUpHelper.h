@@ -10,6 +10,7 @@
 
 #include "core/hub/events/EventFieldTypes.h"
 #include "core/ui/GenericPopupData.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -23,7 +24,8 @@ public:
     static void ShowAnnouncementTicker(std::string tickerMessage);
 
     // How an item's display name is read, until the item definitions exist.
-    static inline std::function<std::string(const ItemDataSO*)> itemDisplayName;
+    static inline Wiring::RequiredLink<std::string(const ItemDataSO*)> itemDisplayName{
+        "GenericPopUpHelper::itemDisplayName", Wiring::Road::Device};
 };
 
 }  // namespace Quillmoor

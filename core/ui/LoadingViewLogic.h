@@ -15,6 +15,7 @@
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -35,7 +36,8 @@ class LoadingLogic : public SystemLogic {
 public:
     LoadingLogic(UserRuntimeData* data, IMessageHub* hub) : SystemLogic(data, hub) {}
     // The player's current cat picture; the player data layer installs it.
-    static inline std::function<std::string()> selectedNFTImage;
+    static inline Wiring::RequiredLink<std::string()> selectedNFTImage{"LoadingLogic::selectedNFTImage",
+                                                                       Wiring::Road::Device};
     std::string SelectedNFTImage() const { return selectedNFTImage ? selectedNFTImage() : std::string(); }
 };
 
@@ -77,9 +79,12 @@ public:
     static inline DesignFactory designFactory;
 
     // Where the game's state and the map's music come from (the session layer).
-    static inline std::function<bool()> isMainGame;
-    static inline std::function<std::string()> currentMapBgmName;
-    static inline std::function<bool()> tutorialRewardClaimAPICheckStart;
+    static inline Wiring::RequiredLink<bool()> isMainGame{"LoadingViewLogic::isMainGame",
+                                                          Wiring::Road::Device};
+    static inline Wiring::RequiredLink<std::string()> currentMapBgmName{
+        "LoadingViewLogic::currentMapBgmName", Wiring::Road::Device | Wiring::Road::Mission};
+    static inline Wiring::RequiredLink<bool()> tutorialRewardClaimAPICheckStart{
+        "LoadingViewLogic::tutorialRewardClaimAPICheckStart", Wiring::Road::Device};
 
 private:
     void OnLoadGameComplete();

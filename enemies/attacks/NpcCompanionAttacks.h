@@ -19,6 +19,7 @@
 #include "platform/engine/Signal.h"
 #include "platform/net/Networked.h"
 #include "platform/net/TickTimer.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 class BuffData;
@@ -55,7 +56,9 @@ public:
     float _hideDuration = 5.0f;
     // Where the escape zone stands (the first of the scene's); its owner
     // installs it.
-    static inline std::function<loom::GameObject*()> findEscapeZone;
+    static inline Wiring::RequiredLink<loom::GameObject*()> findEscapeZone{
+        "TimidoCharacterAttack::findEscapeZone",
+        Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
     void Server_InvokeAction(std::string_view name) override;
     void Attack(std::string_view) override {}

@@ -62,6 +62,7 @@ NPC* NetNPCManager::FindByRuntimeId(const std::string& id) {
 
 void NetNPCManager::Spawned() {
     _instance = this;
+    IMissionNPCs::Current = this;
     if (loom::dialogue::DialogueManager* manager = NpcDialogue::Get()) {
         // Script values pick an NPC by comparing ids only; nothing is indexed
         // with them.
@@ -105,6 +106,20 @@ void NetNPCManager::Despawned(loom::net::NetworkRunner& runner, bool) {
     if (auto* hub = MessageHubSingleton::Instance()) hub->Unsubscribe(_tokenList);
     _tokenList.clear();
     if (_instance.get() == this) _instance = nullptr;
+    if (IMissionNPCs::Current.get() == this) IMissionNPCs::Current = nullptr;
+}
+
+loom::GameObject* NetNPCManager::FindByQuestGiverId(const std::string& questGiverId) {
+    for (NPC* npc : NPCs())
+        if (npc->QuestGiver() && npc->QuestGiver()->id() == questGiverId) return npc->gameObject();
+    return nullptr;
+}
+
+void NetNPCManager::StopFollowingPlayers() {
+    // A copy: each switch off takes its entry out of the list.
+    const std::vector<loom::Handle<NPC>> following = FollowingPlayerNPCList.Get();
+    for (const loom::Handle<NPC>& npc : following)
+        if (npc) npc->Network_FollowPlayer(false);
 }
 
 void NetNPCManager::SpawnNPC(const std::string& characterAgent, loom::Vector3 worldPosition) {

@@ -12,6 +12,7 @@
 
 #include "core/hub/SubscriptionToken.h"
 #include "core/hub/events/MissionEvents.h"
+#include "enemies/npcs/MissionNPCs.h"
 #include "maps/model/MapAreaData.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
@@ -24,7 +25,7 @@ namespace Quillmoor::Enemies {
 
 class NPC;
 
-class NetNPCManager final : public loom::net::NetworkBehaviour {
+class NetNPCManager final : public loom::net::NetworkBehaviour, public IMissionNPCs {
 public:
     LOOM_COMPONENT(NetNPCManager)
     using Characters = std::vector<std::string>;  // character templates
@@ -54,6 +55,10 @@ public:
     static constexpr const char* PLAY_ANIMATION = "PlayAnimation";
     static constexpr const char* FOLLOW_PLAYER = "FollowPlayer";
     size_t WaitingHandOvers() const { return eventsWaitingNPCSpawn.size(); }
+
+    // The mission manager's view of the characters, while this is spawned.
+    loom::GameObject* FindByQuestGiverId(const std::string& questGiverId) override;
+    void StopFollowingPlayers() override;
 
 protected:
     void Spawned() override;

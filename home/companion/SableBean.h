@@ -20,6 +20,7 @@
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/PlayerRef.h"
 #include "platform/pathfinding/PathMovementTask.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace loom::bt {
 class BehaviorTree;
@@ -55,7 +56,8 @@ public:
     // The hub's spawned players by player reference; the social hub's layer
     // installs it. Unset, no hub player is ever found and the companion
     // waits for the spawn events.
-    static inline std::function<std::optional<SocialHubPlayerLook>(loom::net::PlayerRef)> socialHubPlayer;
+    static inline Wiring::RequiredLink<std::optional<SocialHubPlayerLook>(loom::net::PlayerRef)>
+        socialHubPlayer{"SableBean::socialHubPlayer", Wiring::Road::Device | Wiring::Road::Hub};
 
     // The tree variables the follow tree reads.
     static constexpr const char* kTargetGameObject = "TargetGameObject";

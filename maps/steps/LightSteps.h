@@ -4,6 +4,7 @@
 // player character carries. They touch no tile and draw nothing.
 
 #include "maps/steps/MapAlgorithm.h"
+#include "core/wiring/RequiredLink.h"
 #include "platform/engine/EngineLocal.h"
 
 namespace loom::render {
@@ -22,7 +23,8 @@ public:
     static void Set(IGlobalLightSource* source) { _instance = source; }
 
 private:
-    static inline loom::DeviceSlot<IGlobalLightSource> _instance;
+    static inline Wiring::RequiredSlot<IGlobalLightSource> _instance{
+        "IGlobalLightSource", Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 };
 
 // Sets the global light's intensity; the light is not switched on or off.

@@ -25,6 +25,7 @@
 #include "net/context/CreateGameParameters.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Task.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -93,9 +94,11 @@ public:
     static inline std::function<loom::Task<bool>(Networking::Models::CreateGameParameters)> createGame;
     // The change of map of a running single-player room: resets its room
     // state and asks the networked change-of-map service. False when no room runs.
-    static inline std::function<bool(int32_t planetId, int32_t biomeId)> requestChangeMap;
+    static inline Wiring::RequiredLink<bool(int32_t planetId, int32_t biomeId)> requestChangeMap{
+        "Onboarding::requestChangeMap", Wiring::Road::Device};
     // The inventory manager's resource stacks.
-    static inline std::function<void(const ResourceInventories&)> updateResourceInventories;
+    static inline Wiring::RequiredLink<void(const ResourceInventories&)> updateResourceInventories{
+        "Onboarding::updateResourceInventories", Wiring::Road::Device};
     // The level-up materials of a gear (the agent data manager's local lists).
     static inline std::function<std::vector<GearLevelUpRequirement>(const std::string&)> localUpgradeRequirements;
     // Ends the application (the confirmation of a fatal popup).

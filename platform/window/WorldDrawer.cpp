@@ -471,7 +471,7 @@ void WorldDrawer::DrawCanvas(Component& component, const View& view) {
             corners(r.x, r.y, r.x + r.width, r.y + r.height, quad);
             float scale = r.width > 0 ? Distance(quad[0], quad[1]) / r.width : 1.0f;
             std::u32string chars = ui::DecodeUtf8(text->text);
-            ui::TextStyle style{"", text->fontSize, 0.0f, 0.0f};
+            ui::TextStyle style{text->font, text->fontSize, 0.0f, 0.0f};
             auto layout = ui::LayoutText(chars, style, r.width);
             Painter::TextRun run;
             run.text = chars;

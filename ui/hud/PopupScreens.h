@@ -10,6 +10,7 @@
 
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -39,7 +40,8 @@ public:
         EBossCutsceneAnimation animation = EBossCutsceneAnimation::None;
     };
     // The current boss battle's cutscene; replaced by the boss battle and tests.
-    static inline std::function<Cutscene()> currentCutscene;
+    static inline Wiring::RequiredLink<Cutscene()> currentCutscene{
+        "BossCutsceneViewLogic::currentCutscene", Wiring::Road::Device | Wiring::Road::Mission};
 
     explicit BossCutsceneViewLogic(const ScreenInputs& in)
         : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}

@@ -55,4 +55,32 @@ void AttachItemTooltip(loom::ui::UIObject* button, const ItemDataSO* item, EView
     });
 }
 
+struct ItemTooltipPanel::Parts {
+    AttachedTooltip panel;
+};
+
+std::unique_ptr<ItemTooltipPanel> ItemTooltipPanel::Create(EViewLogicID viewLogicID,
+                                                           loom::ui::UIComponent* parent) {
+    if (!parent) return nullptr;
+    auto object = Backpack::UI_ItemTooltipV2::CreateInstance();
+    if (!object) return nullptr;
+    std::unique_ptr<ItemTooltipPanel> out(new ItemTooltipPanel());
+    out->_parts = std::make_unique<Parts>();
+    out->_parts->panel.object = object;
+    out->_parts->panel.tooltip = std::make_unique<UI_ItemTooltipV2>(object.get());
+    out->_parts->panel.tooltip->Init(viewLogicID);
+    parent->AddChild(object);
+    return out;
+}
+
+ItemTooltipPanel::~ItemTooltipPanel() = default;
+
+void ItemTooltipPanel::Show(const ItemDataSO& item) {
+    if (_parts && _parts->panel.tooltip) _parts->panel.tooltip->Show(item);
+}
+
+void ItemTooltipPanel::Hide() {
+    if (_parts && _parts->panel.tooltip) _parts->panel.tooltip->Hide();
+}
+
 }  // namespace Quillmoor::Loadout

@@ -15,6 +15,7 @@
 #include "agents/records/AgentStat.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/Tooltip.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace loom::ui {
 class Controller;
@@ -237,8 +238,10 @@ struct CatSelectionInfo {
 // skill, its display's stage and looks, its weapon visuals); installed by the
 // player character layer, nothing without it.
 struct LocalCatHooks {
-    static inline std::function<void(const CatCharacterSO&)> reinitialiseCat;
-    static inline std::function<void()> reinitialiseWeapons;
+    static inline Wiring::RequiredLink<void(const CatCharacterSO&)> reinitialiseCat{
+        "LocalCatHooks::reinitialiseCat", Wiring::Road::Device};
+    static inline Wiring::RequiredLink<void()> reinitialiseWeapons{"LocalCatHooks::reinitialiseWeapons",
+                                                                   Wiring::Road::Device};
 };
 
 class UI_SelectCharacterScrollView {

@@ -16,6 +16,7 @@
 #include "core/ui/UIService.h"
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Task.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace loom {
 class GameObject;
@@ -68,16 +69,20 @@ public:
     // ---- what this screen asks of others; tests and the executable replace them
     static inline std::function<const CatCharacterSO*(int32_t)> findCat;
     static inline std::function<const BaseWeaponSO*(int32_t)> findWeapon;
-    static inline std::function<std::string(const std::string& itemId)> itemIcon;
-    static inline std::function<std::vector<EAttribute>(const BaseWeaponSO&)> weaponBaseAttributes;
+    static inline Wiring::RequiredLink<std::string(const std::string& itemId)> itemIcon{
+        "TutorialRewardClaimViewLogic::itemIcon", Wiring::Road::Device};
+    static inline Wiring::RequiredLink<std::vector<EAttribute>(const BaseWeaponSO&)> weaponBaseAttributes{
+        "TutorialRewardClaimViewLogic::weaponBaseAttributes", Wiring::Road::Device};
     // The user-interface particle of an id in a holder.
-    static inline std::function<void(int32_t particleID, loom::ui::UIObject* holder)> createParticle;
+    static inline Wiring::RequiredLink<void(int32_t particleID, loom::ui::UIObject* holder)> createParticle{
+        "TutorialRewardClaimViewLogic::createParticle", Wiring::Road::Device};
     // Spawns a cat model holding the weapon; calls back when it is ready.
-    static inline std::function<void(const CatCharacterSO*, int32_t weaponID,
-                                     std::function<void(loom::GameObject*, IRewardCatDisplay*)>)>
-        spawnRewardMirel;
+    static inline Wiring::RequiredLink<void(const CatCharacterSO*, int32_t weaponID,
+                                            std::function<void(loom::GameObject*, IRewardCatDisplay*)>)>
+        spawnRewardMirel{"TutorialRewardClaimViewLogic::spawnRewardMirel", Wiring::Road::Device};
     // Puts a spawned model's object into a holder graph.
-    static inline std::function<void(loom::GameObject*, loom::ui::UIObject* holder)> placeInHolder;
+    static inline Wiring::RequiredLink<void(loom::GameObject*, loom::ui::UIObject* holder)> placeInHolder{
+        "TutorialRewardClaimViewLogic::placeInHolder", Wiring::Road::Device};
 
 private:
     std::shared_ptr<TutorialRewardClaim::UI_TutorialRewardClaimView> _view;

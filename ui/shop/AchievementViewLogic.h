@@ -21,6 +21,7 @@
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Task.h"
 #include "platform/tween/Tween.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor {
 
@@ -93,7 +94,8 @@ public:
     static inline std::function<const ItemDataSO*(const std::string&, ItemReferenceType)> findItem;
     static inline std::function<const CatCharacterSO*(int32_t)> findCat;
     static inline std::function<const BaseWeaponSO*(int32_t)> findWeapon;
-    static inline std::function<std::vector<EAttribute>(const BaseWeaponSO&)> weaponBaseAttributes;
+    static inline Wiring::RequiredLink<std::vector<EAttribute>(const BaseWeaponSO&)> weaponBaseAttributes{
+        "AchievementViewLogic::weaponBaseAttributes", Wiring::Road::Device};
 
 private:
     bool Alive(uint64_t opening) const { return _achievementView && opening == _opening; }

@@ -17,6 +17,7 @@
 #include "core/ui/ViewLogic.h"
 #include "platform/engine/Task.h"
 #include "social/mail/MailBoxLogic.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace loom::ui {
 class UIList;
@@ -63,8 +64,9 @@ public:
     // ---- what this screen asks of others; tests and the executable replace them
     static inline std::function<const ItemDataSO*(const std::string&, ItemReferenceType)> findItem;
     // The loadout screens' item tooltip, made under a parent for this screen.
-    static inline std::function<std::shared_ptr<ItemTooltip>(EViewLogicID, loom::ui::UIComponent* parent)>
-        makeItemTooltip;
+    static inline Wiring::RequiredLink<std::shared_ptr<ItemTooltip>(EViewLogicID,
+                                                                    loom::ui::UIComponent* parent)>
+        makeItemTooltip{"MailBoxViewLogic::makeItemTooltip", Wiring::Road::Device};
     static inline std::function<int64_t()> nowMilliseconds;
 
 private:

@@ -13,6 +13,7 @@
 #include "core/projectiles/StatGetters.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Networked.h"
+#include "core/wiring/RequiredLink.h"
 
 namespace Quillmoor::Weapons::Service {
 
@@ -49,7 +50,9 @@ public:
     // when the map or its wave is missing (the installer logs why). The boot
     // installs it over the map definitions; without it mission maps take the
     // default level.
-    static inline std::function<std::optional<int32_t>(const std::string& missionId)> missionWaveValorLevel;
+    static inline Wiring::RequiredLink<std::optional<int32_t>(const std::string& missionId)>
+        missionWaveValorLevel{"RuntimeLevelService::missionWaveValorLevel",
+                              Wiring::Road::Device | Wiring::Road::Server | Wiring::Road::Mission};
 
 private:
     loom::net::Networked<int32_t> _network_level{this, "_network_level"};

@@ -140,6 +140,7 @@ void Text::Reflect(Fields<Text>& f) {
     f.Inherit<Graphic>()
         .Add("text", &Text::text)
         .Add("fontSize", &Text::fontSize)
+        .Add("font", &Text::font)
         .Add("richText", &Text::richText);
 }
 

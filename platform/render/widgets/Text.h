@@ -18,6 +18,7 @@ public:
     static void Reflect(loom::Fields<Text>& f);
     std::string text;
     int fontSize = 14;
+    std::string font;  // a registered font's name; empty: the default font
     bool richText = true;
 };
 

@@ -372,6 +372,24 @@ std::optional<Agents::PlayerAgent::LocalPlayerData> LocalPlayerData() {
     return out;
 }
 
+// The reward cat of the first map's end: its look draws on the agent data's
+// sprite catalogues, which nothing before the first map loads; the first
+// map's scene has no screen-cat spawner, so the model is made and dressed on
+// the process's routine helper.
+loom::Task<void> SpawnRewardCat(const CatCharacterSO* cat, std::optional<uint16_t> weapon,
+                                Home::PlayerFairyGUICatSpawner::OnCatDisplaySet done) {
+    if (AgentDataManager* agents = AgentDataManager::Instance()) {
+        try {
+            auto loading = agents->LoadAddressablesDataManager();
+            co_await loading;
+        } catch (const std::exception& e) {
+            loom::Log::Error(std::string("Boot: the reward cat is drawn without its look: ") + e.what());
+        }
+    }
+    CoroutineHelper::HelpStartCoroutine(Home::PlayerFairyGUICatSpawner::SpawnScreenCat(
+        Home::kScreenCatTemplate, cat, weapon, std::move(done)));
+}
+
 // The reward screen's hold on the reward cat model.
 class RewardCatDisplay final : public loom::Component, public IRewardCatDisplay {
 public:
@@ -396,16 +414,18 @@ void InstallPlayerLinks() {
     // Screen cat models: the reward cat and the player spawner's.
     Home::InstallCatDisplayLinks();
     Home::RegisterCatModelTemplates();
-    TutorialRewardClaimViewLogic::spawnRewardMirel = [](const CatCharacterSO* cat, int32_t weaponID,
-                                                        std::function<void(loom::GameObject*, IRewardCatDisplay*)> done) {
-        Home::PlayerFairyGUICatSpawner::SpawnRewardMirel(
-            cat, static_cast<uint16_t>(weaponID), [done](loom::GameObject* model, Home::IsoCatDisplay* display) {
+    TutorialRewardClaimViewLogic::spawnRewardMirel =
+        [](const CatCharacterSO* cat, int32_t weaponID,
+           std::function<void(loom::GameObject*, IRewardCatDisplay*)> done) {
+            std::optional<uint16_t> weapon;
+            if (weaponID > 0 && weaponID <= 0xFFFF) weapon = static_cast<uint16_t>(weaponID);
+            (void)SpawnRewardCat(cat, weapon, [done](loom::GameObject* model, Home::IsoCatDisplay* display) {
                 auto* hold = model->GetComponent<RewardCatDisplay>();
                 if (!hold) hold = model->AddComponent<RewardCatDisplay>();
                 hold->display = display;
                 if (done) done(model, hold);
             });
-    };
+        };
     // A campaign result shows its chapter's fixed hero.
     MissionScreenServices::Current().campaignHero = [](const std::string& questId) {
         return Campaigns::ChapterHero(questId);

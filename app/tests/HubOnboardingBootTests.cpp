@@ -20,12 +20,19 @@
 #include "backend/records/Json.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/ui/UIService.h"
+#include "core/ui/ViewManager.h"
 #include "enemies/components/CharacterBehavior.h"
+#include "core/data/DataManager.h"
+#include "inventory/InventoryEvents.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/ItemStack.h"
 #include "missions/DialogueBridges.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding000.h"
 #include "onboarding/hubonboarding/SocialHubOnboarding001.h"
 #include "onboarding/hubonboarding/FirstDrawAndMissionOverlays.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
+#include "onboarding/hubonboarding/SocialHubTutorialManager.h"
 #include "onboarding/startup/LoginUtilities.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/dialogue/DialogueManager.h"
@@ -74,6 +81,22 @@ protected:
         Reply(res, req.path == "/profile/game" ? AliceProfile(2) : Json::object());
     }
 
+    // The hub the boot's routing leads to, once it has started.
+    SocialHubManager* WaitForHub() {
+        SocialHubManager* manager = nullptr;
+        const bool started = Pump([&] {
+            if (auto* opened = UIService::viewManager()) {
+                const auto& open = opened->openedViewLogicIDs();
+                claimOpened = claimOpened || std::find(open.begin(), open.end(),
+                                                       EViewLogicID::TutorialRewardClaim) != open.end();
+            }
+            auto* scene = engine.scenes().GetActiveScene();
+            if (!scene || scene->name() != "SocialHubScene") return false;
+            manager = scene->FindFirstObjectOfType<SocialHubManager>();
+            return manager && manager->isStarted();
+        });
+        return started ? manager : nullptr;
+    }
     // Into the hub as the tutorial reward claim's continue sends the player.
     SocialHubManager* EnterHub() {
         loom::Handle<SocialHubManager> previous;
@@ -137,23 +160,56 @@ protected:
 
     TokenList tokens;
     std::vector<PopupWeaponRewardEvent> rewards;
+    bool claimOpened = false;
 };
+
+// A restart in the hammer campaign's lesson: the hub's step table starts it
+// again, the path and the arrow lead to the control panel, and the stored
+// state stays where it was.
+class HammerLessonBoot : public HubOnboardingBoot {
+protected:
+    void SetUp() override {
+        HubOnboardingBoot::SetUp();
+        SetLocalStateBeforeBoot(EOnboardingState::HammerCampaign);
+    }
+    void Serve(const httplib::Request& req, httplib::Response& res) override {
+        Reply(res, req.path == "/profile/game" ? AliceProfile(4) : Json::object());
+    }
+    static void SetLocalStateBeforeBoot(EOnboardingState state) {
+        APIProfile local =
+            FromJson<APIProfile>(loom::PlayerPrefs::GetString(Onboarding::LocalProfileSaveKey, ""));
+        local.skipTutorial = TutorialSave{true, state};
+        loom::PlayerPrefs::SetString(Onboarding::LocalProfileSaveKey, ToJson(local));
+        loom::PlayerPrefs::Save();
+    }
+};
+
+TEST_F(HammerLessonBoot, ARestartAtTheHammerCampaignResumesItsLessonInTheHub) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(WaitForHub(), nullptr);
+    EXPECT_FALSE(claimOpened) << "the reward claim is not shown again";
+    EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::HammerCampaign);
+    auto* lessons = InScene<SocialHubTutorialManager>();
+    ASSERT_NE(lessons, nullptr);
+    ASSERT_NE(lessons->arrowHint(), nullptr) << "the arrow stands over the control panel";
+    auto* indicator = LocalPlayer()->gameObject()->GetComponentInChildren<Agents::AgentPathIndicator>(true);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(Pump([&] { return indicator->IndicatorCount() > 0; }, 120))
+        << "the path to the control panel shows";
+    engine.RunFrames(30);
+    EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::HammerCampaign)
+        << "nothing wrote state 1";
+}
 
 TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughTheShippedScene) {
     ASSERT_NE(Boot(), nullptr);
-    // The routing shows the tutorial reward first; the local mode then stands
-    // at the warrior's step.
-    ASSERT_TRUE(Pump([] {
-        if (!UserRuntimeData::Instance) return false;
-        auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
-        return Onboarding::HasInstance() && profile && profile->skipTutorial &&
-               profile->skipTutorial->OnboardingState == EOnboardingState::ClaimTutorialReward;
-    }));
-    SetLocalState(EOnboardingState::FindWarror);
     Listen();
-    SocialHubManager* manager = EnterHub();
+    // The restart at the warrior's step resumes it in the hub, in the local mode.
+    SocialHubManager* manager = WaitForHub();
     ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(Onboarding::HasInstance());
     EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::FindWarror);
+    EXPECT_FALSE(claimOpened) << "the reward claim belongs to the first map's end";
 
     // Step 000: its own warrior, with the tree that walks it off later.
     auto* step = InScene<SocialHubOnboarding000>();
@@ -196,8 +252,23 @@ TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughT
     // The hammer campaign starts, and its reward leads to step 001.
     Onboarding::Instance()->FinishFindWarriorGetBigBone();
     EXPECT_EQ(SocialHubOnboardingScreens::StoredState(), EOnboardingState::HammerCampaign);
+    // The campaign's starter-gun materials reach the inventory manager the
+    // boot keeps for the home space.
+    if (!Inventory::InventoryManager::Instance())
+        loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
+    Inventory::InventoryManager* inventory = Inventory::InventoryManager::Instance();
+    int inventoryChecks = 0;
+    tokens.push_back(MessageHubSingleton::Instance()->GetMessageHub().Subscribe<CheckInventoryEvent>(
+        [&] { ++inventoryChecks; }));
     OnboardingRewardItems items;
     Onboarding::Instance()->ClaimHammerCampaignReward(items);
+    EXPECT_GE(inventoryChecks, 1) << "the manager took the new stacks and told its screens";
+    if (DataManager::Instance()) {
+        // With the item definitions the manager keeps the stacks themselves.
+        const ItemStack* glass = inventory->CommonResourceItems().Find("R_Glass");
+        ASSERT_NE(glass, nullptr) << "the manager holds the campaign's glass";
+        EXPECT_GT(glass->Amount(), 0);
+    }
     SetLocalState(EOnboardingState::UpgradeGear);
     manager = EnterHub();
     ASSERT_NE(manager, nullptr);
@@ -225,6 +296,18 @@ TEST_F(HubOnboardingBoot, TheWarriorThrowsTheBoneThenHandsOverTheShotgunThroughT
     overlay = Overlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->HomePage(), "ClickMyCat");
+}
+
+// The first shown object of that name under `root`, depth first.
+loom::ui::UIObject* FindNamed(loom::ui::UIObject* root, const std::string& name) {
+    auto* component = dynamic_cast<loom::ui::UIComponent*>(root);
+    if (!component) return nullptr;
+    for (int i = 0; i < component->numChildren(); ++i) {
+        loom::ui::UIObject* child = component->GetChildAt(i);
+        if (child->name() == name && child->onStage()) return child;
+        if (auto* found = FindNamed(child, name)) return found;
+    }
+    return nullptr;
 }
 
 // A signed-in player past the name (no local onboarding): the hub starts at
@@ -313,6 +396,19 @@ TEST_P(LaterHubOnboardingBoot, TheHubStartsTheStepOfTheStoredStateAndItsQuestLea
             loom::ui::EventContext click;
             button->onClick.Call(click);
             ASSERT_TRUE(Pump([&] { return mission->MissionSelectionPage() == "MissionStart"; }, 600)) << driver.Dump();
+            // The guided start stores the end of the onboarding, and the
+            // step's quest succeeds with it.
+            loom::ui::UIObject* start = FindNamed(loom::ui::UIRoot::inst(), "StartButton");
+            ASSERT_NE(start, nullptr) << driver.Dump();
+            loom::ui::EventContext startClick;
+            start->onClick.Call(startClick);
+            engine.RunFrames(2);
+            EXPECT_EQ(UserRuntimeData::Instance->playerProfile.Profile()->skipTutorial->OnboardingState,
+                      EOnboardingState::Completed);
+            auto* quest =
+                Missions::DialogueSystemUtilities::Manager->playerJournal()->FindQuest("Onboarding003");
+            ASSERT_NE(quest, nullptr);
+            EXPECT_EQ(quest->state(), loom::dialogue::QuestState::Success);
             break;
         }
         default: FAIL();
@@ -330,13 +426,7 @@ INSTANTIATE_TEST_SUITE_P(States, LaterHubOnboardingBoot,
 // physics step, not the test, tells the zone about the feet.
 TEST_F(HubOnboardingBoot, WalkingIntoTheWarriorsZoneStartsTheThrow) {
     ASSERT_NE(Boot(), nullptr);
-    ASSERT_TRUE(Pump([] {
-        if (!UserRuntimeData::Instance) return false;
-        auto& profile = UserRuntimeData::Instance->playerProfile.Profile();
-        return Onboarding::HasInstance() && profile && profile->skipTutorial &&
-               profile->skipTutorial->OnboardingState == EOnboardingState::ClaimTutorialReward;
-    }));
-    SetLocalState(EOnboardingState::FindWarror);
+    ASSERT_NE(WaitForHub(), nullptr);
     // Twice: the second visit's cat may come out of the runner's pool.
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);

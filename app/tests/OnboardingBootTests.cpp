@@ -16,8 +16,16 @@
 #include "backend/records/Json.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/data/AgentDataManager.h"
+#include "core/data/DataManager.h"
+#include "core/data/Definitions.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewHelper.h"
+#include "ui/onboarding/TutorialRewardClaimViewLogic.h"
+#include "core/wiring/RequiredLink.h"
+#include "missions/MissionManager.h"
+#include "missions/NetGameManager.h"
+#include "onboarding/tutorial/TutorialManager.h"
 #include "generated/ui/TutorialRewardClaim.h"
 #include "net/GameHandler.h"
 #include "net/context/SessionPropsUtilities.h"
@@ -25,6 +33,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
 #include "platform/ui/UIDriver.h"
@@ -126,7 +136,26 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
     EXPECT_EQ(StoredState(), 0);
     EXPECT_TRUE(Sent().empty()) << "the backend saw nothing";
 
-    // The quest's end opens the reward claim.
+    // The first map's round: its lessons have their mission manager, and the
+    // mission's slots are filled once it runs.
+    ASSERT_TRUE(PumpUntil(engine, [&] {
+        auto* scene = engine.scenes().GetActiveScene();
+        if (!scene || scene->name() != "GameScene") return false;
+        auto* round = scene->FindFirstObjectOfType<Quillmoor::Missions::NetGameManager>();
+        auto* tutorial = scene->FindFirstObjectOfType<Quillmoor::TutorialManager>();
+        return round && round->IsSpawned() && tutorial &&
+               scene->FindFirstObjectOfType<Quillmoor::Missions::MissionManager>();
+    }));
+    EXPECT_EQ(Quillmoor::Wiring::Describe(Quillmoor::Wiring::UnsetInScene(Quillmoor::Wiring::Road::Mission,
+                                                                          Quillmoor::Wiring::Road::Device)),
+              "");
+
+    // The quest's end opens the reward claim, by then with the shipped heroes
+    // and weapons in the agent data.
+    ASSERT_TRUE(PumpUntil(engine, [] {
+        auto* agents = Quillmoor::AgentDataManager::Instance();
+        return agents && !agents->LocalCatCharacterSOList().empty();
+    }));
     Quillmoor::ViewHelper::ChangeView(Quillmoor::EViewLogicID::TutorialRewardClaim);
     ASSERT_TRUE(PumpUntil(engine, [&] { return StoredState() == 1; }));
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
@@ -135,9 +164,34 @@ TEST_F(OnboardingBoot, ANewPlayerPlaysTheTutorialOfflineAndTheRewardClaimCreates
     EXPECT_EQ(list->numItems(), 4);
     EXPECT_TRUE(Sent().empty());
 
+    // The reward cat and weapon with their icons and attribute badges; the
+    // currencies with their amounts, and their icons from the item data.
+    using Quillmoor::TutorialRewardClaim::UI_RewardItem;
+    auto entry = [&](int i) { return dynamic_cast<UI_RewardItem*>(list->GetChildAt(i)); };
+    for (int i = 0; i < 4; ++i) ASSERT_NE(entry(i), nullptr) << i;
+    EXPECT_TRUE(entry(0)->m_Attribute1->visible() && entry(0)->m_Attribute2->visible())
+        << "the reward cat's two attributes";
+    const auto* weapon = Quillmoor::AgentDataManager::Instance()->GetBaseWeaponSO(
+        Quillmoor::TutorialRewardClaimViewLogic::RewardWeaponID);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(entry(1)->m_WeaponIcon->url(), weapon->icon);
+    EXPECT_TRUE(entry(1)->m_Attribute1->visible()) << "the weapon's first attribute, from its gear stats";
+    EXPECT_EQ(entry(2)->m_Count->text(), "1000");
+    EXPECT_EQ(entry(3)->m_Count->text(), "300");
+    if (Quillmoor::DataManager::Instance()) {
+        for (int i = 2; i < 4; ++i) EXPECT_FALSE(entry(i)->m_ItemIcon->url().empty()) << "item " << i;
+    }
+    // The reward page's show brings the aura and the cat model in its holder.
     auto* view = dynamic_cast<Quillmoor::TutorialRewardClaim::UI_TutorialRewardClaimView*>(
         driver.Find("TutorialRewardClaimView"));
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil(engine,
+                          [&] {
+                              return view->m_holder->nativeObject() &&
+                                     view->m_CharacterRewardDetails->m_CharacterHolder->nativeObject();
+                          }))
+        << "aura " << (view->m_holder->nativeObject() != nullptr);
+    EXPECT_EQ(view->m_Page->selectedPage(), "ShowCharacterReward");
     view->m_ContinueButton->FireClick();
     ASSERT_TRUE(PumpUntil(engine, [&] { return !hubConnects.empty(); })) << ::testing::PrintToString(Sent());
     // Other subsystems may save along the way; these four come in this order.

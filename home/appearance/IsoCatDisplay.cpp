@@ -225,7 +225,12 @@ loom::Routine IsoCatDisplay::SetCatDisplayRoutine(std::function<void()> callback
 
 loom::Routine IsoCatDisplay::ApplyRig(int index, const DisplayCatContext* context, const DisplayCatContext* fallback,
                                       const PlayerMirelDisplayData* data, std::function<void()> callback) {
-    if (!context) co_return;
+    if (!context) {
+        // Nothing to draw with (the sprite catalogues are not loaded): the
+        // model stays as it is, and whoever waits for the look is told.
+        if (index == 1 && callback) callback();
+        co_return;
+    }
     const auto i = static_cast<size_t>(index);
     loom::animation::Animator* animator = _animators[i].Get();
     std::shared_ptr<loom::animation::AnimatorController> controller;

@@ -17,6 +17,8 @@ using loom::ui::UIComponent;
 using loom::ui::UIObject;
 
 constexpr const char* kTutorialPage = "TutorialPage";
+// Sent when the step stores `Completed`; the quest answers it with its success.
+constexpr const char* kCompleted = "Completed";
 
 UIObject* Find(const UIComponent* root, std::string_view path) { return root ? root->GetChildByPath(path) : nullptr; }
 
@@ -283,8 +285,11 @@ void SocialHubOnboarding003Overlay::OnMissionButtonClicked() {
 }
 
 void SocialHubOnboarding003Overlay::OnStartButtonClicked() {
+    // The state is stored at once (the backend's copy follows); the step's
+    // quest succeeds with it.
     auto save = HubOnboardingSteps::SaveOnboardingState(EOnboardingState::Completed);
     (void)save;
+    Send(kCompleted);
     _onEnterEquipWeaponPanelView.Arm([this] { Send(kTutorialPage, "MyCatPlay"); });
     loom::Log::Warning("OnboardingCheckAnalyticsEvent: Start button clicked");
     if (IMessageHub* hub = OnboardingOverlay::Hub()) hub->Publish(TutorialMissionButtonEvent{});

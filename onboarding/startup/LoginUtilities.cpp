@@ -16,11 +16,13 @@ using InventoryType = APIInventorySchemaV2::InventoryType;
 LoginUtilities::Route LoginUtilities::RouteFor(int32_t onboardingState) {
     switch (static_cast<uint32_t>(onboardingState)) {
         case 1:
+        case 6:
+            return Route::TutorialRewardClaim;
+        // The hub's lessons: the hub's step table starts the stored one.
         case 2:
         case 4:
         case 5:
-        case 6:
-            return Route::TutorialRewardClaim;
+            return Route::HubLesson;
         case 0:
             return Route::FirstMapTutorial;
         default:
@@ -51,6 +53,10 @@ void LoginUtilities::GoToTutorialOrSocialHub() {
             break;
         case Route::FirstMapTutorial:
             Onboarding::StartFirstMapTutorial();
+            break;
+        case Route::HubLesson:
+            // Still the local onboarding: the backend stays off until its end.
+            GoToSocialHub();
             break;
         case Route::SocialHub:
             APIs::API::DisableIgnoreBackend(APIs::EIgnoreBackendSource::Onboarding);

@@ -17,7 +17,8 @@ namespace Quillmoor {
 
 class LoginUtilities {
 public:
-    enum class Route { TutorialRewardClaim, FirstMapTutorial, SocialHub };
+    // `HubLesson`: an onboarding state whose lesson the social hub gives.
+    enum class Route { TutorialRewardClaim, FirstMapTutorial, HubLesson, SocialHub };
 
     // The destination of an onboarding state, the state read as unsigned.
     static Route RouteFor(int32_t onboardingState);

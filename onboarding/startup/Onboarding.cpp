@@ -231,6 +231,12 @@ void Onboarding::StartSaveOnboardingState() {
 }
 
 void Onboarding::CompleteFirstTutorialMap() {
+    // Only the first map's end moves the state on: a claim opened later
+    // (a restart at a later lesson) must not send the player back.
+    const APIProfile* profile = RuntimeProfile();
+    const bool afterFirstMap = !profile || !profile->skipTutorial ||
+                               profile->skipTutorial->OnboardingState == EOnboardingState::BasicTutorial;
+    if (!afterFirstMap) return;
     SetState(EOnboardingState::ClaimTutorialReward);
     StartSaveOnboardingState();
 }

@@ -17,8 +17,8 @@ using Route = LoginUtilities::Route;
 
 TEST(OnboardingRouting, StatesRouteAsUnsignedNumbers) {
     const std::pair<int32_t, Route> cases[] = {
-        {0, Route::FirstMapTutorial},    {1, Route::TutorialRewardClaim}, {2, Route::TutorialRewardClaim},
-        {3, Route::SocialHub},           {4, Route::TutorialRewardClaim}, {5, Route::TutorialRewardClaim},
+        {0, Route::FirstMapTutorial},    {1, Route::TutorialRewardClaim}, {2, Route::HubLesson},
+        {3, Route::SocialHub},           {4, Route::HubLesson},           {5, Route::HubLesson},
         {6, Route::TutorialRewardClaim}, {7, Route::SocialHub},           {9, Route::SocialHub},
         {11, Route::SocialHub},          {12, Route::SocialHub},          {-1, Route::SocialHub},
         {-6, Route::SocialHub},

@@ -6,6 +6,8 @@
 #include "agents/NetworkGlobal.h"
 #include "core/content/AddressablesManager.h"
 #include "core/services/Logger.h"
+#include "missions/MissionManager.h"
+#include "missions/NetGameManager.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
@@ -31,6 +33,26 @@ std::optional<bool> HostsTheGame() {
 
 }  // namespace
 
+void TutorialMapPlacement::PlaceMissionControl(loom::Scene& scene) {
+    if (!_control->Result()) {
+        Logger::LogError(std::string("TutorialMapPlacement: the mission control's document did not load: ") +
+                         _control->ErrorMessage());
+        return;
+    }
+    Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner();
+    loom::net::NetworkRunner* runner = spawner ? spawner->runner() : nullptr;
+    loom::GameObject* control =
+        runner ? loom::TemplateRegistry::Instance().Instantiate(MissionControlTemplate, nullptr, {},
+                                                                loom::Quaternion::identity(), &scene)
+               : nullptr;
+    if (!control) {
+        Logger::LogError("TutorialMapPlacement: the mission control could not be placed");
+        return;
+    }
+    runner->RegisterSceneObjects(&scene);
+    Logger::Log("TutorialMapPlacement: the mission control is placed");
+}
+
 void TutorialMapPlacement::Update() {
     if (_done) return;
     if (!_document) {
@@ -40,16 +62,25 @@ void TutorialMapPlacement::Update() {
             _done = true;
             return;
         }
-        _document = MyAddressables::AddressablesManager::Content().LoadAssetAsync<loom::content::TemplateAsset>(
-            std::string(ManagerTemplate));
+        auto& content = MyAddressables::AddressablesManager::Content();
+        _document = content.LoadAssetAsync<loom::content::TemplateAsset>(std::string(ManagerTemplate));
+        _tree = content.LoadAssetAsync<loom::content::Asset>(std::string(TrainingDummyTree));
+        _control = content.LoadAssetAsync<loom::content::TemplateAsset>(std::string(MissionControlTemplate));
     }
-    if (!_document->IsDone()) return;
+    if (!_document->IsDone() || !_tree->IsDone() || !_control->IsDone()) return;
+    // After the round: a round that carries its own mission manager keeps it alone.
+    loom::Scene* scene = gameObject()->scene();
+    if (!scene || !scene->FindFirstObjectOfType<Missions::NetGameManager>()) return;
     _done = true;
     if (!_document->Result()) {
         Logger::LogError(std::string("TutorialMapPlacement: the tutorial manager's document did not load: ") +
                          _document->ErrorMessage());
         return;
     }
+    if (!_tree->Result())
+        Logger::LogError(std::string("TutorialMapPlacement: the training dummy's tree did not load: ") +
+                         _tree->ErrorMessage());
+    if (!scene->FindFirstObjectOfType<Missions::MissionManager>()) PlaceMissionControl(*scene);
     loom::GameObject* manager = loom::Instantiate(ManagerTemplate);
     if (!manager) return;
     _placed = manager;

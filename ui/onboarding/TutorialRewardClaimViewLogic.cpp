@@ -116,13 +116,18 @@ void TutorialRewardClaimViewLogic::CreateView(const ViewInfo* viewInfo) {
         });
     }
     SetupRewardDisplay(cat, weapon);
+    // The reward page comes with its show transition, whose "BlurBackground"
+    // label brings the details (the layout links no transition to a page).
+    auto showCharacterReward = [weak] {
+        auto view = weak.lock();
+        if (!view) return;
+        if (view->m_Page) view->m_Page->SetSelectedPage("ShowCharacterReward");
+        if (view->m_ShowReward) view->m_ShowReward->Play();
+    };
     if (_view->m_FadeIn) {
-        _view->m_FadeIn->Play([weak] {
-            auto view = weak.lock();
-            if (view && view->m_Page) view->m_Page->SetSelectedPage("ShowCharacterReward");
-        });
-    } else if (_view->m_Page) {
-        _view->m_Page->SetSelectedPage("ShowCharacterReward");
+        _view->m_FadeIn->Play(showCharacterReward);
+    } else {
+        showCharacterReward();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "enemies/content/EnemyContent.h"
 #include "combat/buffs/Effects.h"
 #include "combat/buffs/StatusEffects.h"
 #include "core/data/Definitions.h"
@@ -39,6 +40,8 @@ inline void RegisterContentTypes() {
     RegisterInventoryAssetTypes();
     Maps::RegisterMapTypes();
     loom::pathfinding::RegisterComponents();
+    // The lessons' enemy trees are content assets.
+    Enemies::RegisterEnemyContentTypes();
 }
 
 }  // namespace Quillmoor::TutorialTesting

@@ -15,6 +15,8 @@
 #include "core/data/Definitions.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/resources/MapResource.h"
+#include "missions/MissionManager.h"
+#include "missions/NetGameManager.h"
 #include "core/content/AddressablesManager.h"
 #include "onboarding/tutorial/TrainingRoom.h"
 #include "onboarding/tutorial/tests/ShippedTutorialContent.h"
@@ -23,6 +25,7 @@
 #include "onboarding/tutorial/TutorialSceneComponents.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/bt/TreeAsset.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/GameObject.h"
@@ -165,7 +168,8 @@ TEST(ShippedTutorialContent, TheFirstMapsSettingsMeetItsLessonsAndTheTrainingRoo
 }
 
 // The mission scene places the manager's document on the peer hosting a
-// tutorial game only, once its runner runs.
+// tutorial game only, once its runner runs and its round is placed; a round
+// with its own mission manager gets no second one.
 TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
     loom::Log::SetStderrEnabled(false);
     loom::Engine engine;
@@ -173,6 +177,19 @@ TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
     RegisterContentTypes();
     ASSERT_NO_FATAL_FAILURE(Testing::StartShippedContent(engine, content, "shipped-tutorial-placement-cache"));
     MyAddressables::AddressablesManager::SetContentSystem(&content);
+    {
+        TutorialMapPlacement::hostsTheGame = [] { return std::optional<bool>(true); };
+        TutorialMapPlacement::isTutorialMap = [] { return true; };
+        PlaceTutorialMapObjects(*engine.scenes().GetActiveScene());
+        auto* placement = engine.scenes().FindFirstObjectOfType<TutorialMapPlacement>();
+        engine.RunFrames(60);
+        EXPECT_FALSE(placement->Done()) << "waits for the round";
+        loom::Object::Destroy(placement->gameObject());
+        engine.RunFrame();
+    }
+    auto* round = loom::GameObject::Create("Round");
+    round->AddComponent<Missions::NetGameManager>();
+    round->AddComponent<Missions::MissionManager>();
     const struct {
         std::optional<bool> hosts;
         bool tutorial;
@@ -192,6 +209,10 @@ TEST(ShippedTutorialContent, OnlyTheHostOfATutorialGamePlacesTheManagerOnce) {
             EXPECT_NE(placement->Placed()->GetComponent<TutorialManager>(), nullptr);
             engine.RunFrames(3);
             EXPECT_EQ(engine.scenes().FindObjectsOfType<TutorialManager>().size(), 1u) << "placed once";
+            EXPECT_EQ(engine.scenes().FindObjectsOfType<Missions::MissionManager>().size(), 1u)
+                << "the round's own mission manager stays alone";
+            EXPECT_NE(loom::bt::TreeAssetLibrary::Instance().Find("TrainingDummy"), nullptr)
+                << "the training dummy's tree is loaded before its lessons";
         }
         loom::Object::Destroy(placement->gameObject());
         engine.RunFrame();

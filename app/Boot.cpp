@@ -1,6 +1,7 @@
 #include "app/Boot.h"
 #include "app/LinkInstalls.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "combat/buffs/Effects.h"
 #include "analytics/AnalyticsManager.h"
@@ -75,6 +77,7 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScreens.h"
@@ -689,8 +692,29 @@ public:
 
 }  // namespace
 
+namespace {
+// $QUILLMOOR_ICON_HOSTS: the hosts (comma-separated) whose pictures a peer
+// takes as other players' icons, over verified HTTPS only; none listed, no
+// icon is fetched.
+void InstallIconHosts() {
+    const char* text = std::getenv("QUILLMOOR_ICON_HOSTS");
+    std::vector<std::string> hosts;
+    const std::string list = text ? text : "";
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        std::string host = list.substr(start, comma - start);
+        host.erase(0, host.find_first_not_of(" \t"));
+        host.erase(host.find_last_not_of(" \t") + 1);
+        if (!host.empty()) hosts.push_back(std::move(host));
+        start = comma + 1;
+    }
+    Networking::RoomPlayer::trustedIconHosts = std::move(hosts);
+}
+}  // namespace
+
 void InstallBootLinks() {
     auto& links = GameInit::links();
+    InstallIconHosts();
     InstallPlayerLinks();
     // The screens' onboarding hooks reach the social hub's onboarding.
     SocialHubOnboardingScreens::Install();

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analytics/AnalyticsSink.h"
 #include "agents/player/Collection.h"
 #include "agents/player/PlayerAgent.h"
 #include "app/Boot.h"
 #include "inventory/ItemEffectRequests.h"
+#include "net/RoomPlayer.h"
 #include "shop/ads/AdsRewardsManager.h"
 #include "backend/client/API.h"
 #include "platform/engine/Application.h"
@@ -66,6 +70,29 @@ TEST(Boot, ThePlayerIsLinkedToTheHitsTheInventoryAndTheAdvertRevive) {
     auto& revive = Quillmoor::AdsRewardsManager::startLocalPlayerBeingRevived.Get();
     ASSERT_TRUE(revive);
     revive(Quillmoor::AdsRewardsManager::AdReviverNetworkID);
+    Quillmoor::App::Shutdown();
+}
+
+// The deployment's icon hosts reach the room players' icon check; blanks
+// around a name are an operator's, not part of it.
+TEST(Boot, TheIconHostsSettingListsTheHostsWhosePicturesArePlayersIcons) {
+    loom::Engine engine;
+    using Quillmoor::Networking::RoomPlayer;
+    setenv("QUILLMOOR_ICON_HOSTS", "icons.example.org, cdn.example.net ,", 1);
+    Quillmoor::App::InstallBootLinks();
+    unsetenv("QUILLMOOR_ICON_HOSTS");
+    EXPECT_EQ(RoomPlayer::trustedIconHosts,
+              (std::vector<std::string>{"icons.example.org", "cdn.example.net"}));
+    const struct {
+        const char* url;
+        bool trusted;
+    } cases[] = {{"https://icons.example.org/cat.png", true},
+                 {"https://cdn.example.net/a/b.png", true},
+                 {"http://icons.example.org/cat.png", false},
+                 {"https://elsewhere.example.com/cat.png", false}};
+    for (const auto& c : cases) EXPECT_EQ(RoomPlayer::IsTrustedIconUrl(c.url), c.trusted) << c.url;
+    Quillmoor::App::InstallBootLinks();
+    EXPECT_TRUE(RoomPlayer::trustedIconHosts.empty()) << "without the setting no icon is fetched";
     Quillmoor::App::Shutdown();
 }
 

@@ -94,8 +94,10 @@ TEST_F(TooltipTest, TimedTooltipHidesAfterThreeRealSecondsRestartedByANewShow) {
     Tooltip tooltip(panel, EViewLogicID::EquipWeaponPanel);
     loom::Time::SetTimeScale(0.0f);
     tooltip.ShowWithDuration();
-    panel->SetVisible(true);  // the timed show has no completion step of its own
-    Frames(20);               // 2 s
+    Frames(6);
+    EXPECT_TRUE(panel->visible()) << "the timed show makes the hidden panel visible";
+    EXPECT_FLOAT_EQ(panel->alpha(), 1.0f);
+    Frames(14);  // 2 s
     tooltip.ShowWithDuration();
     Frames(20);  // 4 s in all, 2 s since the second show
     EXPECT_TRUE(panel->visible()) << "the second show restarted the wait";

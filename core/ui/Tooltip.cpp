@@ -88,7 +88,13 @@ void Tooltip::ShowWithDuration() {
     if (!ui) return;
     UpdateTooltipPosition(loom::ui::UIRoot::inst()->touchPosition());
     _showTransition = ui->GetTransition("Show");
-    if (_showTransition) _showTransition->Play();
+    // Shown as `Show` shows it: visible and opaque once the transition ends,
+    // at once without one.
+    std::weak_ptr<loom::ui::UIComponent> weak = ui;
+    if (_showTransition)
+        _showTransition->Play([weak] { SetShown(weak, true); });
+    else
+        SetShown(weak, true);
     // Real seconds: a paused game still hides its tooltips.
     _showTween = loom::tween::DelayedCall(SHOW_DURATION, [this] { Hide(); }, true);
 }

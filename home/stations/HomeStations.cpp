@@ -355,6 +355,11 @@ void Incubator::Awake() {
         }));
 }
 
+bool Incubator::Network_IsInteractable() {
+    auto* data = UserRuntimeData::Instance.get();
+    return data && !data->playerProfile.SableBeanNFTs().empty();
+}
+
 void Incubator::Local_ShowInteractableUI(bool) {
     if (_pressToInteractUI) _pressToInteractUI->ShowInteractableUI();
 }

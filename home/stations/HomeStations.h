@@ -183,8 +183,8 @@ public:
     loom::Handle<loom::render::ParticleSystem> _levelUpVFX, _feedingVFX, _feedSuccessVFX;
     loom::Handle<loom::GameObject> currentSableBean;
 
-    // Never offered: its screen opens when other code turns the toggle on.
-    bool Network_IsInteractable() override { return false; }
+    // Offered to a player who owns a companion: its screen feeds and equips them.
+    bool Network_IsInteractable() override;
     void Local_ShowInteractableUI(bool isInteractable) override;
     void Local_OnInteract(loom::net::PlayerRef) override { ToggleSableBeanUI(); }
     void Local_OnExitInteractRange(loom::net::PlayerRef) override;

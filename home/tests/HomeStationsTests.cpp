@@ -173,9 +173,18 @@ TEST_F(HomeStations, TheEquipWeaponPanelOpensOnceWithTheParametersThenTheExtraVi
     EXPECT_FALSE(station->isOpened());
 }
 
-TEST_F(HomeStations, TheIncubatorIsNeverOfferedAndLocksTheBackpackWhileItsScreenIsOpen) {
+TEST_F(HomeStations, TheIncubatorIsOfferedToACompanionsOwnerAndLocksTheBackpackWhileItsScreenIsOpen) {
     auto* incubator = Make<Incubator>("Incubator");
-    EXPECT_FALSE(incubator->Network_IsInteractable());
+    EXPECT_FALSE(incubator->Network_IsInteractable()) << "no companion, nothing to feed";
+    APIProfile owner;
+    owner.address = "0xA11CE";
+    APINFT bean;
+    bean.id = "bean-1";
+    bean.contract_address = "0xBEAN";
+    owner.nfts = std::vector<APINFT>{bean};
+    (void)UserRuntimeData::Instance->playerProfile.OnFetchGameProfileAndOffChainSablePhotonSuccess(owner);
+    ASSERT_EQ(UserRuntimeData::Instance->playerProfile.SableBeanNFTs().size(), 1u);
+    EXPECT_TRUE(incubator->Network_IsInteractable());
     UIToggleMediator::ToggleOn(EUIToggle::SableBean);
     EXPECT_TRUE(incubator->isOpened());
     EXPECT_FALSE(UIToggleMediator::IsAllowedToToggle(EUIToggle::Backpack));

@@ -693,6 +693,30 @@ public:
 }  // namespace
 
 namespace {
+// The operator's log level, $QUILLMOOR_LOG_LEVEL: a device writes the game's
+// errors only, a dedicated server its warnings and the engine's information
+// too, so its health shows. A level that is set moves the engine log's
+// threshold with the game's.
+void InstallLogLevel() {
+    const bool server = Settings::ApplicationSettings::IsDedicatedServer();
+    ELogThreshold level = server ? ELogThreshold::Info : ELogThreshold::Error;
+    const char* text = std::getenv("QUILLMOOR_LOG_LEVEL");
+    if (text && *text) {
+        if (auto parsed = ParseLogThreshold(text)) {
+            level = *parsed;
+            loom::Log::SetStderrMinimumLevel(level == ELogThreshold::Error     ? loom::LogLevel::Error
+                                             : level == ELogThreshold::Warning ? loom::LogLevel::Warning
+                                                                               : loom::LogLevel::Info);
+        } else {
+            loom::Log::Error(std::string("Quillmoor: QUILLMOOR_LOG_LEVEL '") + text +
+                             "' is not one of error, warning, info, verbose; logging at " + ToString(level));
+        }
+    }
+    Logger::SetThreshold(level);
+}
+}  // namespace
+
+namespace {
 // $QUILLMOOR_ICON_HOSTS: the hosts (comma-separated) whose pictures a peer
 // takes as other players' icons, over verified HTTPS only; none listed, no
 // icon is fetched.
@@ -714,6 +738,7 @@ void InstallIconHosts() {
 
 void InstallBootLinks() {
     auto& links = GameInit::links();
+    InstallLogLevel();
     InstallIconHosts();
     InstallPlayerLinks();
     // The screens' onboarding hooks reach the social hub's onboarding.

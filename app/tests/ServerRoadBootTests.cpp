@@ -1,7 +1,8 @@
 // The dedicated server's road in process, booted as the executable boots it
 // with "-dedicatedServer" and a room on its command line: its boot installs
 // every link the server road needs, the room's server session starts (its
-// lobby waits for players) and no screen opens.
+// lobby waits for players) and no screen opens. The server writes the game's
+// warnings by default.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
+#include "core/services/Logger.h"
 #include "core/wiring/RequiredLink.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/NetworkRunner.h"
@@ -84,9 +87,11 @@ protected:
 };
 
 TEST_F(ServerRoadBoot, TheServerInstallsItsLinksAndStartsTheRoomsSessionWithoutAScreen) {
+    loom::ScopedLogCapture log;
     App::Boot();
     EXPECT_EQ(Wiring::Describe(Wiring::UnsetAtBoot(Wiring::Road::Server)), "")
         << "the server's boot installs them";
+    EXPECT_EQ(Logger::Threshold(), ELogThreshold::Info) << "a dedicated server shows its health";
 
     loom::net::NetworkRunner* runner = nullptr;
     ASSERT_TRUE(Pump([&] {
@@ -99,6 +104,11 @@ TEST_F(ServerRoadBoot, TheServerInstallsItsLinksAndStartsTheRoomsSessionWithoutA
 
     // A server opens no screen.
     for (const auto& call : analytics->calls) EXPECT_NE(call.key, "first_LoadingView_start");
+    // Its log carries the game's warnings in the usual form.
+    Logger::LogWarning("a warning an operator should see", ELogCategory::Game);
+    Logger::Log("a detail line", ELogCategory::Game);
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "[Game][Warning] a warning an operator should see"));
+    EXPECT_FALSE(log->Contains("a detail line")) << "detail lines wait for verbose";
 }
 
 }  // namespace

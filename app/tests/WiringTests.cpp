@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/Boot.h"
 #include "campaigns/zones/EscapeZone.h"
 #include "core/localization/LocalizationManager.h"
+#include "core/services/Logger.h"
 #include "core/wiring/RequiredLink.h"
 #include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/content/EnemyContent.h"
@@ -18,6 +20,7 @@
 #include "onboarding/startup/Onboarding.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/render/widgets/Text.h"
 #include "platform/ui/TextLayout.h"
 
@@ -75,6 +78,23 @@ TEST_F(BootWiring, TheLocalizationsFontsGoToTheTextLayout) {
     EXPECT_EQ(shown->font, dialog.SourceFontName());
     EXPECT_TRUE(hiddenText->font.empty()) << "only the active texts of the subtree";
     loom::ui::FontManager::SetDefaultFont("");
+}
+
+TEST_F(BootWiring, ADeviceWritesTheGamesErrorsOnlyUnlessTheOperatorAsksForMore) {
+    EXPECT_EQ(Logger::Threshold(), ELogThreshold::Error);
+    setenv("QUILLMOOR_LOG_LEVEL", "warning", 1);
+    App::InstallBootLinks();
+    EXPECT_EQ(Logger::Threshold(), ELogThreshold::Warning);
+    {
+        loom::ScopedLogCapture log;
+        setenv("QUILLMOOR_LOG_LEVEL", "loud", 1);
+        App::InstallBootLinks();
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Error,
+                                  "QUILLMOOR_LOG_LEVEL 'loud' is not one of error, warning, info, verbose"));
+        EXPECT_EQ(Logger::Threshold(), ELogThreshold::Error) << "the device's own level stays";
+    }
+    unsetenv("QUILLMOOR_LOG_LEVEL");
+    loom::Log::SetStderrMinimumLevel(loom::LogLevel::Info);
 }
 
 TEST_F(BootWiring, TheOnboardingsChangeOfMapNeedsARunningRoom) {

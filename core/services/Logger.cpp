@@ -111,19 +111,34 @@ std::string MaskWebTokens(std::string out) {
     return out;
 }
 
+const char* LevelTag(ELogLevel level) {
+    switch (level) {
+        case ELogLevel::Error: return "[Error] ";
+        case ELogLevel::Warning: return "[Warning] ";
+        default: return "[Verbose] ";
+    }
+}
+
 void Write(std::string_view message, ELogLevel level, ELogCategory category, const loom::GameObject* context) {
-    if (level != ELogLevel::Error) return;
+    if (!Logger::PassesThreshold(level)) return;
     if (!Logger::Instance()) return;
-    if (!Logger::IsCategoryEnabled(category) || !Logger::IsLevelEnabled(ELogLevel::Error)) return;
+    if (!Logger::IsCategoryEnabled(category) || !Logger::IsLevelEnabled(level)) return;
     std::string line;
     if (category != ELogCategory::NoCategory) {
         line += '[';
         line += ToString(category);
         line += ']';
     }
-    line += "[Error] ";
+    line += LevelTag(level);
     line += Logger::Redact(message);
-    loom::Log::Error(line, context ? std::string_view(context->name()) : std::string_view());
+    const std::string_view about = context ? std::string_view(context->name()) : std::string_view();
+    if (level == ELogLevel::Error) {
+        loom::Log::Error(line, about);
+    } else if (level == ELogLevel::Warning) {
+        loom::Log::Warning(line, about);
+    } else {
+        loom::Log::Info(line, about);
+    }
 }
 
 }  // namespace
@@ -142,6 +157,34 @@ const char* ToString(ELogCategory category) {
         case ELogCategory::All: return "All";
     }
     return "Unknown";
+}
+
+const char* ToString(ELogThreshold threshold) {
+    switch (threshold) {
+        case ELogThreshold::Error: return "error";
+        case ELogThreshold::Warning: return "warning";
+        case ELogThreshold::Info: return "info";
+        case ELogThreshold::Verbose: return "verbose";
+    }
+    return "error";
+}
+
+std::optional<ELogThreshold> ParseLogThreshold(std::string_view text) {
+    std::string lower;
+    for (char c : text) lower.push_back(Lower(c));
+    for (ELogThreshold t : {ELogThreshold::Error, ELogThreshold::Warning, ELogThreshold::Info, ELogThreshold::Verbose})
+        if (lower == ToString(t)) return t;
+    return std::nullopt;
+}
+
+bool Logger::PassesThreshold(ELogLevel level) {
+    const ELogThreshold threshold = Threshold();
+    switch (level) {
+        case ELogLevel::Error: return true;
+        case ELogLevel::Warning: return threshold >= ELogThreshold::Warning;
+        case ELogLevel::Verbose: return threshold >= ELogThreshold::Verbose;
+        default: return false;
+    }
 }
 
 Logger::~Logger() {

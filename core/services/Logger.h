@@ -1,7 +1,10 @@
 #pragma once
 // The game's logging front: messages with a level and a category, filtered by
-// two masks, written to the engine's error log. Only errors are written, and
-// only while a Logger is in the single-instance slot.
+// two masks and the device's threshold, written to the engine's log (errors
+// to its error log, warnings to its warnings, the rest as information). By
+// default only errors are written; the operator's setting (QUILLMOOR_LOG_LEVEL,
+// read by the boot) lowers the threshold. Nothing is written while no Logger
+// is in the single-instance slot.
 //
 // Secrets never leave through here: before a line is written, values that
 // follow a credential word (token, password, secret, authorization, ...), bearer
@@ -10,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +47,14 @@ constexpr ELogLevel operator|(ELogLevel a, ELogLevel b) {
 }
 const char* ToString(ELogCategory category);
 
+// The lowest messages written, as an operator names them: "error" (the
+// default), "warning" (and errors), "info" (and the engine's information;
+// the game's own detail lines stay out) or "verbose" (everything).
+enum class ELogThreshold : int32_t { Error = 0, Warning = 1, Info = 2, Verbose = 3 };
+const char* ToString(ELogThreshold threshold);
+// Case-insensitive; none for any other text.
+std::optional<ELogThreshold> ParseLogThreshold(std::string_view text);
+
 class Logger : public loom::Component {
 public:
     LOOM_COMPONENT(Logger)
@@ -67,6 +79,12 @@ public:
     static bool IsCategoryEnabled(ELogCategory category);
     static bool IsLevelEnabled(ELogLevel level);
 
+    // The device's threshold; every message below it is dropped before the masks.
+    static void SetThreshold(ELogThreshold threshold) { _threshold = threshold; }
+    static ELogThreshold Threshold() { return _threshold.Get(); }
+    // Whether a message of `level` is at or above the threshold.
+    static bool PassesThreshold(ELogLevel level);
+
     // A secret held at run time (an access token, a password); every later
     // line has it masked. Texts shorter than four characters are ignored.
     static void RegisterSecret(std::string_view secret);
@@ -79,6 +97,7 @@ protected:
 
 private:
     static inline loom::DeviceSlot<Logger> _instance;
+    static inline loom::DeviceValue<ELogThreshold> _threshold;
 };
 
 }  // namespace Quillmoor

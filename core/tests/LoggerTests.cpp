@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "core/services/Logger.h"
@@ -99,6 +100,43 @@ TEST_F(LoggerTest, NeverWritesSecrets) {
     // Ordinary words around them survive.
     EXPECT_NE(records[4].message.find("GuestLogin: using ***"), std::string::npos);
     Logger::ForgetSecret("s3cr3t-guest-pass");
+}
+
+// The operator's level: each lets through its own and what is graver, in the
+// same line form, with secrets masked; errors always pass.
+TEST_F(LoggerTest, TheThresholdWritesWhatTheOperatorAskedFor) {
+    MakeLogger();
+    const struct {
+        ELogThreshold threshold;
+        bool warning, verbose;
+    } cases[] = {{ELogThreshold::Error, false, false},
+                 {ELogThreshold::Warning, true, false},
+                 {ELogThreshold::Info, true, false},
+                 {ELogThreshold::Verbose, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToString(c.threshold));
+        capture->Clear();
+        Logger::SetThreshold(c.threshold);
+        Logger::Log("the round starts", ELogCategory::Game);
+        Logger::LogWarning("slow answer, token=QWERTY12345");
+        Logger::LogError("broken", ELogCategory::Game);
+        EXPECT_EQ(capture->Contains(loom::LogLevel::Warning, "[Warning] slow answer, token=***"), c.warning);
+        EXPECT_EQ(capture->Contains(loom::LogLevel::Info, "[Game][Verbose] the round starts"), c.verbose);
+        EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "[Game][Error] broken"));
+        EXPECT_FALSE(capture->Contains("QWERTY12345"));
+    }
+    Logger::SetThreshold(ELogThreshold::Error);
+}
+
+TEST(LogThreshold, AnOperatorNamesALevelInAnyCase) {
+    const struct {
+        const char* text;
+        std::optional<ELogThreshold> level;
+    } cases[] = {{"error", ELogThreshold::Error}, {"WARNING", ELogThreshold::Warning},
+                 {"Info", ELogThreshold::Info},   {"verbose", ELogThreshold::Verbose},
+                 {"debug", std::nullopt},         {"", std::nullopt},
+                 {"info ", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(ParseLogThreshold(c.text), c.level) << "'" << c.text << "'";
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
 
     // 2. the controls and what the tutorial hides
     SetUpControls();
-    tl.m_SettingButton->SetVisible(!_tutorialMap);
+    // The tutorial map too: its pause menu is the player's way out.
+    tl.m_SettingButton->SetVisible(true);
     tl.m_Ping->SetVisible(S().roomPlayers && S().roomPlayers().size() > 1);
     if (!_tutorialMap) {
         tl.m_PlayerPanel->m_showEnergyBar->SetSelectedIndex(1);
@@ -263,7 +264,7 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
 
     // 5. toggles
     UIToggleMediator::ResetAll();
-    if (!_tutorialMap) UIToggleMediator::Register(EUIToggle::GameSettings);
+    UIToggleMediator::Register(EUIToggle::GameSettings);
     for (auto t : {EUIToggle::Backpack, EUIToggle::Station, EUIToggle::BuildMode, EUIToggle::Tutorial})
         UIToggleMediator::Register(t);
     if (!_tutorialMap) UIToggleMediator::Register(EUIToggle::MiniMap);
@@ -312,8 +313,9 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     HudWidgets::Init("AlertPopup", _mobile->m_AlertPopup, tokenList, messageHub);
     LoadQuestView();
 
-    // 13.
-    if (!_tutorialMap) {
+    // 13. The pause menu, hidden until its toggle opens it; also on the
+    // tutorial map, where its quit is the only way out.
+    {
         ViewInfo info{{"SceneName", EViewLogicID::Game}};
         if (_inventorySystem) info["InventorySystem"] = _inventorySystem;
         ViewHelper::AddPopup(EViewLogicID::GameSettings, std::move(info));

@@ -125,31 +125,28 @@ TEST_F(MissionScreenTest, TheBossBarSetsRaisesAtOnceAndAnimatesALoss) {
     EXPECT_FALSE(Layout().m_BossBattle->visible());
 }
 
-TEST_F(MissionScreenTest, TheTutorialMapHidesControlsAndPreparesNoSettings) {
-    struct Case {
-        bool tutorial;
-        bool settingsOpen;
-    };
-    for (Case c : {Case{false, true}, Case{true, false}}) {
-        SCOPED_TRACE(c.tutorial ? "tutorial map" : "mission map");
-        tutorialMap = c.tutorial;
+// The tutorial map keeps its pause menu: its quit is the new player's way out.
+TEST_F(MissionScreenTest, TheTutorialMapHidesControlsButKeepsThePauseMenu) {
+    for (bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial ? "tutorial map" : "mission map");
+        tutorialMap = tutorial;
         Room({{1, "Mirel", 42}, {2, "Bram", 60}});
         OpenGame();
         auto& m = Layout();
-        EXPECT_EQ(IsOpen(EViewLogicID::GameSettings), c.settingsOpen);
-        EXPECT_EQ(UIToggleMediator::IsRegistered(EUIToggle::GameSettings), !c.tutorial);
-        EXPECT_EQ(UIToggleMediator::IsRegistered(EUIToggle::MiniMap), !c.tutorial);
+        EXPECT_TRUE(IsOpen(EViewLogicID::GameSettings));
+        EXPECT_TRUE(UIToggleMediator::IsRegistered(EUIToggle::GameSettings));
+        EXPECT_EQ(UIToggleMediator::IsRegistered(EUIToggle::MiniMap), !tutorial);
         EXPECT_TRUE(UIToggleMediator::IsRegistered(EUIToggle::Backpack));
-        EXPECT_EQ(m.m_view->selectedIndex(), c.tutorial ? 1 : 0);
-        EXPECT_EQ(m.m_TopLeftComponent->m_SettingButton->visible(), !c.tutorial);
+        EXPECT_EQ(m.m_view->selectedIndex(), tutorial ? 1 : 0);
+        EXPECT_TRUE(m.m_TopLeftComponent->m_SettingButton->visible());
         for (loom::ui::UIObject* part : std::initializer_list<loom::ui::UIObject*>{
                  m.m_SwitchGunButton, m.m_SkillButton1, m.m_SkillButton2, m.m_SkillButton3, m.m_SkillButton4,
                  m.m_UseItemButton, m.m_ShootJoystick, m.m_DashPanel}) {
-            if (!c.tutorial) continue;
+            if (!tutorial) continue;
             EXPECT_FALSE(part->visible()) << part->name();
             EXPECT_FALSE(part->touchable()) << part->name();
         }
-        if (c.tutorial) {
+        if (tutorial) {
             // The tutorial reveals them one by one.
             hub->Publish(TutorialShowSkill2{true});
             EXPECT_TRUE(m.m_SkillButton2->visible() && m.m_SkillButton2->touchable());

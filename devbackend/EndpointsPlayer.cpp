@@ -172,14 +172,14 @@ HttpAnswer Service::ExpCandy(Call& c) {
 }
 
 HttpAnswer Service::CharacterLevelUp(Call& c) {
+    // Levels come with experience as it is gained; this request (of the
+    // token-bound heroes, which nothing sends now) answers the character with
+    // any level its experience is due.
     const std::string id = TextField(c.Body(), "characterId", 64);
     auto w = c.Write();
     PlayerState p(c, c.account);
     auto* character = p.FindCharacter(id);
     if (!character) Refuse(404, "you own no character " + id);
-    const auto& levels = rules_.characters.level_exp;
-    if (character->lvl > static_cast<int32_t>(levels.size())) Refuse(400, "the character is at the top level");
-    if (character->exp < levels[character->lvl - 1]) Refuse(400, "not enough experience for the next level");
     p.AddExperience(*character, 0);
     Inv::InvCharacter answer = *character;
     p.Save();

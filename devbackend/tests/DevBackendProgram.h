@@ -39,7 +39,7 @@ public:
     bool Start(const std::string& data, std::vector<std::string> more = {}) {
         portFile_ = data + "/port";
         std::filesystem::remove(portFile_);
-        std::vector<std::string> args = {"--port", "0", "--data", data, "--port-file", portFile_, "--quiet"};
+        std::vector<std::string> args = {"--port", "0", "--data", data, "--port-file", portFile_};
         args.insert(args.end(), more.begin(), more.end());
         pid_ = Spawn(args, data + "/devbackend.log");
         for (int i = 0; i < 3000; ++i) {

@@ -91,7 +91,7 @@ protected:
 
 TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone) {
     const std::string rules = DurabilityRules(folder.path());
-    const std::vector<std::string> common = {"--rules", rules, "--password-cost", "10"};
+    const std::vector<std::string> common = {"--rules", rules, "--password-cost", "10", "--quiet"};
     std::vector<std::string> seed = {"--data", folder.path(), "--seed-returning", "survivor"};
     seed.insert(seed.end(), common.begin(), common.end());
     int exit = -1;

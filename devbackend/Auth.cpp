@@ -50,7 +50,8 @@ std::string Hs256(std::string_view key, std::string_view input) {
 }
 
 void RandomBytes(unsigned char* out, size_t size) {
-    if (RAND_bytes(out, static_cast<int>(size)) != 1) throw std::runtime_error("the system has no random bytes");
+    if (RAND_bytes(out, static_cast<int>(size)) != 1)
+        throw std::runtime_error("the system has no random bytes");
 }
 
 std::vector<unsigned char> Scrypt(std::string_view secret, std::string_view salt, int costLog2, int blockSize,
@@ -75,7 +76,8 @@ std::optional<TokenParts> Split(std::string_view token) {
     const size_t second = token.find('.', first + 1);
     if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
         return std::nullopt;
-    return TokenParts{token.substr(0, first), token.substr(first + 1, second - first - 1), token.substr(second + 1)};
+    return TokenParts{token.substr(0, first), token.substr(first + 1, second - first - 1),
+                      token.substr(second + 1)};
 }
 
 // The payload of an HS256 token whose signature `key` made; none otherwise.
@@ -160,13 +162,15 @@ bool VerifyPassword(std::string_view secret, std::string_view stored) {
         auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), numbers[i]);
         if (ec != std::errc() || end != field.data() + field.size()) return false;
     }
-    if (numbers[0] < 1 || numbers[0] > 22 || numbers[1] < 1 || numbers[1] > 32 || numbers[2] < 1 || numbers[2] > 16)
+    if (numbers[0] < 1 || numbers[0] > 22 || numbers[1] < 1 || numbers[1] > 32 || numbers[2] < 1 ||
+        numbers[2] > 16)
         return false;
     auto salt = Unhex(fields[4]);
     auto expected = Unhex(fields[5]);
     if (!salt || !expected) return false;
     auto hash = Scrypt(secret, *salt, numbers[0], numbers[1], numbers[2]);
-    return ConstantTimeEquals(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), *expected);
+    return ConstantTimeEquals(std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()),
+                              *expected);
 }
 
 std::string TokenSigner::Issue(const TokenClaims& claims) const {
@@ -197,7 +201,8 @@ std::string TokenSigner::IssueIdentity(const std::string& subject, int64_t expir
 
 std::optional<std::string> TokenSigner::VerifyIdentity(std::string_view token, int64_t nowSeconds) const {
     auto claims = VerifiedPayload(token, key_);
-    if (!claims || !claims->contains("iss") || (*claims)["iss"] != "quillmoor-local-sign-in") return std::nullopt;
+    if (!claims || !claims->contains("iss") || (*claims)["iss"] != "quillmoor-local-sign-in")
+        return std::nullopt;
     auto expires = Number(*claims, "exp");
     if (!expires || *expires <= nowSeconds || !claims->contains("sub") || !(*claims)["sub"].is_string())
         return std::nullopt;

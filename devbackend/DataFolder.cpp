@@ -73,8 +73,8 @@ Cert NewCertificate(EVP_PKEY* key, const std::string& commonName, long days) {
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     return cert;
 }
 
@@ -132,7 +132,8 @@ void EnsureFolder(const std::string& folder) {
 std::string LoadOrCreateSecret(const std::string& path, std::string (*make)()) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && info.st_size > 0) {
-        if (info.st_mode & 077) throw std::runtime_error(path + " is readable by others; make it owner-only (chmod 600)");
+        if (info.st_mode & 077)
+            throw std::runtime_error(path + " is readable by others; make it owner-only (chmod 600)");
         std::string secret = ReadAll(path);
         while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
         if (secret.empty()) throw std::runtime_error(path + " holds no secret");

@@ -53,8 +53,8 @@ std::optional<std::pair<int, int>> MissionNumbers(const std::string& id) {
     int a = 0, b = 0;
     auto r1 = std::from_chars(id.data(), id.data() + dash, a);
     auto r2 = std::from_chars(id.data() + dash + 1, id.data() + id.size(), b);
-    if (r1.ec != std::errc() || r1.ptr != id.data() + dash || r2.ec != std::errc() || r2.ptr != id.data() + id.size() ||
-        a < 1 || b < 0)
+    if (r1.ec != std::errc() || r1.ptr != id.data() + dash || r2.ec != std::errc() ||
+        r2.ptr != id.data() + id.size() || a < 1 || b < 0)
         return std::nullopt;
     return std::make_pair(a, b);
 }
@@ -103,9 +103,11 @@ APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round,
     items.ORIGIN.emplace();
     items.MOBS.emplace();
     items.ADDITIONAL.emplace();
-    for (const auto& item : reward.items.value_or(std::vector<ItemQuantity>{})) Add(*items.COMMON, *item.itemID, item.quantity);
+    for (const auto& item : reward.items.value_or(std::vector<ItemQuantity>{}))
+        Add(*items.COMMON, *item.itemID, item.quantity);
     const int32_t mobUnits = kills / rules.rounds.mobs.kills;
-    if (rules.rounds.mobs.item) Add(*items.MOBS, *rules.rounds.mobs.item->itemID, rules.rounds.mobs.item->quantity * mobUnits);
+    if (rules.rounds.mobs.item)
+        Add(*items.MOBS, *rules.rounds.mobs.item->itemID, rules.rounds.mobs.item->quantity * mobUnits);
     if (won) {
         auto drops = rules.rounds.map_drops.find(mode);
         if (drops != rules.rounds.map_drops.end()) {
@@ -175,7 +177,8 @@ APIGameRoundEndResponse EndRound(Call& c, PlayerState& p, const RoundRow& round,
 }
 
 // Opens a round; `charge` false for a player a server could not charge.
-APIGameRound OpenRound(Call& c, PlayerState& p, const Details& details, const std::string& server, bool charged) {
+APIGameRound OpenRound(Call& c, PlayerState& p, const Details& details, const std::string& server,
+                       bool charged) {
     APIGameRound round;
     round.id = NewId();
     round.start_time = c.now;
@@ -183,7 +186,8 @@ APIGameRound OpenRound(Call& c, PlayerState& p, const Details& details, const st
     round.details = details;
     round.hasSpentEnergy = charged;
     auto& q = c.db().Prepare(
-        "INSERT INTO rounds (id, account_id, server, started_at, spent_energy, details) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "INSERT INTO rounds (id, account_id, server, started_at, spent_energy, details) VALUES (?1, ?2, ?3, "
+        "?4, ?5, ?6)");
     q.Bind(1, *round.id).Bind(2, p.account().id).Bind(4, c.now).Bind(5, charged).Bind(6, ToJson(details));
     if (server.empty()) {
         q.BindNull(3);
@@ -229,32 +233,38 @@ HttpAnswer Service::GameStart(Call& c) {
     if (!claims.count("details")) Refuse(400, "jwt: the claim details is missing");
     const Details details = ReadDetails(claims["details"], "details");
     CheckMode(rules_, details, "details");
-    auto w = c.Write();
-    PlayerState p(c, c.account);
-    if (!Charge(c, p)) Refuse(400, "not enough energy to start the round");
-    APIGameRound round = OpenRound(c, p, details, "", true);
-    p.Save();
-    w.Commit();
-    return Ok(round);
+    HttpAnswer reply;
+    Transact(c, [&] {
+        PlayerState p(c, c.account);
+        if (!Charge(c, p)) Refuse(400, "not enough energy to start the round");
+        APIGameRound round = OpenRound(c, p, details, "", true);
+        p.Save();
+        return void(reply = Ok(round));
+    });
+    return reply;
 }
 
 HttpAnswer Service::GameEnd(Call& c) {
     auto claims = c.Signed();
-    if (!claims.count("id") || !claims.count("details")) Refuse(400, "jwt: the claims id and details are needed");
+    if (!claims.count("id") || !claims.count("details"))
+        Refuse(400, "jwt: the claims id and details are needed");
     const Details end = ReadDetails(claims["details"], "details");
-    auto w = c.Write();
-    auto& q = db_->Prepare(
-        "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds WHERE id = ?1 AND account_id = ?2");
-    q.Bind(1, claims["id"]).Bind(2, c.account);
-    auto round = ReadRound(q);
-    if (!round) Refuse(404, "id: no round of this account has that id");
-    // An ended round answers what it gave; a repeated end gives nothing twice.
-    if (round->ended) return HttpAnswer{200, round->result, {}};
-    PlayerState p(c, c.account);
-    APIGameRoundEndResponse answer = EndRound(c, p, *round, end);
-    p.Save();
-    w.Commit();
-    return Ok(answer);
+    HttpAnswer reply;
+    Transact(c, [&] {
+        auto& q = c.db().Prepare(
+            "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds WHERE id = ?1 AND "
+            "account_id = ?2");
+        q.Bind(1, claims["id"]).Bind(2, c.account);
+        auto round = ReadRound(q);
+        if (!round) Refuse(404, "id: no round of this account has that id");
+        // An ended round answers what it gave; a repeated end gives nothing twice.
+        if (round->ended) return void(reply = HttpAnswer{200, round->result, {}});
+        PlayerState p(c, c.account);
+        APIGameRoundEndResponse answer = EndRound(c, p, *round, end);
+        p.Save();
+        return void(reply = Ok(answer));
+    });
+    return reply;
 }
 
 HttpAnswer Service::ServerGameStart(Call& c) {
@@ -262,87 +272,95 @@ HttpAnswer Service::ServerGameStart(Call& c) {
     if (server.size() > 64) Refuse(400, "the server id is at most 64 bytes");
     const auto room = ReadRoom(c);
     for (const auto& [address, details] : room) CheckMode(rules_, details, "[\"" + address + "\"]");
-    auto w = c.Write();
-    std::map<std::string, APIGameRound> answer;
-    for (const auto& [address, details] : room) {
-        const int64_t account = AccountOf(*db_, address);
-        if (!account) continue;  // not a player of this backend: no round
-        PlayerState p(c, account);
-        const bool charged = Charge(c, p);
-        answer[address] = OpenRound(c, p, details, server, charged);
-        p.Save();
-    }
-    w.Commit();
-    return Ok(answer);
+    HttpAnswer reply;
+    Transact(c, [&] {
+        std::map<std::string, APIGameRound> answer;
+        for (const auto& [address, details] : room) {
+            const int64_t account = AccountOf(c.db(), address);
+            if (!account) continue;  // not a player of this backend: no round
+            PlayerState p(c, account);
+            const bool charged = Charge(c, p);
+            answer[address] = OpenRound(c, p, details, server, charged);
+            p.Save();
+        }
+        return void(reply = Ok(answer));
+    });
+    return reply;
 }
 
 HttpAnswer Service::ServerGameEnd(Call& c) {
     const std::string& server = c.params[0];
     const auto room = ReadRoom(c);
-    auto w = c.Write();
-    Json answer = Json::object();
-    for (const auto& [address, details] : room) {
-        const int64_t account = AccountOf(*db_, address);
-        if (!account) continue;
-        auto& q = db_->Prepare(
-            "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds "
-            "WHERE account_id = ?1 AND server = ?2 ORDER BY started_at DESC, rowid DESC LIMIT 1");
-        q.Bind(1, account).Bind(2, server);
-        auto round = ReadRound(q);
-        if (!round) continue;
-        if (round->ended) {
-            answer[address] = Json::parse(round->result);
-            continue;
+    HttpAnswer reply;
+    Transact(c, [&] {
+        Json answer = Json::object();
+        for (const auto& [address, details] : room) {
+            const int64_t account = AccountOf(c.db(), address);
+            if (!account) continue;
+            auto& q = c.db().Prepare(
+                "SELECT id, started_at, ended_at, spent_energy, details, result FROM rounds "
+                "WHERE account_id = ?1 AND server = ?2 ORDER BY started_at DESC, rowid DESC LIMIT 1");
+            q.Bind(1, account).Bind(2, server);
+            auto round = ReadRound(q);
+            if (!round) continue;
+            if (round->ended) {
+                answer[address] = Json::parse(round->result);
+                continue;
+            }
+            PlayerState p(c, account);
+            answer[address] = ToJsonValue(EndRound(c, p, *round, details));
+            p.Save();
         }
-        PlayerState p(c, account);
-        answer[address] = ToJsonValue(EndRound(c, p, *round, details));
-        p.Save();
-    }
-    w.Commit();
-    return HttpAnswer{200, answer.dump(), {}};
+        return void(reply = HttpAnswer{200, answer.dump(), {}});
+    });
+    return reply;
 }
 
 HttpAnswer Service::AdRewards(Call& c) {
     const Json body = c.Body();
     const int64_t multiplier = IntegerField(body, "multiplier", 1, 10);
     if (multiplier != 2) Refuse(400, "multiplier: the advert doubles, 2 is the only multiplier");
-    auto w = c.Write();
-    // The rewards doubled are those the backend gave for the player's last
-    // round, never amounts the device names.
-    auto& q = db_->Prepare(
-        "SELECT id, result FROM rounds WHERE account_id = ?1 AND ended_at IS NOT NULL AND ended_at >= ?2 "
-        "AND ad_rewarded = 0 ORDER BY ended_at DESC LIMIT 1");
-    q.Bind(1, c.account).Bind(2, c.now - int64_t{30 * 60 * 1000});
-    if (!q.Step()) Refuse(400, "no recent round to double the rewards of");
-    const std::string id = q.Text(0);
-    const auto result = FromJson<APIGameRoundEndResponse>(q.Text(1));
-    PlayerState p(c, c.account);
-    Grant grant;
-    grant.items.emplace();
-    if (result.rewardItems)
-        for (const auto* list : {&result.rewardItems->COMMON, &result.rewardItems->ORIGIN, &result.rewardItems->MOBS,
-                                 &result.rewardItems->ADDITIONAL})
-            for (const auto& item : list->value_or(std::vector<ResourceInventoryItem>{}))
-                grant.items->push_back(ResourceInventoryItem{item.itemID, static_cast<int32_t>(item.quantity * (multiplier - 1))});
-    grant.nPhoton = static_cast<int32_t>(result.sablePhotonGain * (multiplier - 1));
-    p.Apply(grant);
-    db_->Prepare("UPDATE rounds SET ad_rewarded = 1 WHERE id = ?1").Bind(1, id).Run();
-    APIGameEndAdRewardsMultiplierResponse::Update update;
-    update.characters = std::vector<APIInventorySchemaV2::InvCharacter>{};
-    update.gears = std::vector<APIInventorySchemaV2::InvGear>{};
-    update.essence = std::vector<IdQuantity>{};
-    update.fragment = std::vector<IdQuantity>{};
-    std::vector<ItemQuantity> stocks;
-    for (const auto& item : *grant.items) stocks.push_back(ItemQuantity{item.itemID, p.ItemCount(*item.itemID)});
-    update.resource_items = std::move(stocks);
-    update.nPhoton = p.Profile().nPhoton.value_or(0);
-    APIGameEndAdRewardsMultiplierResponse answer;
-    answer.update = std::move(update);
-    answer.additional_rewards = grant.items;
-    answer.added_photon = grant.nPhoton;
-    p.Save();
-    w.Commit();
-    return Ok(answer);
+    HttpAnswer reply;
+    Transact(c, [&] {
+        // The rewards doubled are those the backend gave for the player's last
+        // round, never amounts the device names.
+        auto& q = c.db().Prepare(
+            "SELECT id, result FROM rounds WHERE account_id = ?1 AND ended_at IS NOT NULL AND ended_at >= ?2 "
+            "AND ad_rewarded = 0 ORDER BY ended_at DESC LIMIT 1");
+        q.Bind(1, c.account).Bind(2, c.now - int64_t{30 * 60 * 1000});
+        if (!q.Step()) Refuse(400, "no recent round to double the rewards of");
+        const std::string id = q.Text(0);
+        const auto result = FromJson<APIGameRoundEndResponse>(q.Text(1));
+        PlayerState p(c, c.account);
+        Grant grant;
+        grant.items.emplace();
+        if (result.rewardItems)
+            for (const auto* list : {&result.rewardItems->COMMON, &result.rewardItems->ORIGIN,
+                                     &result.rewardItems->MOBS, &result.rewardItems->ADDITIONAL})
+                for (const auto& item : list->value_or(std::vector<ResourceInventoryItem>{}))
+                    grant.items->push_back(ResourceInventoryItem{
+                        item.itemID, static_cast<int32_t>(item.quantity * (multiplier - 1))});
+        grant.nPhoton = static_cast<int32_t>(result.sablePhotonGain * (multiplier - 1));
+        p.Apply(grant);
+        c.db().Prepare("UPDATE rounds SET ad_rewarded = 1 WHERE id = ?1").Bind(1, id).Run();
+        APIGameEndAdRewardsMultiplierResponse::Update update;
+        update.characters = std::vector<APIInventorySchemaV2::InvCharacter>{};
+        update.gears = std::vector<APIInventorySchemaV2::InvGear>{};
+        update.essence = std::vector<IdQuantity>{};
+        update.fragment = std::vector<IdQuantity>{};
+        std::vector<ItemQuantity> stocks;
+        for (const auto& item : *grant.items)
+            stocks.push_back(ItemQuantity{item.itemID, p.ItemCount(*item.itemID)});
+        update.resource_items = std::move(stocks);
+        update.nPhoton = p.Profile().nPhoton.value_or(0);
+        APIGameEndAdRewardsMultiplierResponse answer;
+        answer.update = std::move(update);
+        answer.additional_rewards = grant.items;
+        answer.added_photon = grant.nPhoton;
+        p.Save();
+        return void(reply = Ok(answer));
+    });
+    return reply;
 }
 
 }  // namespace Quillmoor::DevBackend

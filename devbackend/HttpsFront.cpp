@@ -20,7 +20,8 @@ std::string Lower(std::string text) {
 }
 
 std::string ErrorBody(int status, const std::string& message) {
-    return nlohmann::json{{"statusCode", status}, {"error", status == 413 ? "Payload Too Large" : "Bad Request"},
+    return nlohmann::json{{"statusCode", status},
+                          {"error", status == 413 ? "Payload Too Large" : "Bad Request"},
                           {"message", message}}
         .dump();
 }
@@ -44,6 +45,9 @@ bool HttpsFront::Start() {
     server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server->set_payload_max_length(options_.bodyLimit);
     server->set_keep_alive_max_count(1000);
+    // An answer goes out in more than one write (headers, body): without this
+    // the second waits for the client's delayed acknowledgement, some 40 ms.
+    server->set_tcp_nodelay(true);
     Service& service = service_;
     const bool log = options_.logRequests;
     auto route = [&service, log](const httplib::Request& req, httplib::Response& res) {
@@ -63,11 +67,12 @@ bool HttpsFront::Start() {
             char line[96];
             std::snprintf(line, sizeof line, " %d %.1f ms", answer.status, ms);
             // The path only: a query may carry what is nobody's business.
-            loom::Log::Info("devbackend: " + req.method + " " + req.target.substr(0, req.target.find('?')) + line);
+            loom::Log::Info("devbackend: " + req.method + " " + req.target.substr(0, req.target.find('?')) +
+                            line);
         }
     };
-    for (auto add : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put, &httplib::Server::Delete,
-                     &httplib::Server::Patch, &httplib::Server::Options}) {
+    for (auto add : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put,
+                     &httplib::Server::Delete, &httplib::Server::Patch, &httplib::Server::Options}) {
         (server.get()->*add)(".*", route);
     }
     // What httplib refuses itself (a body over the cap, a broken request)
@@ -79,12 +84,14 @@ bool HttpsFront::Start() {
         return httplib::Server::HandlerResponse::Handled;
     };
     server->set_error_handler(onError);
-    port_ = options_.port == 0 ? server->bind_to_any_port(options_.host.c_str())
-                               : (server->bind_to_port(options_.host.c_str(), options_.port) ? options_.port : -1);
+    port_ = options_.port == 0
+                ? server->bind_to_any_port(options_.host.c_str())
+                : (server->bind_to_port(options_.host.c_str(), options_.port) ? options_.port : -1);
     if (port_ <= 0) return false;
     server_ = std::move(server);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return server_->is_running();
 }
 

@@ -5,8 +5,10 @@
 
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,22 +34,21 @@ HttpAnswer Ok(const T& record) {
     return HttpAnswer{200, ToJson(record), {}};
 }
 
-// The storage lock, and a write transaction inside it.
-class Locked {
+// The storage for one call's reads: a snapshot on a connection of the pool
+// (reads run side by side); inside a write, the writer's own connection.
+// Writes go through Service::Transact.
+class Reading {
 public:
-    explicit Locked(std::mutex& m) : lock_(m) {}
+    Reading(Call& call);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
 
 private:
-    std::unique_lock<std::mutex> lock_;
-};
-class Writing {
-public:
-    Writing(std::mutex& m, Database& db) : lock_(m), transaction_(db) {}
-    void Commit() { transaction_.Commit(); }
-
-private:
-    std::unique_lock<std::mutex> lock_;
-    Database::Transaction transaction_;
+    Call& call_;
+    Database* previous_;
+    std::unique_ptr<Database> connection_;
+    std::optional<Database::Transaction> transaction_;
 };
 
 struct Call {
@@ -57,11 +58,14 @@ struct Call {
     int64_t account = 0;              // the signed-in account of a player's call
     int64_t now = 0;                  // Unix milliseconds at the start of the call
 
-    Database& db() { return *service.db_; }
+    Database* connection = nullptr;  // of the Reading or write in force
+
+    Database& db() {
+        if (!connection) throw std::logic_error("storage used outside a Reading or a write");
+        return *connection;
+    }
     const Rules& rules() const { return service.rules_; }
     const ServiceSettings& settings() const { return service.settings_; }
-    Locked Lock() { return Locked(service.dbMutex_); }
-    Writing Write() { return Writing(service.dbMutex_, *service.db_); }
 
     // The body as JSON; 400 when it is not.
     Json Body() const;
@@ -100,11 +104,15 @@ public:
     };
     const Account& account() const { return account_; }
     APIProfile& Profile();
+    // The inventory parts the backend changes; the client's own parts are
+    // null here unless the caller sets them (its save).
     APIInventorySchemaV2& Inventory();
     // The profile as the client reads it: the account's names, the energy
     // brought up to now, the next day's start.
     APIProfile ProfileAnswer();
     int64_t PartStamp(const std::string& part);
+    // The stored parts as they are: part to (JSON text, stamp).
+    std::map<std::string, std::pair<std::string, int64_t>> PartTexts();
     void Save();
 
     // ---- rules over the documents ----

@@ -10,10 +10,14 @@ namespace {
 
 // The parts of the inventory document that are stored apart, each with its
 // own stamp.
-const char* const kParts[] = {"backpack",  "inventory", "toolbar",  "inventories",
-                              "building_inventories", "building", "misc", "advance_data",
-                              "character", "gear", "on_chain_inventory", "resource_inventories",
-                              "essence",   "fragment", "player_state"};
+const char* const kParts[] = {
+    "backpack", "inventory",    "toolbar",     "inventories", "building_inventories", "building",
+    "misc",     "advance_data", "character",   "gear",        "on_chain_inventory",   "resource_inventories",
+    "essence",  "fragment",     "player_state"};
+
+const char* const kClientParts[] = {
+    "backpack", "inventory", "toolbar",     "inventories", "building_inventories",
+    "building", "misc",      "player_state"};
 
 }  // namespace
 
@@ -32,8 +36,8 @@ std::string DayKey(int64_t unixMilliseconds) {
 
 std::string NewId() {
     const std::string hex = RandomHex(16);
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20);
 }
 
 Json Call::Body() const {
@@ -65,10 +69,11 @@ int64_t IntegerField(const Json& body, const char* key, int64_t min, int64_t max
     auto it = body.find(key);
     if (it == body.end() || !(it->is_number_integer() || it->is_number_unsigned()))
         Refuse(400, std::string(key) + ": a whole number is needed");
-    const int64_t value = it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX) ? max + 1
-                                                                                                    : it->get<int64_t>();
+    const int64_t value =
+        it->is_number_unsigned() && it->get<uint64_t>() > uint64_t(INT64_MAX) ? max + 1 : it->get<int64_t>();
     if (value < min || value > max)
-        Refuse(400, std::string(key) + ": must be between " + std::to_string(min) + " and " + std::to_string(max));
+        Refuse(400,
+               std::string(key) + ": must be between " + std::to_string(min) + " and " + std::to_string(max));
     return value;
 }
 
@@ -96,18 +101,33 @@ APIProfile& PlayerState::Profile() {
 
 APIInventorySchemaV2& PlayerState::Inventory() {
     if (inventory_) return *inventory_;
-    auto& q = call_.db().Prepare("SELECT part, document, updated_at FROM inventory_parts WHERE account_id = ?1");
+    auto& q =
+        call_.db().Prepare("SELECT part, document, updated_at FROM inventory_parts WHERE account_id = ?1");
     q.Bind(1, account_.id);
     Json doc = Json::object();
     while (q.Step()) {
         const std::string part = q.Text(0);
-        partTexts_[part] = q.Text(1);
         partStamps_[part] = q.Int(2);
+        // The client's own parts (slot lists, buildings, selection, quest
+        // save) are changed only by its saves, which replace them whole: they
+        // are not read here, stay null, and so are never written back.
+        if (std::find(std::begin(kClientParts), std::end(kClientParts), part) != std::end(kClientParts))
+            continue;
+        partTexts_[part] = q.Text(1);
         doc[part] = Json::parse(partTexts_[part]);
     }
     inventory_.emplace();
     FromJsonValue(doc, *inventory_);
     return *inventory_;
+}
+
+std::map<std::string, std::pair<std::string, int64_t>> PlayerState::PartTexts() {
+    std::map<std::string, std::pair<std::string, int64_t>> out;
+    auto& q =
+        call_.db().Prepare("SELECT part, document, updated_at FROM inventory_parts WHERE account_id = ?1");
+    q.Bind(1, account_.id);
+    while (q.Step()) out[q.Text(0)] = {q.Text(1), q.Int(2)};
+    return out;
 }
 
 int64_t PlayerState::PartStamp(const std::string& part) {
@@ -132,7 +152,10 @@ void PlayerState::Save() {
     if (profile_) {
         std::string text = ToJson(*profile_);
         if (text != profileText_) {
-            db.Prepare("UPDATE profiles SET document = ?2 WHERE account_id = ?1").Bind(1, account_.id).Bind(2, text).Run();
+            db.Prepare("UPDATE profiles SET document = ?2 WHERE account_id = ?1")
+                .Bind(1, account_.id)
+                .Bind(2, text)
+                .Run();
             profileText_ = std::move(text);
         }
     }
@@ -146,7 +169,8 @@ void PlayerState::Save() {
             if (it != partTexts_.end() && it->second == text) continue;
             const int64_t stamp = call_.service.NextStamp();
             db.Prepare(
-                  "INSERT INTO inventory_parts (account_id, part, document, updated_at) VALUES (?1, ?2, ?3, ?4) "
+                  "INSERT INTO inventory_parts (account_id, part, document, updated_at) VALUES (?1, ?2, ?3, "
+                  "?4) "
                   "ON CONFLICT (account_id, part) DO UPDATE SET document = excluded.document, "
                   "updated_at = excluded.updated_at")
                 .Bind(1, account_.id)
@@ -181,10 +205,9 @@ void PlayerState::RegenerateEnergy() {
     const int32_t max = MaxEnergy();
     const int64_t now = call_.now;
     if (p.last_energy_update <= 0 || p.last_energy_update > now) p.last_energy_update = now;
-    if (p.energy >= max) {
-        p.last_energy_update = now;
-        return;
-    }
+    // A full store regains nothing; the round start that spends from it
+    // starts the clock (see Charge).
+    if (p.energy >= max) return;
     const int64_t intervals = (now - p.last_energy_update) / interval;
     if (intervals <= 0) return;
     const int64_t energy = std::min<int64_t>(max, p.energy + intervals * rule.per_interval);
@@ -280,7 +303,8 @@ int32_t PlayerState::AddExperience(APIInventorySchemaV2::InvCharacter& character
     const auto& rules = call_.rules().characters;
     const int32_t maxLevel = static_cast<int32_t>(rules.level_exp.size()) + 1;
     if (character.lvl < 1) character.lvl = 1;
-    character.exp = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{character.exp} + std::max(exp, 0)));
+    character.exp =
+        static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{character.exp} + std::max(exp, 0)));
     int32_t levels = 0;
     while (character.lvl < maxLevel && character.exp >= rules.level_exp[character.lvl - 1]) {
         character.exp -= rules.level_exp[character.lvl - 1];

@@ -54,7 +54,8 @@ public:
         Require(!rules_.ResourceTypeOf(id).empty(), file, field,
                 "the item '" + id + "' has no resource type in items.json");
     }
-    void Items(const std::string& file, const std::string& field, const Nullable<std::vector<ItemQuantity>>& items) const {
+    void Items(const std::string& file, const std::string& field,
+               const Nullable<std::vector<ItemQuantity>>& items) const {
         if (!items) return;
         for (size_t i = 0; i < items->size(); ++i) {
             const std::string at = field + "[" + std::to_string(i) + "]";
@@ -79,7 +80,8 @@ public:
         Require(grant.nGammaFree >= 0 && grant.nGammaPaid >= 0 && grant.nPhoton >= 0, file, field,
                 "currencies must not be negative");
     }
-    void Stats(const std::string& file, const std::string& field, const APIInventorySchemaV2::InvCharacterStats& s) const {
+    void Stats(const std::string& file, const std::string& field,
+               const APIInventorySchemaV2::InvCharacterStats& s) const {
         Require(s.strength >= 0 && s.tech >= 0 && s.occult >= 0 && s.agility >= 0 && s.vitality >= 0 &&
                     s.resilience >= 0,
                 file, field, "stats must not be negative");
@@ -95,12 +97,14 @@ void CheckConfig(const Rules& r, const Checker& c) {
     c.Require(e.per_interval > 0, f, "energy.per_interval", "must be at least 1");
     c.Require(e.interval_minutes > 0, f, "energy.interval_minutes", "must be at least 1");
     c.Require(e.max > 0, f, "energy.max", "must be at least 1");
-    c.Require(e.per_game >= 0 && e.per_game <= e.max, f, "energy.per_game", "must be between 0 and energy.max");
+    c.Require(e.per_game >= 0 && e.per_game <= e.max, f, "energy.per_game",
+              "must be between 0 and energy.max");
     c.Require(e.fuel_item && !e.fuel_item->empty(), f, "energy.fuel_item", "missing");
     c.Item(f, "energy.fuel_item", *e.fuel_item);
     c.Require(e.fuel_restore > 0 && e.ad_restore >= 0 && e.ad_restores_per_day >= 0, f, "energy",
               "restores must be positive");
-    c.Require(r.config.energy_restores && !r.config.energy_restores->empty(), f, "energy_restores", "missing");
+    c.Require(r.config.energy_restores && !r.config.energy_restores->empty(), f, "energy_restores",
+              "missing");
     for (int i = 1; i <= static_cast<int>(r.config.energy_restores->size()); ++i) {
         const auto key = std::to_string(i);
         auto it = r.config.energy_restores->find(key);
@@ -123,7 +127,8 @@ void CheckRounds(const Rules& r, const Checker& c) {
     for (const char* mode : {"mission", "quick_match"})
         c.Require(r.rounds.modes.count(mode) > 0, f, std::string("modes.") + mode, "missing");
     for (const auto& [mode, rewards] : r.rounds.modes) {
-        for (const auto& [name, reward] : {std::pair{"win", &rewards.win}, std::pair{"loss", &rewards.loss}}) {
+        for (const auto& [name, reward] :
+             {std::pair{"win", &rewards.win}, std::pair{"loss", &rewards.loss}}) {
             const std::string at = "modes." + mode + "." + name;
             c.Require(reward->photon >= 0 && reward->exp >= 0 && reward->valor >= 0, f, at,
                       "photon, exp and valor must not be negative");
@@ -154,13 +159,15 @@ void CheckCharacters(const Rules& r, const Checker& c) {
     c.Stats(f, "reincarnation_gain", ch.reincarnation_gain);
     c.Stats(f, "starting_stats", ch.starting_stats);
     for (const auto& [food, exp] : ch.companion_foods)
-        c.Require(exp > 0 && !food.empty(), f, "companion_foods[\"" + food + "\"]", "must give 1 or more experience");
+        c.Require(exp > 0 && !food.empty(), f, "companion_foods[\"" + food + "\"]",
+                  "must give 1 or more experience");
     for (const auto& [item, exp] : ch.exp_items) {
         c.Item(f, "exp_items[\"" + item + "\"]", item);
         c.Require(exp > 0, f, "exp_items[\"" + item + "\"]", "must be at least 1");
     }
-    c.Require(ch.reincarnation_level >= 0 && ch.reincarnation_level <= static_cast<int>(ch.level_exp.size()) + 1, f,
-              "reincarnation_level", "must be a level of level_exp (or 0 for none)");
+    c.Require(
+        ch.reincarnation_level >= 0 && ch.reincarnation_level <= static_cast<int>(ch.level_exp.size()) + 1, f,
+        "reincarnation_level", "must be a level of level_exp (or 0 for none)");
     c.Require(!ch.tutorial_cats.empty(), f, "tutorial_cats", "needs at least one cat");
     for (size_t i = 0; i < ch.tutorial_cats.size(); ++i)
         c.Owned(f, "tutorial_cats[" + std::to_string(i) + "]", ch.tutorial_cats[i], 'C');
@@ -169,8 +176,8 @@ void CheckCharacters(const Rules& r, const Checker& c) {
             c.Owned(f, "base[" + std::to_string(i) + "].id", ch.base->at(i).id.value_or(""), 'C');
 }
 
-void CheckRequirements(const Checker& c, const std::string& field, const std::vector<GearLevelUpRequirement>& steps,
-                       const Rules& r) {
+void CheckRequirements(const Checker& c, const std::string& field,
+                       const std::vector<GearLevelUpRequirement>& steps, const Rules& r) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string at = field + "[" + std::to_string(i) + "]";
         c.Require(steps[i].nPhoton >= 0, "gear.json", at + ".nPhoton", "must not be negative");
@@ -204,14 +211,15 @@ void CheckGacha(const Rules& r, const Checker& c) {
         c.Require(ids.insert(*pool.id).second, f, at + ".id", "'" + *pool.id + "' is listed twice");
         c.Require(pool.cost_per_draw >= 0 || pool.cost_per_draw == -1, f, at + ".cost_per_draw",
                   "must be 0 or more, or -1 for no price");
-        c.Require(pool.details && pool.details->items && !pool.details->items->empty(), f, at + ".details.items",
-                  "a pool needs items");
+        c.Require(pool.details && pool.details->items && !pool.details->items->empty(), f,
+                  at + ".details.items", "a pool needs items");
         double total = 0;
         for (size_t i = 0; i < pool.details->items->size(); ++i) {
             const auto& item = pool.details->items->at(i);
             const std::string it = at + ".details.items[" + std::to_string(i) + "]";
             const std::string id = item.itemID.value_or("");
-            c.Require(!id.empty() && (id[0] == 'C' || id[0] == 'G'), f, it + ".itemID", "must name a cat or a weapon");
+            c.Require(!id.empty() && (id[0] == 'C' || id[0] == 'G'), f, it + ".itemID",
+                      "must name a cat or a weapon");
             c.Owned(f, it + ".itemID", id, id[0]);
             c.Require(item.probability && *item.probability > 0, f, it + ".probability", "must be above 0");
             total += *item.probability;
@@ -225,9 +233,11 @@ void CheckGacha(const Rules& r, const Checker& c) {
     c.Item(f, "ticket_item", r.gacha.ticket_item);
     const auto& items = r.items;
     for (const auto& [id, dup] : r.gacha.duplicates) {
-        const bool known = (items.essences && std::count(items.essences->begin(), items.essences->end(), dup.item)) ||
-                           (items.fragments && std::count(items.fragments->begin(), items.fragments->end(), dup.item));
-        c.Require(known, f, "duplicates[\"" + id + "\"].item", "'" + dup.item + "' is no essence or fragment of items.json");
+        const bool known =
+            (items.essences && std::count(items.essences->begin(), items.essences->end(), dup.item)) ||
+            (items.fragments && std::count(items.fragments->begin(), items.fragments->end(), dup.item));
+        c.Require(known, f, "duplicates[\"" + id + "\"].item",
+                  "'" + dup.item + "' is no essence or fragment of items.json");
         c.Require(dup.quantity > 0, f, "duplicates[\"" + id + "\"].quantity", "must be at least 1");
     }
 }
@@ -237,20 +247,23 @@ void CheckCheckIn(const Rules& r, const Checker& c) {
     for (size_t i = 0; i < r.checkin.campaigns.size(); ++i) {
         const auto& campaign = r.checkin.campaigns[i];
         const std::string at = "campaigns[" + std::to_string(i) + "]";
-        c.Require(campaign.id && ids.insert(*campaign.id).second, "checkin.json", at + ".id", "missing or listed twice");
-        c.Require(campaign.rewards && !campaign.rewards->empty(), "checkin.json", at + ".rewards", "needs a day");
+        c.Require(campaign.id && ids.insert(*campaign.id).second, "checkin.json", at + ".id",
+                  "missing or listed twice");
+        c.Require(campaign.rewards && !campaign.rewards->empty(), "checkin.json", at + ".rewards",
+                  "needs a day");
         for (size_t d = 0; d < campaign.rewards->size(); ++d) {
             const auto& reward = campaign.rewards->at(d);
             const std::string day = at + ".rewards[" + std::to_string(d) + "]";
             const std::string type = reward.type.value_or("");
-            c.Require(type == "item" || type == "nGammaFree" || type == "nPhoton", "checkin.json", day + ".type",
-                      "must be item, nGammaFree or nPhoton");
+            c.Require(type == "item" || type == "nGammaFree" || type == "nPhoton", "checkin.json",
+                      day + ".type", "must be item, nGammaFree or nPhoton");
             int64_t quantity = 0;
             try {
                 quantity = std::stoll(reward.quantity.value_or(""));
             } catch (const std::exception&) {
             }
-            c.Require(quantity > 0, "checkin.json", day + ".quantity", "must be a number of 1 or more, as text");
+            c.Require(quantity > 0, "checkin.json", day + ".quantity",
+                      "must be a number of 1 or more, as text");
             if (type == "item") c.Item("checkin.json", day + ".item_id", reward.item_id.value_or(""));
         }
     }
@@ -258,8 +271,8 @@ void CheckCheckIn(const Rules& r, const Checker& c) {
 
 void CheckAchievements(const Rules& r, const Checker& c) {
     const std::string f = "achievements.json";
-    static const std::set<std::string> counters = {"enemies_killed", "rounds_won", "rounds_played", "missions_won",
-                                                   "resources_collected"};
+    static const std::set<std::string> counters = {"enemies_killed", "rounds_won", "rounds_played",
+                                                   "missions_won", "resources_collected"};
     std::set<std::pair<std::string, int32_t>> seen;
     for (size_t i = 0; i < r.achievements.achievements.size(); ++i) {
         const auto& rule = r.achievements.achievements[i];
@@ -272,8 +285,9 @@ void CheckAchievements(const Rules& r, const Checker& c) {
         const std::string type = a.type.value_or("");
         c.Require(type == "COMMENDER" || type == "BATTLE" || type == "MOBS", f, at + ".achievement.type",
                   "must be COMMENDER, BATTLE or MOBS");
-        c.Require(counters.count(rule.counter) > 0, f, at + ".counter",
-                  "must be one of enemies_killed, rounds_won, rounds_played, missions_won, resources_collected");
+        c.Require(
+            counters.count(rule.counter) > 0, f, at + ".counter",
+            "must be one of enemies_killed, rounds_won, rounds_played, missions_won, resources_collected");
         if (a.rewards && a.rewards->items) {
             for (size_t j = 0; j < a.rewards->items->size(); ++j) {
                 const auto& item = a.rewards->items->at(j);
@@ -287,7 +301,8 @@ void CheckAchievements(const Rules& r, const Checker& c) {
     for (size_t i = 0; i < r.achievements.ap_rewards.size(); ++i) {
         const auto& tier = r.achievements.ap_rewards[i];
         const std::string at = "ap_rewards[" + std::to_string(i) + "]";
-        c.Require(tier.ap > 0 && tiers.insert(tier.ap).second, f, at + ".ap", "must be above 0 and listed once");
+        c.Require(tier.ap > 0 && tiers.insert(tier.ap).second, f, at + ".ap",
+                  "must be above 0 and listed once");
         if (tier.rewards) c.Items(f, at + ".rewards.items", tier.rewards->items);
     }
 }
@@ -306,12 +321,13 @@ void CheckMessages(const Rules& r, const Checker& c) {
     for (size_t i = 0; i < r.messages.redeem_codes.size(); ++i) {
         const auto& code = r.messages.redeem_codes[i];
         const std::string at = "redeem_codes[" + std::to_string(i) + "]";
-        c.Require(!code.code.empty() && codes.insert(code.code).second, f, at + ".code", "missing or listed twice");
+        c.Require(!code.code.empty() && codes.insert(code.code).second, f, at + ".code",
+                  "missing or listed twice");
         c.GrantOf(f, at + ".grant", code.grant);
     }
     for (size_t i = 0; i < r.messages.news.size(); ++i)
-        c.Require(r.messages.news[i].title && r.messages.news[i].content, f, "news[" + std::to_string(i) + "]",
-                  "needs a title and a content");
+        c.Require(r.messages.news[i].title && r.messages.news[i].content, f,
+                  "news[" + std::to_string(i) + "]", "needs a title and a content");
 }
 
 void CheckShops(const Rules& r, const Checker& c) {
@@ -321,14 +337,16 @@ void CheckShops(const Rules& r, const Checker& c) {
     for (size_t i = 0; i < r.shops.shops.size(); ++i) {
         const auto& shop = r.shops.shops[i];
         const std::string at = "shops[" + std::to_string(i) + "]";
-        c.Require(!shop.shop_id.empty() && ids.insert(shop.shop_id).second, f, at + ".shop_id", "missing or listed twice");
+        c.Require(!shop.shop_id.empty() && ids.insert(shop.shop_id).second, f, at + ".shop_id",
+                  "missing or listed twice");
         c.Require(shop.period == "daily", f, at + ".period", "only daily shops are served");
         c.Require(shop.limit > 0, f, at + ".limit", "must be at least 1");
         for (size_t j = 0; j < shop.offers.size(); ++j) {
             const auto& offer = shop.offers[j];
             const std::string it = at + ".offers[" + std::to_string(j) + "]";
             c.Item(f, it + ".itemID", offer.itemID);
-            c.Require(offer.quantity > 0 && offer.price >= 0, f, it, "needs a quantity of 1 or more and a price of 0 or more");
+            c.Require(offer.quantity > 0 && offer.price >= 0, f, it,
+                      "needs a quantity of 1 or more and a price of 0 or more");
             c.Require(currencies.count(offer.paid_by) > 0, f, it + ".paid_by",
                       "must be SABLE_PHOTON, SABLE_GAMMA_FREE or SABLE_GAMMA_PAID");
         }
@@ -362,23 +380,26 @@ void CheckShops(const Rules& r, const Checker& c) {
 void CheckSeed(const Rules& r, const Checker& c, const std::string& name, const PlayerSeed& seed) {
     const std::string f = "players.json";
     for (const auto& mail : seed.mails)
-        c.Require(r.FindMail(mail) != nullptr, f, name + ".mails", "'" + mail + "' is no mail of messages.json");
+        c.Require(r.FindMail(mail) != nullptr, f, name + ".mails",
+                  "'" + mail + "' is no mail of messages.json");
     for (const auto& [chest, count] : seed.chests)
         c.Require(r.FindChest(chest) != nullptr && count > 0, f, name + ".chests[\"" + chest + "\"]",
                   "names no chest of shops.json or has no count");
     for (const auto& [campaign, days] : seed.checkins)
-        c.Require(r.FindCampaign(campaign) != nullptr && days >= 0, f, name + ".checkins[\"" + campaign + "\"]",
-                  "names no campaign of checkin.json");
+        c.Require(r.FindCampaign(campaign) != nullptr && days >= 0, f,
+                  name + ".checkins[\"" + campaign + "\"]", "names no campaign of checkin.json");
     const auto& inv = seed.inventory;
     if (inv.resource_inventories)
         for (const auto& [type, stacks] : *inv.resource_inventories)
             for (const auto& [id, stack] : stacks) {
-                const std::string at = name + ".inventory.resource_inventories[\"" + type + "\"][\"" + id + "\"]";
+                const std::string at =
+                    name + ".inventory.resource_inventories[\"" + type + "\"][\"" + id + "\"]";
                 c.Require(r.ResourceTypeOf(id) == type, f, at, "is not in its resource type of items.json");
                 c.Require(stack.itemID == id, f, at + ".itemID", "must be the stack's key");
             }
     if (inv.gear)
-        for (const auto& [key, gear] : *inv.gear) c.Owned(f, name + ".inventory.gear[\"" + key + "\"]", key, 'G');
+        for (const auto& [key, gear] : *inv.gear)
+            c.Owned(f, name + ".inventory.gear[\"" + key + "\"]", key, 'G');
     if (inv.character)
         for (const auto& [key, cat] : *inv.character)
             c.Owned(f, name + ".inventory.character[\"" + key + "\"].itemID", cat.itemID.value_or(""), 'C');
@@ -469,9 +490,9 @@ std::string Rules::ResourceTypeOf(const std::string& itemId) const {
 }
 
 int64_t Rules::Fingerprint() const {
-    const std::string all = ToJson(config) + ToJson(items) + ToJson(rounds) + ToJson(characters) + ToJson(gear) +
-                            ToJson(gacha) + ToJson(checkin) + ToJson(achievements) + ToJson(messages) +
-                            ToJson(shops) + ToJson(players);
+    const std::string all = ToJson(config) + ToJson(items) + ToJson(rounds) + ToJson(characters) +
+                            ToJson(gear) + ToJson(gacha) + ToJson(checkin) + ToJson(achievements) +
+                            ToJson(messages) + ToJson(shops) + ToJson(players);
     uint64_t hash = 1469598103934665603ull;  // FNV-1a
     for (unsigned char ch : all) hash = (hash ^ ch) * 1099511628211ull;
     return static_cast<int64_t>(hash & 0x7FFFFFFFFFFFFFFFull) | 1;

@@ -210,7 +210,7 @@ struct DuplicateRule {
 struct GachaRules {
     std::vector<APIGachaData> pools;
     std::string first_draw_pool;
-    std::string ticket_item;  // one ticket pays one draw before any currency
+    std::string ticket_item;                          // one ticket pays one draw before any currency
     std::map<std::string, DuplicateRule> duplicates;  // drawn id to what a repeat gives
 
     template <class V>
@@ -361,9 +361,9 @@ struct PlayerSeed {
     APIInventorySchemaV2 inventory;
     std::vector<std::string> mails;  // template ids
     std::map<std::string, int64_t> counters;
-    std::map<std::string, int32_t> chests;            // chest id to count
-    std::map<std::string, int32_t> checkins;          // campaign id to days done
-    std::vector<std::string> claimed_achievements;    // "<id>:<stage>"
+    std::map<std::string, int32_t> chests;          // chest id to count
+    std::map<std::string, int32_t> checkins;        // campaign id to days done
+    std::vector<std::string> claimed_achievements;  // "<id>:<stage>"
 
     template <class V>
     void Visit(V& v) {

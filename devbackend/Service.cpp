@@ -101,17 +101,28 @@ namespace {
 
 const char* ReasonOf(int status) {
     switch (status) {
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 413: return "Payload Too Large";
-        case 429: return "Too Many Requests";
-        case 501: return "Not Implemented";
-        default: return status >= 500 ? "Internal Server Error" : "Error";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 409:
+            return "Conflict";
+        case 410:
+            return "Gone";
+        case 413:
+            return "Payload Too Large";
+        case 429:
+            return "Too Many Requests";
+        case 501:
+            return "Not Implemented";
+        default:
+            return status >= 500 ? "Internal Server Error" : "Error";
     }
 }
 
@@ -153,7 +164,8 @@ std::vector<std::string_view> Segments(std::string_view path) {
 }
 
 // The route's placeholders filled from `segments`, when the pattern fits.
-std::optional<std::vector<std::string_view>> Match(const char* pattern, const std::vector<std::string_view>& segments) {
+std::optional<std::vector<std::string_view>> Match(const char* pattern,
+                                                   const std::vector<std::string_view>& segments) {
     auto parts = Segments(pattern);
     if (parts.size() != segments.size()) return std::nullopt;
     std::vector<std::string_view> params;
@@ -173,7 +185,8 @@ int CompareVersions(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
         const size_t ei = std::min(a.find('.', i), a.size()), ej = std::min(b.find('.', j), b.size());
-        const std::string pa = i < a.size() ? a.substr(i, ei - i) : "0", pb = j < b.size() ? b.substr(j, ej - j) : "0";
+        const std::string pa = i < a.size() ? a.substr(i, ei - i) : "0",
+                          pb = j < b.size() ? b.substr(j, ej - j) : "0";
         const bool na = !pa.empty() && pa.find_first_not_of("0123456789") == std::string::npos;
         const bool nb = !pb.empty() && pb.find_first_not_of("0123456789") == std::string::npos;
         if (na && nb) {
@@ -202,7 +215,8 @@ Service::Service(Rules rules, ServiceSettings settings)
       identities_(settings_.identityKey) {
     if (settings_.tokenKey.size() < 32 || settings_.identityKey.size() < 32)
         throw std::runtime_error("the token and identity keys must be at least 32 characters");
-    if (settings_.sharedKey.empty()) throw std::runtime_error("no shared key: signed request bodies could not be checked");
+    if (settings_.sharedKey.empty())
+        throw std::runtime_error("no shared key: signed request bodies could not be checked");
     if (!settings_.clock) {
         settings_.clock = [] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -210,15 +224,114 @@ Service::Service(Rules rules, ServiceSettings settings)
                 .count();
         };
     }
-    db_ = std::make_unique<Database>(settings_.dataFolder + "/devbackend.sqlite3");
+    databasePath_ = settings_.dataFolder + "/devbackend.sqlite3";
+    db_ = std::make_unique<Database>(databasePath_);
     db_->Migrate(SchemaMigrations());
+    db_->DisableAutomaticCheckpoints();
+    writer_ = std::thread([this] { RunWrites(); });
+    checkpointer_ = std::make_unique<Database>(databasePath_);
+    checkpoints_ = std::thread([this] {
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
+            checkpointer_->Checkpoint();
+    });
     // An unknown account name costs a hash as a wrong password does, so the
     // answer's time does not tell which names exist.
     dummyHash_ = HashPassword(RandomHex(16), settings_.passwordCost);
     rulesStamp_ = rules_.Fingerprint();
 }
 
-Service::~Service() = default;
+Service::~Service() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpoints_.join();
+    {
+        std::lock_guard lock(jobsMutex_);
+        stoppingWrites_ = true;
+    }
+    jobsWake_.notify_all();
+    writer_.join();
+    readers_.clear();
+    checkpointer_->Checkpoint(true);
+}
+
+std::unique_ptr<Database> Service::TakeReader() {
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!readers_.empty()) {
+            auto reader = std::move(readers_.back());
+            readers_.pop_back();
+            return reader;
+        }
+    }
+    return std::make_unique<Database>(databasePath_);
+}
+
+void Service::ReturnReader(std::unique_ptr<Database> reader) {
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(std::move(reader));
+}
+
+Reading::Reading(Call& call) : call_(call), previous_(call.connection) {
+    // Inside a write the writer reads its own changes.
+    if (previous_) return;
+    connection_ = call.service.TakeReader();
+    transaction_.emplace(*connection_, false);
+    call_.connection = connection_.get();
+}
+
+Reading::~Reading() {
+    if (!connection_) return;
+    transaction_.reset();
+    call_.connection = previous_;
+    call_.service.ReturnReader(std::move(connection_));
+}
+
+void Service::Transact(Call& call, const std::function<void()>& job) {
+    // A write inside a write (a link made with its account) is part of it.
+    if (std::this_thread::get_id() == writer_.get_id()) return job();
+    Job queued{&call, &job, {}};
+    auto done = queued.done.get_future();
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs_.push_back(&queued);
+    }
+    jobsWake_.notify_one();
+    done.get();  // rethrows the job's failure
+}
+
+void Service::RunWrites() {
+    while (true) {
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(jobsMutex_);
+            jobsWake_.wait(lock, [this] { return stoppingWrites_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = jobs_.front();
+            jobs_.pop_front();
+        }
+        Call& call = *job->call;
+        Database* previous = call.connection;
+        call.connection = db_.get();
+        std::exception_ptr failure;
+        try {
+            Database::Transaction transaction(*db_);
+            (*job->run)();
+            transaction.Commit();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        call.connection = previous;
+        if (failure) {
+            job->done.set_exception(failure);
+        } else {
+            job->done.set_value();
+        }
+    }
+}
 
 int64_t Service::Now() const {
     return settings_.clock();
@@ -294,7 +407,8 @@ HttpAnswer Service::Dispatch(const HttpRequest& request) {
     const std::string version = request.Header("game-version");
     const std::string minimum = rules_.config.minimum_game_version.value_or("");
     if (!version.empty() && !minimum.empty() && CompareVersions(version, minimum) < 0)
-        Refuse(400, "[VERSION_UPDATE] version " + version + " is no longer served; " + minimum + " or later is needed");
+        Refuse(400, "[VERSION_UPDATE] version " + version + " is no longer served; " + minimum +
+                        " or later is needed");
 
     Call call{*this, request, {}, 0, Now()};
     for (auto param : params) {
@@ -307,7 +421,8 @@ HttpAnswer Service::Dispatch(const HttpRequest& request) {
         call.account = Authenticate(call);
         if (!TakeToken(call.account)) Refuse(429, "too many requests; wait a moment");
     } else if (route->access == Access::Server) {
-        if (settings_.serverKey.empty()) Refuse(401, "dedicated-server calls are not enabled on this backend");
+        if (settings_.serverKey.empty())
+            Refuse(401, "dedicated-server calls are not enabled on this backend");
         if (!ConstantTimeEquals(request.Header("authorization"), settings_.serverKey))
             Refuse(401, "the server key is not valid");
     }
@@ -321,8 +436,8 @@ int64_t Service::Authenticate(Call& call) {
     if (!claims) Refuse(401, "the token is not valid or has expired; sign in again");
     int64_t session = -1;
     {
-        auto lock = call.Lock();
-        auto& q = db_->Prepare("SELECT session FROM accounts WHERE id = ?1");
+        Reading r(call);
+        auto& q = call.db().Prepare("SELECT session FROM accounts WHERE id = ?1");
         q.Bind(1, claims->account);
         if (q.Step()) session = q.Int(0);
     }
@@ -333,16 +448,18 @@ int64_t Service::Authenticate(Call& call) {
 }
 
 std::string Service::StartSession(Call& call, int64_t account) {
-    Writing w(dbMutex_, *db_);
-    db_->Prepare("UPDATE accounts SET session = session + 1, last_login_at = ?2 WHERE id = ?1")
-        .Bind(1, account)
-        .Bind(2, call.now)
-        .Run();
-    auto& q = db_->Prepare("SELECT session FROM accounts WHERE id = ?1");
-    q.Bind(1, account);
-    if (!q.Step()) Refuse(401, "the account is gone");
-    const int64_t session = q.Int(0);
-    w.Commit();
+    int64_t session = 0;
+    Transact(call, [&] {
+        call.db()
+            .Prepare("UPDATE accounts SET session = session + 1, last_login_at = ?2 WHERE id = ?1")
+            .Bind(1, account)
+            .Bind(2, call.now)
+            .Run();
+        auto& q = call.db().Prepare("SELECT session FROM accounts WHERE id = ?1");
+        q.Bind(1, account);
+        if (!q.Step()) Refuse(401, "the account is gone");
+        session = q.Int(0);
+    });
     return tokens_.Issue(TokenClaims{account, session, call.now / 1000 + settings_.tokenLifetimeSeconds});
 }
 
@@ -364,84 +481,101 @@ bool Service::Verify(const std::string& secret, const std::string& stored) {
     return VerifyPassword(secret, stored);
 }
 
-int64_t Service::CreateAccount(const std::string& username, const std::string& passwordHash, const PlayerSeed& seed,
-                               const std::function<void(Call&, int64_t)>& within) {
+int64_t Service::CreateAccount(const std::string& username, const std::string& passwordHash,
+                               const PlayerSeed& seed, const std::function<void(Call&, int64_t)>& within) {
     const HttpRequest none;
     Call call{*this, none, {}, 0, Now()};
-    Writing w(dbMutex_, *db_);
-    auto& exists = db_->Prepare("SELECT 1 FROM accounts WHERE username = ?1");
-    exists.Bind(1, username);
-    if (exists.Step()) Refuse(409, "the account name " + username + " is taken");
-    db_->Prepare(
-           "INSERT INTO accounts (username, address, password_hash, session, created_at) VALUES (?1, ?2, ?3, 0, ?4)")
-        .Bind(1, username)
-        .Bind(2, "0x" + RandomHex(20))
-        .Bind(3, passwordHash)
-        .Bind(4, call.now)
-        .Run();
-    const int64_t account = db_->LastInsertRowId();
-    APIProfile profile = seed.profile;
-    profile.last_energy_update = call.now;
-    db_->Prepare("INSERT INTO profiles (account_id, document) VALUES (?1, ?2)").Bind(1, account).Bind(2, ToJson(profile)).Run();
-    PlayerState player(call, account);
-    player.Inventory() = seed.inventory;
-    player.Save();
-    for (const auto& id : seed.mails) {
-        const MailTemplate* t = rules_.FindMail(id);
-        MailBoxData mail;
-        mail.id = NewId();
-        mail.type = t->type;
-        mail.title = t->title;
-        mail.message = t->message;
-        mail.created_at = call.now;
-        mail.expire_at = call.now + int64_t{t->days} * 24 * 3600 * 1000;
-        mail.nGammaFree = t->nGammaFree;
-        mail.nPhoton = t->nPhoton;
-        if (t->items) mail.rewards = std::map<std::string, std::vector<ItemQuantity>>{{"items", *t->items}};
-        db_->Prepare("INSERT INTO mails (id, account_id, created_at, document) VALUES (?1, ?2, ?3, ?4)")
-            .Bind(1, *mail.id)
-            .Bind(2, account)
-            .Bind(3, call.now)
-            .Bind(4, ToJson(mail))
-            .Run();
-    }
-    for (const auto& [name, value] : seed.counters)
-        db_->Prepare("INSERT INTO counters (account_id, name, value) VALUES (?1, ?2, ?3)")
-            .Bind(1, account)
-            .Bind(2, name)
-            .Bind(3, value)
-            .Run();
-    for (const auto& [chest, count] : seed.chests)
-        db_->Prepare("INSERT INTO chests (account_id, chest, count, created_at) VALUES (?1, ?2, ?3, ?4)")
-            .Bind(1, account)
-            .Bind(2, chest)
-            .Bind(3, count)
+    int64_t account = 0;
+    Transact(call, [&] {
+        auto& exists = call.db().Prepare("SELECT 1 FROM accounts WHERE username = ?1");
+        exists.Bind(1, username);
+        if (exists.Step()) Refuse(409, "the account name " + username + " is taken");
+        call.db()
+            .Prepare(
+                "INSERT INTO accounts (username, address, password_hash, session, created_at) VALUES (?1, "
+                "?2, ?3, 0, ?4)")
+            .Bind(1, username)
+            .Bind(2, "0x" + RandomHex(20))
+            .Bind(3, passwordHash)
             .Bind(4, call.now)
             .Run();
-    for (const auto& [campaign, days] : seed.checkins)
-        // Done before today, so today's check-in is open.
-        db_->Prepare("INSERT INTO checkins (account_id, campaign, count, last_at) VALUES (?1, ?2, ?3, ?4)")
+        account = call.db().LastInsertRowId();
+        APIProfile profile = seed.profile;
+        profile.last_energy_update = call.now;
+        call.db()
+            .Prepare("INSERT INTO profiles (account_id, document) VALUES (?1, ?2)")
             .Bind(1, account)
-            .Bind(2, campaign)
-            .Bind(3, days)
-            .Bind(4, call.now - int64_t{24 * 3600 * 1000})
+            .Bind(2, ToJson(profile))
             .Run();
-    for (const auto& claimed : seed.claimed_achievements) {
-        const size_t colon = claimed.rfind(':');
-        db_->Prepare("INSERT INTO achievement_claims (account_id, achievement, stage, claimed_at) VALUES (?1, ?2, ?3, ?4)")
-            .Bind(1, account)
-            .Bind(2, claimed.substr(0, colon))
-            .Bind(3, static_cast<int64_t>(std::stoll(claimed.substr(colon + 1))))
-            .Bind(4, call.now)
-            .Run();
-    }
-    if (within) within(call, account);
-    w.Commit();
+        PlayerState player(call, account);
+        player.Inventory() = seed.inventory;
+        player.Save();
+        for (const auto& id : seed.mails) {
+            const MailTemplate* t = rules_.FindMail(id);
+            MailBoxData mail;
+            mail.id = NewId();
+            mail.type = t->type;
+            mail.title = t->title;
+            mail.message = t->message;
+            mail.created_at = call.now;
+            mail.expire_at = call.now + int64_t{t->days} * 24 * 3600 * 1000;
+            mail.nGammaFree = t->nGammaFree;
+            mail.nPhoton = t->nPhoton;
+            if (t->items)
+                mail.rewards = std::map<std::string, std::vector<ItemQuantity>>{{"items", *t->items}};
+            call.db()
+                .Prepare("INSERT INTO mails (id, account_id, created_at, document) VALUES (?1, ?2, ?3, ?4)")
+                .Bind(1, *mail.id)
+                .Bind(2, account)
+                .Bind(3, call.now)
+                .Bind(4, ToJson(mail))
+                .Run();
+        }
+        for (const auto& [name, value] : seed.counters)
+            call.db()
+                .Prepare("INSERT INTO counters (account_id, name, value) VALUES (?1, ?2, ?3)")
+                .Bind(1, account)
+                .Bind(2, name)
+                .Bind(3, value)
+                .Run();
+        for (const auto& [chest, count] : seed.chests)
+            call.db()
+                .Prepare("INSERT INTO chests (account_id, chest, count, created_at) VALUES (?1, ?2, ?3, ?4)")
+                .Bind(1, account)
+                .Bind(2, chest)
+                .Bind(3, count)
+                .Bind(4, call.now)
+                .Run();
+        for (const auto& [campaign, days] : seed.checkins)
+            // Done before today, so today's check-in is open.
+            call.db()
+                .Prepare(
+                    "INSERT INTO checkins (account_id, campaign, count, last_at) VALUES (?1, ?2, ?3, ?4)")
+                .Bind(1, account)
+                .Bind(2, campaign)
+                .Bind(3, days)
+                .Bind(4, call.now - int64_t{24 * 3600 * 1000})
+                .Run();
+        for (const auto& claimed : seed.claimed_achievements) {
+            const size_t colon = claimed.rfind(':');
+            call.db()
+                .Prepare(
+                    "INSERT INTO achievement_claims (account_id, achievement, stage, claimed_at) VALUES (?1, "
+                    "?2, ?3, ?4)")
+                .Bind(1, account)
+                .Bind(2, claimed.substr(0, colon))
+                .Bind(3, static_cast<int64_t>(std::stoll(claimed.substr(colon + 1))))
+                .Bind(4, call.now)
+                .Run();
+        }
+        if (within) within(call, account);
+    });
     return account;
 }
 
 Service::Credentials Service::SeedReturningPlayer(const std::string& username) {
-    if (username.empty() || username.size() > 64) throw std::runtime_error("the account name must be 1 to 64 bytes");
+    if (username.empty() || username.size() > 64)
+        throw std::runtime_error("the account name must be 1 to 64 bytes");
     Credentials out{username, RandomAlphanumeric(24)};
     const std::string hash = Hash(loom::crypto::Keccak256Hex(out.password));
     try {

@@ -14,14 +14,18 @@
 // Thread-safe: any number of front-end threads may call Handle; the storage
 // is used under one lock.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devbackend/Auth.h"
@@ -36,7 +40,7 @@ class PlayerState;
 
 struct HttpRequest {
     std::string method;
-    std::string target;  // path and query, as sent (segments still encoded)
+    std::string target;                          // path and query, as sent (segments still encoded)
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 
@@ -51,14 +55,14 @@ struct HttpAnswer {
 
 struct ServiceSettings {
     std::string dataFolder;
-    std::string sharedKey;  // the key the client signs bodies with
-    std::string serverKey;  // the dedicated servers' "Authorization"; empty: their calls are refused
-    std::string tokenKey;   // signs this backend's access tokens
+    std::string sharedKey;    // the key the client signs bodies with
+    std::string serverKey;    // the dedicated servers' "Authorization"; empty: their calls are refused
+    std::string tokenKey;     // signs this backend's access tokens
     std::string identityKey;  // signs the local sign-in's identity tokens
     int64_t tokenLifetimeSeconds = 30 * 24 * 3600;
     PasswordCost passwordCost;
     double requestsPerSecond = 50;  // per account, sustained
-    double requestBurst = 200;       // per account, at once
+    double requestBurst = 200;      // per account, at once
     size_t bodyLimit = 64 * 1024;
     // Unix milliseconds; tests move it.
     std::function<int64_t()> clock;
@@ -94,6 +98,7 @@ public:
 private:
     friend struct Call;
     friend class PlayerState;
+    friend class Reading;
 
     HttpAnswer Dispatch(const HttpRequest& request);
     bool TakeToken(int64_t account);
@@ -105,8 +110,8 @@ private:
     std::string Hash(const std::string& secret);
     bool Verify(const std::string& secret, const std::string& stored);
     // `within` runs inside the account's transaction (a link to make with it).
-    int64_t CreateAccount(const std::string& username, const std::string& passwordHash, const PlayerSeed& seed,
-                          const std::function<void(Call&, int64_t)>& within = {});
+    int64_t CreateAccount(const std::string& username, const std::string& passwordHash,
+                          const PlayerSeed& seed, const std::function<void(Call&, int64_t)>& within = {});
 
     // ---- endpoints (Endpoints*.cpp) ----
     HttpAnswer NewGuest(Call& c);
@@ -183,10 +188,36 @@ private:
     ServiceSettings settings_;
     TokenSigner tokens_;
     TokenSigner identities_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<Database> db_;  // the one writer
+    // Read connections, each used by one call at a time.
+    std::unique_ptr<Database> TakeReader();
+    void ReturnReader(std::unique_ptr<Database> reader);
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Database>> readers_;
+    std::string databasePath_;
+    // Checkpoints the log once a second, so no request waits for one.
+    std::unique_ptr<Database> checkpointer_;
+    std::thread checkpoints_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
     std::string dummyHash_;
     int64_t rulesStamp_ = 0;
-    std::mutex dbMutex_;
+    // Every write runs on one writer thread, in the order asked for, each in
+    // a transaction of its own: none waits behind more than those queued
+    // before it, and the writer's connection is only ever used there.
+    struct Job {
+        Call* call;
+        const std::function<void()>* run;
+        std::promise<void> done;
+    };
+    void Transact(Call& call, const std::function<void()>& job);
+    void RunWrites();
+    std::thread writer_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsWake_;
+    std::deque<Job*> jobs_;
+    bool stoppingWrites_ = false;
     std::mutex stampMutex_;
     int64_t lastStamp_ = 0;
     // Slow hashes hold tens of megabytes each: only a few at once.

@@ -14,7 +14,9 @@ namespace Quillmoor::DevBackend {
 namespace strict_detail {
 
 template <class T>
-concept Record = requires(T& t, json_detail::Writer& w) { t.Visit(w); };
+concept Record = requires(T& t, json_detail::Writer& w) {
+    t.Visit(w);
+};
 
 template <class T>
 void Check(const Json& in, const std::string& path);
@@ -40,7 +42,8 @@ void Check(const Json& in, const std::string& path) {
         if (!in.is_null()) Check<typename T::value_type>(in, path);
     } else if constexpr (json_detail::IsVector<T>::value) {
         if (!in.is_array()) return;  // the reader names the type error
-        for (size_t i = 0; i < in.size(); ++i) Check<typename T::value_type>(in[i], path + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < in.size(); ++i)
+            Check<typename T::value_type>(in[i], path + "[" + std::to_string(i) + "]");
     } else if constexpr (json_detail::IsMap<T>::value) {
         if (!in.is_object()) return;
         for (const auto& [k, v] : in.items()) Check<typename T::mapped_type>(v, path + "[\"" + k + "\"]");
@@ -51,7 +54,8 @@ void Check(const Json& in, const std::string& path) {
         KeyCollector collector{&in, &path, &known};
         probe.Visit(collector);
         for (const auto& [k, v] : in.items())
-            if (!known.count(k)) throw JsonReadError("JSON key " + path + "." + k + " is not a field of this record");
+            if (!known.count(k))
+                throw JsonReadError("JSON key " + path + "." + k + " is not a field of this record");
     }
 }
 

@@ -42,6 +42,7 @@
 #include "platform/securestore/SecureStore.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
+#include "ui/social/MailBoxViewLogic.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ protected:
         device = folder + "/device";
         fs::create_directories(backendData);
         fs::create_directories(device);
-        ASSERT_TRUE(backend.Start(backendData, {"--password-cost", "10"})) << ReadFile(backendData + "/devbackend.log");
+        ASSERT_TRUE(backend.Start(backendData, {"--password-cost", "10"}))
+            << ReadFile(backendData + "/devbackend.log");
         caFile = backendData + "/ca.pem";
         // The device as the local stack starts it: the backend's address, its
         // authority, and the shared key of its data folder.
@@ -78,7 +80,8 @@ protected:
         API::ResetForTests();
         API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
         Quillmoor::APIs::JWTHelper::SetSharedKey(ReadFile(backendData + "/shared.key"));
-        Quillmoor::Analytics::AnalyticsSinks::Set(std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
+        Quillmoor::Analytics::AnalyticsSinks::Set(
+            std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
         Quillmoor::GameInit::links().isMobile = [] { return true; };
         Quillmoor::Networking::GameHandler::adjustStartArgs = [this](loom::net::StartGameArgs& args) {
             startedSessions.push_back(args.sessionProperties);
@@ -136,8 +139,9 @@ protected:
         Quillmoor::App::InstallBootLinks();
         Quillmoor::App::CreateInitialScene();
         ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
-        tokens.push_back(Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
-            [this](const Quillmoor::ConnectSocialHubEvent&) { ++hubConnects; }));
+        tokens.push_back(
+            Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
+                [this](const Quillmoor::ConnectSocialHubEvent&) { ++hubConnects; }));
     }
     bool Pump(const std::function<bool()>& done, int frames = 6000) {
         for (int i = 0; i < frames; ++i) {
@@ -195,8 +199,8 @@ TEST_F(DevBackendRoad, ANewPlayersFirstLaunchCreatesTheGuestThereWithTheTutorial
     const Json inventory = DirectJson("GET", "/game/inventory/character", token);
     EXPECT_TRUE(inventory["character"].contains("C_51")) << inventory.dump();
     const std::string log = ReadFile(backendData + "/devbackend.log");
-    for (const char* line : {"POST /profile/guest 200", "POST /profile/auth_pw 200", "POST /game/claim-tutorial-cat 200",
-                             "POST /profile/updateSkipTutorial 200"})
+    for (const char* line : {"POST /profile/guest 200", "POST /profile/auth_pw 200",
+                             "POST /game/claim-tutorial-cat 200", "POST /profile/updateSkipTutorial 200"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find(token), std::string::npos) << "no token in the log";
 }
@@ -222,10 +226,29 @@ TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfile
     EXPECT_EQ(driver.Text(bar + "PlayerName"), "Alice");
     EXPECT_EQ(driver.Text(bar + "GammaBalance/balance"), "480") << "420 free and 60 paid";
     EXPECT_EQ(driver.Text(bar + "PhotonBalance/balance"), "1850");
-    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance").rfind("84/", 0), 0u) << driver.Text(bar + "EnergyBalance/balance");
+    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance").rfind("84/", 0), 0u)
+        << driver.Text(bar + "EnergyBalance/balance");
     const std::string log = ReadFile(backendData + "/devbackend.log");
     EXPECT_NE(log.find("GET /profile/game 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /game/config 200"), std::string::npos) << log;
+
+    // The mailbox lists the mails the backend keeps for the player. (The top
+    // bar's mail button opens nothing yet; the screen's own opening is used.)
+    const Json mails = DirectJson("GET", "/mail", token);
+    ASSERT_EQ(mails["data"].size(), 3u);
+    Quillmoor::OpenMailBoxScreen();
+    ASSERT_TRUE(Pump(
+        [&] {
+            return driver.Exists("MailView/ButtonList") &&
+                   !driver.Get<loom::ui::UIObject>("MailView/Loading")->visible() &&
+                   driver.Get<loom::ui::UIList>("MailView/ButtonList")->numItems() == 3;
+        },
+        600))
+        << driver.Dump();
+    for (const auto& mail : mails["data"]) {
+        const std::string button = "MailView/ButtonList/" + mail["id"].get<std::string>();
+        EXPECT_EQ(driver.Text(button + "/title"), mail["title"].get<std::string>()) << driver.Dump();
+    }
 }
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
@@ -247,7 +270,8 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
     {
         Processes procs(dir);
         const fs::path portFile = dir / "directory.port";
-        auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "0"});
+        auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory",
+                                      {"directory", "--port-file", portFile.string(), "--seconds", "0"});
         ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
         const std::string id = "devbackend-room-" + std::to_string(getpid());
@@ -258,7 +282,8 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
         setenv("QUILLMOOR_CA_FILE", caFile.c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", assets.c_str(), 1);
-        auto& server = procs.Start(QUILLMOOR_EXE, "server", {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
+        auto& server = procs.Start(QUILLMOOR_EXE, "server",
+                                   {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
         const fs::path serverLog = dir / "server.err";
         const std::string name = "PROD_" + loom::Application::version() + "_" + id;
         auto logged = [&](const std::string& text) {
@@ -271,12 +296,15 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         ASSERT_TRUE(logged("Starting Session '" + name + "'")) << Read(serverLog);
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
-        auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client",
-                                   {"--session", id, "--seconds", "120", "--account", address, "--play", "1"});
+        auto& client =
+            procs.Start(QUILLMOOR_NETCLIENT, "client",
+                        {"--session", id, "--seconds", "120", "--account", address, "--play", "1"});
         ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 3000))
-            << Read(client.out) << Read(dir / "client.err") << Read(serverLog) << ReadFile(backendData + "/devbackend.log");
+            << Read(client.out) << Read(dir / "client.err") << Read(serverLog)
+            << ReadFile(backendData + "/devbackend.log");
         const Json after = DirectJson("GET", "/profile/game", token);
-        EXPECT_EQ(after["energy"].get<int>(), before["energy"].get<int>() - 30) << "the round's energy was taken";
+        EXPECT_EQ(after["energy"].get<int>(), before["energy"].get<int>() - 30)
+            << "the round's energy was taken";
         EXPECT_NE(ReadFile(backendData + "/devbackend.log").find("POST /game/s_start/"), std::string::npos);
         EXPECT_EQ(Read(serverLog).find(ReadFile(backendData + "/dedicated-server.key")), std::string::npos)
             << "the server key is never logged";

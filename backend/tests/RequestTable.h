@@ -139,14 +139,23 @@ inline std::vector<EndpointRow> EndpointRows(const RequestIds& ids) {
     for (int i = 0; i < 3; ++i)
         if (ids.candy[i] > 0) candy.push_back(Json{{"itemID", candies[i]}, {"quantity", ids.candy[i]}});
     return {
-        {"FetchAuth", [ids] { return Discard(API::FetchAuth(ids.username, ids.password)); }, "POST", "/profile/auth_pw",
+        {"FetchAuth", [ids] { return Discard(API::FetchAuth(ids.username, ids.password)); }, "POST",
+         "/profile/auth_pw",
          Json{{"username", ids.username}, {"password", loom::crypto::Keccak256Hex(ids.password)}}.dump()},
         {"FetchOAuth",
-         [ids] { return Discard(API::FetchOAuth(APIs::OAuthAction::login, APIs::OAuthProvider::secondExternal, ids.loginIdentity)); },
-         "POST", "/profile/login/oauth_token?game_auth=1", Json{{"type", "apple"}, {"idToken", ids.loginIdentity}}.dump()},
+         [ids] {
+             return Discard(API::FetchOAuth(APIs::OAuthAction::login, APIs::OAuthProvider::secondExternal,
+                                            ids.loginIdentity));
+         },
+         "POST", "/profile/login/oauth_token?game_auth=1",
+         Json{{"type", "apple"}, {"idToken", ids.loginIdentity}}.dump()},
         {"FetchOAuth link",
-         [ids] { return Discard(API::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::external, ids.linkIdentity)); }, "POST",
-         "/profile/link/oauth_token?game_auth=1", Json{{"type", "google"}, {"idToken", ids.linkIdentity}}.dump()},
+         [ids] {
+             return Discard(
+                 API::FetchOAuth(APIs::OAuthAction::link, APIs::OAuthProvider::external, ids.linkIdentity));
+         },
+         "POST", "/profile/link/oauth_token?game_auth=1",
+         Json{{"type", "google"}, {"idToken", ids.linkIdentity}}.dump()},
         {"FetchNewGuest", [] { return Discard(API::FetchNewGuest()); }, "POST", "/profile/guest",
          R"({"new_guest":"true"})", true},
         {"UpdateProfile",
@@ -156,13 +165,17 @@ inline std::vector<EndpointRow> EndpointRows(const RequestIds& ids) {
              data.display_name = ids.displayName;
              return Discard(API::UpdateProfile(data));
          },
-         "POST", "/profile", Json{{"username", ids.profileUsername}, {"display_name", ids.displayName}}.dump()},
+         "POST", "/profile",
+         Json{{"username", ids.profileUsername}, {"display_name", ids.displayName}}.dump()},
         {"DeleteAcBinding", [ids] { return Discard(API::DeleteAcBinding(ids.bindingAddress)); }, "DELETE",
          "/admin/profile", Json(ids.bindingAddress).dump()},
         {"FetchGameProfile", [] { return Discard(API::FetchGameProfile()); }, "GET", "/profile/game", ""},
         {"UpdateTutorialSave",
-         [] { return Discard(API::UpdateTutorialSave(TutorialSave{true, EOnboardingState::SetDisplayName})); }, "POST",
-         "/profile/updateSkipTutorial", R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":7}"})"},
+         [] {
+             return Discard(API::UpdateTutorialSave(TutorialSave{true, EOnboardingState::SetDisplayName}));
+         },
+         "POST", "/profile/updateSkipTutorial",
+         R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":7}"})"},
         {"FetchInventoryWithType",
          [] {
              using T = APIInventorySchemaV2::InventoryType;
@@ -170,32 +183,36 @@ inline std::vector<EndpointRow> EndpointRows(const RequestIds& ids) {
              return Discard(API::FetchInventoryWithType(types, &API::ValidateInventoryResponseText));
          },
          "GET", "/game/inventory/inventory,building,building_inventories,misc", ""},
-        {"FetchUpdateInventoryWithType", [] { return Discard(API::FetchUpdateInventoryWithType(MiscOnly())); }, "POST",
-         "/game/inventory", Json{{"details", ToJson(MiscOnly())}}.dump(), true},
-        {"FetchGearLevelUpRequirements", [ids] { return Discard(API::FetchGearLevelUpRequirements(ids.gear)); }, "GET",
+        {"FetchUpdateInventoryWithType",
+         [] { return Discard(API::FetchUpdateInventoryWithType(MiscOnly())); }, "POST", "/game/inventory",
+         Json{{"details", ToJson(MiscOnly())}}.dump(), true},
+        {"FetchGearLevelUpRequirements",
+         [ids] { return Discard(API::FetchGearLevelUpRequirements(ids.gear)); }, "GET",
          "/gear/upgrade/level/" + ids.gear, ""},
-        {"UpgradeWeaponLevel", [ids] { return Discard(API::UpgradeWeaponLevel(ids.gear, ids.gearTarget)); }, "POST",
-         "/gear/upgrade/level/" + ids.gear, Json{{"target_level", ids.gearTarget}}.dump()},
-        {"UpgradeCharacterLevel", [ids] { return Discard(API::UpgradeCharacterLevel(ids.character, ids.candy)); },
-         "POST", "/character/exp_candy", Json{{"character_id", ids.character}, {"items", candy}}.dump()},
+        {"UpgradeWeaponLevel", [ids] { return Discard(API::UpgradeWeaponLevel(ids.gear, ids.gearTarget)); },
+         "POST", "/gear/upgrade/level/" + ids.gear, Json{{"target_level", ids.gearTarget}}.dump()},
+        {"UpgradeCharacterLevel",
+         [ids] { return Discard(API::UpgradeCharacterLevel(ids.character, ids.candy)); }, "POST",
+         "/character/exp_candy", Json{{"character_id", ids.character}, {"items", candy}}.dump()},
         {"UpgradeCharacterLevel none",
          [ids] {
              std::vector<int32_t> counts{0, 0, -1};
              return Discard(API::UpgradeCharacterLevel(ids.character, counts));
          },
-         "POST", "/character/exp_candy", Json{{"character_id", ids.character}, {"items", Json::array()}}.dump()},
+         "POST", "/character/exp_candy",
+         Json{{"character_id", ids.character}, {"items", Json::array()}}.dump()},
         {"FeedSableBean", [ids] { return Discard(API::FeedSableBean(ids.companion, ids.buns)); }, "POST",
          "/game/feed_sablebean_test", Json{{"beanTokenId", ids.companion}, {"bunCount", ids.buns}}.dump()},
         {"FetchGameConfig", [] { return Discard(API::FetchGameConfig()); }, "GET", "/game/config", ""},
         {"FetchGameDataLastUpdate", [] { return Discard(API::FetchGameDataLastUpdate()); }, "GET",
          "/game/data/last-update", ""},
         {"FetchGameVersions", [] { return Discard(API::FetchGameVersions()); }, "GET", "/game/versions", ""},
-        {"FetchSimpleOffChainSablePhoton", [] { return Discard(API::FetchSimpleOffChainSablePhoton()); }, "GET",
-         "/sablephoton/simple", ""},
+        {"FetchSimpleOffChainSablePhoton", [] { return Discard(API::FetchSimpleOffChainSablePhoton()); },
+         "GET", "/sablephoton/simple", ""},
         {"UpdateEnergy", [] { return Discard(API::UpdateEnergy()); }, "POST", "/game/update-energy", ""},
         {"FetchNewsList", [] { return Discard(API::FetchNewsList()); }, "GET", "/news", ""},
-        {"FetchRedeemCode", [ids] { return Discard(API::FetchRedeemCode(ids.redeemCode)); }, "POST", "/redeem/game",
-         Json{{"code", ids.redeemCode}, {"address", "0xme"}}.dump()},
+        {"FetchRedeemCode", [ids] { return Discard(API::FetchRedeemCode(ids.redeemCode)); }, "POST",
+         "/redeem/game", Json{{"code", ids.redeemCode}, {"address", "0xme"}}.dump()},
         {"FetchDailyBonus", [ids] { return Discard(API::FetchDailyBonus(ids.dailyBonus)); }, "GET",
          "/check-in-reward/" + ids.dailyBonus, ""},
         {"FetchCheckInReward", [ids] { return Discard(API::FetchCheckInReward(ids.checkIn)); }, "POST",
@@ -238,9 +255,9 @@ struct ModuleRow {
     std::function<loom::Task<bool>()> call;
     const char* method;
     std::string target;
-    std::string body;   // exact; empty: no body at all
-    std::string trace;  // the traced name: method and path, or the label
-    std::string answer;  // the canned server's answer
+    std::string body;     // exact; empty: no body at all
+    std::string trace;    // the traced name: method and path, or the label
+    std::string answer;   // the canned server's answer
     bool answers = true;  // the operation yields a value
     int devStatus = 200;  // as in EndpointRow
 };
@@ -252,12 +269,15 @@ inline std::vector<ModuleRow> ModuleRows(const RequestIds& ids) {
     const std::string shopId = shop.shop_id.value_or("");
     Json selected = ids.selectedItem;
     return {
-        {"FetchAllAchievements", [] { return Answered(APIAchievement::FetchAllAchievements()); }, "GET", "/achievement",
-         "", "GET /achievement", "[]"},
-        {"FetchPlayerAchievementsStatus", [] { return Answered(APIAchievement::FetchPlayerAchievementsStatus()); }, "GET",
+        {"FetchAllAchievements", [] { return Answered(APIAchievement::FetchAllAchievements()); }, "GET",
+         "/achievement", "", "GET /achievement", "[]"},
+        {"FetchPlayerAchievementsStatus",
+         [] { return Answered(APIAchievement::FetchPlayerAchievementsStatus()); }, "GET",
          "/achievement/player", "", "GET /achievement/player", "[]"},
         {"ClaimPlayerAchievement",
-         [ids] { return Answered(APIAchievement::ClaimPlayerAchievement(ids.achievement, ids.achievementStage)); },
+         [ids] {
+             return Answered(APIAchievement::ClaimPlayerAchievement(ids.achievement, ids.achievementStage));
+         },
          "POST", "/achievement/player/claim",
          Json{{"achievement_id", ids.achievement}, {"stage", ids.achievementStage}}.dump(),
          "POST /achievement/player/claim", R"({"update":{"ap":5}})"},
@@ -265,61 +285,70 @@ inline std::vector<ModuleRow> ModuleRows(const RequestIds& ids) {
          "/ap-rewards/details", "", "GET /ap-rewards/details", "[]"},
         {"FetchPlayerAPRewardData", [] { return Answered(APIAchievement::FetchPlayerAPRewardData()); }, "GET",
          "/ap-rewards/player", "", "GET /ap-rewards/player", "[]"},
-        {"ClaimPlayerAPReward", [ids] { return Answered(APIAchievement::ClaimPlayerAPReward(ids.apTier)); }, "POST",
-         "/ap-rewards/player/claim/" + std::to_string(ids.apTier), "",
+        {"ClaimPlayerAPReward", [ids] { return Answered(APIAchievement::ClaimPlayerAPReward(ids.apTier)); },
+         "POST", "/ap-rewards/player/claim/" + std::to_string(ids.apTier), "",
          "POST /ap-rewards/player/claim/" + std::to_string(ids.apTier), "{}"},
 
         {"GetTutorialCat", [ids] { return Answered(APICharacter::GetTutorialCat(ids.tutorialCat)); }, "POST",
-         "/game/claim-tutorial-cat", Json{{"selection", ids.tutorialCat}}.dump(), "POST /game/claim-tutorial-cat", "{}",
-         false},
-        {"FetchLvlUp", [ids] { return Answered(APICharacter::FetchLvlUp(ids.lvlupCharacter, ids.lvlupToken)); }, "POST",
+         "/game/claim-tutorial-cat", Json{{"selection", ids.tutorialCat}}.dump(),
+         "POST /game/claim-tutorial-cat", "{}", false},
+        {"FetchLvlUp",
+         [ids] { return Answered(APICharacter::FetchLvlUp(ids.lvlupCharacter, ids.lvlupToken)); }, "POST",
          "/character/lvlup", Json{{"characterId", ids.lvlupCharacter}, {"tokenId", ids.lvlupToken}}.dump(),
          "POST /character/lvlup", R"({"itemID":"C_5"})"},
         // The seeded player has no cat at the reincarnation level.
         {"FetchReincarnation",
-         [ids] { return Answered(APICharacter::FetchReincarnation(ids.lvlupCharacter, ids.lvlupToken)); }, "POST",
-         "/character/reincarnation", Json{{"characterId", ids.lvlupCharacter}, {"tokenId", ids.lvlupToken}}.dump(),
+         [ids] { return Answered(APICharacter::FetchReincarnation(ids.lvlupCharacter, ids.lvlupToken)); },
+         "POST", "/character/reincarnation",
+         Json{{"characterId", ids.lvlupCharacter}, {"tokenId", ids.lvlupToken}}.dump(),
          "POST /character/reincarnation", "{}", true, 400},
-        {"FetchAllCharacterBaseData", [] { return Answered(APICharacter::FetchAllCharacterBaseData()); }, "GET",
-         "/character/data", "", "GET /character/data", R"([{"id":"C_1","rarity":3}])"},
+        {"FetchAllCharacterBaseData", [] { return Answered(APICharacter::FetchAllCharacterBaseData()); },
+         "GET", "/character/data", "", "GET /character/data", R"([{"id":"C_1","rarity":3}])"},
 
-        {"SendCSReport", [] { return Answered(APICustomerService::SendCSReport(Form())); }, "POST", "/customer-service",
+        {"SendCSReport", [] { return Answered(APICustomerService::SendCSReport(Form())); }, "POST",
+         "/customer-service",
          R"({"title":"Lost gear","content":"It vanished","transaction_id":"","platform":"Android","player_id":"mirel","time":1766678400,"version":"1.4.2"})",
          "POST /customer-service", R"([{"id":"enq-1"}])"},
 
-        {"FetchRestoreEnergyWithItem", [] { return Answered(APIEnergy::FetchRestoreEnergyWithItem(3)); }, "POST",
-         "/game/restore-energy-with-item", R"({"quantity":3})", "POST /game/restore-energy-with-item",
+        {"FetchRestoreEnergyWithItem", [] { return Answered(APIEnergy::FetchRestoreEnergyWithItem(3)); },
+         "POST", "/game/restore-energy-with-item", R"({"quantity":3})", "POST /game/restore-energy-with-item",
          R"({"newEnergy":90})"},
-        {"FetchRestoreEnergyWithGamma", [] { return Answered(APIEnergy::FetchRestoreEnergyWithGamma()); }, "POST",
-         "/game/restore-energy-with-SableGamma", "", "POST /game/restore-energy-with-SableGamma", "{}"},
+        {"FetchRestoreEnergyWithGamma", [] { return Answered(APIEnergy::FetchRestoreEnergyWithGamma()); },
+         "POST", "/game/restore-energy-with-SableGamma", "", "POST /game/restore-energy-with-SableGamma",
+         "{}"},
         {"FetchWatchAdRestoreEnergy", [] { return Answered(APIEnergy::FetchWatchAdRestoreEnergy()); }, "POST",
          "/game/restore-energy/ad", "", "POST /game/restore-energy/ad", "{}"},
 
-        {"FetchGachaList", [] { return Answered(APIGacha::FetchGachaList()); }, "GET", "/gacha", "", "GET /gacha", "[]"},
+        {"FetchGachaList", [] { return Answered(APIGacha::FetchGachaList()); }, "GET", "/gacha", "",
+         "GET /gacha", "[]"},
         {"FetchGachaDetails", [ids] { return Answered(APIGacha::FetchGachaDetails(ids.poolDetails)); }, "GET",
          "/gacha/detail/" + encoded(ids.poolDetails), "", "GET /gacha/detail/{id}",
          Json{{"id", ids.poolDetails}, {"paid_by", "SABLE_GAMMA_FREE"}}.dump()},
-        {"FetchGachaDraw ten", [ids] { return Answered(APIGacha::FetchGachaDraw(ids.poolDraw, true)); }, "POST",
-         "/gacha/draw", Json{{"id", ids.poolDraw}, {"drawCount", 10}}.dump(), "POST /gacha/draw", "{}"},
-        {"FetchGachaDraw one", [ids] { return Answered(APIGacha::FetchGachaDraw(ids.poolDraw, false)); }, "POST",
-         "/gacha/draw", Json{{"id", ids.poolDraw}, {"drawCount", 1}}.dump(), "POST /gacha/draw", "{}"},
+        {"FetchGachaDraw ten", [ids] { return Answered(APIGacha::FetchGachaDraw(ids.poolDraw, true)); },
+         "POST", "/gacha/draw", Json{{"id", ids.poolDraw}, {"drawCount", 10}}.dump(), "POST /gacha/draw",
+         "{}"},
+        {"FetchGachaDraw one", [ids] { return Answered(APIGacha::FetchGachaDraw(ids.poolDraw, false)); },
+         "POST", "/gacha/draw", Json{{"id", ids.poolDraw}, {"drawCount", 1}}.dump(), "POST /gacha/draw",
+         "{}"},
         // The seeded returning player made its first draw long ago.
-        {"FetchFirstGachaDraw", [ids] { return Answered(APIGacha::FetchFirstGachaDraw(ids.firstPool)); }, "POST",
-         "/gacha/draw/first", Json{{"id", ids.firstPool}}.dump(), "POST /gacha/draw/first",
+        {"FetchFirstGachaDraw", [ids] { return Answered(APIGacha::FetchFirstGachaDraw(ids.firstPool)); },
+         "POST", "/gacha/draw/first", Json{{"id", ids.firstPool}}.dump(), "POST /gacha/draw/first",
          R"({"itemID":"C_3","isUp":true})", true, 400},
-        {"FetchConfirmFirstGachaDraw", [ids] { return Answered(APIGacha::FetchConfirmFirstGachaDraw(ids.firstPool)); },
-         "POST", "/gacha/draw/first/confirm", Json{{"id", ids.firstPool}}.dump(), "POST /gacha/draw/first/confirm", "{}",
-         true, 400},
+        {"FetchConfirmFirstGachaDraw",
+         [ids] { return Answered(APIGacha::FetchConfirmFirstGachaDraw(ids.firstPool)); }, "POST",
+         "/gacha/draw/first/confirm", Json{{"id", ids.firstPool}}.dump(), "POST /gacha/draw/first/confirm",
+         "{}", true, 400},
 
         {"FetchMails", [] { return Answered(APIMailBox::FetchMails()); }, "GET", "/mail", "", "GET /mail",
          R"({"data":[],"unreadCount":0})"},
         {"ReadMail", [ids] { return Answered(APIMailBox::ReadMail(ids.mailRead)); }, "POST",
-         "/mail/" + encoded(ids.mailRead) + "/read", Json{{"mail_id", ids.mailRead}}.dump(), "POST /mail/{mailID}/read",
-         "[]"},
+         "/mail/" + encoded(ids.mailRead) + "/read", Json{{"mail_id", ids.mailRead}}.dump(),
+         "POST /mail/{mailID}/read", "[]"},
         {"DeleteSingleMail", [ids] { return Answered(APIMailBox::DeleteSingleMail(ids.mailDelete)); }, "POST",
          "/mail/" + encoded(ids.mailDelete) + "/delete", Json{{"mail_id", ids.mailDelete}}.dump(),
          "POST /mail/{mailID}/delete", "[]"},
-        {"ClaimSingleMailReward", [ids] { return Answered(APIMailBox::ClaimSingleMailReward(ids.mailClaim)); }, "POST",
+        {"ClaimSingleMailReward",
+         [ids] { return Answered(APIMailBox::ClaimSingleMailReward(ids.mailClaim)); }, "POST",
          "/mail/" + encoded(ids.mailClaim) + "/claim-rewards", Json{{"mail_id", ids.mailClaim}}.dump(),
          "POST /mail/{mailID}/claim-rewards", "[]"},
         {"ClaimAllMailReward", [] { return Answered(APIMailBox::ClaimAllMailReward()); }, "POST",
@@ -331,21 +360,29 @@ inline std::vector<ModuleRow> ModuleRows(const RequestIds& ids) {
          "GET /player_shop", R"([{"shop_id":"daily","last_update":"2026-12-26T00:00:00.000Z"}])"},
         {"FetchBuyShopItem", [shop] { return Answered(APIShop::FetchBuyShopItem(shop)); }, "POST",
          "/player_shop/" + encoded(shopId),
-         Json{{"item_uuid", shop.uuid.value_or("")}, {"item_id", shop.itemID.value_or("")}, {"quantity", 1}, {"shop_id", shopId}}
+         Json{{"item_uuid", shop.uuid.value_or("")},
+              {"item_id", shop.itemID.value_or("")},
+              {"quantity", 1},
+              {"shop_id", shopId}}
              .dump(),
-         "POST /player_shop/{shop_item.shop_id}", R"({"balance":{"nGammaFree":null,"nPhoton":3,"whisker":0}})"},
+         "POST /player_shop/{shop_item.shop_id}",
+         R"({"balance":{"nGammaFree":null,"nPhoton":3,"whisker":0}})"},
 
-        {"FetchChestBoxes", [] { return Answered(APIChest::FetchChestBoxes()); }, "GET", "/chest", "", "GET /chest", "[]"},
+        {"FetchChestBoxes", [] { return Answered(APIChest::FetchChestBoxes()); }, "GET", "/chest", "",
+         "GET /chest", "[]"},
         {"FetchChestByID", [ids] { return Answered(APIChest::FetchChestByID(ids.chest)); }, "GET",
          "/chest/" + encoded(ids.chest), "", "GET /chest/{chest_id}",
          Json{{"id", ids.chest}, {"created_at", "2026-12-01T08:00:00+08:00"}}.dump()},
         {"ClaimChestReward none selected",
-         [ids] { return Answered(APIChest::ClaimChestReward(ids.claimChest, ids.claimCount, std::nullopt)); }, "POST",
-         "/chest/claim", Json{{"chest_id", ids.claimChest}, {"opened_chests", ids.claimCount}, {"selected_item_id", nullptr}}.dump(),
+         [ids] { return Answered(APIChest::ClaimChestReward(ids.claimChest, ids.claimCount, std::nullopt)); },
+         "POST", "/chest/claim",
+         Json{{"chest_id", ids.claimChest}, {"opened_chests", ids.claimCount}, {"selected_item_id", nullptr}}
+             .dump(),
          "POST /chest/claim", "[]"},
         {"ClaimChestReward selected",
          [ids] { return Answered(APIChest::ClaimChestReward(ids.selectChest, 1, ids.selectedItem)); }, "POST",
-         "/chest/claim", Json{{"chest_id", ids.selectChest}, {"opened_chests", 1}, {"selected_item_id", selected}}.dump(),
+         "/chest/claim",
+         Json{{"chest_id", ids.selectChest}, {"opened_chests", 1}, {"selected_item_id", selected}}.dump(),
          "POST /chest/claim", "[]"},
 
         {"FetchMapDrop", [ids] { return Answered(APIMap::FetchMapDrop(ids.mapMode)); }, "GET",

@@ -66,11 +66,14 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask) {
             client.set_ca_cert_path(ca.c_str());
             client.enable_server_certificate_verification(true);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             client.set_read_timeout(10);
             for (int n = 0; !stop; ++n) {
                 const auto start = std::chrono::steady_clock::now();
                 const bool ok = ask(client, i, n);
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
                 if (!measuring) continue;
                 perClient[i].latencies.push_back(ms);
                 if (!ok) ++perClient[i].failures;
@@ -94,7 +97,8 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask) {
 void Report(benchmark::State& state, Load& load) {
     std::sort(load.latencies.begin(), load.latencies.end());
     const auto at = [&](double q) {
-        return load.latencies.empty() ? 0.0 : load.latencies[static_cast<size_t>(q * (load.latencies.size() - 1))];
+        return load.latencies.empty() ? 0.0
+                                      : load.latencies[static_cast<size_t>(q * (load.latencies.size() - 1))];
     };
     state.counters["requests_per_s"] = load.latencies.size() / kSeconds;
     state.counters["p50_ms"] = at(0.50);
@@ -112,6 +116,7 @@ void HelloBaseline(benchmark::State& state) {
         httplib::SSLServer server(files.certFile.c_str(), files.keyFile.c_str());
         server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
         server.set_keep_alive_max_count(1000);
+        server.set_tcp_nodelay(true);
         server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"hello":"world"})", "application/json");
         });
@@ -160,7 +165,8 @@ void DevBackendMixedLoad(benchmark::State& state) {
         HttpRequest login;
         login.method = "POST";
         login.target = "/profile/auth_pw";
-        login.body = Json{{"username", made.username}, {"password", loom::crypto::Keccak256Hex(made.password)}}.dump();
+        login.body =
+            Json{{"username", made.username}, {"password", loom::crypto::Keccak256Hex(made.password)}}.dump();
         tokens.push_back(Json::parse(service.Handle(login).body)["jwt"]);
     }
     auto files = EnsureCertificates(folder.path, "IP:127.0.0.1,DNS:localhost");
@@ -178,16 +184,27 @@ void DevBackendMixedLoad(benchmark::State& state) {
         const std::string draw = R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":1})";
         Load load = Run(front.port(), files.caFile, kAccounts, [&](httplib::SSLClient& client, int i, int n) {
             const httplib::Headers h = {{"Authorization", tokens[i]}, {"game-version", "0.1.0"}};
-            httplib::Result r;
-            switch (n % 10) {
-                case 0: case 1: case 2: case 3: case 4: r = client.Get("/profile/game", h); break;
-                case 5: case 6: r = client.Get("/game/inventory/character,gear,resource_inventories", h); break;
-                case 7: r = client.Get("/mail", h); break;
-                case 8: r = client.Post("/game/update-energy", h, "", "application/json"); break;
-                default:
-                    r = (n / 10) % 2 ? client.Post("/gacha/draw", h, draw, "application/json")
-                                     : client.Post("/game/restore-energy-with-item", h, R"({"quantity":1})", "application/json");
-            }
+            auto r = [&]() -> httplib::Result {
+                switch (n % 10) {
+                    case 0:
+                    case 1:
+                    case 2:
+                    case 3:
+                    case 4:
+                        return client.Get("/profile/game", h);
+                    case 5:
+                    case 6:
+                        return client.Get("/game/inventory/character,gear,resource_inventories", h);
+                    case 7:
+                        return client.Get("/mail", h);
+                    case 8:
+                        return client.Post("/game/update-energy", h, "", "application/json");
+                    default:
+                        return (n / 10) % 2 ? client.Post("/gacha/draw", h, draw, "application/json")
+                                            : client.Post("/game/restore-energy-with-item", h,
+                                                          R"({"quantity":1})", "application/json");
+                }
+            }();
             return r && r->status == 200;
         });
         front.Stop();

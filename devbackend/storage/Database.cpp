@@ -53,7 +53,8 @@ int64_t Statement::Int(int column) const {
 std::string Statement::Text(int column) const {
     const auto* text = sqlite3_column_text(statement_, column);
     if (!text) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 bool Statement::IsNull(int column) const {
@@ -80,11 +81,14 @@ Database::Database(const std::string& path) : path_(path) {
     // only a power cut (not a crash) can catch unsynced.
     Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &check, nullptr) != SQLITE_OK) Fail(db_, "journal mode");
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &check, nullptr) != SQLITE_OK)
+        Fail(db_, "journal mode");
     std::string journal;
-    if (sqlite3_step(check) == SQLITE_ROW) journal = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    if (sqlite3_step(check) == SQLITE_ROW)
+        journal = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     sqlite3_finalize(check);
-    if (journal != "wal") throw DatabaseError("the database " + path + " cannot run in WAL mode (" + journal + ")");
+    if (journal != "wal")
+        throw DatabaseError("the database " + path + " cannot run in WAL mode (" + journal + ")");
 }
 
 Database::~Database() {
@@ -106,12 +110,27 @@ Statement& Database::Prepare(Sql sql) {
     auto it = statements_.find(sql.text);
     if (it == statements_.end()) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.text, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db_, sql.text, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+            SQLITE_OK)
             Fail(db_, std::string("prepare '") + sql.text + "'");
         it = statements_.emplace(sql.text, std::make_unique<Statement>(db_, statement)).first;
     }
     it->second->Reset();
     return *it->second;
+}
+
+void Database::Checkpoint(bool truncate) {
+    int logged = 0, moved = 0;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+                              &logged, &moved);
+}
+
+void Database::DisableAutomaticCheckpoints() {
+    sqlite3_wal_autocheckpoint(db_, 0);
+}
+
+void Database::ResetStatements() {
+    for (auto& [sql, statement] : statements_) sqlite3_reset(statement->statement_);
 }
 
 int64_t Database::LastInsertRowId() const {
@@ -123,7 +142,9 @@ int Database::Changes() const {
 }
 
 int Database::SchemaNumber() {
-    Exec("CREATE TABLE IF NOT EXISTS schema_migrations (number INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (number INTEGER PRIMARY KEY, applied_at INTEGER NOT "
+        "NULL)");
     Statement& version = Prepare("SELECT COALESCE(MAX(number), 0) FROM schema_migrations");
     const int number = version.Step() ? static_cast<int>(version.Int(0)) : 0;
     version.Reset();
@@ -135,7 +156,8 @@ int Database::Migrate(const std::vector<Migration>& migrations) {
     for (const Migration& migration : migrations) {
         if (migration.number <= at) continue;
         if (migration.number != at + 1)
-            throw DatabaseError("migration " + std::to_string(migration.number) + " follows " + std::to_string(at));
+            throw DatabaseError("migration " + std::to_string(migration.number) + " follows " +
+                                std::to_string(at));
         Transaction transaction(*this);
         Exec(migration.sql);
         // The number is part of the same transaction as the change it names.
@@ -148,11 +170,12 @@ int Database::Migrate(const std::vector<Migration>& migrations) {
     return at;
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) {
-    db_.Exec("BEGIN IMMEDIATE");
+Database::Transaction::Transaction(Database& db, bool immediate) : db_(db) {
+    db_.Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
 }
 
 Database::Transaction::~Transaction() {
+    db_.ResetStatements();
     if (done_) return;
     char* error = nullptr;
     sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, &error);
@@ -160,6 +183,7 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::Commit() {
+    db_.ResetStatements();
     db_.Exec("COMMIT");
     done_ = true;
 }

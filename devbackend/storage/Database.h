@@ -88,6 +88,15 @@ public:
     // A prepared statement of `sql`, kept for the connection's life; reset and
     // with its bindings cleared each time it is handed out.
     Statement& Prepare(Sql sql);
+    // Moves what the write-ahead log holds into the database file without
+    // waiting for readers or the writer (a checkpoint off the requests' path);
+    // `truncate` waits for them and empties the log (at shutdown).
+    void Checkpoint(bool truncate = false);
+    // No checkpoint inside a commit: the caller runs them (Checkpoint).
+    void DisableAutomaticCheckpoints();
+
+    // Resets every prepared statement, so none keeps a read open.
+    void ResetStatements();
     int64_t LastInsertRowId() const;
     int Changes() const;
 
@@ -96,7 +105,8 @@ public:
     // destructor rolls back, so an exception leaves nothing behind.
     class Transaction {
     public:
-        explicit Transaction(Database& db);
+        // `immediate`: take the write lock at once; otherwise a read snapshot.
+        explicit Transaction(Database& db, bool immediate = true);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;

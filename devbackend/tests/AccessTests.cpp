@@ -34,8 +34,10 @@ TEST_F(Access, ASecondLoginEndsTheFirstTokenAndBrokenOrStaleTokensAreRefused) {
     EXPECT_EQ(Get("/profile/game", second).status, 401) << "expired";
 
     // A wrong password and an unknown name read the same.
-    auto wrong = Post("/profile/auth_pw", {{"username", p.username}, {"password", loom::crypto::Keccak256Hex("nope")}}, "");
-    auto unknown = Post("/profile/auth_pw", {{"username", "nobody"}, {"password", loom::crypto::Keccak256Hex("nope")}}, "");
+    auto wrong = Post("/profile/auth_pw",
+                      {{"username", p.username}, {"password", loom::crypto::Keccak256Hex("nope")}}, "");
+    auto unknown = Post("/profile/auth_pw",
+                        {{"username", "nobody"}, {"password", loom::crypto::Keccak256Hex("nope")}}, "");
     EXPECT_EQ(wrong.status, 401);
     EXPECT_EQ(wrong.text, unknown.text);
 }
@@ -68,8 +70,9 @@ TEST_F(Access, BodiesTheClientSignsAreRefusedWhenTheSignatureFails) {
     loom::crypto::JwtBuilder none;
     none.AddClaim("new_guest", "true");
     std::string unsignedToken = none.SignHs256(kSharedKey);
-    unsignedToken = loom::crypto::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") +
-                    unsignedToken.substr(unsignedToken.find('.'), unsignedToken.rfind('.') - unsignedToken.find('.') + 1);
+    unsignedToken =
+        loom::crypto::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") +
+        unsignedToken.substr(unsignedToken.find('.'), unsignedToken.rfind('.') - unsignedToken.find('.') + 1);
     struct Row {
         const char* path;
         std::string body;
@@ -80,7 +83,8 @@ TEST_F(Access, BodiesTheClientSignsAreRefusedWhenTheSignatureFails) {
         {"/profile/guest", Json{{"jwt", unsignedToken}}.dump(), "signature"},
         {"/profile/guest", Signed({{"new_guest", "false"}}), "new_guest"},
         {"/game/start", Signed({{"details", details}}, "another key"), "signature"},
-        {"/game/inventory", Signed({{"details", ToJson(APIInventorySchemaV2{})}}, "another key"), "signature"},
+        {"/game/inventory", Signed({{"details", ToJson(APIInventorySchemaV2{})}}, "another key"),
+         "signature"},
     };
     for (const auto& row : rows) {
         auto reply = Send("POST", row.path, row.body, p.token);
@@ -98,7 +102,8 @@ TEST_F(Access, TheDedicatedServersKeyIsRequiredForTheirRounds) {
     request.method = "POST";
     request.target = "/game/s_start/gid-1";
     request.body = room.dump();
-    for (const std::string& key : {std::string(), std::string("server-key-2"), kServerKey + "x", std::string("server-key")}) {
+    for (const std::string& key :
+         {std::string(), std::string("server-key-2"), kServerKey + "x", std::string("server-key")}) {
         if (key.empty()) {
             request.headers.erase("authorization");
         } else {
@@ -123,8 +128,11 @@ TEST_F(Access, AnotherPlayersMailAndGoodsAreNotFoundAndNothingChanges) {
         EXPECT_EQ(reply.status, 404) << action << " " << reply.text;
     }
     EXPECT_EQ(Post("/gear/upgrade/level/G_11036", {{"target_level", 3}}, bob.token).status, 404);
-    EXPECT_EQ(Post("/game/feed_sablebean_test", {{"beanTokenId", "7001"}, {"bunCount", 1}}, bob.token).status, 404);
-    EXPECT_EQ(Post("/redeem/game", {{"code", "WELCOME-PLANET"}, {"address", alice.address}}, bob.token).status, 403);
+    EXPECT_EQ(Post("/game/feed_sablebean_test", {{"beanTokenId", "7001"}, {"bunCount", 1}}, bob.token).status,
+              404);
+    EXPECT_EQ(
+        Post("/redeem/game", {{"code", "WELCOME-PLANET"}, {"address", alice.address}}, bob.token).status,
+        403);
     EXPECT_EQ(Send("DELETE", "/admin/profile", Json(alice.address).dump(), bob.token).status, 403);
     EXPECT_EQ(Profile(alice).dump() + Get("/mail", alice.token).text, aliceBefore);
     EXPECT_EQ(Profile(bob).dump(), bobBefore);
@@ -133,7 +141,8 @@ TEST_F(Access, AnotherPlayersMailAndGoodsAreNotFoundAndNothingChanges) {
 TEST_F(Access, BadInputIsAnsweredWithTheFieldAndChangesNothing) {
     auto p = ReturningPlayer();
     const auto snapshot = [&] {
-        return Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories,essence,fragment", p.token).text +
+        return Profile(p).dump() +
+               Get("/game/inventory/character,gear,resource_inventories,essence,fragment", p.token).text +
                Get("/mail", p.token).text;
     };
     const std::string before = snapshot();
@@ -150,27 +159,31 @@ TEST_F(Access, BadInputIsAnsweredWithTheFieldAndChangesNothing) {
         {"GET", "/profile/game", "", false, 401, "sign in"},
         {"POST", "/gacha/draw", "not json", true, 400, "body: not JSON"},
         {"POST", "/gacha/draw", R"({"id":5,"drawCount":1})", true, 400, "id"},
-        {"POST", "/gacha/draw", R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":3})", true, 400, "drawCount"},
+        {"POST", "/gacha/draw", R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":3})", true, 400,
+         "drawCount"},
         {"POST", "/gacha/draw", R"({"id":"no-such-pool","drawCount":1})", true, 404, "no gacha pool"},
         {"POST", "/game/restore-energy-with-item", R"({"quantity":"lots"})", true, 400, "quantity"},
         {"POST", "/game/restore-energy-with-item", R"({"quantity":99})", true, 400, "not enough FUEL_001"},
         {"POST", "/mail/x/read", "{}", true, 400, "mail_id"},
         {"POST", "/game/inventory", Signed({{"details", "{broken"}}), true, 400, "details"},
-        {"POST", "/profile/updateSkipTutorial", R"({"skipTutorial":"{\"OnboardingState\":\"Lost\"}"})", true, 400,
-         "skipTutorial"},
+        {"POST", "/profile/updateSkipTutorial", R"({"skipTutorial":"{\"OnboardingState\":\"Lost\"}"})", true,
+         400, "skipTutorial"},
         {"GET", "/gacha/detail/%ZZ", "", true, 400, "%-escape"},
         {"POST", "/gacha/draw", std::string(70 * 1024, ' '), true, 413, "at most"},
         {"POST", "/gear/upgrade/level/G_999", R"({"target_level":1})", true, 404, "no gear G_999"},
         {"POST", "/gear/upgrade/level/G_11036", R"({"target_level":9})", true, 400, "not enough"},
-        {"POST", "/character/exp_candy", R"({"character_id":"C_51","items":[{"itemID":"R_Flint","quantity":1}]})", true,
-         400, "gives no experience"},
+        {"POST", "/character/exp_candy",
+         R"({"character_id":"C_51","items":[{"itemID":"R_Flint","quantity":1}]})", true, 400,
+         "gives no experience"},
         {"POST", "/profile", R"({"display_name":""})", true, 400, "display_name"},
         {"POST", "/redeem/game", R"({"code":"NOT-A-CODE"})", true, 404, "unknown code"},
         {"POST", "/check-in-reward/check-in/no-such-campaign", "{}", true, 404, "campaign"},
-        {"POST", "/achievement/player/claim", R"({"achievement_id":"ACH_BATTLE_01","stage":3})", true, 400, "not reached"},
+        {"POST", "/achievement/player/claim", R"({"achievement_id":"ACH_BATTLE_01","stage":3})", true, 400,
+         "not reached"},
         {"POST", "/game/end", Signed({{"id", "no-round"}, {"details", "{}"}}), true, 404, "no round"},
-        {"POST", "/iap/purchase", R"({"store":"OtherStore","product_id":"x","transaction_id":"t","receipt":"{}"})", true,
-         400, "store"},
+        {"POST", "/iap/purchase",
+         R"({"store":"OtherStore","product_id":"x","transaction_id":"t","receipt":"{}"})", true, 400,
+         "store"},
     };
     for (const auto& row : rows) {
         auto reply = Send(row.method, row.target, row.body, row.signedIn ? p.token : "");
@@ -191,13 +204,16 @@ TEST_F(Access, HostileTextIsStoredAsItIsAndNeverReadAsSql) {
     ASSERT_EQ(found.status, 200) << found.text;
     ASSERT_EQ(found.body.size(), 1u);
     EXPECT_EQ(found.body[0]["display_name"], name);
-    EXPECT_TRUE(Post("/profile/search", {{"search", "%"}}, other.token).body.empty()) << "no pattern characters";
+    EXPECT_TRUE(Post("/profile/search", {{"search", "%"}}, other.token).body.empty())
+        << "no pattern characters";
     EXPECT_EQ(Post("/profile", {{"display_name", name}}, other.token).status, 400) << "taken";
     // A name of a megabyte never reaches the storage.
     auto huge = Post("/profile", {{"display_name", std::string(1 << 20, 'a')}}, p.token);
     EXPECT_EQ(huge.status, 413);
     EXPECT_EQ(Profile(p).value("display_name", ""), name);
-    EXPECT_EQ(Post("/profile/auth_pw", {{"username", "x' OR '1'='1"}, {"password", "' OR 1=1;--"}}, "").status, 401);
+    EXPECT_EQ(
+        Post("/profile/auth_pw", {{"username", "x' OR '1'='1"}, {"password", "' OR 1=1;--"}}, "").status,
+        401);
     EXPECT_FALSE(Login(other.username, other.password).empty()) << "the accounts are all there";
 }
 

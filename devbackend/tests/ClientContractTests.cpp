@@ -52,7 +52,8 @@ protected:
     }
 
     // The devbackend's own answer to one request, for setting the table up.
-    Json Direct(const std::string& method, const std::string& target, const std::string& body, const std::string& token) {
+    Json Direct(const std::string& method, const std::string& target, const std::string& body,
+                const std::string& token) {
         HttpRequest request;
         request.method = method;
         request.target = target;
@@ -66,9 +67,10 @@ protected:
     // The seeded player's ids for every row.
     RequestIds SeedIds() {
         auto made = service->SeedReturningPlayer("returning");
-        Json login = Direct("POST", "/profile/auth_pw",
-                            Json{{"username", made.username}, {"password", loom::crypto::Keccak256Hex(made.password)}}.dump(),
-                            "");
+        Json login = Direct(
+            "POST", "/profile/auth_pw",
+            Json{{"username", made.username}, {"password", loom::crypto::Keccak256Hex(made.password)}}.dump(),
+            "");
         std::string token = login["jwt"];
         RequestIds ids;
         ids.username = made.username;
@@ -105,7 +107,9 @@ protected:
         const Json mails = Direct("GET", "/mail", "", token);
         for (const auto& mail : mails["data"]) {
             const std::string title = mail["title"];
-            std::string& slot = title == "Field notes" ? ids.mailDelete : title == "Supply drop" ? ids.mailRead : ids.mailClaim;
+            std::string& slot = title == "Field notes"   ? ids.mailDelete
+                                : title == "Supply drop" ? ids.mailRead
+                                                         : ids.mailClaim;
             slot = mail["id"];
         }
         Json shops = Direct("GET", "/player_shop", "", token);

@@ -42,7 +42,9 @@ struct Reply {
     int status = 0;
     Json body;
     std::string text;
-    std::string Message() const { return body.is_object() ? body.value("message", std::string()) : std::string(); }
+    std::string Message() const {
+        return body.is_object() ? body.value("message", std::string()) : std::string();
+    }
 };
 
 class DevBackendTest : public ::testing::Test {
@@ -102,7 +104,8 @@ protected:
         std::string username, password, token, address;
     };
     std::string Login(const std::string& username, const std::string& password) {
-        auto reply = Post("/profile/auth_pw", {{"username", username}, {"password", loom::crypto::Keccak256Hex(password)}}, "");
+        auto reply = Post("/profile/auth_pw",
+                          {{"username", username}, {"password", loom::crypto::Keccak256Hex(password)}}, "");
         EXPECT_EQ(reply.status, 200) << reply.text;
         return reply.body.value("jwt", std::string());
     }

@@ -24,7 +24,8 @@ class DevBackendProgram {
 public:
     // Runs the program with `args` to its end; its standard output.
     static std::string RunToEnd(const std::vector<std::string>& args, int* exitCode = nullptr) {
-        const std::string out = std::filesystem::temp_directory_path() / ("devbackend-out-" + std::to_string(getpid()));
+        const std::string out =
+            std::filesystem::temp_directory_path() / ("devbackend-out-" + std::to_string(getpid()));
         pid_t pid = Spawn(args, out);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -67,7 +68,8 @@ private:
     static pid_t Spawn(const std::vector<std::string>& args, const std::string& output) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         std::string binary = QUILLMOOR_DEVBACKEND;
         std::vector<std::string> copy = args;

@@ -54,7 +54,8 @@ protected:
     void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
 
     httplib::Result Send(httplib::SSLClient& client, const char* path, const Json& body) {
-        return client.Post(path, {{"Authorization", token}, {"game-version", "0.1.0"}}, body.dump(), "application/json");
+        return client.Post(path, {{"Authorization", token}, {"game-version", "0.1.0"}}, body.dump(),
+                           "application/json");
     }
     std::unique_ptr<httplib::SSLClient> Client(const DevBackendProgram& program) {
         auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", program.port());
@@ -65,16 +66,18 @@ protected:
         return client;
     }
     void SignIn(httplib::SSLClient& client) {
-        auto r = client.Post("/profile/auth_pw", {},
-                             Json{{"username", "survivor"}, {"password", loom::crypto::Keccak256Hex(password)}}.dump(),
-                             "application/json");
+        auto r = client.Post(
+            "/profile/auth_pw", {},
+            Json{{"username", "survivor"}, {"password", loom::crypto::Keccak256Hex(password)}}.dump(),
+            "application/json");
         ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
         token = Json::parse(r->body)["jwt"];
     }
     Holdings Read(httplib::SSLClient& client) {
         Holdings h;
         auto profile = client.Get("/profile/game", {{"Authorization", token}});
-        auto inventory = client.Get("/game/inventory/resource_inventories,essence,fragment", {{"Authorization", token}});
+        auto inventory =
+            client.Get("/game/inventory/resource_inventories,essence,fragment", {{"Authorization", token}});
         EXPECT_TRUE(profile && inventory && profile->status == 200 && inventory->status == 200);
         if (!profile || !inventory) return h;
         Json p = Json::parse(profile->body), i = Json::parse(inventory->body);
@@ -120,7 +123,8 @@ TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone
                 (draw ? drawsAcked : restoresAcked) += 1;
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(random)));
         program.Kill();
         stop = true;
         stream.join();

@@ -35,14 +35,17 @@ TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchieve
     const std::string id = start.body["id"];
 
     const auto end = [&] {
-        return Send("POST", "/game/end", Signed({{"id", id}, {"details", RoundDetails("mission", "2-1", true, 25)}}), p.token);
+        return Send("POST", "/game/end",
+                    Signed({{"id", id}, {"details", RoundDetails("mission", "2-1", true, 25)}}), p.token);
     };
     auto first = end();
     ASSERT_EQ(first.status, 200) << first.text;
     // The win's items, the map's drops, one mob reward per ten kills.
     const auto& items = first.body["rewardItems"];
-    EXPECT_EQ(items["COMMON"], Json::parse(R"([{"itemID":"R_Flint","quantity":3},{"itemID":"R_Reed","quantity":2}])"));
-    EXPECT_EQ(items["ORIGIN"], Json::parse(R"([{"itemID":"R_Glass","quantity":1},{"itemID":"O_ForestSeed","quantity":1}])"));
+    EXPECT_EQ(items["COMMON"],
+              Json::parse(R"([{"itemID":"R_Flint","quantity":3},{"itemID":"R_Reed","quantity":2}])"));
+    EXPECT_EQ(items["ORIGIN"],
+              Json::parse(R"([{"itemID":"R_Glass","quantity":1},{"itemID":"O_ForestSeed","quantity":1}])"));
     EXPECT_EQ(items["MOBS"], Json::parse(R"([{"itemID":"R_Rope","quantity":2}])"));
     EXPECT_EQ(first.body["firstTimeGamma"], 30);
     EXPECT_EQ(first.body["sablePhotonGain"], 60 + 2 * 2);
@@ -71,8 +74,12 @@ TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchieve
     auto other = NewPlayer();
     EXPECT_EQ(Send("POST", "/game/end", Signed({{"id", id}, {"details", "{}"}}), other.token).status, 404);
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token).status, 200);
-    auto tired = Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token);
+        ASSERT_EQ(
+            Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token)
+                .status,
+            200);
+    auto tired =
+        Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token);
     EXPECT_EQ(tired.status, 400);
     EXPECT_NE(tired.Message().find("energy"), std::string::npos);
 }
@@ -126,25 +133,31 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
         EXPECT_TRUE(inv[id[0] == 'C' ? "character" : "gear"].contains(id)) << id;
         repeats += !seen.insert(id).second;
     }
-    const int essence = inv["essence"].value("ESSENCE_Fire", 0) - 7, fragment = inv["fragment"].value("FRAGMENT_Mirel", 0) - 4;
+    const int essence = inv["essence"].value("ESSENCE_Fire", 0) - 7,
+              fragment = inv["fragment"].value("FRAGMENT_Mirel", 0) - 4;
     EXPECT_EQ(repeats > 0, essence + fragment > 0);
     EXPECT_EQ(ten.body["character"], inv["character"]);
 
     // Two tickets don't pay ten, nor does the balance: nothing is taken.
-    const std::string held = Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
+    const std::string held =
+        Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
     EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token).status, 400);
-    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text, held);
+    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text,
+              held);
     // Single draws spend the two tickets, then the free currency, then the paid.
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
     EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 0);
     EXPECT_EQ(Profile(p)["nGammaFree"], 420);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
     EXPECT_EQ(Profile(p)["nGammaFree"], 0);
     EXPECT_EQ(Profile(p)["nGammaPaid"], 60 - (450 - 420));
 
     // Short of both, nothing is taken and nothing granted.
     auto fresh = NewPlayer();
-    const std::string freshBefore = Profile(fresh).dump() + Get("/game/inventory/character,gear", fresh.token).text;
+    const std::string freshBefore =
+        Profile(fresh).dump() + Get("/game/inventory/character,gear", fresh.token).text;
     auto refused = Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, fresh.token);
     EXPECT_EQ(refused.status, 400);
     EXPECT_NE(refused.Message().find("not enough balance to draw gacha"), std::string::npos) << refused.text;
@@ -224,7 +237,8 @@ TEST_F(GameRules, MailRewardsAreClaimedOnceIntoTheInventory) {
     ASSERT_EQ(box["data"].size(), 2u);
     EXPECT_EQ(box["unreadCount"], 2);
     std::string welcome, notes;
-    for (const auto& mail : box["data"]) (mail["title"] == "Welcome to the planet" ? welcome : notes) = mail["id"];
+    for (const auto& mail : box["data"])
+        (mail["title"] == "Welcome to the planet" ? welcome : notes) = mail["id"];
     const int gamma = Profile(p)["nGammaFree"];
     auto claimed = Post("/mail/" + welcome + "/claim-rewards", {{"mail_id", welcome}}, p.token);
     ASSERT_EQ(claimed.status, 200) << claimed.text;
@@ -241,7 +255,8 @@ TEST_F(GameRules, MailRewardsAreClaimedOnceIntoTheInventory) {
     auto deleted = Post("/mail/delete-claimed", nullptr, p.token);
     EXPECT_EQ(deleted.body.size(), 1u);
     EXPECT_EQ(Get("/mail", p.token).body["data"].size(), 1u);
-    EXPECT_EQ(Post("/mail/" + notes + "/delete", {{"mail_id", notes}}, p.token).status, 200) << "no rewards to lose";
+    EXPECT_EQ(Post("/mail/" + notes + "/delete", {{"mail_id", notes}}, p.token).status, 200)
+        << "no rewards to lose";
     EXPECT_TRUE(Get("/mail", p.token).body["data"].empty());
 }
 
@@ -254,7 +269,10 @@ TEST_F(GameRules, TheDailyShopSellsItsStockThenRefreshesTheNextDay) {
     EXPECT_EQ(offer["quantity"], 3);
     const int flint = Stock(p, "CommonReward", "R_Flint"), photon = Profile(p)["nPhoton"];
     const std::string path = "/player_shop/" + paidShop["shop_id"].get<std::string>();
-    Json body = {{"item_uuid", offer["uuid"]}, {"item_id", offer["itemID"]}, {"quantity", 1}, {"shop_id", paidShop["shop_id"]}};
+    Json body = {{"item_uuid", offer["uuid"]},
+                 {"item_id", offer["itemID"]},
+                 {"quantity", 1},
+                 {"shop_id", paidShop["shop_id"]}};
     for (int i = 0; i < 3; ++i) {
         auto bought = Post(path, body, p.token);
         ASSERT_EQ(bought.status, 200) << bought.text;
@@ -276,7 +294,9 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
         return Json{{"store", "LocalTestStore"},
                     {"product_id", product},
                     {"transaction_id", transaction},
-                    {"receipt", Json{{"Store", "LocalTestStore"}, {"TransactionID", transaction}, {"ProductID", product}}.dump()}};
+                    {"receipt",
+                     Json{{"Store", "LocalTestStore"}, {"TransactionID", transaction}, {"ProductID", product}}
+                         .dump()}};
     };
     auto credited = Post("/iap/purchase", body("LTS.1"), p.token);
     ASSERT_EQ(credited.status, 200) << credited.text;
@@ -289,19 +309,25 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
     EXPECT_EQ(again.body["balance"], 300);
     EXPECT_EQ(Post("/iap/purchase", body("LTS.1"), other.token).status, 409);
     Json forged = body("LTS.2");
-    forged["receipt"] = Json{{"Store", "LocalTestStore"}, {"TransactionID", "LTS.3"}, {"ProductID", product}}.dump();
+    forged["receipt"] =
+        Json{{"Store", "LocalTestStore"}, {"TransactionID", "LTS.3"}, {"ProductID", product}}.dump();
     EXPECT_EQ(Post("/iap/purchase", forged, p.token).status, 400);
     EXPECT_EQ(Profile(p)["nGammaPaid"], 300);
 }
 
 TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
     auto p = ReturningPlayer();
-    auto claim = Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token);
+    auto claim =
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token);
     ASSERT_EQ(claim.status, 200) << claim.text;
     EXPECT_EQ(claim.body["update"]["ap"], 40);
     EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"R_Rope","quantity":2}])"));
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status, 400);
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 1}}, p.token).status, 400)
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status,
+        400);
+    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 1}}, p.token)
+                  .status,
+              400)
         << "claimed in the seed";
     auto tiers = Get("/ap-rewards/player", p.token).body;
     ASSERT_EQ(tiers.size(), 1u);
@@ -315,9 +341,11 @@ TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
 TEST_F(GameRules, ProgressStaysAcrossARestartAndTheSchemaIsMigratedOnce) {
     auto p = ReturningPlayer();
     ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
-    const std::string before = Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
+    const std::string before =
+        Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
     Start();
-    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text, before)
+    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text,
+              before)
         << "the token outlives the restart too";
     EXPECT_FALSE(Login(p.username, p.password).empty());
     service.reset();

@@ -24,18 +24,24 @@ TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
         std::function<void(Json&)> edit;
         const char* message;
     } rows[] = {
-        {"config.json", [](Json& j) { j["energy"]["per_gme"] = 30; }, "config.json: JSON key $.energy.per_gme is not a field"},
-        {"config.json", [](Json& j) { j["energy"]["max"] = "lots"; }, "config.json: JSON value at $.energy.max should be an integer"},
-        {"config.json", [](Json& j) { j["energy"]["per_game"] = 500; }, "config.json: energy.per_game: must be between 0"},
-        {"config.json", [](Json& j) { j["energy_restores"].erase("3"); }, "config.json: energy_restores: the keys must be"},
-        {"items.json", [](Json& j) { j["resource_types"]["R_Flint"] = "Gold"; }, "items.json: resource_types[\"R_Flint\"]"},
+        {"config.json", [](Json& j) { j["energy"]["per_gme"] = 30; },
+         "config.json: JSON key $.energy.per_gme is not a field"},
+        {"config.json", [](Json& j) { j["energy"]["max"] = "lots"; },
+         "config.json: JSON value at $.energy.max should be an integer"},
+        {"config.json", [](Json& j) { j["energy"]["per_game"] = 500; },
+         "config.json: energy.per_game: must be between 0"},
+        {"config.json", [](Json& j) { j["energy_restores"].erase("3"); },
+         "config.json: energy_restores: the keys must be"},
+        {"items.json", [](Json& j) { j["resource_types"]["R_Flint"] = "Gold"; },
+         "items.json: resource_types[\"R_Flint\"]"},
         {"items.json", [](Json& j) { j["resource_types"].erase("R_Flint"); },
          "rounds.json: modes.mission.win.items[0].itemID: the item 'R_Flint' has no resource type"},
         {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["probability"] = 0.5; },
          "gacha.json: pools[0].details.items: the probabilities add up to"},
         {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["itemID"] = "X_1"; },
          "gacha.json: pools[0].details.items[0].itemID: must name a cat or a weapon"},
-        {"gacha.json", [](Json& j) { j["first_draw_pool"] = "gone"; }, "gacha.json: first_draw_pool: names no pool"},
+        {"gacha.json", [](Json& j) { j["first_draw_pool"] = "gone"; },
+         "gacha.json: first_draw_pool: names no pool"},
         {"achievements.json", [](Json& j) { j["achievements"][0]["counter"] = "jumps"; },
          "achievements.json: achievements[0].counter"},
         {"checkin.json", [](Json& j) { j["campaigns"][0]["rewards"][1]["quantity"] = "one"; },
@@ -96,25 +102,31 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
         EXPECT_TRUE(set.count(id)) << where << ": " << id << " is no shipped cat or weapon";
     };
     for (const auto& [id, type] : rules.items.resource_types) item(id, "items.json");
-    for (const auto& id : rules.items.essences.value_or(std::vector<std::string>{})) item(id, "items.json essences");
-    for (const auto& id : rules.items.fragments.value_or(std::vector<std::string>{})) item(id, "items.json fragments");
+    for (const auto& id : rules.items.essences.value_or(std::vector<std::string>{}))
+        item(id, "items.json essences");
+    for (const auto& id : rules.items.fragments.value_or(std::vector<std::string>{}))
+        item(id, "items.json fragments");
     for (const auto& pool : rules.gacha.pools)
         for (const auto& entry : *pool.details->items) owned(*entry.itemID, "gacha.json");
     for (const auto& id : rules.characters.tutorial_cats) owned(id, "characters.json tutorial_cats");
-    for (const auto& base : rules.characters.base.value_or(std::vector<APICharacterData>{})) owned(*base.id, "characters.json base");
+    for (const auto& base : rules.characters.base.value_or(std::vector<APICharacterData>{}))
+        owned(*base.id, "characters.json base");
     for (const auto& [gear, steps] : rules.gear.upgrades) owned(gear, "gear.json");
     for (const auto& product : rules.shops.store_products) {
-        for (const auto& id : product.grant.characters.value_or(std::vector<std::string>{})) owned(id, product.id);
+        for (const auto& id : product.grant.characters.value_or(std::vector<std::string>{}))
+            owned(id, product.id);
         for (const auto& id : product.grant.gears.value_or(std::vector<std::string>{})) owned(id, product.id);
     }
     for (const auto* seed : {&rules.players.new_player, &rules.players.returning_player}) {
         for (const auto& [key, gear] : seed->inventory.gear.value_or(APIInventorySchemaV2::GearDictionary{}))
             owned(key, "players.json gear");
-        for (const auto& [key, cat] : seed->inventory.character.value_or(std::map<std::string, APIInventorySchemaV2::InvCharacter>{}))
+        for (const auto& [key, cat] :
+             seed->inventory.character.value_or(std::map<std::string, APIInventorySchemaV2::InvCharacter>{}))
             owned(*cat.itemID, "players.json character");
     }
     // The store's products are the shipped catalogue's, each credited.
-    const Json catalogue = ReadJson(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json");
+    const Json catalogue =
+        ReadJson(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json");
     for (const auto& product : catalogue["products"])
         EXPECT_NE(rules.FindProduct(product["id"]), nullptr) << product["id"];
 }

@@ -27,8 +27,8 @@ namespace {
 struct Settings {
     std::string host = "127.0.0.1";
     int port = 8443;
-    std::string data, rules, cert, key, certNames = "IP:127.0.0.1,DNS:localhost", sharedKeyFile, serverKeyFile,
-                                          portFile, seedReturning, identitySubject;
+    std::string data, rules, cert, key, certNames = "IP:127.0.0.1,DNS:localhost", sharedKeyFile,
+                                        serverKeyFile, portFile, seedReturning, identitySubject;
     double tokenHours = 720, rate = 50, burst = 200;
     long bodyLimit = 64 * 1024, threads = 128, passwordCost = 15;
     bool quiet = false, checkRules = false;
@@ -101,13 +101,17 @@ bool Parse(int argc, char** argv, Settings& s, std::string& error) {
         const std::string value = argv[++i];
         long whole = 0;
         double number = 0;
-        std::map<std::string, std::string*> texts = {
-            {"--host", &s.host},           {"--data", &s.data},
-            {"--rules", &s.rules},         {"--cert", &s.cert},
-            {"--key", &s.key},             {"--cert-names", &s.certNames},
-            {"--shared-key-file", &s.sharedKeyFile}, {"--server-key-file", &s.serverKeyFile},
-            {"--port-file", &s.portFile},  {"--seed-returning", &s.seedReturning},
-            {"--issue-id-token", &s.identitySubject}};
+        std::map<std::string, std::string*> texts = {{"--host", &s.host},
+                                                     {"--data", &s.data},
+                                                     {"--rules", &s.rules},
+                                                     {"--cert", &s.cert},
+                                                     {"--key", &s.key},
+                                                     {"--cert-names", &s.certNames},
+                                                     {"--shared-key-file", &s.sharedKeyFile},
+                                                     {"--server-key-file", &s.serverKeyFile},
+                                                     {"--port-file", &s.portFile},
+                                                     {"--seed-returning", &s.seedReturning},
+                                                     {"--issue-id-token", &s.identitySubject}};
         if (auto it = texts.find(flag); it != texts.end()) {
             *it->second = value;
         } else if (flag == "--port" && Whole(value, whole) && whole >= 0 && whole <= 65535) {
@@ -194,8 +198,8 @@ int main(int argc, char** argv) {
         EnsureFolder(s.data);
         ServiceSettings settings;
         settings.dataFolder = s.data;
-        settings.sharedKey = LoadOrCreateSecret(s.sharedKeyFile.empty() ? s.data + "/shared.key" : s.sharedKeyFile,
-                                                MakeSharedKey);
+        settings.sharedKey = LoadOrCreateSecret(
+            s.sharedKeyFile.empty() ? s.data + "/shared.key" : s.sharedKeyFile, MakeSharedKey);
         settings.serverKey = LoadOrCreateSecret(
             s.serverKeyFile.empty() ? s.data + "/dedicated-server.key" : s.serverKeyFile, MakeServerKey);
         settings.tokenKey = LoadOrCreateSecret(s.data + "/token-signing.key", MakeSigningKey);
@@ -245,8 +249,9 @@ int main(int argc, char** argv) {
             std::ofstream(temporary) << server.port() << "\n";
             std::rename(temporary.c_str(), s.portFile.c_str());
         }
-        loom::Log::Info("devbackend: listening on " + server.baseUrl() + " (for development and testing only); data in " +
-                        s.data + "; clients trust " + trust);
+        loom::Log::Info("devbackend: listening on " + server.baseUrl() +
+                        " (for development and testing only); data in " + s.data + "; clients trust " +
+                        trust);
         int received = 0;
         sigwait(&signals, &received);
         loom::Log::Info(std::string("devbackend: ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +

@@ -148,5 +148,27 @@ TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone
     EXPECT_EQ(program.Stop(), 0);
 }
 
+TEST(Program, ASettingItDoesNotKnowStopsTheStartWithItsNameAndSIGTERMStopsItCleanly) {
+    int exit = -1;
+    std::string out = DevBackendProgram::RunToEnd({"--help"}, &exit);
+    EXPECT_EQ(exit, 0);
+    EXPECT_NE(out.find("development and testing only"), std::string::npos) << out;
+    out = DevBackendProgram::RunToEnd({"--port", "70000"}, &exit);
+    EXPECT_EQ(exit, 2);
+    EXPECT_NE(out.find("--port 70000"), std::string::npos) << out;
+    out = DevBackendProgram::RunToEnd({"--colour", "blue"}, &exit);
+    EXPECT_EQ(exit, 2);
+    EXPECT_NE(out.find("--colour"), std::string::npos) << out;
+
+    TempFolder folder;
+    DevBackendProgram program;
+    ASSERT_TRUE(program.Start(folder.path(), {"--password-cost", "10"}));
+    EXPECT_EQ(program.Stop(), 0);
+    std::ifstream in(folder.path() + "/devbackend.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("SIGTERM, finishing the requests in progress"), std::string::npos) << log;
+    EXPECT_NE(log.find("devbackend: stopped"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace Quillmoor::DevBackend::testing

@@ -70,6 +70,12 @@ TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchieve
         }
     }
 
+    // The leaderboard ranks the stored wins.
+    auto board = Get("/leaderboard", p.token).body;
+    ASSERT_EQ(board["entries"].size(), 1u);
+    EXPECT_EQ(board["self"]["rank"], 1);
+    EXPECT_EQ(board["self"]["score"], 1);
+
     // Another player can't end it; a round without energy doesn't start.
     auto other = NewPlayer();
     EXPECT_EQ(Send("POST", "/game/end", Signed({{"id", id}, {"details", "{}"}}), other.token).status, 404);

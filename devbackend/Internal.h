@@ -124,8 +124,8 @@ public:
     int32_t ItemCount(const std::string& itemId);
     // True for an essence, false for a fragment.
     bool AddEssenceOrFragment(const std::string& itemId, int32_t quantity);
-    // A cat or a weapon the player gets; a repeat becomes its duplicate's
-    // essence or fragment, when the rules name one.
+    // A cat or a weapon the player gets; one already held becomes the
+    // essence or fragment the rules name for it.
     struct Gained {
         bool isNew = false;
         std::optional<IdQuantity> essence, fragment;  // what a repeat gave instead

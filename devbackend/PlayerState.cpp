@@ -251,8 +251,8 @@ bool PlayerState::AddEssenceOrFragment(const std::string& itemId, int32_t quanti
 namespace {
 PlayerState::Gained Repeat(PlayerState& p, const Rules& rules, const std::string& itemId) {
     PlayerState::Gained out;
-    auto dup = rules.gacha.duplicates.find(itemId);
-    if (dup == rules.gacha.duplicates.end()) return out;
+    auto dup = rules.gacha.repeats.find(itemId);
+    if (dup == rules.gacha.repeats.end()) return out;
     IdQuantity given{dup->second.item, dup->second.quantity};
     if (p.AddEssenceOrFragment(dup->second.item, dup->second.quantity)) {
         out.essence = given;

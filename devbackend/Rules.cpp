@@ -223,8 +223,8 @@ void CheckGacha(const Rules& r, const Checker& c) {
             c.Owned(f, it + ".itemID", id, id[0]);
             c.Require(item.probability && *item.probability > 0, f, it + ".probability", "must be above 0");
             total += *item.probability;
-            auto dup = r.gacha.duplicates.find(id);
-            c.Require(dup != r.gacha.duplicates.end(), f, "duplicates", "'" + id + "' has no entry");
+            auto dup = r.gacha.repeats.find(id);
+            c.Require(dup != r.gacha.repeats.end(), f, "repeats", "'" + id + "' has no entry");
         }
         c.Require(std::abs(total - 1.0) < 1e-6, f, at + ".details.items",
                   "the probabilities add up to " + std::to_string(total) + ", not 1");
@@ -232,13 +232,13 @@ void CheckGacha(const Rules& r, const Checker& c) {
     c.Require(ids.count(r.gacha.first_draw_pool) > 0, f, "first_draw_pool", "names no pool");
     c.Item(f, "ticket_item", r.gacha.ticket_item);
     const auto& items = r.items;
-    for (const auto& [id, dup] : r.gacha.duplicates) {
+    for (const auto& [id, dup] : r.gacha.repeats) {
         const bool known =
             (items.essences && std::count(items.essences->begin(), items.essences->end(), dup.item)) ||
             (items.fragments && std::count(items.fragments->begin(), items.fragments->end(), dup.item));
-        c.Require(known, f, "duplicates[\"" + id + "\"].item",
+        c.Require(known, f, "repeats[\"" + id + "\"].item",
                   "'" + dup.item + "' is no essence or fragment of items.json");
-        c.Require(dup.quantity > 0, f, "duplicates[\"" + id + "\"].quantity", "must be at least 1");
+        c.Require(dup.quantity > 0, f, "repeats[\"" + id + "\"].quantity", "must be at least 1");
     }
 }
 

@@ -197,7 +197,7 @@ struct GearRules {
     }
 };
 
-struct DuplicateRule {
+struct RepeatRule {
     std::string item;  // the essence or fragment item a repeated draw gives
     int32_t quantity = 1;
 
@@ -210,15 +210,15 @@ struct DuplicateRule {
 struct GachaRules {
     std::vector<APIGachaData> pools;
     std::string first_draw_pool;
-    std::string ticket_item;                          // one ticket pays one draw before any currency
-    std::map<std::string, DuplicateRule> duplicates;  // drawn id to what a repeat gives
+    std::string ticket_item;                    // one ticket pays one draw before any currency
+    std::map<std::string, RepeatRule> repeats;  // drawn id to what a repeat gives
 
     template <class V>
     void Visit(V& v) {
         v("pools", pools);
         v("first_draw_pool", first_draw_pool);
         v("ticket_item", ticket_item);
-        v("duplicates", duplicates);
+        v("repeats", repeats);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A development backend in process on a folder of its own, called directly
-// (no TLS), with a clock the test moves, and helpers that sign in players
+// (no TLS), with a clock the test moves, and the calls that sign in players
 // and send requests as the client does.
 
 #include <gtest/gtest.h>

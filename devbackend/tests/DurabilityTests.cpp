@@ -31,7 +31,7 @@ std::string DurabilityRules(const std::string& folder) {
     edit("gacha.json", [](Json& g) {
         g["pools"][0]["details"]["items"] = Json::parse(
             R"([{"itemID":"C_51","isUp":false,"probability":0.5},{"itemID":"G_11036","isUp":false,"probability":0.5}])");
-        for (auto& [id, dup] : g["duplicates"].items()) dup["quantity"] = 1;
+        for (auto& [id, dup] : g["repeats"].items()) dup["quantity"] = 1;
     });
     edit("config.json", [](Json& c) { c["energy"]["interval_minutes"] = 100000; });
     edit("players.json", [](Json& p) {

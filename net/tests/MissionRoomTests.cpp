@@ -496,7 +496,7 @@ TEST_F(MissionRoom, AChangeOfMapPassesFiveStagesAndEndsInTheGameSceneOnEveryPeer
     // A client's request to change the map does nothing.
     {
         auto in = devices.Enter(2);
-        MessageHubSingleton::Instance()->GetMessageHub().Publish(ServerRequestChangeMapEvent{Common::Models::MapId(1, 3)});
+        MessageHubSingleton::Instance()->GetMessageHub().Publish(ServerRequestChangeMapEvent{Common::Models::MapId(1, 3), {}});
     }
     {
         auto in = devices.Enter(kServer);

@@ -138,7 +138,9 @@ TEST_F(ShippedMovers, TheWandererWalksOneToThreeUnitsOffAndRestsBetweenItsWalks)
         // direction on the sphere, whose flat part is at most one long).
         const loom::Vector3 d = destinations[i];
         EXPECT_LE((loom::Vector2{d.x, d.y} - loom::Vector2{2.0f, 2.0f}).magnitude(), 3.0f + 1e-3f) << i;
-        if (i > 0) EXPECT_GT((d - destinations[i - 1]).magnitude(), 1e-4f) << "each walk picks anew, " << i;
+        if (i > 0) {
+            EXPECT_GT((d - destinations[i - 1]).magnitude(), 1e-4f) << "each walk picks anew, " << i;
+        }
     }
     const std::vector<std::string>& calls = On<TreeNotes>(0)->calls;
     ASSERT_GE(calls.size(), 3u);

@@ -126,9 +126,10 @@ NetGameManager::NetGameManager()
               }
               // A repeated report of a stage already passed says nothing of this one.
               if (stage != _stage) {
-                  loom::Log::Info(loom::Format(
-                      "NetGameManager.RPC_LocalPlayerFinishedLoading: {0} reported stage {1} during stage {2}; ignored.",
-                      marked.ToString(), stage, _stage));
+                  loom::Log::Info(
+                      loom::Format("NetGameManager.RPC_LocalPlayerFinishedLoading: {0} reported stage {1} "
+                                   "during stage {2}; ignored.",
+                                   marked.ToString(), stage, _stage));
                   return;
               }
               loom::Log::Info(loom::Format(
@@ -138,16 +139,15 @@ NetGameManager::NetGameManager()
           }),
       rpcServerPauseGame(this, "RPC_ServerPauseGame", RpcSources::StateAuthority, RpcTargets::All,
                          [this](bool pause, EPauseSource source) { Local_PauseGameEvent(pause, source); }),
-      rpcRequestStageReport(this, "RPC_RequestStageReport", RpcSources::StateAuthority, RpcTargets::All,
-                            [this](int32_t stage) {
-                                // Only a peer that already reported this stage repeats it; the
-                                // others report when they are done, as usual.
-                                if (HasStateAuthority() || !runner() || stage != _stage || _reportedStage != stage)
-                                    return;
-                                loom::Log::Info(loom::Format(
-                                    "NetGameManager: the state authority asked again; reporting stage {0}", stage));
-                                rpcLocalPlayerFinishedLoading(runner()->localPlayer(), stage);
-                            }) {}
+      rpcRequestStageReport(
+          this, "RPC_RequestStageReport", RpcSources::StateAuthority, RpcTargets::All, [this](int32_t stage) {
+              // Only a peer that already reported this stage repeats it; the
+              // others report when they are done, as usual.
+              if (HasStateAuthority() || !runner() || stage != _stage || _reportedStage != stage) return;
+              loom::Log::Info(loom::Format(
+                  "NetGameManager: the state authority asked again; reporting stage {0}", stage));
+              rpcLocalPlayerFinishedLoading(runner()->localPlayer(), stage);
+          }) {}
 
 NetGameManager::~NetGameManager() {
     if (_map && GameContext::CurrentMap() == _map.get()) GameContext::SetCurrentMap(nullptr);
@@ -212,9 +212,10 @@ void NetGameManager::Spawned() {
             if (limit > 0) {
                 _buildStageWaitSeconds = static_cast<float>(limit);
             } else {
-                loom::Log::Error(loom::Format("NetGameManager: -BuildStageWaitSeconds {0} is not a number of seconds "
-                                              "above 0; stages wait {1} s",
-                                              limit, _buildStageWaitSeconds));
+                loom::Log::Error(
+                    loom::Format("NetGameManager: -BuildStageWaitSeconds {0} is not a number of seconds "
+                                 "above 0; stages wait {1} s",
+                                 limit, _buildStageWaitSeconds));
             }
         }
         if (IMessageHub* hub = Hub()) {
@@ -306,8 +307,9 @@ void NetGameManager::RemoveSilentPlayers() {
     for (const auto& [player, finished] : _playersFinishedLoading)
         if (!finished) silent.push_back(player);
     for (PlayerRef player : silent) {
-        loom::Log::Warning(loom::Format("NetGameManager: {0} did not report stage {1} within {2} s; it leaves the room",
-                                        player.ToString(), _stage, _buildStageWaitSeconds));
+        loom::Log::Warning(
+            loom::Format("NetGameManager: {0} did not report stage {1} within {2} s; it leaves the room",
+                         player.ToString(), _stage, _buildStageWaitSeconds));
         // Not waited for any more, whatever the runner makes of the removal.
         _playersFinishedLoading.erase(player);
         if (net && player != net->localPlayer()) net->Disconnect(player);

@@ -203,7 +203,8 @@ void MainGameConnectionManager::OnPlayerLeft(loom::net::PlayerRef player) {
     // spawned anybody's agent (a silent client removed during the build).
     int remaining = 0;
     for (auto p : runner->activePlayers()) remaining += p == player ? 0 : 1;
-    if (auto* players = PlayerManager::Instance()) remaining = std::max(remaining, players->PlayerAgentCount());
+    if (auto* players = PlayerManager::Instance())
+        remaining = std::max(remaining, players->PlayerAgentCount());
     if (remaining == 0) runner->Shutdown(true, ShutdownReason::Ok);
 }
 

@@ -264,7 +264,8 @@ void Session::Spawned() {
                 if (!player.IsRealPlayer() || netRoomPlayers.ContainsKey(player)) continue;
                 RoomPlayer* early = SpawnRoomPlayer(player);
                 if (!early) continue;
-                loom::Log::Info("Session.Spawned: seated " + player.ToString() + ", in the room before the session");
+                loom::Log::Info("Session.Spawned: seated " + player.ToString() +
+                                ", in the room before the session");
                 if (RoomHost().IsNone()) SetRoomHost(early->inputAuthority());
                 AddRoomPlayer(early);
             }

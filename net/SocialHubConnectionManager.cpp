@@ -102,9 +102,11 @@ loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t chann
         const bool loaded = co_await packages;
         if (!handle) co_return;
         if (!loaded) {
-            loom::Log::Error("SocialHubConnectionManager: the home screen's interface packages (CommonFairy) did not "
-                             "load; the hub is left");
-            detail::ShowPopup(detail::PopupText("FetchAssetFailed"), detail::PopupText("FetchAssetFailedContext"));
+            loom::Log::Error(
+                "SocialHubConnectionManager: the home screen's interface packages (CommonFairy) did not "
+                "load; the hub is left");
+            detail::ShowPopup(detail::PopupText("FetchAssetFailed"),
+                              detail::PopupText("FetchAssetFailedContext"));
             handle->Shutdown(true, ShutdownReason::Ok);
             co_return;
         }

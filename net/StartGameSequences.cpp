@@ -57,14 +57,16 @@ loom::Task<bool> MultiplayerStartGameSequence::Server_CallGameStartAPIAsync() {
     }
     for (PlayerRef player : accountless) {
         const bool canRemove = runner && runner->IsRunning() && player != runner->localPlayer();
-        loom::Log::Error(loom::Format("MultiplayerStartGameSequence: {0} has no account (its room player carries no "
-                                      "address); no round can be started for it{1}",
-                                      player.ToString(), canRemove ? ", it leaves the room" : ""));
+        loom::Log::Error(
+            loom::Format("MultiplayerStartGameSequence: {0} has no account (its room player carries no "
+                         "address); no round can be started for it{1}",
+                         player.ToString(), canRemove ? ", it leaves the room" : ""));
         if (!canRemove) co_return false;
         runner->Disconnect(player);
     }
     if (!accountless.empty() && (!Session::Instance() || Session::Instance()->RoomPlayers().empty())) {
-        loom::Log::Error("MultiplayerStartGameSequence: no player with an account is left; the game start fails");
+        loom::Log::Error(
+            "MultiplayerStartGameSequence: no player with an account is left; the game start fails");
         co_return false;
     }
     auto starting = APIGame::Server_CallGameStartAPI_Multiplayer();

@@ -90,13 +90,16 @@ TEST_F(PlayerCollectorNetwork, TheHostCollectsTheNearCrystalAndTheGunFollowsTheC
             if (!peers[peer].runner->FindObject(cat)) continue;  // not arrived yet
             if (On<AgentFSM>(peer, cat)->Network_IsInState(EAgentState::IsCollecting))
                 (peer == 0 ? hostSawCollecting : clientSawCollecting) = true;
-            auto* particle = On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(true);
+            auto* particle =
+                On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(
+                    true);
             if (particle && particle->muzzle && particle->muzzle->isPlaying()) muzzlePlayed[peer] = true;
         }
     }
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
-        auto* particle = On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(true);
+        auto* particle =
+            On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(true);
         ASSERT_NE(particle, nullptr) << "the gun carries its muzzle effect, peer " << peer;
         EXPECT_TRUE(muzzlePlayed[peer]) << "the muzzle played once the gun was out, peer " << peer;
         EXPECT_TRUE(particle->IsInvoking()) << "and keeps playing every 0.1 s, peer " << peer;

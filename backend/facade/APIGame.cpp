@@ -146,9 +146,9 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
             const std::string address = player->Address();
             // No account, no round: an empty address is never posted.
             if (address.empty())
-                throw std::runtime_error("APIGame.Server_CallGameStartAPI_Multiplayer: " +
-                                         player->InputAuthority().ToString() +
-                                         " has no account (its room player carries no address)");
+                throw std::runtime_error(
+                    "APIGame.Server_CallGameStartAPI_Multiplayer: " + player->InputAuthority().ToString() +
+                    " has no account (its room player carries no address)");
             if (data->PlayersAddressToPlayerRef.count(address)) {
                 BackendLink::Log(BackendLink::LogLevel::Error,
                                  "APIGame.Server_CallGameStartAPI_Multiplayer: Already included roomPlayerAddress " + address + "!");

@@ -32,14 +32,18 @@ const Maps::MapEntryLinkListSO* CurrentLinks() {
     if (!profile || profile->_mapEntryLinks.empty()) return nullptr;
     const Maps::MapEntryLinkListSO* links = profile->_mapEntryLinks.Get();
     if (!links)
-        loom::Log::Error("MapEntryLinks: the map's link list '" + profile->_mapEntryLinks.key() + "' is not loaded");
+        loom::Log::Error("MapEntryLinks: the map's link list '" + profile->_mapEntryLinks.key() +
+                         "' is not loaded");
     return links;
 }
 
 class CurrentMapLinks final : public ITeleportMap {
 public:
-    std::string GetMapEntryLinkTarget(const std::string& entryId) const override { return LinkedEntryId(entryId); }
-    std::vector<loom::Vector3> FindSurroundingUnoccupiedTiles(loom::Vector3 position, int radius) const override {
+    std::string GetMapEntryLinkTarget(const std::string& entryId) const override {
+        return LinkedEntryId(entryId);
+    }
+    std::vector<loom::Vector3> FindSurroundingUnoccupiedTiles(loom::Vector3 position,
+                                                              int radius) const override {
         return FreeTilesAround(position, radius);
     }
 };
@@ -53,7 +57,8 @@ void MapEntryPlaces::Add(const std::string& entryId, loom::Transform* place) {
 }
 
 void MapEntryPlaces::Remove(const loom::Transform* place) {
-    std::erase_if(*_places, [place](const auto& entry) { return !entry.second || entry.second.Get() == place; });
+    std::erase_if(*_places,
+                  [place](const auto& entry) { return !entry.second || entry.second.Get() == place; });
 }
 
 loom::Transform* MapEntryPlaces::Find(const std::string& entryId) {
@@ -87,7 +92,8 @@ std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius) {
             if (layer < 1 || !area.TileData->Contains(lx, ly, layer)) continue;
             Maps::TileRef tile = (*area.TileData)(lx, ly, layer);
             // Standing ground: a free cell over a normal tile.
-            if (tile.IsOccupied() || (*area.TileData)(lx, ly, layer - 1).TileAreaType != Maps::TileAreaType::Normal)
+            if (tile.IsOccupied() ||
+                (*area.TileData)(lx, ly, layer - 1).TileAreaType != Maps::TileAreaType::Normal)
                 continue;
             free.push_back(tile.WorldPosition);
         }
@@ -99,7 +105,8 @@ std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey) {
     if (!CurrentLinks()) return {};  // this map links nothing: its own start
     const Maps::MapEntryDataSO* left = loom::AssetRef<Maps::MapEntryDataSO>(mapEntryKey).Get();
     if (!left) {
-        loom::Log::Error("MapEntryLinks: no map entry '" + mapEntryKey + "'; the players arrive at the map's start");
+        loom::Log::Error("MapEntryLinks: no map entry '" + mapEntryKey +
+                         "'; the players arrive at the map's start");
         return {};
     }
     const std::string target = LinkedEntryId(left->EntryId);
@@ -116,7 +123,9 @@ std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey) {
 void InstallMapEntryLinks() {
     static CurrentMapLinks links;
     teleportMap = &links;
-    Missions::SpawnPlayersStep::arrivalPositions = [](const std::string& key) { return ArrivalPositions(key); };
+    Missions::SpawnPlayersStep::arrivalPositions = [](const std::string& key) {
+        return ArrivalPositions(key);
+    };
 }
 
 }  // namespace Quillmoor::Campaigns

@@ -72,7 +72,8 @@ struct CurseRoom : ZoneFixture {
                 manager->_nextWaveTime = 0.5f;
                 manager->_expShard = kShard;
             });
-            registry.Register(kShard, [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
+            registry.Register(kShard,
+                              [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
         }
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
@@ -253,7 +254,8 @@ TEST_F(CurseRoom, AKilledEnemyOfTheRoomLeavesOneShard) {
     auto shards = [&] {
         auto in = devices->Enter(0);
         size_t n = 0;
-        for (auto* object : peers[0].runner->objects()) n += object->gameObject()->name().rfind(kShard, 0) == 0;
+        for (auto* object : peers[0].runner->objects())
+            n += object->gameObject()->name().rfind(kShard, 0) == 0;
         return n;
     };
     Enemies::CharacterHealth* enemy = nullptr;

@@ -45,7 +45,8 @@ struct EntryAssets final : loom::AssetResolver {
         links._defaultMapEntryData = loom::AssetRef<Maps::MapEntryDataSO>(kCaveOut);
         Maps::MapEntryLinkByMap group;
         group.mapInfo = {1, 4};
-        group.List.push_back({loom::AssetRef<Maps::MapEntryDataSO>(kCaveIn), loom::AssetRef<Maps::MapEntryDataSO>(kCaveOut)});
+        group.List.push_back(
+            {loom::AssetRef<Maps::MapEntryDataSO>(kCaveIn), loom::AssetRef<Maps::MapEntryDataSO>(kCaveOut)});
         links.MapEntryLinkList.push_back(group);
     }
     void* Resolve(std::type_index type, std::string_view key) override {
@@ -105,10 +106,11 @@ struct MapEntryArrival : ZoneFixture {
     // The server's cave of `entryId` standing on the ground of cell (x, y).
     loom::net::NetworkObject* Cave(const std::string& entryId, int x, int y) {
         auto in = devices->Enter(0);
-        return peers[0].runner->Spawn(kLinkedCave, map->GetGrid()->CellToWorld({x, y, 2}), loom::Quaternion::identity(),
-                                      loom::net::PlayerRef::None(),
+        return peers[0].runner->Spawn(kLinkedCave, map->GetGrid()->CellToWorld({x, y, 2}),
+                                      loom::Quaternion::identity(), loom::net::PlayerRef::None(),
                                       [entryId](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
-                                          object.GetComponent<CaveEntrance>()->OnBeforeSpawned(entryId, false);
+                                          object.GetComponent<CaveEntrance>()->OnBeforeSpawned(entryId,
+                                                                                               false);
                                       });
     }
 };
@@ -133,13 +135,15 @@ TEST_F(MapEntryArrival, APortalsEntryTravelsWithTheChangeOfMapAndThePlayersArriv
     devices->RunFrames(3);
     auto in = devices->Enter(0);
     ASSERT_TRUE(Missions::SpawnPlayersStep::arrivalPositions) << "installed with the links";
-    const std::vector<loom::Vector3> arrival = Missions::SpawnPlayersStep::arrivalPositions(requests[0].MapEntry);
+    const std::vector<loom::Vector3> arrival =
+        Missions::SpawnPlayersStep::arrivalPositions(requests[0].MapEntry);
     ASSERT_FALSE(arrival.empty());
     const loom::Vector3 at = cave->transform()->position();
     for (const loom::Vector3& p : arrival) {
         EXPECT_LE(std::abs(p.x - at.x), 2.0f + 1e-4f) << p.x;
         EXPECT_LE(std::abs(p.y - at.y), 2.0f + 1e-4f) << p.y;
-        EXPECT_FALSE(std::abs(p.x - at.x) < 1e-4f && std::abs(p.y - at.y) < 1e-4f) << "not on the cave itself";
+        EXPECT_FALSE(std::abs(p.x - at.x) < 1e-4f && std::abs(p.y - at.y) < 1e-4f)
+            << "not on the cave itself";
     }
     EXPECT_EQ(teleportMap->GetMapEntryLinkTarget("CaveIn"), "CaveOut") << "the teleport zones' link";
 }

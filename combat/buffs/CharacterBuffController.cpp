@@ -456,7 +456,8 @@ void CharacterBuffVisualController::Local_RemoveBuffVfx(BuffData* buffData) {
     if (!buffData) return;
     auto found = BuffVfxList.find(buffData->BuffID());
     if (found == BuffVfxList.end()) return;
-    if (auto count = _buffVfxCounts.find(buffData->BuffID()); count != _buffVfxCounts.end() && --count->second > 0)
+    if (auto count = _buffVfxCounts.find(buffData->BuffID());
+        count != _buffVfxCounts.end() && --count->second > 0)
         return;
     _buffVfxCounts.erase(buffData->BuffID());
     if (ObjectCache* cache = Global::ObjectCache()) cache->ReturnDeferred(found->second, buffData->DestroyVfxDelay());

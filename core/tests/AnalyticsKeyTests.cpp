@@ -90,8 +90,9 @@ TEST(AnalyticsKeys, BuildersReplaceHyphensOnlyWhereTheyShould) {
         EXPECT_EQ(c.key, c.expected);
     }
     // A mission id's hyphen ("1-1") would make the check refuse the key.
-    for (const std::string& key : {Key::GetMissionFailedEventKey("1-1"), Key::GetMissionSuccessEventKey("1-1"),
-                                   Key::GetMissionWaveStartEventKey("1-1", 2)})
+    for (const std::string& key :
+         {Key::GetMissionFailedEventKey("1-1"), Key::GetMissionSuccessEventKey("1-1"),
+          Key::GetMissionWaveStartEventKey("1-1", 2)})
         EXPECT_TRUE(AnalyticsCoreTools::IsEventKeyValid(key, false)) << key;
     EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(
         Key::AddressableBeginDownloadEventKey(std::string(32, 'a')), false));

@@ -63,7 +63,9 @@ struct TaskAssets final : loom::AssetResolver {
 
 inline constexpr const char* kTaskTarget = "EnemiesTest.TaskTarget";
 
-std::string CaseTemplate(const std::string& name) { return "EnemiesTest.TaskCase." + name; }
+std::string CaseTemplate(const std::string& name) {
+    return "EnemiesTest.TaskCase." + name;
+}
 
 // The tree of one row: the task, then "Yes".
 std::shared_ptr<const loom::bt::TreeAsset> CaseTree(const std::string& task) {
@@ -159,13 +161,15 @@ struct TaskTables : EnemyPeers {
             scene.stone = loom::GameObject::Create("Stone", peers[0].runner->scene());
             scene.stone->transform()->SetPosition({2.5f, 0.5f, 0.0f});
             scene.stone->AddComponent<loom::physics::BoxCollider2D>()->SetSize({0.5f, 0.5f});
-            scene.stone->AddComponent<Maps::MapResource>()->resourceDataSO = loom::AssetRef<Maps::ResourceDataSO>("stone");
+            scene.stone->AddComponent<Maps::MapResource>()->resourceDataSO =
+                loom::AssetRef<Maps::ResourceDataSO>("stone");
         });
         devices->RunFrames(5);
     }
     void TearDown() override {
         At(0, [] { Agents::AgentManager::Reset(); });
-        for (size_t peer : {0u, 1u}) At(peer, [] { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); });
+        for (size_t peer : {0u, 1u})
+            At(peer, [] { loom::AssetResolver::SetCurrent(&EnemyAssets::Shared()); });
     }
     CharacterAgent* Spawn(const char* name, float x, float y) {
         auto request = std::make_shared<Agents::AgentSpawnData>();
@@ -183,7 +187,8 @@ struct TaskTables : EnemyPeers {
             devices->RunFrames(2);
             At(0, [&] {
                 scene.behavior = owner->GetComponent<CharacterBehavior>();
-                for (CharacterAgent* target : {scene.near, scene.far}) TaskScene::Buffs(target)->Network_RemoveAllBuffs();
+                for (CharacterAgent* target : {scene.near, scene.far})
+                    TaskScene::Buffs(target)->Network_RemoveAllBuffs();
                 if (row.arrange) row.arrange(scene);
                 ASSERT_TRUE(scene.behavior->Server_TryToggleBehaviorTree(true));
             });
@@ -203,67 +208,120 @@ TEST_F(TaskTables, ThePerceptionTasksFindCompareAndCopyWhatTheTreeAsksFor) {
     using loom::Vector2;
     using loom::Vector3;
     const std::vector<Row> rows = {
-        {"WithinDistanceNear", R"({"task": "IsTargetWithinDistance", "properties": {"Distance": 3, "Target": {"variable": "Target"}}})",
-         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); }, true, {}},
-        {"WithinDistanceFar", R"({"task": "IsTargetWithinDistance", "properties": {"Distance": 3, "Target": {"variable": "Target"}}})",
-         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.far->transform())); }, false, {}},
-        {"NearestPosition", R"({"task": "GetNearestAgentPosition", "properties": {"Position": {"variable": "Position"},
+        {"WithinDistanceNear",
+         R"({"task": "IsTargetWithinDistance", "properties": {"Distance": 3, "Target": {"variable": "Target"}}})",
+         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); },
+         true,
+         {}},
+        {"WithinDistanceFar",
+         R"({"task": "IsTargetWithinDistance", "properties": {"Distance": 3, "Target": {"variable": "Target"}}})",
+         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.far->transform())); },
+         false,
+         {}},
+        {"NearestPosition",
+         R"({"task": "GetNearestAgentPosition", "properties": {"Position": {"variable": "Position"},
             "TargetAgents": {"variable": "TargetAgents"}}})",
-         [](const TaskScene& s) { s.Targets({s.far, s.near}); }, true,
+         [](const TaskScene& s) {
+             s.Targets({s.far, s.near});
+         },
+         true,
          [](const TaskScene& s) { EXPECT_EQ(s.Get<Vector3>("Position"), s.near->transform()->position()); }},
-        {"NearestTransform", R"({"task": "GetNearestAgentTransform", "properties": {"NearestAgentTransform": {"variable": "Target"},
+        {"NearestTransform",
+         R"({"task": "GetNearestAgentTransform", "properties": {"NearestAgentTransform": {"variable": "Target"},
             "TargetAgents": {"variable": "TargetAgents"}}})",
-         [](const TaskScene& s) { s.Targets({s.far, s.near}); }, true,
-         [](const TaskScene& s) { EXPECT_EQ(s.Get<loom::Handle<loom::Transform>>("Target").Get(), s.near->transform()); }},
-        {"AgentAlive", R"({"task": "IsAgentInState", "properties": {"Target": {"variable": "TargetAgent"}, "PlayerState": "Alive"}})",
-         [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.player)); }, true, {}},
-        {"AgentDead", R"({"task": "IsAgentInState", "properties": {"Target": {"variable": "TargetAgent"}, "PlayerState": "Dead"}})",
-         [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.player)); }, false, {}},
+         [](const TaskScene& s) {
+             s.Targets({s.far, s.near});
+         },
+         true,
+         [](const TaskScene& s) {
+             EXPECT_EQ(s.Get<loom::Handle<loom::Transform>>("Target").Get(), s.near->transform());
+         }},
+        {"AgentAlive",
+         R"({"task": "IsAgentInState", "properties": {"Target": {"variable": "TargetAgent"}, "PlayerState": "Alive"}})",
+         [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.player)); },
+         true,
+         {}},
+        {"AgentDead",
+         R"({"task": "IsAgentInState", "properties": {"Target": {"variable": "TargetAgent"}, "PlayerState": "Dead"}})",
+         [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.player)); },
+         false,
+         {}},
         {"AnyAgentAlive", R"({"task": "IsAnyAgentInState", "properties": {"AgentState": "Alive",
             "Agents": {"variable": "TargetAgents"}, "TargetAgent": {"variable": "TargetAgent"}}})",
          [](const TaskScene& s) { s.Targets({s.player}); }, true,
          [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.player); }},
-        {"AnyAgentWithoutMachine", R"({"task": "IsAnyAgentInState", "properties": {"AgentState": "Alive",
+        {"AnyAgentWithoutMachine",
+         R"({"task": "IsAnyAgentInState", "properties": {"AgentState": "Alive",
             "Agents": {"variable": "TargetAgents"}, "TargetAgent": {"variable": "TargetAgent"}}})",
-         [](const TaskScene& s) { s.Targets({s.near, s.player}); }, false, {}},
-        {"SameAgent", R"({"task": "CompareSharedAgent", "properties": {"variable": {"variable": "TargetAgent"},
+         [](const TaskScene& s) {
+             s.Targets({s.near, s.player});
+         },
+         false,
+         {}},
+        {"SameAgent",
+         R"({"task": "CompareSharedAgent", "properties": {"variable": {"variable": "TargetAgent"},
             "compareTo": {"variable": "Other"}}})",
          [](const TaskScene& s) {
              s.Set("TargetAgent", AgentHandle(s.near));
              s.Set("Other", AgentHandle(s.near));
          },
-         true, {}},
-        {"OtherAgent", R"({"task": "CompareSharedAgent", "properties": {"variable": {"variable": "TargetAgent"},
+         true,
+         {}},
+        {"OtherAgent",
+         R"({"task": "CompareSharedAgent", "properties": {"variable": {"variable": "TargetAgent"},
             "compareTo": {"variable": "Other"}}})",
          [](const TaskScene& s) {
              s.Set("TargetAgent", AgentHandle(s.near));
              s.Set("Other", AgentHandle(s.far));
          },
-         false, {}},
-        {"LeftOfTarget", R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 0, "operation": 0,
+         false,
+         {}},
+        {"LeftOfTarget",
+         R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 0, "operation": 0,
             "compareTo": {"variable": "Target"}}})",
-         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); }, true, {}},
-        {"RightOfTarget", R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 0, "operation": 5,
+         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); },
+         true,
+         {}},
+        {"RightOfTarget",
+         R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 0, "operation": 5,
             "compareTo": {"variable": "Target"}}})",
-         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); }, false, {}},
-        {"BelowDestination", R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 1, "operation": 1,
+         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.near->transform())); },
+         false,
+         {}},
+        {"BelowDestination",
+         R"({"task": "CompareTransformPosition", "properties": {"compareAxis": 1, "operation": 1,
             "compareToDestination": {"variable": "Position"}}})",
-         [](const TaskScene& s) { s.Set("Position", Vector3{0.0f, 0.0f, 0.0f}); }, true, {}},
-        {"ToNull", R"({"task": "SetSharedAgentToNull", "properties": {"Agent": {"variable": "TargetAgent"}}})",
+         [](const TaskScene& s) {
+             s.Set("Position", Vector3{0.0f, 0.0f, 0.0f});
+         },
+         true,
+         {}},
+        {"ToNull",
+         R"({"task": "SetSharedAgentToNull", "properties": {"Agent": {"variable": "TargetAgent"}}})",
          [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.near)); }, true,
          [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), nullptr); }},
-        {"ToGameObject", R"({"task": "SetSharedAgentToSharedGameObject", "properties": {"Agent": {"variable": "TargetAgent"},
+        {"ToGameObject",
+         R"({"task": "SetSharedAgentToSharedGameObject", "properties": {"Agent": {"variable": "TargetAgent"},
             "TargetGameObject": {"variable": "TargetObject"}}})",
          [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.near)); }, true,
-         [](const TaskScene& s) { EXPECT_EQ(s.Get<loom::Handle<loom::GameObject>>("TargetObject").Get(), s.near->gameObject()); }},
-        {"NoAgentToGameObject", R"({"task": "SetSharedAgentToSharedGameObject", "properties": {"Agent": {"variable": "TargetAgent"},
+         [](const TaskScene& s) {
+             EXPECT_EQ(s.Get<loom::Handle<loom::GameObject>>("TargetObject").Get(), s.near->gameObject());
+         }},
+        {"NoAgentToGameObject",
+         R"({"task": "SetSharedAgentToSharedGameObject", "properties": {"Agent": {"variable": "TargetAgent"},
             "TargetGameObject": {"variable": "TargetObject"}}})",
-         {}, false, {}},
-        {"ToTransform", R"({"task": "SetSharedAgentToSharedTransform", "properties": {"Agent": {"variable": "TargetAgent"},
+         {},
+         false,
+         {}},
+        {"ToTransform",
+         R"({"task": "SetSharedAgentToSharedTransform", "properties": {"Agent": {"variable": "TargetAgent"},
             "TargetTransform": {"variable": "Target"}}})",
          [](const TaskScene& s) { s.Set("TargetAgent", AgentHandle(s.far)); }, true,
-         [](const TaskScene& s) { EXPECT_EQ(s.Get<loom::Handle<loom::Transform>>("Target").Get(), s.far->transform()); }},
-        {"TransformPosition", R"({"task": "GetTransformPosition", "properties": {"TargetTransform": {"variable": "Target"},
+         [](const TaskScene& s) {
+             EXPECT_EQ(s.Get<loom::Handle<loom::Transform>>("Target").Get(), s.far->transform());
+         }},
+        {"TransformPosition",
+         R"({"task": "GetTransformPosition", "properties": {"TargetTransform": {"variable": "Target"},
             "storeVector2Result": {"variable": "Position2"}, "storeVector3Result": {"variable": "Position"}}})",
          [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.far->transform())); }, true,
          [](const TaskScene& s) {
@@ -272,25 +330,48 @@ TEST_F(TaskTables, ThePerceptionTasksFindCompareAndCopyWhatTheTreeAsksFor) {
          }},
         {"EnemyInThree", R"({"task": "IsEnemyWithinDistance", "properties": {"Distance": 3}})", {}, true, {}},
         {"EnemyInOne", R"({"task": "IsEnemyWithinDistance", "properties": {"Distance": 1}})", {}, false, {}},
-        {"NearestByName", R"({"task": "FindNearestCharacter", "properties": {"TargetCharacterName": "Burrower",
+        {"NearestByName",
+         R"({"task": "FindNearestCharacter", "properties": {"TargetCharacterName": "Burrower",
             "ResultTargetAgent": {"variable": "TargetAgent"}}})",
-         {}, true, [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.near); }},
-        {"NobodyByName", R"({"task": "FindNearestCharacter", "properties": {"TargetCharacterName": "Nobody",
+         {},
+         true,
+         [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.near); }},
+        {"NobodyByName",
+         R"({"task": "FindNearestCharacter", "properties": {"TargetCharacterName": "Nobody",
             "ResultTargetAgent": {"variable": "TargetAgent"}}})",
-         {}, false, {}},
-        {"HelpedWithoutTarget", R"({"task": "GetTargetCollectMapResourcePosition", "properties": {"HelpTarget": {"variable": "Target"},
+         {},
+         false,
+         {}},
+        {"HelpedWithoutTarget",
+         R"({"task": "GetTargetCollectMapResourcePosition", "properties": {"HelpTarget": {"variable": "Target"},
             "MapResourcePosition": {"variable": "Position"}, "MapResource": {"variable": "Found"}}})",
-         {}, false, {}},
-        {"HelpedCollectingNothing", R"({"task": "GetTargetCollectMapResourcePosition", "properties": {"HelpTarget": {"variable": "Target"},
+         {},
+         false,
+         {}},
+        {"HelpedCollectingNothing",
+         R"({"task": "GetTargetCollectMapResourcePosition", "properties": {"HelpTarget": {"variable": "Target"},
             "MapResourcePosition": {"variable": "Position"}, "MapResource": {"variable": "Found"}}})",
-         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.player->transform())); }, false, {}},
-        {"StoneAroundTarget", R"({"task": "FindNearestMapResourceAroundTarget", "properties": {"mapResourceIds": ["R_Stone"],
+         [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.player->transform())); },
+         false,
+         {}},
+        {"StoneAroundTarget",
+         R"({"task": "FindNearestMapResourceAroundTarget", "properties": {"mapResourceIds": ["R_Stone"],
             "target": {"variable": "TargetObject"}, "size": [3, 3], "nearestMapResource": {"variable": "Found"}}})",
-         [](const TaskScene& s) { s.Set("TargetObject", loom::Handle<loom::GameObject>(s.near->gameObject())); }, true,
-         [](const TaskScene& s) { EXPECT_EQ(s.Get<loom::Handle<loom::GameObject>>("Found").Get(), s.stone); }},
-        {"OtherResourceAroundTarget", R"({"task": "FindNearestMapResourceAroundTarget", "properties": {"mapResourceIds": ["R_Gold"],
+         [](const TaskScene& s) {
+             s.Set("TargetObject", loom::Handle<loom::GameObject>(s.near->gameObject()));
+         },
+         true,
+         [](const TaskScene& s) {
+             EXPECT_EQ(s.Get<loom::Handle<loom::GameObject>>("Found").Get(), s.stone);
+         }},
+        {"OtherResourceAroundTarget",
+         R"({"task": "FindNearestMapResourceAroundTarget", "properties": {"mapResourceIds": ["R_Gold"],
             "target": {"variable": "TargetObject"}, "size": [3, 3], "nearestMapResource": {"variable": "Found"}}})",
-         [](const TaskScene& s) { s.Set("TargetObject", loom::Handle<loom::GameObject>(s.near->gameObject())); }, false, {}},
+         [](const TaskScene& s) {
+             s.Set("TargetObject", loom::Handle<loom::GameObject>(s.near->gameObject()));
+         },
+         false,
+         {}},
     };
     RunTable(rows);
 }
@@ -316,44 +397,61 @@ TEST_F(TaskTables, TheBuffTasksGiveRemoveAndTestTheBuffOnTheAgentTheTreeNames) {
              Agents::AgentManager::TryRemoveAgentFromPlayerSideAgents(s.far);
              Agents::AgentManager::TryRemoveAgentFromPlayerSideAgents(s.near);
          }},
-        {"BuffNoPlayer", R"({"task": "AddBuffToNearestPlayer", "properties": {"_buffData": "buff",
+        {"BuffNoPlayer",
+         R"({"task": "AddBuffToNearestPlayer", "properties": {"_buffData": "buff",
             "_buffGuid": {"variable": "Guid"}, "_targetWithBuff": {"variable": "Target"}}})",
-         {}, false, [&](const TaskScene& s) { EXPECT_FALSE(has(s.near)); }},
-        {"BuffAgent", R"({"task": "AddBuffToAgent", "properties": {"_buffData": "buff", "_target": {"variable": "Target"},
+         {},
+         false,
+         [&](const TaskScene& s) { EXPECT_FALSE(has(s.near)); }},
+        {"BuffAgent",
+         R"({"task": "AddBuffToAgent", "properties": {"_buffData": "buff", "_target": {"variable": "Target"},
             "_buffGuid": {"variable": "Guid"}}})",
          [](const TaskScene& s) { s.Set("Target", loom::Handle<loom::Transform>(s.far->transform())); }, true,
          [&](const TaskScene& s) {
              EXPECT_TRUE(has(s.far));
              EXPECT_EQ(s.Get<std::string>("Guid").size(), 36u);
          }},
-        {"BuffNoAgent", R"({"task": "AddBuffToAgent", "properties": {"_buffData": "buff", "_target": {"variable": "Target"},
+        {"BuffNoAgent",
+         R"({"task": "AddBuffToAgent", "properties": {"_buffData": "buff", "_target": {"variable": "Target"},
             "_buffGuid": {"variable": "Guid"}}})",
-         {}, false, {}},
-        {"RemoveBuff", R"({"task": "RemoveBuffFromTarget", "properties": {"_removeBuffs": [{"BuffData": "buff"},
+         {},
+         false,
+         {}},
+        {"RemoveBuff",
+         R"({"task": "RemoveBuffFromTarget", "properties": {"_removeBuffs": [{"BuffData": "buff"},
             {"Guid": "not-an-id"}], "_target": {"variable": "Target"}}})",
          [](const TaskScene& s) {
              ASSERT_TRUE(TaskScene::Buffs(s.near)->Network_TryAddBuff(&EnemyAssets::Shared().buff, 1));
              s.Set("Target", loom::Handle<loom::Transform>(s.near->transform()));
          },
-         true, [&](const TaskScene& s) { EXPECT_FALSE(has(s.near)) << "the buff by its definition; the bad id is passed over"; }},
-        {"NearestHasBuff", R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": true,
+         true,
+         [&](const TaskScene& s) {
+             EXPECT_FALSE(has(s.near)) << "the buff by its definition; the bad id is passed over";
+         }},
+        {"NearestHasBuff",
+         R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": true,
             "_useTargetAgents": true, "_targetAgents": {"variable": "TargetAgents"}, "_resultAgent": {"variable": "TargetAgent"}}})",
          [](const TaskScene& s) {
              ASSERT_TRUE(TaskScene::Buffs(s.near)->Network_TryAddBuff(&EnemyAssets::Shared().buff, 1));
              s.Targets({s.far, s.near});
          },
          true, [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.near); }},
-        {"NearestLacksBuff", R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": true,
+        {"NearestLacksBuff",
+         R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": true,
             "_useTargetAgents": true, "_targetAgents": {"variable": "TargetAgents"}, "_resultAgent": {"variable": "TargetAgent"}}})",
          [](const TaskScene& s) {
              ASSERT_TRUE(TaskScene::Buffs(s.far)->Network_TryAddBuff(&EnemyAssets::Shared().buff, 1));
              s.Targets({s.far, s.near});
          },
-         false, {}},
-        {"NearestLacksBuffAsAsked", R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": false,
+         false,
+         {}},
+        {"NearestLacksBuffAsAsked",
+         R"({"task": "DoesNearestAgentHasBuff", "properties": {"_buffData": "buff", "_compareTo": false,
             "_useTargetAgents": true, "_targetAgents": {"variable": "TargetAgents"}, "_resultAgent": {"variable": "TargetAgent"}}})",
-         [](const TaskScene& s) { s.Targets({s.far, s.near}); }, true,
-         [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.near); }},
+         [](const TaskScene& s) {
+             s.Targets({s.far, s.near});
+         },
+         true, [](const TaskScene& s) { EXPECT_EQ(s.Get<AgentHandle>("TargetAgent").Get(), s.near); }},
     };
     RunTable(rows);
 }

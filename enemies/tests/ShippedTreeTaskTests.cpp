@@ -31,7 +31,9 @@ public:
     std::vector<std::string> calls;
     void Server_InvokeAction(std::string_view name) override { calls.emplace_back(name); }
     void Attack(std::string_view name) override { calls.push_back("Attack:" + std::string(name)); }
-    size_t CountOf(const std::string& call) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
+    size_t CountOf(const std::string& call) const {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+    }
 };
 
 // The tree of the content folder's "Data/Behaviors/<name>.json", read once.
@@ -47,7 +49,9 @@ std::shared_ptr<const loom::bt::TreeAsset> ShippedTree(const std::string& name) 
     return read[name] = load.asset;
 }
 
-std::string ShippedTemplate(const std::string& tree) { return "EnemiesTest.Shipped." + tree; }
+std::string ShippedTemplate(const std::string& tree) {
+    return "EnemiesTest.Shipped." + tree;
+}
 
 void RegisterShippedMovers() {
     auto& registry = loom::TemplateRegistry::Instance();
@@ -84,7 +88,8 @@ struct ShippedMovers : EnemyPeers {
         EnemyPeers::SetUp();
     }
     // The character of the shipped tree at (x, y); its tree runs once `arrange` set its variables.
-    CharacterAgent* Start(const std::string& tree, float x, float y, const std::function<void(CharacterBehavior&)>& arrange = {}) {
+    CharacterAgent* Start(const std::string& tree, float x, float y,
+                          const std::function<void(CharacterBehavior&)>& arrange = {}) {
         CharacterAgent* agent = SpawnEnemy(SpawnAt(x, y), ShippedTemplate(tree).c_str());
         EXPECT_NE(agent, nullptr) << tree;
         devices->RunFrames(3);
@@ -145,7 +150,8 @@ TEST_F(ShippedMovers, TheWandererWalksOneToThreeUnitsOffAndRestsBetweenItsWalks)
     const std::vector<std::string>& calls = On<TreeNotes>(0)->calls;
     ASSERT_GE(calls.size(), 3u);
     for (size_t i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i], i % 2 == 0 ? "Rouse" : "Rest") << "a walk begins with the rouse and ends with the rest, " << i;
+        EXPECT_EQ(calls[i], i % 2 == 0 ? "Rouse" : "Rest")
+            << "a walk begins with the rouse and ends with the rest, " << i;
     EXPECT_TRUE(On<TreeNotes>(1)->calls.empty()) << "the tree runs on the host only";
 }
 
@@ -159,7 +165,8 @@ TEST_F(ShippedMovers, TheGruntPursuesTheNearerTargetAndStrikesOneInReach) {
     EXPECT_EQ(On<TreeNotes>(0)->CountOf("Attack:Attack"), 0u) << "nothing in reach yet";
     MoveTo(near, 0.5f, 0.0f);
     devices->RunFrames(10);
-    EXPECT_GE(On<TreeNotes>(0)->CountOf("Attack:Attack"), 1u) << "in reach: the pursuit gives way to the strike";
+    EXPECT_GE(On<TreeNotes>(0)->CountOf("Attack:Attack"), 1u)
+        << "in reach: the pursuit gives way to the strike";
 }
 
 TEST_F(ShippedMovers, TheShooterTurnsToTheNearestTargetInRangeAndChasesOneOutOfIt) {
@@ -185,7 +192,8 @@ TEST_F(ShippedMovers, TheShooterTurnsToTheNearestTargetInRangeAndChasesOneOutOfI
 TEST_F(ShippedMovers, TheFollowerKeepsAfterItsTarget) {
     CharacterAgent* leader = Target(4.0f, 1.0f);
     Start("NPC", 0.0f, 0.0f, [&](CharacterBehavior& b) {
-        EXPECT_TRUE(b.Server_TrySetVariable("FollowingTarget", loom::Handle<loom::GameObject>(leader->gameObject())));
+        EXPECT_TRUE(
+            b.Server_TrySetVariable("FollowingTarget", loom::Handle<loom::GameObject>(leader->gameObject())));
     });
     devices->RunFrames(30);
     EXPECT_NEAR(Destination().x, 4.0f, 1e-4f) << "after its short wait, to the target";
@@ -198,7 +206,8 @@ TEST_F(ShippedMovers, TheFollowerKeepsAfterItsTarget) {
 TEST_F(ShippedMovers, TheWarriorWalksToItsDestinationOnceItsBoneIsPickedUp) {
     CharacterAgent* spot = Target(6.0f, 2.0f);
     Start("Warrior", 0.0f, 0.0f, [&](CharacterBehavior& b) {
-        EXPECT_TRUE(b.Server_TrySetVariable("MoveDestination", loom::Handle<loom::Transform>(spot->transform())));
+        EXPECT_TRUE(
+            b.Server_TrySetVariable("MoveDestination", loom::Handle<loom::Transform>(spot->transform())));
     });
     devices->RunFrames(30);
     EXPECT_GT((Destination() - loom::Vector3{6.0f, 2.0f, 0.0f}).magnitude(), 1.0f) << "waits for the bone";

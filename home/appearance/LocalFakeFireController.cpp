@@ -36,9 +36,11 @@ void LocalFakeFireController::TryFakeFire() {
     if (!_properties || !_properties->DefaultProjectile()) return;
     const auto& fire = _properties->Fire();
     const int32_t count = fire.BaseCount();
-    const std::vector<float> displacements = Core::Weapons::WeaponFire::CalculateDisplace(count, fire.Displace());
+    const std::vector<float> displacements =
+        Core::Weapons::WeaponFire::CalculateDisplace(count, fire.Displace());
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(displacements.size()); ++i) {
-        const auto angle = static_cast<float>(Core::Weapons::WeaponFire::CalculateSpreadAngle(i, count, fire.Spread()));
+        const auto angle =
+            static_cast<float>(Core::Weapons::WeaponFire::CalculateSpreadAngle(i, count, fire.Spread()));
         if (loom::GameObject* shot = FakeFire(displacements[static_cast<size_t>(i)], angle))
             _lastVolley.emplace_back(shot);
     }
@@ -48,8 +50,8 @@ loom::GameObject* LocalFakeFireController::FakeFire(float offsetDisplace, float 
     if (_fakeProjectile.empty()) return nullptr;
     const float quarter = 0.25f * _properties->Dispersion().MaxDispersion();
     const float theta = loom::Random::Range(-quarter, quarter) + offsetAngle;
-    const loom::Vector3 direction =
-        loom::Quaternion::AngleAxis(theta, {0.0f, 0.0f, 1.0f}) * loom::Vector3{aimDirection.x, aimDirection.y, 0.0f};
+    const loom::Vector3 direction = loom::Quaternion::AngleAxis(theta, {0.0f, 0.0f, 1.0f}) *
+                                    loom::Vector3{aimDirection.x, aimDirection.y, 0.0f};
     const loom::Vector3 muzzle = _firePosition ? _firePosition->position() : transform()->position();
     const loom::Vector2 side = Core::Weapons::WeaponFire::GetDisplacePosition(aimDirection, offsetDisplace);
     const loom::Vector3 at{muzzle.x + aimDirection.x * _offsetDistance + side.x,

@@ -37,8 +37,8 @@
 namespace Quillmoor::Home::testing {
 namespace {
 
-using Core::Weapons::Models::EWeaponType;
 using Core::Weapons::WeaponProperties;
+using Core::Weapons::Models::EWeaponType;
 
 inline constexpr const char* kArmedPlayer = "HomeTest.ArmedPlayer";
 inline constexpr const char* kPlayers = "HomeTest.Players";
@@ -49,9 +49,12 @@ std::shared_ptr<const WeaponProperties> Gun(int32_t count, int32_t spread, float
                                             bool withProjectile = true) {
     auto gun = std::make_shared<WeaponProperties>();
     gun->WithBaseWeaponID(1002)
-        .WithFireProperties(Core::Weapons::WeaponFireProperties().WithCount(count).WithSpread(spread).WithDisplace(displace))
+        .WithFireProperties(
+            Core::Weapons::WeaponFireProperties().WithCount(count).WithSpread(spread).WithDisplace(displace))
         .WithDispersionProperties(Core::Weapons::WeaponDispersionProperties().WithMaxDispersion(dispersion));
-    if (withProjectile) gun->WithDefaultProjectileProperties(std::make_shared<Core::Projectiles::WeaponProjectileProperties>());
+    if (withProjectile)
+        gun->WithDefaultProjectileProperties(
+            std::make_shared<Core::Projectiles::WeaponProjectileProperties>());
     return gun;
 }
 
@@ -297,7 +300,8 @@ TEST_F(EquipWeaponStage, AVolleySpreadsHalvesToEvenAndNeedsAWeaponWithAProjectil
         fire->GetWeaponProperties();
         fire->TryFakeFire();
         std::vector<Shot> shots = Volley();
-        std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.degrees < b.degrees; });
+        std::sort(shots.begin(), shots.end(),
+                  [](const Shot& a, const Shot& b) { return a.degrees < b.degrees; });
         ASSERT_EQ(shots.size(), c.degrees.size()) << c.gun->Fire().BaseCount();
         for (size_t i = 0; i < shots.size(); ++i) {
             EXPECT_NEAR(shots[i].degrees, c.degrees[i], 1e-3f);

@@ -124,9 +124,11 @@ struct RoundLedger : Agents::testing::DevicesFixture {
         auto in = devices->Enter(kClient);
         auto document = std::make_shared<APIInventorySchemaV2>();
         document->resource_inventories.emplace();
-        for (const auto& [id, count] : fruit) (*document->resource_inventories)["Fruit"][id] = ResourceInventoryItem{id, count};
+        for (const auto& [id, count] : fruit)
+            (*document->resource_inventories)["Fruit"][id] = ResourceInventoryItem{id, count};
         inventory->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
-            document, std::vector<APIInventorySchemaV2::InventoryType>{APIInventorySchemaV2::InventoryType::resource_inventories}});
+            document, std::vector<APIInventorySchemaV2::InventoryType>{
+                          APIInventorySchemaV2::InventoryType::resource_inventories}});
     }
 };
 
@@ -205,7 +207,8 @@ TEST_F(RoundLedger, AnInventoryLoadedAfterTheSpawnIsHandedOverThenAndItsFruitIsE
     const int32_t client = ClientPlayer().playerId();
     {
         auto in = devices->Enter(kHost);
-        EXPECT_TRUE(HostLedger().Report(client).empty()) << "nothing handed over before the inventory is there";
+        EXPECT_TRUE(HostLedger().Report(client).empty())
+            << "nothing handed over before the inventory is there";
     }
     ClientLoadsFruit({{"FRUIT_Instant", 2}});
     devices->RunFrames(20);

@@ -140,10 +140,12 @@ class SlowSceneManager final : public loom::net::NetworkSceneManagerBase {
 public:
     LOOM_COMPONENT(SlowSceneManager)
     int delayFrames = 0;
-    loom::Task<void> LoadSceneAsync(loom::net::SceneRef scene, loom::net::NetworkLoadSceneParameters parameters,
+    loom::Task<void> LoadSceneAsync(loom::net::SceneRef scene,
+                                    loom::net::NetworkLoadSceneParameters parameters,
                                     std::function<void(loom::Scene*)> loaded) override {
         for (int i = 0; i < delayFrames; ++i) co_await loom::NextFrame();
-        loom::Task<void> loading = NetworkSceneManagerBase::LoadSceneAsync(scene, parameters, std::move(loaded));
+        loom::Task<void> loading =
+            NetworkSceneManagerBase::LoadSceneAsync(scene, parameters, std::move(loaded));
         co_await loading;
     }
 };
@@ -321,8 +323,9 @@ protected:
                     slow->delayFrames = authoritySceneDelayFrames_;
                     return slow;
                 };
-            auto* runner = StartPeer(*devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net,
-                                     [this] { RunFrame(); }, scenes);
+            auto* runner = StartPeer(
+                *devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net, [this] { RunFrame(); },
+                scenes);
             ASSERT_TRUE(runner && runner->IsRunning()) << "device " << i;
             peers[i] = runner;
             if (withPlayers_) {

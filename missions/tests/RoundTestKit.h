@@ -30,7 +30,8 @@ inline loom::net::NetworkRunner* StartPeer(
     auto* object = loom::GameObject::Create("Runner");
     loom::GameObject::DontDestroyOnLoad(object);
     auto* runner = object->AddComponent<loom::net::NetworkRunner>();
-    auto* scenes = sceneManager ? sceneManager(*object) : object->AddComponent<loom::net::NetworkSceneManagerBase>();
+    auto* scenes =
+        sceneManager ? sceneManager(*object) : object->AddComponent<loom::net::NetworkSceneManagerBase>();
     SessionProps props;
     props.SessionId = "round";
     props.MissionId = "9-1";

@@ -496,12 +496,14 @@ TEST_F(MissionRoom, AChangeOfMapPassesFiveStagesAndEndsInTheGameSceneOnEveryPeer
     // A client's request to change the map does nothing.
     {
         auto in = devices.Enter(2);
-        MessageHubSingleton::Instance()->GetMessageHub().Publish(ServerRequestChangeMapEvent{Common::Models::MapId(1, 3), {}});
+        MessageHubSingleton::Instance()->GetMessageHub().Publish(
+            ServerRequestChangeMapEvent{Common::Models::MapId(1, 3), {}});
     }
     {
         auto in = devices.Enter(kServer);
         // Left by a portal's entry: the new map places the players by it.
-        NetworkChangeMapService::Server_RequestChangeMap(Common::Models::MapId(1, 3), "Data/Maps/Boss/CaveIn.json");
+        NetworkChangeMapService::Server_RequestChangeMap(Common::Models::MapId(1, 3),
+                                                         "Data/Maps/Boss/CaveIn.json");
     }
     for (int i = 0; i < 600; ++i) {
         devices.RunFrame();

@@ -58,7 +58,8 @@ fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& ke
 // A directory, a backend that starts every posted account's round, and the
 // executable serving the room `id` with a short build-stage wait.
 struct Room {
-    explicit Room(const std::string& name) : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    explicit Room(const std::string& name)
+        : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
@@ -82,8 +83,10 @@ struct Room {
     // False (with the reason in the failure) when the server did not open its session.
     ::testing::AssertionResult Open(Processes& procs) {
         const fs::path portFile = dir / "directory.port";
-        procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "150"});
-        if (!WaitLines(dir / "directory.out", "ready", 1)) return ::testing::AssertionFailure() << Read(dir / "directory.err");
+        procs.Start(QUILLMOOR_NETPEER, "directory",
+                    {"directory", "--port-file", portFile.string(), "--seconds", "150"});
+        if (!WaitLines(dir / "directory.out", "ready", 1))
+            return ::testing::AssertionFailure() << Read(dir / "directory.err");
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
         setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
         setenv("QUILLMOOR_SERVER_PORT", "0", 1);
@@ -93,13 +96,14 @@ struct Room {
         setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
         procs.Start(QUILLMOOR_EXE, "server",
-                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Grove", "-BuildStageWaitSeconds",
-                     "3"});
+                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Grove",
+                     "-BuildStageWaitSeconds", "3"});
         const std::string name = "PROD_" + loom::Application::version() + "_" + id;
         if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
             return ::testing::AssertionFailure() << Read(serverLog());
         // The clients read the content as the executable does.
-        setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS",
+               (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
         return ::testing::AssertionSuccess();
     }
     Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
@@ -124,8 +128,8 @@ TEST(MissionRoundRoad, ASilentClientLeavesAtTheStageLimitAndALateInventoryStillE
     {
         Processes procs(room.dir);
         ASSERT_TRUE(room.Open(procs));
-        const std::vector<std::string> common = {"--play", "1", "--walk", "0", "--players", "2", "--ping", "1",
-                                                 "--latency", "20", "--jitter", "60"};
+        const std::vector<std::string> common = {"--play", "1", "--walk",    "0",  "--players", "2",
+                                                 "--ping", "1", "--latency", "20", "--jitter",  "60"};
         std::vector<std::string> ann = common, ben = common;
         ann.insert(ann.end(), {"--account", "0xANN", "--fruit-after", "2", "--game-view", "1"});
         ben.insert(ben.end(), {"--account", "0xBEN", "--silent-build", "1"});
@@ -147,13 +151,16 @@ TEST(MissionRoundRoad, ASilentClientLeavesAtTheStageLimitAndALateInventoryStillE
         // seconds later, and the fruit it then eats is applied by the server.
         ASSERT_TRUE(WaitLines(room.out("ann"), "agent spawned", 1, 1500)) << room.Logs("ann");
         ASSERT_TRUE(WaitLines(room.out("ann"), "fruit applied", 1, 1000)) << room.Logs("ann");
-        EXPECT_NE(Read(room.out("ann")).find("fruit applied 1 remaining 1\n"), std::string::npos) << room.Logs("ann");
-        EXPECT_EQ(Read(room.serverLog()).find("without holding one"), std::string::npos) << Read(room.serverLog());
+        EXPECT_NE(Read(room.out("ann")).find("fruit applied 1 remaining 1\n"), std::string::npos)
+            << room.Logs("ann");
+        EXPECT_EQ(Read(room.serverLog()).find("without holding one"), std::string::npos)
+            << Read(room.serverLog());
         EXPECT_TRUE(WaitLines(room.out("ann"), "round started", 1, 1000)) << room.Logs("ann");
 
         // The pings each client sees of itself follow the server's measurements.
         for (const char* who : {"ann", "ben"})
-            EXPECT_GE(OwnPings(Read(room.out(who))).size(), 2u) << who << " saw its own ping change\n" << Read(room.out(who));
+            EXPECT_GE(OwnPings(Read(room.out(who))).size(), 2u) << who << " saw its own ping change\n"
+                                                                << Read(room.out(who));
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -109,7 +109,8 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
         // The hub's home screen came up with its package.
         for (const char* who : {"ann", "ben"})
             EXPECT_EQ(Read(dir / (std::string(who) + ".err")).find("Cannot find package"), std::string::npos)
-                << who << "\n" << Read(dir / (std::string(who) + ".err"));
+                << who << "\n"
+                << Read(dir / (std::string(who) + ".err"));
 
         // Each holds both avatars, so each walks.
         for (const fs::path& out : {annOut, benOut})

@@ -226,10 +226,12 @@ int main(int argc, char** argv) {
     if (fruitAfter >= 0) {
         auto* data = loom::GameObject::Create("DataManager")->AddComponent<Quillmoor::DataManager>();
         loom::GameObject::DontDestroyOnLoad(data->gameObject());
-        inventory = loom::GameObject::Create("InventoryManager")->AddComponent<Quillmoor::Inventory::InventoryManager>();
+        inventory = loom::GameObject::Create("InventoryManager")
+                        ->AddComponent<Quillmoor::Inventory::InventoryManager>();
         Quillmoor::Inventory::InstallRoundItemLedger();
-        fruitLoad = Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::ItemDataSO>(
-            "Data/Items/FRUIT_001.json");
+        fruitLoad =
+            Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::ItemDataSO>(
+                "Data/Items/FRUIT_001.json");
     }
     auto* handler = loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
     engine.RunFrame();
@@ -340,12 +342,15 @@ int main(int argc, char** argv) {
                 walkStep = now;
             }
             if (inventory && fruitStep == 0 && walk != 0 &&
-                now - spawnedAt >= std::chrono::duration<double>(fruitAfter) && fruitLoad && fruitLoad->IsDone()) {
+                now - spawnedAt >= std::chrono::duration<double>(fruitAfter) && fruitLoad &&
+                fruitLoad->IsDone()) {
                 // The account's fetch arrives: two fruit.
-                if (auto* fruit = fruitLoad->Result()) Quillmoor::DataManager::Instance()->_localItems.push_back(fruit);
+                if (auto* fruit = fruitLoad->Result())
+                    Quillmoor::DataManager::Instance()->_localItems.push_back(fruit);
                 auto document = std::make_shared<Quillmoor::APIInventorySchemaV2>();
                 document->resource_inventories.emplace();
-                (*document->resource_inventories)["Fruit"]["FRUIT_001"] = Quillmoor::ResourceInventoryItem{"FRUIT_001", 2};
+                (*document->resource_inventories)["Fruit"]["FRUIT_001"] =
+                    Quillmoor::ResourceInventoryItem{"FRUIT_001", 2};
                 inventory->OnInventoryListUpdateFromServer(Quillmoor::InventoryListUpdateFromServerEvent{
                     document, {Quillmoor::APIInventorySchemaV2::InventoryType::resource_inventories}});
                 Say("fruit loaded");
@@ -354,7 +359,8 @@ int main(int argc, char** argv) {
             } else if (fruitStep == 1 && now - fruitLoadedAt >= std::chrono::seconds(1)) {
                 if (auto* effects = agent->GetComponent<Quillmoor::Agents::PlayerEffectController>())
                     effects->Local_RequestItemUsageEffect(
-                        "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use, [](bool applied, int32_t left) {
+                        "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
+                        [](bool applied, int32_t left) {
                             Say(std::string("fruit applied ") + (applied ? "1" : "0") + " remaining " +
                                 std::to_string(left));
                         });

@@ -339,8 +339,8 @@ void GameViewLogic::SetUpMultiplayerUI() {
             ShowPing(_topLeft->m_Ping, player.ping);
             if (player.pingChanged && !_localPing.pingChanged) {
                 _localPing.pingChanged = player.pingChanged;
-                _localPing.connection =
-                    player.pingChanged->Connect([this](PlayerRef ref, int32_t ping) { OnPingUpdated(ref, ping); });
+                _localPing.connection = player.pingChanged->Connect(
+                    [this](PlayerRef ref, int32_t ping) { OnPingUpdated(ref, ping); });
             }
             continue;
         }

@@ -2,10 +2,10 @@
 // The request and answer records the development backend reads and writes:
 // the backend's records, and the records nested in the client's request
 // classes (only their types are used here, never a request). Two shapes
-// whose records live above the backend (the friend lists of the social
-// subsystem, the store's purchase credit) are written out below with the
-// same keys, and the client's own reading of them is tested against this
-// service.
+// whose records live above the backend, where this service may not reach
+// (the friend lists' FriendData of social/friends and the store credit's
+// IAPCreditRequest and IAPCreditAnswer of shop/store), are written out below
+// with the same keys and types.
 
 #include <cstdint>
 #include <string>

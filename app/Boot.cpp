@@ -1,4 +1,5 @@
 #include "app/Boot.h"
+#include "app/HomeEconomy.h"
 #include "app/LinkInstalls.h"
 
 #include <algorithm>
@@ -941,6 +942,7 @@ GameInit* CreateInitialScene() {
     auto* materials = loom::GameObject::Create("MaterialManager")->AddComponent<MaterialManager>();
     materials->LoadMaterials(loom::Application::streamingAssetsPath() + "/Data/UIMaterials.json");
     auto* init = boot->AddComponent<GameInit>();
+    PlaceHomeEconomy(*init);
     init->particleManager = particles;
     init->_buildKey = QUILLMOOR_BUILD_KEY;
     return init;

@@ -6,6 +6,7 @@
 #include "backend/player/PlayerInventoryData.h"
 #include "maps/tiles/ResourceDataSO.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
@@ -93,6 +94,10 @@ void InventoryManager::Start() {
         std::make_unique<InventoryList>("Toolbar", T::Toolbar, DEFAULT_Toolbar_SLOT_COUNT, false, true);
     _inventoryLists["Inventory_1"] =
         std::make_unique<InventoryList>("Inventory_1", T::Inventory, DEFAULT_BACKPACK_SLOT_COUNT);
+    if (!_onChainItemTableKey.empty()) {
+        auto load = LoadOnChainItemTable();
+        (void)load;
+    }
 }
 
 void InventoryManager::Local_AddCollectedResourceToInventory(const Maps::ResourceDataSO& resourceData) {
@@ -290,18 +295,68 @@ void InventoryManager::OnInventoryListUpdateFromServer(const InventoryListUpdate
         }
     }
     if (e.Has(InventoryType::on_chain_inventory) && d.on_chain_inventory) {
-        _onChainItems.clear();
-        for (const auto& [onChainId, count] : *d.on_chain_inventory) {
-            auto it = std::find_if(onChainIdItemReferences.begin(), onChainIdItemReferences.end(),
-                                   [&](const OnChainIdItemReference& r) { return r.OnChainId == onChainId; });
-            if (it == onChainIdItemReferences.end() || count < 0) continue;
-            _onChainItems.push_back(std::make_shared<ItemStack>(it->ReferenceItem, count, ItemStack::Unlimited));
-        }
+        _onChainCounts = *d.on_chain_inventory;
+        RebuildOnChainItems();
     }
     if (resources) UpdateResourceInventories(d.resource_inventories);
     if (e.Has(InventoryType::fragment)) UpdateFragments(d.fragment);
     if (e.Has(InventoryType::essence)) UpdateEssences(d.essence);
     if (auto* hub = Hub()) hub->Publish<CompleteUpdateFromServer>();
+    PublishPage();
+}
+
+void InventoryManager::RebuildOnChainItems() {
+    _onChainItems.clear();
+    for (const auto& [onChainId, count] : _onChainCounts) {
+        auto it = std::find_if(onChainIdItemReferences.begin(), onChainIdItemReferences.end(),
+                               [&](const OnChainIdItemReference& r) { return r.OnChainId == onChainId; });
+        if (count < 0) continue;
+        // Known only once the table is there; before it nothing is named.
+        if (it == onChainIdItemReferences.end() || !it->ReferenceItem) {
+            if (!onChainIdItemReferences.empty())
+                loom::Log::Warning("InventoryManager: the on-chain id " + onChainId + " names no item; skipped");
+            continue;
+        }
+        _onChainItems.push_back(std::make_shared<ItemStack>(it->ReferenceItem, count, ItemStack::Unlimited));
+    }
+}
+
+loom::Task<void> InventoryManager::LoadOnChainItemTable() {
+    std::weak_ptr<bool> alive = _alive;
+    // Loads wait for the catalog.
+    using MyAddressables::AddressablesManager;
+    while (!AddressablesManager::Instance() || !AddressablesManager::Content().isInitialized()) {
+        co_await loom::NextFrame();
+        if (alive.expired()) co_return;
+    }
+    const loom::AssetRef<OnChainItemTableSO> ref(_onChainItemTableKey);
+    // Kept for the run: the stacks point into it.
+    auto load = AddressablesManager::LoadAssetAsync(&ref, false);
+    if (!load.IsValid()) {
+        loom::Log::Error("InventoryManager: the on-chain item table '" + _onChainItemTableKey + "' cannot be loaded");
+        co_return;
+    }
+    co_await load.Wait();
+    if (alive.expired()) co_return;
+    const OnChainItemTableSO* table = load.Result();
+    if (!table) {
+        loom::Log::Error("InventoryManager: the on-chain item table '" + _onChainItemTableKey +
+                         "' did not load: " + load.ErrorMessage());
+        co_return;
+    }
+    onChainIdItemReferences.clear();
+    for (const auto& row : table->references) {
+        const ItemDataSO* item = row.ReferenceItem.Get();
+        if (!item) {
+            loom::Log::Error("InventoryManager: the on-chain id " + row.OnChainId + " of '" + _onChainItemTableKey +
+                             "' names no item (" + row.ReferenceItem.key() + ")");
+            continue;
+        }
+        onChainIdItemReferences.push_back({row.OnChainId, item});
+    }
+    // Counts that came first become stacks now.
+    if (_onChainCounts.empty()) co_return;
+    RebuildOnChainItems();
     PublishPage();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Task.h"
 
 namespace Quillmoor {
 struct InventoryListUpdateFromServerEvent;
@@ -51,6 +52,10 @@ public:
     static InventoryManager* Instance() { return _instance; }
 
     std::vector<OnChainIdItemReference> onChainIdItemReferences;
+    // The content key of the table of on-chain ids (`OnChainItemTableSO`);
+    // when set, the manager loads it for the run once the content is up and
+    // fills `onChainIdItemReferences` from it.
+    std::string _onChainItemTableKey;
 
     // Queries.
     InventoryList* GetInventoryList(const std::string& inventoryId) const;
@@ -140,11 +145,17 @@ private:
     std::pair<ResourceDictionary*, const ItemDataSO*> ResourceDictionaryFor(const std::string& itemID, const char* caller);
     void UseFruit(const std::shared_ptr<ItemStack>& stack);
     void PublishPage();
+    // The on-chain stacks of the last document's counts through the table.
+    void RebuildOnChainItems();
+    loom::Task<void> LoadOnChainItemTable();
 
     static inline loom::DeviceSlot<InventoryManager> _instance;
     CollectionHook OnCollectedItemInInventory;
     Lists _inventoryLists;
     std::vector<std::shared_ptr<ItemStack>> _onChainItems;
+    // The last document's on-chain counts by on-chain id, kept so that a
+    // table loaded after them still turns them into stacks.
+    std::map<std::string, int32_t> _onChainCounts;
     ResourceDictionary _commonResourceItems, _originResourceItems, _fishyResourceItems, _utilitiesResourceItems,
         _fruitResourceItems, _fragmentResourceItems, _essenceResourceItems, _expResourceItems;
     std::vector<InventoryItem> _collectedToInventoryItems;

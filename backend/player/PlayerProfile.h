@@ -58,6 +58,11 @@ public:
     const Nullable<std::string>& CurrentCatNFTImageUrl() const { return currentCatNFTImageUrl_; }
     const Image& CurrentCatImage() const { return currentCatImage_; }
     const Nullable<DailyBonusData>& GetDailyBonusData() const { return dailyBonusData_; }
+    // After a check-in: the held campaign's day is claimed, as the backend
+    // would answer if it were fetched again.
+    void MarkDailyBonusClaimedToday() {
+        if (dailyBonusData_) dailyBonusData_->claimed_today = true;
+    }
     const APIInventorySchemaV2::InvCharacter* CurrentCatCharacter() const;
     const APINFT* CurrentCatNFT() const;
     bool HasCatNFT() const { return !catNFTs_.empty(); }

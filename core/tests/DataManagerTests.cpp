@@ -228,6 +228,9 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     EXPECT_EQ(agents->GetLocalUpgradeRequirementList("G_11048").size(), 5u);
     EXPECT_EQ(agents->CatLevel()->GetCatMaxLevel(), 10);
 
+    // The tutorial reward's cat is built in: the claim shows it before the
+    // downloadable part is loaded.
+    EXPECT_EQ(agents->GetCharacterSO(51)->characterName, "Sable");
     // The downloadable part: found only once it is loaded.
     EXPECT_EQ(agents->GetCharacterSO(1003)->id, 1001);
     auto load = agents->LoadAddressablesDataManager();
@@ -239,16 +242,16 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
 
     auto* items = loom::GameObject::Create("Items")->AddComponent<DataManager>();
     items->_addressablesDataManagerAssetReference = "Templates/AddressablesDataManager.json";
-    EXPECT_EQ(items->FindItemByID("I_HealthPotion", ItemReferenceType::ANY), nullptr);
+    EXPECT_EQ(items->FindItemByID("FUEL_001", ItemReferenceType::ANY), nullptr);
     auto itemLoad = items->LoadAddressablesDataManager();
     ASSERT_TRUE(PumpTask(itemLoad));
     ASSERT_FALSE(itemLoad.IsFaulted());
-    EXPECT_NE(items->FindItemByID("I_HealthPotion", ItemReferenceType::ANY), nullptr);  // only in the other list
-    EXPECT_EQ(items->FindItemByID("I_HealthPotion", ItemReferenceType::COMMON), nullptr);
+    EXPECT_NE(items->FindItemByID("FUEL_001", ItemReferenceType::ANY), nullptr);  // only in the other list
+    EXPECT_EQ(items->FindItemByID("FUEL_001", ItemReferenceType::COMMON), nullptr);
     EXPECT_EQ(items->FindItemReferenceType("R_Glass"), ItemReferenceType::COMMON);
-    EXPECT_EQ(items->FindItemReferenceType("F_MirelFragment"), ItemReferenceType::FRAGMENT);
+    EXPECT_EQ(items->FindItemReferenceType("FRAGMENT_Mirel"), ItemReferenceType::FRAGMENT);
     EXPECT_EQ(items->FindItemReferenceType("nowhere"), ItemReferenceType::OTHER);
-    EXPECT_EQ(items->GetAllItems().size(), 6u);
+    EXPECT_EQ(items->GetAllItems().size(), 24u);
     std::vector<std::string> achievements;
     for (auto* a : items->GetAddressablesDataManager()->AchievementSOList()) {
         achievements.push_back(a ? a->ID() + " " + a->_localizedTitle.entry : "none");

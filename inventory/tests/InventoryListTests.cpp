@@ -258,7 +258,7 @@ TEST(ShippedItems, ReadAsTheirTypesWithTheFieldsTheInventoryUses) {
     EXPECT_EQ(rope->Product().ItemData.key(), "Data/Items/R_Rope.json");
 
     auto table = types.Create("OnChainItemTableSO", "Data/Items/OnChainItems.json", Shipped("OnChainItems.json"));
-    EXPECT_EQ(static_cast<OnChainItemTableSO*>(table.get())->references.size(), 2u);
+    EXPECT_EQ(static_cast<OnChainItemTableSO*>(table.get())->references.size(), 3u);
     auto loot = types.Create("LootDataSO", "Data/Items/Loot_Reed.json", Shipped("Loot_Reed.json"));
     EXPECT_EQ(static_cast<LootDataSO*>(loot.get())->LootCount(), 5);
 }

@@ -1,8 +1,16 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/content/AddressablesManager.h"
 #include "inventory/CraftingManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/ItemUseLedger.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "inventory/tests/InventoryTestSupport.h"
+#include "platform/content/ContentSystem.h"
+#include "platform/engine/Log.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::test;
@@ -356,6 +364,91 @@ TEST_F(Manager, TheHostAppliesHandedOverFruitAndRefusesAUseBeyondThem) {
     host.ledger.AddCollected(HostLink::kPlayer, "FRUIT_Timed", 1);
     EXPECT_EQ(host.ledger.Report(HostLink::kPlayer).at("FRUIT_Timed"), 2);
     EXPECT_EQ(host.ledger.Report(HostLink::kPlayer).at("FRUIT_Instant"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The food table named by key: loaded once the content is up, whenever that
+// is; on-chain counts fetched before it become stacks when it arrives.
+class FoodTable : public ItemFixture {
+protected:
+    void SetUp() override {
+        ItemFixture::SetUp();
+        RegisterDataAssetTypes();
+        folder = std::filesystem::temp_directory_path() /
+                 ("quillmoor-food-table-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        Write("catalog.json", R"({"assets": [
+            {"key": "Data/Bun.json", "type": "ItemDataSO", "file": "Data/Bun.json"},
+            {"key": "Data/Foods.json", "type": "OnChainItemTableSO", "file": "Data/Foods.json",
+             "dependencies": ["Data/Bun.json"]}]})");
+        Write("Data/Bun.json", R"({"name": "Bun", "itemId": "BUN_1", "_itemType": "EXPReward"})");
+        Write("Data/Foods.json", R"({"name": "Foods", "references": [
+            {"OnChainId": "7", "ReferenceItem": "Data/Bun.json"},
+            {"OnChainId": "8", "ReferenceItem": "Data/Nowhere.json"}]})");
+        content.Configure({folder.string(), {}, (folder / "cache").string()});
+        content.InstallResolver();
+        MyAddressables::AddressablesManager::SetContentSystem(&content);
+        addressables = loom::GameObject::Create("Content")->AddComponent<MyAddressables::AddressablesManager>();
+        manager = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
+        manager->_onChainItemTableKey = "Data/Foods.json";
+        engine.RunFrame();
+    }
+    void TearDown() override {
+        loom::Object::Destroy(manager->gameObject());
+        loom::Object::Destroy(addressables->gameObject());
+        engine.FlushDestroyed();
+        MyAddressables::AddressablesManager::SetContentSystem(nullptr);
+        loom::AssetResolver::SetCurrent(nullptr);
+        ItemFixture::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name) << text;
+    }
+    std::vector<std::string> OnChain() const {
+        std::vector<std::string> out;
+        for (const auto& s : manager->OnChainItems()) out.push_back(s->ItemData()->ItemID() + std::to_string(s->Amount()));
+        return out;
+    }
+
+    std::filesystem::path folder;
+    loom::content::ContentSystem content;
+    MyAddressables::AddressablesManager* addressables = nullptr;
+    InventoryManager* manager = nullptr;
+};
+
+TEST_F(FoodTable, CountsFetchedBeforeTheTableBecomeStacksOnceItLoadsAndUnknownIdsAreLoggedAndSkipped) {
+    loom::ScopedLogCapture capture;
+    APIInventorySchemaV2 d;
+    d.resource_inventories.emplace();
+    d.on_chain_inventory = std::map<std::string, int32_t>{{"7", 3}, {"9", 1}};
+    manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
+        std::make_shared<APIInventorySchemaV2>(d), {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
+    EXPECT_TRUE(OnChain().empty()) << "the content is not up: no table yet";
+    engine.RunFrames(3);
+    EXPECT_TRUE(manager->onChainIdItemReferences.empty());
+
+    log.events.clear();
+    auto init = content.InitializeAsync();
+    for (int i = 0; i < 100 && (!init.IsDone() || OnChain().empty()); ++i) engine.RunFrame();
+    ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    EXPECT_EQ(OnChain(), std::vector<std::string>{"BUN_13"});
+    ASSERT_EQ(manager->onChainIdItemReferences.size(), 1u) << "the row without an item is left out";
+    EXPECT_EQ(manager->onChainIdItemReferences[0].OnChainId, "7");
+    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "Data/Nowhere.json"));
+    EXPECT_TRUE(capture->Contains("the on-chain id 9 names no item"));
+    EXPECT_EQ(log.Count("Page"), 1u) << "the screens hear of the new stacks";
+
+    // Later documents go through the table at once.
+    d.on_chain_inventory = std::map<std::string, int32_t>{{"7", 5}};
+    manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
+        std::make_shared<APIInventorySchemaV2>(d), {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
+    EXPECT_EQ(OnChain(), std::vector<std::string>{"BUN_15"});
 }
 
 }  // namespace

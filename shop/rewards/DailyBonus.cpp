@@ -65,7 +65,13 @@ std::vector<Day> Days(const DailyBonusData& campaign) {
                             day.type == DailyBonusItemType::Character;
         if (looked) {
             auto look = lookUp ? lookUp(day.type, reward.item_id.value_or("")) : std::nullopt;
-            if (!look && day.type == DailyBonusItemType::Items) continue;
+            if (!look && day.type == DailyBonusItemType::Items) {
+                // An item this build does not know is not shown as a day.
+                Logger::LogError("DailyBonus.Days: Cannot find itemData with itemID " + reward.item_id.value_or("") +
+                                     "! Ignoring...",
+                                 ELogCategory::API);
+                continue;
+            }
             if (look) {
                 day.icon = look->icon;
                 day.name = look->name;
@@ -98,6 +104,8 @@ loom::Task<std::optional<CheckInResult>> CheckIn(std::string campaignID) {
     CheckInResult result{*answer, false};
     auto* data = UserRuntimeData::Instance.get();
     if (!data) co_return result;
+    // Today is claimed: the next home screen of the day must not check in again.
+    data->playerProfile.MarkDailyBonusClaimedToday();
     using Type = APIInventorySchemaV2::InventoryType;
     auto inventory = data->playerInventoryData.FetchInventoryDataAsync(
         {Type::character, Type::gear, Type::resource_inventories});

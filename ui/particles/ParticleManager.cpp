@@ -72,6 +72,9 @@ loom::ui::UIGraph* ParticleComponentPool::GetFromPool(float duration, loom::Vect
 loom::ui::UIGraph* ParticleComponentPool::CreateFromPool(loom::GameObject* particle, float duration,
                                                          loom::ui::UIComponent* parent, loom::Vector3 position) {
     auto holder = std::make_shared<loom::ui::UIGraph>();
+    // An effect plays under the finger; it must not take the touch from what
+    // the finger presses (the touch effect is placed where a touch begins).
+    holder->SetTouchable(false);
     const float s = loom::ui::UIRoot::inst()->contentScaleFactor();
     const float side = s > 0 ? 100.0f / s : 100.0f;
     holder->SetSize(side, side);

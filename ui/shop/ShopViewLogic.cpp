@@ -295,12 +295,18 @@ void ShopViewLogic::UpdateDailyShopList() {
     if (!list) return;
     list->RemoveChildrenToPool();
     for (const auto& shopItem : _dailyShopItemList) {
+        const ItemDataSO* definition = FindItem(shopItem.itemID.value_or(""), ItemReferenceType::ANY);
+        // An item this build does not know is not offered: it could not be shown or used.
+        if (!definition) {
+            Logger::LogError("ShopViewLogic.UpdateDailyShopList: Cannot find itemData with itemID " +
+                                 shopItem.itemID.value_or("") + "! Ignoring...",
+                             ELogCategory::IAP);
+            continue;
+        }
         auto* item = dynamic_cast<UI_DailyShopItem*>(list->AddItemFromPool());
         if (!item) break;
-        const ItemDataSO* definition = FindItem(shopItem.itemID.value_or(""), ItemReferenceType::ANY);
-        if (definition) SetText(item->m_ItemNameText, GenericPopUpHelper::itemDisplayName
-                                                          ? GenericPopUpHelper::itemDisplayName(definition)
-                                                          : definition->itemName);
+        SetText(item->m_ItemNameText, GenericPopUpHelper::itemDisplayName ? GenericPopUpHelper::itemDisplayName(definition)
+                                                                          : definition->itemName);
         if (item->m_BuyButton) item->m_BuyButton->SetTitle(std::to_string(shopItem.price));
         if (item->m_isLimited) item->m_isLimited->SetSelectedIndex(1);
         if (item->m_isPaidByPhoton) item->m_isPaidByPhoton->SetSelectedIndex(shopItem.paid_by == "SABLE_PHOTON" ? 1 : 0);

@@ -4,6 +4,7 @@
 #include "core/data/DataManager.h"
 #include "core/data/DefinitionLookup.h"
 #include "core/data/Definitions.h"
+#include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ButtonEvents.h"
 #include "core/hub/events/ShopEvents.h"
 #include "core/localization/LocalizationManager.h"
@@ -41,6 +42,13 @@ std::optional<int32_t> IntegerOf(const std::string& text) {
 }
 
 }  // namespace
+
+UI_StarterPack::UI_StarterPack(std::shared_ptr<ShopPack::UI_StarterPack> view, IMessageHub* hub)
+    : view_(std::move(view)), hub_(hub) {
+    auto* owner = MessageHubSingleton::Instance();
+    ownedHub_ = owner && hub && &owner->GetMessageHub() == hub;
+    if (ownedHub_) hubOwner_ = owner;
+}
 
 UI_StarterPack::~UI_StarterPack() { Reset(); }
 
@@ -185,6 +193,13 @@ void UI_StarterPack::Exit() {
 }
 
 void UI_StarterPack::Reset() {
+    // An offer still held when the device shuts down outlives its hub: the
+    // timer and the subscriptions went with it.
+    if (ownedHub_ && !hubOwner_) {
+        _timer = {};
+        _tokenList.clear();
+        return;
+    }
     if (_timer && CoroutineHelper::Instance()) CoroutineHelper::HelpStopCoroutine(_timer);
     _timer = {};
     if (hub_) hub_->Unsubscribe(_tokenList);

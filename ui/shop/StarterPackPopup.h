@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/hub/IMessageHub.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/store/Store.h"
 
@@ -23,13 +24,14 @@ namespace Quillmoor {
 
 class IAPPackSO;
 struct IAPPackSaveDetail;
+class MessageHubSingleton;
 namespace ShopPack {
 class UI_StarterPack;
 }
 
 class UI_StarterPack {
 public:
-    UI_StarterPack(std::shared_ptr<ShopPack::UI_StarterPack> view, IMessageHub* hub) : view_(std::move(view)), hub_(hub) {}
+    UI_StarterPack(std::shared_ptr<ShopPack::UI_StarterPack> view, IMessageHub* hub);
     ~UI_StarterPack();
 
     void Show(const IAPPackSO& pack, IAPPackSaveDetail& entry, std::function<void(IAPPackSaveDetail&)> onPackPurchased,
@@ -51,6 +53,10 @@ private:
 
     std::shared_ptr<ShopPack::UI_StarterPack> view_;
     IMessageHub* hub_ = nullptr;
+    // The owner of the device's hub when `hub_` is its hub: an offer can
+    // outlive the device at shutdown, and then has nothing left to release.
+    loom::Handle<MessageHubSingleton> hubOwner_;
+    bool ownedHub_ = false;
     std::function<void()> _starterPackOnExit;
     loom::ui::UIObject* _loading = nullptr;
     const IAPPackSO* _packSO = nullptr;

@@ -4,11 +4,14 @@
 #include "backend/tests/FacadeTestSupport.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/ShopEvents.h"
+#include "core/data/DataManager.h"
 #include "core/localization/LocalizationManager.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/Shop.h"
 #include "platform/content/Resources.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/ui/UIPackage.h"
 #include "shop/store/IAPManager.h"
 #include "shop/store/LocalTestStore.h"
@@ -57,6 +60,9 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
         tokens.push_back(hub->GetMessageHub().Subscribe<ResponseUIToggleEvent>([](const ResponseUIToggleEvent& e) {
             if (e.UIToggle == EUIToggle::Shop && e.CanToggleOn) ViewHelper::AddPopup(EViewLogicID::Shop);
         }));
+        // The daily shop offers only items this build defines.
+        for (auto [item, id] : {std::pair{&fishy, "FISHY_001"}, {&fruit, "FRUIT_001"}, {&fuel, "FUEL_001"}}) item->itemId = id;
+        loom::GameObject::Create("Data")->AddComponent<DataManager>()->_localItems = {&fishy, &fruit, &fuel};
         APIProfile profile;
         profile.nGammaFree = 100;
         profile.nGammaPaid = 5;
@@ -105,6 +111,7 @@ struct ShopScreen : Quillmoor::testing::FacadeTest {
     std::shared_ptr<Store::LocalTestStore> store;
     Quillmoor::testing::StoreTestBackend credits;
     Json shops;
+    ItemDataSO fishy, fruit, fuel;
     bool refuseBuy = false;
     TokenList tokens;
 };
@@ -184,6 +191,15 @@ TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnloc
     ASSERT_TRUE(Pump([&] { return !Loading(); }));
     EXPECT_TRUE(again->m_BuyButton->touchable());
     EXPECT_EQ(RequestsTo("POST", "/player_shop/").size(), 2u);
+}
+
+TEST_F(ShopScreen, ADailyItemThisBuildDoesNotDefineIsLeftOutWithALogLine) {
+    shops[1]["items"].push_back({{"uuid", "u-nope"}, {"shop_id", ShopLogic::DailyPaidShopID}, {"itemID", "NOPE_9"},
+                                 {"quantity", 1}, {"price", 5}, {"paid_by", "SABLE_PHOTON"}});
+    loom::ScopedLogCapture capture;
+    Open();
+    EXPECT_EQ(View().m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 3) << "the three known items";
+    EXPECT_TRUE(capture->Contains("NOPE_9"));
 }
 
 TEST_F(ShopScreen, WithoutAStoreTheShopShowsOnlyTheFixedError) {

@@ -1,0 +1,79 @@
+#include "app/HomeEconomy.h"
+
+#include <exception>
+
+#include "agents/player/PlayerEffectController.h"
+#include "core/boot/GameInit.h"
+#include "core/content/AddressablesManager.h"
+#include "core/data/DataManager.h"
+#include "core/services/VideoService.h"
+#include "core/settings/ApplicationSettings.h"
+#include "inventory/InventoryManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Task.h"
+#include "platform/engine/Wait.h"
+
+namespace Quillmoor::App {
+
+namespace {
+
+const ItemDataSO* FindItem(const std::string& itemID) {
+    auto* items = DataManager::Instance();
+    return items ? items->FindItemByID(itemID, ItemReferenceType::ANY) : nullptr;
+}
+
+// A dedicated server has no home or hub to load the item template; its
+// players' fruit are looked up in it once the content is up.
+loom::Task<void> LoadItemTemplateWhenContentIsUp() {
+    using MyAddressables::AddressablesManager;
+    while (!AddressablesManager::Instance() || !AddressablesManager::Content().isInitialized())
+        co_await loom::NextFrame();
+    auto* items = DataManager::Instance();
+    if (!items) co_return;
+    try {
+        auto load = items->LoadAddressablesDataManager();
+        co_await load;
+    } catch (const std::exception& e) {
+        loom::Log::Error(std::string("Quillmoor: the item template did not load: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void PlaceHomeEconomy(GameInit& boot) {
+    // Both take a persistent slot of their own when they awake.
+    auto* items = loom::GameObject::Create("DataManager")->AddComponent<DataManager>();
+    items->_addressablesDataManagerAssetReference = kItemTemplateKey;
+    // The state authority applies an item's effects from its definition.
+    auto& effects = Agents::PlayerEffectController::catalogue;
+    effects.itemUsageEffects = [](const std::string& itemID, Inventory::Models::EItemUsageType type) {
+        const ItemDataSO* item = FindItem(itemID);
+        const ItemUsage* usage = item ? item->FindItemUsage(type) : nullptr;
+        return usage ? usage->Effects() : std::vector<EffectSO*>{};
+    };
+    effects.itemUsingEffect = [](const std::string& itemID) -> EffectSO* {
+        const ItemDataSO* item = FindItem(itemID);
+        EffectSO* effect = nullptr;
+        return item && item->TryGetUsingEffect(effect) ? effect : nullptr;
+    };
+    if (Settings::ApplicationSettings::IsDedicatedServer()) {
+        auto load = LoadItemTemplateWhenContentIsUp();
+        (void)load;
+        return;
+    }
+    auto* inventory = loom::GameObject::Create("InventoryManager")->AddComponent<Inventory::InventoryManager>();
+    inventory->_onChainItemTableKey = kOnChainItemTableKey;
+    // Without players the draw clips never count as prepared, and the gacha
+    // station waits for them before it offers a draw.
+    for (const char* name : {"MainVideoPlayer", "RareDrawVideoPlayer", "NormalDrawVideoPlayer"}) {
+        auto* object = loom::GameObject::Create(name);
+        loom::GameObject::DontDestroyOnLoad(object);
+        auto* player = object->AddComponent<VideoLoadAndPlay>();
+        player->_audioSource = object->AddComponent<loom::audio::AudioSource>();
+        boot.videoPlayers.push_back(player);
+    }
+}
+
+}  // namespace Quillmoor::App

@@ -72,3 +72,86 @@ function(quillmoor_tests library)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "QUILLMOOR_DATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/testdata")
 endfunction()
+
+# quillmoor_add_folders(<folder>...)
+#
+# Adds the folders in the order of building and checks that order: every
+# library (and its tests' own helper libraries) may link only libraries of its
+# own folder or of a folder listed before it, so the list stays the layering
+# the code really has. A listed folder without a CMakeLists.txt is an error,
+# so the list names only what exists.
+function(quillmoor_add_folders)
+  set(missing "")
+  foreach(folder IN LISTS ARGN)
+    if(EXISTS "${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+      add_subdirectory("${PROJECT_SOURCE_DIR}/${folder}" "${PROJECT_BINARY_DIR}/${folder}")
+    else()
+      list(APPEND missing "${folder}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "The order of building lists folders without a CMakeLists.txt: ${missing}")
+  endif()
+  quillmoor_check_link_order(${ARGN})
+endfunction()
+
+# The targets defined in `dir` and in the folders it adds itself.
+function(_quillmoor_folder_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _quillmoor_folder_targets("${sub}" sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# quillmoor_check_link_order(<folder>...)
+#
+# Fails the configure step when a library of a listed folder links a library
+# of a folder listed after it. Executables (tests, tools, benchmarks) may link
+# upwards: they are not part of any layer.
+function(quillmoor_check_link_order)
+  set(index 0)
+  foreach(folder IN LISTS ARGN)
+    _quillmoor_folder_targets("${PROJECT_SOURCE_DIR}/${folder}" targets)
+    foreach(target IN LISTS targets)
+      set(_order_${target} ${index})
+      set(_folder_${target} "${folder}")
+    endforeach()
+    list(APPEND all_targets ${targets})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(broken "")
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY)$")
+      continue()
+    endif()
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${target} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    list(REMOVE_DUPLICATES links)
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(DEFINED _order_${link} AND _order_${link} GREATER _order_${target})
+        list(APPEND broken
+          "  ${target} (${_folder_${target}}) links ${link} (${_folder_${link}}), listed after it")
+      endif()
+    endforeach()
+  endforeach()
+  if(broken)
+    list(JOIN broken "\n" broken)
+    message(FATAL_ERROR "A library links a library above it in the order of building "
+                        "(QUILLMOOR_FOLDERS in the top-level CMakeLists.txt):\n${broken}")
+  endif()
+endfunction()

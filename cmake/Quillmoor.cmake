@@ -52,7 +52,9 @@ endfunction()
 # quillmoor_tests(<library> [DEPS <targets>...])
 #
 # Builds tests/*.cpp of the calling folder into <library>_tests and registers
-# each GoogleTest case with CTest.
+# each GoogleTest case with CTest. The test programs' main (platform/testing)
+# gives each process a device data folder of its own; a test that writes
+# files writes them under a loom::TempFolder.
 function(quillmoor_tests library)
   if(NOT QUILLMOOR_TESTS)
     return()
@@ -63,14 +65,13 @@ function(quillmoor_tests library)
     return()
   endif()
   add_executable(${library}_tests ${sources})
-  target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} loom_testing_main GTest::gtest GTest::gmock)
   target_compile_definitions(${library}_tests PRIVATE
     QUILLMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLMOOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${library}_tests
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QUILLMOOR_DATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/testdata")
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 
 # quillmoor_add_folders(<folder>...)

@@ -27,6 +27,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 
@@ -40,9 +41,7 @@ using Json = nlohmann::json;
 class OnboardingBoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-onboarding-boot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = scratch_.string();
         loom::Application::SetPersistentDataPath(folder_);
         loom::securestore::SecureStore::SetDefaultFolder(folder_);
         loom::PlayerPrefs::Reload();
@@ -65,7 +64,6 @@ protected:
         API::ResetForTests();
         loom::PlayerPrefs::DeleteAll();
         loom::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(folder_);
     }
 
     void Boot() {
@@ -109,6 +107,7 @@ protected:
 
     loom::Engine engine;
     LoopbackServer backend;
+    loom::TempFolder scratch_{"quillmoor-onboarding-boot"};
     std::string folder_;
     std::mutex mutex_;
     int serverState = 9;

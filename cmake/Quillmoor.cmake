@@ -15,6 +15,39 @@ if(QUILLMOOR_SANITIZE)
   target_link_options(quillmoor_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Split debug information (the release preset): each object's DWARF goes to a
+# .dwo file beside it, so the linker never reads it and links stay short.
+# DWARF 4, because Debian 12's gdb fails on a package of split DWARF 5 units.
+if(QUILLMOOR_SPLIT_DEBUG)
+  target_compile_options(quillmoor_options INTERFACE -gsplit-dwarf -gdwarf-4)
+endif()
+
+# quillmoor_ship_stripped(<executable>)
+#
+# With split debug information, packs the executable's debug information into
+# <file>.dwp and <file>.debug beside it and strips the executable itself,
+# which keeps a link to <file>.debug: the debugger loads both from beside the
+# executable, and what ships is the small stripped file.
+function(quillmoor_ship_stripped target)
+  if(NOT QUILLMOOR_SPLIT_DEBUG)
+    return()
+  endif()
+  find_program(QUILLMOOR_DWP NAMES llvm-dwp-14 llvm-dwp REQUIRED)
+  set(file "$<TARGET_FILE:${target}>")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${QUILLMOOR_DWP}" -e "${file}" -o "${file}.dwp"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "${file}" "${file}.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=${file}.debug" "${file}"
+    COMMENT "Stripping ${target}, its debug information in ${target}.debug and ${target}.dwp"
+    VERBATIM)
+endfunction()
+
+# Precompiled headers of the libraries: the standard and library headers that
+# most of the project's files include, parsed once per library instead of once
+# per file. (The test programs compile in batches, which shares them as well.)
+set(QUILLMOOR_PCH_HEADERS <algorithm> <chrono> <functional> <map> <memory> <optional> <sstream> <string>
+  <string_view> <unordered_map> <variant> <vector> <nlohmann/json.hpp>)
+
 # quillmoor_library(<target> [DEPS <targets>...] [PACKAGES <imported targets>...]
 #                   [EXCLUDE <subfolder>...])
 #
@@ -42,10 +75,31 @@ function(quillmoor_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${inc}")
     target_link_libraries(${target} PUBLIC quillmoor_options ${ARG_DEPS} ${ARG_PACKAGES})
+    if(QUILLMOOR_PCH)
+      target_precompile_headers(${target} PRIVATE ${QUILLMOOR_PCH_HEADERS})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${inc}")
     target_link_libraries(${target} INTERFACE quillmoor_options ${ARG_DEPS} ${ARG_PACKAGES})
+  endif()
+endfunction()
+
+# quillmoor_unity_tests(<test program>)
+#
+# Compiles the test files of one program a few at a time as one file each: they
+# share their headers, and the templates those instantiate (GoogleTest, JSON,
+# the engine's) are then compiled once per batch instead of once per file. GCC
+# warns of a test class deriving from a fixture of an anonymous namespace once
+# the file is included into another; each file is included once, so it is
+# harmless here.
+function(quillmoor_unity_tests target)
+  if(NOT QUILLMOOR_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOOR_UNITY_BATCH_SIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -66,6 +120,7 @@ function(quillmoor_tests library)
   endif()
   add_executable(${library}_tests ${sources})
   target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} loom_testing_main GTest::gtest GTest::gmock)
+  quillmoor_unity_tests(${library}_tests)
   target_compile_definitions(${library}_tests PRIVATE
     QUILLMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLMOOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

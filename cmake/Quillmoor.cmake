@@ -15,6 +15,39 @@ if(QUILLMOOR_SANITIZE)
   target_link_options(quillmoor_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Split debug information (the release preset): each object's DWARF goes to a
+# .dwo file beside it, so the linker never reads it and links stay short.
+# DWARF 4, because Debian 12's gdb fails on a package of split DWARF 5 units.
+if(QUILLMOOR_SPLIT_DEBUG)
+  target_compile_options(quillmoor_options INTERFACE -gsplit-dwarf -gdwarf-4)
+endif()
+
+# quillmoor_ship_stripped(<executable>)
+#
+# With split debug information, packs the executable's debug information into
+# <file>.dwp and <file>.debug beside it and strips the executable itself,
+# which keeps a link to <file>.debug: the debugger loads both from beside the
+# executable, and what ships is the small stripped file.
+function(quillmoor_ship_stripped target)
+  if(NOT QUILLMOOR_SPLIT_DEBUG)
+    return()
+  endif()
+  find_program(QUILLMOOR_DWP NAMES llvm-dwp-14 llvm-dwp REQUIRED)
+  set(file "$<TARGET_FILE:${target}>")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${QUILLMOOR_DWP}" -e "${file}" -o "${file}.dwp"
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "${file}" "${file}.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=${file}.debug" "${file}"
+    COMMENT "Stripping ${target}, its debug information in ${target}.debug and ${target}.dwp"
+    VERBATIM)
+endfunction()
+
+# Precompiled headers of the libraries: the standard and library headers that
+# most of the project's files include, parsed once per library instead of once
+# per file. (The test programs compile in batches, which shares them as well.)
+set(QUILLMOOR_PCH_HEADERS <algorithm> <chrono> <functional> <map> <memory> <optional> <sstream> <string>
+  <string_view> <unordered_map> <variant> <vector> <nlohmann/json.hpp>)
+
 # quillmoor_library(<target> [DEPS <targets>...] [PACKAGES <imported targets>...]
 #                   [EXCLUDE <subfolder>...])
 #
@@ -42,6 +75,9 @@ function(quillmoor_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${inc}")
     target_link_libraries(${target} PUBLIC quillmoor_options ${ARG_DEPS} ${ARG_PACKAGES})
+    if(QUILLMOOR_PCH)
+      target_precompile_headers(${target} PRIVATE ${QUILLMOOR_PCH_HEADERS})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${inc}")
@@ -49,10 +85,30 @@ function(quillmoor_library target)
   endif()
 endfunction()
 
+# quillmoor_unity_tests(<test program>)
+#
+# Compiles the test files of one program a few at a time as one file each: they
+# share their headers, and the templates those instantiate (GoogleTest, JSON,
+# the engine's) are then compiled once per batch instead of once per file. GCC
+# warns of a test class deriving from a fixture of an anonymous namespace once
+# the file is included into another; each file is included once, so it is
+# harmless here.
+function(quillmoor_unity_tests target)
+  if(NOT QUILLMOOR_UNITY_TESTS)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLMOOR_UNITY_BATCH_SIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # quillmoor_tests(<library> [DEPS <targets>...])
 #
 # Builds tests/*.cpp of the calling folder into <library>_tests and registers
-# each GoogleTest case with CTest.
+# each GoogleTest case with CTest. The test programs' main (platform/testing)
+# gives each process a device data folder of its own; a test that writes
+# files writes them under a loom::TempFolder.
 function(quillmoor_tests library)
   if(NOT QUILLMOOR_TESTS)
     return()
@@ -63,12 +119,95 @@ function(quillmoor_tests library)
     return()
   endif()
   add_executable(${library}_tests ${sources})
-  target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${library}_tests PRIVATE ${library} ${ARG_DEPS} loom_testing_main GTest::gtest GTest::gmock)
+  quillmoor_unity_tests(${library}_tests)
   target_compile_definitions(${library}_tests PRIVATE
     QUILLMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLMOOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${library}_tests
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QUILLMOOR_DATA_DIR=${CMAKE_CURRENT_BINARY_DIR}/testdata")
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# quillmoor_add_folders(<folder>...)
+#
+# Adds the folders in the order of building and checks that order: every
+# library (and its tests' own helper libraries) may link only libraries of its
+# own folder or of a folder listed before it, so the list stays the layering
+# the code really has. A listed folder without a CMakeLists.txt is an error,
+# so the list names only what exists.
+function(quillmoor_add_folders)
+  set(missing "")
+  foreach(folder IN LISTS ARGN)
+    if(EXISTS "${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+      add_subdirectory("${PROJECT_SOURCE_DIR}/${folder}" "${PROJECT_BINARY_DIR}/${folder}")
+    else()
+      list(APPEND missing "${folder}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "The order of building lists folders without a CMakeLists.txt: ${missing}")
+  endif()
+  quillmoor_check_link_order(${ARGN})
+endfunction()
+
+# The targets defined in `dir` and in the folders it adds itself.
+function(_quillmoor_folder_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _quillmoor_folder_targets("${sub}" sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# quillmoor_check_link_order(<folder>...)
+#
+# Fails the configure step when a library of a listed folder links a library
+# of a folder listed after it. Executables (tests, tools, benchmarks) may link
+# upwards: they are not part of any layer.
+function(quillmoor_check_link_order)
+  set(index 0)
+  foreach(folder IN LISTS ARGN)
+    _quillmoor_folder_targets("${PROJECT_SOURCE_DIR}/${folder}" targets)
+    foreach(target IN LISTS targets)
+      set(_order_${target} ${index})
+      set(_folder_${target} "${folder}")
+    endforeach()
+    list(APPEND all_targets ${targets})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(broken "")
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY)$")
+      continue()
+    endif()
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${target} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    list(REMOVE_DUPLICATES links)
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(DEFINED _order_${link} AND _order_${link} GREATER _order_${target})
+        list(APPEND broken
+          "  ${target} (${_folder_${target}}) links ${link} (${_folder_${link}}), listed after it")
+      endif()
+    endforeach()
+  endforeach()
+  if(broken)
+    list(JOIN broken "\n" broken)
+    message(FATAL_ERROR "A library links a library above it in the order of building "
+                        "(QUILLMOOR_FOLDERS in the top-level CMakeLists.txt):\n${broken}")
+  endif()
 endfunction()

@@ -18,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Templates.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -128,8 +129,7 @@ InteractUI* Prompt(const char* key, const char* hint, bool mobile = false) {
 }
 
 TEST_F(Interaction, AUsedOnceOnlyHintStaysHiddenAfterARestartUnderItsOwnKey) {
-    const auto folder = std::filesystem::temp_directory_path() / ("quillmoor-hints-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    loom::TempFolder folder;
     loom::Application::SetPersistentDataPath(folder.string());
     loom::PlayerPrefs::Reload();
     InteractUI* terminal = Prompt("Terminal", "Press to hack");
@@ -153,7 +153,6 @@ TEST_F(Interaction, AUsedOnceOnlyHintStaysHiddenAfterARestartUnderItsOwnKey) {
     desk->ShowInteractableUI();
     EXPECT_FALSE(desk->_interactButton->activeSelf());
     EXPECT_TRUE(desk->_interactBanner->activeSelf());
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
@@ -163,8 +162,7 @@ namespace Quillmoor::Agents::testing {
 namespace {
 
 TEST_F(Interaction, TheShippedStationOffersItsPromptAndItsOnceOnlyHint) {
-    const auto folder = std::filesystem::temp_directory_path() / ("quillmoor-station-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    loom::TempFolder folder;
     loom::Application::SetPersistentDataPath(folder.string());
     loom::PlayerPrefs::Reload();
     RegisterInteractTemplates();
@@ -187,7 +185,6 @@ TEST_F(Interaction, TheShippedStationOffersItsPromptAndItsOnceOnlyHint) {
     loom::PlayerPrefs::Reload();  // a restart
     EXPECT_FALSE(place()->_pressToInteractUI->IsHintShowing()) << "used once, hidden for good";
     EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(InteractUITemplate));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/net/LagCompensation.h"
 #include "platform/animation/Animator.h"
 #include "platform/render/widgets/Text.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -35,9 +36,9 @@ TEST_F(ShippedCharacter, TheTestCharacterSpawnsWithItsDefinitionsStats) {
             in.emplace(devices->engine(0));
         }
     };
+    loom::TempFolder folder;
     loom::content::ContentSystem content;
-    const auto cache = std::filesystem::current_path() / "agents-content-cache";
-    std::filesystem::remove_all(cache);
+    const auto cache = folder / "agents-content-cache";
     content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
     content.InstallResolver();
     auto init = content.InitializeAsync();

@@ -23,6 +23,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::Analytics::test {
 namespace {
@@ -128,8 +129,9 @@ TEST_F(AnalyticsTest, ALiveUpdatePublishesItsValuesInOrderAndTheManagerKeepsThem
     EXPECT_EQ(AnalyticsManager::ServerAPIStageKey(), "__KEY__");
 
     // The stage moves the REST client only with this build's key.
+    loom::TempFolder scratch;
     loom::http::testing::LoopbackServer production, staging;
-    const std::string ca = (std::filesystem::current_path() / "analytics-stage-ca.pem").string();
+    const std::string ca = (scratch / "analytics-stage-ca.pem").string();
     {
         std::ofstream out(ca);
         out << std::ifstream(production.certificateFile()).rdbuf() << std::ifstream(staging.certificateFile()).rdbuf();
@@ -289,8 +291,8 @@ TEST_F(AnalyticsTest, TheFirstLaunchActivatesAsAFreshInstall) {
 }
 
 TEST_F(AnalyticsTest, TheFileAndHttpsSinksWriteOneLinePerCall) {
-    const auto path = std::filesystem::current_path() / "analytics-file-sink.jsonl";
-    std::filesystem::remove(path);
+    loom::TempFolder scratch;
+    const auto path = scratch / "analytics-file-sink.jsonl";
     FileAnalyticsSink file(path.string());
     AnalyticsCall call = AnalyticsCall::Make("parameter", "event", "claim_daily_reward");
     call.parameters = {{"claim_reward_day", int64_t{3}}, {"is_claimed_consecutively", std::string("true")}};

@@ -20,6 +20,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/testing/LoopbackServer.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::App::test {
 namespace {
@@ -36,20 +37,15 @@ const std::vector<std::string> kMilestones{"app_init",
 class BootAnalytics : public ::testing::Test {
 protected:
     BootAnalytics() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("quillmoor-boot-analytics-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
         loom::Application::SetPersistentDataPath(folder_.string());
         loom::PlayerPrefs::Reload();
     }
     ~BootAnalytics() override {
         Shutdown();
         unsetenv("QUILLMOOR_ANALYTICS_URL");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
-    std::filesystem::path folder_;
+    loom::TempFolder scratch_;
+    std::filesystem::path folder_ = scratch_.path();
     // Boots and runs frames until `done` holds, for at most ten seconds.
     template <class Done>
     void Boot(Done done) {

@@ -37,6 +37,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 
@@ -50,9 +51,7 @@ using Json = nlohmann::json;
 class OnboardingBoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoor-onboarding-boot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = scratch_.string();
         loom::Application::SetPersistentDataPath(folder_);
         loom::securestore::SecureStore::SetDefaultFolder(folder_);
         loom::PlayerPrefs::Reload();
@@ -75,7 +74,6 @@ protected:
         API::ResetForTests();
         loom::PlayerPrefs::DeleteAll();
         loom::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(folder_);
     }
 
     void Boot() {
@@ -116,6 +114,7 @@ protected:
 
     loom::Engine engine;
     LoopbackServer backend;
+    loom::TempFolder scratch_{"quillmoor-onboarding-boot"};
     std::string folder_;
     std::mutex mutex_;
     int serverState = 9;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,16 +29,16 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::test {
 
 class PhoneBootTest : public ::testing::Test {
 protected:
-    // `prefix` names the device folder under /tmp.
+    // `prefix` names the device folder, a temporary folder of the test's own.
     void StartDevice(const std::string& prefix) {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        device_.emplace(prefix);
+        folder_ = device_->string();
         loom::Application::SetPersistentDataPath(folder_);
         loom::securestore::SecureStore::SetDefaultFolder(folder_);
         loom::PlayerPrefs::Reload();
@@ -59,7 +60,9 @@ protected:
         APIs::API::ResetForTests();
         loom::PlayerPrefs::DeleteAll();
         loom::Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(folder_);
+        // A request still in flight must not reach Serve once the test's own
+        // half of the fixture is destroyed.
+        backend.Stop();
     }
 
     // The backend's answers, one request at a time.
@@ -105,6 +108,7 @@ protected:
 
     loom::Engine engine{Options()};
     loom::http::testing::LoopbackServer backend;
+    std::optional<loom::TempFolder> device_;
     std::string folder_;
 
 private:

@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::testing {
 
@@ -36,9 +37,7 @@ protected:
         loom::Log::SetStderrEnabled(false);
         loom::GameObject::Create("Logger")->AddComponent<Logger>();
         hub = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
-        char pattern[] = "/tmp/quillmoor-backend-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = scratch_.string();
         loom::securestore::SecureStore::SetDefaultFolder(folder_);
         // Trust both throwaway servers.
         std::string ca = folder_ + "/ca.pem";
@@ -63,7 +62,6 @@ protected:
         APIs::Neighbours() = APIs::APINeighbours();
         APIs::detail::RequestTimeouts() = {};
         loom::http::Client::Shared().SetCaFile("");
-        std::filesystem::remove_all(folder_);
         loom::Log::SetStderrEnabled(true);
     }
 
@@ -102,6 +100,7 @@ protected:
     MessageHubSingleton* hub = nullptr;
     loom::http::testing::LoopbackServer server;
     loom::http::testing::LoopbackServer staging;
+    loom::TempFolder scratch_{"quillmoor-backend"};
     std::string folder_;
 };
 

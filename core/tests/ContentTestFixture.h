@@ -28,18 +28,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::test {
 
 using MyAddressables::AddressablesManager;
 using MyAddressables::FairyGUIAddressablesManager;
-
-inline std::string FreshFolder(const std::string& name) {
-    auto path = std::filesystem::current_path() / "core-content-tests" / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string();
-}
 
 inline void WriteText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -48,6 +42,7 @@ inline void WriteText(const std::string& path, const std::string& text) {
 
 class ContentTest : public ::testing::Test {
 protected:
+    loom::TempFolder scratch;
     loom::Engine engine;
     MessageHubSingleton* hubOwner = nullptr;
     IMessageHub* hub = nullptr;
@@ -59,7 +54,7 @@ protected:
 
     void SetUp() override {
         RegisterDataAssetTypes();
-        root = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = scratch.string();
         hubOwner = loom::GameObject::Create("Hub")->AddComponent<MessageHubSingleton>();
         hub = &hubOwner->GetMessageHub();
         hubOwner->gameObject()->AddComponent<Logger>();  // game errors reach the engine log

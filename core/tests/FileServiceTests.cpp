@@ -8,6 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Quillmoor;
 namespace fs = std::filesystem;
@@ -26,12 +27,10 @@ struct Cache {
 
 class Files : public ::testing::Test {
 protected:
+    loom::TempFolder scratch;
     loom::Engine engine;
-    // One folder per test: ctest runs the tests of this fixture side by side.
-    fs::path folder = fs::current_path() /
-                      ("file-service-tests-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path folder = scratch.path();
     void SetUp() override {
-        fs::remove_all(folder);
         fs::create_directories(folder / "data");
         loom::Application::SetPersistentDataPath((folder / "data").string());
     }

@@ -18,6 +18,7 @@
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::test {
 namespace {
@@ -232,22 +233,19 @@ INSTANTIATE_TEST_SUITE_P(PhoneAndDesktop, MobileInitTest, ::testing::Bool());
 class ServerInitTest : public GameInitTest {
 protected:
     ServerInitTest() {
-        cache_ = std::filesystem::current_path() / "core-boot-tests" / "cache";
-        std::filesystem::remove_all(cache_);
+        cache_ = scratch_ / "cache";
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", "", cache_.string()});
         MyAddressables::AddressablesManager::SetContentSystem(&content);
         auto init = content.InitializeAsync();
         for (int i = 0; i < 50 && !init.IsDone(); ++i) Frames(1);
         EXPECT_EQ(init.Status(), loom::content::OperationStatus::Succeeded);
     }
-    ~ServerInitTest() override {
-        MyAddressables::AddressablesManager::SetContentSystem(nullptr);
-        std::filesystem::remove_all(cache_);
-    }
+    ~ServerInitTest() override { MyAddressables::AddressablesManager::SetContentSystem(nullptr); }
     void BundlesLoaded() {
         hub->Publish<MessageHubEvents::BeforeInitAddressableLoadedEvent>();
         Frames(5);
     }
+    loom::TempFolder scratch_;
     loom::content::ContentSystem content;
     std::filesystem::path cache_;
 };

@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/localization/LocalizationSettings.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace Quillmoor;
 using namespace Quillmoor::Localization;
@@ -20,15 +21,11 @@ namespace {
 
 class Localized : public ::testing::Test {
 protected:
+    loom::TempFolder scratch;
     loom::Engine engine;
     LocalizationManager* manager = nullptr;
     void SetUp() override {
-        // One folder per test: ctest runs the tests of this fixture side by side.
-        auto folder = std::filesystem::current_path() /
-                      ("localization-manager-tests-" +
-                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        loom::Application::SetPersistentDataPath(folder.string());
+        loom::Application::SetPersistentDataPath(scratch.string());
         loom::PlayerPrefs::Reload();
         loom::Application::SetStreamingAssetsPath(std::string(QUILLMOOR_SOURCE_DIR) + "/content");
         loom::content::Resources::UnloadAll();

@@ -47,9 +47,11 @@ namespace Quillmoor::Maps::Testing {
 namespace {
 
 // Points the content system at the shipped content/ folder, with a cache of
-// the test's own, and runs frames until its catalog is read.
+// the test's own in its process's device folder, and runs frames until its
+// catalog is read.
 void InitShippedContent(loom::Engine& engine, loom::content::ContentSystem& content, const char* cacheName) {
-    const std::string cache = (std::filesystem::current_path() / cacheName).string();
+    const std::string cache =
+        (std::filesystem::path(loom::Application::persistentDataPath()) / cacheName).string();
     content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache});
     content.InstallResolver();
     auto init = content.InitializeAsync();

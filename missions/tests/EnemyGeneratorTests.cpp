@@ -36,6 +36,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Missions::testing {
@@ -326,7 +327,7 @@ protected:
     void SetUp() override {
         RegisterMissionTypes();
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
-                           (std::filesystem::current_path() / "missions-content-cache").string()});
+                           (folder / "missions-content-cache").string()});
         content.InstallResolver();
         auto init = content.InitializeAsync();
         for (int i = 0; i < 200 && !init.IsDone(); ++i) engine.RunFrame();
@@ -339,6 +340,7 @@ protected:
         if (op.IsValid()) content.Release(op);
     }
 
+    loom::TempFolder folder;
     loom::Engine engine{loom::ManualClockOptions()};
     loom::content::ContentSystem content;
     loom::content::Operation<MapListSO*> op;

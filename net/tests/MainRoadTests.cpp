@@ -17,6 +17,7 @@
 #include "platform/engine/Application.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/testing/ChildProcesses.h"
+#include "platform/testing/TempFolder.h"
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
@@ -60,9 +61,8 @@ fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& ke
 }
 
 TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsGone) {
-    fs::path dir = fs::temp_directory_path() / ("mainroad-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    loom::TempFolder scratch("mainroad");
+    const fs::path dir = scratch.path();
     // The backend the server asks for the game start of its round.
     loom::http::testing::LoopbackServer backend;
     std::atomic<int> gameStarts{0};
@@ -210,7 +210,6 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
                                  "QUILLMOOR_TEST_CHARACTER_AT"})
             unsetenv(name);
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backend/client/API.h"
@@ -47,6 +48,7 @@
 #include "platform/net/NetworkTransform.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/testing/TempFolder.h"
 
 namespace Quillmoor::Networking::testing {
 namespace {
@@ -105,7 +107,6 @@ protected:
         if (screens_) PackageManager::SetBundleLoadFunc(nullptr);
         APIs::API::ResetForTests();
         loom::http::Client::Shared().SetCaFile("");
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 
     void Boot(size_t i) {
@@ -193,9 +194,8 @@ protected:
 
     // The tests' HTTPS backend that answers the server's round requests.
     void ServeBackend(bool refuseStarts = false) {
-        char pattern[] = "/tmp/quillmoor-room-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        scratch.emplace("quillmoor-room");
+        folder = scratch->string();
         loom::http::Client::Shared().SetCaFile(backend.certificateFile());
         APIs::API::ResetForTests();
         APIs::API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
@@ -231,6 +231,7 @@ protected:
     std::vector<Peer> peers;
     loom::Scene* scene = nullptr;
     loom::http::testing::LoopbackServer backend;
+    std::optional<loom::TempFolder> scratch;
     std::string folder;
     std::atomic<int> gameStarts{0};
     bool screens_ = false;

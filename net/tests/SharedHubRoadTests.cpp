@@ -18,6 +18,7 @@
 #include "platform/engine/DateTime.h"
 #include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/testing/ChildProcesses.h"
+#include "platform/testing/TempFolder.h"
 
 #if defined(QUILLMOOR_HUBPEER) && defined(QUILLMOOR_NETPEER) && defined(QUILLMOOR_CHAT_PROGRAM)
 
@@ -41,9 +42,8 @@ constexpr Account kAnn{"token-of-ann", "ann"};
 constexpr Account kBen{"token-of-ben", "ben"};
 
 TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDropsTheAvatar) {
-    const fs::path dir = fs::temp_directory_path() / ("sharedhub-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    loom::TempFolder scratch("sharedhub");
+    const fs::path dir = scratch.path();
     // The backend: each token's profile (state 11, energy full), the energy
     // rules, no random players; everything else an empty answer.
     loom::http::testing::LoopbackServer backend;
@@ -150,8 +150,6 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
         ASSERT_TRUE(Processes::WaitExit(ann, 1000));
         EXPECT_EQ(ExitCode(ann), 0) << Read(annOut);
     }
-    // The logs stay for a look when something failed.
-    if (!HasFailure()) fs::remove_all(dir);
     fs::remove_all(chatFiles.folder);
 }
 

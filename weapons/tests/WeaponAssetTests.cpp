@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/testing/TempFolder.h"
 #include "weapons/display/WeaponAssets.h"
 #include "weapons/display/WeaponDisplay.h"
 #include "weapons/display/WeaponDisplayAsset.h"
@@ -20,13 +21,13 @@ using Display::WeaponDisplayAsset;
 
 class ShippedWeaponContent : public ::testing::Test {
 protected:
+    loom::TempFolder folder;
     loom::Engine engine;
     loom::content::ContentSystem content;
 
     void SetUp() override {
         RegisterWeaponAssetTypes();
-        const auto cache = std::filesystem::current_path() / "weapon-content-cache";
-        std::filesystem::remove_all(cache);
+        const auto cache = folder / "weapon-content-cache";
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
         content.InstallResolver();
         auto init = content.InitializeAsync();

@@ -4,6 +4,7 @@
 
 #include "BtTestSupport.h"
 #include "platform/engine/Log.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace bttest;
 
@@ -124,8 +125,8 @@ TEST_F(Assets, VariablesAreTypedAndErrorsNameTheVariable) {
 
 TEST_F(Assets, ExternalTreesAreChosenByNameOrAssetAndReplaceTheOwnTree) {
     TreeAssetLibrary library;
-    auto dir = std::filesystem::path(::testing::TempDir()) / "bt-library";
-    std::filesystem::create_directories(dir);
+    loom::TempFolder scratch;
+    const auto dir = scratch.path();
     std::ofstream(dir / "Boss.json") << R"({"variables": [{"name": "Stage", "type": "Int"}],
                                             "root": {"task": "Scripted", "name": "boss", "properties": {"script": "R"}}})";
     std::ofstream(dir / "Broken.json") << R"({"root": {"task": "NoSuchTask"}})";

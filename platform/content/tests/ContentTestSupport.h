@@ -6,6 +6,7 @@
 #include "platform/content/AssetTypes.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/testing/TempFolder.h"
 
 namespace loom::content::testing {
 
@@ -25,14 +26,6 @@ struct TestCat : DataAsset {
 inline void RegisterTestTypes() {
     AssetTypes::Instance().RegisterDataAsset<TestWeapon>("TestWeapon");
     AssetTypes::Instance().RegisterDataAsset<TestCat>("TestCat");
-}
-
-// A fresh folder under the test's data folder.
-inline std::string FreshFolder(const std::string& name) {
-    auto path = std::filesystem::current_path() / "content-tests" / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string();
 }
 
 // Runs frames until the operation is done; bounded so a lost completion

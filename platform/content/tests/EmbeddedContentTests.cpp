@@ -23,7 +23,7 @@ class EmbeddedContent : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTypes();
-        folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = scratch.string();
         WriteFile(folder + "/catalog.json", R"({"assets": [
             {"key": "Data/Weapons/Sword.json", "type": "TestWeapon", "labels": ["CommonBundle"], "file": "Data/Weapons/Sword.json"},
             {"key": "Data/Cats/Mirel.json", "type": "TestCat", "labels": ["CommonBundle", "HomeSpace"],
@@ -39,6 +39,7 @@ protected:
         ASSERT_TRUE(Pump(engine, init));
         ASSERT_TRUE(init.Result());
     }
+    loom::TempFolder scratch;
     Engine engine;
     ContentSystem system;
     std::string folder;

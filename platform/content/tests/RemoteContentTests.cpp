@@ -28,7 +28,7 @@ class RemoteContent : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTypes();
-        root = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = scratch.string();
         served = root + "/server";
         cache = root + "/cache";
         catalog = WriteRemoteContent(served, "1", HomeContent());
@@ -54,6 +54,7 @@ protected:
 
     std::string CacheFileOf(const char* bundle) { return cache + "/" + catalog.FindBundle(bundle)->hash + ".bundle"; }
 
+    loom::TempFolder scratch;
     Engine engine;
     std::string root, served, cache;
     Catalog catalog;

@@ -13,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/QualitySettings.h"
 #include "platform/engine/Screen.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace loom;
 namespace fs = std::filesystem;
@@ -20,18 +21,18 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ApplicationInfo, FoldersFollowTheirSettings) {
-    // The test environment points QUILLMOOR_DATA_DIR at the build's test folder.
+    // The test programs' main points QUILLMOOR_DATA_DIR at a folder of the process's own.
     const char* env = std::getenv("QUILLMOOR_DATA_DIR");
     if (env) {
         EXPECT_EQ(Application::persistentDataPath(), env);
     }
     EXPECT_TRUE(fs::is_directory(Application::persistentDataPath())) << "created on first use";
-    fs::path custom = fs::temp_directory_path() / ("loom-app-" + std::to_string(::getpid()));
+    TempFolder scratch;
+    const fs::path custom = scratch / "data";
     Application::SetPersistentDataPath(custom.string());
     EXPECT_EQ(Application::persistentDataPath(), custom.string());
     EXPECT_TRUE(fs::is_directory(custom));
     Application::SetPersistentDataPath({});
-    fs::remove_all(custom);
 
     EXPECT_EQ(fs::path(Application::streamingAssetsPath()).filename(), "StreamingAssets");
     Application::SetStreamingAssetsPath("/srv/quillmoor/assets");

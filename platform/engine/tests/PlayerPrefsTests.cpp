@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPrefs.h"
 #include "platform/engine/PreferenceStore.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace loom;
 namespace fs = std::filesystem;
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Prefs : ::testing::Test {
-    Prefs() {
-        folder =
-            fs::temp_directory_path() /
-            ("loom-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~Prefs() override { fs::remove_all(folder); }
     std::string File() const { return (folder / "PlayerPrefs.json").string(); }
     std::string Read(const std::string& path) const {
         std::ifstream in(path);
@@ -33,7 +25,8 @@ struct Prefs : ::testing::Test {
         return s.str();
     }
     void Write(const std::string& path, const std::string& text) const { std::ofstream(path) << text; }
-    fs::path folder;
+    TempFolder scratch;
+    fs::path folder = scratch.path();
 };
 
 TEST_F(Prefs, ValuesSurviveARestart) {

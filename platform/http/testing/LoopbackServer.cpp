@@ -61,8 +61,8 @@ SelfSigned MakeSelfSignedCertificate(const std::string& altNames) {
     AddExtension(cert, NID_subject_alt_name, altNames.c_str());
     Check(X509_sign(cert, key, EVP_sha256()) > 0, "sign");
 
-    char pattern[] = "/tmp/loom-tls-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr, "folder");
+    std::string pattern = (std::filesystem::temp_directory_path() / "loom-tls-XXXXXX").string();
+    Check(mkdtemp(pattern.data()) != nullptr, "folder");
     SelfSigned out{pattern, std::string(pattern) + "/cert.pem", std::string(pattern) + "/key.pem"};
     FILE* f = std::fopen(out.certFile.c_str(), "w");
     Check(f != nullptr, "cert file");

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/localization/LocalizationSettings.h"
 #include "platform/localization/LocalizedString.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace loom;
 using namespace loom::localization;
@@ -23,10 +24,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 class Localization : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per test: ctest runs the tests of this fixture side by side.
-        folder = std::filesystem::current_path() /
-                 ("localization-tests-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
         WriteFile(folder / "locales.json", R"J({"locales": [{"code": "en", "name": "English"},
             {"code": "zh-TW", "name": "Chinese (Traditional)"}, {"code": "ja", "name": "Japanese"}],
             "default": "en", "systemLanguages": {"ChineseTraditional": "zh-TW", "Japanese": "ja"}})J");
@@ -45,9 +42,10 @@ protected:
         ASSERT_TRUE(init.IsCompleted());
         ASSERT_TRUE(settings.isInitialized());
     }
+    loom::TempFolder scratch;
     Engine engine;
     LocalizationSettings& settings = LocalizationSettings::Instance();
-    std::filesystem::path folder;
+    std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(Localization, InitialisationIsAwaitableAndKeepsTheLocaleOrder) {

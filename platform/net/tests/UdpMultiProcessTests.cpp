@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/net/testing/ChildProcesses.h"
+#include "platform/testing/TempFolder.h"
 
 #ifdef QUILLMOOR_NETPEER
 
@@ -15,8 +16,8 @@ namespace {
 using namespace loom::net::testing;
 
 TEST(UdpMultiProcess, ServerAndTwoClientsPlayAndLeaveAndAKilledClientLeavesTheServerRunning) {
-    fs::path dir = fs::temp_directory_path() / ("netpeer-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    loom::TempFolder scratch("netpeer");
+    const fs::path dir = scratch.path();
     {
         Processes procs(dir);
         fs::path portFile = dir / "directory.port";
@@ -67,7 +68,6 @@ TEST(UdpMultiProcess, ServerAndTwoClientsPlayAndLeaveAndAKilledClientLeavesTheSe
         kill(directory.pid, SIGTERM);
         ASSERT_TRUE(Processes::WaitExit(directory, 1000));
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

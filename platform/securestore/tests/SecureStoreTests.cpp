@@ -6,19 +6,15 @@
 
 #include "platform/engine/Log.h"
 #include "platform/securestore/SecureStore.h"
+#include "platform/testing/TempFolder.h"
 
 using namespace loom;
 using loom::securestore::SecureStore;
 
 namespace {
 struct SecureStoreTest : ::testing::Test {
-    std::filesystem::path folder;
-    void SetUp() override {
-        char pattern[] = "/tmp/loom-secure-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    loom::TempFolder scratch;
+    std::filesystem::path folder = scratch.path();
     static unsigned Mode(const std::filesystem::path& p) {
         struct stat st {};
         ::stat(p.c_str(), &st);

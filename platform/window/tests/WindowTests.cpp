@@ -33,6 +33,7 @@
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
 #include "platform/window/tests/SolidPng.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -556,7 +557,8 @@ TEST_F(OffscreenClient, TypedTextGoesIntoTheInputFieldWithTheFocus) {
 }
 
 TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
-    const std::string path = ::testing::TempDir() + "/window_frame.png";
+    loom::TempFolder scratch;
+    const std::string path = (scratch / "window_frame.png").string();
     ShowPopup();
     client->RequestScreenshot(path);
     engine.RunFrames(1);

@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
+#include "platform/testing/TempFolder.h"
 #include "ui/home/preview/AppearancePreviews.h"
 
 using namespace Quillmoor;
@@ -30,9 +31,6 @@ namespace fs = std::filesystem;
 struct Previews : Quillmoor::testing::FacadeTest {
     void SetUp() override {
         FacadeTest::SetUp();
-        // One folder per test: the suite's tests run side by side in separate processes.
-        assets = fs::path(::testing::TempDir()) /
-                 (std::string("quillmoor-previews-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(assets / "Data");
         fs::copy_file(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Data/TraitConfig.csv", assets / "Data/TraitConfig.csv",
                       fs::copy_options::overwrite_existing);
@@ -53,7 +51,6 @@ struct Previews : Quillmoor::testing::FacadeTest {
     }
     void TearDown() override {
         loom::Application::SetStreamingAssetsPath("");
-        fs::remove_all(assets);
         FacadeTest::TearDown();
     }
     AllMirelsPreview* StartCatPreview() {
@@ -69,7 +66,8 @@ struct Previews : Quillmoor::testing::FacadeTest {
     }
     const PlayerMirelDisplayData& Shown(AllMirelsPreview& p) { return *p.playerMirelData->DisplayData(); }
 
-    fs::path assets;
+    loom::TempFolder scratch;
+    fs::path assets = scratch.path();
     DisplayMirelSpriteData cats;
     CatCharacterSO character;
 };

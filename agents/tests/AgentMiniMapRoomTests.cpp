@@ -67,6 +67,9 @@ TEST_F(MiniMapRoom, TheMarkerShowsTheRoomPlayersIconOrKeepsItsOwnWithAnError) {
         auto in = devices->Enter(1);
         client = peers[1].runner->localPlayer();
     }
+    // The session seats every connected player, so the agent without a room
+    // player belongs to one who never joined this room.
+    const loom::net::PlayerRef stranger = loom::net::PlayerRef::FromIndex(client.raw + 5);
     auto in = devices->Enter(0);
     host = peers[0].runner->localPlayer();
     ASSERT_TRUE(Networking::Session::HasInstance());
@@ -78,7 +81,7 @@ TEST_F(MiniMapRoom, TheMarkerShowsTheRoomPlayersIconOrKeepsItsOwnWithAnError) {
         std::shared_ptr<loom::render::Texture> texture;
         size_t errors;
     };
-    for (const Case& c : {Case{host, catIcon->texture(), 0}, Case{client, defaultIcon->texture(), 1}}) {
+    for (const Case& c : {Case{host, catIcon->texture(), 0}, Case{stranger, defaultIcon->texture(), 1}}) {
         AgentMiniMap* marker = Marker(c.owner);
         loom::ScopedLogCapture log;
         marker->OnAgentSpawned(c.owner == host);

@@ -240,6 +240,13 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     EXPECT_EQ(agents->GetCharacterSO(53)->characterName, "Mission Control") << "the mission-control speaker";
     EXPECT_EQ(capture->Count(loom::LogLevel::Error), 1u);  // the lookup before the load
 
+    // The items' effects are kinds of the layers above (healing, buffs); here
+    // they load as bare data assets, as the mission maps below do.
+    for (const std::string& type : typesUnder("Templates/AddressablesDataManager.json"))
+        if (!types.Has(type))
+            types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
+                return std::make_unique<DataAsset>();
+            });
     auto* items = loom::GameObject::Create("Items")->AddComponent<DataManager>();
     items->_addressablesDataManagerAssetReference = "Templates/AddressablesDataManager.json";
     EXPECT_EQ(items->FindItemByID("FUEL_001", ItemReferenceType::ANY), nullptr);

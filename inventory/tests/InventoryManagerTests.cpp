@@ -370,8 +370,8 @@ TEST_F(Manager, TheHostAppliesHandedOverFruitAndRefusesAUseBeyondThem) {
 
 namespace {
 
-// The food table named by key: loaded once the content is up, whenever that
-// is; on-chain counts fetched before it become stacks when it arrives.
+// The food table named by key, loaded when the manager starts; on-chain
+// counts fetched before it become stacks when it arrives.
 class FoodTable : public ItemFixture {
 protected:
     void SetUp() override {
@@ -395,7 +395,6 @@ protected:
         addressables = loom::GameObject::Create("Content")->AddComponent<MyAddressables::AddressablesManager>();
         manager = loom::GameObject::Create("Inventory")->AddComponent<InventoryManager>();
         manager->_onChainItemTableKey = "Data/Foods.json";
-        engine.RunFrame();
     }
     void TearDown() override {
         loom::Object::Destroy(manager->gameObject());
@@ -429,14 +428,12 @@ TEST_F(FoodTable, CountsFetchedBeforeTheTableBecomeStacksOnceItLoadsAndUnknownId
     d.on_chain_inventory = std::map<std::string, int32_t>{{"7", 3}, {"9", 1}};
     manager->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
         std::make_shared<APIInventorySchemaV2>(d), {InventoryType::resource_inventories, InventoryType::on_chain_inventory}});
-    EXPECT_TRUE(OnChain().empty()) << "the content is not up: no table yet";
-    engine.RunFrames(3);
+    EXPECT_TRUE(OnChain().empty()) << "the table has not loaded yet";
     EXPECT_TRUE(manager->onChainIdItemReferences.empty());
 
+    // The manager starts on the next frame and loads its table then.
     log.events.clear();
-    auto init = content.InitializeAsync();
-    for (int i = 0; i < 100 && (!init.IsDone() || OnChain().empty()); ++i) engine.RunFrame();
-    ASSERT_EQ(init.Status(), loom::content::OperationStatus::Succeeded) << init.ErrorMessage();
+    for (int i = 0; i < 100 && OnChain().empty(); ++i) engine.RunFrame();
     EXPECT_EQ(OnChain(), std::vector<std::string>{"BUN_13"});
     ASSERT_EQ(manager->onChainIdItemReferences.size(), 1u) << "the row without an item is left out";
     EXPECT_EQ(manager->onChainIdItemReferences[0].OnChainId, "7");

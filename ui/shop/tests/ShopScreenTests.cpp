@@ -6,6 +6,7 @@
 #include "core/hub/events/ShopEvents.h"
 #include "core/data/DataManager.h"
 #include "core/localization/LocalizationManager.h"
+#include "core/services/Logger.h"
 #include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "generated/ui/Shop.h"
@@ -196,6 +197,7 @@ TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnloc
 TEST_F(ShopScreen, ADailyItemThisBuildDoesNotDefineIsLeftOutWithALogLine) {
     shops[1]["items"].push_back({{"uuid", "u-nope"}, {"shop_id", ShopLogic::DailyPaidShopID}, {"itemID", "NOPE_9"},
                                  {"quantity", 1}, {"price", 5}, {"paid_by", "SABLE_PHOTON"}});
+    loom::GameObject::Create("Logger")->AddComponent<Logger>();  // the game's errors reach the engine log
     loom::ScopedLogCapture capture;
     Open();
     EXPECT_EQ(View().m_DaliyShopPanel->m_DailyShopItemList->numChildren(), 3) << "the three known items";

@@ -52,6 +52,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SortingGroup.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -97,6 +98,9 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     body.interpolated = loom::GameObject::Create("Interpolated", &root)->transform();
     body.display = loom::GameObject::Create("Display", body.interpolated->gameObject());
     auto* sprite = body.display->AddComponent<loom::render::SpriteRenderer>();
+    // Each kind is drawn from the art set's drawing of its template's name:
+    // a new kind gets its picture by adding content/art/sprites/<name>.svg.
+    sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
     body.shadow = loom::GameObject::Create("Shadow", &root);
     auto* member = root.AddComponent<Agents::FactionMember>();
     member->SetDesignTimeFaction(Agents::ShippedFaction(faction));

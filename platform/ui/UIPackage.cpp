@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
+#include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIText.h"
@@ -114,6 +115,25 @@ std::shared_ptr<UIComponent> MakeBase(const std::string& extension) {
 std::string PackageItem::url() const { return "ui://" + packageId + id; }
 
 void UIPackage::SetContentRoot(std::filesystem::path root) { ContentRoot() = std::move(root); }
+
+namespace {
+UIPackage::Localizer& TheLocalizer() {
+    static UIPackage::Localizer localizer = [](std::string_view table, std::string_view key) {
+        auto& settings = localization::LocalizationSettings::Instance();
+        return settings.GetLocalizedString(table, key, settings.selectedLocale());
+    };
+    return localizer;
+}
+}  // namespace
+
+void UIPackage::SetLocalizer(Localizer localizer) { TheLocalizer() = std::move(localizer); }
+
+std::string UIPackage::LocalizedText(std::string_view tableAndKey) {
+    auto slash = tableAndKey.find('/');
+    if (slash == std::string_view::npos || !TheLocalizer()) return std::string(tableAndKey);
+    auto text = TheLocalizer()(tableAndKey.substr(0, slash), tableAndKey.substr(slash + 1));
+    return text ? *text : std::string(tableAndKey);
+}
 const std::filesystem::path& UIPackage::contentRoot() { return ContentRoot(); }
 
 UIPackage* UIPackage::AddPackage(std::string_view path) {
@@ -462,6 +482,8 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
                    : shape == "polygon"                                   ? ShapeType::Polygon
                                                                           : ShapeType::Empty;
         g->fillColor = ColorOf(j, "fillColor", Color::white());
+        g->lineSize = j.value("lineSize", g->lineSize);
+        g->lineColor = ColorOf(j, "lineColor", g->lineColor);
         for (auto& p : j.value("points", json::array())) {
             auto v = Floats(p);
             if (v.size() >= 2) g->points.push_back({v[0], v[1]});
@@ -510,6 +532,21 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
         if (j.contains("text")) t->SetText(j["text"].get<std::string>());
         else t->Relayout();
+    }
+    if (j.contains("textKey") && j["textKey"].is_string()) {
+        if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
+            obj->textKey_ = j["textKey"].get<std::string>();
+            t->SetText(LocalizedText(obj->textKey_));
+        }
+    }
+    if (j.contains("titleKey") && j["titleKey"].is_string()) {
+        obj->textKey_ = j["titleKey"].get<std::string>();
+        const std::string title = LocalizedText(obj->textKey_);
+        if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
+            b->SetTitle(title);
+        } else if (auto* c = dynamic_cast<UIComponent*>(obj.get())) {
+            if (auto* t = c->GetChild<UITextField>("title")) t->SetText(title);
+        }
     }
     if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
         if (j.contains("title")) b->SetTitle(j["title"].get<std::string>());

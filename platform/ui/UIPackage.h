@@ -58,6 +58,15 @@ public:
 
     // Where AddPackage(path) reads documents; defaults to "content".
     static void SetContentRoot(std::filesystem::path root);
+
+    // Localized texts of the layouts: a child's "titleKey" (a button's title,
+    // or the "title" text of another component) and a text's "textKey" name
+    // "Table/Key" of the localization tables, looked up in the selected
+    // locale as the object is made. A key the tables lack shows as itself, so
+    // a missing text is seen, not blank. The default reads LocalizationSettings.
+    using Localizer = std::function<std::optional<std::string>(std::string_view table, std::string_view key)>;
+    static void SetLocalizer(Localizer localizer);
+    static std::string LocalizedText(std::string_view tableAndKey);
     static const std::filesystem::path& contentRoot();
 
     // Reads <content root>/<path>.json. A path that leaves the content folder

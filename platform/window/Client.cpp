@@ -48,6 +48,8 @@ Client::~Client() {
 }
 
 void Client::Draw() {
+    // Double-size pictures once the stage is drawn half as large again.
+    if (auto* root = ui::UIRoot::instOrNull()) pictures_->SetPictureScale(root->contentScaleFactor() >= 1.5f ? 2 : 1);
     world_->Draw(window_->pixelWidth(), window_->pixelHeight());
     if (auto* root = ui::UIRoot::instOrNull()) stage_->Draw(*root, root->contentScaleFactor());
     painter_->Flush();

@@ -303,7 +303,9 @@ void UIRoot::TouchEnd(Vector2 position, int touchId) {
     touch.lastClickTarget = begin;
     EventContext c;
     c.inputEvent = {position, touchId, touch.button, touch.clickCount};
-    Bubble(target, &UIObject::onClick, c);
+    // Only the main button (a finger, the left mouse button) presses: a
+    // right click is a right click, and a middle click neither.
+    if (touch.button == 0) Bubble(target, &UIObject::onClick, c);
     if (touch.button == 1) {
         EventContext r;
         r.inputEvent = c.inputEvent;

@@ -2,6 +2,7 @@
 // Text widgets: a text field laid out from real glyph metrics, rich text with
 // colour tags and inline images, and a text input.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -175,6 +176,23 @@ public:
     // The player pressed the submit key.
     void Submit();
 
+    // The caret and the selection, in characters (code points) of the text:
+    // the selection runs from the anchor to the caret, empty when they meet.
+    // Typing replaces the selection; a new text puts the caret at its end.
+    int caret() const { return caret_; }
+    int selectionStart() const { return std::min(anchor_, caret_); }
+    int selectionEnd() const { return std::max(anchor_, caret_); }
+    bool hasSelection() const { return anchor_ != caret_; }
+    // Moves the caret to `index` (clamped); `extend` keeps the anchor, so the
+    // selection grows or shrinks, else the selection is dropped.
+    void MoveCaret(int index, bool extend = false);
+    void SelectAll();
+    // As the player types at the caret: `typed` replaces the selection.
+    void Insert(std::string_view typed);
+    // The selection, or else the character before (after) the caret, goes.
+    void DeleteBackward();
+    void DeleteForward();
+
     EventListener onChanged;
     EventListener onFocusIn;
     EventListener onFocusOut;
@@ -182,9 +200,12 @@ public:
 
 private:
     void Fire(EventListener& l);
+    void Replace(int from, int to, std::u32string_view with);
     std::string prompt_;
     int maxLength_ = 0;
     bool focused_ = false;
+    int caret_ = 0;
+    int anchor_ = 0;
 };
 
 }  // namespace loom::ui

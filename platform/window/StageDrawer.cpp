@@ -6,6 +6,7 @@
 #include "platform/engine/Mathf.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UIWidgets.h"
 
 namespace loom::window {
@@ -140,6 +141,49 @@ void StageDrawer::DrawPicture(SDL_Texture* picture, const SDL_FRect& r, Color co
     }
 }
 
+void StageDrawer::DrawCaret(const ui::UIInput& input, const Painter::TextRun& run, std::u32string_view text) {
+    // Where a character index falls on its line, in window pixels.
+    std::u32string measured(text);
+    if (run.substitute) measured.assign(measured.size(), run.substitute);
+    const std::vector<ui::LaidOutLine> none{ui::LaidOutLine{}};
+    std::span<const ui::LaidOutLine> lines = text.empty() ? std::span<const ui::LaidOutLine>(none) : run.lines;
+    auto lineStart = [&](const ui::LaidOutLine& line) {
+        return run.align == 1 ? (run.boxWidth - line.width) * 0.5f : run.align == 2 ? run.boxWidth - line.width : 0.0f;
+    };
+    auto xAt = [&](const ui::LaidOutLine& line, int index) {
+        const int count = std::clamp(index - line.charIndex, 0, line.charCount);
+        const float before = count == 0 ? 0.0f
+                                        : ui::LayoutText(std::u32string_view(measured).substr(
+                                                             static_cast<size_t>(line.charIndex),
+                                                             static_cast<size_t>(count)),
+                                                         run.style, 0.0f)
+                                              .width;
+        return run.origin.x + (lineStart(line) + before) * run.scale;
+    };
+    const float lineHeight = static_cast<float>(run.style.size) * 1.2f;
+    Color color = caretColor;
+    color.a *= run.alpha;
+    if (input.hasSelection()) {
+        Color fill = selectionColor;
+        fill.a *= run.alpha;
+        for (const ui::LaidOutLine& line : lines) {
+            const int a = std::max(input.selectionStart(), line.charIndex);
+            const int b = std::min(input.selectionEnd(), line.charIndex + line.charCount);
+            if (a >= b) continue;
+            const float x0 = xAt(line, a), x1 = xAt(line, b);
+            const float h = (line.height > 0 ? line.height : lineHeight) * run.scale;
+            painter_.FillRect({x0, run.origin.y + line.y * run.scale, x1 - x0, h}, fill);
+        }
+    }
+    // The caret sits on the line that holds it; at a line's end, on that line.
+    const ui::LaidOutLine* on = &lines.front();
+    for (const ui::LaidOutLine& line : lines)
+        if (input.caret() >= line.charIndex) on = &line;
+    const float h = (on->height > 0 ? on->height : lineHeight) * run.scale;
+    painter_.FillRect({xAt(*on, input.caret()), run.origin.y + on->y * run.scale, std::max(1.0f, 2.0f * run.scale), h},
+                      color);
+}
+
 void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
     if (!o.displayed()) return;
     State s;
@@ -198,6 +242,7 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             }
             if (input && input->displayAsPassword) run.substitute = U'*';
         }
+        if (input && input->focused()) DrawCaret(*input, run, promptText.empty() ? run.text : std::u32string_view());
         painter_.Text(run);
         return;
     }

@@ -11,12 +11,14 @@
 // name, with the name on it; shapes, text and the modal layer draw as they are.
 
 #include <optional>
+#include <string_view>
 
 #include "platform/engine/Color.h"
 #include "platform/window/Painter.h"
 #include "platform/window/Pictures.h"
 
 namespace loom::ui {
+class UIInput;
 class UIObject;
 class UIRoot;
 }  // namespace loom::ui
@@ -33,6 +35,9 @@ public:
     int lastDrawnCount() const { return drawn_; }
     // The colour the modal layer darkens the screens under it with.
     Color modalColor = {0.0f, 0.0f, 0.0f, 0.45f};
+    // A focused text field's caret, and the box behind its selection.
+    Color caretColor = {0.169f, 0.133f, 0.2f, 1.0f};
+    Color selectionColor = {0.353f, 0.663f, 0.902f, 0.45f};
 
 private:
     struct State {
@@ -42,6 +47,7 @@ private:
         bool gray = false;
     };
     void DrawObject(const ui::UIObject& object, const State& parent);
+    void DrawCaret(const ui::UIInput& input, const Painter::TextRun& run, std::u32string_view text);
     void DrawPicture(SDL_Texture* picture, const SDL_FRect& rect, Color color, float fill, int fillMethod);
     void DrawPlaceholder(std::string_view name, const SDL_FRect& rect, Color color);
     void PushClip(const SDL_FRect& rect);

@@ -117,16 +117,18 @@ std::string PackageItem::url() const { return "ui://" + packageId + id; }
 void UIPackage::SetContentRoot(std::filesystem::path root) { ContentRoot() = std::move(root); }
 
 namespace {
+std::optional<std::string> FromTables(std::string_view table, std::string_view key) {
+    auto& settings = localization::LocalizationSettings::Instance();
+    return settings.GetLocalizedString(table, key, settings.selectedLocale());
+}
+
 UIPackage::Localizer& TheLocalizer() {
-    static UIPackage::Localizer localizer = [](std::string_view table, std::string_view key) {
-        auto& settings = localization::LocalizationSettings::Instance();
-        return settings.GetLocalizedString(table, key, settings.selectedLocale());
-    };
+    static UIPackage::Localizer localizer = FromTables;
     return localizer;
 }
 }  // namespace
 
-void UIPackage::SetLocalizer(Localizer localizer) { TheLocalizer() = std::move(localizer); }
+void UIPackage::SetLocalizer(Localizer localizer) { TheLocalizer() = localizer ? std::move(localizer) : FromTables; }
 
 std::string UIPackage::LocalizedText(std::string_view tableAndKey) {
     auto slash = tableAndKey.find('/');

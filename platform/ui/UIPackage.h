@@ -63,7 +63,8 @@ public:
     // or the "title" text of another component) and a text's "textKey" name
     // "Table/Key" of the localization tables, looked up in the selected
     // locale as the object is made. A key the tables lack shows as itself, so
-    // a missing text is seen, not blank. The default reads LocalizationSettings.
+    // a missing text is seen, not blank. The default (and null) reads
+    // LocalizationSettings.
     using Localizer = std::function<std::optional<std::string>(std::string_view table, std::string_view key)>;
     static void SetLocalizer(Localizer localizer);
     static std::string LocalizedText(std::string_view tableAndKey);

@@ -91,7 +91,8 @@ bool ShowsSomething(const UIObject& o) {
     if (!o.displayed()) return false;
     if (auto* t = dynamic_cast<const loom::ui::UITextField*>(&o); t && !t->text().empty()) return true;
     if (auto* i = dynamic_cast<const loom::ui::UIImage*>(&o); i && i->packageItem()) return true;
-    if (auto* l = dynamic_cast<const loom::ui::UILoader*>(&o); l && (!l->url().empty() || l->texture())) return true;
+    if (auto* l = dynamic_cast<const loom::ui::UILoader*>(&o); l && (!l->url().empty() || l->texture()))
+        return true;
     if (auto* c = dynamic_cast<const loom::ui::UIComponent*>(&o))
         for (int k = 0; k < c->numChildren(); ++k)
             if (ShowsSomething(*c->GetChildAt(k))) return true;
@@ -105,8 +106,8 @@ struct Checker {
 
     void Walk(const UIObject& o) {
         if (!o.displayed() || o.alpha() <= 0.0f) return;
-        if (auto* b = dynamic_cast<const loom::ui::UIButton*>(&o); b && o.touchable() && o.width() > 0 &&
-                                                                   o.height() > 0) {
+        if (auto* b = dynamic_cast<const loom::ui::UIButton*>(&o);
+            b && o.touchable() && o.width() > 0 && o.height() > 0) {
             pressables.push_back({b, BoxOf(o)});
             bool titled = !b->title().empty() || !b->icon().empty() || ShowsSomething(o);
             // A touch area laid over its parent's own title or picture.
@@ -122,10 +123,10 @@ struct Checker {
             const bool fixedHeight = t->autoSize() == loom::ui::AutoSizeType::None;
             if ((fixedWidth && t->textWidth() > o.width() - room + 2) ||
                 (fixedHeight && t->textHeight() > o.height() - room + 2))
-                findings.push_back("overflow " + PathOf(o, *screen) + " \"" + t->text().substr(0, 40) + "\" (" +
-                                   std::to_string(static_cast<int>(std::ceil(t->textWidth()))) + " x " +
-                                   std::to_string(static_cast<int>(std::ceil(t->textHeight()))) + " in " +
-                                   std::to_string(static_cast<int>(o.width())) + " x " +
+                findings.push_back("overflow " + PathOf(o, *screen) + " \"" + t->text().substr(0, 40) +
+                                   "\" (" + std::to_string(static_cast<int>(std::ceil(t->textWidth()))) +
+                                   " x " + std::to_string(static_cast<int>(std::ceil(t->textHeight()))) +
+                                   " in " + std::to_string(static_cast<int>(o.width())) + " x " +
                                    std::to_string(static_cast<int>(o.height())) + ")");
         }
         if (auto* l = dynamic_cast<const loom::ui::UILoader*>(&o);
@@ -150,7 +151,8 @@ std::vector<Screen> ShippedScreens(const fs::path& content) {
     std::vector<Screen> screens;
     std::vector<fs::path> layouts;
     for (const auto& folder : fs::directory_iterator(content / "ui"))
-        if (folder.is_directory()) layouts.push_back(folder.path() / (folder.path().filename().string() + ".json"));
+        if (folder.is_directory())
+            layouts.push_back(folder.path() / (folder.path().filename().string() + ".json"));
     std::sort(layouts.begin(), layouts.end());
     for (const auto& layout : layouts) {
         std::ifstream in(layout);
@@ -198,7 +200,8 @@ int main(int argc, char** argv) {
     const fs::path content = loom::Application::streamingAssetsPath();
     auto screens = ShippedScreens(content);
     if (!only.empty())
-        std::erase_if(screens, [&](const Screen& s) { return !only.count(s.item) && !only.count(s.package); });
+        std::erase_if(screens,
+                      [&](const Screen& s) { return !only.count(s.item) && !only.count(s.package); });
     if (screens.empty()) {
         std::cerr << "quillmoor_screen_atlas: no screens in " << content << "\n";
         return 2;
@@ -272,14 +275,17 @@ int main(int argc, char** argv) {
                 lines << "  " << (old ? "known " : "") << f << "\n";
             }
             report << s.package << "/" << s.item << ": "
-                   << (check.findings.empty() ? "ok" : fresh == 0 ? "known findings only" : "FINDINGS") << "\n"
+                   << (check.findings.empty() ? "ok"
+                       : fresh == 0           ? "known findings only"
+                                              : "FINDINGS")
+                   << "\n"
                    << lines.str();
             if (fresh > 0) {
                 ++failing;
                 for (const auto& f : check.findings)
                     if (!known.count(s.package + "/" + s.item + ": " + f))
-                        std::cout << "quillmoor_screen_atlas: " << width << "x" << height << " " << s.package << "/"
-                                  << s.item << ": " << f << "\n";
+                        std::cout << "quillmoor_screen_atlas: " << width << "x" << height << " " << s.package
+                                  << "/" << s.item << ": " << f << "\n";
             }
             object->RemoveFromParent();
             object->Dispose();
@@ -293,7 +299,7 @@ int main(int argc, char** argv) {
             report << "mended (take it off the known list): " << line << "\n";
     report << drawn << " screens drawn, " << failing << " with new findings\n";
     report.close();
-    std::cout << "quillmoor_screen_atlas: " << drawn << " screens drawn into " << out.string() << ", " << failing
-              << " with new findings (" << (out / "report.txt").string() << ")\n";
+    std::cout << "quillmoor_screen_atlas: " << drawn << " screens drawn into " << out.string() << ", "
+              << failing << " with new findings (" << (out / "report.txt").string() << ")\n";
     return failing == 0 ? 0 : 1;
 }

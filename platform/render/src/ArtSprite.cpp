@@ -17,8 +17,9 @@ std::optional<ImageSize> DrawingSize(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos)
         return std::nullopt;
-    std::ifstream in(std::filesystem::path(Application::streamingAssetsPath()) / "art" / "sprites" / (name + ".png"),
-                     std::ios::binary);
+    std::ifstream in(
+        std::filesystem::path(Application::streamingAssetsPath()) / "art" / "sprites" / (name + ".png"),
+        std::ios::binary);
     if (!in) return std::nullopt;
     std::string header(32, '\0');
     in.read(header.data(), static_cast<std::streamsize>(header.size()));
@@ -37,8 +38,8 @@ std::shared_ptr<Sprite> ArtSprite(const std::string& name, Vector2 pivot) {
         const ImageSize size = DrawingSize(name).value_or(
             ImageSize{static_cast<int>(kArtPixelsPerUnit), static_cast<int>(kArtPixelsPerUnit)});
         sprite = Sprite::Create(Texture2D::Create(name, size.width, size.height),
-                                Rect(0, 0, static_cast<float>(size.width), static_cast<float>(size.height)), pivot,
-                                kArtPixelsPerUnit, name);
+                                Rect(0, 0, static_cast<float>(size.width), static_cast<float>(size.height)),
+                                pivot, kArtPixelsPerUnit, name);
     }
     return sprite;
 }

@@ -5,13 +5,17 @@
 #
 #   content/art/ui/<Package>/<item>.svg  -> ui/<Package>/<item>.png, <item>@2x.png
 #   content/art/sprites/<name>.svg       -> art/sprites/<name>.png, <name>@2x.png
-#   content/sound/<kind>/<name>.txt      -> sound/<name>.wav
+#   content/art/Sprites/<Folder>/<name>.svg -> Sprites/<Folder>/<name>.png, <name>@2x.png
+#                                           (the picture data assets name by path, "Sprites/Skills/Dash.png")
+#   content/sound/<kind>/<name>.txt      -> sound/<name>.wav (names are unique over the kinds)
+#   content/sound/events.json            -> sound/events.json (what each sound event plays)
 #
 # The pictures are drawn at the UI's two content scales (1 and 2 window
 # pixels per stage pixel); the window reads the double size when it draws the
 # stage larger. Drawing uses rsvg-convert (librsvg2-bin), sound uses sox;
 # both run offline. A source that cannot be drawn stops the build with its
-# file name, and so does a picture a layout declares without a drawing.
+# file name. A picture a layout names without a drawing does not: the screen
+# atlas reports it (a layout may come before its drawing).
 #
 # quillmoor_art(<target> <output folder>)
 function(quillmoor_art target out)
@@ -31,8 +35,11 @@ function(quillmoor_art target out)
         set(base "${out}/${stem}")
       elseif(stem MATCHES "^sprites/[^/]+$")
         set(base "${out}/art/${stem}")
+      elseif(stem MATCHES "^Sprites/[^/]+/[^/]+$")
+        set(base "${out}/${stem}")
       else()
-        message(FATAL_ERROR "art: content/art/${rel} is neither ui/<Package>/<item>.svg nor sprites/<name>.svg")
+        message(FATAL_ERROR "art: content/art/${rel} is none of ui/<Package>/<item>.svg, sprites/<name>.svg "
+                            "and Sprites/<Folder>/<name>.svg")
       endif()
       add_custom_command(OUTPUT "${base}.png" "${base}@2x.png"
         COMMAND ${CMAKE_COMMAND} -DRSVG=${QUILLMOOR_RSVG_CONVERT} -DSVG=${svg} -DNAME=content/art/${rel}
@@ -41,7 +48,6 @@ function(quillmoor_art target out)
         COMMENT "Drawing content/art/${rel}" VERBATIM)
       list(APPEND outputs "${base}.png" "${base}@2x.png")
     endforeach()
-    _quillmoor_check_layout_pictures("${art}")
   endif()
   if(NOT QUILLMOOR_SOX)
     message(STATUS "art: sox not found: the window plays no sound")
@@ -50,6 +56,10 @@ function(quillmoor_art target out)
     foreach(clip IN LISTS clips)
       file(RELATIVE_PATH rel "${sound}" "${clip}")
       get_filename_component(name "${clip}" NAME_WE)
+      if(DEFINED _sound_${name})
+        message(FATAL_ERROR "art: content/sound/${rel} and content/sound/${_sound_${name}} make the same clip ${name}")
+      endif()
+      set(_sound_${name} "${rel}")
       add_custom_command(OUTPUT "${out}/sound/${name}.wav"
         COMMAND ${CMAKE_COMMAND} -DSOX=${QUILLMOOR_SOX} -DSOURCE=${clip} -DNAME=content/sound/${rel}
           -DOUT=${out}/sound/${name}.wav -DWORK=${CMAKE_CURRENT_BINARY_DIR}/sound-work/${name}
@@ -58,36 +68,13 @@ function(quillmoor_art target out)
         COMMENT "Sounding content/sound/${rel}" VERBATIM)
       list(APPEND outputs "${out}/sound/${name}.wav")
     endforeach()
+    # What the game's sound events play, read by the window's sound output.
+    if(EXISTS "${sound}/events.json")
+      add_custom_command(OUTPUT "${out}/sound/events.json"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${sound}/events.json" "${out}/sound/events.json"
+        DEPENDS "${sound}/events.json" COMMENT "Copying content/sound/events.json" VERBATIM)
+      list(APPEND outputs "${out}/sound/events.json")
+    endif()
   endif()
   add_custom_target(${target} DEPENDS ${outputs})
-endfunction()
-
-# Every picture item a shipped layout declares ("type": "image") has its
-# drawing, so a layout never ships a picture the build cannot make.
-function(_quillmoor_check_layout_pictures art)
-  file(GLOB layouts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/content/ui/*/*.json")
-  set(missing)
-  foreach(layout IN LISTS layouts)
-    file(READ "${layout}" text)
-    if(NOT text MATCHES "\"type\": *\"image\"")
-      continue()
-    endif()
-    string(JSON package GET "${text}" name)
-    string(JSON count LENGTH "${text}" items)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-      string(JSON type ERROR_VARIABLE none GET "${text}" items ${i} type)
-      if(NOT type STREQUAL "image")
-        continue()
-      endif()
-      string(JSON item GET "${text}" items ${i} name)
-      if(NOT EXISTS "${art}/ui/${package}/${item}.svg")
-        list(APPEND missing "content/art/ui/${package}/${item}.svg (declared by content/ui/${package}/${package}.json)")
-      endif()
-    endforeach()
-  endforeach()
-  if(missing)
-    list(JOIN missing "\n  " lines)
-    message(FATAL_ERROR "art: pictures without a drawing:\n  ${lines}")
-  endif()
 endfunction()

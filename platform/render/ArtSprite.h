@@ -17,7 +17,11 @@ namespace loom::render {
 inline constexpr float kArtPixelsPerUnit = 64.0f;
 
 // The sprite of the drawing `name`, pivot at its centre (or at `pivot`); one
-// per name, shared.
+// per name, shared. A name that is a path of the content ending in .png
+// ("Sprites/Telegraphs/Area.png", as data assets name pictures) is that
+// picture instead.
 std::shared_ptr<Sprite> ArtSprite(const std::string& name, Vector2 pivot = {0.5f, 0.5f});
+// Whether the built art set has a drawing of that name (false without the art).
+bool HasArtDrawing(const std::string& name);
 
 }  // namespace loom::render

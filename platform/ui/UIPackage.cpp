@@ -206,6 +206,13 @@ UIPackage* UIPackage::AddPackageFromText(std::string_view text, std::string_view
                 item->width = size[0];
                 item->height = size[1];
             }
+            auto grid = Floats(d.value("scale9Grid", json::array()));
+            if (!grid.empty()) {
+                if (grid.size() != 4 || grid[0] < 0 || grid[1] < 0 || grid[2] < 0 || grid[3] < 0 ||
+                    grid[0] + grid[2] > item->width || grid[1] + grid[3] > item->height)
+                    return fail("item " + item->name + ": \"scale9Grid\" is four insets that fit its size");
+                for (int k = 0; k < 4; ++k) item->scale9[k] = grid[static_cast<size_t>(k)];
+            }
             item->description = d;
             pkg->items_.push_back(item);
         }
@@ -461,6 +468,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
         f.size = j.value("fontSize", 24);
         f.color = ColorOf(j, "color", Color::black());
         f.align = AlignOf(j.value("align", std::string("left")));
+        const std::string vertical = j.value("verticalAlign", std::string("top"));
+        f.verticalAlign = vertical == "middle"   ? VertAlignType::Middle
+                          : vertical == "bottom" ? VertAlignType::Bottom
+                                                 : VertAlignType::Top;
         f.lineSpacing = j.value("lineSpacing", 3.0f);
         f.letterSpacing = j.value("letterSpacing", 0.0f);
         f.bold = j.value("bold", false);
@@ -507,6 +518,19 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     }
 
     if (!name.empty() || !obj->name_.empty()) obj->name_ = name.empty() ? obj->name_ : name;
+    // A child that follows its component's size ("relations": "size",
+    // "width" or "height"): an instance made larger or smaller than its item
+    // stretches its frame and title with it.
+    if (j.contains("relations")) {
+        const std::string relation = j["relations"].is_string() ? j["relations"].get<std::string>() : std::string();
+        if (relation == "size") obj->AddRelation(&owner, RelationType::Size);
+        else if (relation == "width") obj->AddRelation(&owner, RelationType::Width);
+        else if (relation == "height") obj->AddRelation(&owner, RelationType::Height);
+        else {
+            error = "child '" + name + "' follows its component by an unknown relation (size, width or height)";
+            return nullptr;
+        }
+    }
     auto xy = Floats(j.value("xy", json::array()));
     if (xy.size() >= 2) obj->SetXY(xy[0], xy[1]);
     auto size = Floats(j.value("size", json::array()));
@@ -550,6 +574,11 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
             if (auto* t = c->GetChild<UITextField>("title")) t->SetText(title);
         }
     }
+    // Another component's "icon" is the picture of its "icon" loader (a
+    // balance's currency, say), as a button's is.
+    if (auto* c = dynamic_cast<UIComponent*>(obj.get()); c && !dynamic_cast<UIButton*>(c) && j.contains("icon")) {
+        if (auto* icon = c->GetChild<UILoader>("icon")) icon->SetURL(j["icon"].get<std::string>());
+    }
     if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
         if (j.contains("title")) b->SetTitle(j["title"].get<std::string>());
         if (j.contains("icon")) b->SetIcon(j["icon"].get<std::string>());
@@ -585,6 +614,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
             if (entry.is_object() && entry.contains("name")) added->SetName(entry["name"].get<std::string>());
             if (auto* b = dynamic_cast<UIButton*>(added); b && entry.is_object()) {
                 if (entry.contains("title")) b->SetTitle(entry["title"].get<std::string>());
+                if (entry.contains("titleKey") && entry["titleKey"].is_string()) {
+                    added->textKey_ = entry["titleKey"].get<std::string>();
+                    b->SetTitle(LocalizedText(added->textKey_));
+                }
                 if (entry.contains("icon")) b->SetIcon(entry["icon"].get<std::string>());
             }
         }

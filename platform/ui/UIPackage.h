@@ -45,6 +45,11 @@ public:
     std::string extension;  // "button", "progressBar", "slider" or empty
     float width = 0.0f;
     float height = 0.0f;
+    // An image's nine-slice insets ("scale9Grid": [left, top, right, bottom]
+    // in item pixels): the corners keep their size when the image is drawn
+    // larger or smaller, the edges and the centre stretch. All 0: none.
+    float scale9[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool hasScale9() const { return scale9[0] + scale9[1] + scale9[2] + scale9[3] > 0.0f; }
     nlohmann::json description;
 
     std::string url() const;  // "ui://" + package id + item id

@@ -219,13 +219,43 @@ void UITextField::OnSizeChanged() {
 }
 
 TextStyle UITextField::textStyle() const {
-    return {format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font, format_.size,
-            format_.letterSpacing, format_.lineSpacing};
+    return {format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font,
+            shrunkSize_ > 0 ? shrunkSize_ : format_.size, format_.letterSpacing, format_.lineSpacing};
+}
+
+bool UITextField::ShrinkToFit() {
+    shrunkSize_ = 0;
+    const float w = width_ - 2 * kGutter, h = height_ - 2 * kGutter;
+    if (parsed_.empty() || w <= 0 || h <= 0) return false;
+    TextStyle style = textStyle();
+    const int minimum = std::max(kSmallestShrunkSize, format_.size / 2);
+    // One line at the largest size that fits, down to half the size...
+    for (int size = format_.size; size >= minimum; --size) {
+        style.size = size;
+        TextLayoutResult line = LayoutText(parsed_, style, 0.0f);
+        if (line.width <= w && line.height <= h) {
+            layout_ = std::move(line);
+            shrunkSize_ = size == format_.size ? 0 : size;
+            return true;
+        }
+    }
+    // ...else wrapped lines at the largest size whose lines fit the height.
+    for (int size = format_.size; size >= minimum; --size) {
+        style.size = size;
+        layout_ = LayoutText(parsed_, style, w);
+        if (layout_.height <= h) break;
+    }
+    shrunkSize_ = style.size == format_.size ? 0 : style.size;
+    return true;
 }
 
 void UITextField::Relayout() {
     if (laying_) return;
     laying_ = true;
+    if (autoSize_ == AutoSizeType::Shrink && ShrinkToFit()) {
+        laying_ = false;
+        return;
+    }
     TextStyle style = textStyle();
     bool wrap = !singleLine_ && (autoSize_ == AutoSizeType::Height || autoSize_ == AutoSizeType::None ||
                                  autoSize_ == AutoSizeType::Shrink);

@@ -15,6 +15,9 @@
 namespace loom::ui {
 
 enum class AlignType { Left, Center, Right };
+enum class VertAlignType { Top, Middle, Bottom };
+// Both: the field takes the size of its text; Height: its height; Shrink: the
+// text takes a smaller size, down to half its own, to fit the field's box.
 enum class AutoSizeType { None, Both, Height, Shrink };
 
 struct TextFormat {
@@ -24,6 +27,8 @@ struct TextFormat {
     float lineSpacing = 3.0f;
     float letterSpacing = 0.0f;
     AlignType align = AlignType::Left;
+    // Where the lines sit in a box taller than they are.
+    VertAlignType verticalAlign = VertAlignType::Top;
     bool bold = false;
     // Four corner colours (top left, top right, bottom left, bottom right).
     std::optional<std::array<Color, 4>> gradient;
@@ -99,6 +104,11 @@ protected:
     void OnSizeChanged() override;
     void Parse();
     void Relayout();
+    // A shrinking field's layout: its text on one line at the largest size
+    // down to half its size that fits the box, else wrapped; false when
+    // there is nothing to fit.
+    bool ShrinkToFit();
+    static constexpr int kSmallestShrunkSize = 8;
 
     std::string text_;
     std::u32string parsed_;
@@ -107,6 +117,7 @@ protected:
     bool singleLine_ = false;
     bool ubb_ = false;
     bool laying_ = false;
+    int shrunkSize_ = 0;  // the size a shrinking field draws at; 0: its own
     TextLayoutResult layout_;
     std::vector<ColorSpan> spans_;
     std::vector<InlineImage> images_;

@@ -46,6 +46,7 @@ Pictures::Pictures(SDL_Renderer* renderer)
 Pictures::~Pictures() {
     for (auto& [key, entry] : entries_) Free(entry);
     for (auto& [key, entry] : named_) Free(entry);
+    for (auto& [key, entry] : paths_) Free(entry);
 }
 
 void Pictures::Free(Entry& entry) {
@@ -76,6 +77,31 @@ std::optional<std::string> Pictures::ReadItemPicture(const ui::PackageItem& item
 std::optional<std::string> Pictures::ReadNamedPicture(const std::string& name) {
     if (!SafeName(name)) return std::nullopt;
     return ReadScaled(ui::UIPackage::contentRoot() / "art" / "sprites", name);
+}
+
+std::optional<std::string> Pictures::ReadPathPicture(const std::string& path) {
+    if (!ui::IsContentPicturePath(path)) return std::nullopt;
+    const std::filesystem::path full = ui::UIPackage::contentRoot() / path;
+    if (ReadScale() >= 2 && full.extension() == ".png")
+        if (auto bytes = ReadFile(full.parent_path() / (full.stem().string() + "@2x.png"))) return bytes;
+    return ReadFile(full);
+}
+
+SDL_Texture* Pictures::PathPicture(const std::string& path, bool gray) {
+    auto [it, added] = paths_.try_emplace(path);
+    Entry& entry = it->second;
+    if (added) {
+        entry.key = path;
+        ReadScale() = scale_;
+        if (auto bytes = ReadPathPicture(path)) {
+            entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+        } else {
+            entry.failed = true;
+            missing_.push_back(path);
+            Log::Warning("Pictures: no picture " + path + " in the content; drawing a placeholder");
+        }
+    }
+    return Decode(entry, path, gray);
 }
 
 SDL_Texture* Pictures::Named(const std::string& name, bool gray) {
@@ -147,6 +173,7 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
 SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool gray) {
     if (!texture) return nullptr;
     if (auto target = std::dynamic_pointer_cast<render::RenderTexture>(texture)) return TargetOf(target);
+    if (!texture->encoded() && ui::IsContentPicturePath(texture->name())) return PathPicture(texture->name(), gray);
     if (!texture->encoded()) return texture->name().empty() ? nullptr : Named(texture->name(), gray);
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded()) {
@@ -160,6 +187,7 @@ SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool 
 
 SDL_Texture* Pictures::Of(const std::shared_ptr<ui::Texture>& texture, bool gray) {
     if (texture && texture->source) return Of(texture->source, gray);
+    if (texture && !texture->encoded && ui::IsContentPicturePath(texture->name)) return PathPicture(texture->name, gray);
     if (!texture || !texture->encoded) return nullptr;
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded) {

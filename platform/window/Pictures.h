@@ -52,6 +52,9 @@ public:
     // separator or ".." have none).
     std::function<std::optional<std::string>(const std::string& name)> namedPictures;
     static std::optional<std::string> ReadNamedPicture(const std::string& name);
+    // The encoded picture a content path names (a UI texture named
+    // "Sprites/Skills/Dash.png"): <UI content root>/<path>, or its @2x.
+    static std::optional<std::string> ReadPathPicture(const std::string& path);
 
     // 2 reads the art set's double-size pictures where there are any; the
     // client sets it from the stage's content scale. Pictures already read
@@ -76,12 +79,15 @@ private:
     };
     SDL_Texture* Decode(Entry& entry, const std::string& name, bool gray);
     SDL_Texture* Named(const std::string& name, bool gray);
+    SDL_Texture* PathPicture(const std::string& path, bool gray);
     static void Free(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;
     // Sprite pictures by name; an entry without bytes is a known miss.
     std::unordered_map<std::string, Entry> named_;
+    // Pictures of content paths; an entry without bytes is a known miss.
+    std::unordered_map<std::string, Entry> paths_;
     std::vector<std::string> missing_;
     int scale_ = 1;
 };

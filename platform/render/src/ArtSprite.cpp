@@ -12,14 +12,25 @@
 namespace loom::render {
 namespace {
 
+// A picture of the content named by its path ("Sprites/Telegraphs/Area.png").
+bool IsPicturePath(const std::string& name) {
+    return (name.ends_with(".png") || name.ends_with(".jpg")) && name.find("..") == std::string::npos &&
+           name.find("://") == std::string::npos && !name.starts_with("/") && name.find('\\') == std::string::npos;
+}
+
 // The size the drawing's picture declares; a PNG's header is its first 24 bytes.
 std::optional<ImageSize> DrawingSize(const std::string& name) {
-    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        name.find("..") != std::string::npos)
+    const std::filesystem::path assets = Application::streamingAssetsPath();
+    std::filesystem::path file;
+    if (IsPicturePath(name)) {
+        file = assets / name;
+    } else if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+               name.find("..") != std::string::npos) {
         return std::nullopt;
-    std::ifstream in(
-        std::filesystem::path(Application::streamingAssetsPath()) / "art" / "sprites" / (name + ".png"),
-        std::ios::binary);
+    } else {
+        file = assets / "art" / "sprites" / (name + ".png");
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string header(32, '\0');
     in.read(header.data(), static_cast<std::streamsize>(header.size()));
@@ -28,6 +39,8 @@ std::optional<ImageSize> DrawingSize(const std::string& name) {
 }
 
 }  // namespace
+
+bool HasArtDrawing(const std::string& name) { return DrawingSize(name).has_value(); }
 
 std::shared_ptr<Sprite> ArtSprite(const std::string& name, Vector2 pivot) {
     static std::mutex lock;

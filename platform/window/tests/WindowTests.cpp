@@ -465,6 +465,26 @@ TEST_F(OffscreenClient, AGraphHolderAndAnImageShowTheRenderTextureACameraFills) 
     EXPECT_TRUE(Pixel(30, 140).Near(filled)) << "the image: " << Pixel(30, 140);
 }
 
+TEST_F(OffscreenClient, AHolderDrawsTheSceneObjectItShowsAndTheCamerasLeaveItOut) {
+    Frame();
+    ASSERT_TRUE(Pixel(45, 90).Near(Color::red())) << "the camera draws the red sprite at its place";
+    // A holder of 60 x 60 shows it, 30 pixels to a unit, about its centre.
+    auto holder = std::make_shared<ui::UIGraph>();
+    holder->SetXY(240, 100);
+    holder->SetSize(60, 60);
+    holder->SetNativeObject(red->gameObject());
+    ui::UIRoot::inst()->AddChild(holder);
+    Frame();
+    EXPECT_TRUE(Pixel(270, 130).Near(Color::red())) << "in the holder: " << Pixel(270, 130);
+    EXPECT_TRUE(Pixel(270, 122).Near(background)) << "0.4 units are 12 pixels: " << Pixel(270, 122);
+    EXPECT_TRUE(Pixel(45, 90).Near(background)) << "the world leaves it to the holder: " << Pixel(45, 90);
+    // Let go, it is the world's again.
+    holder->SetNativeObject(nullptr);
+    Frame();
+    EXPECT_TRUE(Pixel(45, 90).Near(Color::red()));
+    EXPECT_TRUE(Pixel(270, 130).Near(background));
+}
+
 TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {
     // Four items 30 high in a list 60 high, each its own colour.
     const Color colors[] = {Color::red(), Color::green(), Color::blue(), {0.9f, 0.9f, 0.1f, 1.0f}};

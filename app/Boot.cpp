@@ -202,6 +202,9 @@ namespace {
 constexpr loom::Color kStartSceneColor{0.169f, 0.133f, 0.200f, 1.0f};
 constexpr loom::Color kHomeSceneColor{0.231f, 0.192f, 0.278f, 1.0f};
 constexpr loom::Color kHubSceneColor{0.184f, 0.290f, 0.361f, 1.0f};
+// The home space and the hub are seen closer than a mission's map, so the
+// cats there are large enough to read.
+constexpr float kWalkingSceneViewSize = 4.5f;
 }  // namespace
 
 void RegisterScenes() {
@@ -252,7 +255,7 @@ void RegisterScenes() {
         BuildSocialHubScene(scene);
         if (!Settings::ApplicationSettings::IsDedicatedServer()) {
             Home::PlaceMissionSelectionMap(scene);
-            PlaceGameplayCamera(scene, kHubSceneColor);
+            PlaceGameplayCamera(scene, kHubSceneColor, kWalkingSceneViewSize);
         }
         // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
         PlaceSocialHubOnboarding(scene);
@@ -265,7 +268,8 @@ void RegisterScenes() {
     Home::RegisterEquipWeaponScene();
     engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) {
         Home::BuildHomeScene(scene);
-        if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceGameplayCamera(scene, kHomeSceneColor);
+        if (!Settings::ApplicationSettings::IsDedicatedServer())
+            PlaceGameplayCamera(scene, kHomeSceneColor, kWalkingSceneViewSize);
     });
     engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
     engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);

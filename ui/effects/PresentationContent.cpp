@@ -175,18 +175,19 @@ void InstallPlayerPresentation() {
     };
 }
 
-void PlaceGameplayCamera(loom::Scene& scene, loom::Color background) {
+void PlaceGameplayCamera(loom::Scene& scene, loom::Color background, float orthographicSize) {
     // The gameplay camera: the rig follows the local player, the game's
     // camera looks and zooms through it.
-    loom::BuildObjectTree(*loom::GameObject::Create("GameplayCamera", &scene), [background](loom::GameObject& root) {
+    loom::BuildObjectTree(*loom::GameObject::Create("GameplayCamera", &scene), [background, orthographicSize](
+                                                                                   loom::GameObject& root) {
         auto* cameraObject = loom::GameObject::Create("MainCamera", &root);
         cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
         auto* camera = cameraObject->AddComponent<loom::render::Camera>();
-        camera->SetOrthographicSize(8.0f);
+        camera->SetOrthographicSize(orthographicSize);
         camera->backgroundColor = background;
         auto* rig = loom::GameObject::Create("FollowRig", &root)->AddComponent<loom::render::VirtualCamera>();
         rig->camera = camera;
-        rig->lens.orthographicSize = 8.0f;
+        rig->lens.orthographicSize = orthographicSize;
         rig->damping = 0.1f;
         root.AddComponent<VirtualCamera>()->_virtualCamera = rig;
         cameraObject->AddComponent<Cameras::CameraLetterbox>();

@@ -22,6 +22,8 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "missions/RoundSteps.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"
@@ -83,6 +85,8 @@ protected:
     // Boots as the executable does; the device's hub once it exists, else none.
     IMessageHub* Boot() {
         App::RegisterEngineComponents();
+        Maps::RegisterMapTypes();
+        Missions::RegisterMissionTypes();
         App::RegisterScenes();
         App::InstallBootLinks();
         App::CreateInitialScene();

@@ -7,14 +7,10 @@
 //              as titled)
 //   overflow   text wider or taller than the box that holds it
 //   overlap    two pressable buttons over each other (neither inside the other)
-//   picture    a picture reference that resolves to no drawn picture
+//   picture    a picture reference that resolves to no drawn picture, and a
+//              picture a package declares without a drawing of the art set
 //
-//   quillmoor_screen_atlas [--known <file>] <output folder> [<screen name>...]
-//
-// `--known` names a file of findings already known (one "<screen>: <finding>"
-// a line, as the report writes them): they are reported as known and do not
-// fail the run, so the atlas stops every new fault while the listed ones are
-// mended; a listed finding that is gone is reported, so the list only shrinks.
+//   quillmoor_screen_atlas <output folder> [<screen or package name>...]
 //
 // The screens are made from the streaming assets next to the executable, so
 // the art build's pictures are the ones checked. The exit code is 1 when any
@@ -45,6 +41,7 @@
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
+#include "platform/window/Pictures.h"
 
 namespace {
 
@@ -86,11 +83,13 @@ std::string PathOf(const UIObject& o, const UIObject& screen) {
     return path;
 }
 
-// Whether anything under `o` shows a text or a picture.
+// Whether anything under `o` shows a text or a picture. A frame (a
+// nine-slice picture) is the button's look, not what it is for.
 bool ShowsSomething(const UIObject& o) {
     if (!o.displayed()) return false;
     if (auto* t = dynamic_cast<const loom::ui::UITextField*>(&o); t && !t->text().empty()) return true;
-    if (auto* i = dynamic_cast<const loom::ui::UIImage*>(&o); i && i->packageItem()) return true;
+    if (auto* i = dynamic_cast<const loom::ui::UIImage*>(&o); i && i->packageItem())
+        return !i->packageItem()->hasScale9();
     if (auto* l = dynamic_cast<const loom::ui::UILoader*>(&o); l && (!l->url().empty() || l->texture()))
         return true;
     if (auto* c = dynamic_cast<const loom::ui::UIComponent*>(&o))
@@ -130,8 +129,10 @@ struct Checker {
                                    std::to_string(static_cast<int>(o.height())) + ")");
         }
         if (auto* l = dynamic_cast<const loom::ui::UILoader*>(&o);
-            l && !l->url().empty() && !l->component() && !loom::ui::UIPackage::GetItemByURL(l->url()))
-            findings.push_back("picture " + PathOf(o, *screen) + " names " + l->url() + ", which is no item");
+            l && !l->url().empty() && !l->component() && !loom::ui::UIPackage::GetItemByURL(l->url()) &&
+            !loom::window::Pictures::ReadPathPicture(l->url()))
+            findings.push_back("picture " + PathOf(o, *screen) + " names " + l->url() +
+                               ", which is no item and no picture of the content");
         if (auto* c = dynamic_cast<const loom::ui::UIComponent*>(&o))
             for (int k = 0; k < c->numChildren(); ++k) Walk(*c->GetChildAt(k));
     }
@@ -173,24 +174,12 @@ std::vector<Screen> ShippedScreens(const fs::path& content) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::set<std::string> known;
-    if (args.size() >= 2 && args[0] == "--known") {
-        std::ifstream in(args[1]);
-        if (!in) {
-            std::cerr << "quillmoor_screen_atlas: cannot read the known findings " << args[1] << "\n";
-            return 2;
-        }
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] != '#') known.insert(line);
-        args.erase(args.begin(), args.begin() + 2);
-    }
     if (args.empty()) {
-        std::cerr << "usage: quillmoor_screen_atlas [--known <file>] <output folder> [<screen name>...]\n";
+        std::cerr << "usage: quillmoor_screen_atlas <output folder> [<screen or package name>...]\n";
         return 2;
     }
     const fs::path out = args[0];
     std::set<std::string> only(args.begin() + 1, args.end());
-    std::set<std::string> seen;
     std::error_code ec;
     fs::create_directories(out, ec);
     if (ec) {
@@ -236,6 +225,26 @@ int main(int argc, char** argv) {
             std::cerr << "quillmoor_screen_atlas: no window: " << error << "\n";
             return 2;
         }
+        if (width == 1136) {
+            // Every picture a package declares has its drawing, whether or
+            // not a screen shows it at rest.
+            report << "== pictures the packages declare\n";
+            int undrawn = 0;
+            for (const std::string& name : loom::ui::UIPackage::packageNames()) {
+                if (!only.empty() && !only.count(name)) continue;
+                for (const auto& item : loom::ui::UIPackage::GetByName(name)->items()) {
+                    if (item->type != loom::ui::PackageItemType::Image) continue;
+                    if (loom::window::Pictures::ReadItemPicture(*item)) continue;
+                    const std::string line = name + ": picture " + item->name + " has no drawing (content/art/ui/" +
+                                             name + "/" + item->name + ".svg)";
+                    report << line << "\n";
+                    std::cout << "quillmoor_screen_atlas: " << line << "\n";
+                    ++undrawn;
+                }
+            }
+            report << (undrawn == 0 ? "all drawn\n" : "") ;
+            failing += undrawn;
+        }
         report << "== " << width << " x " << height << "\n";
         for (const Screen& s : screens) {
             auto object = std::dynamic_pointer_cast<loom::ui::UIComponent>(
@@ -265,28 +274,13 @@ int main(int argc, char** argv) {
             const auto& missing = client->pictures().missingNames();
             for (size_t k = missingBefore; k < missing.size(); ++k)
                 check.findings.push_back("picture " + missing[k] + " has no drawing");
-            int fresh = 0;
-            std::ostringstream lines;
+            report << s.package << "/" << s.item << ": " << (check.findings.empty() ? "ok" : "FINDINGS") << "\n";
             for (const auto& f : check.findings) {
-                const std::string line = s.package + "/" + s.item + ": " + f;
-                seen.insert(line);
-                const bool old = known.count(line) > 0;
-                if (!old) ++fresh;
-                lines << "  " << (old ? "known " : "") << f << "\n";
+                report << "  " << f << "\n";
+                std::cout << "quillmoor_screen_atlas: " << width << "x" << height << " " << s.package << "/"
+                          << s.item << ": " << f << "\n";
             }
-            report << s.package << "/" << s.item << ": "
-                   << (check.findings.empty() ? "ok"
-                       : fresh == 0           ? "known findings only"
-                                              : "FINDINGS")
-                   << "\n"
-                   << lines.str();
-            if (fresh > 0) {
-                ++failing;
-                for (const auto& f : check.findings)
-                    if (!known.count(s.package + "/" + s.item + ": " + f))
-                        std::cout << "quillmoor_screen_atlas: " << width << "x" << height << " " << s.package
-                                  << "/" << s.item << ": " << f << "\n";
-            }
+            if (!check.findings.empty()) ++failing;
             object->RemoveFromParent();
             object->Dispose();
             client->window().Present();
@@ -294,12 +288,9 @@ int main(int argc, char** argv) {
         client.reset();
         loom::ui::UIPackage::RemoveAllPackages();
     }
-    for (const auto& line : known)
-        if (!seen.count(line) && (only.empty() || only.count(line.substr(0, line.find('/')))))
-            report << "mended (take it off the known list): " << line << "\n";
-    report << drawn << " screens drawn, " << failing << " with new findings\n";
+    report << drawn << " screens drawn, " << failing << " with findings\n";
     report.close();
     std::cout << "quillmoor_screen_atlas: " << drawn << " screens drawn into " << out.string() << ", "
-              << failing << " with new findings (" << (out / "report.txt").string() << ")\n";
+              << failing << " with findings (" << (out / "report.txt").string() << ")\n";
     return failing == 0 ? 0 : 1;
 }

@@ -284,7 +284,14 @@ std::shared_ptr<PackageItem> UIPackage::FindItemShared(std::string_view url, con
         return context ? findIn(GetByName(context->packageName), url, false) : nullptr;
     }
     auto [pkg, item] = SplitURL(url);
-    if (!pkg.empty()) return findIn(GetByName(pkg), item, false);
+    if (!pkg.empty()) {
+        auto* p = GetByName(pkg);
+        // A layout that uses another package's parts (the shared frames) loads
+        // that package from the content folder the first time it is needed.
+        if (!p && SafeRelativePath(pkg) && std::filesystem::exists(ContentRoot() / "ui" / pkg / (pkg + ".json")))
+            p = AddPackage("ui/" + pkg + "/" + pkg);
+        return findIn(p, item, false);
+    }
     for (auto& p : Registry().packages) {
         if (item.size() > p->id_.size() && item.compare(0, p->id_.size(), p->id_) == 0) {
             if (auto found = findIn(p.get(), std::string_view(item).substr(p->id_.size()), true)) return found;

@@ -189,6 +189,7 @@ void BuildPlayerAgent(loom::GameObject& root) {
         indicator->SetSeeker(seeker);
         indicator->SetObjectPool(pool);
     });
+    if (PlayerAppearanceExtension) PlayerAppearanceExtension(*visuals, *agent);
     if (PlayerHitboxExtension) PlayerHitboxExtension(*hitbox, *agent);
     if (PlayerWeaponExtension) PlayerWeaponExtension(root, *agent);
     if (PlayerPresentationExtension) PlayerPresentationExtension(root, *agent);

@@ -44,6 +44,11 @@ inline constexpr std::string_view PlayerManagerTemplate = "PlayerManager";
 void RegisterAgentTemplates();
 
 class PlayerAgent;
+// What the appearance layer adds to a player's visuals: the cat model drawn
+// from the player's appearance data, which the agent, its pickups and its
+// weapons act on. Installed at start-up; none until then (the player is
+// then an undrawn agent).
+inline std::function<void(loom::GameObject& visuals, PlayerAgent& agent)> PlayerAppearanceExtension;
 // What the hit layer adds to a player's hitbox object (its callbacks and
 // receivers), installed at start-up; none until then.
 inline std::function<void(loom::GameObject& hitbox, PlayerAgent& agent)> PlayerHitboxExtension;

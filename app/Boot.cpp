@@ -206,6 +206,16 @@ std::optional<loom::Vector3> TestCharacterPosition() {
 }
 }  // namespace
 
+namespace {
+// The colours of the art set's palette behind each scene's world.
+constexpr loom::Color kStartSceneColor{0.169f, 0.133f, 0.200f, 1.0f};
+constexpr loom::Color kHomeSceneColor{0.231f, 0.192f, 0.278f, 1.0f};
+constexpr loom::Color kHubSceneColor{0.184f, 0.290f, 0.361f, 1.0f};
+// The home space and the hub are seen closer than a mission's map, so the
+// cats there are large enough to read.
+constexpr float kWalkingSceneViewSize = 4.5f;
+}  // namespace
+
 void RegisterScenes() {
     // The buff definitions the agent data manager lists refer to effect kinds.
     RegisterBuffAssetTypes();
@@ -243,22 +253,35 @@ void RegisterScenes() {
     if (!engine || engine->scenes().HasScene("GameInit")) return;
     // The boot's own objects are persistent and carry over, so the scene starts
     // empty; the server-side objects of later subsystems are built here.
-    engine->scenes().RegisterScene("GameInit", [](loom::Scene&) {});
+    // Every shipped scene has a camera, so the window behind the screens shows
+    // the scene's colour and the world a player walks in is drawn.
+    engine->scenes().RegisterScene("GameInit", [](loom::Scene& scene) {
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceSceneCamera(scene, kStartSceneColor);
+    });
     // Scenes of the sessions; their subsystems add their objects.
     // The shared hub every signed-in player lands in, with the mission map
     // behind the mission selection screen (a dedicated server shows none).
     RegisterSocialHubTemplates();
     engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
         BuildSocialHubScene(scene);
-        if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) {
+            Home::PlaceMissionSelectionMap(scene);
+            PlaceGameplayCamera(scene, kHubSceneColor, kWalkingSceneViewSize);
+        }
         // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
         PlaceSocialHubOnboarding(scene);
     });
-    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene&) {});
+    engine->scenes().RegisterScene("ChangeSceneHelperScene", [](loom::Scene& scene) {
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) PlaceSceneCamera(scene, kStartSceneColor);
+    });
     // The player's home space: its floor, stations and the session's player manager.
     Home::RegisterHomeSceneTemplates();
     Home::RegisterEquipWeaponScene();
-    engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) { Home::BuildHomeScene(scene); });
+    engine->scenes().RegisterScene(Home::kHomeSceneName, [](loom::Scene& scene) {
+        Home::BuildHomeScene(scene);
+        if (!Settings::ApplicationSettings::IsDedicatedServer())
+            PlaceGameplayCamera(scene, kHomeSceneColor, kWalkingSceneViewSize);
+    });
     engine->scenes().RegisterScene(Home::Preview::kCatsPreviewScene, Home::Preview::BuildCatsPreviewScene);
     engine->scenes().RegisterScene(Home::Preview::kSableBeanPreviewScene, Home::Preview::BuildSableBeanPreviewScene);
     Agents::RegisterAgentTemplates();

@@ -53,6 +53,7 @@ void RegisterNetworkTemplates(std::function<void(loom::GameObject&)> alsoOnRunne
         templates.Register("TeamPlayer", [](loom::GameObject& root) {
             root.AddComponent<loom::net::NetworkObject>();
             root.AddComponent<TeamPlayer>();
+            if (TeamPlayerAppearanceExtension) TeamPlayerAppearanceExtension(root);
             if (TeamPlayerExtension) TeamPlayerExtension(root);
         });
     }

@@ -21,5 +21,8 @@ void RegisterNetworkTemplates(std::function<void(loom::GameObject&)> alsoOnRunne
 // weapon layer's held weapon), installed at start-up alike on every peer, so
 // the avatar's networked words agree; none until then.
 inline std::function<void(loom::GameObject& root)> TeamPlayerExtension;
+// What the appearance layer adds to a team-room avatar (its cat, drawn as its
+// room player's), before the extension above; none until installed.
+inline std::function<void(loom::GameObject& root)> TeamPlayerAppearanceExtension;
 
 }  // namespace Quillmoor::Networking

@@ -135,6 +135,7 @@ void TeamPlayer::UpdatePlayerInfo(RoomPlayer* roomPlayer, int slotIndex) {
     if (RoomPlayer* bound = _roomPlayer.Get()) bound->Local_OnPlayerStateNetworkDataChanged.Disconnect(_stateConnection);
     _roomPlayer = roomPlayer;
     SlotIndex = slotIndex;
+    OnBoundRoomPlayer.Raise(roomPlayer);
     if (!roomPlayer) return;
     _stateConnection = roomPlayer->Local_OnPlayerStateNetworkDataChanged.Connect(
         [this](const PlayerStateNetworkDataChangedEvent& e) {

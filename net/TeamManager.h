@@ -99,6 +99,10 @@ public:
 
     int SlotIndex = -1;
     loom::Signal<const Core::Weapons::NetworkGear&> OnUpdatePlayerWeapon;
+    // The room player the avatar shows now (null when it shows none); raised
+    // on each binding, so the avatar's cat takes that player's look.
+    loom::Signal<RoomPlayer*> OnBoundRoomPlayer;
+    RoomPlayer* BoundRoomPlayer() const { return _roomPlayer.Get(); }
     // What the avatar's name text shows, and in which colour.
     const std::string& PlayerNameText() const { return _playerName; }
     loom::Color PlayerNameColor() const { return _playerNameColor; }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerManager.h"
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
@@ -43,6 +44,11 @@
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
 #include "ui/home/HomeSpaceScreen.h"
+#include "home/appearance/IsoCatDisplay.h"
+#include "platform/render/SpriteRenderer.h"
+#ifdef QUILLMOOR_WINDOW
+#include "platform/window/Client.h"
+#endif
 
 namespace {
 
@@ -223,5 +229,60 @@ TEST_F(HomeSpaceBoot, TheCompanionSpawnsBesideThePlayerFollowsItAndStaysOneWhenA
     EXPECT_NE(after.front()->object()->id(), first);
     hub.Unsubscribe(tokens);
 }
+
+#ifdef QUILLMOOR_WINDOW
+TEST_F(HomeSpaceBoot, TheWindowDrawsTheHomeSpaceWithThePlayersCatItsFloorAndItsScreenFromTheArtSet) {
+    Quillmoor::IMessageHub* booted = Boot();
+    ASSERT_NE(booted, nullptr);
+    auto& hub = *booted;
+    bool loggedIn = false;
+    Quillmoor::TokenList tokens;
+    tokens.push_back(hub.Subscribe<Quillmoor::ConnectSocialHubEvent>([&] { loggedIn = true; }));
+    auto active = [this](const char* name) {
+        auto* scene = engine.scenes().GetActiveScene();
+        return scene && scene->name() == name;
+    };
+    ASSERT_TRUE(Pump([&] { return loggedIn && active("SocialHubScene"); }));
+    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    Quillmoor::Agents::PlayerManager* players = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        if (!active("HomeScene") || !Quillmoor::Agents::PlayerManager::HasInstance()) return false;
+        players = Quillmoor::Agents::PlayerManager::Instance();
+        return players->LocalPlayer != nullptr;
+    }));
+    // The player character carries the cat model, whose facing rigs take
+    // the art set's part drawings of its look.
+    auto* local = dynamic_cast<Quillmoor::Agents::PlayerAgent*>(players->LocalPlayer.Get());
+    ASSERT_NE(local, nullptr);
+    auto* cat = dynamic_cast<Quillmoor::Home::IsoCatDisplay*>(local->CatDisplay());
+    ASSERT_NE(cat, nullptr) << "the player template builds its cat";
+    auto drawnParts = [&] {
+        int parts = 0;
+        for (auto* r : cat->gameObject()->GetComponentsInChildren<loom::render::SpriteRenderer>(true))
+            if (r->sprite() && r->sprite()->name().rfind("Cat", 0) == 0) ++parts;
+        return parts;
+    };
+    ASSERT_TRUE(Pump([&] { return drawnParts() >= 40; }, 300)) << drawnParts() << " parts";
+
+    loom::window::WindowSettings settings;
+    settings.videoDriver = "dummy";
+    settings.sound = false;
+    std::string error;
+    auto client = loom::window::Client::Open(engine, nullptr, settings, &error);
+    ASSERT_NE(client, nullptr) << error;
+    engine.RunFrames(2);
+    client->Draw();
+    if (const char* keep = std::getenv("QUILLMOOR_KEEP_SCREENSHOT")) client->window().SavePng(keep);
+    // Every drawing the frame asked for is in the art set: the cat's parts,
+    // the floor's tiles and the screen's frames and icons.
+    for (const std::string& missing : client->pictures().missingNames())
+        EXPECT_TRUE(missing.rfind("Cat", 0) != 0 && missing.rfind("Tile.", 0) != 0 &&
+                    missing.rfind("Common/", 0) != 0 && missing.rfind("HomeSpace/", 0) != 0)
+            << missing << " is drawn as a placeholder";
+    EXPECT_GE(client->world().lastDrawnCount(), 60 + 12) << "the 10 x 6 floor and the cat's shown rig";
+    EXPECT_GE(client->stage().lastDrawnCount(), 20) << "the home screen";
+    hub.Unsubscribe(tokens);
+}
+#endif
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "core/boot/GameInit.h"
 #include "core/hub/IMessageHub.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "maps/definitions/MapDataLinks.h"
+#include "missions/RoundSteps.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Engine.h"

@@ -58,7 +58,7 @@ void ProjectileSO::FillMissingRecords() {
 
 std::shared_ptr<WeaponProjectileProperties> ProjectileSO::GenerateProjectileProperties() const {
     auto properties = _baseStats.GenerateProjectileProperties();
-    properties->WithDisplayPrefab(DisplayPrefab());
+    properties->WithDisplayPrefab(DisplayPrefab()).WithArtName(assetName);
     switch (_projectileBase) {
         case EProjectileBase::SimpleKinematicBoxProjectile:
             properties->WithProjectileBase(_simpleKinematicBoxProjectileFields);

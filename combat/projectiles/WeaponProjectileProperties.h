@@ -4,6 +4,7 @@
 // Built once, then only read; many holders share one description.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "combat/projectiles/ProjectileActionFields.h"
@@ -40,6 +41,9 @@ public:
     // The visual that becomes a child of the built projectile; owned by the
     // content layer.
     loom::content::TemplateAsset* DisplayPrefab() const { return _displayPrefab; }
+    // The art set's drawing of a projectile without a visual of its own: the
+    // name of the description it came from.
+    const std::string& ArtName() const { return _artName; }
     // The kind's settings record; its class decides the kind. Shared with the
     // asset it came from.
     const std::shared_ptr<ProjectileBaseFields>& GetProjectileBaseFields() const {
@@ -57,6 +61,10 @@ public:
         _displayPrefab = displayPrefab;
         return *this;
     }
+    WeaponProjectileProperties& WithArtName(std::string name) {
+        _artName = std::move(name);
+        return *this;
+    }
     WeaponProjectileProperties& WithProjectileBase(std::shared_ptr<ProjectileBaseFields> fields) {
         _projectileBaseFields = std::move(fields);
         return *this;
@@ -72,6 +80,7 @@ public:
 
 private:
     loom::content::TemplateAsset* _displayPrefab = nullptr;
+    std::string _artName;
     std::shared_ptr<ProjectileBaseFields> _projectileBaseFields;
     std::vector<std::shared_ptr<ProjectileActionFields>> _projectileActionFieldsList;
     WeaponProjectileFireProperties _fire;

@@ -25,6 +25,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/Material.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -55,6 +56,10 @@ Agents::CharacterAgent* BuildBody(loom::GameObject& root, const char* tree, cons
     root.AddComponent<loom::net::HitboxRoot>();
     auto* body = loom::GameObject::Create("Body", &root);
     body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.8f, 0.8f, 0.0f};
+    // Each boss part is drawn from the art set's drawing of its template's name.
+    loom::GameObject::Create("Display", &root)
+        ->AddComponent<loom::render::SpriteRenderer>()
+        ->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
     auto* callbacks = body->AddComponent<Core::Projectiles::HitboxCallbacks>();
     callbacks->_factionMember = member;
     callbacks->AddCallback(health);

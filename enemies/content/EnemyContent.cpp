@@ -26,6 +26,7 @@
 #include "platform/pathfinding/LocalAvoidance.h"
 #include "platform/pathfinding/PathAgent.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace Quillmoor::Enemies {
@@ -66,6 +67,7 @@ void BuildRootling(loom::GameObject& root) {
     spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
     auto* display = loom::GameObject::Create("Display", &root);
     auto* sprite = display->AddComponent<loom::render::SpriteRenderer>();
+    sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
     root.AddComponent<SimpleMeleeAttack>();
     root.AddComponent<CharacterFadeOutEffect>()->SetSpriteRenderers({sprite});
     root.AddComponent<CharacterFlip>();

@@ -3,6 +3,7 @@
 // characters as content, the plain walking enemy every enemy is built like,
 // and the damage target and walking-agent spawner of the trial scenes.
 
+#include <functional>
 #include <memory>
 
 #include "platform/bt/TreeAsset.h"
@@ -80,8 +81,14 @@ inline constexpr const char* HubVisitorWanderTree = "Wanderer";
 // "MoveDestination" once "IsBonePickedUp" is set.
 inline constexpr const char* HubWarriorTree = "Warrior";
 inline constexpr const char* HubWarriorProfileData = "Data/NPCs/Warrior.json";
+// The hub's two are drawn as cats by the hub itself, without a drawing of
+// their kind.
 void BuildHubVisitorCat(loom::GameObject& root);
 void BuildHubWarrior(loom::GameObject& root);
+// What the appearance layer adds to the companion cat's display object (its
+// cat model, drawn from its appearance data), installed at start-up; until
+// then the companion cat shows the drawing of its kind.
+inline std::function<void(loom::GameObject& display)> CatBodyExtension;
 // The tower a tower-defence round keeps alive: a standing character with
 // health on the players' side.
 inline constexpr const char* TowerTemplate = "Tower";

@@ -52,6 +52,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SortingGroup.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "weapons/controller/PlayerWeapons.h"
 #include "weapons/services/ProjectileBuilder.h"
@@ -70,6 +71,8 @@ struct Body {
     loom::Transform* interpolated = nullptr;
     loom::GameObject* display = nullptr;
     loom::GameObject* shadow = nullptr;
+    // Drawn as a cat by its own cat model, not by the drawing of its kind.
+    bool cat = false;
 };
 
 // The parts every kind shares; `walks` adds the body, path agent and
@@ -97,6 +100,9 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     body.interpolated = loom::GameObject::Create("Interpolated", &root)->transform();
     body.display = loom::GameObject::Create("Display", body.interpolated->gameObject());
     auto* sprite = body.display->AddComponent<loom::render::SpriteRenderer>();
+    // Each kind is drawn from the art set's drawing of its template's name:
+    // a new kind gets its picture by adding content/art/sprites/<name>.svg.
+    sprite->SetSprite(loom::render::ArtSprite(root.name(), {0.5f, 0.25f}));
     body.shadow = loom::GameObject::Create("Shadow", &root);
     auto* member = root.AddComponent<Agents::FactionMember>();
     member->SetDesignTimeFaction(Agents::ShippedFaction(faction));
@@ -106,6 +112,7 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     body.callbacks = body.hitbox->AddComponent<Core::Projectiles::HitboxCallbacks>();
     body.callbacks->_factionMember = member;
     attack(body);
+    if (body.cat) sprite->SetSprite(nullptr);
     // A kind that hands hits to its health itself takes the health's place.
     Core::Projectiles::HitboxCallbacks* callbacks = body.callbacks;
     if (!root.GetComponent<MiniBombAttack>()) callbacks->AddCallback(health);
@@ -181,6 +188,10 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
             cat.AddComponent<CatCharacterAttack>();
             // Where the held weapon's models hang, beside the display.
             loom::GameObject::Create("WeaponDisplay", &cat);
+            if (CatBodyExtension) {
+                body.cat = true;
+                CatBodyExtension(*body.display);
+            }
         }, Agents::EDesignTimeFaction::Player);
         auto* agent = root.GetComponent<Agents::CharacterAgent>();
         // The targeting and the collection gun a player's cat has: the shot
@@ -247,6 +258,7 @@ void RegisterCampaignKindTemplates(loom::TemplateRegistry& registry) {
 
 void BuildHubVisitorCat(loom::GameObject& root) {
     Build(root, CompanionCatData, HubVisitorWanderTree, true, [](Body& body) {
+        body.cat = true;
         body.root->AddComponent<Agents::AgentDirection>();
         body.root->AddComponent<SimpleCatCharacterAttack>();
     }, Agents::EDesignTimeFaction::FriendlyNPCs);
@@ -254,6 +266,7 @@ void BuildHubVisitorCat(loom::GameObject& root) {
 
 void BuildHubWarrior(loom::GameObject& root) {
     Build(root, NPCData, HubWarriorTree, true, [](Body& body) {
+        body.cat = true;
         body.root->AddComponent<Agents::AgentDirection>();
         MakeNPC(body, HubWarriorProfileData);
         body.root->AddComponent<SimpleCatCharacterAttack>();

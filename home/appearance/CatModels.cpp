@@ -1,6 +1,7 @@
 #include "home/appearance/CatModels.h"
 
 #include <string>
+#include <tuple>
 
 #include "home/appearance/CatPartReference.h"
 #include "home/appearance/IsoCatDisplay.h"
@@ -14,6 +15,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
@@ -23,6 +25,37 @@
 namespace Quillmoor::Home {
 
 namespace {
+// The art set's drawing of a companion part: "BeanFront.<id>", or
+// "BeanBack.<id>" on the back rig where the back has a drawing of its own.
+std::shared_ptr<loom::render::Sprite> BeanPart(const std::string& id, bool back) {
+    if (back && loom::render::HasArtDrawing("BeanBack." + id)) return loom::render::ArtSprite("BeanBack." + id);
+    return loom::render::ArtSprite("BeanFront." + id);
+}
+
+// The art set's library of one companion rig: every part its catalogue names.
+std::shared_ptr<loom::render::SpriteLibraryAsset> BeanLibrary(const SableBeanSpriteData& data, bool back) {
+    auto library = std::make_shared<loom::render::SpriteLibraryAsset>();
+    for (const SableBeanSpriteCatergory& category : data.catergories)
+        for (const SableBeanTraitSpriteData& part : category.SableBeanTraitsSpriteData)
+            library->AddCategoryLabel(BeanPart(part.SpriteId, back), category.Name, part.SpriteId);
+    return library;
+}
+
+// A companion rig drawn from its catalogue: the library of the art set's
+// parts, and the face's own mouth and eyes on the front rig.
+void DressBeanRig(loom::GameObject& rig, const SableBeanSpriteData& data, int index) {
+    auto* library = rig.GetComponent<loom::render::SpriteLibrary>();
+    if (!library) library = rig.AddComponent<loom::render::SpriteLibrary>();
+    library->SetSpriteLibraryAsset(BeanLibrary(data, index == 1));
+    if (index != 0) return;
+    // The face's mouth and eyes are the rig's own sprites; the face's number
+    // only places them.
+    for (const auto& [slot, category, label] : {std::tuple{"M", "M", "M3"}, std::tuple{"E", "E", "E3_Blink"}})
+        if (loom::Transform* part = rig.transform()->Find(slot))
+            if (auto* resolver = part->gameObject()->GetComponent<loom::render::SpriteResolver>())
+                resolver->SetCategoryAndLabel(category, label);
+}
+
 loom::GameObject* SpriteSlot(const std::string& name, loom::GameObject& parent) {
     auto* slot = loom::GameObject::Create(name, &parent);
     slot->AddComponent<loom::render::SpriteRenderer>();
@@ -96,8 +129,10 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
     bean->sableBeanDisplay = display;
     display->beanData = bean;
     display->shadow = loom::GameObject::Create("Shadow", &root)->AddComponent<loom::render::SpriteRenderer>();
+    display->shadow->SetSprite(loom::render::ArtSprite("BeanShadow"));
     display->level0Display = loom::GameObject::Create("Level0", &root);
-    display->level0Display->AddComponent<loom::render::SpriteRenderer>();
+    display->level0Display->AddComponent<loom::render::SpriteRenderer>()->SetSprite(
+        loom::render::ArtSprite("BeanEgg", {0.5f, 0.3f}));
     display->normalDisplay = loom::GameObject::Create("Normal", &root);
     for (size_t i = 0; i < 2; ++i) {
         auto* rig = loom::GameObject::Create(i == 0 ? "Front" : "Back", display->normalDisplay.Get());
@@ -105,10 +140,12 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
         animator->SetRuntimeAnimatorController(std::make_shared<loom::animation::AnimatorController>());
         display->animators[i] = animator;
         display->displayArray[i] = rig;
-        // Without content (a tool, a test) the rig waits for its catalogue.
-        if (loom::AssetResolver::Current())
-            display->spriteData[i] =
-                loom::AssetRef<SableBeanSpriteData>(i == 0 ? kSableBeanFrontSpriteData : kSableBeanBackSpriteData).Get();
+        // Without content (a tool, a test) or before its bundle is loaded,
+        // the rig waits for its catalogue.
+        display->spriteDataKeys[i] = i == 0 ? kSableBeanFrontSpriteData : kSableBeanBackSpriteData;
+        if (loom::AssetResolver* resolver = loom::AssetResolver::Current())
+            display->spriteData[i] = static_cast<const SableBeanSpriteData*>(
+                resolver->Resolve(typeid(SableBeanSpriteData*), display->spriteDataKeys[i]));
         auto* reference = rig->AddComponent<SableBeanTraitReference>();
         reference->H = SpriteSlot("H", *rig)->transform();
         reference->T = SpriteSlot("T", *rig)->transform();
@@ -116,6 +153,8 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
         reference->IB = SpriteSlot("IB", *rig)->transform();
         reference->M = SpriteSlot("M", *rig)->transform();
         reference->E = SpriteSlot("E", *rig)->transform();
+        // Its catalogue's pictures, when the content has it already.
+        if (const SableBeanSpriteData* data = display->spriteData[i]) DressBeanRig(*rig, *data, static_cast<int>(i));
         // The tail's sprite-animation part and its two bones.
         for (const char* extra : {"T_SA", "T1_Bone_1", "T1_Bone_2"}) SpriteSlot(extra, *rig);
     }
@@ -123,6 +162,7 @@ SableBeanDisplay* BuildSableBeanModel(loom::GameObject& root) {
 }
 
 void RegisterCatModelTemplates() {
+    SableBeanDisplay::dressRig = DressBeanRig;
     auto& types = loom::content::AssetTypes::Instance();
     if (!types.Has("SableBeanSpriteData")) {
         loom::RegisterEnumNames<ETraitAnimationType>({{"Default", ETraitAnimationType::Default},

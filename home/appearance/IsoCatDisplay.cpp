@@ -152,24 +152,27 @@ void IsoCatDisplay::InitMirelDisplay() {
     if (!catData) return;
     catData->SetupDefaultCatDisplayData();
     auto applyDefault = [this] { catData->SetCatDisplay(catData->DisplayData(), {}); };
-    auto applyLocalChoice = [this] {
+    auto applyLocalChoice = [this, applyDefault] {
         UserRuntimeData* runtime = UserRuntimeData::Instance.get();
-        if (!runtime) return;
-        auto& profile = runtime->playerProfile;
-        if (profile.HasSelectedCharacter() && profile.CurrentCatCharacterSO()) {
+        auto* profile = runtime ? &runtime->playerProfile : nullptr;
+        if (profile && profile->HasSelectedCharacter() && profile->CurrentCatCharacterSO()) {
             catData->SetCatDisplay(
-                std::make_shared<PlayerMirelDisplayData>(profile.CurrentCatCharacterSO()->CatDisplayData()), {});
-        } else if (const APINFT* nft = profile.CurrentCatNFT(); nft && nft->details) {
+                std::make_shared<PlayerMirelDisplayData>(profile->CurrentCatCharacterSO()->CatDisplayData()), {});
+        } else if (const APINFT* nft = profile ? profile->CurrentCatNFT() : nullptr; nft && nft->details) {
             catData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(
                                        PlayerUtilities::AttributesToPlayerMirelDisplayData(*nft->details)),
                                    {});
+        } else {
+            // A player who has chosen no cat yet is drawn as the default one,
+            // not as nothing.
+            applyDefault();
         }
     };
-    auto applyRoomPlayer = [this] {
+    auto applyRoomPlayer = [this, applyDefault] {
         Networking::RoomPlayer* roomPlayer = Networking::Session::HasInstance()
                                                  ? Networking::Session::Instance()->GetRoomPlayer(inputAuthority())
                                                  : nullptr;
-        if (!roomPlayer) return;
+        if (!roomPlayer) return applyDefault();
         catData->SetCatDisplay(std::make_shared<PlayerMirelDisplayData>(roomPlayer->PlayerMirelDisplayData()), {});
     };
     const bool hasAuthorityOwner = IsSpawned() && inputAuthority().IsRealPlayer();

@@ -4,10 +4,17 @@
 
 #include "home/appearance/IsoCatDisplay.h"
 #include "home/appearance/Local_AgentWeaponController.h"
+#include "agents/AgentDirection.h"
+#include "agents/AgentTemplates.h"
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerSpawner.h"
+#include "enemies/content/EnemyContent.h"
 #include "home/appearance/PlayerMirelData.h"
+#include "home/appearance/TeamAvatarLook.h"
+#include "net/NetworkTemplates.h"
 #include "weapons/display/AgentWeaponDisplay.h"
+#include "weapons/pickup/NetworkWeaponPickup.h"
+#include "platform/render/ArtSprite.h"
 #include "weapons/display/WeaponDisplayAsset.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -84,6 +91,25 @@ loom::Routine PlayerFairyGUICatSpawner::DressScreenCat(loom::GameObject* created
 }
 
 void InstallCatDisplayLinks() {
+    // Every player character is drawn as a cat of its appearance data,
+    // turned after the way it looks; on every peer alike, as the display
+    // travels with the player's network object.
+    Agents::PlayerAppearanceExtension = [](loom::GameObject& visuals, Agents::PlayerAgent& agent) {
+        IsoCatDisplay* display = BuildCatModel(*loom::GameObject::Create("Cat", &visuals), false);
+        display->agentDirection = agent.GetComponent<Agents::AgentDirection>();
+        agent.SetCatDisplay(display);
+    };
+    // The sprites a cat holds and a weapon lying in the world shows are the
+    // art set's drawings of their names.
+    IsoCatDisplay::spriteByName = [](const std::string& name) { return loom::render::ArtSprite(name); };
+    Weapons::NetworkWeaponPickup::iconSprite = [](const std::string& name) { return loom::render::ArtSprite(name); };
+    // So is a team room's stage avatar, as its room player's cat.
+    Networking::TeamPlayerAppearanceExtension = BuildTeamAvatarCat;
+    // So is the companion cat no player drives.
+    Enemies::CatBodyExtension = [](loom::GameObject& body) {
+        IsoCatDisplay* display = BuildCatModel(*loom::GameObject::Create("Cat", &body), false);
+        display->agentDirection = body.GetComponentInParent<Agents::AgentDirection>();
+    };
     // A weapon display without its own link draws on the cat of its model.
     Weapons::Display::AgentWeaponDisplay::findCatDisplay =
         [](Weapons::Display::AgentWeaponDisplay& weapons) -> Agents::ICatDisplay* {

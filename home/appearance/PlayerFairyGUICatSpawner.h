@@ -56,8 +56,9 @@ private:
     static inline loom::DeviceSlot<PlayerFairyGUICatSpawner> _instance;
 };
 
-// Gives the player spawner this layer's screen-cat sequence, and every
-// agent weapon display the cat display whose rigs take its hand-held sprites.
+// Gives every player character its cat model, the player spawner this
+// layer's screen-cat sequence, and every agent weapon display the cat display
+// whose rigs take its hand-held sprites.
 void InstallCatDisplayLinks();
 
 // Gives a player's cat model a cat character's look: the character's rarity

@@ -3,6 +3,7 @@
 #include "agents/records/TraitCode.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/util/AnimatorExtension.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
@@ -87,6 +88,16 @@ void SableBeanDisplay::DeactivateParticles() {
 }
 
 void SableBeanDisplay::SetSableBeanDisplay() {
+    // A catalogue the content had not loaded when the model was made.
+    for (size_t i = 0; i < spriteData.size(); ++i) {
+        if (spriteData[i] || spriteDataKeys[i].empty()) continue;
+        loom::AssetResolver* resolver = loom::AssetResolver::Current();
+        spriteData[i] = resolver ? static_cast<const SableBeanSpriteData*>(
+                                       resolver->Resolve(typeid(SableBeanSpriteData*), spriteDataKeys[i]))
+                                 : nullptr;
+        if (spriteData[i] && dressRig && displayArray[i])
+            dressRig(*displayArray[i], *spriteData[i], static_cast<int>(i));
+    }
     for (SpriteRenderer* r : ActiveRenderers(normalDisplay.Get())) r->SetEnabled(false);
     if (shadow) shadow->SetEnabled(true);
     DeactivateParticles();

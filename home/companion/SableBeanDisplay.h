@@ -6,6 +6,7 @@
 // peer from positions every peer has, so it is not networked.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,12 @@ public:
     std::array<loom::Handle<loom::GameObject>, 2> displayArray;
     std::array<loom::Handle<loom::animation::Animator>, 2> animators;
     std::array<const SableBeanSpriteData*, 2> spriteData{};
+    // The content keys of the two catalogues: one not loaded yet when the
+    // model was made is looked up again at the next redraw.
+    std::array<std::string, 2> spriteDataKeys;
+    // What gives a rig the pictures of its catalogue (the art set's sprite
+    // library); the appearance layer installs it.
+    static inline std::function<void(loom::GameObject& rig, const SableBeanSpriteData& data, int index)> dressRig;
     loom::Handle<PlayerSableBeanData> beanData;
     loom::Handle<loom::render::SpriteRenderer> shadow;
 

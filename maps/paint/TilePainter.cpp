@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/hub/MessageHubSingleton.h"
 #include "maps/paint/MapEvents.h"
@@ -10,7 +13,12 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/tilemap/Tile.h"
+#include "platform/tilemap/TilemapRenderer.h"
 #include "platform/tilemap/TilemapCollider2D.h"
 
 namespace Quillmoor::Maps {
@@ -126,8 +134,73 @@ bool FillBlock(const BoundsInt& block, BlockTiles& tiles, Choose&& choose) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kArtGroundTileSet = "Data/Maps/Built/GroundTileSet.json";
+
+// The art set's drawing of a ground tile graphic, "Tile.<name>": a diamond
+// of the cell's size; an edge or a wall stands its top diamond on the cell.
+Graphic ArtTile(const std::string& name) {
+    const std::string drawing = "Tile." + name;
+    loom::Vector2 pivot{0.5f, 0.5f};
+    if (name == "Edge") pivot = {0.5f, 2.0f / 3.0f};
+    if (name == "Wall") pivot = {0.5f, 0.75f};
+    return loom::tilemap::Tile::Create(name, loom::render::ArtSprite(drawing, pivot));
+}
+
+// The shipped ground tile set: the loaded asset when the content holds one
+// (a studio's bundle may bring its own), else read once from the streaming
+// assets; null without either (a tool, a test).
+TileSetData* ShippedGroundTiles() {
+    // Asked of the resolver itself: a set not loaded yet is no fault here.
+    if (loom::AssetResolver* resolver = loom::AssetResolver::Current())
+        if (void* loaded = resolver->Resolve(typeid(TileSetData*), kArtGroundTileSet))
+            return static_cast<TileSetData*>(loaded);
+    static std::unique_ptr<loom::content::Asset> read;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::ifstream in(std::filesystem::path(loom::Application::streamingAssetsPath()) / kArtGroundTileSet);
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            if (in && loom::content::AssetTypes::Instance().Has("TileSetData"))
+                read = loom::content::AssetTypes::Instance().Create("TileSetData", kArtGroundTileSet, text.str());
+        } catch (const std::exception& e) {
+            Log::Error(std::string("TilePainter: the ground tile set cannot be read: ") + e.what());
+        }
+    }
+    return dynamic_cast<TileSetData*>(read.get());
+}
+
+// A ground tilemap under `grid` on the shipped ground tile set, its graphics
+// the art set's tiles; null without the set.
+TileMapData* AddArtGround(const loom::tilemap::Grid& grid) {
+    TileSetData* set = ShippedGroundTiles();
+    if (!set) return nullptr;
+    if (std::any_of(set->tileSets.begin(), set->tileSets.end(), [](const TileSet& e) { return !e.tileBase; })) {
+        set->AssignTileId();
+        set->ResolveTiles(ArtTile);
+    }
+    auto* object = loom::GameObject::Create("ArtGround", grid.gameObject());
+    object->AddComponent<loom::tilemap::Tilemap>();
+    // Under everything that stands on the ground.
+    object->AddComponent<loom::tilemap::TilemapRenderer>()->sortingOrder = -1000;
+    auto* data = object->AddComponent<TileMapData>();
+    // The content owns the set.
+    data->tileSetData = std::shared_ptr<TileSetData>(std::shared_ptr<TileSetData>(), set);
+    return data;
+}
+
+}  // namespace
+
 std::vector<TileMapData*> ATilePainter::TileMapDatas(const loom::tilemap::Grid& grid) {
-    return grid.gameObject()->GetComponentsInChildren<TileMapData>(true);
+    auto datas = grid.gameObject()->GetComponentsInChildren<TileMapData>(true);
+    // A grid with no tilemaps of its own shows the map's shape on the
+    // shipped ground tiles, drawn by the art set.
+    if (datas.empty())
+        if (TileMapData* ground = AddArtGround(grid)) datas.push_back(ground);
+    return datas;
 }
 
 bool ATilePainter::PaintSingleTile(const Map& map, ConstTileRef tileData) {

@@ -29,7 +29,8 @@ public:
     static bool PaintSingleTile(const Map& map, ConstTileRef tileData);
 
 protected:
-    // Every TileMapData under the grid's object, inactive ones too, in order.
+    // Every TileMapData under the grid's object, inactive ones too, in order;
+    // a grid without any gets a ground tilemap of the art set's tiles first.
     static std::vector<TileMapData*> TileMapDatas(const loom::tilemap::Grid& grid);
 };
 

@@ -85,6 +85,12 @@ bool AudioEngine::UnregisterGameObj(GameObject* emitter) {
 
 bool AudioEngine::IsRegistered(const GameObject* emitter) { return State().Find(emitter) != nullptr; }
 
+bool AudioEngine::IsRegisteredId(int64_t instanceId) {
+    auto& emitters = State().emitters;
+    auto it = emitters.find(instanceId);
+    return it != emitters.end() && it->second.object;
+}
+
 int AudioEngine::EmitterCount() {
     auto& s = State();
     s.Sweep();

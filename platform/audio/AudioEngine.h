@@ -49,6 +49,8 @@ public:
     static bool RegisterGameObj(GameObject* emitter);
     static bool UnregisterGameObj(GameObject* emitter);
     static bool IsRegistered(const GameObject* emitter);
+    // Whether the emitter of that instance id is registered and its object exists.
+    static bool IsRegisteredId(int64_t instanceId);
     // Registered emitters whose objects still exist.
     static int EmitterCount();
 

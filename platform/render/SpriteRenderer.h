@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/engine/Color.h"
 #include "platform/render/Renderer.h"
@@ -21,8 +22,22 @@ public:
     // Fields for templates and clones (see RegisterComponents).
     static void Reflect(loom::Fields<SpriteRenderer>& f);
 
-    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    // The sprite; a renderer that has none but names a drawing of the art
+    // set ("art" in documents) draws that drawing (see ArtSprite.h).
+    const std::shared_ptr<Sprite>& sprite() const {
+        if (!sprite_ && !art_.empty()) ResolveArt();
+        return sprite_;
+    }
+    // A sprite set by code replaces the named drawing.
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        sprite_ = std::move(sprite);
+        art_.clear();
+    }
+    const std::string& art() const { return art_; }
+    void SetArt(std::string name) {
+        art_ = std::move(name);
+        sprite_.reset();
+    }
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
     bool flipX() const { return flipX_; }
@@ -39,7 +54,10 @@ public:
     Bounds bounds() const override;
 
 private:
-    std::shared_ptr<Sprite> sprite_;
+    void ResolveArt() const;
+
+    mutable std::shared_ptr<Sprite> sprite_;
+    std::string art_;
     Color color_ = Color::white();
     bool flipX_ = false;
     bool flipY_ = false;

@@ -49,6 +49,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
+    // The "Table/Key" of the localized text the layout gave this object (its
+    // title or text), empty when the layout gave a literal text or none.
+    const std::string& textKey() const { return textKey_; }
     const std::string& id() const { return id_; }
     std::any data;
 
@@ -169,6 +172,7 @@ protected:
     void HandleTargetResized(UIObject* target, float dw, float dh);
 
     std::string name_;
+    std::string textKey_;
     std::string id_;
     UIComponent* parent_ = nullptr;
     std::shared_ptr<const PackageItem> packageItem_;

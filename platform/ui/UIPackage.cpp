@@ -7,6 +7,7 @@
 
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Log.h"
+#include "platform/localization/LocalizationSettings.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIText.h"
@@ -114,6 +115,27 @@ std::shared_ptr<UIComponent> MakeBase(const std::string& extension) {
 std::string PackageItem::url() const { return "ui://" + packageId + id; }
 
 void UIPackage::SetContentRoot(std::filesystem::path root) { ContentRoot() = std::move(root); }
+
+namespace {
+std::optional<std::string> FromTables(std::string_view table, std::string_view key) {
+    auto& settings = localization::LocalizationSettings::Instance();
+    return settings.GetLocalizedString(table, key, settings.selectedLocale());
+}
+
+UIPackage::Localizer& TheLocalizer() {
+    static UIPackage::Localizer localizer = FromTables;
+    return localizer;
+}
+}  // namespace
+
+void UIPackage::SetLocalizer(Localizer localizer) { TheLocalizer() = localizer ? std::move(localizer) : FromTables; }
+
+std::string UIPackage::LocalizedText(std::string_view tableAndKey) {
+    auto slash = tableAndKey.find('/');
+    if (slash == std::string_view::npos || !TheLocalizer()) return std::string(tableAndKey);
+    auto text = TheLocalizer()(tableAndKey.substr(0, slash), tableAndKey.substr(slash + 1));
+    return text ? *text : std::string(tableAndKey);
+}
 const std::filesystem::path& UIPackage::contentRoot() { return ContentRoot(); }
 
 UIPackage* UIPackage::AddPackage(std::string_view path) {
@@ -183,6 +205,13 @@ UIPackage* UIPackage::AddPackageFromText(std::string_view text, std::string_view
             if (size.size() >= 2) {
                 item->width = size[0];
                 item->height = size[1];
+            }
+            auto grid = Floats(d.value("scale9Grid", json::array()));
+            if (!grid.empty()) {
+                if (grid.size() != 4 || grid[0] < 0 || grid[1] < 0 || grid[2] < 0 || grid[3] < 0 ||
+                    grid[0] + grid[2] > item->width || grid[1] + grid[3] > item->height)
+                    return fail("item " + item->name + ": \"scale9Grid\" is four insets that fit its size");
+                for (int k = 0; k < 4; ++k) item->scale9[k] = grid[static_cast<size_t>(k)];
             }
             item->description = d;
             pkg->items_.push_back(item);
@@ -255,7 +284,14 @@ std::shared_ptr<PackageItem> UIPackage::FindItemShared(std::string_view url, con
         return context ? findIn(GetByName(context->packageName), url, false) : nullptr;
     }
     auto [pkg, item] = SplitURL(url);
-    if (!pkg.empty()) return findIn(GetByName(pkg), item, false);
+    if (!pkg.empty()) {
+        auto* p = GetByName(pkg);
+        // A layout that uses another package's parts (the shared frames) loads
+        // that package from the content folder the first time it is needed.
+        if (!p && SafeRelativePath(pkg) && std::filesystem::exists(ContentRoot() / "ui" / pkg / (pkg + ".json")))
+            p = AddPackage("ui/" + pkg + "/" + pkg);
+        return findIn(p, item, false);
+    }
     for (auto& p : Registry().packages) {
         if (item.size() > p->id_.size() && item.compare(0, p->id_.size(), p->id_) == 0) {
             if (auto found = findIn(p.get(), std::string_view(item).substr(p->id_.size()), true)) return found;
@@ -439,6 +475,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
         f.size = j.value("fontSize", 24);
         f.color = ColorOf(j, "color", Color::black());
         f.align = AlignOf(j.value("align", std::string("left")));
+        const std::string vertical = j.value("verticalAlign", std::string("top"));
+        f.verticalAlign = vertical == "middle"   ? VertAlignType::Middle
+                          : vertical == "bottom" ? VertAlignType::Bottom
+                                                 : VertAlignType::Top;
         f.lineSpacing = j.value("lineSpacing", 3.0f);
         f.letterSpacing = j.value("letterSpacing", 0.0f);
         f.bold = j.value("bold", false);
@@ -462,6 +502,8 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
                    : shape == "polygon"                                   ? ShapeType::Polygon
                                                                           : ShapeType::Empty;
         g->fillColor = ColorOf(j, "fillColor", Color::white());
+        g->lineSize = j.value("lineSize", g->lineSize);
+        g->lineColor = ColorOf(j, "lineColor", g->lineColor);
         for (auto& p : j.value("points", json::array())) {
             auto v = Floats(p);
             if (v.size() >= 2) g->points.push_back({v[0], v[1]});
@@ -483,6 +525,19 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     }
 
     if (!name.empty() || !obj->name_.empty()) obj->name_ = name.empty() ? obj->name_ : name;
+    // A child that follows its component's size ("relations": "size",
+    // "width" or "height"): an instance made larger or smaller than its item
+    // stretches its frame and title with it.
+    if (j.contains("relations")) {
+        const std::string relation = j["relations"].is_string() ? j["relations"].get<std::string>() : std::string();
+        if (relation == "size") obj->AddRelation(&owner, RelationType::Size);
+        else if (relation == "width") obj->AddRelation(&owner, RelationType::Width);
+        else if (relation == "height") obj->AddRelation(&owner, RelationType::Height);
+        else {
+            error = "child '" + name + "' follows its component by an unknown relation (size, width or height)";
+            return nullptr;
+        }
+    }
     auto xy = Floats(j.value("xy", json::array()));
     if (xy.size() >= 2) obj->SetXY(xy[0], xy[1]);
     auto size = Floats(j.value("size", json::array()));
@@ -510,6 +565,26 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
     if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
         if (j.contains("text")) t->SetText(j["text"].get<std::string>());
         else t->Relayout();
+    }
+    if (j.contains("textKey") && j["textKey"].is_string()) {
+        if (auto* t = dynamic_cast<UITextField*>(obj.get())) {
+            obj->textKey_ = j["textKey"].get<std::string>();
+            t->SetText(LocalizedText(obj->textKey_));
+        }
+    }
+    if (j.contains("titleKey") && j["titleKey"].is_string()) {
+        obj->textKey_ = j["titleKey"].get<std::string>();
+        const std::string title = LocalizedText(obj->textKey_);
+        if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
+            b->SetTitle(title);
+        } else if (auto* c = dynamic_cast<UIComponent*>(obj.get())) {
+            if (auto* t = c->GetChild<UITextField>("title")) t->SetText(title);
+        }
+    }
+    // Another component's "icon" is the picture of its "icon" loader (a
+    // balance's currency, say), as a button's is.
+    if (auto* c = dynamic_cast<UIComponent*>(obj.get()); c && !dynamic_cast<UIButton*>(c) && j.contains("icon")) {
+        if (auto* icon = c->GetChild<UILoader>("icon")) icon->SetURL(j["icon"].get<std::string>());
     }
     if (auto* b = dynamic_cast<UIButton*>(obj.get())) {
         if (j.contains("title")) b->SetTitle(j["title"].get<std::string>());
@@ -546,6 +621,10 @@ std::shared_ptr<UIObject> UIPackage::BuildChild(const json& j, const PackageItem
             if (entry.is_object() && entry.contains("name")) added->SetName(entry["name"].get<std::string>());
             if (auto* b = dynamic_cast<UIButton*>(added); b && entry.is_object()) {
                 if (entry.contains("title")) b->SetTitle(entry["title"].get<std::string>());
+                if (entry.contains("titleKey") && entry["titleKey"].is_string()) {
+                    added->textKey_ = entry["titleKey"].get<std::string>();
+                    b->SetTitle(LocalizedText(added->textKey_));
+                }
                 if (entry.contains("icon")) b->SetIcon(entry["icon"].get<std::string>());
             }
         }

@@ -45,6 +45,11 @@ public:
     std::string extension;  // "button", "progressBar", "slider" or empty
     float width = 0.0f;
     float height = 0.0f;
+    // An image's nine-slice insets ("scale9Grid": [left, top, right, bottom]
+    // in item pixels): the corners keep their size when the image is drawn
+    // larger or smaller, the edges and the centre stretch. All 0: none.
+    float scale9[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool hasScale9() const { return scale9[0] + scale9[1] + scale9[2] + scale9[3] > 0.0f; }
     nlohmann::json description;
 
     std::string url() const;  // "ui://" + package id + item id
@@ -58,6 +63,16 @@ public:
 
     // Where AddPackage(path) reads documents; defaults to "content".
     static void SetContentRoot(std::filesystem::path root);
+
+    // Localized texts of the layouts: a child's "titleKey" (a button's title,
+    // or the "title" text of another component) and a text's "textKey" name
+    // "Table/Key" of the localization tables, looked up in the selected
+    // locale as the object is made. A key the tables lack shows as itself, so
+    // a missing text is seen, not blank. The default (and null) reads
+    // LocalizationSettings.
+    using Localizer = std::function<std::optional<std::string>(std::string_view table, std::string_view key)>;
+    static void SetLocalizer(Localizer localizer);
+    static std::string LocalizedText(std::string_view tableAndKey);
     static const std::filesystem::path& contentRoot();
 
     // Reads <content root>/<path>.json. A path that leaves the content folder

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/UIButton.h"
 
 namespace loom::ui {
 namespace {
@@ -293,7 +294,18 @@ void UIRoot::TouchEnd(Vector2 position, int touchId) {
 
     auto begin = touch.begin.lock();
     touch.begin.reset();
-    if (dragged || !begin || !target || begin->isDisposed() || !IsInside(target, begin.get())) return;
+    if (dragged || !begin || !target || begin->isDisposed()) return;
+    // A press that starts on one part of a button and ends on another (its
+    // pressed frame shows on top once it goes down) is still a press of it.
+    const UIObject* pressed = begin.get();
+    if (!IsInside(target, pressed)) {
+        for (const UIObject* o = pressed; o && o != this; o = o->parent())
+            if (dynamic_cast<const UIButton*>(o)) {
+                pressed = o;
+                break;
+            }
+    }
+    if (!IsInside(target, pressed)) return;
     double now = engine_.time().unscaledTime;
     bool twice = touch.lastClickTarget.lock() == begin && now - touch.lastClickTime < kDoubleClickSeconds &&
                  (position - touch.lastClickPosition).magnitude() < kDoubleClickDistance && touch.clickCount == 1;
@@ -303,7 +315,9 @@ void UIRoot::TouchEnd(Vector2 position, int touchId) {
     touch.lastClickTarget = begin;
     EventContext c;
     c.inputEvent = {position, touchId, touch.button, touch.clickCount};
-    Bubble(target, &UIObject::onClick, c);
+    // Only the main button (a finger, the left mouse button) presses: a
+    // right click is a right click, and a middle click neither.
+    if (touch.button == 0) Bubble(target, &UIObject::onClick, c);
     if (touch.button == 1) {
         EventContext r;
         r.inputEvent = c.inputEvent;

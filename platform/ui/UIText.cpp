@@ -219,13 +219,43 @@ void UITextField::OnSizeChanged() {
 }
 
 TextStyle UITextField::textStyle() const {
-    return {format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font, format_.size,
-            format_.letterSpacing, format_.lineSpacing};
+    return {format_.bold && format_.font.empty() ? "DejaVuSans-Bold" : format_.font,
+            shrunkSize_ > 0 ? shrunkSize_ : format_.size, format_.letterSpacing, format_.lineSpacing};
+}
+
+bool UITextField::ShrinkToFit() {
+    shrunkSize_ = 0;
+    const float w = width_ - 2 * kGutter, h = height_ - 2 * kGutter;
+    if (parsed_.empty() || w <= 0 || h <= 0) return false;
+    TextStyle style = textStyle();
+    const int minimum = std::max(kSmallestShrunkSize, format_.size / 2);
+    // One line at the largest size that fits, down to half the size...
+    for (int size = format_.size; size >= minimum; --size) {
+        style.size = size;
+        TextLayoutResult line = LayoutText(parsed_, style, 0.0f);
+        if (line.width <= w && line.height <= h) {
+            layout_ = std::move(line);
+            shrunkSize_ = size == format_.size ? 0 : size;
+            return true;
+        }
+    }
+    // ...else wrapped lines at the largest size whose lines fit the height.
+    for (int size = format_.size; size >= minimum; --size) {
+        style.size = size;
+        layout_ = LayoutText(parsed_, style, w);
+        if (layout_.height <= h) break;
+    }
+    shrunkSize_ = style.size == format_.size ? 0 : style.size;
+    return true;
 }
 
 void UITextField::Relayout() {
     if (laying_) return;
     laying_ = true;
+    if (autoSize_ == AutoSizeType::Shrink && ShrinkToFit()) {
+        laying_ = false;
+        return;
+    }
     TextStyle style = textStyle();
     bool wrap = !singleLine_ && (autoSize_ == AutoSizeType::Height || autoSize_ == AutoSizeType::None ||
                                  autoSize_ == AutoSizeType::Shrink);
@@ -251,12 +281,55 @@ void UIInput::Type(std::string text) {
     }
     if (text == text_) return;
     SetText(std::move(text));
+    caret_ = anchor_ = static_cast<int>(DecodeUtf8(text_).size());
     Fire(onChanged);
+}
+
+void UIInput::MoveCaret(int index, bool extend) {
+    const int length = static_cast<int>(DecodeUtf8(text_).size());
+    caret_ = std::clamp(index, 0, length);
+    anchor_ = std::clamp(anchor_, 0, length);
+    if (!extend) anchor_ = caret_;
+}
+
+void UIInput::SelectAll() {
+    anchor_ = 0;
+    caret_ = static_cast<int>(DecodeUtf8(text_).size());
+}
+
+void UIInput::Replace(int from, int to, std::u32string_view with) {
+    if (!editable) return;
+    std::u32string text = DecodeUtf8(text_);
+    from = std::clamp(from, 0, static_cast<int>(text.size()));
+    to = std::clamp(to, from, static_cast<int>(text.size()));
+    std::u32string inserted(with);
+    // What does not fit the maximum length is not typed.
+    if (maxLength_ > 0) {
+        const int room = std::max(0, maxLength_ - static_cast<int>(text.size()) + (to - from));
+        if (static_cast<int>(inserted.size()) > room) inserted.resize(static_cast<size_t>(room));
+    }
+    text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), inserted);
+    const int caret = from + static_cast<int>(inserted.size());
+    Type(EncodeUtf8(text));
+    caret_ = anchor_ = std::min(caret, static_cast<int>(DecodeUtf8(text_).size()));
+}
+
+void UIInput::Insert(std::string_view typed) { Replace(selectionStart(), selectionEnd(), DecodeUtf8(typed)); }
+
+void UIInput::DeleteBackward() {
+    if (hasSelection()) Replace(selectionStart(), selectionEnd(), {});
+    else if (caret_ > 0) Replace(caret_ - 1, caret_, {});
+}
+
+void UIInput::DeleteForward() {
+    if (hasSelection()) Replace(selectionStart(), selectionEnd(), {});
+    else Replace(caret_, caret_ + 1, {});
 }
 
 void UIInput::RequestFocus() {
     if (focused_) return;
     focused_ = true;
+    caret_ = anchor_ = static_cast<int>(DecodeUtf8(text_).size());
     Fire(onFocusIn);
 }
 

@@ -2,6 +2,7 @@
 // Text widgets: a text field laid out from real glyph metrics, rich text with
 // colour tags and inline images, and a text input.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace loom::ui {
 
 enum class AlignType { Left, Center, Right };
+enum class VertAlignType { Top, Middle, Bottom };
+// Both: the field takes the size of its text; Height: its height; Shrink: the
+// text takes a smaller size, down to half its own, to fit the field's box.
 enum class AutoSizeType { None, Both, Height, Shrink };
 
 struct TextFormat {
@@ -23,6 +27,8 @@ struct TextFormat {
     float lineSpacing = 3.0f;
     float letterSpacing = 0.0f;
     AlignType align = AlignType::Left;
+    // Where the lines sit in a box taller than they are.
+    VertAlignType verticalAlign = VertAlignType::Top;
     bool bold = false;
     // Four corner colours (top left, top right, bottom left, bottom right).
     std::optional<std::array<Color, 4>> gradient;
@@ -98,6 +104,11 @@ protected:
     void OnSizeChanged() override;
     void Parse();
     void Relayout();
+    // A shrinking field's layout: its text on one line at the largest size
+    // down to half its size that fits the box, else wrapped; false when
+    // there is nothing to fit.
+    bool ShrinkToFit();
+    static constexpr int kSmallestShrunkSize = 8;
 
     std::string text_;
     std::u32string parsed_;
@@ -106,6 +117,7 @@ protected:
     bool singleLine_ = false;
     bool ubb_ = false;
     bool laying_ = false;
+    int shrunkSize_ = 0;  // the size a shrinking field draws at; 0: its own
     TextLayoutResult layout_;
     std::vector<ColorSpan> spans_;
     std::vector<InlineImage> images_;
@@ -175,6 +187,23 @@ public:
     // The player pressed the submit key.
     void Submit();
 
+    // The caret and the selection, in characters (code points) of the text:
+    // the selection runs from the anchor to the caret, empty when they meet.
+    // Typing replaces the selection; a new text puts the caret at its end.
+    int caret() const { return caret_; }
+    int selectionStart() const { return std::min(anchor_, caret_); }
+    int selectionEnd() const { return std::max(anchor_, caret_); }
+    bool hasSelection() const { return anchor_ != caret_; }
+    // Moves the caret to `index` (clamped); `extend` keeps the anchor, so the
+    // selection grows or shrinks, else the selection is dropped.
+    void MoveCaret(int index, bool extend = false);
+    void SelectAll();
+    // As the player types at the caret: `typed` replaces the selection.
+    void Insert(std::string_view typed);
+    // The selection, or else the character before (after) the caret, goes.
+    void DeleteBackward();
+    void DeleteForward();
+
     EventListener onChanged;
     EventListener onFocusIn;
     EventListener onFocusOut;
@@ -182,9 +211,12 @@ public:
 
 private:
     void Fire(EventListener& l);
+    void Replace(int from, int to, std::u32string_view with);
     std::string prompt_;
     int maxLength_ = 0;
     bool focused_ = false;
+    int caret_ = 0;
+    int anchor_ = 0;
 };
 
 }  // namespace loom::ui

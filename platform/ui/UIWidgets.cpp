@@ -36,9 +36,34 @@ void UIGraph::DrawPolygon(std::vector<Vector2> pts, Color fill, float size, Colo
     lineColor = line;
 }
 
+namespace {
+// The holders that show a scene object. UI objects live on the main thread.
+std::vector<UIGraph*>& Holders() {
+    static std::vector<UIGraph*> holders;
+    return holders;
+}
+}  // namespace
+
+UIGraph::~UIGraph() { std::erase(Holders(), this); }
+
+void UIGraph::SetNativeObject(GameObject* object) {
+    native_ = object;
+    auto& holders = Holders();
+    const bool listed = std::find(holders.begin(), holders.end(), this) != holders.end();
+    if (object && !listed) holders.push_back(this);
+    if (!object && listed) std::erase(holders, this);
+}
+
+std::vector<GameObject*> UIGraph::HeldNativeObjects() {
+    std::vector<GameObject*> out;
+    for (UIGraph* holder : Holders())
+        if (GameObject* object = holder->nativeObject()) out.push_back(object);
+    return out;
+}
+
 void UIGraph::DisposeNativeObject() {
     if (GameObject* object = native_.Get()) Object::Destroy(object);
-    native_ = nullptr;
+    SetNativeObject(nullptr);
 }
 
 bool UIGraph::HitTestSelf(Vector2 p) const {
@@ -54,6 +79,13 @@ bool UIGraph::HitTestSelf(Vector2 p) const {
     return inside;
 }
 
+bool IsContentPicturePath(std::string_view path) {
+    if (path.empty() || path.find("://") != std::string_view::npos || path.find("..") != std::string_view::npos ||
+        path.front() == '/' || path.find('\\') != std::string_view::npos)
+        return false;
+    return path.ends_with(".png") || path.ends_with(".jpg");
+}
+
 void UILoader::SetURL(std::string url) {
     if (url == url_) return;
     url_ = std::move(url);
@@ -64,7 +96,12 @@ void UILoader::SetURL(std::string url) {
     texture_.reset();
     if (url_.empty()) return;
     auto* item = UIPackage::GetItemByURL(url_);
-    if (!item) return;
+    if (!item) {
+        // A picture of the content by its path (a data asset's sprite
+        // reference, "Sprites/Skills/Dash.png"): a drawing backend reads it.
+        if (IsContentPicturePath(url_)) texture_ = std::make_shared<Texture>(Texture{url_, 0, 0, nullptr});
+        return;
+    }
     if (item->type == PackageItemType::Component) {
         auto obj = UIPackage::CreateObjectFromURL(url_);
         component_ = std::dynamic_pointer_cast<UIComponent>(obj);

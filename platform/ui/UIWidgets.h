@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -60,9 +61,15 @@ public:
 
     void DrawRect(float lineSize, Color lineColor, Color fillColor);
     void DrawPolygon(std::vector<Vector2> points, Color fillColor, float lineSize = 0, Color lineColor = {});
-    // Shows a scene object (particles, a character) inside this holder.
-    void SetNativeObject(GameObject* object) { native_ = object; }
+    ~UIGraph() override;
+    // Shows a scene object (particles, a character) inside this holder: a
+    // drawing backend draws the object's tree into the holder's rectangle,
+    // the object's position at the rectangle's centre, half the holder's
+    // shorter side to a world unit; the world's cameras leave it out.
+    void SetNativeObject(GameObject* object);
     GameObject* nativeObject() const { return native_.Get(); }
+    // The scene objects the holders that exist show.
+    static std::vector<GameObject*> HeldNativeObjects();
     // Destroys the scene object shown here (an effect made for this holder)
     // and leaves the holder empty; nothing when it shows none.
     void DisposeNativeObject();
@@ -76,8 +83,13 @@ private:
 
 enum class LoaderFill { None, Scale, ScaleMatchHeight, ScaleMatchWidth, ScaleFree, ScaleNoBorder };
 
+// Whether `path` names a picture of the content by a relative path inside it
+// ("Sprites/Skills/Dash.png"): no scheme, no "..", a .png or .jpg file.
+bool IsContentPicturePath(std::string_view path);
+
 // Shows a package item given by its address ("ui://Package/Item" or
-// "ui://<package id><item id>") or a texture. A component item is created,
+// "ui://<package id><item id>"), a picture of the content by its path, or a
+// texture. A component item is created,
 // with its registered class, as the loader's component.
 class UILoader final : public UIObject {
 public:

@@ -1,5 +1,10 @@
 #include "platform/window/Client.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/audio/AudioEngine.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/UIRoot.h"
@@ -26,7 +31,19 @@ std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input, 
     c->pictures_ = std::make_unique<Pictures>(c->window_->renderer());
     c->world_ = std::make_unique<WorldDrawer>(*c->painter_, *c->pictures_);
     c->stage_ = std::make_unique<StageDrawer>(*c->painter_, *c->pictures_);
+    c->stage_->drawHeld = [world = c->world_.get()](GameObject& object, const SDL_FRect& rect, float pixelsPerUnit) {
+        world->DrawHeld(object, rect, pixelsPerUnit);
+    };
     c->input_ = std::make_unique<InputBridge>(*c->window_, input);
+    if (settings.sound) {
+        const char* chosen = std::getenv("SDL_AUDIODRIVER");
+        const std::string driver = chosen && *chosen ? "" : c->window_->displayless() ? "dummy" : "";
+        const std::string folder = (std::filesystem::path(Application::streamingAssetsPath()) / "sound").string();
+        std::string why;
+        c->sound_ = SoundOutput::Open(folder, driver, &why);
+        if (c->sound_) audio::AudioEngine::SetBackend(c->sound_);
+        else Log::Info("Window: no sound: " + why);
+    }
     Client* raw = c.get();
     c->inputHook_ = engine.AddHook(FramePhase::Input, [raw] { raw->input_->Pump(); }, kInputOrder);
     c->renderHook_ = engine.AddHook(FramePhase::Render, [raw] { raw->Frame(); }, kRenderOrder);
@@ -37,7 +54,12 @@ Client::~Client() {
     if (engine_) {
         engine_->RemoveHook(inputHook_);
         engine_->RemoveHook(renderHook_);
+        if (sound_) {
+            Engine::Scope scope(*engine_);
+            audio::AudioEngine::SetBackend(nullptr);
+        }
     }
+    sound_.reset();
     // The drawing objects hold textures of the window's renderer.
     input_.reset();
     stage_.reset();
@@ -48,6 +70,8 @@ Client::~Client() {
 }
 
 void Client::Draw() {
+    // Double-size pictures once the stage is drawn half as large again.
+    if (auto* root = ui::UIRoot::instOrNull()) pictures_->SetPictureScale(root->contentScaleFactor() >= 1.5f ? 2 : 1);
     world_->Draw(window_->pixelWidth(), window_->pixelHeight());
     if (auto* root = ui::UIRoot::instOrNull()) stage_->Draw(*root, root->contentScaleFactor());
     painter_->Flush();
@@ -65,6 +89,7 @@ void Client::Frame() {
         screenshot_.reset();
     }
     window_->Present();
+    if (sound_) sound_->Sweep();
     if (++frames_ % kCollectEvery == 0) pictures_->Collect();
 }
 

@@ -4,7 +4,9 @@
 // stage. It joins the frame loop with two hooks: in the Input phase, before
 // the input system, it takes SDL's events; in the Render phase it draws the
 // world, then the stage on top, and presents. Frame pacing stays with the
-// main loop, at the engine's target frame rate.
+// main loop, at the engine's target frame rate. It also plays the game's
+// sound events (Sound.h); a display-less window plays them to SDL's "dummy"
+// audio output unless SDL_AUDIODRIVER names another.
 
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "platform/window/InputBridge.h"
 #include "platform/window/Painter.h"
 #include "platform/window/Pictures.h"
+#include "platform/window/Sound.h"
 #include "platform/window/StageDrawer.h"
 #include "platform/window/Window.h"
 #include "platform/window/WorldDrawer.h"
@@ -42,6 +45,9 @@ public:
     WorldDrawer& world() { return *world_; }
     StageDrawer& stage() { return *stage_; }
     InputBridge& input() { return *input_; }
+    // The sound output; null when the settings ask for none or there is no
+    // audio output (the game then runs silent).
+    SoundOutput* sound() { return sound_.get(); }
 
     // Draws the world and the stage into the window, without presenting.
     void Draw();
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<WorldDrawer> world_;
     std::unique_ptr<StageDrawer> stage_;
     std::unique_ptr<InputBridge> input_;
+    std::shared_ptr<SoundOutput> sound_;
     uint64_t inputHook_ = 0;
     uint64_t renderHook_ = 0;
     std::optional<std::string> screenshot_;

@@ -151,15 +151,25 @@ void InputBridge::FocusAt(Vector2 stagePoint) {
 void InputBridge::TypeKey(const SDL_KeyboardEvent& key) {
     ui::UIInput* input = focusedInput();
     if (!input) return;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const bool control = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     switch (key.keysym.scancode) {
-        case SDL_SCANCODE_BACKSPACE: {
-            std::u32string text = ui::DecodeUtf8(input->text());
-            if (!text.empty()) {
-                text.pop_back();
-                input->Type(ui::EncodeUtf8(text));
-            }
+        case SDL_SCANCODE_BACKSPACE: input->DeleteBackward(); break;
+        case SDL_SCANCODE_DELETE: input->DeleteForward(); break;
+        case SDL_SCANCODE_LEFT:
+            // Without shift, a selection collapses to its start.
+            if (!shift && input->hasSelection()) input->MoveCaret(input->selectionStart());
+            else input->MoveCaret(input->caret() - 1, shift);
             break;
-        }
+        case SDL_SCANCODE_RIGHT:
+            if (!shift && input->hasSelection()) input->MoveCaret(input->selectionEnd());
+            else input->MoveCaret(input->caret() + 1, shift);
+            break;
+        case SDL_SCANCODE_HOME: input->MoveCaret(0, shift); break;
+        case SDL_SCANCODE_END: input->MoveCaret(static_cast<int>(ui::DecodeUtf8(input->text()).size()), shift); break;
+        case SDL_SCANCODE_A:
+            if (control) input->SelectAll();
+            break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
             if (!key.repeat) input->Submit();
@@ -199,7 +209,7 @@ void InputBridge::Handle(const SDL_Event& e) {
                 Queue(keyboard_, control, e.type == SDL_KEYDOWN ? 1.0f : 0.0f);
             break;
         case SDL_TEXTINPUT:
-            if (ui::UIInput* input = focusedInput()) input->Type(input->text() + e.text.text);
+            if (ui::UIInput* input = focusedInput()) input->Insert(e.text.text);
             break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;

@@ -25,12 +25,28 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The scale the default readers look for; one client draws at a time.
+int& ReadScale() {
+    static int scale = 1;
+    return scale;
+}
+
+// `stem`@2x.png first when double-size pictures are asked for, then `stem`.png.
+std::optional<std::string> ReadScaled(const std::filesystem::path& folder, const std::string& stem) {
+    if (ReadScale() >= 2)
+        if (auto bytes = ReadFile(folder / (stem + "@2x.png"))) return bytes;
+    return ReadFile(folder / (stem + ".png"));
+}
+
 }  // namespace
 
-Pictures::Pictures(SDL_Renderer* renderer) : itemPictures(ReadItemPicture), renderer_(renderer) {}
+Pictures::Pictures(SDL_Renderer* renderer)
+    : itemPictures(ReadItemPicture), namedPictures(ReadNamedPicture), renderer_(renderer) {}
 
 Pictures::~Pictures() {
     for (auto& [key, entry] : entries_) Free(entry);
+    for (auto& [key, entry] : named_) Free(entry);
+    for (auto& [key, entry] : paths_) Free(entry);
 }
 
 void Pictures::Free(Entry& entry) {
@@ -54,10 +70,56 @@ std::optional<std::string> Pictures::ReadItemPicture(const ui::PackageItem& item
         return ReadFile(folder / file);
     }
     if (!SafeName(item.name)) return std::nullopt;
-    for (const char* extension : {".png", ".jpg"}) {
-        if (auto bytes = ReadFile(folder / (item.name + extension))) return bytes;
+    if (auto bytes = ReadScaled(folder, item.name)) return bytes;
+    return ReadFile(folder / (item.name + ".jpg"));
+}
+
+std::optional<std::string> Pictures::ReadNamedPicture(const std::string& name) {
+    if (!SafeName(name)) return std::nullopt;
+    return ReadScaled(ui::UIPackage::contentRoot() / "art" / "sprites", name);
+}
+
+std::optional<std::string> Pictures::ReadPathPicture(const std::string& path) {
+    if (!ui::IsContentPicturePath(path)) return std::nullopt;
+    const std::filesystem::path full = ui::UIPackage::contentRoot() / path;
+    if (ReadScale() >= 2 && full.extension() == ".png")
+        if (auto bytes = ReadFile(full.parent_path() / (full.stem().string() + "@2x.png"))) return bytes;
+    return ReadFile(full);
+}
+
+SDL_Texture* Pictures::PathPicture(const std::string& path, bool gray) {
+    auto [it, added] = paths_.try_emplace(path);
+    Entry& entry = it->second;
+    if (added) {
+        entry.key = path;
+        ReadScale() = scale_;
+        if (auto bytes = ReadPathPicture(path)) {
+            entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+        } else {
+            entry.failed = true;
+            missing_.push_back(path);
+            Log::Warning("Pictures: no picture " + path + " in the content; drawing a placeholder");
+        }
     }
-    return std::nullopt;
+    return Decode(entry, path, gray);
+}
+
+SDL_Texture* Pictures::Named(const std::string& name, bool gray) {
+    auto [it, added] = named_.try_emplace(name);
+    Entry& entry = it->second;
+    if (added) {
+        entry.key = name;
+        ReadScale() = scale_;
+        auto bytes = namedPictures ? namedPictures(name) : std::nullopt;
+        if (bytes) {
+            entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+        } else {
+            entry.failed = true;
+            missing_.push_back(name);
+            Log::Warning("Pictures: no picture named '" + name + "' in the art set; drawing a placeholder");
+        }
+    }
+    return Decode(entry, name, gray);
 }
 
 SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) {
@@ -111,7 +173,8 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
 SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool gray) {
     if (!texture) return nullptr;
     if (auto target = std::dynamic_pointer_cast<render::RenderTexture>(texture)) return TargetOf(target);
-    if (!texture->encoded()) return nullptr;
+    if (!texture->encoded() && ui::IsContentPicturePath(texture->name())) return PathPicture(texture->name(), gray);
+    if (!texture->encoded()) return texture->name().empty() ? nullptr : Named(texture->name(), gray);
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded()) {
         Free(entry);
@@ -124,6 +187,7 @@ SDL_Texture* Pictures::Of(const std::shared_ptr<render::Texture>& texture, bool 
 
 SDL_Texture* Pictures::Of(const std::shared_ptr<ui::Texture>& texture, bool gray) {
     if (texture && texture->source) return Of(texture->source, gray);
+    if (texture && !texture->encoded && ui::IsContentPicturePath(texture->name)) return PathPicture(texture->name, gray);
     if (!texture || !texture->encoded) return nullptr;
     Entry& entry = entries_[texture.get()];
     if (entry.owner.lock() != texture || entry.bytes != texture->encoded) {
@@ -142,8 +206,14 @@ SDL_Texture* Pictures::Of(const ui::PackageItem& item, bool gray) {
         Free(entry);
         entry = Entry{};
         entry.key = key;
+        ReadScale() = scale_;
         auto bytes = itemPictures ? itemPictures(item) : std::nullopt;
-        if (bytes) entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+        if (bytes) {
+            entry.bytes = std::make_shared<const std::string>(std::move(*bytes));
+        } else {
+            missing_.push_back(key);
+            Log::Warning("Pictures: the package item " + key + " has no picture; drawing a placeholder");
+        }
     }
     return Decode(entry, key, gray);
 }

@@ -3,6 +3,13 @@
 // texture carries (or a package item's picture file), render-texture targets,
 // and grey copies for the greyed look. Entries follow their texture's life:
 // one whose texture is gone is freed by Collect().
+//
+// A texture that carries no bytes (the shipped game's sprites are named
+// placeholders) is drawn from the built art set when it has a picture of its
+// name, <content root>/art/sprites/<name>.png; all textures of one name share
+// that picture. A name with no picture keeps the placeholder drawing, and is
+// logged once. Pictures are read at twice their size (<name>@2x.png) when the
+// window draws the stage at 1.5 window pixels per stage pixel or more.
 
 #include <SDL.h>
 
@@ -11,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/Texture.h"
 #include "platform/ui/UIPackage.h"
@@ -39,6 +47,22 @@ public:
     // "file"), refusing names that would leave the package's folder.
     std::function<std::optional<std::string>(const ui::PackageItem&)> itemPictures;
     static std::optional<std::string> ReadItemPicture(const ui::PackageItem& item);
+    // The encoded picture of a sprite texture's name; the default reads the
+    // art set's <content root>/art/sprites/<name>.png (names with a path
+    // separator or ".." have none).
+    std::function<std::optional<std::string>(const std::string& name)> namedPictures;
+    static std::optional<std::string> ReadNamedPicture(const std::string& name);
+    // The encoded picture a content path names (a UI texture named
+    // "Sprites/Skills/Dash.png"): <UI content root>/<path>, or its @2x.
+    static std::optional<std::string> ReadPathPicture(const std::string& path);
+
+    // 2 reads the art set's double-size pictures where there are any; the
+    // client sets it from the stage's content scale. Pictures already read
+    // stay as they are.
+    void SetPictureScale(int scale) { scale_ = scale >= 2 ? 2 : 1; }
+    int pictureScale() const { return scale_; }
+    // Names drawn as placeholders since the start, each logged once.
+    const std::vector<std::string>& missingNames() const { return missing_; }
 
     // Frees the entries of textures that no longer exist.
     void Collect();
@@ -54,10 +78,18 @@ private:
         int width = 0, height = 0;
     };
     SDL_Texture* Decode(Entry& entry, const std::string& name, bool gray);
+    SDL_Texture* Named(const std::string& name, bool gray);
+    SDL_Texture* PathPicture(const std::string& path, bool gray);
     static void Free(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;
+    // Sprite pictures by name; an entry without bytes is a known miss.
+    std::unordered_map<std::string, Entry> named_;
+    // Pictures of content paths; an entry without bytes is a known miss.
+    std::unordered_map<std::string, Entry> paths_;
+    std::vector<std::string> missing_;
+    int scale_ = 1;
 };
 
 }  // namespace loom::window

@@ -5,7 +5,9 @@
 
 #include "platform/engine/Mathf.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UIPackage.h"
 #include "platform/ui/UIText.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UIWidgets.h"
 
 namespace loom::window {
@@ -140,6 +142,75 @@ void StageDrawer::DrawPicture(SDL_Texture* picture, const SDL_FRect& r, Color co
     }
 }
 
+void StageDrawer::DrawNineSlice(SDL_Texture* picture, const SDL_FRect& r, Color color, const float insets[4],
+                                float itemWidth, float itemHeight, float scaleX, float scaleY) {
+    // Corners as large as the item's on the stage, shrunk together when the
+    // rectangle is smaller than two of them.
+    float left = insets[0] * scaleX, top = insets[1] * scaleY, right = insets[2] * scaleX, bottom = insets[3] * scaleY;
+    if (left + right > r.w && left + right > 0) {
+        const float k = r.w / (left + right);
+        left *= k, right *= k;
+    }
+    if (top + bottom > r.h && top + bottom > 0) {
+        const float k = r.h / (top + bottom);
+        top *= k, bottom *= k;
+    }
+    const float xs[4] = {r.x, r.x + left, r.x + r.w - right, r.x + r.w};
+    const float ys[4] = {r.y, r.y + top, r.y + r.h - bottom, r.y + r.h};
+    const float us[4] = {0.0f, insets[0] / itemWidth, 1.0f - insets[2] / itemWidth, 1.0f};
+    const float vs[4] = {0.0f, insets[1] / itemHeight, 1.0f - insets[3] / itemHeight, 1.0f};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            SDL_FPoint corners[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            SDL_FPoint uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+            painter_.Quad(corners, color, picture, uv);
+        }
+}
+
+void StageDrawer::DrawCaret(const ui::UIInput& input, const Painter::TextRun& run, std::u32string_view text) {
+    // Where a character index falls on its line, in window pixels.
+    std::u32string measured(text);
+    if (run.substitute) measured.assign(measured.size(), run.substitute);
+    const std::vector<ui::LaidOutLine> none{ui::LaidOutLine{}};
+    std::span<const ui::LaidOutLine> lines = text.empty() ? std::span<const ui::LaidOutLine>(none) : run.lines;
+    auto lineStart = [&](const ui::LaidOutLine& line) {
+        return run.align == 1 ? (run.boxWidth - line.width) * 0.5f : run.align == 2 ? run.boxWidth - line.width : 0.0f;
+    };
+    auto xAt = [&](const ui::LaidOutLine& line, int index) {
+        const int count = std::clamp(index - line.charIndex, 0, line.charCount);
+        const float before = count == 0 ? 0.0f
+                                        : ui::LayoutText(std::u32string_view(measured).substr(
+                                                             static_cast<size_t>(line.charIndex),
+                                                             static_cast<size_t>(count)),
+                                                         run.style, 0.0f)
+                                              .width;
+        return run.origin.x + (lineStart(line) + before) * run.scale;
+    };
+    const float lineHeight = static_cast<float>(run.style.size) * 1.2f;
+    Color color = caretColor;
+    color.a *= run.alpha;
+    if (input.hasSelection()) {
+        Color fill = selectionColor;
+        fill.a *= run.alpha;
+        for (const ui::LaidOutLine& line : lines) {
+            const int a = std::max(input.selectionStart(), line.charIndex);
+            const int b = std::min(input.selectionEnd(), line.charIndex + line.charCount);
+            if (a >= b) continue;
+            const float x0 = xAt(line, a), x1 = xAt(line, b);
+            const float h = (line.height > 0 ? line.height : lineHeight) * run.scale;
+            painter_.FillRect({x0, run.origin.y + line.y * run.scale, x1 - x0, h}, fill);
+        }
+    }
+    // The caret sits on the line that holds it; at a line's end, on that line.
+    const ui::LaidOutLine* on = &lines.front();
+    for (const ui::LaidOutLine& line : lines)
+        if (input.caret() >= line.charIndex) on = &line;
+    const float h = (on->height > 0 ? on->height : lineHeight) * run.scale;
+    painter_.FillRect({xAt(*on, input.caret()), run.origin.y + on->y * run.scale, std::max(1.0f, 2.0f * run.scale), h},
+                      color);
+}
+
 void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
     if (!o.displayed()) return;
     State s;
@@ -172,6 +243,12 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
         run.align = format.align == ui::AlignType::Center ? 1 : format.align == ui::AlignType::Right ? 2 : 0;
         run.boxWidth = o.width() - 2 * ui::UITextField::kGutter;
         run.origin = {s.x + ui::UITextField::kGutter * s.sx, s.y + ui::UITextField::kGutter * s.sy};
+        if (format.verticalAlign != ui::VertAlignType::Top) {
+            // The lines' block moved down into the box's spare height.
+            const float spare = o.height() - 2 * ui::UITextField::kGutter - text->textHeight();
+            if (spare > 0)
+                run.origin.y += spare * (format.verticalAlign == ui::VertAlignType::Middle ? 0.5f : 1.0f) * s.sy;
+        }
         run.scale = s.sy;
         run.alpha = s.alpha;
         run.gray = s.gray;
@@ -198,6 +275,7 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
             }
             if (input && input->displayAsPassword) run.substitute = U'*';
         }
+        if (input && input->focused()) DrawCaret(*input, run, promptText.empty() ? run.text : std::u32string_view());
         painter_.Text(run);
         return;
     }
@@ -205,8 +283,12 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
         ++drawn_;
         Color color = Shade(image->color, s.alpha, s.gray);
         SDL_Texture* picture = pictures_.Of(image->texture, s.gray);
-        if (!picture && image->packageItem()) picture = pictures_.Of(*image->packageItem(), s.gray);
-        if (picture)
+        const ui::PackageItem* item = image->packageItem();
+        if (!picture && item) picture = pictures_.Of(*item, s.gray);
+        if (picture && item && item->hasScale9() && item->width > 0 && item->height > 0 &&
+            (image->fillMethod == FillMethod::None || image->fillAmount >= 1.0f))
+            DrawNineSlice(picture, rect, color, item->scale9, item->width, item->height, s.sx, s.sy);
+        else if (picture)
             DrawPicture(picture, rect, color, image->fillAmount, static_cast<int>(image->fillMethod));
         else if (image->texture)
             DrawPlaceholder(image->texture->name, rect, color);
@@ -262,6 +344,12 @@ void StageDrawer::DrawObject(const ui::UIObject& o, const State& parent) {
                         DrawPlaceholder(graph->renderTexture->name, rect, color);
                 }
                 break;
+        }
+        if (GameObject* held = graph->nativeObject(); held && drawHeld && rect.w > 0 && rect.h > 0) {
+            auto saved = painter_.clip();
+            PushClip(rect);
+            drawHeld(*held, rect, 0.5f * std::min(rect.w, rect.h));
+            PopClip(saved);
         }
         return;
     }

@@ -9,14 +9,21 @@
 // image or loader texture, and a package component with nothing in it (a
 // screen whose content is still to come), draws as a shape tinted after its
 // name, with the name on it; shapes, text and the modal layer draw as they are.
+// A holder showing a scene object draws the object's tree in its rectangle.
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/engine/Color.h"
 #include "platform/window/Painter.h"
 #include "platform/window/Pictures.h"
 
+namespace loom {
+class GameObject;
+}
 namespace loom::ui {
+class UIInput;
 class UIObject;
 class UIRoot;
 }  // namespace loom::ui
@@ -33,6 +40,13 @@ public:
     int lastDrawnCount() const { return drawn_; }
     // The colour the modal layer darkens the screens under it with.
     Color modalColor = {0.0f, 0.0f, 0.0f, 0.45f};
+    // Draws the scene object a holder shows into its rectangle (window
+    // pixels) at that many pixels to a world unit; the client sets it to the
+    // world drawer's. Without it, held objects are not drawn.
+    std::function<void(GameObject& object, const SDL_FRect& rect, float pixelsPerUnit)> drawHeld;
+    // A focused text field's caret, and the box behind its selection.
+    Color caretColor = {0.169f, 0.133f, 0.2f, 1.0f};
+    Color selectionColor = {0.353f, 0.663f, 0.902f, 0.45f};
 
 private:
     struct State {
@@ -42,7 +56,12 @@ private:
         bool gray = false;
     };
     void DrawObject(const ui::UIObject& object, const State& parent);
+    void DrawCaret(const ui::UIInput& input, const Painter::TextRun& run, std::u32string_view text);
     void DrawPicture(SDL_Texture* picture, const SDL_FRect& rect, Color color, float fill, int fillMethod);
+    // A nine-slice picture: `insets` (left, top, right, bottom) are in item
+    // pixels of an item `itemWidth` x `itemHeight`, drawn `scale` times.
+    void DrawNineSlice(SDL_Texture* picture, const SDL_FRect& rect, Color color, const float insets[4], float itemWidth,
+                       float itemHeight, float scaleX, float scaleY);
     void DrawPlaceholder(std::string_view name, const SDL_FRect& rect, Color color);
     void PushClip(const SDL_FRect& rect);
     void PopClip(const std::optional<SDL_Rect>& saved);

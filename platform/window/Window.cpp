@@ -44,6 +44,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (settings.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.mode == FullScreenMode::MaximizedWindow) flags |= SDL_WINDOW_MAXIMIZED;
     if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+    w->displayless_ = offscreen;
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   std::max(settings.width, 1), std::max(settings.height, 1), flags);
     if (!w->window_) {

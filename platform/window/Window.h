@@ -31,6 +31,8 @@ struct WindowSettings {
     bool highDpi = true;
     // SDL's video driver; empty lets SDL choose. "dummy" needs no display.
     std::string videoDriver;
+    // Plays the game's sound events through SDL's audio output (see Sound.h).
+    bool sound = true;
     // The UI's design resolution, fitted into the window.
     int designWidth = 1136;
     int designHeight = 640;
@@ -56,6 +58,8 @@ public:
     float pixelsPerPointY() const { return pixelsPerPointY_; }
     // The UI's window pixels per stage pixel.
     float contentScale() const;
+    // Whether the window is on a display-less video driver.
+    bool displayless() const { return displayless_; }
 
     // Reads the window's size again and reports it (after a resize event).
     void SizeChanged();
@@ -80,6 +84,7 @@ private:
     int pixelWidth_ = 0, pixelHeight_ = 0;
     float pixelsPerPointX_ = 1.0f, pixelsPerPointY_ = 1.0f;
     bool reporting_ = false;
+    bool displayless_ = false;
     SignalConnection resolutionChanged_;
 };
 

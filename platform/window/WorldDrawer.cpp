@@ -23,6 +23,7 @@
 #include "platform/tilemap/Tilemap.h"
 #include "platform/tilemap/TilemapRenderer.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/UIWidgets.h"
 
 namespace loom::window {
 namespace {
@@ -84,14 +85,10 @@ WorldDrawer::View WorldDrawer::ViewOf(const Camera& camera, int targetWidth, int
     return v;
 }
 
-void WorldDrawer::Collect() {
-    items_.clear();
-    cameras_.clear();
-    lights_.clear();
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return;
-    int sequence = 0;
-    auto add = [&](Kind kind, Component* c, const render::SortingGroup* group, const std::string& layer, int order) {
+void WorldDrawer::Gather(GameObject* object, const render::SortingGroup* group, int& sequence) {
+    if (!object->activeSelf()) return;
+    if (!held_.empty() && std::binary_search(held_.begin(), held_.end(), object)) return;
+    auto add = [&](Kind kind, Component* c, const std::string& layer, int order) {
         Item item;
         item.kind = kind;
         item.component = c;
@@ -106,51 +103,100 @@ void WorldDrawer::Collect() {
         item.sequence = sequence++;
         items_.push_back(item);
     };
-    // One walk over the active objects, with the sorting group in force;
-    // components are told apart by their type names (the drawn types are
+    // Components are told apart by their type names (the drawn types are
     // final), which is much cheaper than a cast per type and component.
-    std::vector<Component*> components;
-    auto visit = [&](auto& self, GameObject* object, const render::SortingGroup* group) -> void {
-        if (!object->activeSelf()) return;
-        components = object->GetComponents<Component>();
-        for (Component* c : components) {
-            if (c->TypeName() == std::string_view("SortingGroup") && c->enabled())
-                group = static_cast<render::SortingGroup*>(c);
+    const std::vector<Component*> components = object->GetComponents<Component>();
+    for (Component* c : components) {
+        if (c->TypeName() == std::string_view("SortingGroup") && c->enabled())
+            group = static_cast<const render::SortingGroup*>(c);
+    }
+    for (Component* c : components) {
+        if (!c->enabled()) continue;
+        const std::string_view type = c->TypeName();
+        if (type == "SpriteRenderer") {
+            auto* r = static_cast<render::SpriteRenderer*>(c);
+            if (r->sprite()) add(Kind::Sprite, r, r->sortingLayerName(), r->sortingOrder());
+        } else if (type == "Tilemap") {
+            auto* tr = object->GetComponent<tilemap::TilemapRenderer>();
+            if (!tr || tr->enabled())
+                add(Kind::Tilemap, c, tr ? tr->sortingLayerName : "Default", tr ? tr->sortingOrder : 0);
+        } else if (type == "LineRenderer") {
+            auto* l = static_cast<render::LineRenderer*>(c);
+            if (l->positionCount() >= 2) add(Kind::Line, l, l->sortingLayerName(), l->sortingOrder());
+        } else if (type == "TrailRenderer") {
+            auto* t = static_cast<render::TrailRenderer*>(c);
+            if (t->positionCount() >= 2) add(Kind::Trail, t, t->sortingLayerName(), t->sortingOrder());
+        } else if (type == "ParticleSystem") {
+            auto* p = static_cast<render::ParticleSystem*>(c);
+            if (p->IsAlive(false) && !p->isStopped())
+                add(Kind::Particles, p, p->renderer.sortingLayerName, p->renderer.sortingOrder);
+        } else if (type == "Canvas") {
+            auto* canvas = static_cast<render::Canvas*>(c);
+            if (canvas->renderMode == render::RenderMode::WorldSpace)
+                add(Kind::Canvas, canvas, canvas->sortingLayerName, canvas->sortingOrder);
+        } else if (type == "Camera") {
+            cameras_.push_back(static_cast<Camera*>(c));
+        } else if (type == "Light2D") {
+            lights_.push_back(static_cast<render::Light2D*>(c));
         }
-        for (Component* c : components) {
-            if (!c->enabled()) continue;
-            const std::string_view type = c->TypeName();
-            if (type == "SpriteRenderer") {
-                auto* r = static_cast<render::SpriteRenderer*>(c);
-                if (r->sprite()) add(Kind::Sprite, r, group, r->sortingLayerName(), r->sortingOrder());
-            } else if (type == "Tilemap") {
-                auto* tr = object->GetComponent<tilemap::TilemapRenderer>();
-                if (!tr || tr->enabled())
-                    add(Kind::Tilemap, c, group, tr ? tr->sortingLayerName : "Default", tr ? tr->sortingOrder : 0);
-            } else if (type == "LineRenderer") {
-                auto* l = static_cast<render::LineRenderer*>(c);
-                if (l->positionCount() >= 2) add(Kind::Line, l, group, l->sortingLayerName(), l->sortingOrder());
-            } else if (type == "TrailRenderer") {
-                auto* t = static_cast<render::TrailRenderer*>(c);
-                if (t->positionCount() >= 2) add(Kind::Trail, t, group, t->sortingLayerName(), t->sortingOrder());
-            } else if (type == "ParticleSystem") {
-                auto* p = static_cast<render::ParticleSystem*>(c);
-                if (p->IsAlive(false) && !p->isStopped())
-                    add(Kind::Particles, p, group, p->renderer.sortingLayerName, p->renderer.sortingOrder);
-            } else if (type == "Canvas") {
-                auto* canvas = static_cast<render::Canvas*>(c);
-                if (canvas->renderMode == render::RenderMode::WorldSpace)
-                    add(Kind::Canvas, canvas, group, canvas->sortingLayerName, canvas->sortingOrder);
-            } else if (type == "Camera") {
-                cameras_.push_back(static_cast<Camera*>(c));
-            } else if (type == "Light2D") {
-                lights_.push_back(static_cast<render::Light2D*>(c));
-            }
-        }
-        for (int i = 0; i < object->childCount(); ++i) self(self, object->GetChild(i), group);
-    };
+    }
+    for (int i = 0; i < object->childCount(); ++i) Gather(object->GetChild(i), group, sequence);
+}
+
+void WorldDrawer::Collect() {
+    items_.clear();
+    cameras_.clear();
+    lights_.clear();
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    held_ = ui::UIGraph::HeldNativeObjects();
+    std::sort(held_.begin(), held_.end());
+    int sequence = 0;
     for (Scene* scene : engine->scenes().LoadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects()) visit(visit, root, nullptr);
+        for (GameObject* root : scene->GetRootGameObjects()) Gather(root, nullptr, sequence);
+}
+
+void WorldDrawer::SortForView(std::vector<Item>& items, Vector3 axis) const {
+    for (Item& item : items) item.depth = Vector3::Dot(item.position, axis);
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.group != b.group) return std::less<const void*>()(a.group, b.group);
+        if (a.innerLayer != b.innerLayer) return a.innerLayer < b.innerLayer;
+        if (a.innerOrder != b.innerOrder) return a.innerOrder < b.innerOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
+        return a.sequence < b.sequence;
+    });
+}
+
+void WorldDrawer::DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit) {
+    if (pixelsPerUnit <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f) return;
+    // The holder's own pass: the world's lists stay as they are.
+    std::vector<Item> world;
+    world.swap(items_);
+    std::vector<render::Camera*> cameras;
+    cameras.swap(cameras_);
+    std::vector<render::Light2D*> lights;
+    lights.swap(lights_);
+    std::vector<GameObject*> held;
+    held.swap(held_);
+    int sequence = 0;
+    if (root.activeInHierarchy()) Gather(&root, nullptr, sequence);
+    const Vector3 at = root.transform()->position();
+    View view;
+    view.pixels = {rect.x, rect.y, rect.w, rect.h};
+    view.world = {at.x - rect.w * 0.5f / pixelsPerUnit, at.y - rect.h * 0.5f / pixelsPerUnit, rect.w / pixelsPerUnit,
+                  rect.h / pixelsPerUnit};
+    view.unitsToPixelsX = view.unitsToPixelsY = pixelsPerUnit;
+    SortForView(items_, {0.0f, 0.0f, 1.0f});
+    labels_.clear();
+    for (const Item& item : items_) DrawItem(item, view);
+    for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
+    labels_.clear();
+    items_.swap(world);
+    cameras_.swap(cameras);
+    lights_.swap(lights);
+    held_.swap(held);
 }
 
 void WorldDrawer::Draw(int width, int height) {
@@ -195,19 +241,9 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     for (const Item& item : items_) {
         int layer = item.component->gameObject()->layer();
         if (layer >= 0 && layer < 32 && !(camera.cullingMask & (1u << layer))) continue;
-        Item v = item;
-        v.depth = Vector3::Dot(item.position, axis);
-        visible_.push_back(v);
+        visible_.push_back(item);
     }
-    std::sort(visible_.begin(), visible_.end(), [](const Item& a, const Item& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.group != b.group) return std::less<const void*>()(a.group, b.group);
-        if (a.innerLayer != b.innerLayer) return a.innerLayer < b.innerLayer;
-        if (a.innerOrder != b.innerOrder) return a.innerOrder < b.innerOrder;
-        if (a.depth != b.depth) return a.depth > b.depth;  // farther first
-        return a.sequence < b.sequence;
-    });
+    SortForView(visible_, axis);
     labels_.clear();
     for (const Item& item : visible_) DrawItem(item, view);
     DrawLights(view);

@@ -23,10 +23,12 @@
 
 namespace loom {
 class Component;
+class GameObject;
 }
 namespace loom::render {
 class Camera;
 class Light2D;
+class SortingGroup;
 class Sprite;
 }  // namespace loom::render
 
@@ -43,7 +45,12 @@ public:
 
     // Draws every camera of the loaded scenes; the window is `width` ×
     // `height` pixels. Without a camera the window is cleared to black.
+    // Objects a UI holder shows are left to their holders.
     void Draw(int width, int height);
+    // Draws the tree of `root` into `rect` (window pixels), as a UI holder
+    // shows it: the root's position at the rectangle's centre, `pixelsPerUnit`
+    // window pixels to a world unit, in the sorting order of a camera.
+    void DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit);
     // Objects drawn in the last Draw, over all cameras.
     int lastDrawnCount() const { return drawn_; }
 
@@ -81,7 +88,10 @@ private:
     };
 
     void Collect();
+    // Adds the drawn components of `object`'s tree to `items_`.
+    void Gather(GameObject* object, const render::SortingGroup* group, int& sequence);
     void DrawCamera(render::Camera& camera, int width, int height);
+    void SortForView(std::vector<Item>& items, Vector3 axis) const;
     void DrawItem(const Item& item, const View& view);
     // A sprite's picture over four world corners (top left, top right, bottom
     // right, bottom left), or its placeholder.
@@ -96,6 +106,7 @@ private:
     Pictures& pictures_;
     std::vector<std::string> layers_ = {"Default"};
     std::vector<Item> items_;
+    std::vector<GameObject*> held_;  // sorted, for the cameras to skip
     std::vector<render::Camera*> cameras_;
     std::vector<render::Light2D*> lights_;
     std::vector<Item> visible_;

@@ -9,6 +9,7 @@
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/Transition.h"
@@ -53,7 +54,9 @@ const NPCProfile* FindProfile(const std::string& name) {
 
 const loom::render::Sprite* ProfileIcon(const NPCProfile* profile) {
     if (!profile || profile->NPCIcon.empty()) return nullptr;
-    return loom::AssetRef<loom::render::Sprite>(profile->NPCIcon).Get();
+    if (const auto* loaded = loom::AssetRef<loom::render::Sprite>(profile->NPCIcon).Get()) return loaded;
+    // Else the art set's portrait at that path; art sprites live as long as the process.
+    return loom::render::ArtSprite(profile->NPCIcon + ".png").get();
 }
 
 }  // namespace

@@ -175,6 +175,42 @@ void InstallPlayerPresentation() {
     };
 }
 
+void PlaceGameplayCamera(loom::Scene& scene, loom::Color background, float orthographicSize) {
+    // The gameplay camera: the rig follows the local player, the game's
+    // camera looks and zooms through it.
+    loom::BuildObjectTree(*loom::GameObject::Create("GameplayCamera", &scene), [background, orthographicSize](
+                                                                                   loom::GameObject& root) {
+        auto* cameraObject = loom::GameObject::Create("MainCamera", &root);
+        cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
+        auto* camera = cameraObject->AddComponent<loom::render::Camera>();
+        camera->SetOrthographicSize(orthographicSize);
+        camera->backgroundColor = background;
+        auto* rig = loom::GameObject::Create("FollowRig", &root)->AddComponent<loom::render::VirtualCamera>();
+        rig->camera = camera;
+        rig->lens.orthographicSize = orthographicSize;
+        rig->damping = 0.1f;
+        root.AddComponent<VirtualCamera>()->_virtualCamera = rig;
+        cameraObject->AddComponent<Cameras::CameraLetterbox>();
+        // What the rig follows and the two shake players (hits, surroundings).
+        auto* follow = loom::GameObject::Create("CameraFollow", &root)->AddComponent<Cameras::BasicCameraFollow>();
+        auto* impact = loom::GameObject::Create("ImpactShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        impact->impulse.duration = 0.3f;
+        auto* environmental =
+            loom::GameObject::Create("EnvironmentalShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
+        environmental->impulse.duration = 1.0f;
+        follow->impactCameraShakePlayer = impact;
+        follow->environmentalCameraShakePlayer = environmental;
+    });
+}
+
+void PlaceSceneCamera(loom::Scene& scene, loom::Color background) {
+    auto* cameraObject = loom::GameObject::Create("SceneCamera", &scene);
+    cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
+    auto* camera = cameraObject->AddComponent<loom::render::Camera>();
+    camera->SetOrthographicSize(8.0f);
+    camera->backgroundColor = background;
+}
+
 void PlaceMissionPresentationObjects(loom::Scene& scene) {
     // The minimap: its own grid and fog tilemap, painted by the map build and
     // drawn by its camera into a texture the HUD shows.
@@ -212,29 +248,7 @@ void PlaceMissionPresentationObjects(loom::Scene& scene) {
         manager->_largeMinimapZoomMin = 5.0f;
         manager->_miniMapObjectData = std::move(records);
     });
-    // The gameplay camera: the rig follows the local player, the game's
-    // camera looks and zooms through it.
-    loom::BuildObjectTree(*loom::GameObject::Create("GameplayCamera", &scene), [](loom::GameObject& root) {
-        auto* cameraObject = loom::GameObject::Create("MainCamera", &root);
-        cameraObject->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
-        auto* camera = cameraObject->AddComponent<loom::render::Camera>();
-        camera->SetOrthographicSize(8.0f);
-        auto* rig = loom::GameObject::Create("FollowRig", &root)->AddComponent<loom::render::VirtualCamera>();
-        rig->camera = camera;
-        rig->lens.orthographicSize = 8.0f;
-        rig->damping = 0.1f;
-        root.AddComponent<VirtualCamera>()->_virtualCamera = rig;
-        cameraObject->AddComponent<Cameras::CameraLetterbox>();
-        // What the rig follows and the two shake players (hits, surroundings).
-        auto* follow = loom::GameObject::Create("CameraFollow", &root)->AddComponent<Cameras::BasicCameraFollow>();
-        auto* impact = loom::GameObject::Create("ImpactShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
-        impact->impulse.duration = 0.3f;
-        auto* environmental =
-            loom::GameObject::Create("EnvironmentalShake", &root)->AddComponent<Cameras::CameraFeedbackPlayer>();
-        environmental->impulse.duration = 1.0f;
-        follow->impactCameraShakePlayer = impact;
-        follow->environmentalCameraShakePlayer = environmental;
-    });
+    PlaceGameplayCamera(scene, {0.12f, 0.14f, 0.19f, 1.0f});
     // Screen effects: the dungeon volume starts active; the face-hug
     // feedbacks play while the buff lasts.
     loom::BuildObjectTree(*loom::GameObject::Create("PostProcessing", &scene), [](loom::GameObject& root) {

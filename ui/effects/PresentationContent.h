@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Color.h"
 #include "ui/emotes/PlayerEmoteController.h"
 #include "ui/minimap/MiniMapManager.h"
 
@@ -41,6 +42,16 @@ void InstallPlayerPresentation();
 // painter and manager), the gameplay camera and the screen effects in a
 // mission scene.
 void PlaceMissionPresentationObjects(loom::Scene& scene);
+
+// The gameplay camera of a scene a player walks in (a mission, the home
+// space, the hub): the follow rig after the local player, the shakes, the
+// colour the view shows where nothing is drawn, and how many world units
+// half the view's height spans (a mission shows more of its map than the
+// small home space).
+void PlaceGameplayCamera(loom::Scene& scene, loom::Color background, float orthographicSize = 8.0f);
+// A still camera for a scene that has no world to show (the start, the change
+// of scene), so the window behind the screens is the scene's colour.
+void PlaceSceneCamera(loom::Scene& scene, loom::Color background);
 
 // A planet of five mission markers with the spaceship that hops between them.
 inline constexpr std::string_view MissionSelectionPlanetTemplate = "MissionSelectionPlanet";

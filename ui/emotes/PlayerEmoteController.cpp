@@ -7,6 +7,7 @@
 #include "core/hub/events/EmoteEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/ui/UIToggleMediator.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
@@ -159,6 +160,9 @@ loom::Routine PlayerEmoteController::ShowEmoteCoroutine(std::string name) {
         loom::Log::Warning("More than 1 clip with the name " + name + " found. Playing the first clip.");
     const float length = clips.front()->length;
     animator->Play(name, -1, 0.0f);
+    // The sticker shows the art set's drawing of the emote.
+    if (loom::GameObject* sprite = _emoteSprite.Get())
+        if (auto* renderer = sprite->GetComponent<loom::render::SpriteRenderer>()) renderer->SetArt("Emote." + name);
     co_await loom::NextFrame();
     if (loom::GameObject* sprite = _emoteSprite.Get()) sprite->SetActive(true);
     co_await loom::WaitForSecondsRealtime(length - loom::Time::unscaledDeltaTime());

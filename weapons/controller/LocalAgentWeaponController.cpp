@@ -149,10 +149,34 @@ void LocalAgentWeaponController::Local_UpdateActiveWeaponDisplay(bool isActiveWe
     Local_OnUpdateWeaponDisplayEvent.Raise();
 }
 
+namespace {
+// The sound event of one shot of a weapon kind ("Play_Shot_<kind>").
+const char* ShotSound(Core::Weapons::EWeaponType type) {
+    using T = Core::Weapons::EWeaponType;
+    switch (type) {
+        case T::Hammer: return "Play_Shot_Hammer";
+        case T::Katana: return "Play_Shot_Katana";
+        case T::Shield: return "Play_Shot_Shield";
+        case T::Shotgun: return "Play_Shot_Shotgun";
+        case T::Pistol: return "Play_Shot_Pistol";
+        case T::Machinegun: return "Play_Shot_Machinegun";
+        case T::Spellbook: return "Play_Shot_Spellbook";
+        case T::Staff: return "Play_Shot_Staff";
+        case T::Boomerang: return "Play_Shot_Boomerang";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
 void LocalAgentWeaponController::Local_OnFireEvent() {
     Local_OnWeaponFiredEvent.Raise();
     float cooldown = 0.0f;
     if (_activeWeaponProperties) {
+        // Each shot sounds after its weapon's kind, unless the weapon plays a
+        // loop for as long as it fires.
+        const Core::Weapons::WeaponSoundAsset* sound = _activeWeaponProperties->Sound();
+        if (!sound || sound->OnPressLoopEventName.empty())
+            if (const char* shot = ShotSound(_activeWeaponProperties->WeaponType())) Local_PostSoundEvent(shot);
         const Core::Weapons::WeaponNetworkState* state = ActiveWeaponNetworkState();
         cooldown = _activeWeaponProperties->Cooldown().BaseDuration() * (state ? state->Cooldown().RuntimeMultiplier() : 1.0f);
     }

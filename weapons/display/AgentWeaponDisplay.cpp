@@ -42,8 +42,16 @@ void AgentWeaponDisplay::Local_OverrideWeaponDisplayInstance(const WeaponDisplay
         }
         _activeWeaponDisplayInstances[index].Reset();
         loom::Transform* parent = _activeWeaponDisplayParents[index].Get();
-        if (!displayAsset || displayAsset->WeaponDisplayPrefab.empty() || !parent) continue;
-        loom::GameObject* made = loom::Instantiate(displayAsset->WeaponDisplayPrefab.key, parent->gameObject());
+        if (!displayAsset || !parent) continue;
+        loom::GameObject* made = nullptr;
+        if (!displayAsset->WeaponDisplayPrefab.empty()) {
+            made = loom::Instantiate(displayAsset->WeaponDisplayPrefab.key, parent->gameObject());
+        } else if (!displayAsset->Icon.empty()) {
+            // A weapon without a model of its own is held as the art set's
+            // drawing of its icon.
+            made = loom::GameObject::Create("WeaponModel", parent->gameObject());
+            made->AddComponent<loom::render::SpriteRenderer>()->SetArt(displayAsset->Icon);
+        }
         if (!made) continue;
         made->transform()->SetLocalPosition({});
         made->transform()->SetLocalRotation(loom::Quaternion::identity());

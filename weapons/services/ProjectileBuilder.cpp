@@ -15,6 +15,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/ArtSprite.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace Quillmoor::Weapons {
 
@@ -105,6 +107,12 @@ ProjectileBase* ProjectileBuilder::BuildPrefab() {
             if (loom::GameObject* child = loom::Instantiate(display->templateName, &root)) {
                 child->transform()->SetLocalPosition(loom::Vector3());
             }
+        } else if (!properties->ArtName().empty()) {
+            // Without a visual of its own, the art set's drawing of its name:
+            // a new kind gets its picture by adding content/art/sprites/<name>.svg.
+            loom::GameObject::Create("Display", &root)
+                ->AddComponent<loom::render::SpriteRenderer>()
+                ->SetSprite(loom::render::ArtSprite(properties->ArtName()));
         }
         AddKind(root, *properties);
     });

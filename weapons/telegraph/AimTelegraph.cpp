@@ -124,6 +124,8 @@ void AimTelegraph::Local_UpdateTelegraph_OnTouchStart(ESkillType type) {
     if (!_local_telegraphProperties || !fetched) return;
     const Held& held = *fetched;
     if (auto* sprite = _telegraph.Get()) {
+        // The picture the weapon or skill names, from the art set.
+        if (sprite->art() != held.image) sprite->SetArt(held.image);
         sprite->SetDrawMode(held.drawMode);
         sprite->SetSize(held.scale);
         sprite->transform()->SetLocalScale({-1.0f, 1.0f, 1.0f});

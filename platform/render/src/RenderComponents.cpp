@@ -7,6 +7,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SortingGroup.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -20,7 +21,8 @@
 
 namespace loom::render {
 
-// Sprites, materials and textures are assets set by code, not fields here.
+// Sprites, materials and textures are assets set by code, not fields here;
+// a sprite renderer may name a drawing of the art set instead ("art").
 
 void Renderer::Reflect(Fields<Renderer>& f) {
     f.Add("sortingLayerName", &Renderer::sortingLayerName_).Add("sortingOrder", &Renderer::sortingOrder_);
@@ -32,8 +34,11 @@ void SpriteRenderer::Reflect(Fields<SpriteRenderer>& f) {
         .Add("flipX", &SpriteRenderer::flipX_)
         .Add("flipY", &SpriteRenderer::flipY_)
         .Add("drawMode", &SpriteRenderer::drawMode_)
-        .Add("size", &SpriteRenderer::size_);
+        .Add("size", &SpriteRenderer::size_)
+        .Add("art", &SpriteRenderer::art_);
 }
+
+void SpriteRenderer::ResolveArt() const { sprite_ = ArtSprite(art_); }
 
 void SortingGroup::Reflect(Fields<SortingGroup>& f) {
     f.Add("sortingLayerName", &SortingGroup::sortingLayerName)

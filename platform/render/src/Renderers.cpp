@@ -53,13 +53,13 @@ bool Renderer::isVisible() const {
 
 Vector2 SpriteRenderer::size() const {
     if (drawMode_ != SpriteDrawMode::Simple) return size_;
-    if (!sprite_) return Vector2::zero();
+    if (!sprite()) return Vector2::zero();
     return Vector2(sprite_->bounds().size());
 }
 
 Bounds SpriteRenderer::bounds() const {
     Transform* t = transform();
-    if (!sprite_ && drawMode_ == SpriteDrawMode::Simple) return Bounds(t->position(), Vector3::zero());
+    if (!sprite() && drawMode_ == SpriteDrawMode::Simple) return Bounds(t->position(), Vector3::zero());
     Bounds local =
         drawMode_ == SpriteDrawMode::Simple ? sprite_->bounds() : Bounds(Vector3::zero(), Vector3(size_));
     if (flipX_) local.center.x = -local.center.x;

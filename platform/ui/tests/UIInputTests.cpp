@@ -48,7 +48,6 @@ TEST(ComboBox, AChoiceSetsTitleAndValueAndAnIndexOutOfRangeChangesNothing) {
     EXPECT_EQ(box->value(), "");
 }
 
-}  // namespace
 
 TEST_F(InputTest, ClickHandlersRunInOrderAndSeeButtonAndClickCount) {
     auto dialog = Open("Dialog");
@@ -61,8 +60,11 @@ TEST_F(InputTest, ClickHandlersRunInOrderAndSeeButtonAndClickCount) {
     Frames(1);
     EXPECT_TRUE(driver.Click("Dialog/OkButton"));  // within the double-click time
     Frames(10);
+    // A right click is only a right click, and a middle click presses nothing.
     EXPECT_TRUE(driver.Click("Dialog/OkButton", 1));
-    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second", "first 2", "second", "first 1", "second", "right"}));
+    Frames(10);
+    EXPECT_TRUE(driver.Click("Dialog/OkButton", 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second", "first 2", "second", "right"}));
 
     calls.clear();
     ok->onClick.Clear();
@@ -195,3 +197,80 @@ TEST_F(InputTest, TextInputsTypeFocusAndSubmit) {
     input.Submit();
     EXPECT_EQ(events, (std::vector<std::string>{"focus", "changed abcde", "submit"}));
 }
+
+TEST(TextInputCaret, TypingEditsAtTheCaretAndReplacesTheSelection) {
+    Engine engine{loom::ManualClockOptions()};
+    auto field = std::make_shared<UIInput>();
+    UIInput& input = *field;
+    input.SetMaxLength(8);
+    int changes = 0;
+    input.onChanged.Add([&] { ++changes; });
+    input.Insert("cat");
+    EXPECT_EQ(input.caret(), 3);
+    input.MoveCaret(1);
+    input.Insert("oa");  // c|at -> coa|at
+    EXPECT_EQ(input.text(), "coaat");
+    EXPECT_EQ(input.caret(), 3);
+    input.MoveCaret(5, true);  // selects "at"
+    EXPECT_EQ(input.selectionStart(), 3);
+    EXPECT_EQ(input.selectionEnd(), 5);
+    input.Insert("st");
+    EXPECT_EQ(input.text(), "coast");
+    EXPECT_FALSE(input.hasSelection());
+    // What does not fit the maximum length is not typed, wherever the caret is.
+    input.MoveCaret(0);
+    input.Insert("seaside ");
+    EXPECT_EQ(input.text(), "seacoast");
+    EXPECT_EQ(input.caret(), 3);
+    input.DeleteBackward();
+    EXPECT_EQ(input.text(), "secoast");
+    input.DeleteForward();
+    EXPECT_EQ(input.text(), "seoast");
+    input.SelectAll();
+    input.DeleteBackward();
+    EXPECT_EQ(input.text(), "");
+    input.DeleteBackward();  // nothing left: no change, no event
+    EXPECT_EQ(changes, 7);
+    // Code that sets the whole text puts the caret after it.
+    input.Type("\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(input.caret(), 3) << "the caret counts characters, not bytes";
+    input.MoveCaret(99);
+    EXPECT_EQ(input.caret(), 3);
+    input.editable = false;
+    input.Insert("x");
+    EXPECT_EQ(input.text(), "\xC3\xA9t\xC3\xA9");
+}
+
+TEST(LayoutTitles, KeysAreLookedUpAndAMissingOneShowsItself) {
+    Engine engine{loom::ManualClockOptions()};
+    UIPackage::SetLocalizer([](std::string_view table, std::string_view key) -> std::optional<std::string> {
+        if (table == "ButtonLocalization" && key == "Close") return "Schließen";
+        return std::nullopt;
+    });
+    auto* pkg = UIPackage::AddPackageFromText(R"({"name": "Titled", "items": [
+        {"name": "Button", "extension": "button", "size": [80, 30], "children": [
+            {"type": "text", "name": "title", "size": [80, 30], "autoSize": "none"}]},
+        {"name": "Tile", "size": [100, 100], "children": [
+            {"type": "text", "name": "title", "size": [100, 20], "autoSize": "none"}]},
+        {"name": "View", "size": [400, 200], "children": [
+            {"type": "component", "src": "Button", "name": "Close", "titleKey": "ButtonLocalization/Close"},
+            {"type": "component", "src": "Button", "name": "Odd", "titleKey": "ButtonLocalization/Nowhere"},
+            {"type": "component", "src": "Tile", "name": "Tile", "titleKey": "ButtonLocalization/Close"},
+            {"type": "text", "name": "Label", "textKey": "ButtonLocalization/Close"}]}]})",
+                                              "test");
+    ASSERT_NE(pkg, nullptr);
+    auto view = std::dynamic_pointer_cast<UIComponent>(pkg->CreateObject("View"));
+    ASSERT_NE(view, nullptr);
+    auto* close = view->GetChild<UIButton>("Close");
+    EXPECT_EQ(close->title(), "Schließen");
+    EXPECT_EQ(close->GetChild<UITextField>("title")->text(), "Schließen");
+    EXPECT_EQ(close->textKey(), "ButtonLocalization/Close");
+    EXPECT_EQ(view->GetChild<UIButton>("Odd")->title(), "ButtonLocalization/Nowhere");
+    auto* tile = view->GetChild<UIComponent>("Tile");
+    EXPECT_EQ(tile->GetChild<UITextField>("title")->text(), "Schließen") << "a plain component's title text";
+    EXPECT_EQ(view->GetChild<UITextField>("Label")->text(), "Schließen");
+    UIPackage::SetLocalizer(nullptr);
+    UIPackage::RemovePackage("Titled");
+}
+
+}  // namespace

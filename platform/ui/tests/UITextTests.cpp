@@ -102,3 +102,38 @@ TEST(RichText, HtmlModeDropsTagsBreaksLinesAndMakesImageElementsWithLoaders) {
     EXPECT_TRUE(t.htmlElements().empty());
     EXPECT_TRUE(first->isDisposed()) << "a replaced text's loaders are let go";
 }
+
+TEST(TextLayout, AShrinkingFieldTakesASmallerSizeUntilItsTextFitsItsBox) {
+    struct Case {
+        const char* text;
+        float width, height;
+        int expectedLines;  // 1, or 2 for two or more
+        bool shrunk;
+    };
+    // A 80 x 30 title at 18: a short word keeps its size, a longer one
+    // shrinks on one line, a long sentence wraps at the size that fits.
+    const Case cases[] = {
+        {"Go", 80, 30, 1, false},
+        {"Backpack and more", 120, 30, 1, true},
+        {"a rather long title for so small a button", 80, 50, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UITextField t;
+        TextFormat f;
+        f.size = 18;
+        t.SetTextFormat(f);
+        t.SetAutoSize(AutoSizeType::Shrink);
+        t.SetSize(c.width, c.height);
+        t.SetText(c.text);
+        EXPECT_EQ(t.textStyle().size < 18, c.shrunk) << "drawn at " << t.textStyle().size;
+        EXPECT_GE(t.textStyle().size, 9) << "never below half its size";
+        if (c.expectedLines == 1) EXPECT_EQ(t.lines().size(), 1u);
+        else EXPECT_GE(t.lines().size(), 2u);
+        EXPECT_LE(t.textWidth(), c.width - 2 * UITextField::kGutter);
+        EXPECT_LE(t.textHeight(), c.height - 2 * UITextField::kGutter);
+        // A box made larger gives the text its own size back.
+        t.SetSize(1000, 200);
+        EXPECT_EQ(t.textStyle().size, 18);
+    }
+}

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/input/InputAction.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
@@ -464,6 +466,26 @@ TEST_F(OffscreenClient, AGraphHolderAndAnImageShowTheRenderTextureACameraFills) 
     EXPECT_TRUE(Pixel(30, 140).Near(filled)) << "the image: " << Pixel(30, 140);
 }
 
+TEST_F(OffscreenClient, AHolderDrawsTheSceneObjectItShowsAndTheCamerasLeaveItOut) {
+    Frame();
+    ASSERT_TRUE(Pixel(45, 90).Near(Color::red())) << "the camera draws the red sprite at its place";
+    // A holder of 60 x 60 shows it, 30 pixels to a unit, about its centre.
+    auto holder = std::make_shared<ui::UIGraph>();
+    holder->SetXY(240, 100);
+    holder->SetSize(60, 60);
+    holder->SetNativeObject(red->gameObject());
+    ui::UIRoot::inst()->AddChild(holder);
+    Frame();
+    EXPECT_TRUE(Pixel(270, 130).Near(Color::red())) << "in the holder: " << Pixel(270, 130);
+    EXPECT_TRUE(Pixel(270, 122).Near(background)) << "0.4 units are 12 pixels: " << Pixel(270, 122);
+    EXPECT_TRUE(Pixel(45, 90).Near(background)) << "the world leaves it to the holder: " << Pixel(45, 90);
+    // Let go, it is the world's again.
+    holder->SetNativeObject(nullptr);
+    Frame();
+    EXPECT_TRUE(Pixel(45, 90).Near(Color::red()));
+    EXPECT_TRUE(Pixel(270, 130).Near(background));
+}
+
 TEST_F(OffscreenClient, TheWheelScrollsTheListUnderThePointer) {
     // Four items 30 high in a list 60 high, each its own colour.
     const Color colors[] = {Color::red(), Color::green(), Color::blue(), {0.9f, 0.9f, 0.1f, 1.0f}};
@@ -572,6 +594,40 @@ TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
     client->RequestScreenshot("/nonexistent-folder/frame.png");
     engine.RunFrames(1);
     EXPECT_EQ(client->screenshotResult(), std::optional<bool>(false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OffscreenClient, ASpriteWithoutPixelsIsDrawnFromTheArtSetByItsNameOrStaysAPlaceholder) {
+    std::vector<std::string> asked;
+    client->pictures().namedPictures = [&](const std::string& name) -> std::optional<std::string> {
+        asked.push_back(name);
+        if (name == "GreenKind") return SolidPng(8, 8, 0, 200, 0);
+        return std::nullopt;
+    };
+    auto place = [](const char* object, const char* drawing, float x) {
+        auto* o = GameObject::Create(object);
+        o->transform()->SetPosition({x, 0.6f, 0});
+        o->AddComponent<render::SpriteRenderer>()->SetSprite(render::ArtSprite(drawing));
+    };
+    // Two of one kind share the picture; a kind without a drawing is a placeholder.
+    place("First", "GreenKind", 0.3f);
+    place("Second", "GreenKind", 1.1f);
+    place("Unknown", "NoDrawing", -1.2f);
+    Frame();
+    Frame();
+    // The world is 100 pixels a unit around the window's centre (160, 90).
+    EXPECT_TRUE(Pixel(190, 30).Near({0, 200 / 255.0f, 0})) << Pixel(190, 30);
+    EXPECT_TRUE(Pixel(270, 30).Near({0, 200 / 255.0f, 0})) << Pixel(270, 30);
+    EXPECT_FALSE(Pixel(40, 30).Near(background)) << "the placeholder is drawn";
+    // The fixture's tiles are such names too; each name is read once.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "GreenKind"), 1);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "NoDrawing"), 1);
+    const auto& missing = client->pictures().missingNames();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "NoDrawing"), 1);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "GreenKind"), 0);
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ TEST_F(Binder, SlotGesturesPickUpUseOrSelectOnlyWhenIdle) {
         int selected;   // the backpack's selected slot afterwards
     };
     const Case cases[] = {
-        {"right-click carries half, truncated", 5, 1, false, 2, 0},
-        {"a single item never splits", 1, 1, false, 0, 0},
+        {"right-click carries half, truncated, and selects nothing", 5, 1, false, 2, -1},
+        {"a single item never splits", 1, 1, false, 0, -1},
         {"middle button does nothing", 5, 2, false, 0, -1},
         {"a double click does not select", 5, 0, true, 0, 0},
         {"a left click selects", 5, 0, false, 0, 0},

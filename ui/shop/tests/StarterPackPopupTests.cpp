@@ -95,7 +95,8 @@ TEST_F(PackPopup, AnUnlistedPackWithoutEndShowsNoRewardsNoPricesAndADash) {
     pack._productID = "com.brannock.quillmoor.iap.not.sold";
     auto& view = Open(-1);
     EXPECT_TRUE(Rewards(view).empty());
-    EXPECT_EQ(view.m_BuyButton->title(), "");
+    EXPECT_EQ(view.m_BuyButton->title(), loom::ui::UIPackage::LocalizedText("ButtonLocalization/Buy"))
+        << "the layout's title, no price";
     EXPECT_EQ(view.m_OringialCost->text(), "");
     EXPECT_EQ(view.m_RemainingTime->text(), "-");
 }

@@ -30,6 +30,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
+#include "campaigns/portals/MissionExits.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "campaigns/roguelike/RoguelikeManager.h"
 #include "campaigns/roguelike/RoguelikePlayerState.h"
@@ -226,6 +227,8 @@ void RegisterScenes() {
     // The win sequence fades each player's cat out before the game ends.
     Missions::MissionManager::fadeOutPlayer = Home::FadeOutPlayerCat;
     Campaigns::InstallBossBattleServices();
+    // The escort's escape zone and the exit portal.
+    Campaigns::RegisterMissionExitTemplates();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();
@@ -255,6 +258,9 @@ void RegisterScenes() {
     RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        // The exit portal the quests end through, before the round joins
+        // the scene's networked objects to the runner.
+        Campaigns::PlaceMissionExit(scene);
         // The round's build places the players (its spawn step) on every peer.
         Missions::PlaceMissionRound(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "core/util/RNG.h"
@@ -33,6 +35,7 @@
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "platform/content/AssetTypes.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -267,7 +270,15 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
         EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
         return op.Result();
     };
-    WaveSO* waves = load(static_cast<WaveSO*>(nullptr), "Waves/DefaultWaves.json");
+    // A wave fixture of the tests; its enemies are the enemy layer's
+    // templates, which this layer takes on trust here.
+    WaveSO::isKnownTemplate = [](const std::string&) { return true; };
+    std::ifstream fixture(std::string(QUILLMOOR_TEST_DATA) + "/DefaultWaves.json");
+    std::stringstream fixtureText;
+    fixtureText << fixture.rdbuf();
+    auto read = loom::content::AssetTypes::Instance().Create("WaveSO", "DefaultWaves.json", fixtureText.str());
+    WaveSO::isKnownTemplate = nullptr;
+    WaveSO* waves = dynamic_cast<WaveSO*>(read.get());
     ASSERT_NE(waves, nullptr);
     {
         loom::ScopedLogCapture quiet;  // the enemies are the enemy layer's to fill in

@@ -15,7 +15,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -76,11 +75,13 @@ struct Content {
     std::map<std::string, std::string> trees;  // tree name -> file
     std::map<std::string, std::set<std::string>> packages;  // UI package -> files
     std::map<std::string, std::string> tables;              // localization table -> file
+    std::multimap<std::string, std::string> named;          // template or scene name -> file
 
     Content() {
         for (const auto& entry : fs::recursive_directory_iterator(kContent))
             if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), kContent).generic_string());
-        for (const auto& a : ReadJson(kContent / "catalog.json")["assets"]) {
+        const Json catalog = ReadJson(kContent / "catalog.json");
+        for (const auto& a : catalog["assets"]) {
             keys[a["key"]] = a["file"];
             types[a["key"]] = a["type"];
         }
@@ -88,10 +89,18 @@ struct Content {
             if (file.rfind("Data/Behaviors/", 0) == 0) trees[ReadJson(kContent / file).value("name", "")] = file;
             if (file.rfind("ui/", 0) == 0) packages[file.substr(3, file.find('/', 3) - 3)].insert(file);
             if (file.rfind("Localization/Tables/", 0) == 0) tables[fs::path(file).stem().string()] = file;
+            // Templates and scenes are asked for by the name they give themselves.
+            if ((file.rfind("Templates/", 0) == 0 || file.rfind("Data/Scenes/", 0) == 0) &&
+                fs::path(file).extension() == ".json") {
+                const Json doc = ReadJson(kContent / file);
+                if (doc.is_object() && doc.contains("name") && doc["name"].is_string())
+                    named.emplace(doc["name"].get<std::string>(), file);
+            }
         }
     }
 
-    // The files a name leads to: a key, a path, a tree, a package or a table.
+    // The files a name leads to: a key, a path, a tree, a package, a table,
+    // a template or scene name, or a resource path without its extension.
     std::vector<std::string> Resolve(std::string name) const {
         std::vector<std::string> out;
         while (!name.empty() && name.front() == '/') name.erase(name.begin());
@@ -100,6 +109,16 @@ struct Content {
         if (auto it = trees.find(name); it != trees.end()) out.push_back(it->second);
         if (auto it = packages.find(name); it != packages.end()) out.insert(out.end(), it->second.begin(), it->second.end());
         if (auto it = tables.find(name); it != tables.end()) out.push_back(it->second);
+        for (auto [it, end] = named.equal_range(name); it != end; ++it) out.push_back(it->second);
+        // Built-in resources go by their path without extension under
+        // Resources/; tables read as files by their path plus ".csv".
+        for (const char* ext : {".json", ".txt", ".csv", ".xml", ".bytes"})
+            if (files.count("Resources/" + name + ext)) {
+                out.push_back("Resources/" + name + ext);
+                break;
+            }
+        for (const char* ext : {".json", ".csv"})
+            if (files.count(name + ext)) out.push_back(name + ext);
         return out;
     }
 
@@ -115,31 +134,53 @@ struct Content {
         while (!pending.empty()) {
             const std::string file = pending.back();
             pending.pop_back();
-            if (fs::path(file).extension() != ".json") continue;
+            // The catalog names every document; it is the index, not a use.
+            if (fs::path(file).extension() != ".json" || file == "catalog.json") continue;
             Strings(ReadJson(kContent / file), visit);
         }
         return reached;
     }
 };
 
+// The string literals of one source text: what stands between double quotes
+// on one line, escapes kept as written. Character literals are stepped over
+// so that '"' opens nothing.
+void Literals(const std::string& text, std::vector<std::string>& out) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'') {
+            const size_t close = text.find('\'', i + (i + 1 < text.size() && text[i + 1] == '\\' ? 3 : 2));
+            if (close != std::string::npos && close - i <= 4) i = close;
+            continue;
+        }
+        if (text[i] != '"') continue;
+        std::string literal;
+        size_t j = i + 1;
+        for (; j < text.size() && text[j] != '"' && text[j] != '\n'; ++j) {
+            if (text[j] == '\\' && j + 1 < text.size()) literal += text[j++];
+            literal += text[j];
+        }
+        if (j < text.size() && text[j] == '"') out.push_back(std::move(literal));
+        i = j;
+    }
+}
+
 // The string literals of the code that ships: every source outside tests,
 // benchmarks and the build folder.
 std::vector<std::string> ShippedCodeLiterals() {
     std::vector<std::string> out;
-    static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
     for (auto it = fs::recursive_directory_iterator(kSource); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& path = it->path();
         const std::string name = path.filename().string();
         if (it->is_directory()) {
-            if (name == "build" || name == "tests" || name == "bench" || name == "content" || name == ".git" ||
+            // The content folder itself is what is reached, not a root;
+            // code folders named "content" are code.
+            if (name == "build" || name == "tests" || name == "bench" || path == kContent || name == ".git" ||
                 name == "testing")
                 it.disable_recursion_pending();
             continue;
         }
         if (path.extension() != ".cpp" && path.extension() != ".h") continue;
-        const std::string text = ReadFile(path);
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), literal); m != std::sregex_iterator(); ++m)
-            out.push_back((*m)[1].str());
+        Literals(ReadFile(path), out);
     }
     return out;
 }

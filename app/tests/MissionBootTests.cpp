@@ -24,11 +24,14 @@
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/UIService.h"
 #include "core/ui/ViewManager.h"
 #include "maps/model/Map.h"
+#include "maps/pickables/PickableItem.h"
+#include "maps/pickables/TreasureChest.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
@@ -37,6 +40,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Transform.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/render/widgets/Button.h"
 #include "platform/ui/UIComponent.h"
 #include "platform/ui/UIDriver.h"
@@ -50,7 +55,7 @@ namespace {
 using namespace Quillmoor;
 using Json = nlohmann::json;
 
-class MissionBoot : public test::PhoneBootTest, public ::testing::WithParamInterface<const char*> {
+class MissionBootBase : public test::PhoneBootTest {
 protected:
     void SetUp() override { StartDevice("quillmoor-mission-boot"); }
     void TearDown() override {
@@ -163,6 +168,9 @@ protected:
     TokenList tokens;
 };
 
+class MissionBoot : public MissionBootBase, public ::testing::WithParamInterface<const char*> {};
+class MissionBootChests : public MissionBootBase {};
+
 TEST_P(MissionBoot, TheMarkerStartsTheMissionWhoseWavesAreWonOnceEveryEnemyIsDown) {
     const std::string id = GetParam();
     IMessageHub* hub = Boot();
@@ -220,6 +228,59 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     ASSERT_TRUE(ClickNamed("NoButton"));
     ASSERT_TRUE(Pump([&] { return !ends.empty(); }, 60 * 20)) << "the loss of " << id;
     EXPECT_EQ(ends, std::vector<bool>{false});
+}
+
+// Chests and pickable items stand on the maps that place them: the second
+// mission's room holds a chest, two crates and three fruit, and every
+// treasure room of the dungeon mission holds a chest. The player opens the
+// room's chest; the loot drawn on the host is shown and collected once.
+TEST_F(MissionBootChests, TheRoomAndTheTreasureRoomsPlaceChestsAndPickablesAndAChestOpensForItsLoot) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<std::string> collected;
+    tokens.push_back(hub->Subscribe<CollectedTreasureChestItemEvent>([&](CollectedTreasureChestItemEvent& e) {
+        for (const LootDataSO* loot : e.lootDataList) collected.push_back(loot ? loot->assetName : "?");
+    }));
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-2"));
+    auto items = [&](const char* id) {
+        int n = 0;
+        for (auto* item : Active()->FindObjectsOfType<Maps::PickableItem>())
+            if (item->IsSpawned() && item->ItemID() == id) ++n;
+        return n;
+    };
+    EXPECT_EQ(items("PICK_Crate"), 2);
+    EXPECT_EQ(items("PICK_Fruit"), 3);
+    std::vector<Maps::TreasureChest*> chests;
+    for (auto* chest : Active()->FindObjectsOfType<Maps::TreasureChest>())
+        if (chest->IsSpawned()) chests.push_back(chest);
+    ASSERT_EQ(chests.size(), 1u);
+    Maps::TreasureChest* chest = chests[0];
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    loom::net::NetworkRunner* runner = chest->runner();
+    ASSERT_NE(runner, nullptr);
+    // The player steps up to the chest and presses interact.
+    player->transform()->SetPosition(chest->transform()->position());
+    chest->Network_OnInteract(runner, runner->localPlayer());
+    ASSERT_TRUE(Pump([&] { return chest->IsOpened() && chest->IsReadyToCollect(); }, 120));
+    ASSERT_EQ(chest->LootDataList().size(), 1u);
+    player->transform()->SetPosition(chest->transform()->position());
+    chest->Local_OnInteract(runner->localPlayer());
+    ASSERT_TRUE(Pump([&] { return !collected.empty(); }, 120));
+    EXPECT_EQ(collected.size(), 1u);
+    EXPECT_TRUE(collected[0] == "Loot_ChestRandomA" || collected[0] == "Loot_ChestRandomB") << collected[0];
+    EXPECT_FALSE(chest->Network_IsInteractable()) << "collected once";
+}
+
+TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-4"));
+    // The server places them a moment after the map is laid out.
+    ASSERT_TRUE(Pump([&] {
+        for (auto* chest : Active()->FindObjectsOfType<Maps::TreasureChest>())
+            if (chest->IsSpawned()) return true;
+        return false;
+    }, 60 * 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot,

@@ -210,8 +210,10 @@ public:
 
 private:
     std::string TypeOf(const std::string& key) {
-        if (_types.empty())
-            for (const auto& a : Document("catalog.json")["assets"]) _types[a["key"]] = a["type"];
+        if (_types.empty()) {
+            const nlohmann::json catalog = Document("catalog.json");
+            for (const auto& a : catalog["assets"]) _types[a["key"]] = a["type"];
+        }
         auto it = _types.find(key);
         return it == _types.end() ? std::string() : it->second;
     }

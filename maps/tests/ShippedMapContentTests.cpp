@@ -45,6 +45,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace Quillmoor::Maps::Testing {
 namespace {
@@ -62,6 +63,10 @@ void InitShippedContent(loom::Engine& engine, loom::content::ContentSystem& cont
 
 TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     RegisterMapTypes();
+    // The map grid template the definitions name is made of these.
+    loom::tilemap::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::physics::RegisterComponents();
     loom::Engine engine(loom::ManualClockOptions());
     loom::content::ContentSystem content;
     ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-content-cache"));
@@ -155,6 +160,10 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
 // the benchmark build in code: the same seed gives the same map.
 TEST(ShippedMapContent, CaveDefinitionsCarryTheCaveStepList) {
     RegisterMapTypes();
+    // The map grid template the definitions name is made of these.
+    loom::tilemap::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::physics::RegisterComponents();
     loom::Engine engine(loom::ManualClockOptions());
     loom::Scene* scene = engine.scenes().CreateScene("Caves");
     engine.scenes().SetActiveScene(scene);

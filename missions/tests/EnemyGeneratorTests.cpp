@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "agents/records/CharacterData.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "enemies/components/EnemySpawnRequest.h"
@@ -30,13 +34,18 @@
 #include "net/context/GameContext.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
+#include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/tilemap/Grid.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace Quillmoor::Missions::testing {
 namespace {
@@ -325,6 +334,11 @@ class ShippedMission : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterMissionTypes();
+        // What the map list's templates (grid, resources, chests, pickables) are made of.
+        loom::net::RegisterComponents();
+        loom::physics::RegisterComponents();
+        loom::render::RegisterComponents();
+        loom::tilemap::RegisterComponents();
         // The waves name the shipped enemies' templates.
         Enemies::RegisterEnemyTemplates();
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
@@ -389,6 +403,80 @@ TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWa
                     EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(entry.CharacterAgent.templateKey))
                         << entry.CharacterAgent.templateKey;
     }
+}
+
+// The difficulty of the shipped missions, printed for one and four players:
+// the enemies the waves send, how many kinds, the valor level, and the
+// health of an enemy of the mission (its per-mission stat times the scaling
+// tables' enemy health factor) summed over every enemy sent. The waves send
+// the same enemies whatever the room's size; the tables make them sturdier.
+TEST_F(ShippedMission, DifficultyRisesFromTheFirstMissionToTheLast) {
+    auto healthFactor = [&](int32_t players) {
+        float factor = 1.0f;
+        for (const std::string& key : {std::string("Data/Maps/BaseScaling.json"),
+                                      "Data/Maps/PlayerScaling" + std::to_string(players) + ".json"}) {
+            auto table = content.LoadAssetAsync<MapScalingSO>(key);
+            for (int i = 0; i < 200 && !table.IsDone(); ++i) engine.RunFrame();
+            EXPECT_NE(table.Result(), nullptr) << key;
+            if (table.Result()) factor *= table.Result()->GetScaling(MapScalingDataKey::EnemyHealthScaling);
+            content.Release(table);
+        }
+        return factor;
+    };
+    const float one = healthFactor(1), four = healthFactor(4);
+    EXPECT_GT(four, one) << "four players meet sturdier enemies";
+
+    std::map<std::string, int32_t> missionHealth;  // "<kind> <mission>" → MaxHP
+    std::vector<loom::content::Operation<Agents::CharacterData*>> loaded;
+    auto maxHP = [&](const std::string& kind, const std::string& mission) -> int32_t {
+        auto op = content.LoadAssetAsync<Agents::CharacterData>("Data/Characters/" + kind + ".json");
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        int32_t hp = 0;
+        if (const Agents::CharacterData* data = op.Result())
+            for (const auto& entry : data->MissionCharacterBaseStatList())
+                if (entry.MissionID == mission) hp = entry.CharacterBaseStat.MaxHP;
+        loaded.push_back(std::move(op));
+        return hp;
+    };
+
+    std::ostringstream table;
+    table << "mission  enemies  kinds  valor  health(1 player)  health(4 players)\n";
+    int32_t lastTotal = 0, lastValor = 0;
+    float lastPool = 0;
+    for (const char* id : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}) {
+        SCOPED_TRACE(id);
+        const std::string mission = id;
+        MapDataSO* map = op.Result()->GetMapData(&mission);
+        ASSERT_NE(map, nullptr);
+        Maps::WaveSO* waves = Maps::GetEnemyWaveSO(*map);
+        ASSERT_NE(waves, nullptr);
+        std::set<std::string> kinds;
+        float pool = 0;
+        auto count = [&](const Maps::WaveEnemyData& entry) {
+            const std::string& kind = entry.CharacterAgent.templateKey;
+            kinds.insert(kind);
+            const int32_t hp = maxHP(kind, mission);
+            EXPECT_GT(hp, 0) << kind << " has no stats for " << mission;
+            pool += static_cast<float>(entry.Amount) * static_cast<float>(hp);
+        };
+        for (const auto& wave : waves->WaveDataList())
+            for (const auto& sub : wave.SubWaveList)
+                for (const auto& entry : sub.WaveEnemyDataList) count(entry);
+        for (const auto& wave : waves->StandaloneWaveDataList())
+            for (const auto& entry : wave.WaveEnemyDataList) count(entry);
+        const int32_t total = waves->TotalNormalWaveEnemyCount + waves->TotalStandaloneWaveEnemyCount;
+        table << loom::Format("{0,-8} {1,7} {2,6} {3,6} {4,17} {5,18}\n", mission, total, kinds.size(),
+                              waves->ValorLevel(), static_cast<int64_t>(pool * one),
+                              static_cast<int64_t>(pool * four));
+        EXPECT_GT(total, lastTotal);
+        EXPECT_GE(waves->ValorLevel(), lastValor);
+        EXPECT_GT(pool, lastPool);
+        lastTotal = total;
+        lastValor = waves->ValorLevel();
+        lastPool = pool;
+    }
+    for (auto& op : loaded) content.Release(op);
+    std::printf("%s", table.str().c_str());
 }
 
 // The planet map a quick match or a team room is started on builds its

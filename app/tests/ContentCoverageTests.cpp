@@ -207,8 +207,9 @@ TEST(ShippedContentReach, EveryDocumentIsReachedFromTheShippedCodeOrListedUnused
     EXPECT_TRUE(silent.empty()) << silent.size() << " documents are neither reached nor listed unused:\n" << text;
 }
 
-// The shipped maps of the map list (its planets' biomes and its missions),
-// each with what it reaches.
+// The shipped maps: those of the map list (its planets' biomes and its
+// missions) and every other map definition the shipped code reaches (the
+// tutorial's), each with what it reaches.
 std::map<std::string, std::set<std::string>> ShippedMaps(const Content& content) {
     std::map<std::string, std::set<std::string>> maps;
     const Json list = ReadJson(kContent / "Data/Maps/MapList.json");
@@ -216,6 +217,9 @@ std::map<std::string, std::set<std::string>> ShippedMaps(const Content& content)
     for (const auto& planet : list["PlanetList"])
         for (const auto& biome : planet["BiomeList"]) roots.push_back(biome["MapData"]);
     for (const auto& mission : list["MissionMapDataList"]) roots.push_back(mission);
+    const std::set<std::string> reached = content.Reach(ShippedCodeLiterals());
+    for (const auto& [key, type] : content.types)
+        if (type == "MapDataSO" && reached.count(content.keys.at(key))) roots.push_back(key);
     for (const std::string& root : roots) maps[root] = content.Reach({root});
     return maps;
 }

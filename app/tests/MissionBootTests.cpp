@@ -141,16 +141,19 @@ protected:
         loom::ui::EventContext click;
         mission->onClick.Call(click);
         ASSERT_TRUE(Pump([&] { return Open(EViewLogicID::MissionSelection) != nullptr; }, 600)) << driver.Dump();
-        // Planet 2's markers stand behind the next map.
-        if (id.rfind("2-", 0) == 0) {
-            ASSERT_TRUE(ClickNamed("NextMapButton")) << driver.Dump();
+        // The selection opens on the planet of the last mission cleared
+        // (the second); the first planet's markers stand behind the previous map.
+        auto shown = [&](const std::string& which) -> MissionSelectionComponent* {
+            for (auto* m : Active()->FindObjectsOfType<MissionSelectionComponent>())
+                if (m->gameObject()->activeInHierarchy() && (which.empty() || m->missionID == which)) return m;
+            return nullptr;
+        };
+        ASSERT_TRUE(Pump([&] { return shown("") != nullptr; }, 600)) << "a planet of markers";
+        if (!shown(id)) {
+            ASSERT_TRUE(ClickNamed(id.rfind("1-", 0) == 0 ? "PreviousMapButton" : "NextMapButton")) << driver.Dump();
         }
         MissionSelectionComponent* marker = nullptr;
-        ASSERT_TRUE(Pump([&] {
-            for (auto* m : Active()->FindObjectsOfType<MissionSelectionComponent>())
-                if (m->missionID == id && m->gameObject()->activeInHierarchy()) marker = m;
-            return marker != nullptr;
-        }, 600)) << "the marker of " << id;
+        ASSERT_TRUE(Pump([&] { return (marker = shown(id)) != nullptr; }, 600)) << "the marker of " << id;
         ASSERT_NE(marker->Button(), nullptr);
         ASSERT_TRUE(marker->Button()->Click()) << "the marker of " << id << " is open";
         Pump([] { return false; }, 30);

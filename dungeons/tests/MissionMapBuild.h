@@ -44,6 +44,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/NetComponents.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
@@ -82,6 +83,8 @@ public:
         loom::tilemap::RegisterComponents();
         loom::render::RegisterComponents();
         loom::pathfinding::RegisterComponents();
+        // The networked props rooms name (chests, pickable items).
+        loom::net::RegisterComponents();
         std::filesystem::remove_all(_cache);
         _content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, _cache.string()});
         _content.InstallResolver();
@@ -142,6 +145,8 @@ public:
             kinds.push_back(type);
         }
         if (!profile || rooms.empty() || steps.empty()) return false;
+        for (auto* r : rooms)
+            if (!r) return false;
         for (auto* s : steps)
             if (!s) return false;
         _scaling->SetMapScaling(players);

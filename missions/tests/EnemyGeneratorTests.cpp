@@ -42,6 +42,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/Grid.h"
@@ -339,6 +340,7 @@ protected:
         loom::physics::RegisterComponents();
         loom::render::RegisterComponents();
         loom::tilemap::RegisterComponents();
+        loom::pathfinding::RegisterComponents();
         // The waves name the shipped enemies' templates.
         Enemies::RegisterEnemyTemplates();
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},

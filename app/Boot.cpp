@@ -69,6 +69,7 @@
 #include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/SableBeansScreen.h"
 #include "ui/home/preview/AppearancePreviews.h"
+#include "home/stations/HomeStations.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -148,6 +149,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "missions/EscortObjective.h"
 #include "missions/MissionRoundPlacement.h"
+#include "missions/RoundSteps.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -199,6 +201,10 @@ std::optional<loom::Vector3> TestCharacterPosition() {
 }  // namespace
 
 void RegisterScenes() {
+    // The map and mission kinds the content's documents and templates name:
+    // the common bundle loads them at sign-in, long before any round.
+    Maps::RegisterMapTypes();
+    Missions::RegisterMissionTypes();
     // The buff definitions the agent data manager lists refer to effect kinds.
     RegisterBuffAssetTypes();
     // Weapon definitions are read whole, with the weapons layer's fields.
@@ -242,7 +248,12 @@ void RegisterScenes() {
     RegisterSocialHubTemplates();
     engine->scenes().RegisterScene(kSocialHubSceneName, [](loom::Scene& scene) {
         BuildSocialHubScene(scene);
-        if (!Settings::ApplicationSettings::IsDedicatedServer()) Home::PlaceMissionSelectionMap(scene);
+        if (!Settings::ApplicationSettings::IsDedicatedServer()) {
+            Home::PlaceMissionSelectionMap(scene);
+            // The selection's start opens the loadout, whose panel the hub
+            // holds as the home space does.
+            loom::GameObject::Create("EquipWeapon_Panel", &scene)->AddComponent<Home::EquipWeapon_Panel>();
+        }
         // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
         PlaceSocialHubOnboarding(scene);
     });
@@ -816,6 +827,12 @@ void InstallBootLinks() {
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     links.loadAgentData = [] {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
+        // The map catalogue the mission selection and every round look
+        // missions up in; held for the run.
+        static std::optional<loom::content::Operation<MapListSO*>> mapList;
+        if (!mapList)
+            mapList = MyAddressables::AddressablesManager::Content().LoadAssetAsync<MapListSO>(
+                std::string(Missions::kMapListAsset));
     };
     RegisterFriendListLogic();
     // The team room's friend panels.
@@ -845,6 +862,9 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
     // Filled once the content is up (the boot's loadAgentData link).
     Weapons::CreateAgentDataManager();
+    // The map catalogue's holder, read by the mission selection before any round.
+    loom::GameObject::Create("MapDataManager")->AddComponent<MapDataManager>()->_mapList =
+        AssetRef<MapListSO>(std::string(Missions::kMapListAsset));
     loom::GameObject::Create("ChatManager")->AddComponent<ChatManager>();
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them

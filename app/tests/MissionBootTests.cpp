@@ -71,6 +71,8 @@ protected:
         } else if (req.path == "/game/config") {
             Reply(res, {{"maxEnergy", 100}, {"energyPerGame", 5}, {"energyGenerateIntervalInMinute", 5},
                         {"energyGeneratePerInterval", 1}});
+        } else if (req.path == "/character/data" || req.path == "/friends/random_players") {
+            Reply(res, Json::array());
         } else if (req.path == "/game/start") {
             Reply(res, {{"id", "round-1"}, {"hasSpentEnergy", true}});
         } else {
@@ -158,14 +160,37 @@ protected:
         ASSERT_TRUE(marker->Button()->Click()) << "the marker of " << id << " is open";
         Pump([] { return false; }, 30);
         ASSERT_TRUE(ClickNamed("StartButton")) << driver.Dump();
-        ASSERT_TRUE(Pump([&] { return Open(EViewLogicID::EquipWeaponPanel) != nullptr; }, 600)) << driver.Dump();
-        Pump([] { return false; }, 30);
+        // The loadout's panel comes with its own interface package.
+        ASSERT_TRUE(Pump([&] {
+            return Open(EViewLogicID::EquipWeaponPanel) != nullptr && FindNamed(loom::ui::UIRoot::inst(), "PlayButton");
+        }, 1200)) << driver.Dump();
         ASSERT_TRUE(ClickNamed("PlayButton")) << driver.Dump();
         ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
         ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0 && Missions::EnemyGenerator::Instance() &&
                                       Missions::EnemyGenerator::Instance()->server_waveRuntimeData; },
                          60 * 90))
             << "the round of " << id << " builds and starts its waves";
+    }
+
+    // Where the waves stand, for a failure's message.
+    std::string Progress() {
+        std::string out;
+        if (auto* generator = Missions::EnemyGenerator::Instance(); generator && generator->server_waveRuntimeData) {
+            const auto& waves = *generator->server_waveRuntimeData;
+            out = "spawned " + std::to_string(waves.TotalSpawnedWaveEnemyCount) + "+" +
+                  std::to_string(waves.TotalSpawnedStandaloneWaveEnemyCount) + " of " +
+                  std::to_string(waves.TotalEnemyCount()) + ", alive " +
+                  std::to_string(waves.CurrentTotalNormalWaveEnemyCount) + "+" +
+                  std::to_string(waves.CurrentTotalStandaloneWaveEnemyCount) + ";";
+        }
+        // Every character of the round and whether it still stands.
+        if (Active())
+            for (Agents::CharacterAgent* agent : Active()->FindObjectsOfType<Agents::CharacterAgent>()) {
+                Agents::IHealth* health = agent->GetHealth();
+                out += " " + agent->gameObject()->name() + (health && health->IsDead() ? "(dead)" : "") +
+                       (health && !health->IsDamageable() ? "(undamageable)" : "");
+            }
+        return out;
     }
 
     TokenList tokens;
@@ -205,7 +230,7 @@ TEST_P(MissionBoot, TheMarkerStartsTheMissionWhoseWavesAreWonOnceEveryEnemyIsDow
         }
         return !ends.empty();
     }, 60 * 120))
-        << "the waves of " << id << " end";
+        << "the waves of " << id << " end; " << Progress();
     EXPECT_EQ(ends, std::vector<bool>{true});
     EXPECT_FALSE(kinds.empty());
 }

@@ -382,6 +382,19 @@ std::string CheckSpawnMethod(const SpawnMethodInfo& m, const std::string& where)
     return {};
 }
 
+int64_t Enemies(const std::vector<WaveEnemyData>& enemies) {
+    int64_t n = 0;
+    for (const WaveEnemyData& enemy : enemies) n += enemy.Amount;
+    return n;
+}
+
+// A stored count the round trusts: a wave counting more enemies than it
+// sends would wait for ever for the ones that never come.
+std::string CheckCount(int32_t stored, int64_t counted, const std::string& what) {
+    if (stored == counted) return {};
+    return what + " is " + std::to_string(stored) + " but its enemies number " + std::to_string(counted);
+}
+
 std::string CheckTimes(float start, float end, const std::string& where) {
     if (!std::isfinite(start) || !std::isfinite(end) || start < 0.0f || end > 86400.0f)
         return where + ": its times are not within 0 to 86400 seconds";
@@ -391,6 +404,7 @@ std::string CheckTimes(float start, float end, const std::string& where) {
 }  // namespace
 
 std::string WaveSO::CheckValues() const {
+    int64_t normalEnemies = 0;
     if (_waveDataList.size() > 64 || _standaloneWaveDataList.size() > 64) return "more than 64 waves in a list";
     if (!std::isfinite(_waveDuration) || _waveDuration < 0.0f || _waveDuration > 86400.0f)
         return "_waveDuration is not within 0 to 86400 seconds";
@@ -403,22 +417,37 @@ std::string WaveSO::CheckValues() const {
         if (wave.OverrideWaveDuration && (!std::isfinite(wave.WaveDuration) || wave.WaveDuration < 0.0f))
             return where + ": its duration is negative";
         if (auto bad = CheckSpawnMethod(wave.SpawnMethodInfo, where); !bad.empty()) return bad;
+        int64_t waveEnemies = 0;
         for (size_t i = 0; i < wave.SubWaveList.size(); ++i) {
             const SubWaveData& sub = wave.SubWaveList[i];
             const std::string at = where + ", sub-wave " + std::to_string(i + 1);
             if (auto bad = CheckEnemies(sub.WaveEnemyDataList, at); !bad.empty()) return bad;
+            if (auto bad = CheckCount(sub.SubWaveTotalEnemyCount, Enemies(sub.WaveEnemyDataList), at + ": SubWaveTotalEnemyCount");
+                !bad.empty())
+                return bad;
+            waveEnemies += Enemies(sub.WaveEnemyDataList);
             if (auto bad = CheckTimes(sub.SubWaveStartTime, sub.SubWaveEndTime, at); !bad.empty()) return bad;
             if (auto bad = CheckSpawnMethod(sub.SpawnMethodInfo, at); !bad.empty()) return bad;
         }
+        if (auto bad = CheckCount(wave.WaveTotalEnemyCount, waveEnemies, where + ": WaveTotalEnemyCount"); !bad.empty())
+            return bad;
+        normalEnemies += waveEnemies;
     }
+    if (auto bad = CheckCount(TotalNormalWaveEnemyCount, normalEnemies, "TotalNormalWaveEnemyCount"); !bad.empty())
+        return bad;
+    int64_t standaloneEnemies = 0;
     for (size_t w = 0; w < _standaloneWaveDataList.size(); ++w) {
         const StandaloneWaveData& wave = _standaloneWaveDataList[w];
         const std::string where = "standalone wave " + std::to_string(w + 1);
         if (auto bad = CheckEnemies(wave.WaveEnemyDataList, where); !bad.empty()) return bad;
+        if (auto bad = CheckCount(wave.TotalEnemyCount, Enemies(wave.WaveEnemyDataList), where + ": TotalEnemyCount");
+            !bad.empty())
+            return bad;
+        standaloneEnemies += Enemies(wave.WaveEnemyDataList);
         if (auto bad = CheckTimes(wave.WaveStartTime, wave.WaveEndTime, where); !bad.empty()) return bad;
         if (auto bad = CheckSpawnMethod(wave.SpawnMethodInfo, where); !bad.empty()) return bad;
     }
-    return {};
+    return CheckCount(TotalStandaloneWaveEnemyCount, standaloneEnemies, "TotalStandaloneWaveEnemyCount");
 }
 
 // ---- fields ----

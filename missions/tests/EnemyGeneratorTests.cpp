@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "agents/CharacterAgent.h"
 #include "agents/records/CharacterData.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
@@ -85,7 +86,9 @@ private:
 };
 
 // Spawns nothing: keeps each allowed request (its tick), so the test can
-// kill the enemies it stands for.
+// kill the enemies it stands for. It answers with a stand-in agent, kept
+// asleep under an inactive holder on the spawning device (which owns it):
+// a null answer would mean the enemy did not come.
 class RecordingSpawner final : public Enemies::IEnemySpawner {
 public:
     struct Spawn {
@@ -99,12 +102,20 @@ public:
         if (!data->CanSpawnEnemyCondition()()) return nullptr;
         spawns.push_back({data, runner ? runner->tick() : 0});
         data->OnEnemySpawned()(nullptr);
-        return nullptr;
+        if (!_standIn) {
+            auto* holder = loom::GameObject::Create("StandInHolder");
+            holder->SetActive(false);
+            _standIn = loom::GameObject::Create("StandIn", holder)->AddComponent<Agents::CharacterAgent>();
+        }
+        return _standIn;
     }
     void KillAll() {
         for (auto& s : spawns)
             if (s.request) std::exchange(s.request, nullptr)->OnEnemyDead()(nullptr);
     }
+
+private:
+    Agents::CharacterAgent* _standIn = nullptr;
 };
 
 // 10 s waves: wave 1 of sub-waves of 3 (at 0 s) and 2 (at 4 s), wave 2

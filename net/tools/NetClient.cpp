@@ -25,7 +25,8 @@
 // to its left, where it aims), says "agent rests at X Y", clicks the fire
 // button once and says "fired N with ID" (the shots its agent's weapon
 // confirmed, and the weapon's id); each change of the target's hit points
-// it holds says "target hit points H"; then "bye".
+// it holds says "target hit points H"; the first enemy of the server's waves
+// that reaches it says "enemy NAME"; then "bye".
 
 #include <chrono>
 #include <csignal>
@@ -37,6 +38,7 @@
 
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
+#include "agents/Factions.h"
 #include "agents/records/CharacterData.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
@@ -44,10 +46,13 @@
 #include "agents/player/PlayerManager.h"
 #include "backend/player/UserRuntimeData.h"
 #include "combat/hits/HitReceivers.h"
+#include "campaigns/portals/MissionExits.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "enemies/content/EnemyContent.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
@@ -74,6 +79,8 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetComponents.h"
 #include "platform/net/udp/UdpNetwork.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
 
@@ -123,7 +130,15 @@ int main(int argc, char** argv) {
     loom::net::RegisterComponents();
     loom::tilemap::RegisterComponents();
     loom::render::RegisterComponents();
+    // The map's resources, chests and pickable items have colliders and obstacles.
+    loom::physics::RegisterComponents();
+    loom::pathfinding::RegisterComponents();
     Quillmoor::Missions::RegisterMissionTypes();
+    // The enemies the waves send and the mission's ways out, as the
+    // executable registers them.
+    Quillmoor::Enemies::RegisterEnemyContentTypes();
+    Quillmoor::Enemies::RegisterEnemyTemplates();
+    Quillmoor::Campaigns::RegisterMissionExitTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     loom::net::udp::UdpNetwork network(settings);
@@ -135,6 +150,7 @@ int main(int argc, char** argv) {
         engine.scenes().RegisterScene(name, [](loom::Scene&) {});
     engine.scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Quillmoor::Agents::PlaceMissionSceneObjects(scene);
+        Quillmoor::Campaigns::PlaceMissionExit(scene);
         Quillmoor::Missions::PlaceMissionRound(scene);
     });
     // The player's controls on a scripted keyboard, read by its agent each frame.
@@ -169,6 +185,11 @@ int main(int argc, char** argv) {
         Quillmoor::Weapons::LoadAgentDataManagerAsync(Quillmoor::MyAddressables::AddressablesManager::Content());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
+    // A scripted client shows no mission start screen: once the round is
+    // loaded it says, a frame later (when the round listens), that its view
+    // stands, so the round waits for it no longer than for a player's.
+    bool viewDue = false;
+    hub->GetMessageHub().Subscribe<Quillmoor::LoadGameCompleteEvent>([&viewDue] { viewDue = true; });
     if (!account.empty()) {
         Quillmoor::APIProfile profile;
         profile.username = account;
@@ -207,7 +228,12 @@ int main(int argc, char** argv) {
         std::string walkKey;
         std::chrono::steady_clock::time_point walkStep;
         bool saidAgentData = false;
+        bool sawEnemy = false;
         while (frame()) {
+            if (viewDue) {
+                viewDue = false;
+                hub->GetMessageHub().Publish(Quillmoor::GameViewCreatedEvent{});
+            }
             if (!saidAgentData && agentDataLoad.IsCompleted()) {
                 Say(std::string("agent data ") + (agentDataLoad.Result() ? "loaded" : "failed"));
                 saidAgentData = true;
@@ -245,6 +271,17 @@ int main(int argc, char** argv) {
             if (started && !saidStarted) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
+            }
+            if (scene == "GameScene" && !sawEnemy && active) {
+                // The first enemy of the server's waves that reached this peer.
+                for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
+                    auto* member = character->FactionMember();
+                    if (character->runner() && member && member->IsHostileToPlayers()) {
+                        Say("enemy " + character->gameObject()->name());
+                        sawEnemy = true;
+                        break;
+                    }
+                }
             }
             if (scene != "GameScene" || walk == 8) continue;
             using Quillmoor::Agents::PlayerManager;

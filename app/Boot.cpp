@@ -31,6 +31,7 @@
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
 #include "campaigns/portals/MissionExits.h"
+#include "campaigns/portals/MapEntryArrival.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "campaigns/roguelike/RoguelikeManager.h"
 #include "campaigns/roguelike/RoguelikePlayerState.h"
@@ -235,6 +236,8 @@ void RegisterScenes() {
     Campaigns::InstallBossBattleServices();
     // The escort's escape zone and the exit portal.
     Campaigns::RegisterMissionExitTemplates();
+    // A portal's players arrive by the linked entry; teleport zones find theirs.
+    Campaigns::InstallMapEntryLinks();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

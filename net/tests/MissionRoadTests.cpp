@@ -82,7 +82,7 @@ TEST(MissionRoad, ADedicatedServerStartsTheMissionOfItsLaunchSettingWithAClient)
         setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
         auto& client =
             procs.Start(QUILLMOOR_NETCLIENT, "client",
-                        {"--session", id, "--seconds", "120", "--account", "0xCLIENT", "--play", "1"});
+                        {"--session", id, "--seconds", "120", "--account", "0xCLIENT", "--play", "1", "--game-view", "1"});
         ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500))
             << Read(client.out) << Read(dir / "client.err");
         // The room's properties carry the mission to the client.
@@ -95,6 +95,7 @@ TEST(MissionRoad, ADedicatedServerStartsTheMissionOfItsLaunchSettingWithAClient)
             EXPECT_TRUE(Contains(log, "Room data used: >>>Mission_1-5_Room<<<", 3000)) << Read(log);
             EXPECT_TRUE(Contains(log, "NetGameManager: StartGame.", 3000)) << Read(log);
         }
+        EXPECT_TRUE(WaitLines(client.out, "round started", 1, 1500)) << Read(client.out);
 
         kill(client.pid, SIGKILL);
         ASSERT_TRUE(Processes::WaitExit(client, 500));

@@ -13,7 +13,8 @@
 // player's input to the avatar's networked counters. A client finds the
 // session in the lobby list, joins, sends input every tick, and at the end
 // reports what the server's state of its avatar says. Every mode stops by
-// itself after N seconds (default 30), or on SIGTERM / SIGINT.
+// itself after N seconds (default 30; 0: never, as a service runs), or on
+// SIGTERM / SIGINT.
 //
 // Output, one line each: "ready ...", "found NAME", "joined P", "left P",
 // "alive TICK" (the server, once a second), "steps N sum S", "bye".
@@ -110,7 +111,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.port < 0 || o.port > 65535 || o.seconds <= 0 || o.seconds > 600) return false;
+    if (o.port < 0 || o.port > 65535 || o.seconds < 0 || o.seconds > 600) return false;
     if (!(o.loss >= 0 && o.loss < 1) || o.latencyMs < 0 || o.latencyMs > 5000 || o.jitterMs < 0 ||
         o.jitterMs > 5000)
         return false;
@@ -120,7 +121,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 using Clock = std::chrono::steady_clock;
 
+// No deadline for 0 seconds: the process runs until it is signalled.
 Clock::time_point Deadline(double seconds) {
+    if (seconds == 0) return Clock::time_point::max();
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -293,7 +296,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N]\n"
+                     "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N, 0: until stopped]\n"
                      "       quillmoor_netpeer server|client --directory udp://HOST:PORT --session NAME "
                      "[--port P] [--seconds N]\n"
                      "       (a client also: [--loss SHARE] [--latency MS] [--jitter MS])\n");

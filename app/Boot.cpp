@@ -34,6 +34,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
+#include "campaigns/portals/MissionExits.h"
 #include "campaigns/portals/MapEntryArrival.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "campaigns/roguelike/RoguelikeManager.h"
@@ -73,6 +74,7 @@
 #include "ui/home/HomeSpaceScreen.h"
 #include "ui/home/SableBeansScreen.h"
 #include "ui/home/preview/AppearancePreviews.h"
+#include "home/stations/HomeStations.h"
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/WaveSO.h"
@@ -153,6 +155,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "missions/EscortObjective.h"
 #include "missions/MissionRoundPlacement.h"
+#include "missions/RoundSteps.h"
 #include "missions/MissionManager.h"
 #include "missions/QuestBuildSteps.h"
 #include "missions/SetupSteps.h"
@@ -217,6 +220,10 @@ constexpr float kWalkingSceneViewSize = 4.5f;
 }  // namespace
 
 void RegisterScenes() {
+    // The map and mission kinds the content's documents and templates name:
+    // the common bundle loads them at sign-in, long before any round.
+    Maps::RegisterMapTypes();
+    Missions::RegisterMissionTypes();
     // The buff definitions the agent data manager lists refer to effect kinds.
     RegisterBuffAssetTypes();
     // Weapon definitions are read whole, with the weapons layer's fields.
@@ -245,6 +252,8 @@ void RegisterScenes() {
     // The win sequence fades each player's cat out before the game ends.
     Missions::MissionManager::fadeOutPlayer = Home::FadeOutPlayerCat;
     Campaigns::InstallBossBattleServices();
+    // The escort's escape zone and the exit portal.
+    Campaigns::RegisterMissionExitTemplates();
     // A portal's players arrive by the linked entry; teleport zones find theirs.
     Campaigns::InstallMapEntryLinks();
     // A mission runner spawns its players through the spawner on its object.
@@ -267,6 +276,9 @@ void RegisterScenes() {
         if (!Settings::ApplicationSettings::IsDedicatedServer()) {
             Home::PlaceMissionSelectionMap(scene);
             PlaceGameplayCamera(scene, kHubSceneColor, kWalkingSceneViewSize);
+            // The selection's start opens the loadout, whose panel the hub
+            // holds as the home space does.
+            loom::GameObject::Create("EquipWeapon_Panel", &scene)->AddComponent<Home::EquipWeapon_Panel>();
         }
         // The new player's lessons in the hub: the warrior, the big bone, the shotgun.
         PlaceSocialHubOnboarding(scene);
@@ -289,6 +301,9 @@ void RegisterScenes() {
     RegisterMissionSelectionPlanetTemplate();
     engine->scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
         Agents::PlaceMissionSceneObjects(scene);
+        // The exit portal the quests end through, before the round joins
+        // the scene's networked objects to the runner.
+        Campaigns::PlaceMissionExit(scene);
         // The round's build places the players (its spawn step) on every peer.
         Missions::PlaceMissionRound(scene);
         if (auto at = TestCharacterPosition()) Agents::PlaceTestCharacter(scene, *at);
@@ -910,6 +925,12 @@ void InstallBootLinks() {
     links.chatInitInstance = [] { ChatManager::InitInstance(); };
     links.loadAgentData = [] {
         Weapons::LoadAgentDataManagerAsync(MyAddressables::AddressablesManager::Content());
+        // The map catalogue the mission selection and every round look
+        // missions up in; held for the run.
+        static std::optional<loom::content::Operation<MapListSO*>> mapList;
+        if (!mapList)
+            mapList = MyAddressables::AddressablesManager::Content().LoadAssetAsync<MapListSO>(
+                std::string(Missions::kMapListAsset));
     };
     RegisterFriendListLogic();
     // The team room's friend panels.
@@ -940,6 +961,9 @@ GameInit* CreateInitialScene() {
     loom::GameObject::Create("AddressablesManager")->AddComponent<MyAddressables::AddressablesManager>();
     // Filled once the content is up (the boot's loadAgentData link).
     Weapons::CreateAgentDataManager();
+    // The map catalogue's holder, read by the mission selection before any round.
+    loom::GameObject::Create("MapDataManager")->AddComponent<MapDataManager>()->_mapList =
+        AssetRef<MapListSO>(std::string(Missions::kMapListAsset));
     loom::GameObject::Create("ChatManager")->AddComponent<ChatManager>();
     GameInit::links().gameHandler = loom::GameObject::Create("GameHandler")->AddComponent<Networking::GameHandler>();
     // The providers sit on children of the manager's object, which finds them

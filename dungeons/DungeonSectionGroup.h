@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dungeons/DungeonRoom.h"
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::DungeonGeneration {
 
@@ -31,6 +32,12 @@ struct CreateDungeonSectionGroupsParameters {
     int32_t minSize() const { return minSectionSize * DungeonUtility::SectionLength(); }
     int32_t maxSize() const { return maxSectionSize * DungeonUtility::SectionLength(); }
     void ValidateParameters();
+    static void Reflect(loom::Fields<CreateDungeonSectionGroupsParameters>& f) {
+        f.Add("sectionGroupType", &CreateDungeonSectionGroupsParameters::sectionGroupType)
+            .Add("maxSectionSize", &CreateDungeonSectionGroupsParameters::maxSectionSize)
+            .Add("minSectionSize", &CreateDungeonSectionGroupsParameters::minSectionSize)
+            .Add("minSquareness", &CreateDungeonSectionGroupsParameters::minSquareness);
+    }
 };
 
 enum class SpecialRoomType : int32_t { Toilet = 0, Egg = 1, Store = 2, Treasure = 3, Corpse = 4, Enemy = 5 };
@@ -41,6 +48,12 @@ struct OverrideDefaultRoomSizeParameters {
     int32_t minRoomSize = 0;
     int32_t maxRoomSize = 0;
     float minSquareness = 0.0f;
+    static void Reflect(loom::Fields<OverrideDefaultRoomSizeParameters>& f) {
+        f.Add("overrideDefaultRoomSize", &OverrideDefaultRoomSizeParameters::overrideDefaultRoomSize)
+            .Add("minRoomSize", &OverrideDefaultRoomSizeParameters::minRoomSize)
+            .Add("maxRoomSize", &OverrideDefaultRoomSizeParameters::maxRoomSize)
+            .Add("minSquareness", &OverrideDefaultRoomSizeParameters::minSquareness);
+    }
 };
 
 struct GeneralRoomGenerationParameters {
@@ -54,6 +67,15 @@ struct GeneralRoomGenerationParameters {
     int32_t dummyRoomSize = 1;
     void ValidateParameters();
     void SetCommonParameters(int32_t size) { dummyRoomSize = size; }
+    static void Reflect(loom::Fields<GeneralRoomGenerationParameters>& f) {
+        f.Add("minRoomSize", &GeneralRoomGenerationParameters::minRoomSize)
+            .Add("maxRoomSize", &GeneralRoomGenerationParameters::maxRoomSize)
+            .Add("minSquareness", &GeneralRoomGenerationParameters::minSquareness)
+            .Add("roomDensity", &GeneralRoomGenerationParameters::roomDensity)
+            .Add("gapThreshold", &GeneralRoomGenerationParameters::gapThreshold)
+            .Add("dummyRoomDensity", &GeneralRoomGenerationParameters::dummyRoomDensity)
+            .Add("tunnelDensity", &GeneralRoomGenerationParameters::tunnelDensity);
+    }
 };
 
 class EssentialRoomSpawnInfo {
@@ -88,6 +110,14 @@ struct SpecialRoomGenerationParameters {
         OverrideDefaultRoomSizeParameters overrideDefaultRoomSizeParameters;
         DungeonRoomType dungeonRoomType() const { return ConvertSpecialRoomTypeToDungeonRoomType(roomType); }
         void ValidateParameters();
+        static void Reflect(loom::Fields<SpecialRoomParameters>& f) {
+            f.Add("roomType", &SpecialRoomParameters::roomType)
+                .Add("spawnProbability", &SpecialRoomParameters::spawnProbability)
+                .Add("minAmount", &SpecialRoomParameters::minAmount)
+                .Add("maxAmount", &SpecialRoomParameters::maxAmount)
+                .Add("isDeadendRoom", &SpecialRoomParameters::isDeadendRoom)
+                .Add("overrideDefaultRoomSizeParameters", &SpecialRoomParameters::overrideDefaultRoomSizeParameters);
+        }
     };
 
     std::vector<SpecialRoomParameters> specialRoomParametersList;
@@ -113,6 +143,9 @@ struct SpecialRoomGenerationParameters {
     bool IsOverrideDefaultRoomSize(DungeonRoomType type) const;
     void SetOverrideRoomSizeAndRoomType(DungeonRoomType type, SpawnRoomInfo& info) const;
     void AddEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo> list) { _essentialRoomSpawnInfoList = std::move(list); }
+    static void Reflect(loom::Fields<SpecialRoomGenerationParameters>& f) {
+        f.Add("specialRoomParametersList", &SpecialRoomGenerationParameters::specialRoomParametersList);
+    }
 
 private:
     const OverrideDefaultRoomSizeParameters* OverrideFor(DungeonRoomType type) const;
@@ -130,12 +163,19 @@ struct CreateDungeonRoomsParameters {
     void AddEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo> list) {
         specialRoomGenerationParameters.AddEssentialRoomSpawnInfo(std::move(list));
     }
+    static void Reflect(loom::Fields<CreateDungeonRoomsParameters>& f) {
+        f.Add("generalRoomGenerationParameters", &CreateDungeonRoomsParameters::generalRoomGenerationParameters)
+            .Add("specialRoomGenerationParameters", &CreateDungeonRoomsParameters::specialRoomGenerationParameters);
+    }
 };
 
 struct DungeonRoomSpawnProbabilitesParameters {
     struct SpawnProbabilityInfo {
         float SpawnProbability = 0.0f;
         int32_t SpawnAmount = 0;
+        static void Reflect(loom::Fields<SpawnProbabilityInfo>& f) {
+            f.Add("SpawnProbability", &SpawnProbabilityInfo::SpawnProbability).Add("SpawnAmount", &SpawnProbabilityInfo::SpawnAmount);
+        }
     };
     struct RoomSpawnProbabilities {
         SpecialRoomType RoomType = SpecialRoomType::Toilet;
@@ -145,10 +185,19 @@ struct DungeonRoomSpawnProbabilitesParameters {
         bool ValidateParameters() const;
         // The amount of the first entry where v < the running sum; 0 past it.
         int32_t AmountFor(float v) const;
+        static void Reflect(loom::Fields<RoomSpawnProbabilities>& f) {
+            f.Add("RoomType", &RoomSpawnProbabilities::RoomType)
+                .Add("isDeadendRoom", &RoomSpawnProbabilities::isDeadendRoom)
+                .Add("overrideDefaultRoomSizeParameters", &RoomSpawnProbabilities::overrideDefaultRoomSizeParameters)
+                .Add("SpawnProbabilitiesList", &RoomSpawnProbabilities::SpawnProbabilitiesList);
+        }
     };
     std::vector<RoomSpawnProbabilities> _roomSpawnProbabilitiesList;
     void ValidateParameters() const;
     std::vector<EssentialRoomSpawnInfo> CalculateNumberOfRoomsToSpawn() const;
+    static void Reflect(loom::Fields<DungeonRoomSpawnProbabilitesParameters>& f) {
+        f.Add("_roomSpawnProbabilitiesList", &DungeonRoomSpawnProbabilitesParameters::_roomSpawnProbabilitiesList);
+    }
 };
 
 class DungeonSectionGroup {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "maps/definitions/CheckedDataAssets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
 
@@ -146,6 +147,7 @@ void CreateDungeonRooms::SetEssentialRoomSpawnInfo(std::vector<EssentialRoomSpaw
 }
 
 loom::Routine CreateDungeonRooms::ExecuteAsyn(IMap* map, Runner* runner) {
+    LinkAsset(SectionGroupsSO, SectionGroupsAsset);
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     GridWriter writer(mainAreaTilesInfo(), "CreateDungeonRooms");
     const SectionGroupArray& groups = CreateDungeonSectionGroups::SectionGroups;
@@ -187,6 +189,7 @@ loom::Routine CreateDungeonRooms::ExecuteAsyn(IMap* map, Runner* runner) {
 // ---- tunnels ------------------------------------------------------------------
 
 loom::Routine CreateDungeonTunnels::ExecuteAsyn(IMap* map, Runner* runner) {
+    LinkAsset(SectionGroupsSO, SectionGroupsAsset);
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     GridWriter writer(mainAreaTilesInfo(), "CreateDungeonTunnels");
     const SectionGroupArray& groups = CreateDungeonSectionGroups::SectionGroups;
@@ -212,6 +215,9 @@ loom::Routine CreateDungeonTunnels::ExecuteAsyn(IMap* map, Runner* runner) {
 // ---- driver and modification ----------------------------------------------------
 
 loom::Routine CommonCreateDungeon::ExecuteAsyn(IMap* map, Runner* runner) {
+    LinkAsset(CreateGroupsSO, CreateGroupsAsset);
+    LinkAsset(CreateRoomsSO, CreateRoomsAsset);
+    LinkAsset(CreateTunnelsSO, CreateTunnelsAsset);
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     int32_t levels = DungeonLevels;
     if (levels > MaxDungeonLevels) {
@@ -250,6 +256,137 @@ loom::Routine ModifyDungeonRooms::ExecuteAsyn(IMap* map, Runner* runner) {
         if (group) co_await group->ModifyRooms(writer, offset);
     co_await RoomGenerationUtility::PaintRooms(groups, writer, offset);
     co_await RoomGenerationUtility::PreSpawnPrefabs(groups, writer, offset);
+}
+
+// ---- definitions -------------------------------------------------------------
+
+using Maps::OutsideRange;
+
+void CreateDungeonSectionGroups::Reflect(loom::Fields<CreateDungeonSectionGroups>& f) {
+    f.Inherit<MapAlgorithm>()
+        .Add("PaintTiles", &CreateDungeonSectionGroups::PaintTiles)
+        .Add("PaintZCoordinate", &CreateDungeonSectionGroups::PaintZCoordinate)
+        .Add("_sectionSize", &CreateDungeonSectionGroups::_sectionSize)
+        .Add("_paintOffset", &CreateDungeonSectionGroups::_paintOffset)
+        .Add("_startSectionGroupParameters", &CreateDungeonSectionGroups::_startSectionGroupParameters)
+        .Add("_mazeSectionGroupParameters", &CreateDungeonSectionGroups::_mazeSectionGroupParameters)
+        .Add("_eggSectionGroupParameters", &CreateDungeonSectionGroups::_eggSectionGroupParameters)
+        .Add("_queenSectionGroupParameters", &CreateDungeonSectionGroups::_queenSectionGroupParameters);
+}
+
+std::string CreateDungeonSectionGroups::CheckValues() const {
+    if (auto bad = OutsideRange("_sectionSize", _sectionSize, 8, 64); !bad.empty()) return bad;
+    if (auto bad = OutsideRange("_paintOffset", _paintOffset, 0, 64); !bad.empty()) return bad;
+    const std::pair<DungeonSectionGroupType, const CreateDungeonSectionGroupsParameters*> groups[] = {
+        {DungeonSectionGroupType::Start, &_startSectionGroupParameters},
+        {DungeonSectionGroupType::Maze, &_mazeSectionGroupParameters},
+        {DungeonSectionGroupType::Egg, &_eggSectionGroupParameters},
+        {DungeonSectionGroupType::Queen, &_queenSectionGroupParameters}};
+    for (const auto& [type, p] : groups) {
+        const std::string name = std::string(SectionGroupTypeName(type)) + " group: ";
+        if (p->sectionGroupType != type)
+            return name + "its sectionGroupType is " + SectionGroupTypeName(p->sectionGroupType);
+        if (auto bad = OutsideRange("maxSectionSize", p->maxSectionSize, 1, MaxGroupSectionSize); !bad.empty())
+            return name + bad;
+        if (auto bad = OutsideRange("minSectionSize", p->minSectionSize, 1, p->maxSectionSize); !bad.empty())
+            return name + bad;
+        if (auto bad = OutsideRange("minSquareness", p->minSquareness, 0.0f, 1.0f); !bad.empty()) return name + bad;
+    }
+    return {};
+}
+
+void CreateDungeonRooms::Reflect(loom::Fields<CreateDungeonRooms>& f) {
+    f.Inherit<MapAlgorithm>()
+        .Add("SectionGroupsSO", &CreateDungeonRooms::SectionGroupsAsset)
+        .Add("_generateWalls", &CreateDungeonRooms::_generateWalls)
+        .Add("DummyRoomSize", &CreateDungeonRooms::DummyRoomSize)
+        .Add("_roomSpawnProbabilities", &CreateDungeonRooms::_roomSpawnProbabilities)
+        .Add("_startSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_startSectionGroupCreateRoomsParameters)
+        .Add("_mazeSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_mazeSectionGroupCreateRoomsParameters)
+        .Add("_eggSectionGroupCreateRoomsParameters", &CreateDungeonRooms::_eggSectionGroupCreateRoomsParameters);
+}
+
+namespace {
+std::string CheckSizes(const std::string& where, int32_t min, int32_t max, float squareness) {
+    if (auto bad = OutsideRange("maxRoomSize", max, 1, 64); !bad.empty()) return where + bad;
+    if (auto bad = OutsideRange("minRoomSize", min, 1, max); !bad.empty()) return where + bad;
+    if (auto bad = OutsideRange("minSquareness", squareness, 0.0f, 1.0f); !bad.empty()) return where + bad;
+    return {};
+}
+
+std::string CheckRooms(const std::string& where, const CreateDungeonRoomsParameters& p) {
+    const GeneralRoomGenerationParameters& g = p.generalRoomGenerationParameters;
+    if (auto bad = CheckSizes(where, g.minRoomSize, g.maxRoomSize, g.minSquareness); !bad.empty()) return bad;
+    for (const auto& [name, value] : {std::pair{"roomDensity", g.roomDensity}, std::pair{"dummyRoomDensity", g.dummyRoomDensity},
+                                      std::pair{"tunnelDensity", g.tunnelDensity}})
+        if (auto bad = OutsideRange(name, value, 0.0f, 1.0f); !bad.empty()) return where + bad;
+    if (auto bad = OutsideRange("gapThreshold", g.gapThreshold, 0, 16); !bad.empty()) return where + bad;
+    const auto& list = p.specialRoomGenerationParameters.specialRoomParametersList;
+    if (list.size() > 16) return where + "more than 16 special rooms";
+    for (const auto& r : list) {
+        if (auto bad = OutsideRange("spawnProbability", r.spawnProbability, 0.0f, 1.0f); !bad.empty()) return where + bad;
+        if (auto bad = OutsideRange("maxAmount", r.maxAmount, 0, 16); !bad.empty()) return where + bad;
+        if (auto bad = OutsideRange("minAmount", r.minAmount, 0, r.maxAmount); !bad.empty()) return where + bad;
+        if (r.overrideDefaultRoomSizeParameters.overrideDefaultRoomSize)
+            if (auto bad = CheckSizes(where, r.overrideDefaultRoomSizeParameters.minRoomSize,
+                                      r.overrideDefaultRoomSizeParameters.maxRoomSize,
+                                      r.overrideDefaultRoomSizeParameters.minSquareness);
+                !bad.empty())
+                return bad;
+    }
+    return {};
+}
+}  // namespace
+
+std::string CreateDungeonRooms::CheckValues() const {
+    if (SectionGroupsAsset.empty()) return "SectionGroupsSO names no group step";
+    if (auto bad = OutsideRange("DummyRoomSize", DummyRoomSize, 1, 64); !bad.empty()) return bad;
+    for (const auto& [where, p] : {std::pair{"start rooms: ", &_startSectionGroupCreateRoomsParameters},
+                                   std::pair{"maze rooms: ", &_mazeSectionGroupCreateRoomsParameters},
+                                   std::pair{"egg rooms: ", &_eggSectionGroupCreateRoomsParameters}})
+        if (auto bad = CheckRooms(where, *p); !bad.empty()) return bad;
+    const auto& spawns = _roomSpawnProbabilities._roomSpawnProbabilitiesList;
+    if (spawns.size() > 16) return "more than 16 room spawn probabilities";
+    for (const auto& entry : spawns) {
+        if (entry.SpawnProbabilitiesList.size() > 16) return "more than 16 spawn probabilities of one room";
+        for (const auto& p : entry.SpawnProbabilitiesList) {
+            if (auto bad = OutsideRange("SpawnProbability", p.SpawnProbability, 0.0f, 1.0f); !bad.empty()) return bad;
+            if (auto bad = OutsideRange("SpawnAmount", p.SpawnAmount, 0, 16); !bad.empty()) return bad;
+        }
+    }
+    return {};
+}
+
+void CreateDungeonTunnels::Reflect(loom::Fields<CreateDungeonTunnels>& f) {
+    f.Inherit<MapAlgorithm>()
+        .Add("SectionGroupsSO", &CreateDungeonTunnels::SectionGroupsAsset)
+        .Add("MinTunnelWidth", &CreateDungeonTunnels::MinTunnelWidth)
+        .Add("MaxTunnelWidth", &CreateDungeonTunnels::MaxTunnelWidth)
+        .Add("TunnelGapThreshold", &CreateDungeonTunnels::TunnelGapThreshold);
+}
+
+std::string CreateDungeonTunnels::CheckValues() const {
+    if (SectionGroupsAsset.empty()) return "SectionGroupsSO names no group step";
+    if (auto bad = OutsideRange("MaxTunnelWidth", MaxTunnelWidth, 1, 8); !bad.empty()) return bad;
+    if (auto bad = OutsideRange("MinTunnelWidth", MinTunnelWidth, 1, MaxTunnelWidth); !bad.empty()) return bad;
+    if (auto bad = OutsideRange("TunnelGapThreshold", TunnelGapThreshold, 0, 16); !bad.empty()) return bad;
+    return {};
+}
+
+void CommonCreateDungeon::Reflect(loom::Fields<CommonCreateDungeon>& f) {
+    f.Inherit<MapAlgorithm>()
+        .Add("DungeonLevels", &CommonCreateDungeon::DungeonLevels)
+        .Add("LevelOffset", &CommonCreateDungeon::LevelOffset)
+        .Add("CreateGroupsSO", &CommonCreateDungeon::CreateGroupsAsset)
+        .Add("CreateRoomsSO", &CommonCreateDungeon::CreateRoomsAsset)
+        .Add("CreateTunnelsSO", &CommonCreateDungeon::CreateTunnelsAsset);
+}
+
+std::string CommonCreateDungeon::CheckValues() const {
+    if (auto bad = OutsideRange("DungeonLevels", DungeonLevels, 1, MaxDungeonLevels); !bad.empty()) return bad;
+    if (CreateGroupsAsset.empty() || CreateRoomsAsset.empty() || CreateTunnelsAsset.empty())
+        return "CreateGroupsSO, CreateRoomsSO and CreateTunnelsSO must each name a step";
+    return {};
 }
 
 }  // namespace Quillmoor::DungeonGeneration

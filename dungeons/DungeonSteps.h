@@ -13,6 +13,8 @@
 #include "dungeons/DungeonSectionGroup.h"
 #include "dungeons/RoomGenerationUtility.h"
 #include "maps/steps/MapAlgorithm.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::DungeonGeneration {
 
@@ -38,6 +40,13 @@ public:
     CreateDungeonSectionGroupsParameters _queenSectionGroupParameters{DungeonSectionGroupType::Queen, 1, 1, 0.0f};
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "CreateDungeonSectionGroups"; }
+    static void Reflect(loom::Fields<CreateDungeonSectionGroups>& f);
+    // A read definition: a section of 8 to 64 tiles, each group 1 to
+    // MaxGroupSectionSize sections a side with its smallest side no larger
+    // than its largest, squareness within [0, 1], an offset of 0 to 64, and
+    // the four groups in their order.
+    std::string CheckValues() const;
 
     void ValidateParameters();
     // Positions in section units from the connecting sections, shifted to
@@ -54,6 +63,8 @@ private:
 class CreateDungeonRooms : public MapAlgorithm {
 public:
     std::shared_ptr<CreateDungeonSectionGroups> SectionGroupsSO;
+    // A definition names the group step by its key instead.
+    loom::AssetRef<CreateDungeonSectionGroups> SectionGroupsAsset;
     bool _generateWalls = true;
     int32_t DummyRoomSize = 5;
     DungeonRoomSpawnProbabilitesParameters _roomSpawnProbabilities;
@@ -62,6 +73,12 @@ public:
     CreateDungeonRoomsParameters _eggSectionGroupCreateRoomsParameters;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "CreateDungeonRooms"; }
+    static void Reflect(loom::Fields<CreateDungeonRooms>& f);
+    // A read definition: room sizes of 1 to 64 tiles with the smallest no
+    // larger than the largest, densities and probabilities within [0, 1],
+    // amounts of 0 to 16 in order, at most 16 entries a list.
+    std::string CheckValues() const;
     void SetEssentialRoomSpawnInfo(std::vector<EssentialRoomSpawnInfo>& mazeList,
                                    std::vector<EssentialRoomSpawnInfo>& eggList) const;
 };
@@ -69,11 +86,16 @@ public:
 class CreateDungeonTunnels : public MapAlgorithm {
 public:
     std::shared_ptr<CreateDungeonSectionGroups> SectionGroupsSO;
+    loom::AssetRef<CreateDungeonSectionGroups> SectionGroupsAsset;
     int32_t MinTunnelWidth = 2;
     int32_t MaxTunnelWidth = 3;
     int32_t TunnelGapThreshold = 5;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "CreateDungeonTunnels"; }
+    static void Reflect(loom::Fields<CreateDungeonTunnels>& f);
+    // Widths of 1 to 8 tiles in order, a gap of 0 to 16.
+    std::string CheckValues() const;
 };
 
 class CommonCreateDungeon : public MapAlgorithm {
@@ -85,14 +107,31 @@ public:
     std::shared_ptr<CreateDungeonSectionGroups> CreateGroupsSO;
     std::shared_ptr<CreateDungeonRooms> CreateRoomsSO;
     std::shared_ptr<CreateDungeonTunnels> CreateTunnelsSO;
+    // A definition names its three steps by their keys instead.
+    loom::AssetRef<CreateDungeonSectionGroups> CreateGroupsAsset;
+    loom::AssetRef<CreateDungeonRooms> CreateRoomsAsset;
+    loom::AssetRef<CreateDungeonTunnels> CreateTunnelsAsset;
 
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
     loom::Routine GenerateLevels(IMap* map, Runner* runner);
+    const char* KindName() const override { return "CommonCreateDungeon"; }
+    static void Reflect(loom::Fields<CommonCreateDungeon>& f);
+    // 1 to MaxDungeonLevels levels and the three steps named.
+    std::string CheckValues() const;
 };
 
 class ModifyDungeonRooms : public MapAlgorithm {
 public:
     loom::Routine ExecuteAsyn(IMap* map, Runner* runner) override;
+    const char* KindName() const override { return "ModifyDungeonRooms"; }
+    static void Reflect(loom::Fields<ModifyDungeonRooms>& f) { f.Inherit<MapAlgorithm>(); }
 };
+
+// Makes a step set in code share a content asset (the content owns it).
+template <class T>
+void LinkAsset(std::shared_ptr<T>& step, const loom::AssetRef<T>& asset) {
+    if (step || asset.empty()) return;
+    if (T* loaded = asset.Get()) step = std::shared_ptr<T>(std::shared_ptr<T>(), loaded);
+}
 
 }  // namespace Quillmoor::DungeonGeneration

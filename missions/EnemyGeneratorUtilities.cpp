@@ -204,11 +204,12 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnSubWaveCoroutine(
             auto result = std::make_shared<Vector2Result>();
             co_await GetSpawnPositionCoroutine(map, around, wave.SpawnMethodInfo.GetMinSpawnRadius(),
                                                wave.SpawnMethodInfo.GetMaxSpawnRadius(), request, result);
+            // An enemy that does not come (refused, or its spawn failed) is
+            // counted out, or the wave would wait for it for ever.
             const bool allowed = request->CanSpawnEnemyCondition()();
-            if (!allowed) {
+            if (!allowed || !spawner || !spawner->Server_TrySpawnEnemy(request, result->Value)) {
+                if (allowed) Logger::LogError("EnemyGenerator: a wave enemy did not spawn; counting it out");
                 runtime->OnWaveEnemyRefused();
-            } else if (spawner) {
-                spawner->Server_TrySpawnEnemy(request, result->Value);
             }
             co_await loom::WaitForSeconds(wait);
         }
@@ -243,10 +244,10 @@ loom::Routine EnemyGeneratorUtilities::Server_SpawnStandaloneWaveCoroutine(
             auto result = std::make_shared<Vector2Result>();
             co_await GetSpawnPositionCoroutine(map, around, wave.SpawnMethodInfo.GetMinSpawnRadius(),
                                                wave.SpawnMethodInfo.GetMaxSpawnRadius(), request, result);
-            if (!request->CanSpawnEnemyCondition()()) {
+            const bool allowed = request->CanSpawnEnemyCondition()();
+            if (!allowed || !spawner || !spawner->Server_TrySpawnEnemy(request, result->Value)) {
+                if (allowed) Logger::LogError("EnemyGenerator: a standalone wave enemy did not spawn; counting it out");
                 runtime->OnStandaloneWaveEnemyRefused();
-            } else if (spawner) {
-                spawner->Server_TrySpawnEnemy(request, result->Value);
             }
             co_await loom::WaitForSeconds(wait);
         }

@@ -246,8 +246,12 @@ loom::Routine MissionManager::Init(QuestObjective* questObjective, Maps::Map* ma
     co_await loom::WaitForEndOfFrame();
     co_await loom::WaitForEndOfFrame();
     GameRoundManager* round = RoundManager();
-    std::function<void()> onCompleted = [round, alive = _alive] {
-        if (*alive && round) round->Server_SetMissionCompletedTime();
+    // The quest's own content hears that its goal is reached (message
+    // "Common" / "MissionCompleted"): a general quest opens its way out then.
+    std::function<void()> onCompleted = [this, round, alive = _alive] {
+        if (!*alive) return;
+        if (round) round->Server_SetMissionCompletedTime();
+        SendCommon(kMissionCompletedParameter);
     };
     co_await questObjective->Init(_missionControlQuestGiver.get(), onCompleted, map, runner);
     if (QuestComplete* script = questObjective->GetQuestComplete()) script->Init(_tokenList, this, questObjective, runner);

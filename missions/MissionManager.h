@@ -48,6 +48,8 @@ class MissionManager final : public loom::net::NetworkBehaviour, public loom::di
 public:
     LOOM_COMPONENT(MissionManager)
     static constexpr const char* kCommonMessage = "Common";
+    // Sent with kCommonMessage once the current objective reaches its goal.
+    static constexpr const char* kMissionCompletedParameter = "MissionCompleted";
     // Below this squared length a portal position means "choose one".
     static constexpr float kZeroPositionSquared = 9.9999994e-11f;
 

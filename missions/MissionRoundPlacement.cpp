@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "agents/NetworkGlobal.h"
 #include "core/content/AddressablesManager.h"
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
+#include "missions/DialogueSystem.h"
 #include "platform/content/AssetTypes.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -20,11 +22,14 @@ namespace Quillmoor::Missions {
 namespace {
 
 // Loads what the round takes from the common content (a device that loaded
-// the common bundle already holds it): its template, the map catalogue and
-// the main grid the map profiles name; makes sure the map definitions can be
-// looked up, and once the scene's networked objects run,
-// places the round and joins it to their runner. Every peer does the same,
-// so the round is the same scene object everywhere.
+// the common bundle already holds it): its template, the map catalogue (with
+// every map's documents, resource, chest and pickable templates, which the
+// catalogue's entries depend on), the main grid the map profiles name, the
+// characters the waves and quests name with their trees, and the quest
+// databases; makes sure the map definitions can be looked up, and once the
+// scene's networked objects run, places the round and joins it to their
+// runner. Every peer does the same, so the round is the same scene object
+// everywhere and every peer builds the same map from the same content.
 class MissionRoundPlacement final : public loom::Component {
 public:
     LOOM_COMPONENT(MissionRoundPlacement)
@@ -36,7 +41,20 @@ protected:
         if (!_round) _round = content.LoadAssetAsync<loom::content::TemplateAsset>(kMissionRoundTemplate);
         if (!_maps) _maps = content.LoadAssetAsync<MapListSO>(kMapListAsset);
         if (!_grid) _grid = content.LoadAssetAsync<loom::content::TemplateAsset>(kMainGridTemplate);
-        if (!_round->IsDone() || !_maps->IsDone() || !_grid->IsDone()) return;
+        if (!_characterLocations) _characterLocations = content.LoadResourceLocationsAsync(kRoundCharactersLabel);
+        if (_databases.empty())
+            for (std::string_view key : kRoundQuestDatabases)
+                _databases.push_back(content.LoadAssetAsync<loom::content::TextAsset>(key));
+        if (_characterLocations->IsDone() && !_charactersRequested) {
+            _charactersRequested = true;
+            for (const auto& location : _characterLocations->Result())
+                _characters.push_back(content.LoadUntyped(location.primaryKey));
+        }
+        if (!_round->IsDone() || !_maps->IsDone() || !_grid->IsDone() || !_charactersRequested) return;
+        for (const auto& load : _databases)
+            if (!load.IsDone()) return;
+        for (const auto& load : _characters)
+            if (!load.IsDone()) return;
         loom::net::NetworkRunner* runner = SceneRunner();
         if (!runner || !runner->IsRunning()) return;
         _done = true;
@@ -46,6 +64,12 @@ protected:
         }
         if (!_maps->Result()) loom::Log::Error("PlaceMissionRound: no map catalogue: " + _maps->ErrorMessage());
         if (!_grid->Result()) loom::Log::Error("PlaceMissionRound: no main grid: " + _grid->ErrorMessage());
+        for (size_t i = 0; i < _databases.size(); ++i)
+            if (!_databases[i].Result())
+                loom::Log::Error("PlaceMissionRound: no quest database " + std::string(kRoundQuestDatabases[i]) + ": " +
+                                 _databases[i].ErrorMessage());
+        for (const auto& load : _characters)
+            if (!load.AssetResult()) loom::Log::Error("PlaceMissionRound: a character did not load: " + load.ErrorMessage());
         if (!MapDataManager::Instance()) {
             auto* maps = loom::GameObject::Create("MapDataManager", scene())->AddComponent<MapDataManager>();
             maps->_mapList = AssetRef<MapListSO>(std::string(kMapListAsset));
@@ -69,12 +93,20 @@ private:
     std::optional<loom::content::Operation<loom::content::TemplateAsset*>> _round;
     std::optional<loom::content::Operation<MapListSO*>> _maps;
     std::optional<loom::content::Operation<loom::content::TemplateAsset*>> _grid;
+    std::optional<loom::content::Operation<std::vector<loom::content::ResourceLocation>>> _characterLocations;
+    std::vector<loom::content::Operation<loom::content::TextAsset*>> _databases;
+    std::vector<loom::content::AsyncOperation> _characters;
+    bool _charactersRequested = false;
     bool _done = false;
 };
 
 }  // namespace
 
 void PlaceMissionRound(loom::Scene& scene) {
+    // The round's quests live in the device's dialogue system; a peer that
+    // never went through the hub (a dedicated server, a client joining a
+    // room directly) gets one here.
+    DeviceDialogueSystem::Ensure();
     loom::GameObject::Create("MissionRoundPlacement", &scene)->AddComponent<MissionRoundPlacement>();
 }
 

@@ -18,6 +18,13 @@ inline constexpr std::string_view kMissionRoundTemplate = "Templates/MissionRoun
 inline constexpr std::string_view kMapListAsset = "Data/Maps/MapList.json";
 // The grid the shipped map profiles create (`GridPrefab`).
 inline constexpr std::string_view kMainGridTemplate = "Templates/Maps/MainGrid.json";
+// The characters a round may spawn (enemies of the waves, quest characters,
+// the companion cat) with their definitions and trees.
+inline constexpr std::string_view kRoundCharactersLabel = "Characters";
+// The quest databases the maps' objectives and characters name.
+inline constexpr std::string_view kRoundQuestDatabases[] = {
+    "Data/Dialogue/GeneralQuests.json", "Data/Dialogue/CampaignQuests.json", "Data/Dialogue/MissionQuests.json",
+    "Data/Dialogue/NpcBarks.json"};
 
 // Places the object that waits for the content and the scene's runner, then
 // builds the round; a scene without a runner never gets its round.

@@ -5,6 +5,7 @@
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/model/Map.h"
 #include "maps/zones/MapZoneData.h"
+#include "missions/EnemyGenerator.h"
 #include "missions/IRoundEnemyGenerator.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -35,10 +36,17 @@ std::unique_ptr<Maps::Map> NetMapBuilder::GetNewMap(MapDataSO* mapDataSO, loom::
     return std::make_unique<Maps::Map>(size.x, size.y, size.z, grid, profile);
 }
 
+IRoundEnemyGenerator* NetMapBuilder::Generator() const {
+    if (_enemyGenerator) return _enemyGenerator;
+    return _enemyGeneratorLink.Get();
+}
+
 loom::Routine NetMapBuilder::SpawnEnemy(MapDataSO* mapDataSO) {
-    if (_enemyGenerator && mapDataSO) {
-        _enemyGenerator->Initialize(Maps::GetEnemyWaveSO(*mapDataSO));
-        if (HasStateAuthority()) _enemyGenerator->Server_StartGenerator();
+    IRoundEnemyGenerator* generator = Generator();
+    if (!generator) loom::Log::Error("NetMapBuilder.SpawnEnemy: the round has no enemy generator; no wave starts");
+    if (generator && mapDataSO) {
+        generator->Initialize(Maps::GetEnemyWaveSO(*mapDataSO));
+        if (HasStateAuthority()) generator->Server_StartGenerator();
     }
     co_await loom::NextFrame();
 }

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "missions/EnemyGenerator.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 
@@ -22,14 +25,20 @@ class Map;
 
 namespace Quillmoor::Missions {
 
-class IRoundEnemyGenerator;
 
 class NetMapBuilder final : public loom::net::NetworkBehaviour {
 public:
     LOOM_COMPONENT(NetMapBuilder)
 
-    // Scene data: the round's enemy generator (not owned; may be null).
+    // The round's enemy generator as its template links it.
+    loom::Handle<EnemyGenerator> _enemyGeneratorLink;
+    // Set by code, it takes the place of the linked one (not owned).
     IRoundEnemyGenerator* _enemyGenerator = nullptr;
+    static void Reflect(loom::Fields<NetMapBuilder>& f) {
+        f.Add("_enemyGenerator", &NetMapBuilder::_enemyGeneratorLink);
+    }
+    // The generator the round starts: the one set by code, else the linked one.
+    IRoundEnemyGenerator* Generator() const;
 
     // A fresh map of the profile's scaled size on the scene's grid tagged with
     // the profile's grid tag, with a fresh, empty zone graph; null (with an

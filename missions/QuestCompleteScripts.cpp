@@ -441,6 +441,8 @@ void Campaign006QuestComplete::OnRestart() {
 }
 
 void RegisterQuestCompleteTypes(loom::content::AssetTypes& types) {
+    // Wave missions name their script as either kind of this base.
+    types.RegisterCast<WaveMissionQuestComplete>();
     types.RegisterDataAsset<GeneralMissionQuestComplete>("GeneralMissionQuestComplete");
     types.RegisterDataAsset<TowerDefenceQuestComplete>("TowerDefenceQuestComplete");
     types.RegisterDataAsset<GeneralQuestComplete>("GeneralQuestComplete");

@@ -1,5 +1,7 @@
 #include "missions/QuestSetupSteps.h"
 
+#include <stdexcept>
+
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
 #include "core/services/Logger.h"
@@ -33,7 +35,9 @@ QuestObjective* Pick(const std::vector<AssetRef<DataAsset>>& list, const std::st
         if (!first) first = objective;
         if (objective->QuestID() == questId) return objective;
     }
-    if (first)
+    // A room that names no quest (a server started with only its mission)
+    // plays the first; one that names a quest the map lacks is an error.
+    if (first && !questId.empty())
         Log::Error(loom::Format("MapDataSO.{0}: no objective has the quest id {1}; using the first one, {2}.", what, questId,
                                 first->QuestID()));
     return first;
@@ -74,17 +78,24 @@ QuestObjective* SetupGeneralQuestStep::PickObjective(const MapDataSO& mapDataSO,
 loom::Routine QuestSetupStep::SetupDialogueDatabase(QuestObjective* objective) {
     std::vector<std::string> keys = _npcDialogueDatabases;
     if (objective) keys.insert(keys.end(), objective->DialogueDatabases().begin(), objective->DialogueDatabases().end());
+    std::string missing;
     for (const std::string& key : keys) {
         loom::dialogue::DialogueManager* dialogue = DialogueSystemUtilities::Manager;
         if (!dialogue) break;
         const bool loaded = LoadDialogueDatabase(*dialogue, key);
-        if (!loaded)
+        if (!loaded) {
             Log::Error(std::string(LogName()) + ": unable to load the dialogue database " + key + ".");
-        else if (!dialogue->databases().empty() && dialogue->databases().back())
+            missing += (missing.empty() ? "" : ", ") + key;
+        } else if (!dialogue->databases().empty() && dialogue->databases().back()) {
             Log::Info(loom::Format("{0}: loaded the dialogue database {1} with {2} conversations.", LogName(),
                                    dialogue->databases().back()->name, dialogue->databases().back()->conversations.size()));
+        }
         co_await loom::NextFrame();
     }
+    // A quest whose conversations and counters are missing cannot be played
+    // or ended: the step fails, and its stage reports the failure.
+    if (!missing.empty())
+        throw std::runtime_error("the quest's dialogue databases did not load: " + missing);
 }
 
 loom::Routine QuestSetupStep::BuildQuest(Maps::Map* map, QuestObjective* questObjective,

@@ -1,5 +1,6 @@
 #include "missions/RoundSteps.h"
 
+#include "dungeons/documents/DungeonDocuments.h"
 #include "missions/DialogueBridges.h"
 #include "missions/DrillQuestManager.h"
 #include "missions/GameRoundManager.h"
@@ -20,6 +21,7 @@
 #include "maps/model/Map.h"
 #include "missions/EnemyGeneratorUtilities.h"
 #include "missions/SetupSteps.h"
+#include "missions/WaveEvents.h"
 #include "missions/NetGameManager.h"
 #include "missions/NetMapBuilder.h"
 #include "core/services/ObjectPool.h"
@@ -230,7 +232,8 @@ loom::Routine SpawnNPCStep::ExecuteAsync(MapDataSO*) {
 
 void RegisterMissionTypes() {
     static const bool registered = [] {
-        Maps::RegisterMapTypes();
+        // The mission maps' terrain steps name the dungeon generators too.
+        DungeonGeneration::RegisterDungeonTypes();
         auto& types = loom::content::AssetTypes::Instance();
         types.RegisterDataAsset<SpawnPlayersStep>("SpawnPlayersStep");
         types.RegisterDataAsset<SpawnAICatStep>("SpawnAICatStep");
@@ -252,6 +255,8 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<UFORuinsSpawnPlayerAlgorithm>("UFORuinsSpawnPlayerAlgorithm");
         types.RegisterCast<SpawnPlayerAlgorithm>();
         RegisterQuestTypes();
+        // Wave definitions name their events by these kinds.
+        RegisterWaveEventKinds();
         auto& components = loom::ComponentRegistry::Instance();
         components.Register<MessageSystemAdapter>();
         components.Register<GameRoundManager>();

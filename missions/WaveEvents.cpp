@@ -31,6 +31,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "ui/bars/WorldBars.h"
@@ -74,6 +75,7 @@ Agents::CharacterAgent* BossBattleWaveEvent::SpawnBoss(EnemyGenerator* generator
 void BossBattleWaveEvent::Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                                         Maps::WaveData&) {
     if (!runner || !runner->isServer()) return;
+    if (!_bossCharacterData && !_bossCharacterDataAsset.empty()) _bossCharacterData = _bossCharacterDataAsset.Get();
     IBossBattleManager* battle = IBossBattleManager::Current;
     Agents::CharacterAgent* templateAgent =
         SetupBossStep::resolveBossAgent ? SetupBossStep::resolveBossAgent(_bossCharacterAgent) : nullptr;
@@ -125,6 +127,14 @@ void SelectWeaponWaveEvent::Local_Execute(loom::net::NetworkRunner*, Maps::IWave
         Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
     // A peer with nobody to arm (a dedicated server) offers nothing.
     if (!local) return;
+    auto fill = [](std::vector<const BaseWeaponSO*>& list, const std::vector<AssetRef<BaseWeaponSO>>& named) {
+        if (!list.empty()) return;
+        for (const auto& ref : named)
+            if (const BaseWeaponSO* weapon = ref.Get()) list.push_back(weapon);
+            else Log::Warning("SelectWeaponWaveEvent: the weapon '" + ref.key() + "' is not loaded.");
+    };
+    fill(_weaponSOList, _weaponAssets);
+    fill(_debugWeaponSOList, _debugWeaponAssets);
     std::vector<const BaseWeaponSO*> owned;
     Networking::RoomPlayer* roomPlayer = nullptr;
     AgentDataManager* data = AgentDataManager::Instance();
@@ -258,6 +268,64 @@ void SpawnDrillerWaveEvent::OnValidate() {
     if (_drillPrefab.empty()) Log::Error("SpawnDrillerWaveEvent: _drillPrefab is missing!");
     if (_drillSelfDestructCountdownDuration <= 0.0f) Log::Error("_drillSelfDestructCountdownDuration <= 0!");
     if (_drillerSpawnPositionsKey.empty()) Log::Error("_drillerSpawnPositionsKey is null or empty!");
+}
+
+// ---- definitions
+
+void BossBattleWaveEvent::Reflect(Fields<BossBattleWaveEvent>& f) {
+    f.Add("bossSpawnMethod", &BossBattleWaveEvent::bossSpawnMethod)
+        .Add("_bossCharacterData", &BossBattleWaveEvent::_bossCharacterDataAsset)
+        .Add("_bossCharacterAgent", &BossBattleWaveEvent::_bossCharacterAgent)
+        .Add("_bossCutscene", &BossBattleWaveEvent::_bossCutscene)
+        .Add("_fairyGUIBossCutscene", &BossBattleWaveEvent::_fairyGUIBossCutscene)
+        .Add("_cutsceneDuration", &BossBattleWaveEvent::_cutsceneDuration);
+}
+
+std::string BossBattleWaveEvent::CheckValues() const {
+    if (_bossCharacterAgent.empty()) return "_bossCharacterAgent names no template";
+    if (!loom::TemplateRegistry::Instance().Has(_bossCharacterAgent))
+        return "unknown boss template '" + _bossCharacterAgent + "'";
+    if (!(_cutsceneDuration >= 0.0f && _cutsceneDuration <= 60.0f)) return "_cutsceneDuration is not within 0 to 60 s";
+    return {};
+}
+
+void SelectWeaponWaveEvent::Reflect(Fields<SelectWeaponWaveEvent>& f) {
+    f.Add("_weaponSOList", &SelectWeaponWaveEvent::_weaponAssets)
+        .Add("_useDebugListOnly", &SelectWeaponWaveEvent::_useDebugListOnly)
+        .Add("_debugWeaponSOList", &SelectWeaponWaveEvent::_debugWeaponAssets);
+}
+
+std::string SelectWeaponWaveEvent::CheckValues() const {
+    for (const auto* list : {&_weaponAssets, &_debugWeaponAssets}) {
+        if (list->size() > 64) return "more than 64 weapons in a list";
+        for (const auto& ref : *list)
+            if (ref.empty()) return "a weapon of a list is unnamed";
+    }
+    return {};
+}
+
+void SpawnDrillerWaveEvent::Reflect(Fields<SpawnDrillerWaveEvent>& f) {
+    f.Add("_numberOfDrills", &SpawnDrillerWaveEvent::_numberOfDrills)
+        .Add("_drillPrefab", &SpawnDrillerWaveEvent::_drillPrefab)
+        .Add("_drillSelfDestructCountdownDuration", &SpawnDrillerWaveEvent::_drillSelfDestructCountdownDuration)
+        .Add("_drillerSpawnPositionsKey", &SpawnDrillerWaveEvent::_drillerSpawnPositionsKey);
+}
+
+std::string SpawnDrillerWaveEvent::CheckValues() const {
+    if (_numberOfDrills < 1 || _numberOfDrills > 32)
+        return "_numberOfDrills is " + std::to_string(_numberOfDrills) + ", not within 1 to 32";
+    if (_drillPrefab.empty() || !loom::TemplateRegistry::Instance().Has(_drillPrefab))
+        return "unknown drill template '" + _drillPrefab + "'";
+    if (!(_drillSelfDestructCountdownDuration >= 1.0f && _drillSelfDestructCountdownDuration <= 3600.0f))
+        return "_drillSelfDestructCountdownDuration is not within 1 to 3600 s";
+    if (_drillerSpawnPositionsKey.empty()) return "_drillerSpawnPositionsKey names no list";
+    return {};
+}
+
+void RegisterWaveEventKinds() {
+    Maps::WaveEventKinds::RegisterReflected<BossBattleWaveEvent>("BossBattleWaveEvent");
+    Maps::WaveEventKinds::RegisterReflected<SelectWeaponWaveEvent>("SelectWeaponWaveEvent");
+    Maps::WaveEventKinds::RegisterReflected<SpawnDrillerWaveEvent>("SpawnDrillerWaveEvent");
 }
 
 }  // namespace Quillmoor::Missions

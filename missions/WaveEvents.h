@@ -39,6 +39,8 @@ class BossBattleWaveEvent final : public Maps::BossBattleWaveEvent {
 public:
     Maps::SpawnMethodInfo bossSpawnMethod;
     Agents::CharacterData* _bossCharacterData = nullptr;
+    // A definition names the boss's definition by key instead.
+    AssetRef<Agents::CharacterData> _bossCharacterDataAsset;
     // The boss template's name.
     std::string _bossCharacterAgent;
     std::string _bossCutscene;  // content key of the video, empty for none
@@ -48,6 +50,9 @@ public:
     void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                        Maps::WaveData& currentWave) override;
     void Local_Execute(loom::net::NetworkRunner*, Maps::IWaveGenerator*, Maps::StandaloneWaveData&) override {}
+    static void Reflect(Fields<BossBattleWaveEvent>& f);
+    // The boss template registered, a cutscene of 0 to 60 s.
+    std::string CheckValues() const;
     // The spawned boss; null when it could not be spawned.
     static Agents::CharacterAgent* SpawnBoss(EnemyGenerator* generator, const std::string& bossTemplate,
                                              loom::Vector3 spawnPosition);
@@ -60,6 +65,13 @@ public:
     std::vector<const BaseWeaponSO*> _weaponSOList;
     bool _useDebugListOnly = false;
     std::vector<const BaseWeaponSO*> _debugWeaponSOList;
+    // A definition names the weapons by key; read into the lists above at
+    // the first offer when they are empty.
+    std::vector<AssetRef<BaseWeaponSO>> _weaponAssets;
+    std::vector<AssetRef<BaseWeaponSO>> _debugWeaponAssets;
+    static void Reflect(Fields<SelectWeaponWaveEvent>& f);
+    // At most 64 weapons a list, none unnamed.
+    std::string CheckValues() const;
 
     void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                        Maps::WaveData& currentWave) override;
@@ -98,6 +110,11 @@ public:
     float _drillSelfDestructCountdownDuration = 30.0f;
     std::string _drillerSpawnPositionsKey;
 
+    static void Reflect(Fields<SpawnDrillerWaveEvent>& f);
+    // 1 to 32 drills of a registered template, a countdown of 1 to 3600 s
+    // and the list of their places named.
+    std::string CheckValues() const;
+
     void Local_Execute(loom::net::NetworkRunner* runner, Maps::IWaveGenerator* generator,
                        Maps::WaveData& currentWave) override;
     using MissionWaveEvent::Local_Execute;
@@ -107,5 +124,9 @@ public:
     void OnValidate() override;
 
 };
+
+// The tags documents name the kinds above by: "BossBattleWaveEvent",
+// "SelectWeaponWaveEvent", "SpawnDrillerWaveEvent".
+void RegisterWaveEventKinds();
 
 }  // namespace Quillmoor::Missions

@@ -163,6 +163,14 @@ bool GameInit::TryGetCommandLineArg(const std::string& argName, std::optional<st
     return true;
 }
 
+bool GameInit::IsMissionIdText(const std::string& text) {
+    if (text.empty() || text.size() > 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
 std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
     auto read = [](const char* name, const std::string& fallback) {
         std::optional<std::string> value;
@@ -176,6 +184,14 @@ std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
     if (TryGetCommandLineArg("-port", unused) && !ParseWhole(*unused, port)) port = 27015;
     std::optional<std::string> questId;
     TryGetCommandLineArg("-GeneralQuestId", questId);
+    // The mission the room plays ("1-1" … "2-3"); without it the room plays
+    // the planet map of -PlanetID and -BiomeID.
+    std::optional<std::string> missionId;
+    if (TryGetCommandLineArg("-MissionID", missionId) && !IsMissionIdText(*missionId)) {
+        loom::Log::Error("GameInit: -MissionID '" + *missionId +
+                         "' is not a mission id (1 to 32 letters, digits, '-' or '_'); the server session is not started");
+        return std::nullopt;
+    }
     const std::string difficulty = read("-Difficulty", d.Difficulty);
     (void)difficulty;
 
@@ -184,6 +200,7 @@ std::optional<SessionProps> GameInit::BuildServerSessionProps() const {
     props.RoomName = read("-RoomName", d.RoomName);
     props.InGame = false;
     props.QuestId = questId;
+    if (missionId && !missionId->empty()) props.MissionId = missionId;
     const std::pair<const char*, std::pair<std::string, int32_t*>> numbers[] = {
         {"-PlanetID", {read("-PlanetID", d.PlanetId), &props.PlanetId}},
         {"-BiomeID", {read("-BiomeID", d.BiomeId), &props.BiomeId}},

@@ -131,8 +131,10 @@ public:
     static loom::Task<void> ServerInit();
 
     // The session properties of the server road, or none (with a format error)
-    // when a number is not a whole number.
+    // when a number is not a whole number or -MissionID is no mission id.
     std::optional<SessionProps> BuildServerSessionProps() const;
+    // Whether `text` can name a mission: 1 to 32 letters, digits, '-' or '_'.
+    static bool IsMissionIdText(const std::string& text);
 
     void Awake() override;
     void Start() override;

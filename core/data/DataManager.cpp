@@ -134,7 +134,26 @@ MapDataSO* MapDataManager::GetMapDataSO(const std::string& missionId) const {
 
 // ---- MapScaling
 
-void MapScaling::Awake() { TakeSlot(this, _instance); }
+void MapScaling::Awake() {
+    if (!TakeSlot(this, _instance)) return;
+    if (!_baseScaling && !BaseScaling.empty()) {
+        _baseScaling = BaseScaling.Get();
+        if (!_baseScaling) loom::Log::Error("MapScaling: the base table '" + BaseScaling.key() + "' is not loaded");
+    }
+    if (_playerCountScaling.empty()) {
+        for (const AssetRef<MapScalingSO>& table : PlayerScaling) {
+            MapScalingSO* loaded = table.Get();
+            // A missing table would shift every later one to the wrong player count.
+            if (!loaded) {
+                loom::Log::Error("MapScaling: the player table '" + table.key() +
+                                 "' is not loaded; no player scaling applies");
+                _playerCountScaling.clear();
+                break;
+            }
+            _playerCountScaling.push_back(loaded);
+        }
+    }
+}
 void MapScaling::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }

@@ -113,6 +113,14 @@ public:
     MapScalingSO* _baseScaling = nullptr;
     std::vector<MapScalingSO*> _playerCountScaling;
     MapScalingSO* _questScaling = nullptr;
+    // The tables as a round template names them: the base table and one per
+    // number of players (1 to 4, in order). Read when the component wakes,
+    // for each table not set by code.
+    AssetRef<MapScalingSO> BaseScaling;
+    std::vector<AssetRef<MapScalingSO>> PlayerScaling;
+    static void Reflect(Fields<MapScaling>& f) {
+        f.Add("BaseScaling", &MapScaling::BaseScaling).Add("PlayerScaling", &MapScaling::PlayerScaling);
+    }
 
     int32_t playerAmount() const { return m_playerAmount; }
     void SetPlayerAmount(int32_t value);

@@ -422,6 +422,7 @@ void RegisterDataAssetTypes() {
         components.Register<AddressablesAgentDataManager>();
         components.Register<AddressablesDataManager>();
         components.Register<PreSpawnPrefab>();
+        components.Register<MapScaling>();
         return true;
     }();
     (void)registered;

@@ -256,7 +256,68 @@ void JigsawGenerator::HoldFootprint(const JigsawPiece& piece) {
         _footprints.push_back(*record);
 }
 
+void JigsawGenerator::LinkDefinition() {
+    if (!GenerateShape && !GenerateShapeAsset.empty())
+        if (MapAlgorithm* shape = GenerateShapeAsset.Get())
+            GenerateShape = std::shared_ptr<MapAlgorithm>(std::shared_ptr<MapAlgorithm>(), shape);
+    if (_centerPieceTemplates.empty() && _linkPieceTemplates.empty()) return;
+    if (_templateHolder && !_centerPieces.empty()) return;
+    // The placement clones these; under an inactive holder they never wake.
+    loom::GameObject* holder = loom::GameObject::Create("JigsawTemplates_" + AlgorithmName());
+    holder->SetActive(false);
+    _templateHolder = loom::Handle<loom::GameObject>(holder);
+    auto build = [holder](const std::vector<loom::TemplateRef>& refs, std::vector<loom::Handle<JigsawPiece>>& out) {
+        out.clear();
+        for (const loom::TemplateRef& ref : refs) {
+            loom::GameObject* object = loom::Instantiate(ref.key, holder);
+            JigsawPiece* piece = object ? object->GetComponent<JigsawPiece>() : nullptr;
+            if (!piece) JigsawAlgorithm::ERROR("the template '" + ref.key + "' is no jigsaw piece");
+            else out.emplace_back(piece);
+        }
+    };
+    build(_centerPieceTemplates, _centerPieces);
+    build(_linkPieceTemplates, _linkPieces);
+}
+
+void JigsawGenerator::Reflect(loom::Fields<JigsawGenerator>& f) {
+    f.Inherit<MapAlgorithm>()
+        .Add("GenerateShape", &JigsawGenerator::GenerateShapeAsset)
+        .Add("_centerPieces", &JigsawGenerator::_centerPieceTemplates)
+        .Add("_linkPieces", &JigsawGenerator::_linkPieceTemplates)
+        .Add("_maxPieceCount", &JigsawGenerator::_maxPieceCount);
+}
+
+std::string JigsawGenerator::CheckValues() const {
+    if (GenerateShapeAsset.empty()) return "GenerateShape names no shape step";
+    if (_centerPieceTemplates.empty() || _centerPieceTemplates.size() > MaxPieceTemplates)
+        return "it names " + std::to_string(_centerPieceTemplates.size()) + " centre pieces, not 1 to " +
+               std::to_string(MaxPieceTemplates);
+    if (_linkPieceTemplates.size() > MaxPieceTemplates)
+        return "it names " + std::to_string(_linkPieceTemplates.size()) + " link pieces, more than " +
+               std::to_string(MaxPieceTemplates);
+    for (const auto* list : {&_centerPieceTemplates, &_linkPieceTemplates})
+        for (const loom::TemplateRef& ref : *list)
+            if (ref.empty()) return "it holds an unnamed piece";
+    if (_maxPieceCount < 1 || _maxPieceCount > MaxPieceCount)
+        return "_maxPieceCount is " + std::to_string(_maxPieceCount) + ", not within [1, " +
+               std::to_string(MaxPieceCount) + "]";
+    return {};
+}
+
+void JigsawParallelGenerator::Reflect(loom::Fields<JigsawParallelGenerator>& f) {
+    f.Inherit<MapAlgorithm>().Add("_jigsawGenerators", &JigsawParallelGenerator::_jigsawGeneratorAssets);
+}
+
+std::string JigsawParallelGenerator::CheckValues() const {
+    if (_jigsawGeneratorAssets.empty() || _jigsawGeneratorAssets.size() > 8)
+        return "it names " + std::to_string(_jigsawGeneratorAssets.size()) + " generators, not 1 to 8";
+    for (const auto& ref : _jigsawGeneratorAssets)
+        if (ref.empty()) return "it holds an unnamed generator";
+    return {};
+}
+
 void JigsawGenerator::Initiation(Maps::IMap* map) {
+    LinkDefinition();
     _jigsawAlgorithm = std::make_unique<JigsawAlgorithm>(this);
     _footprints.clear();
     loom::tilemap::Grid* grid = map ? map->GetGrid() : nullptr;
@@ -303,6 +364,10 @@ loom::Routine JigsawGenerator::ExecuteAsyn(Maps::IMap* map, Runner* runner) {
 }
 
 loom::Routine JigsawParallelGenerator::GenerateAsyn(Maps::IMap* map) {
+    if (_jigsawGenerators.empty())
+        for (const auto& ref : _jigsawGeneratorAssets)
+            if (JigsawGenerator* loaded = ref.Get())
+                _jigsawGenerators.emplace_back(std::shared_ptr<JigsawGenerator>(), loaded);
     for (const auto& generator : _jigsawGenerators) {
         if (!generator) continue;
         generator->Initiation(map);

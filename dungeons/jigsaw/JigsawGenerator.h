@@ -20,6 +20,7 @@
 #include "maps/model/RegionalPlaceObjectAlgorithm.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/steps/MapAlgorithm.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
@@ -115,11 +116,24 @@ private:
 class JigsawGenerator : public MapAlgorithm {
 public:
     static constexpr int32_t SPAWN_Z_POSITION = 2;
+    // Bounds of a definition's values, which may come with downloaded content.
+    static constexpr int32_t MaxPieceCount = 64;
+    static constexpr size_t MaxPieceTemplates = 16;
 
     std::shared_ptr<MapAlgorithm> GenerateShape;
     std::vector<loom::Handle<JigsawPiece>> _centerPieces;
     std::vector<loom::Handle<JigsawPiece>> _linkPieces;
     int32_t _maxPieceCount = 10;
+    // A definition names the shape step by key and the pieces by their
+    // templates; the templates are built under an inactive holder the first
+    // time the generator runs (again once their scene has gone).
+    loom::AssetRef<MapAlgorithm> GenerateShapeAsset;
+    std::vector<loom::TemplateRef> _centerPieceTemplates;
+    std::vector<loom::TemplateRef> _linkPieceTemplates;
+    static void Reflect(loom::Fields<JigsawGenerator>& f);
+    // Templates named (1 to 16 each, at least one centre), a shape step named
+    // and 1 to MaxPieceCount pieces.
+    std::string CheckValues() const;
 
     // The limit times the map-size scaling (while the data manager exists),
     // in single precision rounded half to even; evaluated at every use.
@@ -140,6 +154,9 @@ public:
 private:
     bool IsPlacementValid(loom::Vector2Int cell, loom::Vector2Int size);
     void HoldFootprint(const JigsawPiece& piece);
+    // The shape step and pieces a definition names, when code set none.
+    void LinkDefinition();
+    loom::Handle<loom::GameObject> _templateHolder;
 
     std::unique_ptr<JigsawAlgorithm> _jigsawAlgorithm;
     loom::Transform* _parentTransform = nullptr;
@@ -150,6 +167,10 @@ private:
 class JigsawParallelGenerator : public MapAlgorithm {
 public:
     std::vector<std::shared_ptr<JigsawGenerator>> _jigsawGenerators;
+    // A definition names its generators by key (at most 8).
+    std::vector<loom::AssetRef<JigsawGenerator>> _jigsawGeneratorAssets;
+    static void Reflect(loom::Fields<JigsawParallelGenerator>& f);
+    std::string CheckValues() const;
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
     const char* KindName() const override { return "JigsawParallelGenerator"; }
     loom::Routine GenerateAsyn(Maps::IMap* map);

@@ -215,3 +215,18 @@ int32_t DungeonBuilderSakura::BuildRoom(int32_t count, const RoomQueue& q, Vecto
 }
 
 }  // namespace Quillmoor::DungeonGeneration
+
+namespace Quillmoor::DungeonGeneration {
+
+std::string DungeonBuilderSakura::CheckValues() const {
+    if (RoomVertices.x < 3 || RoomVertices.y > 256 || RoomVertices.x > RoomVertices.y)
+        return "RoomVertices (" + std::to_string(RoomVertices.x) + ", " + std::to_string(RoomVertices.y) +
+               ") is not an ordered range within 3 to 256";
+    if (RoomShapeStrength.x < 0 || RoomShapeStrength.y > 64 || RoomShapeStrength.x > RoomShapeStrength.y)
+        return "RoomShapeStrength (" + std::to_string(RoomShapeStrength.x) + ", " + std::to_string(RoomShapeStrength.y) +
+               ") is not an ordered range within 0 to 64";
+    if (!(RoomSize > 0.0f && RoomSize <= 4.0f)) return "RoomSize " + std::to_string(RoomSize) + " is not within (0, 4]";
+    return {};
+}
+
+}  // namespace Quillmoor::DungeonGeneration

@@ -23,6 +23,7 @@ public:
     using RoomQueue = GenerateDungeonStructure::RoomQueue;
 
     ~DungeonBuilder() override = default;
+    static void Reflect(Fields<DungeonBuilder>& f) { f.Inherit<DataAsset>(); }
 
     GenerateDungeonStructure* DungeonInfo = nullptr;
     // The legs of the last tunnel path tested.
@@ -56,6 +57,15 @@ public:
     Vector2Int RoomVertices;
     Vector2Int RoomShapeStrength;
     float RoomSize = 1.0f;
+    static void Reflect(Fields<DungeonBuilderSakura>& f) {
+        f.Inherit<DungeonBuilder>()
+            .Add("RoomVertices", &DungeonBuilderSakura::RoomVertices)
+            .Add("RoomShapeStrength", &DungeonBuilderSakura::RoomShapeStrength)
+            .Add("RoomSize", &DungeonBuilderSakura::RoomSize);
+    }
+    // Vertices of 3 to 256 and strengths of 0 to 64, each smallest first,
+    // and a size within (0, 4].
+    std::string CheckValues() const;
 
     bool IsRoomValid(Vector2Int startCorner, Vector2Int endCorner) override;
     int32_t BuildRoom(int32_t currentRoomCount, const RoomQueue& currentRoomQueue, Vector2Int startCorner,

@@ -32,35 +32,70 @@ constexpr float kDegToRad = 0.017453292f;
 
 GenerateDungeonStructure::GenerateDungeonStructure() { assetName = "GenerateDungeonStructure"; }
 
-bool GenerateDungeonStructure::ValidateParameters() const {
-    auto fail = [this](const std::string& what) {
-        Log::Error(AlgorithmName() + ": " + what + "; the dungeon is not built");
-        return false;
-    };
+std::string GenerateDungeonStructure::ValueProblem(bool requireBuilder) const {
     auto range = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
-    if (!DungeonBuilder) return fail("no dungeon builder is set");
+    if (requireBuilder && !DungeonBuilder) return "no dungeon builder is set";
     if (!range(CellCount, 1, MaxCellCount))
-        return fail("CellCount " + std::to_string(CellCount) + " is outside 1 to " + std::to_string(MaxCellCount));
+        return "CellCount " + std::to_string(CellCount) + " is outside 1 to " + std::to_string(MaxCellCount);
     if (!range(DungeonSize.x, 0, Maps::MaxMapSide) || !range(DungeonSize.y, 0, Maps::MaxMapSide))
-        return fail("DungeonSize " + CellText(DungeonSize) + " is outside 0 to " + std::to_string(Maps::MaxMapSide));
+        return "DungeonSize " + CellText(DungeonSize) + " is outside 0 to " + std::to_string(Maps::MaxMapSide);
     if (!range(RoomLength.x, 0, Maps::MaxMapSide) || !range(RoomLength.y, 0, Maps::MaxMapSide) ||
         !range(RoomDistance.x, 0, Maps::MaxMapSide) || !range(RoomDistance.y, 0, Maps::MaxMapSide))
-        return fail("RoomLength " + CellText(RoomLength) + " or RoomDistance " + CellText(RoomDistance) +
-                    " is outside 0 to " + std::to_string(Maps::MaxMapSide));
+        return "RoomLength " + CellText(RoomLength) + " or RoomDistance " + CellText(RoomDistance) + " is outside 0 to " +
+               std::to_string(Maps::MaxMapSide);
     if (!range(RoomExpansionCount, 0, MaxExpansionCount))
-        return fail("RoomExpansionCount " + std::to_string(RoomExpansionCount) + " is outside 0 to " +
-                    std::to_string(MaxExpansionCount));
+        return "RoomExpansionCount " + std::to_string(RoomExpansionCount) + " is outside 0 to " +
+               std::to_string(MaxExpansionCount);
     if (!range(RoomExpansionAngle, 0, 360))
-        return fail("RoomExpansionAngle " + std::to_string(RoomExpansionAngle) + " is outside 0 to 360");
+        return "RoomExpansionAngle " + std::to_string(RoomExpansionAngle) + " is outside 0 to 360";
     for (int32_t v : {RoomMargin, RoomEdgeThickness, RoomWallThickness, TunnelInnerMargin, TunnelOuterMargin,
                       TunnelWidth, TunnelEdgeThickness, TunnelWallThickness})
         if (!range(v, 0, MaxThickness))
-            return fail("a margin, width or thickness (" + std::to_string(v) + ") is outside 0 to " +
-                        std::to_string(MaxThickness));
+            return "a margin, width or thickness (" + std::to_string(v) + ") is outside 0 to " +
+                   std::to_string(MaxThickness);
     for (int32_t v : {RoomTotalThreshold, PathLengthThreshold, DeadEndThreshold})
         if (!range(v, 0, MaxRoomCount))
-            return fail("a threshold (" + std::to_string(v) + ") is outside 0 to " + std::to_string(MaxRoomCount));
+            return "a threshold (" + std::to_string(v) + ") is outside 0 to " + std::to_string(MaxRoomCount);
+    return {};
+}
+
+std::string GenerateDungeonStructure::CheckValues() const {
+    if (DungeonBuilderAsset.empty()) return "DungeonBuilder names no builder";
+    // The draws take a value between the two ends, smallest first.
+    if (RoomLength.x > RoomLength.y || RoomDistance.x > RoomDistance.y)
+        return "RoomLength " + CellText(RoomLength) + " or RoomDistance " + CellText(RoomDistance) +
+               " has its smallest value last";
+    return ValueProblem(false);
+}
+
+bool GenerateDungeonStructure::ValidateParameters() const {
+    if (std::string problem = ValueProblem(true); !problem.empty()) {
+        Log::Error(AlgorithmName() + ": " + problem + "; the dungeon is not built");
+        return false;
+    }
     return true;
+}
+
+void GenerateDungeonStructure::Reflect(loom::Fields<GenerateDungeonStructure>& f) {
+    f.Inherit<Maps::MapAlgorithm>()
+        .Add("DungeonBuilder", &GenerateDungeonStructure::DungeonBuilderAsset)
+        .Add("DungeonSize", &GenerateDungeonStructure::DungeonSize)
+        .Add("CellCount", &GenerateDungeonStructure::CellCount)
+        .Add("RoomLength", &GenerateDungeonStructure::RoomLength)
+        .Add("RoomDistance", &GenerateDungeonStructure::RoomDistance)
+        .Add("RoomExpansionCount", &GenerateDungeonStructure::RoomExpansionCount)
+        .Add("RoomExpansionAngle", &GenerateDungeonStructure::RoomExpansionAngle)
+        .Add("RoomMargin", &GenerateDungeonStructure::RoomMargin)
+        .Add("RoomEdgeThickness", &GenerateDungeonStructure::RoomEdgeThickness)
+        .Add("RoomWallThickness", &GenerateDungeonStructure::RoomWallThickness)
+        .Add("TunnelInnerMargin", &GenerateDungeonStructure::TunnelInnerMargin)
+        .Add("TunnelOuterMargin", &GenerateDungeonStructure::TunnelOuterMargin)
+        .Add("TunnelWidth", &GenerateDungeonStructure::TunnelWidth)
+        .Add("TunnelEdgeThickness", &GenerateDungeonStructure::TunnelEdgeThickness)
+        .Add("TunnelWallThickness", &GenerateDungeonStructure::TunnelWallThickness)
+        .Add("RoomTotalThreshold", &GenerateDungeonStructure::RoomTotalThreshold)
+        .Add("PathLengthThreshold", &GenerateDungeonStructure::PathLengthThreshold)
+        .Add("DeadEndThreshold", &GenerateDungeonStructure::DeadEndThreshold);
 }
 
 int32_t GenerateDungeonStructure::CellLength() const {
@@ -85,6 +120,10 @@ Maps::TilePtr GenerateDungeonStructure::Tile(int32_t x, int32_t y, int32_t layer
 }
 
 loom::Routine GenerateDungeonStructure::ExecuteAsyn(Maps::IMap* map, Runner* runner) {
+    if (!DungeonBuilder && !DungeonBuilderAsset.empty())
+        if (DungeonGeneration::DungeonBuilder* loaded = DungeonBuilderAsset.Get())
+            DungeonBuilder = std::shared_ptr<DungeonGeneration::DungeonBuilder>(
+                std::shared_ptr<DungeonGeneration::DungeonBuilder>(), loaded);
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     co_await DungeonInitiation();
 }

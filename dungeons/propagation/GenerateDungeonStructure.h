@@ -21,6 +21,8 @@
 #include "dungeons/DungeonUtility.h"
 #include "maps/model/TileEnums.h"
 #include "maps/steps/MapAlgorithm.h"
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::Maps {
@@ -94,8 +96,17 @@ public:
     int32_t PathLengthThreshold = 5;
     int32_t DeadEndThreshold = 5;
 
+    // A definition names its builder by key instead.
+    loom::AssetRef<DungeonGeneration::DungeonBuilder> DungeonBuilderAsset;
+
     const char* KindName() const override { return "GenerateDungeonStructure"; }
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
+    static void Reflect(loom::Fields<GenerateDungeonStructure>& f);
+    // The bounds of the values; empty when every one is within them.
+    // `requireBuilder` also asks for the builder itself (a run needs it; a
+    // read definition only names it).
+    std::string ValueProblem(bool requireBuilder) const;
+    std::string CheckValues() const;
 
     // Occupancy grid: 0 free, n > 0 the room of Index n, −1 a tunnel.
     int32_t CellLength() const;

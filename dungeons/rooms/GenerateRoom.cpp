@@ -54,6 +54,12 @@ loom::Routine GenerateRoom::SetOccupiedAsync(Maps::Map& map) {
     co_await loom::NextFrame();
 }
 
+std::string GenerateRoom::CheckValues() const {
+    if (spawnCoord.x < 0 || spawnCoord.y < 0 || spawnCoord.x >= Maps::MaxMapSide || spawnCoord.y >= Maps::MaxMapSide)
+        return "spawnCoord " + spawnCoord.ToString() + " is outside 0 to " + std::to_string(Maps::MaxMapSide - 1);
+    return {};
+}
+
 bool GenerateRoom::InMainArea(const Maps::TileGrid* g, const char* pass, int32_t x, int32_t y, int32_t z) const {
     const std::string prefix = std::string("GenerateRoom.") + pass + ": ";
     const std::string coord = spawnCoord.ToString();

@@ -8,6 +8,7 @@
 // order the heights first appear. It draws nothing from RNG.
 
 #include "maps/steps/MapAlgorithm.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/VectorInt.h"
 
 namespace Quillmoor::DungeonGeneration {
@@ -19,6 +20,13 @@ public:
     loom::Vector2Int spawnCoord;
 
     const char* KindName() const override { return "GenerateRoom"; }
+    static void Reflect(loom::Fields<GenerateRoom>& f) {
+        f.Inherit<Maps::MapAlgorithm>().Add("spawnCoord", &GenerateRoom::spawnCoord);
+    }
+    // The room's cell (0, 0) on the map: 0 to MaxMapSide − 1 each way. Whether
+    // the whole room fits is known only with the map (each cell outside is
+    // skipped with an error line).
+    std::string CheckValues() const;
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
     loom::Routine LateExecuteAsyn(Maps::IMap* map, Runner* runner) override;
 

@@ -23,7 +23,22 @@ using Maps::AreaType;
 using Maps::TileAreaType;
 using Maps::TileType;
 
+void GenerateSecretBaseOutsideMap::Reflect(loom::Fields<GenerateSecretBaseOutsideMap>& f) {
+    f.Inherit<Maps::MapAlgorithm>()
+        .Add("_roomDataSO", &GenerateSecretBaseOutsideMap::_roomDataAsset)
+        .Add("_teleportZone", &GenerateSecretBaseOutsideMap::_teleportZone)
+        .Add("_zoneTriggerSendMessage", &GenerateSecretBaseOutsideMap::_zoneTriggerSendMessage);
+}
+
+std::string GenerateSecretBaseOutsideMap::CheckValues() const {
+    if (_roomDataAsset.empty()) return "_roomDataSO names no room";
+    if (_teleportZone.empty() || _zoneTriggerSendMessage.empty())
+        return "_teleportZone and _zoneTriggerSendMessage must each name a template";
+    return {};
+}
+
 loom::Routine GenerateSecretBaseOutsideMap::ExecuteAsyn(Maps::IMap* map, Runner* runner) {
+    if (!_roomDataSO && !_roomDataAsset.empty()) _roomDataSO = _roomDataAsset.Get();
     co_await MapAlgorithm::ExecuteAsyn(map, runner);
     auto* m = dynamic_cast<Maps::Map*>(map);
     if (!m) {

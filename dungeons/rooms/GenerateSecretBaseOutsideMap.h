@@ -13,11 +13,10 @@
 
 #include <string>
 
+#include "maps/definitions/RoomDataSO.h"
 #include "maps/steps/MapAlgorithm.h"
-
-namespace Quillmoor::Maps {
-class RoomDataSO;
-}
+#include "platform/engine/AssetRef.h"
+#include "platform/engine/Reflection.h"
 
 namespace Quillmoor::DungeonGeneration {
 
@@ -31,10 +30,15 @@ public:
     GenerateSecretBaseOutsideMap() { assetName = "GenerateSecretBaseOutsideMap"; }
 
     Maps::RoomDataSO* _roomDataSO = nullptr;
+    // A definition names the base's room by key; taken when `_roomDataSO` is unset.
+    loom::AssetRef<Maps::RoomDataSO> _roomDataAsset;
     std::string _teleportZone;            // networked template, spawned twice
     std::string _zoneTriggerSendMessage;  // local template
 
     const char* KindName() const override { return "GenerateSecretBaseOutsideMap"; }
+    static void Reflect(loom::Fields<GenerateSecretBaseOutsideMap>& f);
+    // The room and both templates named.
+    std::string CheckValues() const;
     loom::Routine ExecuteAsyn(Maps::IMap* map, Runner* runner) override;
 
     void GenerateSecretBase(Maps::Map& map);

@@ -67,7 +67,8 @@ void MiniBombAttack::OnSpawned(bool hasStateAuthority) {
     _network_selfDetonateTick = runner()->tick() + SecondsToTicks(_selfDetonateTimer);
     _deathSubscription.Subscribe(Agent(), [this] { Network_OnDeath(); });
     if (Maps::Models::GameContext::IsMissionMap()) {
-        const std::string missionId = Maps::Models::GameContext::CurrentMissionId();
+        // Keyed by the room's mission id itself ("1-1"), not its analytics form.
+        const std::string missionId = Maps::Models::GameContext::SessionMissionId();
         if (_miniBombAttackData) {
             for (const Agents::StageMiniBombAttackData& stage : _miniBombAttackData->StageMiniBombAttackDataList) {
                 if (stage.StageID != missionId) continue;

@@ -68,7 +68,8 @@ void SmallBugAttack::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     const float lungeSpeed = std::trunc(data->LungeSpeed * ScaledBy(MapScalingDataKey::EnemyMovementSpeedScaling));
     const float lungeDistance = data->lungeDistance;
     if (Maps::Models::GameContext::IsMissionMap()) {
-        const std::string missionId = Maps::Models::GameContext::CurrentMissionId();
+        // Keyed by the room's mission id itself ("1-1"), not its analytics form.
+        const std::string missionId = Maps::Models::GameContext::SessionMissionId();
         for (const Agents::StageSmallBugAttackData& stage : data->StageSmallBugAttackDataList) {
             if (stage.StageID != missionId) continue;
             _server_meleeDamage = CeilToInt(damageScaling * static_cast<float>(stage.BaseDamage));

@@ -97,7 +97,8 @@ void CharacterHealth::Network_InitCharacterHP() {
     if (!(hasHealthData && healthData->TryGetOverrideMaxHP(maximum)))
         maximum = static_cast<int32_t>(std::ceil(factor * static_cast<float>(base)));
     if (data && Maps::Models::GameContext::IsMissionMap()) {
-        const std::string missionId = Maps::Models::GameContext::CurrentMissionId();
+        // Keyed by the room's mission id itself ("1-1"), not its analytics form.
+        const std::string missionId = Maps::Models::GameContext::SessionMissionId();
         for (const auto& entry : data->MissionCharacterBaseStatList()) {
             if (entry.MissionID != missionId) continue;
             maximum = entry.CharacterBaseStat.MaxHP;

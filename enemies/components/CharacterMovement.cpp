@@ -65,7 +65,8 @@ void CharacterMovement::OnLateBeforeSpawned(Agents::AgentSpawnData&) {
     float acceleration = _movementData->MovementAcceleration;
     CharacterAgent* agent = Agent();
     if (agent && agent->Data() && Maps::Models::GameContext::IsMissionMap()) {
-        const std::string missionId = Maps::Models::GameContext::CurrentMissionId();
+        // Keyed by the room's mission id itself ("1-1"), not its analytics form.
+        const std::string missionId = Maps::Models::GameContext::SessionMissionId();
         for (const auto& entry : agent->Data()->MissionCharacterBaseStatList()) {
             if (entry.MissionID != missionId) continue;
             speed = entry.CharacterBaseStat.MovementSpeed;

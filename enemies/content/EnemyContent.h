@@ -48,6 +48,16 @@ inline constexpr const char* TrainingDummyTemplate = "TrainingDummy";
 inline constexpr const char* TrainingDummyData = "Data/Characters/TrainingDummy.json";
 inline constexpr const char* DungeonEggTemplate = "DungeonEgg";
 inline constexpr const char* DungeonEggData = "Data/Characters/DungeonEgg.json";
+// The ranged shooter walks up to a player and fires straight shots; the
+// turret stands where it spawned and fires on its period in one direction.
+inline constexpr const char* RangedShooterTemplate = "RangedShooter";
+inline constexpr const char* RangedShooterData = "Data/Characters/RangedShooter.json";
+inline constexpr const char* RangedShooterTree = "RangedShooter";
+inline constexpr const char* RangedShooterProjectile = "Data/Projectiles/ShooterShot.json";
+inline constexpr const char* TurretTemplate = "Turret";
+inline constexpr const char* TurretData = "Data/Characters/Turret.json";
+inline constexpr const char* TurretTree = "Turret";
+inline constexpr const char* TurretProjectile = "Data/Projectiles/TurretShot.json";
 // The characters on the players' side: talking characters (one a mission
 // leads to its escape zone), the hiding companion, the extraction drone and
 // the companion cat.

@@ -22,6 +22,7 @@
 #include "agents/player/Collection.h"
 #include "agents/revive/AgentReviveControllers.h"
 #include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/attacks/DummyCharacterAttack.h"
 #include "enemies/attacks/DungeonEggAttack.h"
 #include "enemies/attacks/NpcCompanionAttacks.h"
 #include "enemies/components/CharacterInteraction.h"
@@ -35,6 +36,7 @@
 #include "enemies/attacks/SmallBugAttack.h"
 #include "enemies/attacks/SquirollAttack.h"
 #include "enemies/attacks/SimpleMeleeAttack.h"
+#include "enemies/attacks/SimpleRangedAttack.h"
 #include "enemies/bosses/LobbingBossAttacks.h"
 #include "enemies/components/CharacterBehavior.h"
 #include "enemies/components/CharacterHealth.h"
@@ -213,13 +215,42 @@ void RegisterCompanionTemplates(loom::TemplateRegistry& registry) {
 // The kinds the campaign chapters spawn. The boss's spit and slam are built
 // from their projectile definitions on its own spawner, so every peer's boss
 // holds the same templates in the same order.
-Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner, const char* key) {
+Core::Projectiles::ProjectileBase* BuildProjectile(Core::Projectiles::ProjectileSpawner& spawner, const char* key,
+                                                   const char* owner = SquirmKingTemplate) {
     const Core::Projectiles::ProjectileSO* definition = loom::AssetRef<Core::Projectiles::ProjectileSO>(key).Get();
     if (!definition) {
-        Logger::LogError(std::string(SquirmKingTemplate) + ": the projectile '" + key + "' is not loaded!");
+        Logger::LogError(std::string(owner) + ": the projectile '" + key + "' is not loaded!");
         return nullptr;
     }
     return Weapons::ProjectileBuilder(&spawner, definition->GenerateProjectileProperties()).BuildPrefab();
+}
+
+// A spawner of the character's own faction on its object.
+Core::Projectiles::ProjectileSpawner* ArmWithSpawner(loom::GameObject& root) {
+    auto* spawner = root.AddComponent<Core::Projectiles::ProjectileSpawner>();
+    spawner->SetStore(root.AddComponent<Core::Projectiles::ProjectileSpawnerStore_32>());
+    spawner->SetFactionMember(root.GetComponent<Agents::FactionMember>());
+    return spawner;
+}
+
+void RegisterShootingKindTemplates(loom::TemplateRegistry& registry) {
+    registry.Register(RangedShooterTemplate, [](loom::GameObject& root) {
+        Build(root, RangedShooterData, RangedShooterTree, true, [](Body& body) {
+            Core::Projectiles::ProjectileSpawner* spawner = ArmWithSpawner(*body.root);
+            auto* attack = body.root->AddComponent<SimpleRangedAttack>();
+            attack->_projectile = BuildProjectile(*spawner, RangedShooterProjectile, RangedShooterTemplate);
+            attack->_findAgentCondition.WithRadius(6.0f);
+        });
+    });
+    registry.Register(TurretTemplate, [](loom::GameObject& root) {
+        Build(root, TurretData, TurretTree, false, [](Body& body) {
+            Core::Projectiles::ProjectileSpawner* spawner = ArmWithSpawner(*body.root);
+            auto* turret = body.root->AddComponent<DummyCharacterAttack>();
+            turret->_projectile = BuildProjectile(*spawner, TurretProjectile, TurretTemplate);
+            turret->_attackInterval = 1.2f;
+            turret->_fireDirection = {-1.0f, 0.0f};
+        });
+    });
 }
 
 void RegisterCampaignKindTemplates(loom::TemplateRegistry& registry) {
@@ -352,6 +383,7 @@ void RegisterEnemyKindTemplates() {
     registry.Register(DungeonEggTemplate, [](loom::GameObject& root) {
         Build(root, DungeonEggData, "DungeonEgg", false, [](Body& body) { body.root->AddComponent<DungeonEggAttack>(); });
     });
+    RegisterShootingKindTemplates(registry);
     RegisterCompanionTemplates(registry);
 }
 

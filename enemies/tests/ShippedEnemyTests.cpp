@@ -29,8 +29,13 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     ASSERT_TRUE(data.Result()->TryGetDataComponent(movement));
     EXPECT_EQ(movement->MovementSpeed, 2.0f);
     EXPECT_EQ(movement->MovementAcceleration, 8.0f);
-    ASSERT_EQ(data.Result()->MissionCharacterBaseStatList().size(), 1u);
-    EXPECT_EQ(data.Result()->MissionCharacterBaseStatList()[0].MissionID, "m01");
+    // Its stats in each of the nine missions, stronger mission by mission.
+    const auto& missions = data.Result()->MissionCharacterBaseStatList();
+    ASSERT_EQ(missions.size(), 9u);
+    EXPECT_EQ(missions.front().MissionID, "1-1");
+    EXPECT_EQ(missions.back().MissionID, "2-3");
+    for (size_t i = 1; i < missions.size(); ++i)
+        EXPECT_GT(missions[i].CharacterBaseStat.MaxHP, missions[i - 1].CharacterBaseStat.MaxHP) << missions[i].MissionID;
 
     CharacterAgent* enemy = Networking::NetworkGlobal::CharacterSpawner()->SpawnCharacter(
         RootlingTemplate, std::make_shared<Agents::AgentSpawnData>());

@@ -2,6 +2,8 @@
 
 #include "core/data/DataManager.h"
 
+#include "maps/definitions/CheckedDataAssets.h"
+#include "maps/resources/MapResourceSteps.h"
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/minimap/SetupMinimapStep.h"
@@ -74,6 +76,9 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<GenerateMapZoneStep>("GenerateMapZoneStep");
         types.RegisterDataAsset<SetupAStarStep>("SetupAStarStep");
         types.RegisterDataAsset<SetupMinimapStep>("SetupMinimapStep");
+        types.RegisterDataAsset<PaintMapTileStep>("PaintMapTileStep");
+        RegisterCheckedDataAsset<GenerateMapResourcesStep>(types, "GenerateMapResourcesStep");
+        RegisterCheckedDataAsset<GenerateMapZoneResourceStep>(types, "GenerateMapZoneResourceStep");
         types.RegisterCast<BuildStep>();
         types.RegisterDataAsset<CellulaAutomata>("CellulaAutomata");
         types.RegisterDataAsset<SmoothMap>("SmoothMap");
@@ -103,7 +108,7 @@ void RegisterMapTypes() {
         types.RegisterDataAsset<ParametricParameters>("ParametricParameters");
         types.RegisterDataAsset<MapEntryDataSO>("MapEntryDataSO");
         types.RegisterDataAsset<MapEntryLinkListSO>("MapEntryLinkListSO");
-        types.RegisterDataAsset<WaveSO>("WaveSO");
+        RegisterCheckedDataAsset<WaveSO>(types, "WaveSO");
         types.RegisterDataAsset<ResourcePlacer>("ResourcePlacer");
         types.RegisterDataAsset<JigsawPieceContainer>("JigsawPieceContainer");
         types.RegisterDataAsset<MapResourcePickByCount>("MapResourcePickByCount");
@@ -123,6 +128,9 @@ void RegisterMapTypes() {
                                                {"Wall", TileAreaType::Wall}, {"Edge", TileAreaType::Edge}});
         loom::RegisterEnumNames<AreaType>({{"ALL", AreaType::ALL}, {"General", AreaType::General}, {"HomeSpace", AreaType::HomeSpace}, {"BossRoom", AreaType::BossRoom}, {"NormalRoom", AreaType::NormalRoom}, {"EggRoom", AreaType::EggRoom}, {"EnemyRoom", AreaType::EnemyRoom}, {"CorpseRoom", AreaType::CorpseRoom}, {"TreasureRoom", AreaType::TreasureRoom}, {"EntryRoom", AreaType::EntryRoom}, {"CaveEntrance", AreaType::CaveEntrance}, {"BossRoomEntryRoom", AreaType::BossRoomEntryRoom}, {"SecretBase", AreaType::SecretBase}, {"SocialHub", AreaType::SocialHub}, {"Bridge", AreaType::Bridge}});
         loom::RegisterEnumNames<ReplaceCondition>({{"IsBottommostOrLeftmost", ReplaceCondition::IsBottommostOrLeftmost}});
+        loom::RegisterEnumNames<TileMapDataType>({{"General", TileMapDataType::General},
+                                                  {"Carpet", TileMapDataType::Carpet},
+                                                  {"FogOfWar", TileMapDataType::FogOfWar}});
         loom::RegisterEnumNames<CarpetType>({{"ALL", CarpetType::ALL}, {"Grass", CarpetType::Grass}, {"Water", CarpetType::Water}});
         loom::RegisterEnumNames<EMapLocalization>({{"NONE", EMapLocalization::NONE}, {"Tutorial", EMapLocalization::Tutorial}, {"Map1_1", EMapLocalization::Map1_1}, {"Map1_2", EMapLocalization::Map1_2}, {"Map1_3", EMapLocalization::Map1_3}, {"Map2_1", EMapLocalization::Map2_1}, {"Map2_2", EMapLocalization::Map2_2}, {"Camp001", EMapLocalization::Camp001}, {"Camp002", EMapLocalization::Camp002}, {"Camp003", EMapLocalization::Camp003}, {"Camp004", EMapLocalization::Camp004}, {"Camp005", EMapLocalization::Camp005}, {"Camp006", EMapLocalization::Camp006}, {"TrainingRoom", EMapLocalization::TrainingRoom}, {"Dirty", EMapLocalization::Dirty}});
         loom::RegisterEnumNames<ESpawnMethod>(

@@ -1,5 +1,11 @@
 #include "maps/definitions/WaveSO.h"
 
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
 #include "agents/player/PlayerManager.h"
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
@@ -7,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -293,6 +300,156 @@ void WaveSO::ValidateValue() {
     }
 }
 
+// ---- wave event kinds ----
+
+namespace {
+std::map<std::string, WaveEventKinds::Factory, std::less<>>& Kinds() {
+    static std::map<std::string, WaveEventKinds::Factory, std::less<>> kinds;
+    return kinds;
+}
+std::mutex& KindsMutex() {
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+void WaveEventKinds::Register(std::string tag, Factory factory) {
+    std::lock_guard lock(KindsMutex());
+    Kinds()[std::move(tag)] = std::move(factory);
+}
+
+bool WaveEventKinds::Has(std::string_view tag) {
+    std::lock_guard lock(KindsMutex());
+    return Kinds().find(tag) != Kinds().end();
+}
+
+std::vector<std::string> WaveEventKinds::Tags() {
+    std::lock_guard lock(KindsMutex());
+    std::vector<std::string> tags;
+    for (const auto& [tag, factory] : Kinds()) tags.push_back(tag);
+    return tags;
+}
+
+std::shared_ptr<WaveEvent> WaveEventKinds::Read(const loom::Json& value, loom::FieldReadContext& ctx) {
+    if (!value.is_object() || !value.contains("type") || !value["type"].is_string()) {
+        ctx.Error("a wave event is an object with its kind's \"type\"");
+        return nullptr;
+    }
+    const std::string tag = value["type"].get<std::string>();
+    Factory factory;
+    {
+        std::lock_guard lock(KindsMutex());
+        auto it = Kinds().find(tag);
+        if (it != Kinds().end()) factory = it->second;
+    }
+    if (!factory) {
+        ctx.Error("unknown wave event '" + tag + "'");
+        return nullptr;
+    }
+    loom::Json fields = value;
+    fields.erase("type");
+    return factory(fields, ctx);
+}
+
+// ---- checks of a read definition ----
+
+namespace {
+bool KnownTemplate(const std::string& key) {
+    if (WaveSO::isKnownTemplate) return WaveSO::isKnownTemplate(key);
+    return loom::TemplateRegistry::Instance().Has(key);
+}
+
+std::string CheckEnemies(const std::vector<WaveEnemyData>& enemies, const std::string& where) {
+    if (enemies.size() > 64) return where + ": more than 64 kinds of enemy";
+    for (const WaveEnemyData& enemy : enemies) {
+        const std::string& key = enemy.CharacterAgent.templateKey;
+        if (key.empty()) return where + ": an enemy names no template";
+        if (!KnownTemplate(key)) return where + ": unknown enemy template '" + key + "'";
+        if (enemy.Amount < 0 || enemy.Amount > 256)
+            return where + ": " + key + " comes " + std::to_string(enemy.Amount) + " times, not 0 to 256";
+    }
+    return {};
+}
+
+std::string CheckSpawnMethod(const SpawnMethodInfo& m, const std::string& where) {
+    const float radii[] = {m.MinSpawnAroundPlayerRadius, m.MaxSpawnAroundPlayerRadius, m.MinSpawnAroundPositionRadius,
+                           m.MaxSpawnAroundPositionRadius};
+    for (float r : radii)
+        if (!std::isfinite(r) || r < 0.0f || r > 256.0f) return where + ": a spawn radius is not within 0 to 256";
+    if (m.MinSpawnAroundPlayerRadius > m.MaxSpawnAroundPlayerRadius ||
+        m.MinSpawnAroundPositionRadius > m.MaxSpawnAroundPositionRadius)
+        return where + ": a smallest spawn radius is larger than its largest";
+    return {};
+}
+
+int64_t Enemies(const std::vector<WaveEnemyData>& enemies) {
+    int64_t n = 0;
+    for (const WaveEnemyData& enemy : enemies) n += enemy.Amount;
+    return n;
+}
+
+// A stored count the round trusts: a wave counting more enemies than it
+// sends would wait for ever for the ones that never come.
+std::string CheckCount(int32_t stored, int64_t counted, const std::string& what) {
+    if (stored == counted) return {};
+    return what + " is " + std::to_string(stored) + " but its enemies number " + std::to_string(counted);
+}
+
+std::string CheckTimes(float start, float end, const std::string& where) {
+    if (!std::isfinite(start) || !std::isfinite(end) || start < 0.0f || end > 86400.0f)
+        return where + ": its times are not within 0 to 86400 seconds";
+    if (start > end) return where + ": it starts after it ends";
+    return {};
+}
+}  // namespace
+
+std::string WaveSO::CheckValues() const {
+    int64_t normalEnemies = 0;
+    if (_waveDataList.size() > 64 || _standaloneWaveDataList.size() > 64) return "more than 64 waves in a list";
+    if (!std::isfinite(_waveDuration) || _waveDuration < 0.0f || _waveDuration > 86400.0f)
+        return "_waveDuration is not within 0 to 86400 seconds";
+    if (_maxTotalEnemyCount < -1 || _maxTotalEnemyCount > 1024) return "_maxTotalEnemyCount is not within -1 to 1024";
+    if (auto bad = CheckSpawnMethod(_spawnMethodInfo, "_spawnMethodInfo"); !bad.empty()) return bad;
+    for (size_t w = 0; w < _waveDataList.size(); ++w) {
+        const WaveData& wave = _waveDataList[w];
+        const std::string where = "wave " + std::to_string(w + 1);
+        if (wave.SubWaveList.size() > 64) return where + ": more than 64 sub-waves";
+        if (wave.OverrideWaveDuration && (!std::isfinite(wave.WaveDuration) || wave.WaveDuration < 0.0f))
+            return where + ": its duration is negative";
+        if (auto bad = CheckSpawnMethod(wave.SpawnMethodInfo, where); !bad.empty()) return bad;
+        int64_t waveEnemies = 0;
+        for (size_t i = 0; i < wave.SubWaveList.size(); ++i) {
+            const SubWaveData& sub = wave.SubWaveList[i];
+            const std::string at = where + ", sub-wave " + std::to_string(i + 1);
+            if (auto bad = CheckEnemies(sub.WaveEnemyDataList, at); !bad.empty()) return bad;
+            if (auto bad = CheckCount(sub.SubWaveTotalEnemyCount, Enemies(sub.WaveEnemyDataList), at + ": SubWaveTotalEnemyCount");
+                !bad.empty())
+                return bad;
+            waveEnemies += Enemies(sub.WaveEnemyDataList);
+            if (auto bad = CheckTimes(sub.SubWaveStartTime, sub.SubWaveEndTime, at); !bad.empty()) return bad;
+            if (auto bad = CheckSpawnMethod(sub.SpawnMethodInfo, at); !bad.empty()) return bad;
+        }
+        if (auto bad = CheckCount(wave.WaveTotalEnemyCount, waveEnemies, where + ": WaveTotalEnemyCount"); !bad.empty())
+            return bad;
+        normalEnemies += waveEnemies;
+    }
+    if (auto bad = CheckCount(TotalNormalWaveEnemyCount, normalEnemies, "TotalNormalWaveEnemyCount"); !bad.empty())
+        return bad;
+    int64_t standaloneEnemies = 0;
+    for (size_t w = 0; w < _standaloneWaveDataList.size(); ++w) {
+        const StandaloneWaveData& wave = _standaloneWaveDataList[w];
+        const std::string where = "standalone wave " + std::to_string(w + 1);
+        if (auto bad = CheckEnemies(wave.WaveEnemyDataList, where); !bad.empty()) return bad;
+        if (auto bad = CheckCount(wave.TotalEnemyCount, Enemies(wave.WaveEnemyDataList), where + ": TotalEnemyCount");
+            !bad.empty())
+            return bad;
+        standaloneEnemies += Enemies(wave.WaveEnemyDataList);
+        if (auto bad = CheckTimes(wave.WaveStartTime, wave.WaveEndTime, where); !bad.empty()) return bad;
+        if (auto bad = CheckSpawnMethod(wave.SpawnMethodInfo, where); !bad.empty()) return bad;
+    }
+    return CheckCount(TotalStandaloneWaveEnemyCount, standaloneEnemies, "TotalStandaloneWaveEnemyCount");
+}
+
 // ---- fields ----
 
 void WaveEnemyData::Reflect(Fields<WaveEnemyData>& f) {
@@ -329,7 +486,9 @@ void WaveData::Reflect(Fields<WaveData>& f) {
         .Add("WaveDuration", &WaveData::WaveDuration)
         .Add("OverrideSpawnMethod", &WaveData::OverrideSpawnMethod)
         .Add("SpawnMethodInfo", &WaveData::SpawnMethodInfo)
-        .Add("WaveTotalEnemyCount", &WaveData::WaveTotalEnemyCount);
+        .Add("WaveTotalEnemyCount", &WaveData::WaveTotalEnemyCount)
+        .Add("OnWaveStartEvents", &WaveData::OnWaveStartEvents)
+        .Add("OnWaveEndEvents", &WaveData::OnWaveEndEvents);
 }
 
 void StandaloneWaveData::Reflect(Fields<StandaloneWaveData>& f) {
@@ -339,7 +498,8 @@ void StandaloneWaveData::Reflect(Fields<StandaloneWaveData>& f) {
         .Add("SpawnTimeBetweenEnemy", &StandaloneWaveData::SpawnTimeBetweenEnemy)
         .Add("OverrideSpawnMethod", &StandaloneWaveData::OverrideSpawnMethod)
         .Add("SpawnMethodInfo", &StandaloneWaveData::SpawnMethodInfo)
-        .Add("TotalEnemyCount", &StandaloneWaveData::TotalEnemyCount);
+        .Add("TotalEnemyCount", &StandaloneWaveData::TotalEnemyCount)
+        .Add("WaveEvents", &StandaloneWaveData::WaveEvents);
 }
 
 void WaveSO::Reflect(Fields<WaveSO>& f) {

@@ -6,9 +6,11 @@
 // which position each enemy appears; the wave events run on every peer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agents/CharacterAgent.h"
@@ -52,6 +54,36 @@ public:
 // The event that starts a boss battle; a wave whose start events hold one is
 // a boss wave. Its battle is the round's.
 class BossBattleWaveEvent : public WaveEvent {};
+
+// The kinds a definition's wave events name. In a document an event is an
+// object whose "type" is its kind's tag and whose other members are the
+// kind's fields; a tag no kind has, or a kind's check that fails, is an
+// error of the document, which then does not load. Layers above register
+// their kinds at boot.
+class WaveEventKinds {
+public:
+    using Factory = std::function<std::shared_ptr<WaveEvent>(const loom::Json& fields, loom::FieldReadContext& ctx)>;
+    static void Register(std::string tag, Factory factory);
+    // A kind read by its reflected fields, then checked by its
+    // `std::string CheckValues() const` (empty when usable).
+    template <class T>
+    static void RegisterReflected(std::string tag) {
+        Register(tag, [tag](const loom::Json& fields, loom::FieldReadContext& ctx) -> std::shared_ptr<WaveEvent> {
+            auto event = std::make_shared<T>();
+            if (!loom::ReadFields(loom::FieldsOf<T>(), tag.c_str(), event.get(), fields, ctx)) return nullptr;
+            if (std::string problem = event->CheckValues(); !problem.empty()) {
+                ctx.Error(tag + ": " + problem);
+                return nullptr;
+            }
+            return event;
+        });
+    }
+    static bool Has(std::string_view tag);
+    static std::vector<std::string> Tags();
+    // The event a document's value describes; null, with an error on `ctx`,
+    // when it describes none.
+    static std::shared_ptr<WaveEvent> Read(const loom::Json& value, loom::FieldReadContext& ctx);
+};
 
 enum class EWaveStartCondition : int32_t { None = 0, StartWhenAllEnemiesInPreviousWavesAreCleared = 1 };
 enum class ESpawnMethod : int32_t { SpawnAroundPlayer = 0, SpawnAroundPosition = 1 };
@@ -182,6 +214,14 @@ public:
     bool HasNoMaxTotalEnemyCount() const { return _maxTotalEnemyCount < 0; }
     int32_t GetMaxTotalEnemyCount() const { return _maxTotalEnemyCount; }
 
+    // A read definition: enemies that name registered templates (see
+    // `isKnownTemplate`), at most 256 of a kind, at most 64 waves, sub-waves
+    // and standalone waves a list, radii ordered and not negative, times not
+    // negative with each start no later than its end.
+    std::string CheckValues() const;
+    // Whether a template of this name exists; by default the template registry's answer.
+    static inline std::function<bool(const std::string&)> isKnownTemplate;
+
     static int32_t GetTickRate(const loom::net::NetworkRunner* runner);
     // Each takes the tick rate of `runner` and the current tick where it needs one.
     bool TryGetWaveEndTick(const loom::net::NetworkRunner* runner, IWaveGenerator& generator, int32_t currentWaveIndex,
@@ -226,4 +266,16 @@ struct loom::FieldTraits<Quillmoor::Maps::WaveEnemyRef> {
         ObjectTraits::Copy(source.object, copy.object, ctx);
         copy.templateKey = source.templateKey;
     }
+};
+
+template <>
+struct loom::FieldTraits<std::shared_ptr<Quillmoor::Maps::WaveEvent>> {
+    using Ptr = std::shared_ptr<Quillmoor::Maps::WaveEvent>;
+    static const char* Name() { return "wave event (an object with its kind's \"type\")"; }
+    static bool Read(const Json& j, Ptr& out, FieldReadContext& ctx) {
+        out = Quillmoor::Maps::WaveEventKinds::Read(j, ctx);
+        return out != nullptr;
+    }
+    // Events hold no round state: a clone shares them.
+    static void Copy(const Ptr& source, Ptr& copy, const CloneContext&) { copy = source; }
 };

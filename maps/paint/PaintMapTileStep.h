@@ -8,10 +8,16 @@ namespace Quillmoor::Maps {
 
 class PaintMapTileStep : public BuildStep {
 public:
+    // Set by code. A step read from a map definition has none: it paints
+    // with the painter of the map's scene (the round object carries one).
     loom::Handle<ATilePainter> _tilePainter;
 
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "PaintMapTileStep"; }
+    static void Reflect(Fields<PaintMapTileStep>& f) { f.Inherit<BuildStep>(); }
+    // The painter a run uses on `map`: the step's own, else the first one of
+    // the scene that holds the map's grid.
+    ATilePainter* PainterFor(const Map& map) const;
 };
 
 }  // namespace Quillmoor::Maps

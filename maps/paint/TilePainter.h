@@ -17,6 +17,7 @@
 #include "maps/paint/TileSetData.h"
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 
 namespace Quillmoor::Maps {
@@ -80,6 +81,9 @@ public:
     LOOM_COMPONENT(MainGrid)
     loom::Handle<loom::tilemap::Tilemap> _buildTilemap;
     std::vector<loom::Handle<loom::tilemap::Tilemap>> _groundTilemapList;
+    static void Reflect(loom::Fields<MainGrid>& f) {
+        f.Add("_buildTilemap", &MainGrid::_buildTilemap).Add("_groundTilemapList", &MainGrid::_groundTilemapList);
+    }
 
 protected:
     void Start() override;

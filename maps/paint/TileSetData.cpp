@@ -1,7 +1,13 @@
 #include "maps/paint/TileSetData.h"
+#include "maps/paint/TilePainter.h"
 #include "maps/resources/ResourceComponents.h"
 
+#include <algorithm>
+
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Log.h"
+#include "platform/tilemap/Tile.h"
+#include "platform/tilemap/TilemapCollider2D.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Reflection.h"
 
@@ -69,12 +75,41 @@ void TileSetData::SetHasTrigger() {
     for (TileSet& e : tileSets) e.HasTrigger = true;
 }
 
-void TileMapData::Reflect(loom::Fields<TileMapData>& f) { f.Add("tileMapDataType", &TileMapData::tileMapDataType); }
+void TileMapData::Reflect(loom::Fields<TileMapData>& f) {
+    f.Add("tileSetData", &TileMapData::_tileSetAsset)
+        .Add("tileMapDataType", &TileMapData::tileMapDataType)
+        .Add("carpetInfo", &TileMapData::carpetInfo);
+}
+
+void TileMapData::Awake() {
+    if (tileSetData || _tileSetAsset.empty()) return;
+    TileSetData* set = _tileSetAsset.Get();
+    if (!set) {
+        loom::Log::Error("TileMapData " + std::string(gameObject()->name()) + ": the tile set '" + _tileSetAsset.key() +
+                         "' is not loaded; this tilemap is not painted");
+        return;
+    }
+    // The content owns the set; every tilemap showing it shares it.
+    tileSetData = std::shared_ptr<TileSetData>(std::shared_ptr<TileSetData>(), set);
+    const bool unresolved =
+        std::any_of(set->tileSets.begin(), set->tileSets.end(), [](const TileSet& e) { return !e.tileBase; });
+    if (!unresolved) return;
+    const auto collider = gameObject()->GetComponent<loom::tilemap::TilemapCollider2D>()
+                              ? loom::tilemap::ColliderType::Grid
+                              : loom::tilemap::ColliderType::None;
+    if (!set->ResolveTiles(
+            [collider](const std::string& name) { return loom::tilemap::Tile::Create(name, nullptr, collider); }))
+        loom::Log::Error("TileMapData: the tile set '" + _tileSetAsset.key() + "' names a tile without a name");
+}
 
 loom::tilemap::Tilemap* TileMapData::Tilemap() const { return gameObject()->GetComponent<loom::tilemap::Tilemap>(); }
 
 void RegisterMapComponents() {
-    loom::ComponentRegistry::Instance().Register<TileMapData>();
+    auto& components = loom::ComponentRegistry::Instance();
+    components.Register<TileMapData>();
+    // The round paints its map with the batched painter; the grid announces its tilemaps.
+    components.Register<FasterTilePainter>();
+    components.Register<MainGrid>();
     RegisterMapResourceComponents();
 }
 

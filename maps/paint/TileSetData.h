@@ -78,12 +78,19 @@ public:
 
     loom::tilemap::Tilemap* Tilemap() const;
     std::shared_ptr<TileSetData> tileSetData;
+    // The tile set as a template names it (a content key); taken when the
+    // component wakes, unless code set `tileSetData`. Its graphics are made
+    // by name then, colliding ones on a tilemap with a collider.
+    AssetRef<TileSetData> _tileSetAsset;
     TileMapDataType tileMapDataType = TileMapDataType::General;
     std::vector<CarpetInfo> carpetInfo;  // the carpets this tilemap shows
 
     std::shared_ptr<loom::tilemap::TileBase> GetTileBase(ConstTileRef tile) const {
         return tileSetData ? tileSetData->GetTileBase(tile) : nullptr;
     }
+
+protected:
+    void Awake() override;
 };
 
 // Registers the map layer's component types (the boot calls it once).

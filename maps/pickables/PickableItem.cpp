@@ -71,6 +71,9 @@ int32_t PickableItem::StackLimit() const {
 }
 
 void PickableItem::Spawned() {
+    // A template names no collider: the item's own is the one that turns
+    // into a trigger while carried.
+    if (!_collider) _collider = gameObject()->GetComponent<loom::physics::Collider2D>();
     if (_pressToInteractUI) _pressToInteractUI->HideInteractableUI();
     if (HasStateAuthority()) {
         _network_isBeingCarried = false;

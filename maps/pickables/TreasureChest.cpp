@@ -108,6 +108,7 @@ void TreasureChest::OpenTreasureChest() {
             _lootDataList.push_back(loot);
         }
         _local_isFilled = true;
+        FinishOpeningWithoutAnimation();
         return;
     }
     const int32_t index = _network_randomLootIndex.Get();
@@ -120,6 +121,13 @@ void TreasureChest::OpenTreasureChest() {
     _lootDataList.push_back(pool[static_cast<size_t>(index)]);
     _shownLootIcon = pool[static_cast<size_t>(index)] ? pool[static_cast<size_t>(index)]->LootSprite() : nullptr;
     _local_isFilled = true;
+    FinishOpeningWithoutAnimation();
+}
+
+void TreasureChest::FinishOpeningWithoutAnimation() {
+    // Without an animator no animation event will ever say the opening is
+    // over, and the loot could never be collected.
+    if (!_animator) ReadyToCollect();
 }
 
 void TreasureChest::CollectLoot() {

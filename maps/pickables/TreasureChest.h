@@ -91,6 +91,7 @@ private:
     void OnCollectRequest(const loom::net::RpcInfo& info, loom::net::PlayerRef player);
     void OnCollectAccepted(loom::net::PlayerRef player);
     void OpenTreasureChest();
+    void FinishOpeningWithoutAnimation();
     void CollectLoot();
 
     loom::net::Networked<bool> _network_isOpened{this, "_network_isOpened"};

@@ -4,6 +4,7 @@
 
 #include "core/data/DataManager.h"
 #include "core/util/RNG.h"
+#include "maps/definitions/CheckedDataAssets.h"
 #include "maps/model/Map.h"
 #include "maps/resources/ResourcePresets.h"
 #include "platform/engine/Format.h"
@@ -221,33 +222,120 @@ loom::Routine GenerateMapZoneResourceStep::PlaceOverZones(const TemplatePool& po
     for (size_t i = 0; i < zones.size(); ++i) co_await PlaceInZone(picked[i % picked.size()].Get(), zones[i]);
 }
 
+loom::Routine GenerateMapZoneResourceStep::Place(const TemplatePool& center, const TemplatePool& start,
+                                                 const TemplatePool& end, const TemplatePool& deadend,
+                                                 const TemplatePool& spare, const TemplatePool& link) {
+    const std::shared_ptr<MapZoneData> zoneData = Map::MapZoneData.Get();
+    if (!zoneData) {
+        Log::Error("GenerateMapZoneResourceStep: the map has no zone data; no zone gets resources");
+        co_return;
+    }
+    // A zone the zone step could not find is skipped, with no draw for it.
+    const std::pair<const ZoneRef*, std::pair<bool, const TemplatePool*>> singles[] = {
+        {&zoneData->CenterZone, {TreatCenterZoneAsLinkZone, &center}},
+        {&zoneData->StartZone, {TreatStartZoneAsLinkZone, &start}},
+        {&zoneData->EndZone, {TreatEndZoneAsLinkZone, &end}},
+    };
+    for (const auto& [zone, how] : singles) {
+        const auto& [treatAsLink, pool] = how;
+        if (treatAsLink || pool->empty() || !*zone) continue;
+        const auto index = static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(pool->size())));
+        co_await PlaceInZone((*pool)[index].Get(), *zone);
+    }
+    if (!TreatDeadendZoneAsLinkZone && !deadend.empty()) co_await PlaceOverZones(deadend, zoneData->DeadEndZones);
+    if (!TreatSpareZoneAsLinkZone && !spare.empty()) co_await PlaceOverZones(spare, zoneData->SpareZones);
+    if (!link.empty()) co_await PlaceOverZones(link, GetLinkZones(*zoneData));
+}
+
 loom::Routine GenerateMapZoneResourceStep::ExecuteAsync(MapDataSO*) {
     Log::Info("===== GenerateMapZoneResources Start. " + RngSeedText() + " =====");
-    const std::shared_ptr<MapZoneData> zoneData = Map::MapZoneData.Get();
-    if (zoneData) {
-        // A zone the zone step could not find is skipped, with no draw for it.
-        const std::pair<const ZoneRef*, std::pair<bool, const TemplatePool*>> singles[] = {
-            {&zoneData->CenterZone, {TreatCenterZoneAsLinkZone, &CenterZoneResourcePool}},
-            {&zoneData->StartZone, {TreatStartZoneAsLinkZone, &StartZoneResourcePool}},
-            {&zoneData->EndZone, {TreatEndZoneAsLinkZone, &EndZoneResourcePool}},
-        };
-        for (const auto& [zone, how] : singles) {
-            const auto& [treatAsLink, pool] = how;
-            if (treatAsLink || pool->empty() || !*zone) continue;
-            const auto index = static_cast<size_t>(RNG::Next(0, static_cast<int32_t>(pool->size())));
-            co_await PlaceInZone((*pool)[index].Get(), *zone);
+    // The named templates, built for this run only: the placement clones them
+    // and the holder goes when the step ends.
+    loom::GameObject* holder = nullptr;
+    auto with = [&holder](const TemplatePool& pool, const std::vector<loom::TemplateRef>& named) {
+        TemplatePool all = pool;
+        for (const loom::TemplateRef& ref : named) {
+            if (!holder) {
+                holder = loom::GameObject::Create("ZoneResourceTemplates");
+                holder->SetActive(false);
+            }
+            loom::GameObject* object = loom::Instantiate(ref.key, holder);
+            if (!object) Log::Error("GenerateMapZoneResourceStep: cannot build the template '" + ref.key + "'");
+            all.emplace_back(object);
         }
-        if (!TreatDeadendZoneAsLinkZone && !DeadendZoneResourcePool.empty())
-            co_await PlaceOverZones(DeadendZoneResourcePool, zoneData->DeadEndZones);
-        if (!TreatSpareZoneAsLinkZone && !SpareZoneResourcePool.empty())
-            co_await PlaceOverZones(SpareZoneResourcePool, zoneData->SpareZones);
-        if (!LinkZoneResourcePool.empty()) co_await PlaceOverZones(LinkZoneResourcePool, GetLinkZones(*zoneData));
-    } else {
-        Log::Error("GenerateMapZoneResourceStep: the map has no zone data; no zone gets resources");
-    }
+        return all;
+    };
+    const TemplatePool center = with(CenterZoneResourcePool, CenterZoneResources);
+    const TemplatePool start = with(StartZoneResourcePool, StartZoneResources);
+    const TemplatePool end = with(EndZoneResourcePool, EndZoneResources);
+    const TemplatePool deadend = with(DeadendZoneResourcePool, DeadendZoneResources);
+    const TemplatePool spare = with(SpareZoneResourcePool, SpareZoneResources);
+    const TemplatePool link = with(LinkZoneResourcePool, LinkZoneResources);
+    co_await Place(center, start, end, deadend, spare, link);
+    if (holder) loom::Object::Destroy(holder);
     co_await loom::NextFrame();
     Log::Info("===== GenerateMapZoneResourceStep Complete. " + RngSeedText() + " =====");
     Log::Info("Build Step completed: GenerateMapZoneResourceStep.");
+}
+
+void GenerateMapZoneResourceStep::Reflect(Fields<GenerateMapZoneResourceStep>& f) {
+    f.Inherit<BuildStep>()
+        .Add("ValidTiles", &GenerateMapZoneResourceStep::ValidTiles)
+        .Add("TreatCenterZoneAsLinkZone", &GenerateMapZoneResourceStep::TreatCenterZoneAsLinkZone)
+        .Add("CenterZoneResources", &GenerateMapZoneResourceStep::CenterZoneResources)
+        .Add("TreatStartZoneAsLinkZone", &GenerateMapZoneResourceStep::TreatStartZoneAsLinkZone)
+        .Add("StartZoneResources", &GenerateMapZoneResourceStep::StartZoneResources)
+        .Add("TreatEndZoneAsLinkZone", &GenerateMapZoneResourceStep::TreatEndZoneAsLinkZone)
+        .Add("EndZoneResources", &GenerateMapZoneResourceStep::EndZoneResources)
+        .Add("TreatDeadendZoneAsLinkZone", &GenerateMapZoneResourceStep::TreatDeadendZoneAsLinkZone)
+        .Add("DeadendZoneResources", &GenerateMapZoneResourceStep::DeadendZoneResources)
+        .Add("TreatSpareZoneAsLinkZone", &GenerateMapZoneResourceStep::TreatSpareZoneAsLinkZone)
+        .Add("SpareZoneResources", &GenerateMapZoneResourceStep::SpareZoneResources)
+        .Add("LinkZoneResources", &GenerateMapZoneResourceStep::LinkZoneResources);
+}
+
+std::string GenerateMapZoneResourceStep::CheckValues() const {
+    if (ValidTiles.empty()) return "ValidTiles is empty: no tile could take a resource";
+    const std::pair<const char*, const std::vector<loom::TemplateRef>*> pools[] = {
+        {"CenterZoneResources", &CenterZoneResources}, {"StartZoneResources", &StartZoneResources},
+        {"EndZoneResources", &EndZoneResources},       {"DeadendZoneResources", &DeadendZoneResources},
+        {"SpareZoneResources", &SpareZoneResources},   {"LinkZoneResources", &LinkZoneResources}};
+    for (const auto& [name, pool] : pools) {
+        if (pool->size() > 64) return std::string(name) + " lists " + std::to_string(pool->size()) + " templates, more than 64";
+        for (const loom::TemplateRef& ref : *pool)
+            if (ref.empty()) return std::string(name) + " holds an unnamed template";
+    }
+    return {};
+}
+
+std::string CheckGenerator(const ResourceGenerator& generator) {
+    if (auto bad = OutsideRange("TotalGenerateAmount", generator.TotalGenerateAmount, 0, kMaxGenerateAmount); !bad.empty())
+        return "generator '" + generator.title + "': " + bad;
+    if (auto bad = OutsideRange("MaxRepetition", generator.AdvancedOptions.MaxRepetition, -1, kMaxGenerateAmount);
+        !bad.empty())
+        return "generator '" + generator.title + "': " + bad;
+    if (generator.ResourceTemplates.empty() && generator.ResourcePool.empty())
+        return "generator '" + generator.title + "' names no resource template";
+    for (const loom::TemplateRef& ref : generator.ResourceTemplates)
+        if (ref.empty()) return "generator '" + generator.title + "' holds an unnamed template";
+    return {};
+}
+
+std::string GenerateMapResourcesStep::CheckValues() const {
+    if (PreGenResourceGroups.size() > kMaxResourceGroups)
+        return "it has " + std::to_string(PreGenResourceGroups.size()) + " groups, more than " +
+               std::to_string(kMaxResourceGroups);
+    for (const PreGenResourceGroup& group : PreGenResourceGroups) {
+        if (group.ResourcePlacerSO.empty()) return "group '" + group.title + "' names no resource placer";
+        if (group.PreGenResources.empty() || group.PreGenResources.size() > kMaxGeneratorsPerGroup)
+            return "group '" + group.title + "' has " + std::to_string(group.PreGenResources.size()) +
+                   " generators, not 1 to " + std::to_string(kMaxGeneratorsPerGroup);
+        for (const auto& generator : group.PreGenResources) {
+            if (!generator) return "group '" + group.title + "' holds an empty generator";
+            if (std::string bad = CheckGenerator(*generator); !bad.empty()) return "group '" + group.title + "', " + bad;
+        }
+    }
+    return {};
 }
 
 }  // namespace Quillmoor::Maps

@@ -14,6 +14,12 @@
 
 namespace Quillmoor::Maps {
 
+// The bounds a downloaded definition is held to: at most this many
+// resources a generator, groups a step and generators a group.
+inline constexpr int32_t kMaxGenerateAmount = 2048;
+inline constexpr size_t kMaxResourceGroups = 32;
+inline constexpr size_t kMaxGeneratorsPerGroup = 32;
+
 class GenerateMapResourcesStep : public BuildStep {
 public:
     std::vector<PreGenResourceGroup> PreGenResourceGroups;
@@ -23,7 +29,16 @@ public:
     // What an edit checks: every pool entry is set and carries a placeable.
     // Returns the number of faulty entries, each logged.
     int32_t OnValidate() const;
+    // A read definition: every group names its placer and at least one
+    // generator with templates; amounts and repetitions within bounds.
+    std::string CheckValues() const;
+    static void Reflect(Fields<GenerateMapResourcesStep>& f) {
+        f.Inherit<BuildStep>().Add("PreGenResourceGroups", &GenerateMapResourcesStep::PreGenResourceGroups);
+    }
 };
+
+// The checks a resource generator read from a document passes.
+std::string CheckGenerator(const ResourceGenerator& generator);
 
 using TemplatePool = std::vector<loom::Handle<loom::GameObject>>;
 
@@ -41,11 +56,19 @@ public:
     bool TreatSpareZoneAsLinkZone = false;
     TemplatePool SpareZoneResourcePool;
     TemplatePool LinkZoneResourcePool;
+    // A definition names the pools' templates instead; each run builds them
+    // under an inactive holder and adds them after the pool's own objects.
+    std::vector<loom::TemplateRef> CenterZoneResources, StartZoneResources, EndZoneResources, DeadendZoneResources,
+        SpareZoneResources, LinkZoneResources;
 
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "GenerateMapZoneResourceStep"; }
     // Entries set but without a placeable, each logged; empty ones are skipped.
     int32_t OnValidate() const;
+    // A read definition: at most 64 templates a pool, none of them unnamed,
+    // and at least one tile kind to place on.
+    std::string CheckValues() const;
+    static void Reflect(Fields<GenerateMapZoneResourceStep>& f);
 
     // A copy shuffled from its end (size − 1 draws, whatever `count` is), cut
     // to its first min(count, size) entries.
@@ -58,6 +81,8 @@ public:
 private:
     loom::Routine PlaceInZone(loom::GameObject* entry, ZoneRef zone);
     loom::Routine PlaceOverZones(const TemplatePool& pool, std::vector<ZoneRef> zones);
+    loom::Routine Place(const TemplatePool& center, const TemplatePool& start, const TemplatePool& end,
+                        const TemplatePool& deadend, const TemplatePool& spare, const TemplatePool& link);
 };
 
 }  // namespace Quillmoor::Maps

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "core/util/RNG.h"
@@ -33,6 +35,7 @@
 #include "maps/resources/ResourcePlacer.h"
 #include "maps/resources/ResourcePresets.h"
 #include "maps/tiles/ResourceDataSO.h"
+#include "platform/content/AssetTypes.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -42,6 +45,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace Quillmoor::Maps::Testing {
 namespace {
@@ -61,6 +65,10 @@ void InitShippedContent(loom::Engine& engine, loom::content::ContentSystem& cont
 
 TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     RegisterMapTypes();
+    // The map grid template the definitions name is made of these.
+    loom::tilemap::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::physics::RegisterComponents();
     loom::Engine engine(loom::ManualClockOptions());
     loom::content::ContentSystem content;
     ASSERT_NO_FATAL_FAILURE(InitShippedContent(engine, content, "maps-content-cache"));
@@ -154,6 +162,10 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
 // the benchmark build in code: the same seed gives the same map.
 TEST(ShippedMapContent, CaveDefinitionsCarryTheCaveStepList) {
     RegisterMapTypes();
+    // The map grid template the definitions name is made of these.
+    loom::tilemap::RegisterComponents();
+    loom::render::RegisterComponents();
+    loom::physics::RegisterComponents();
     loom::Engine engine(loom::ManualClockOptions());
     loom::Scene* scene = engine.scenes().CreateScene("Caves");
     engine.scenes().SetActiveScene(scene);
@@ -269,7 +281,15 @@ TEST(ShippedMapContent, TheWaveAssetKeepsItsTimetableAndTheEntryLinksTheirTarget
         EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
         return op.Result();
     };
-    WaveSO* waves = load(static_cast<WaveSO*>(nullptr), "Waves/DefaultWaves.json");
+    // A wave fixture of the tests; its enemies are the enemy layer's
+    // templates, which this layer takes on trust here.
+    WaveSO::isKnownTemplate = [](const std::string&) { return true; };
+    std::ifstream fixture(std::string(QUILLMOOR_TEST_DATA) + "/DefaultWaves.json");
+    std::stringstream fixtureText;
+    fixtureText << fixture.rdbuf();
+    auto read = loom::content::AssetTypes::Instance().Create("WaveSO", "DefaultWaves.json", fixtureText.str());
+    WaveSO::isKnownTemplate = nullptr;
+    WaveSO* waves = dynamic_cast<WaveSO*>(read.get());
     ASSERT_NE(waves, nullptr);
     {
         loom::ScopedLogCapture quiet;  // the enemies are the enemy layer's to fill in

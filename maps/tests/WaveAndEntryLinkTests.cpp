@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/data/DataManager.h"
 #include "core/data/MapDefinitions.h"
 #include "maps/definitions/MapDataLinks.h"
@@ -144,6 +149,42 @@ TEST(Waves, TotalsCountEnemiesAndLeaveOutBossOnlyWavesOnce) {
     EXPECT_EQ(so._waveDataList[3].WaveTotalEnemyCount, 0);
     // The test's entries carry no enemy template: each is reported, the totals still computed.
     EXPECT_TRUE(log->Contains("waveEnemyData.CharacterAgent null! [DebugInfo] WaveNumber:1, subWaveIndex:0, waveEnemyDataIndex:0"));
+}
+
+// The round trusts a document's stored counts (it waits for as many enemies
+// as a wave says it sends), so a count that disagrees with its enemies is
+// refused by name.
+TEST(Waves, ADocumentWhoseStoredCountsDisagreeWithItsEnemiesIsRefused) {
+    WaveSO::isKnownTemplate = [](const std::string&) { return true; };
+    auto counted = [] {
+        WaveSO so = ThreeWaves();
+        for (WaveData& wave : so._waveDataList)
+            for (SubWaveData& sub : wave.SubWaveList)
+                for (WaveEnemyData& enemy : sub.WaveEnemyDataList) enemy.CharacterAgent.templateKey = "Rootling";
+        for (StandaloneWaveData& wave : so._standaloneWaveDataList)
+            for (WaveEnemyData& enemy : wave.WaveEnemyDataList) enemy.CharacterAgent.templateKey = "Rootling";
+        so.ValidateValue();
+        return so;
+    };
+    EXPECT_EQ(counted().CheckValues(), "");
+    const std::vector<std::pair<std::function<void(WaveSO&)>, std::string>> cases = {
+        {[](WaveSO& so) { so._waveDataList[1].SubWaveList[1].SubWaveTotalEnemyCount = 6; },
+         "wave 2, sub-wave 2: SubWaveTotalEnemyCount is 6 but its enemies number 5"},
+        {[](WaveSO& so) { so._waveDataList[0].WaveTotalEnemyCount = 8; },
+         "wave 1: WaveTotalEnemyCount is 8 but its enemies number 7"},
+        {[](WaveSO& so) { so.TotalNormalWaveEnemyCount = 0; },
+         "TotalNormalWaveEnemyCount is 0 but its enemies number 21"},
+        {[](WaveSO& so) { so._standaloneWaveDataList[0].TotalEnemyCount = 3; },
+         "standalone wave 1: TotalEnemyCount is 3 but its enemies number 4"},
+        {[](WaveSO& so) { so.TotalStandaloneWaveEnemyCount = 5; },
+         "TotalStandaloneWaveEnemyCount is 5 but its enemies number 4"},
+    };
+    for (const auto& [spoil, expected] : cases) {
+        WaveSO so = counted();
+        spoil(so);
+        EXPECT_NE(so.CheckValues().find(expected), std::string::npos) << so.CheckValues();
+    }
+    WaveSO::isKnownTemplate = nullptr;
 }
 
 struct SpawnPositions : Testing::MapFixture {

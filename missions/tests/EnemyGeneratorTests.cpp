@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "agents/CharacterAgent.h"
+#include "agents/records/CharacterData.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "enemies/components/EnemySpawnRequest.h"
@@ -30,14 +35,20 @@
 #include "net/context/GameContext.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
+#include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/tilemap/Grid.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace Quillmoor::Missions::testing {
 namespace {
@@ -76,7 +87,9 @@ private:
 };
 
 // Spawns nothing: keeps each allowed request (its tick), so the test can
-// kill the enemies it stands for.
+// kill the enemies it stands for. It answers with a stand-in agent, kept
+// asleep under an inactive holder on the spawning device (which owns it):
+// a null answer would mean the enemy did not come.
 class RecordingSpawner final : public Enemies::IEnemySpawner {
 public:
     struct Spawn {
@@ -90,12 +103,20 @@ public:
         if (!data->CanSpawnEnemyCondition()()) return nullptr;
         spawns.push_back({data, runner ? runner->tick() : 0});
         data->OnEnemySpawned()(nullptr);
-        return nullptr;
+        if (!_standIn) {
+            auto* holder = loom::GameObject::Create("StandInHolder");
+            holder->SetActive(false);
+            _standIn = loom::GameObject::Create("StandIn", holder)->AddComponent<Agents::CharacterAgent>();
+        }
+        return _standIn;
     }
     void KillAll() {
         for (auto& s : spawns)
             if (s.request) std::exchange(s.request, nullptr)->OnEnemyDead()(nullptr);
     }
+
+private:
+    Agents::CharacterAgent* _standIn = nullptr;
 };
 
 // 10 s waves: wave 1 of sub-waves of 3 (at 0 s) and 2 (at 4 s), wave 2
@@ -326,6 +347,14 @@ class ShippedMission : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterMissionTypes();
+        // What the map list's templates (grid, resources, chests, pickables) are made of.
+        loom::net::RegisterComponents();
+        loom::physics::RegisterComponents();
+        loom::render::RegisterComponents();
+        loom::tilemap::RegisterComponents();
+        loom::pathfinding::RegisterComponents();
+        // The waves name the shipped enemies' templates.
+        Enemies::RegisterEnemyTemplates();
         content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {},
                            (folder / "missions-content-cache").string()});
         content.InstallResolver();
@@ -346,91 +375,142 @@ protected:
     loom::content::Operation<MapListSO*> op;
 };
 
-// The shipped m01 round: its map, the round's step kinds in order, a room
-// with three player positions and four shared ones, and the wave schedule
-// the tests above run.
-TEST_F(ShippedMission, M01BuildsItsPlayersCompanionAndPortalAndRunsTheTestedSchedule) {
-    const std::string id = "m01";
-    MapDataSO* map = op.Result()->GetMapData(&id);
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(Maps::ProfileOf(*map), nullptr);
-    EXPECT_EQ(Maps::ProfileOf(*map)->GetMapSize(1.0f), loom::Vector3Int(64, 64, 4));
-
-    std::vector<std::string> kinds;
-    for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"GenerateTerrianStep", "SpawnPlayersStep", "SpawnAICatStep",
-                                               "SetupGeneralQuestStep", "SetupPortalStep"}));
-    auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(1));
-    ASSERT_NE(players, nullptr);
-    EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
-
-    const auto rooms = Maps::RoomsOf(*map);
-    ASSERT_EQ(rooms.size(), 1u);
-    EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 3u);
-    EXPECT_EQ(rooms[0]->SharedPositionsData.size(), 4u);
-    // Its general quests, each ended by the general quest script; the
-    // drill candidates of m00g002 and a tower position.
-    QuestObjective* elimination = TryGetGeneralQuestObjective(*map, "m00g002");
-    ASSERT_NE(elimination, nullptr);
-    EXPECT_EQ(elimination->QuestID(), "m00g002");
-    EXPECT_NE(dynamic_cast<GeneralQuestComplete*>(elimination->GetQuestComplete()), nullptr);
-    ASSERT_NE(TryGetGeneralQuestObjective(*map, "m00g006"), nullptr);
-    EXPECT_EQ(TryGetGeneralQuestObjective(*map, "m00g006")->QuestID(), "m00g006");
-    const auto* drills = rooms[0]->ExtraInfo.at("m00g002_info").Get<Maps::MapValueList>();
-    ASSERT_NE(drills, nullptr);
-    EXPECT_EQ(drills->size(), 4u);
-    EXPECT_EQ(rooms[0]->PositionListsInfo.at("TowerSpawnPositions")->Positions.size(), 1u);
-
-    Maps::WaveSO* shipped = Maps::GetEnemyWaveSO(*map);
-    ASSERT_NE(shipped, nullptr);
-    const auto tested = MissionWaves(6);
-    auto schedule = [](const Maps::WaveSO& w) {
-        std::vector<std::string> out{std::to_string(w.WaveDuration()) + " cap " + std::to_string(w.GetMaxTotalEnemyCount()) +
-                                     " normal " + std::to_string(w.TotalNormalWaveEnemyCount) + " standalone " +
-                                     std::to_string(w.TotalStandaloneWaveEnemyCount)};
-        for (const auto& wave : w.WaveDataList()) {
-            out.push_back("wave condition " + std::to_string(static_cast<int>(wave.WaveStartCondition)));
+// Every shipped mission of the map list: its map, the round's step kinds in
+// order (the terrain, zones, resources, painting, path-finding grid,
+// minimap, players, companion, quest and portal), a room with four player
+// positions, a wave quest ended by the general mission script, and waves
+// that name only registered enemy templates.
+TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWaves) {
+    ASSERT_EQ(op.Result()->MissionMapDataList.size(), 9u);
+    const std::vector<std::string> kindsInOrder{
+        "GenerateTerrianStep", "GenerateMapZoneStep", "GenerateMapResourcesStep", "GenerateMapZoneResourceStep",
+        "PaintMapTileStep",    "SetupAStarStep",      "SetupMinimapStep",         "SpawnPlayersStep",
+        "SpawnAICatStep",      "SetupGeneralQuestStep", "SetupPortalStep"};
+    int32_t lastTotal = 0;
+    for (const char* id : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}) {
+        SCOPED_TRACE(id);
+        const std::string mission = id;
+        MapDataSO* map = op.Result()->GetMapData(&mission);
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(map->IsMission);
+        ASSERT_NE(Maps::ProfileOf(*map), nullptr);
+        std::vector<std::string> kinds;
+        for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
+        EXPECT_EQ(kinds, kindsInOrder);
+        auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(7));
+        ASSERT_NE(players, nullptr);
+        EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
+        const auto rooms = Maps::RoomsOf(*map);
+        ASSERT_EQ(rooms.size(), 1u);
+        EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
+        QuestObjective* waves = TryGetGeneralQuestObjective(*map, "m01g010");
+        ASSERT_NE(waves, nullptr);
+        EXPECT_NE(dynamic_cast<GeneralMissionQuestComplete*>(waves->GetQuestComplete()), nullptr);
+        Maps::WaveSO* shipped = Maps::GetEnemyWaveSO(*map);
+        ASSERT_NE(shipped, nullptr);
+        // Each mission sends more than the one before it.
+        const int32_t total = shipped->TotalNormalWaveEnemyCount + shipped->TotalStandaloneWaveEnemyCount;
+        EXPECT_GT(total, lastTotal);
+        lastTotal = total;
+        for (const auto& wave : shipped->WaveDataList())
             for (const auto& sub : wave.SubWaveList)
-                out.push_back("sub " + std::to_string(sub.SubWaveTotalEnemyCount) + " " +
-                              std::to_string(sub.SubWaveStartTime) + "-" + std::to_string(sub.SubWaveEndTime) + " every " +
-                              std::to_string(sub.SpawnTimeBetweenEnemy));
-        }
-        for (const auto& pair : w.StandaloneWaveDataList())
-            out.push_back("standalone " + std::to_string(pair.TotalEnemyCount) + " at " +
-                          std::to_string(pair.WaveStartTime) + " every " + std::to_string(pair.SpawnTimeBetweenEnemy));
-        return out;
-    };
-    EXPECT_EQ(schedule(*shipped), schedule(*tested));
-    // Every entry names the shipped enemy's template, which the spawner
-    // spawns by that key.
-    std::vector<std::string> named;
-    for (const auto& wave : shipped->WaveDataList())
-        for (const auto& sub : wave.SubWaveList)
-            for (const auto& entry : sub.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
-    for (const auto& pair : shipped->StandaloneWaveDataList())
-        for (const auto& entry : pair.WaveEnemyDataList) named.push_back(entry.CharacterAgent.templateKey);
-    EXPECT_EQ(named, (std::vector<std::string>(4, Enemies::RootlingTemplate)));
+                for (const auto& entry : sub.WaveEnemyDataList)
+                    EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(entry.CharacterAgent.templateKey))
+                        << entry.CharacterAgent.templateKey;
+    }
 }
 
-// Every planet map a game may be started on builds its players: a profile,
-// a room with four start positions and the room spawn step.
-TEST_F(ShippedMission, EveryPlanetMapPlacesItsPlayersInItsRoom) {
-    for (auto [planet, biome, name] : {std::tuple{1, 2, "Planet1_Ruins"}, {1, 3, "Planet1_Forest"}, {2, 2, "Planet2_Garden"}}) {
-        MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(planet, biome));
-        ASSERT_NE(map, nullptr) << name;
-        EXPECT_EQ(map->assetName, name);
-        const auto* profile = Maps::ProfileOf(*map);
-        ASSERT_NE(profile, nullptr) << name;
-        EXPECT_TRUE(profile->MapId.ToMapId().Equals(planet, biome)) << name;
-        const auto steps = Maps::BuildStepsOf(*map);
-        ASSERT_EQ(steps.size(), 1u) << name;
-        auto* players = dynamic_cast<SpawnPlayersStep*>(steps[0]);
-        ASSERT_NE(players, nullptr) << name;
-        EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr) << name;
-        const auto rooms = Maps::RoomsOf(*map);
-        ASSERT_EQ(rooms.size(), 1u) << name;
-        EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u) << name;
+// The difficulty of the shipped missions, printed for one and four players:
+// the enemies the waves send, how many kinds, the valor level, and the
+// health of an enemy of the mission (its per-mission stat times the scaling
+// tables' enemy health factor) summed over every enemy sent. The waves send
+// the same enemies whatever the room's size; the tables make them sturdier.
+TEST_F(ShippedMission, DifficultyRisesFromTheFirstMissionToTheLast) {
+    auto healthFactor = [&](int32_t players) {
+        float factor = 1.0f;
+        for (const std::string& key : {std::string("Data/Maps/BaseScaling.json"),
+                                      "Data/Maps/PlayerScaling" + std::to_string(players) + ".json"}) {
+            auto table = content.LoadAssetAsync<MapScalingSO>(key);
+            for (int i = 0; i < 200 && !table.IsDone(); ++i) engine.RunFrame();
+            EXPECT_NE(table.Result(), nullptr) << key;
+            if (table.Result()) factor *= table.Result()->GetScaling(MapScalingDataKey::EnemyHealthScaling);
+            content.Release(table);
+        }
+        return factor;
+    };
+    const float one = healthFactor(1), four = healthFactor(4);
+    EXPECT_GT(four, one) << "four players meet sturdier enemies";
+
+    std::map<std::string, int32_t> missionHealth;  // "<kind> <mission>" → MaxHP
+    std::vector<loom::content::Operation<Agents::CharacterData*>> loaded;
+    auto maxHP = [&](const std::string& kind, const std::string& mission) -> int32_t {
+        auto op = content.LoadAssetAsync<Agents::CharacterData>("Data/Characters/" + kind + ".json");
+        for (int i = 0; i < 200 && !op.IsDone(); ++i) engine.RunFrame();
+        int32_t hp = 0;
+        if (const Agents::CharacterData* data = op.Result())
+            for (const auto& entry : data->MissionCharacterBaseStatList())
+                if (entry.MissionID == mission) hp = entry.CharacterBaseStat.MaxHP;
+        loaded.push_back(std::move(op));
+        return hp;
+    };
+
+    std::ostringstream table;
+    table << "mission  enemies  kinds  valor  health(1 player)  health(4 players)\n";
+    int32_t lastTotal = 0, lastValor = 0;
+    float lastPool = 0;
+    for (const char* id : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}) {
+        SCOPED_TRACE(id);
+        const std::string mission = id;
+        MapDataSO* map = op.Result()->GetMapData(&mission);
+        ASSERT_NE(map, nullptr);
+        Maps::WaveSO* waves = Maps::GetEnemyWaveSO(*map);
+        ASSERT_NE(waves, nullptr);
+        std::set<std::string> kinds;
+        float pool = 0;
+        auto count = [&](const Maps::WaveEnemyData& entry) {
+            const std::string& kind = entry.CharacterAgent.templateKey;
+            kinds.insert(kind);
+            const int32_t hp = maxHP(kind, mission);
+            EXPECT_GT(hp, 0) << kind << " has no stats for " << mission;
+            pool += static_cast<float>(entry.Amount) * static_cast<float>(hp);
+        };
+        for (const auto& wave : waves->WaveDataList())
+            for (const auto& sub : wave.SubWaveList)
+                for (const auto& entry : sub.WaveEnemyDataList) count(entry);
+        for (const auto& wave : waves->StandaloneWaveDataList())
+            for (const auto& entry : wave.WaveEnemyDataList) count(entry);
+        const int32_t total = waves->TotalNormalWaveEnemyCount + waves->TotalStandaloneWaveEnemyCount;
+        table << loom::Format("{0,-8} {1,7} {2,6} {3,6} {4,17} {5,18}\n", mission, total, kinds.size(),
+                              waves->ValorLevel(), static_cast<int64_t>(pool * one),
+                              static_cast<int64_t>(pool * four));
+        EXPECT_GT(total, lastTotal);
+        EXPECT_GE(waves->ValorLevel(), lastValor);
+        EXPECT_GT(pool, lastPool);
+        lastTotal = total;
+        lastValor = waves->ValorLevel();
+        lastPool = pool;
     }
+    for (auto& op : loaded) content.Release(op);
+    std::printf("%s", table.str().c_str());
+}
+
+// The planet map a quick match or a team room is started on builds its
+// players: a profile, a room with four start positions and the room spawn step.
+TEST_F(ShippedMission, TheRuinsPlacesItsPlayersInItsRoom) {
+    MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(1, 2));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->assetName, "Planet1_Ruins");
+    const auto* profile = Maps::ProfileOf(*map);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->MapId.ToMapId().Equals(1, 2));
+    SpawnPlayersStep* players = nullptr;
+    for (Maps::BuildStep* step : Maps::BuildStepsOf(*map))
+        if (auto* p = dynamic_cast<SpawnPlayersStep*>(step)) players = p;
+    ASSERT_NE(players, nullptr);
+    EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
+    const auto rooms = Maps::RoomsOf(*map);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
 }
 
 }  // namespace

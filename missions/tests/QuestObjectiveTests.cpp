@@ -101,7 +101,7 @@ TEST(QuestObjectives, EliminationCountsTheSameOnEveryPeerAndCompletesOnce) {
     for (int kill = 0; kill < 4; ++kill)
         for (size_t i = 0; i < 3; ++i) {
             auto in = devices.Enter(i);
-            peers[i]->Send("Dead", "Driller");
+            peers[i]->Send("Dead", "RIK_PCEE");
             peers[i]->hub->Publish(KilledEnemyLocalEvent{});
         }
     for (size_t i = 0; i < 3; ++i) {
@@ -133,7 +133,7 @@ TEST_F(SoloFixture, OneTargetShowsNoAlertAndCompletesAtTheFirstKill) {
     peer.GiveQuest(*o);
     peer.routines->StartCoroutine(o->Init(peer.control.get(), [&] { ++completed; }, nullptr, nullptr));
     Frames(2);
-    peer.Send("Dead", "Driller");
+    peer.Send("Dead", "RIK_PCEE");
     peer.hub->Publish(KilledEnemyLocalEvent{});
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(peer.alerts.empty());
@@ -579,7 +579,7 @@ std::string ReadContent(const std::string& key) {
 TEST(QuestContent, TheRoundsObjectiveAssetsLoadWithTheirCounters) {
     RegisterQuestTypes();
     auto& types = loom::content::AssetTypes::Instance();
-    const std::string base = "Data/Maps/Missions/m01/Quests/";
+    const std::string base = "Data/Maps/Quests/";
     auto elimination = types.Create("EliminationQuestObjective", base + "Elimination.json", ReadContent(base + "Elimination.json"));
     auto* e = dynamic_cast<EliminationQuestObjective*>(elimination.get());
     ASSERT_NE(e, nullptr);

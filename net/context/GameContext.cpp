@@ -166,6 +166,11 @@ bool GameContext::IsMissionMap() {
     return props && props->MissionId && !props->MissionId->empty();
 }
 
+std::string GameContext::SessionMissionId() {
+    const auto* props = Props();
+    return props && props->MissionId ? *props->MissionId : std::string();
+}
+
 std::string GameContext::GetCurrentMissionID() {
     const auto* props = Props();
     if (!props) return {};

@@ -87,6 +87,9 @@ public:
     static bool IsCampaignMap();
     static bool IsMissionMap();
 
+    // The session's mission id as the room carries it ("1-1"); empty without
+    // one. Per-mission stats of characters are keyed by it.
+    static std::string SessionMissionId();
     // Empty without session properties.
     static std::string CurrentMissionId() { return GetCurrentMissionID(); }
     static std::string GetCurrentMissionID();

@@ -27,7 +27,8 @@
 // to its left, where it aims), says "agent rests at X Y", clicks the fire
 // button once and says "fired N with ID" (the shots its agent's weapon
 // confirmed, and the weapon's id); each change of the target's hit points
-// it holds says "target hit points H"; then "bye".
+// it holds says "target hit points H"; the first enemy of the server's
+// waves that reaches it says "enemy NAME"; then "bye".
 //
 // --walk 0 leaves out the walk and the shot. --players N readies only once
 // the room lists N players. --fruit-after S keeps this device's inventory
@@ -53,6 +54,7 @@
 
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
+#include "agents/Factions.h"
 #include "agents/records/CharacterData.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
@@ -65,11 +67,13 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/RoundItemLedger.h"
 #include "combat/hits/HitReceivers.h"
+#include "campaigns/portals/MissionExits.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "enemies/content/EnemyContent.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
@@ -96,6 +100,8 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetComponents.h"
 #include "platform/net/udp/UdpNetwork.h"
+#include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
 
@@ -154,7 +160,15 @@ int main(int argc, char** argv) {
     loom::net::RegisterComponents();
     loom::tilemap::RegisterComponents();
     loom::render::RegisterComponents();
+    // The map's resources, chests and pickable items have colliders and obstacles.
+    loom::physics::RegisterComponents();
+    loom::pathfinding::RegisterComponents();
     Quillmoor::Missions::RegisterMissionTypes();
+    // The enemies the waves send and the mission's ways out, as the
+    // executable registers them.
+    Quillmoor::Enemies::RegisterEnemyContentTypes();
+    Quillmoor::Enemies::RegisterEnemyTemplates();
+    Quillmoor::Campaigns::RegisterMissionExitTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
     settings.transport.simulatedLatencyMs = static_cast<uint32_t>(std::max(0, latencyMs));
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
         // A device stuck loading the mission: it holds the scene, and nothing of the round.
         if (silentBuild) return;
         Quillmoor::Agents::PlaceMissionSceneObjects(scene);
+        Quillmoor::Campaigns::PlaceMissionExit(scene);
         Quillmoor::Missions::PlaceMissionRound(scene);
     });
     // The player's controls on a scripted keyboard, read by its agent each frame.
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
         bool pingConnected = false;
         // The late inventory: 0 waiting, 1 loaded, 2 eaten.
         int fruitStep = 0;
+        bool sawEnemy = false;
         std::chrono::steady_clock::time_point spawnedAt, fruitLoadedAt;
         while (frame()) {
             if (screenDue) {
@@ -319,6 +335,17 @@ int main(int argc, char** argv) {
             if (started && !saidStarted) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
+            }
+            if (scene == "GameScene" && !sawEnemy && active) {
+                // The first enemy of the server's waves that reached this peer.
+                for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>()) {
+                    auto* member = character->FactionMember();
+                    if (character->runner() && member && member->IsHostileToPlayers()) {
+                        Say("enemy " + character->gameObject()->name());
+                        sawEnemy = true;
+                        break;
+                    }
+                }
             }
             if (scene != "GameScene" || (walk == 8 && (!inventory || fruitStep == 2))) continue;
             using Quillmoor::Agents::PlayerManager;
@@ -380,11 +407,14 @@ int main(int argc, char** argv) {
                 walk = 3;
                 walkStep = now;
             } else if (walk == 3) {
-                // The test character, once the server's spawn reached this peer.
+                // The test character, once the server's spawn reached this
+                // peer; the round's wave enemies are networked characters too.
                 Quillmoor::Agents::CharacterAgent* found = nullptr;
                 if (active)
                     for (auto* character : active->FindObjectsOfType<Quillmoor::Agents::CharacterAgent>())
-                        if (character->runner()) found = character;
+                        if (character->runner() && character->gameObject()->name().rfind(
+                                                       Quillmoor::Agents::TestCharacterTemplate, 0) == 0)
+                            found = character;
                 if (found) {
                     target = loom::Handle<Quillmoor::Agents::CharacterAgent>(found);
                     Quillmoor::Agents::IHealth* health = found->GetHealth();

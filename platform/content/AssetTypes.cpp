@@ -1,5 +1,7 @@
 #include "platform/content/AssetTypes.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/content/ContentError.h"
@@ -109,7 +111,34 @@ AssetTypes::AssetTypes() {
 
 void AssetTypes::Register(std::string typeName, AssetFactory factory) {
     std::lock_guard lock(mutex_);
+    blanks_.erase(typeName);
     factories_[std::move(typeName)] = std::move(factory);
+}
+
+void AssetTypes::Register(std::string typeName, AssetFactory factory, std::function<std::unique_ptr<Asset>()> blank) {
+    std::lock_guard lock(mutex_);
+    blanks_[typeName] = std::move(blank);
+    factories_[std::move(typeName)] = std::move(factory);
+}
+
+std::vector<std::string> AssetTypes::Names() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    names.reserve(factories_.size());
+    for (const auto& [name, factory] : factories_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<Asset> AssetTypes::CreateBlank(std::string_view typeName) const {
+    std::function<std::unique_ptr<Asset>()> blank;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = blanks_.find(std::string(typeName));
+        if (it == blanks_.end() || !it->second) return nullptr;
+        blank = it->second;
+    }
+    return blank();
 }
 
 bool AssetTypes::Has(std::string_view typeName) const {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/content/Asset.h"
 #include "platform/engine/Reflection.h"
@@ -46,6 +47,9 @@ public:
     static AssetTypes& Instance();
 
     void Register(std::string typeName, AssetFactory factory);
+    // `blank` makes an asset of the type with its default values, unread:
+    // what a type is (which bases it casts to) without a document.
+    void Register(std::string typeName, AssetFactory factory, std::function<std::unique_ptr<Asset>()> blank);
     template <class T>
     void RegisterDataAsset(std::string typeName);
     // Lets Resolve(typeid(T*), key) find any loaded asset that is a T.
@@ -56,6 +60,11 @@ public:
     }
 
     bool Has(std::string_view typeName) const;
+    // Every registered type name, sorted.
+    std::vector<std::string> Names() const;
+    // An asset of that type with its default values; null for a type
+    // registered without a blank (the built-in ones and custom factories).
+    std::unique_ptr<Asset> CreateBlank(std::string_view typeName) const;
     std::unique_ptr<Asset> Create(std::string_view typeName, std::string_view key, std::string_view text) const;
     // `asset` as the type whose typeid(T*) is `type`; null when it is not one,
     // or when that type was never registered.
@@ -65,6 +74,7 @@ private:
     AssetTypes();
     mutable std::mutex mutex_;
     std::unordered_map<std::string, AssetFactory> factories_;
+    std::unordered_map<std::string, std::function<std::unique_ptr<Asset>()>> blanks_;
     std::unordered_map<std::type_index, std::function<void*(Asset*)>> casts_;
 };
 
@@ -79,11 +89,14 @@ template <class T>
 void AssetTypes::RegisterDataAsset(std::string typeName) {
     static_assert(std::is_base_of_v<DataAsset, T>, "a data asset derives from DataAsset");
     RegisterCast<T>();
-    Register(typeName, [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<Asset> {
-        auto asset = std::make_unique<T>();
-        detail::ReadDataAsset(FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
-        return asset;
-    });
+    Register(
+        typeName,
+        [typeName](std::string_view key, std::string_view text) -> std::unique_ptr<Asset> {
+            auto asset = std::make_unique<T>();
+            detail::ReadDataAsset(FieldsOf<T>(), typeName.c_str(), asset.get(), key, text);
+            return asset;
+        },
+        [] { return std::unique_ptr<Asset>(std::make_unique<T>()); });
 }
 
 }  // namespace loom::content

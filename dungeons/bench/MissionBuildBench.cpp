@@ -1,0 +1,76 @@
+// The generation CPU time of every shipped mission, built from its documents
+// as a round builds it (terrain in both passes, zones, resources and the
+// enemies' spawn search), for one player, over several seeds; the painting
+// is timed apart. Beside each size, in the same run, the code-built cave
+// list on a map of that size: the terrain list the budgets were first
+// measured with. Budgets: 20 ms at 256 × 256, 60 ms at 500 × 500.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/util/RNG.h"
+#include "dungeons/tests/MissionMapBuild.h"
+#include "maps/tests/support/TerrainScenario.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
+
+using namespace Quillmoor;
+using namespace Quillmoor::DungeonGeneration;
+
+int main() {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("MissionBench");
+    engine.scenes().SetActiveScene(scene);
+    const auto cache = std::filesystem::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
+    Testing::MissionMapBuild build(engine, scene, cache);
+    if (!build.ok()) {
+        std::fprintf(stderr, "the shipped content did not start\n");
+        return 2;
+    }
+    constexpr int Seeds = 5;
+    int over = 0;
+    // The baseline: the cave list built in code, on a plain grid of each size.
+    auto* grid = loom::GameObject::Create("BaselineGrid", scene)->AddComponent<loom::tilemap::Grid>();
+    for (int side : {256, 500}) {
+        double total = 0;
+        for (int seed = 0; seed < Seeds; ++seed) {
+            Maps::Map map(side, side, 3, grid);
+            Common::Services::RNG::Set("bench-cave-" + std::to_string(seed));
+            const double start = Testing::ThreadCpuMs();
+            for (const auto& step : Maps::Testing::CaveStepList()) Maps::Testing::RunToEnd(engine, step->ExecuteAsyn(&map, nullptr));
+            total += Testing::ThreadCpuMs() - start;
+        }
+        std::printf("code-built cave list, %d x %d: %.2f ms (first pass only)\n", side, side, total / Seeds);
+    }
+    std::printf("%-5s %-5s %9s %9s %9s %9s %9s %9s %8s\n", "id", "side", "terrain", "zones", "resources", "search",
+                "total", "painting", "budget");
+    for (const std::string& id : build.Missions()) {
+        build.Build(id, 1, "warm-up");
+        Testing::MissionMapBuild::Timing sum;
+        double worst = 0;
+        bool ok = true;
+        for (int seed = 0; seed < Seeds; ++seed) {
+            Testing::MissionMapBuild::Timing t;
+            ok = build.Build(id, 1, "bench-mission-" + std::to_string(seed), &t, true) && ok;
+            sum.terrain += t.terrain;
+            sum.zones += t.zones;
+            sum.resources += t.resources;
+            sum.spawnSearch += t.spawnSearch;
+            sum.painting += t.painting;
+            worst = std::max(worst, t.Generation());
+        }
+        const int side = build.map().MainArea().Width();
+        const double budget = side <= 256 ? 20.0 : 60.0;
+        const double mean = sum.Generation() / Seeds;
+        if (mean > budget) ++over;
+        std::printf("%-5s %-5d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %5.0f %s%s (worst %.2f)\n", id.c_str(), side,
+                    sum.terrain / Seeds, sum.zones / Seeds, sum.resources / Seeds, sum.spawnSearch / Seeds, mean,
+                    sum.painting / Seeds, budget, mean <= budget ? "within" : "OVER", ok ? "" : ", a step failed",
+                    worst);
+    }
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The dungeon generators as the shipped documents describe them: the
+// section-group dungeon and both room-propagation dungeons read from
+// content build, seed for seed, the tiles of the golden hashes the code-built
+// sets were measured with; every shipped mission builds from its documents;
+// and a document whose values are out of bounds does not load.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "dungeons/DungeonSteps.h"
+#include "dungeons/documents/DungeonDocuments.h"
+#include "dungeons/jigsaw/JigsawGenerator.h"
+#include "dungeons/propagation/GenerateDungeonStructure.h"
+#include "dungeons/rooms/GenerateRoom.h"
+#include "dungeons/tests/DungeonFixture.h"
+#include "dungeons/tests/MissionMapBuild.h"
+#include "platform/content/AssetTypes.h"
+#include "platform/content/ContentSystem.h"
+
+namespace Quillmoor::DungeonGeneration::Testing {
+namespace {
+
+std::map<std::string, std::string> GoldenDungeonLines() {
+    std::ifstream in(std::string(QUILLMOOR_TEST_DATA) + "/dungeon_hashes.txt");
+    std::map<std::string, std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (auto space = line.find(' '); space != std::string::npos) lines[line.substr(0, space)] = line + "\n";
+    return lines;
+}
+
+struct ShippedDungeons : DungeonFixture {
+    loom::content::ContentSystem content;
+    std::filesystem::path cache = std::filesystem::temp_directory_path() /
+                                  ("quillmoor-dungeon-documents-" + std::to_string(::getpid()));
+    ShippedDungeons() {
+        RegisterDungeonTypes();
+        std::filesystem::remove_all(cache);
+        content.Configure({std::string(QUILLMOOR_SOURCE_DIR) + "/content", {}, cache.string()});
+        content.InstallResolver();
+        auto init = content.InitializeAsync();
+        for (int i = 0; i < 1000 && !init.IsDone(); ++i) engine.RunFrame();
+    }
+    ~ShippedDungeons() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(cache, ignored);
+    }
+    template <class T>
+    T* Load(const std::string& key) {
+        auto op = content.LoadAssetAsync<T>(key);
+        for (int i = 0; i < 1000 && !op.IsDone(); ++i) engine.RunFrame();
+        EXPECT_NE(op.Result(), nullptr) << key << ": " << op.ErrorMessage();
+        return op.Result();
+    }
+};
+
+TEST_F(ShippedDungeons, TheDocumentsBuildTheDungeonsOfTheGoldenHashes) {
+    const auto golden = GoldenDungeonLines();
+    auto* driver = Load<CommonCreateDungeon>("Data/Maps/Dungeons/SectionGroups/Driver.json");
+    auto* modify = Load<ModifyDungeonRooms>("Data/Maps/Dungeons/SectionGroups/Modify.json");
+    auto* rooms = Load<GenerateDungeonStructure>("Data/Maps/Dungeons/Burrows/Structure.json");
+    auto* petals = Load<GenerateDungeonStructure>("Data/Maps/Dungeons/Petals/Structure.json");
+    ASSERT_TRUE(driver && modify && rooms && petals);
+    for (const char* seed : GoldenSeeds) {
+        SCOPED_TRACE(seed);
+        Maps::Map map(256, 256, 4, grid);
+        Common::Services::RNG::Set(seed);
+        auto build = [&]() -> loom::Routine {
+            co_await driver->ExecuteAsyn(&map, nullptr);
+            co_await modify->ExecuteAsyn(&map, nullptr);
+        };
+        Run(build());
+        EXPECT_EQ(GoldenLine(seed, map, Common::Services::RNG::CheckCount()), golden.at(seed));
+        for (const auto& [label, step] : {std::pair{"rooms:", rooms}, std::pair{"petals:", petals}}) {
+            Maps::Map propagated(256, 256, 4, grid);
+            Common::Services::RNG::Set(seed);
+            Run(step->ExecuteAsyn(&propagated, nullptr));
+            EXPECT_EQ(GoldenLine(label + std::string(seed), propagated, Common::Services::RNG::CheckCount()),
+                      golden.at(label + std::string(seed)));
+        }
+    }
+}
+
+// A document from the content server is untrusted: each bound refuses it
+// with a reason naming the field, and nothing of it loads.
+TEST(DungeonDocuments, ValuesOutOfBoundsFailTheirDocumentsLoad) {
+    RegisterDungeonTypes();
+    auto& types = loom::content::AssetTypes::Instance();
+    const struct {
+        const char* type;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"CreateDungeonSectionGroups", R"({"_sectionSize": 24, "_mazeSectionGroupParameters": {"sectionGroupType": "Maze", "maxSectionSize": 99, "minSectionSize": 1}})",
+         "maxSectionSize"},
+        {"CreateDungeonSectionGroups", R"({"_sectionSize": 24, "_eggSectionGroupParameters": {"sectionGroupType": "Egg", "maxSectionSize": 2, "minSectionSize": 3}})",
+         "minSectionSize"},
+        {"CreateDungeonSectionGroups", R"({"_sectionSize": 2})", "_sectionSize"},
+        {"CreateDungeonRooms", R"({"SectionGroupsSO": "g", "_mazeSectionGroupCreateRoomsParameters": {"generalRoomGenerationParameters": {"minRoomSize": 9, "maxRoomSize": 4}}})",
+         "minRoomSize"},
+        {"CreateDungeonRooms", R"({"SectionGroupsSO": "g", "_roomSpawnProbabilities": {"_roomSpawnProbabilitiesList": [{"RoomType": "Treasure", "SpawnProbabilitiesList": [{"SpawnProbability": 2, "SpawnAmount": 1}]}]}})",
+         "SpawnProbability"},
+        {"CreateDungeonTunnels", R"({"SectionGroupsSO": "g", "MinTunnelWidth": 4, "MaxTunnelWidth": 2})", "MinTunnelWidth"},
+        {"CommonCreateDungeon", R"({"DungeonLevels": 40, "CreateGroupsSO": "a", "CreateRoomsSO": "b", "CreateTunnelsSO": "c"})",
+         "DungeonLevels"},
+        {"CommonCreateDungeon", R"({"DungeonLevels": 1})", "must each name a step"},
+        {"GenerateDungeonStructure", R"({"DungeonBuilder": "b", "RoomLength": [14, 8]})", "smallest value last"},
+        {"GenerateDungeonStructure", R"({"DungeonBuilder": "b", "CellCount": 100000})", "CellCount"},
+        {"DungeonBuilderSakura", R"({"RoomVertices": [40, 24]})", "RoomVertices"},
+        {"GenerateRoom", R"({"spawnCoord": [-3, 2]})", "spawnCoord"},
+        {"GenerateSecretBaseOutsideMap", R"({"_teleportZone": "zone"})", "_roomDataSO"},
+        {"JigsawGenerator", R"({"GenerateShape": "s", "_centerPieces": ["c"], "_maxPieceCount": 500})", "_maxPieceCount"},
+        {"JigsawGenerator", R"({"GenerateShape": "s", "_centerPieces": []})", "centre pieces"},
+        {"JigsawParallelGenerator", R"({"_jigsawGenerators": []})", "generators"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        try {
+            types.Create(c.type, "Data/Test.json", c.text);
+            ADD_FAILURE() << "loaded";
+        } catch (const loom::content::ContentException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Data/Test.json"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Every mission of the map list builds from its documents for one player
+// and for four, with its room stamped and resources on the map.
+TEST(ShippedMissionMaps, EveryMissionBuildsFromItsDocumentsWithItsRoomAndResources) {
+    loom::Log::SetStderrEnabled(false);
+    loom::Engine engine(loom::ManualClockOptions());
+    loom::Scene* scene = engine.scenes().CreateScene("Missions");
+    engine.scenes().SetActiveScene(scene);
+    MissionMapBuild build(engine, scene,
+                          std::filesystem::temp_directory_path() / ("quillmoor-mission-maps-" + std::to_string(::getpid())));
+    ASSERT_TRUE(build.ok());
+    const auto missions = build.Missions();
+    EXPECT_EQ(missions, (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"}));
+    for (const std::string& id : missions) {
+        for (int players : {1, 4}) {
+            SCOPED_TRACE(id + " for " + std::to_string(players));
+            ASSERT_TRUE(build.Build(id, players, "shipped-missions")) << build.Errors();
+            const Maps::RoomDataSO* room = build.map().RoomData;
+            ASSERT_NE(room, nullptr);
+            // The stamped room's first player place stands on its ground.
+            const auto& places = room->PositionListsInfo.at("PlayerSpawnPositions");
+            ASSERT_TRUE(places && places->ShiftedPositions && !places->ShiftedPositions->empty());
+            const loom::Vector3 at = (*places->ShiftedPositions)[0];
+            const loom::Vector3Int cell = build.map().GetGrid()->WorldToCell({at.x, at.y, 0.0f});
+            const Maps::TileGrid& tiles = *build.map().MainArea().TileData;
+            ASSERT_TRUE(tiles.Contains(cell.x, cell.y, 0)) << cell.ToString();
+            EXPECT_EQ(tiles(cell.x, cell.y, 0).TileType, Maps::TileType::Ground);
+            EXPECT_FALSE(build.Resources().empty());
+            EXPECT_TRUE(build.LastSpawnFound()) << "an enemy finds a free cell";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quillmoor::DungeonGeneration::Testing

@@ -79,6 +79,17 @@ size_t BaselineRing::Mark(std::vector<uint8_t>& marks) const {
     return named;
 }
 
+size_t BaselineRing::storedBytes() const {
+    size_t bytes = 0;
+    for (const auto& w : words_) bytes += w.capacity() * sizeof(uint32_t) + sizeof w;
+    bytes += stamps_.capacity() * sizeof(uint64_t) + free_.capacity() * sizeof(uint32_t) + marks_.capacity();
+    auto record = [&](const Record& r) { bytes += r.objects.capacity() * sizeof(Entry) + sizeof r; };
+    for (const Record& r : ring_) record(r);
+    for (const Record& r : spare_) record(r);
+    record(next_);
+    return bytes;
+}
+
 size_t BaselineRing::liveVersions() const {
     std::vector<uint8_t> marks;
     return Mark(marks);

@@ -76,6 +76,8 @@ public:
     size_t liveVersions() const;
     // The versions with storage, named or waiting for reuse.
     size_t storedVersions() const { return words_.size(); }
+    // What the ring's storage takes, records and spare room included.
+    size_t storedBytes() const;
 
 private:
     uint32_t NewVersion(std::span<const uint32_t> words, uint64_t stamp);

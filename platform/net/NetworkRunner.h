@@ -137,6 +137,10 @@ struct RunnerStats {
     uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
     uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
     size_t fragmentBytesPending = 0;        // held now by partial fragment sets of every connection
+    uint64_t snapshotsSent = 0;             // server: snapshots sent, to every connection
+    uint64_t snapshotsFragmented = 0;       // server: of those, the ones larger than a datagram
+    uint64_t snapshotsApplied = 0;          // client: snapshots taken in whole
+    int32_t newestSnapshotTick = 0;         // client: the tick of the newest of them
 };
 
 class NetworkRunner final : public Component {
@@ -235,6 +239,10 @@ public:
     Scene* temporaryScene() const { return temporary_.Get(); }
     bool isInTemporaryScene() const { return temporary_ && scene_ == temporary_.Get(); }
     const RunnerStats& stats() const { return stats_; }
+    // Server: the bytes the snapshot baselines of every connection hold now,
+    // with the deltas this thread's runners keep for one tick (measured,
+    // not kept up to date: it walks them).
+    size_t replicationBytes() const;
     // The transport address of this runner's endpoint; empty without one.
     std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
 

@@ -95,6 +95,21 @@ public:
         return list.back().some ? &list.back().body : nullptr;
     }
 
+    // What the cache's storage takes.
+    size_t Bytes() const {
+        size_t bytes = 0;
+        auto coded = [&](const Coded& c) {
+            bytes += sizeof c + (c.base.capacity() + c.second.capacity()) * sizeof(uint32_t) +
+                     c.body.bytes.capacity();
+        };
+        for (const std::vector<Coded>& list : byObject_) {
+            bytes += sizeof list + (list.capacity() - list.size()) * sizeof(Coded);
+            for (const Coded& c : list) coded(c);
+        }
+        for (const Coded& c : spare_) coded(c);
+        return bytes;
+    }
+
 private:
     struct Coded {
         std::vector<uint32_t> base, second;
@@ -142,6 +157,12 @@ void ChangedSpan(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 bool& runner_detail::ContentStamps() {
     static bool on = true;
     return on;
+}
+
+size_t NetworkRunner::replicationBytes() const {
+    size_t bytes = DeltaCache().Bytes();
+    for (const Peer& p : peers_) bytes += p.sent.storedBytes();
+    return bytes;
 }
 
 void NetworkRunner::DetectChanges() {
@@ -373,6 +394,8 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     p.emptySnapshotsSkipped = 0;
     w.PatchU32(countAt, count + heldBackCount);
     ring.Commit();
+    ++stats_.snapshotsSent;
+    if (w.size() > maxDatagram_) ++stats_.snapshotsFragmented;
     SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
 }
 
@@ -460,6 +483,8 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         return Drop("malformed snapshot");
     std::sort(heldBack.begin(), heldBack.end());
     if (!hub_) {
+        ++stats_.snapshotsApplied;
+        stats_.newestSnapshotTick = tick;
         lastSnapshotTick_ = tick;
         snapshotTicks_.push_back(tick);
         while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();

@@ -64,10 +64,15 @@ public:
         largest = std::max(largest, p.size());
         if (p.size() > 3 && p[3] == static_cast<uint8_t>(protocol::Kind::Snapshot)) {
             ++snapshots, ++snapshotDatagrams, ++snapshotsTo[c];
-        } else if (p.size() > 12 && p[3] == static_cast<uint8_t>(protocol::Kind::Fragment) && !(p[7] & 0x80)) {
-            // An unreliable set carries a snapshot; its first fragment counts it.
-            ++snapshotDatagrams;
-            if (p[8] == 0 && p[9] == 0) ++snapshots, ++snapshotsTo[c];
+        } else if (p.size() > 24 && p[3] == static_cast<uint8_t>(protocol::Kind::Fragment)) {
+            // A set that carries a snapshot (what its first fragment starts
+            // with): its first fragment counts it.
+            const bool first = p[8] == 0 && p[9] == 0;
+            if (first) fragmentOfSnapshot_[c] = p[23] == static_cast<uint8_t>(protocol::Kind::Snapshot);
+            if (fragmentOfSnapshot_[c]) {
+                ++snapshotDatagrams;
+                if (first) ++snapshots, ++snapshotsTo[c];
+            }
         }
         inner_->Send(c, std::move(p), d);
     }
@@ -80,6 +85,7 @@ public:
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
     Transport& inner() { return *inner_; }
     std::map<ConnectionId, uint64_t> bytes, snapshotsTo;
+    std::map<ConnectionId, bool> fragmentOfSnapshot_;  // the set being sent carries a snapshot
     size_t largest = 0;
     uint64_t datagrams = 0, snapshots = 0, snapshotDatagrams = 0;
 
@@ -479,6 +485,7 @@ void LinkRoom(benchmark::State& state) {
             args.sessionName = "Link";
             args.scene = scene;
             args.network = &network;
+            args.playerCount = 5;  // room for the late joiner
             if (mode == GameMode::Client) {
                 runner->SetProvideInput(true);
                 runner->AddCallbacks(&feed);
@@ -517,7 +524,9 @@ void LinkRoom(benchmark::State& state) {
             RoomMode().busy = false;
             for (int f = 0; f < 600; ++f) frame();  // the players come to rest, the last changes go out
         }
-        for (int f = 0; f < 180; ++f) frame();
+        // What starting up sends (every object new to every client) is
+        // behind us before anything is measured.
+        for (int f = 0; f < 300; ++f) frame();
 
         Staleness staleness;
         std::vector<double> stale, lateStale, serverTick;
@@ -529,8 +538,12 @@ void LinkRoom(benchmark::State& state) {
         std::vector<udp::UdpWireStats> wireBefore;
         for (size_t i = 0; i < clients.size(); ++i) wireBefore.push_back(clientWire(i));
         const RunnerStats statsBefore = server->stats();
-        std::vector<uint64_t> appliedBefore;
-        for (NetworkRunner* c : clients) appliedBefore.push_back(c->stats().snapshotsApplied);
+        std::vector<uint64_t> appliedBefore, lateBefore, lackingBefore;
+        for (NetworkRunner* c : clients) {
+            appliedBefore.push_back(c->stats().snapshotsApplied);
+            lateBefore.push_back(c->stats().snapshotsLate);
+            lackingBefore.push_back(c->stats().snapshotsWithoutBaseline);
+        }
         auto snapshotsTo = [&] {
             std::vector<uint64_t> out;  // the connections in the order the clients joined
             for (auto& [c, n] : serverNet.first->snapshotsTo) out.push_back(n);
@@ -603,6 +616,19 @@ void LinkRoom(benchmark::State& state) {
             if (i == 0) lossFirst = loss;
         }
         state.counters["snapshot_loss_pct"] = lossAll;
+        {
+            // Of the snapshots sent, those that came too late to be drawn and
+            // those coded against a baseline the client no longer held.
+            double to = 0, late = 0, lacking = 0;
+            for (size_t i = 0; i < clients.size(); ++i) {
+                to += static_cast<double>(sentAfter[i] - sentBefore[i]);
+                late += static_cast<double>(clients[i]->stats().snapshotsLate - lateBefore[i]);
+                lacking +=
+                    static_cast<double>(clients[i]->stats().snapshotsWithoutBaseline - lackingBefore[i]);
+            }
+            state.counters["snapshots_late_pct"] = to > 0 ? 100.0 * late / to : 0;
+            state.counters["snapshots_without_baseline_pct"] = to > 0 ? 100.0 * lacking / to : 0;
+        }
         if (profile.firstClientOnly) state.counters["snapshot_loss_first_client_pct"] = lossFirst;
         state.counters["objects_deferred_per_s_per_client"] =
             static_cast<double>(after.objectsDeferred - statsBefore.objectsDeferred) / perClient;

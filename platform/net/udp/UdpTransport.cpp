@@ -39,6 +39,8 @@ UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
+    host_->mtu = std::clamp<uint32_t>(settings_.mtu, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
+    host_->duplicatePeers = std::max<size_t>(settings_.maxConnectionsPerAddress, 1);
     host_->intercept = &UdpTransport::Intercept;
     SizeReceiveBuffer(host_);
     send_ = SimulatedLink{settings_.simulatedLoss,     settings_.simulatedLatencyMs,
@@ -63,6 +65,39 @@ UdpTransport::~UdpTransport() {
     }
     enet_host_flush(host_);
     enet_host_destroy(host_);
+}
+
+size_t UdpTransport::maxPacketBytes() const {
+    const size_t mtu = host_ ? host_->mtu : settings_.mtu;
+    return mtu - kEnetPacketOverhead - kRelayOverhead;
+}
+
+void UdpTransport::Configure(ENetPeer* peer) const {
+    // ENet opens every connection at its own default datagram size and
+    // keeps what the opener asked for: the size is set on both ends here.
+    peer->mtu = host_->mtu;
+    // ENet's throttle drops unreliable packets whenever the round trip
+    // wavers, as it does on every phone link: snapshots and inputs then go
+    // missing on a link that lost none. The runner keeps its own byte rate.
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+    enet_peer_ping_interval(peer, settings_.pingIntervalMs);
+}
+
+void UdpTransport::DropHalfOpen() {
+    const Due now = std::chrono::steady_clock::now();
+    std::map<ENetPeer*, Due> still;
+    for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
+        // Opened by the other side and not completed: the slot of a forged open.
+        if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+        auto it = halfOpen_.find(p);
+        const Due since = it == halfOpen_.end() ? now : it->second;
+        if (now - since >= std::chrono::milliseconds(settings_.halfOpenTimeoutMs)) {
+            enet_peer_reset(p);
+            continue;
+        }
+        still.emplace(p, since);
+    }
+    halfOpen_ = std::move(still);
 }
 
 uint16_t UdpTransport::port() const {
@@ -238,11 +273,13 @@ void UdpTransport::Service(uint32_t waitMs) {
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
     t_serving = outer;
     CountWire();
+    DropHalfOpen();
 }
 
 void UdpTransport::OnEvent(const ENetEvent& ev) {
     if (ev.peer == relayPeer_ && relayPeer_) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+            Configure(ev.peer);
             WireWriter w;
             control::WriteHeader(w, control::Kind::RelayHost);
             w.U32(1);
@@ -273,9 +310,11 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
                     it->second.up = true;
                     Push(TransportEvent::Kind::Connected, id);
                 }
+                Configure(ev.peer);
             } else if (id == 0) {
                 id = ++next_;
                 SetPeerId(ev.peer, id);
+                Configure(ev.peer);
                 enet_peer_timeout(ev.peer, ENET_PEER_TIMEOUT_LIMIT, settings_.peerTimeoutMs,
                                   settings_.peerTimeoutMs);
                 connections_[id] = Connection{ev.peer, 0, 0, true};

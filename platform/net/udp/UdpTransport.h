@@ -43,9 +43,21 @@ struct UdpTransportSettings {
     std::string bindHost = "127.0.0.1";
     // 0: any free port.
     uint16_t port = 0;
-    size_t maxConnections = 64;
+    size_t maxConnections = 256;
+    // Connections from one address, open or still opening: one machine
+    // cannot take every slot.
+    size_t maxConnectionsPerAddress = 64;
+    // A connection someone opened and never completed frees its slot after
+    // this long (a forged open is never completed).
+    uint32_t halfOpenTimeoutMs = 3000;
     // ENet gives up a silent peer after this long.
     uint32_t peerTimeoutMs = 15000;
+    // The largest UDP payload this endpoint sends (576 to 4096): ENet
+    // bundles packets into datagrams up to it, and a packet that would not
+    // fit one is cut by the runner, never by the network.
+    uint32_t mtu = 1200;
+    // ENet's own keep-alive on a quiet connection.
+    uint32_t pingIntervalMs = 3000;
     // "udp://host:port" of a directory service whose relay publishes this
     // endpoint; empty: reached directly.
     std::string relay;
@@ -90,6 +102,13 @@ public:
     void Disconnect(ConnectionId connection) override;
     bool Poll(TransportEvent& out) override;
 
+    // ENet's headers and command within the UDP payload, and a relay's
+    // wrapping around a packet that passes through one.
+    size_t maxPacketBytes() const override;
+    // IPv4 and UDP headers, ENet's header and command.
+    size_t packetOverheadBytes() const override { return 20 + 8 + kEnetPacketOverhead; }
+    static constexpr size_t kEnetPacketOverhead = 4 + 8;
+
     // Up, and neither closed nor gone silent.
     bool IsOpen(ConnectionId connection) const;
     // Counted since the endpoint opened.
@@ -118,6 +137,10 @@ private:
     // A packet that arrived, through the simulated receiving link.
     void Arrived(ConnectionId id, std::vector<uint8_t> packet, bool reliable);
     void CountWire();
+    // Connections opened by others and never completed, given up after the half-open time-out.
+    void DropHalfOpen();
+    // ENet's settings for a connection that came up.
+    void Configure(ENetPeer* peer) const;
     static int Intercept(ENetHost* host, ENetEvent* event);
     void Service(uint32_t waitMs);
     void OnEvent(const ENetEvent& ev);
@@ -147,6 +170,7 @@ private:
     Due lastReliableInDue_{};
     std::mt19937 random_{std::random_device{}()};
     UdpWireStats wire_;
+    std::map<ENetPeer*, Due> halfOpen_;
 };
 
 }  // namespace loom::net::udp

@@ -83,10 +83,14 @@ std::vector<PlayerRef> NetworkRunner::activePlayers() const {
 namespace {
 
 // Why the directory refused to list a session, in words.
-std::string RegistrationFailure(ShutdownReason reason, const SessionListing& listing) {
+std::string RegistrationFailure(ShutdownReason reason, const SessionListing& listing,
+                                const std::string& why) {
     const std::string name = "'" + listing.info.name + "'";
     if (reason == ShutdownReason::GameIdAlreadyExists)
         return "NetworkRunner.StartGame: a session named " + name + " already exists";
+    if (reason == ShutdownReason::MaxConcurrentUsersReached)
+        return "NetworkRunner.StartGame: the session directory lists no more sessions, so " + name +
+               " is not listed" + (why.empty() ? std::string() : ": " + why);
     if (reason == ShutdownReason::CloudTimeout)
         return "NetworkRunner.StartGame: the session directory did not answer the registration of " + name;
     if (listing.address.empty())
@@ -210,7 +214,7 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         SessionListing listing = Listing();
         ShutdownReason registered = dir.Register(listing);
         if (registered != ShutdownReason::Ok) {
-            FailStart(registered, RegistrationFailure(registered, listing));
+            FailStart(registered, RegistrationFailure(registered, listing, dir.lastRefusal()));
             co_return co_await task;
         }
         listed_ = true;

@@ -109,7 +109,7 @@ struct StartGameArgs {
     // Client: input packets a second while the input changes, at most (each
     // carries the ticks since the last and, again, those the last one
     // carried); while it stays the same, four a second.
-    int inputRate = 20;
+    int inputRate = 15;
 };
 
 struct StartGameResult {
@@ -599,7 +599,7 @@ private:
     int32_t inputSentThrough_ = 0;
     int32_t inputLastFirst_ = 0, inputLatestFirst_ = 0;
     int32_t inputAcked_ = 0;
-    int inputInterval_ = 3;  // ticks between input packets while it changes
+    int inputInterval_ = 4;  // ticks between input packets while it changes
     int inputRestInterval_ = 15;
     // The newest baseline this client holds (a snapshot applied whole, or
     // its join's), acknowledged to the server.

@@ -149,10 +149,9 @@ void NetworkRunner::SendInputs() {
     }
     const int32_t since = newest - inputSentThrough_;
     if (inputSentThrough_ != 0 && since < (changed ? inputInterval_ : inputRestInterval_)) return;
-    // The ticks of the last two packets again, for those a loss takes; none
-    // the server says it holds already.
-    int32_t from = inputLastFirst_ > 0 ? std::min(inputLastFirst_, fresh) : fresh;
-    if (inputLatestFirst_ > 0) from = std::min(from, inputLatestFirst_);
+    // The ticks of the last packet again, for those a loss takes; none the
+    // server says it holds already.
+    int32_t from = inputLatestFirst_ > 0 ? std::min(inputLatestFirst_, fresh) : fresh;
     if (inputAcked_ >= from) from = inputAcked_ + 1;
     from = std::max(
         {from, newest - static_cast<int32_t>(protocol::kMaxInputTicks) + 1, localInputs_.begin()->first});

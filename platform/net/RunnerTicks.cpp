@@ -324,7 +324,7 @@ InterpolationView NetworkRunner::proxyView() const {
         for (size_t i = first + 1; i < snapshotTicks_.size(); ++i)
             spacing = std::min(spacing, snapshotTicks_[i] - snapshotTicks_[i - 1]);
     }
-    // And further back by twice how unevenly snapshots arrive, so that one
+    // And further back by four times how unevenly snapshots arrive, so that one
     // the network holds up a little still arrives before it is drawn.
     double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks -
                 (spacing - 1) - 2.0 * snapshotJitter_;

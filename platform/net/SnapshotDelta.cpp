@@ -235,6 +235,18 @@ bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation,
     return r.ok() && ReadEntryList(r, n, access, extrapolation, heldBack);
 }
 
+// What an input record is coded against besides the one before it (a, b
+// and c the three records before it, newest first): words s whose
+// continuation a + (a - s) is the quadratic through the three, 3a - 3b + c;
+// none when their sizes differ.
+bool InputSecond(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                 const std::vector<uint32_t>& c, std::vector<uint32_t>& out) {
+    if (a.size() != b.size() || b.size() != c.size()) return false;
+    out.resize(a.size());
+    for (size_t k = 0; k < a.size(); ++k) out[k] = 3u * b[k] - c[k] - a[k];
+    return true;
+}
+
 // The records of a run of ticks, entry i (from 1) the tick after entry i -
 // 1, entry 0 the base: an entry left out is the one before it again.
 struct InputAccess {
@@ -254,7 +266,9 @@ struct InputAccess {
     const std::vector<uint32_t>* Second(NetworkId id) {
         if (!Valid(id) || id < 2) return nullptr;
         Fill(id - 1);
-        return &records[id - 2];
+        if (id == 2) return &records[0];
+        return InputSecond(records[id - 1], records[id - 2], records[id - 3], synthetic) ? &synthetic
+                                                                                         : nullptr;
     }
     std::vector<uint32_t>& Change(NetworkId id) {
         if (!Valid(id)) {
@@ -267,7 +281,7 @@ struct InputAccess {
         last = id;
         return records.back();
     }
-    std::vector<uint32_t> scratch;
+    std::vector<uint32_t> scratch, synthetic;
 };
 
 }  // namespace
@@ -414,9 +428,13 @@ void WriteInputRun(WireWriter& w, std::span<const std::vector<uint32_t>> records
     scratch.Truncate(0);
     uint32_t n = 0;
     NetworkId previous = 0;
+    thread_local std::vector<uint32_t> synthetic;
     for (size_t i = 1; i < records.size(); ++i) {
+        // Against the record before it or a curve through the ones before.
         std::optional<std::span<const uint32_t>> second;
-        if (i >= 2) second = records[i - 2];
+        if (i == 2) second = records[0];
+        if (i >= 3 && InputSecond(records[i - 1], records[i - 2], records[i - 3], synthetic))
+            second = synthetic;
         if (WriteObjectDelta(scratch, static_cast<NetworkId>(i), records[i - 1], records[i], previous, second,
                              {1, 1})) {
             ++n;
@@ -437,7 +455,7 @@ bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, ui
     }
     // Records are read while others are looked at: none may move.
     records.reserve(count + 1);
-    InputAccess access{records, count, 0, false, {}};
+    InputAccess access{records, count, 0, false, {}, {}};
     std::vector<NetworkId> heldBack;
     if (!ReadEntryList(r, n, access, {1, 1}, &heldBack) || access.bad || !heldBack.empty()) {
         r.Fail();

@@ -91,8 +91,11 @@ bool ReadWords(WireReader& r, std::vector<uint32_t>& out, uint32_t maxWords);
 
 // The input records of a run of ticks, as words: `records[0]` is the base
 // both ends hold, and each record after it is coded as an entry (above)
-// against the one before it or, from the second on, the continuation
-// through the two before it; an entry's id is its place in the run, and a
+// against the one before it or, from the second on, a prediction from the
+// ones before it (the continuation through the two before it for the
+// second, the quadratic through the three before it from the third on:
+// 3a - 3b + c, as the continuation of a through 3b - c - a); an entry's id
+// is its place in the run, and a
 // record equal to the one before it has no entry. A varint count of
 // entries comes first. Read takes `records` holding the base alone and
 // fills in `count` records after it.

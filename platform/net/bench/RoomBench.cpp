@@ -83,6 +83,8 @@ public:
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
+    size_t maxPacketBytes() const override { return inner_->maxPacketBytes(); }
+    size_t packetOverheadBytes() const override { return inner_->packetOverheadBytes(); }
     Transport& inner() { return *inner_; }
     std::map<ConnectionId, uint64_t> bytes, snapshotsTo;
     std::map<ConnectionId, bool> fragmentOfSnapshot_;  // the set being sent carries a snapshot
@@ -551,6 +553,9 @@ void LinkRoom(benchmark::State& state) {
             return out;
         };
         const std::vector<uint64_t> sentBefore = snapshotsTo();
+        double payloadBefore = 0;
+        for (auto& [c, b] : serverNet.first->bytes) payloadBefore += static_cast<double>(b);
+        const uint64_t datagramsBefore = serverNet.first->datagrams;
         const size_t rssBefore = ResidentBytes();
         const size_t replicationBefore = server->replicationBytes();
         TickPacer pacer(60);
@@ -585,10 +590,11 @@ void LinkRoom(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const RunnerStats& after = server->stats();
         const std::vector<uint64_t> sentAfter = snapshotsTo();
-        double up = 0, down = 0;
+        double up = 0, down = 0, upDatagrams = 0;
         size_t largestDown = 0;
         for (size_t i = 0; i < clients.size(); ++i) {
             udp::UdpWireStats w = clientWire(i);
+            upDatagrams += static_cast<double>(w.datagramsSent - wireBefore[i].datagramsSent);
             up += static_cast<double>(w.bytesSent - wireBefore[i].bytesSent) +
                   kIpUdpHeaders * static_cast<double>(w.datagramsSent - wireBefore[i].datagramsSent);
             down +=
@@ -597,8 +603,19 @@ void LinkRoom(benchmark::State& state) {
             largestDown = std::max(largestDown, w.largestReceived);
         }
         const double perClient = static_cast<double>(clients.size()) * seconds;
+        {
+            // What the runner handed its transport for the clients, with the
+            // headers it counts for each datagram.
+            double payload = 0;
+            for (auto& [c, b] : serverNet.first->bytes) payload += static_cast<double>(b);
+            state.counters["runner_down_KB_per_s_per_client"] =
+                (payload - payloadBefore +
+                 40.0 * static_cast<double>(serverNet.first->datagrams - datagramsBefore)) /
+                perClient / 1000.0;
+        }
         state.counters["wire_down_KB_per_s_per_client"] = down / perClient / 1000.0;
         state.counters["wire_up_KB_per_s_per_client"] = up / perClient / 1000.0;
+        state.counters["up_datagrams_per_s_per_client"] = upDatagrams / perClient;
         state.counters["largest_udp_payload_down"] = static_cast<double>(largestDown);
         state.counters["largest_udp_payload_up"] = static_cast<double>(serverWire->wire().largestReceived);
         const uint64_t sent = after.snapshotsSent - statsBefore.snapshotsSent;

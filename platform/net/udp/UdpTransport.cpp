@@ -73,31 +73,7 @@ size_t UdpTransport::maxPacketBytes() const {
 }
 
 void UdpTransport::Configure(ENetPeer* peer) const {
-    // ENet opens every connection at its own default datagram size and
-    // keeps what the opener asked for: the size is set on both ends here.
-    peer->mtu = host_->mtu;
-    // ENet's throttle drops unreliable packets whenever the round trip
-    // wavers, as it does on every phone link: snapshots and inputs then go
-    // missing on a link that lost none. The runner keeps its own byte rate.
-    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-    enet_peer_ping_interval(peer, settings_.pingIntervalMs);
-}
-
-void UdpTransport::DropHalfOpen() {
-    const Due now = std::chrono::steady_clock::now();
-    std::map<ENetPeer*, Due> still;
-    for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
-        // Opened by the other side and not completed: the slot of a forged open.
-        if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
-        auto it = halfOpen_.find(p);
-        const Due since = it == halfOpen_.end() ? now : it->second;
-        if (now - since >= std::chrono::milliseconds(settings_.halfOpenTimeoutMs)) {
-            enet_peer_reset(p);
-            continue;
-        }
-        still.emplace(p, since);
-    }
-    halfOpen_ = std::move(still);
+    ConfigurePeer(peer, host_->mtu, settings_.pingIntervalMs);
 }
 
 uint16_t UdpTransport::port() const {
@@ -273,7 +249,7 @@ void UdpTransport::Service(uint32_t waitMs) {
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
     t_serving = outer;
     CountWire();
-    DropHalfOpen();
+    DropHalfOpen(host_, halfOpen_, settings_.halfOpenTimeoutMs);
 }
 
 void UdpTransport::OnEvent(const ENetEvent& ev) {

@@ -137,8 +137,6 @@ private:
     // A packet that arrived, through the simulated receiving link.
     void Arrived(ConnectionId id, std::vector<uint8_t> packet, bool reliable);
     void CountWire();
-    // Connections opened by others and never completed, given up after the half-open time-out.
-    void DropHalfOpen();
     // ENet's settings for a connection that came up.
     void Configure(ENetPeer* peer) const;
     static int Intercept(ENetHost* host, ENetEvent* event);
@@ -170,7 +168,7 @@ private:
     Due lastReliableInDue_{};
     std::mt19937 random_{std::random_device{}()};
     UdpWireStats wire_;
-    std::map<ENetPeer*, Due> halfOpen_;
+    HalfOpenSince halfOpen_;
 };
 
 }  // namespace loom::net::udp

@@ -221,6 +221,10 @@ public:
     // State authority only: sets (adds or replaces) session properties,
     // pushed to the session list and to every client.
     bool UpdateSessionProperties(const SessionProperties& properties);
+    // State authority only: whether the session takes new players (a closed
+    // one refuses them with GameClosed, listed or not); told to the session
+    // list and to every client.
+    bool SetSessionOpen(bool open);
     // Seconds; 0 for an unknown player and the local one.
     double GetPlayerRtt(PlayerRef player) const;
     // State authority only: removes a client from the session.
@@ -537,6 +541,8 @@ private:
     void RaisePlayerJoined(PlayerRef player);
     void RaisePlayerLeft(PlayerRef player);
     void PublishListing();
+    // The session as it stands, to the list and to every client.
+    void PublishSession();
     SessionListing Listing() const;
 
     std::vector<RunnerCallbacks*> callbacks_;

@@ -11,6 +11,7 @@
 //   quillmoor_netpeer attack --kind KIND --target udp://127.0.0.1:P [--from 127.0.0.2] [--count N]
 //                            [--per-port K] [--every S] [--seconds N]
 //                            [--directory udp://127.0.0.1:P [--session NAME | --lobby]]
+//   quillmoor_netpeer status --directory udp://127.0.0.1:P
 //
 // The directory binds port P, or a free port that it writes to PATH. A
 // client's --loss, --latency, --jitter, --duplicates and --reorder simulate
@@ -51,7 +52,8 @@
 //                    connections of four listings each, until it refuses one
 // With --directory and --session, a real player joins that session a
 // second into the attack; with --lobby, a real lobby lists the directory's
-// sessions.
+// sessions. status prints what a directory holds: its connections and how
+// full each region is (a directory prints the same whenever it changes).
 //
 // Output, one line each: "ready ...", "found NAME", "joined P", "left P",
 // "alive TICK" (the server, once a second), "stats ...", "hash H tick T
@@ -209,6 +211,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         return false;
     if (o.mode == "directory") return !o.portFile.empty() || o.port != 0;
     if (o.mode == "soak") return true;
+    if (o.mode == "status") return !o.directory.empty();
     if (o.mode == "attack") return !o.kind.empty() && !o.target.empty();
     return (o.mode == "server" || o.mode == "client") && !o.directory.empty();
 }
@@ -251,6 +254,15 @@ uint64_t StateHash(NetworkRunner& runner) {
     return h;
 }
 
+// "fill peers N/M, region NAME N/M, ...": what a directory holds.
+std::string FillLine(const udp::DirectoryStatus& status) {
+    std::string line = "fill peers " + std::to_string(status.peers) + "/" + std::to_string(status.maxPeers);
+    for (const auto& region : status.regions)
+        line += ", region " + region.name + " " + std::to_string(region.listed) + "/" +
+                std::to_string(region.max);
+    return line;
+}
+
 int RunDirectory(const Options& o) {
     udp::DirectoryServiceSettings settings;
     settings.port = static_cast<uint16_t>(o.port);
@@ -263,8 +275,29 @@ int RunDirectory(const Options& o) {
     }
     Say("ready " + service.address());
     auto end = Deadline(o.seconds);
-    while (TimeLeft(end)) service.Pump(20);
+    std::string lastFill;
+    auto lastSaid = Clock::now();
+    while (TimeLeft(end)) {
+        service.Pump(20);
+        // How full the service is, whenever that changes (at most once a second).
+        if (Clock::now() - lastSaid < std::chrono::seconds(1)) continue;
+        lastSaid = Clock::now();
+        const std::string fill = FillLine(service.Status());
+        if (fill != lastFill) Say(fill);
+        lastFill = fill;
+    }
     Say("bye");
+    return 0;
+}
+
+int RunStatus(const Options& o) {
+    udp::RemoteSessionDirectory directory({o.directory, 2000});
+    auto status = directory.Status();
+    if (!status) {
+        Say("failed: the directory at " + o.directory + " does not answer");
+        return 2;
+    }
+    Say(FillLine(*status));
     return 0;
 }
 
@@ -847,7 +880,8 @@ int main(int argc, char** argv) {
             "[the client's link options]\n"
             "       quillmoor_netpeer attack --kind forged-connects|pingers|lingerers|full-region "
             "--target udp://127.0.0.1:PORT [--from 127.0.0.2] [--count N] [--per-port K] [--every S] "
-            "[--seconds N] [--directory udp://HOST:PORT (--session NAME | --lobby)]\n");
+            "[--seconds N] [--directory udp://HOST:PORT (--session NAME | --lobby)]\n"
+            "       quillmoor_netpeer status --directory udp://HOST:PORT\n");
         return 64;
     }
     std::signal(SIGTERM, OnSignal);
@@ -856,5 +890,6 @@ int main(int argc, char** argv) {
     if (o.mode == "directory") return RunDirectory(o);
     if (o.mode == "soak") return RunSoak(o);
     if (o.mode == "attack") return RunAttack(o);
+    if (o.mode == "status") return RunStatus(o);
     return RunSession(o);
 }

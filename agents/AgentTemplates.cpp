@@ -17,6 +17,7 @@
 #include "agents/AgentFSM.h"
 #include "agents/NetworkGlobal.h"
 #include "agents/player/Collection.h"
+#include "platform/render/ParticleSystem.h"
 #include "agents/player/Dash.h"
 #include "agents/player/InteractPrompts.h"
 #include "agents/player/Interaction.h"
@@ -159,6 +160,15 @@ void BuildPlayerAgent(loom::GameObject& root) {
     collector->_agentAutoAim = autoAim;
     collector->_hitboxSettings = {CollectHitboxSetting{{1.2f, 1.2f, 1.0f}, {0.0f, 0.6f}}};
     collector->_gunObject = loom::GameObject::Create("CollectionGun", &root);
+    // The gun's beam tilts with the look and its muzzle flickers while it is out.
+    auto* beam = loom::GameObject::Create("CollectionVFX", collector->_gunObject);
+    collector->_collectionVFX = beam->transform();
+    auto* muzzle = loom::GameObject::Create("Muzzle", beam)->AddComponent<loom::render::ParticleSystem>();
+    muzzle->main.loop = false;
+    muzzle->main.duration = CollectionParticle::kPlayIntervalSeconds;
+    muzzle->main.startLifetime = CollectionParticle::kPlayIntervalSeconds;
+    muzzle->main.playOnAwake = false;
+    beam->AddComponent<CollectionParticle>()->muzzle = muzzle;
     collector->_gunObject->SetActive(false);
     agent->EnableActions();
     BuildChatBubble(*visuals, *agent);

@@ -30,6 +30,7 @@
 #include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/CampaignUtilities.h"
 #include "campaigns/curse/CurseRoom.h"
+#include "campaigns/portals/MapEntryArrival.h"
 #include "campaigns/roguelike/RoguelikeActions.h"
 #include "campaigns/roguelike/RoguelikeManager.h"
 #include "campaigns/roguelike/RoguelikePlayerState.h"
@@ -226,6 +227,8 @@ void RegisterScenes() {
     // The win sequence fades each player's cat out before the game ends.
     Missions::MissionManager::fadeOutPlayer = Home::FadeOutPlayerCat;
     Campaigns::InstallBossBattleServices();
+    // A portal's players arrive by the linked entry; teleport zones find theirs.
+    Campaigns::InstallMapEntryLinks();
     // A mission runner spawns its players through the spawner on its object.
     Networking::RegisterNetworkTemplates(Agents::AddPlayerSpawner);
     auto* engine = loom::Engine::CurrentOrNull();

@@ -334,6 +334,7 @@ ResourceDictionary* InventoryManager::DictionaryOfKind(EItemType type) {
 
 void InventoryManager::UpdateResourceInventories(const Nullable<ResourceInventories>& resourceInventories) {
     if (!resourceInventories) return;
+    _resourceInventoriesLoaded = true;
     const std::pair<EItemType, ResourceDictionary*> kinds[] = {
         {EItemType::CommonReward, &_commonResourceItems}, {EItemType::Orb, &_originResourceItems},
         {EItemType::Fishy, &_fishyResourceItems},         {EItemType::FUEL, &_utilitiesResourceItems},

@@ -70,6 +70,9 @@ public:
     const StackSlot& DragItem() const { return _dragItem; }
     // Whether a slot inventory changed since its last successful save.
     bool HasUnsavedListChanges() const { return _changeCount != _savedChangeCount; }
+    // Whether the account's resource inventories (the fruit among them) were
+    // applied from a document at least once on this device.
+    bool ResourceInventoriesLoaded() const { return _resourceInventoriesLoaded; }
 
     // Slot inventories.
     void RegisterATMInventory(const std::string& instanceId);
@@ -156,6 +159,7 @@ private:
     // carried, and the one of the save under way.
     uint64_t _changeCount = 0, _savedChangeCount = 0, _savingChangeCount = 0;
     bool _applyingDocument = false;
+    bool _resourceInventoriesLoaded = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

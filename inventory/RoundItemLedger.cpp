@@ -61,10 +61,10 @@ void RoundItemLedger::Server_AddCollectedResource(const Maps::ResourceDataSO& re
     }
 }
 
-std::map<std::string, int32_t> LocalUsableItems() {
+std::optional<std::map<std::string, int32_t>> LocalUsableItems() {
     std::map<std::string, int32_t> items;
     InventoryManager* inventory = InventoryManager::Instance();
-    if (!inventory) return items;
+    if (!inventory || !inventory->ResourceInventoriesLoaded()) return std::nullopt;
     auto add = [&items](const ItemStack* stack) {
         if (!stack || !stack->ItemData() || stack->Amount() < 1) return;
         auto& count = items[stack->ItemData()->ItemID()];
@@ -90,6 +90,11 @@ std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks() {
 
 void InstallRoundItemLedger() {
     PlayerEffectController::localUsableItems = [] { return LocalUsableItems(); };
+    // The ledger is there from the round's first character on, so the fruit
+    // collected before a late hand-over is counted too.
+    PlayerEffectController::openItemCount = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef) {
+        if (RoundItemLedger::Counts(runner)) RoundItemLedger::Of(runner);
+    };
     // The round's end: this peer's fruit stacks, one per item id.
     Networking::RoomPlayer::localFruitStacks = [] { return LocalFruitStacks(); };
     PlayerEffectController::receiveItemHandOver = [](loom::net::NetworkRunner& runner, loom::net::PlayerRef player,

@@ -12,6 +12,7 @@
 // room player reports are this ledger's.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ private:
     TokenList _tokenList;
 };
 
-// This device's usable items: the fruit stacks and the toolbar's stacks.
-std::map<std::string, int32_t> LocalUsableItems();
+// This device's usable items: the fruit stacks and the toolbar's stacks;
+// none while the device's inventory has not loaded its resource
+// inventories (the fruit) yet.
+std::optional<std::map<std::string, int32_t>> LocalUsableItems();
 // This peer's fruit stacks as the round's end reports them: one per item id
 // of the inventory's fruit resources.
 std::vector<Networking::RoomPlayer::FruitStack> LocalFruitStacks();

@@ -19,6 +19,7 @@
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/services/ObjectPool.h"
+#include "core/settings/ApplicationSettings.h"
 #include "core/ui/LoadingViewLogic.h"
 #include "core/ui/ViewHelper.h"
 #include "core/util/RNG.h"
@@ -102,6 +103,7 @@ std::shared_ptr<T> Borrow(const std::string& key) {
 NetGameManager::NetGameManager()
     : rpcProceedToNextProgress(this, "RPC_ProceedToNextProgress", RpcSources::StateAuthority, RpcTargets::All,
                                [this] {
+                                   ++_stage;
                                    if (_buildGameQueue.empty()) return;
                                    StageFactory next = std::move(_buildGameQueue.front());
                                    _buildGameQueue.pop_front();
@@ -111,7 +113,7 @@ NetGameManager::NetGameManager()
       // word on who sent it, so one client cannot finish another's stage.
       rpcLocalPlayerFinishedLoading(
           this, "RPC_LocalPlayerFinishedLoading", RpcSources::All, RpcTargets::StateAuthority,
-          [this](const RpcInfo& info, PlayerRef player) {
+          [this](const RpcInfo& info, PlayerRef player, int32_t stage) {
               PlayerRef marked = player;
               if (!info.isInvokeLocal) {
                   if (player != info.source) {
@@ -122,12 +124,30 @@ NetGameManager::NetGameManager()
                   }
                   marked = info.source;
               }
-              loom::Log::Info(loom::Format("NetGameManager.RPC_LocalPlayerFinishedLoading: {0}. [Debug Info] Tick: {1}",
-                                           marked.ToString(), CurrentTick(runner())));
+              // A repeated report of a stage already passed says nothing of this one.
+              if (stage != _stage) {
+                  loom::Log::Info(
+                      loom::Format("NetGameManager.RPC_LocalPlayerFinishedLoading: {0} reported stage {1} "
+                                   "during stage {2}; ignored.",
+                                   marked.ToString(), stage, _stage));
+                  return;
+              }
+              loom::Log::Info(loom::Format(
+                  "NetGameManager.RPC_LocalPlayerFinishedLoading: {0}, stage {1}. [Debug Info] Tick: {2}",
+                  marked.ToString(), stage, CurrentTick(runner())));
               _playersFinishedLoading[marked] = true;
           }),
       rpcServerPauseGame(this, "RPC_ServerPauseGame", RpcSources::StateAuthority, RpcTargets::All,
-                         [this](bool pause, EPauseSource source) { Local_PauseGameEvent(pause, source); }) {}
+                         [this](bool pause, EPauseSource source) { Local_PauseGameEvent(pause, source); }),
+      rpcRequestStageReport(
+          this, "RPC_RequestStageReport", RpcSources::StateAuthority, RpcTargets::All, [this](int32_t stage) {
+              // Only a peer that already reported this stage repeats it; the
+              // others report when they are done, as usual.
+              if (HasStateAuthority() || !runner() || stage != _stage || _reportedStage != stage) return;
+              loom::Log::Info(loom::Format(
+                  "NetGameManager: the state authority asked again; reporting stage {0}", stage));
+              rpcLocalPlayerFinishedLoading(runner()->localPlayer(), stage);
+          }) {}
 
 NetGameManager::~NetGameManager() {
     if (_map && GameContext::CurrentMap() == _map.get()) GameContext::SetCurrentMap(nullptr);
@@ -181,8 +201,23 @@ void NetGameManager::Spawned() {
 
     BuildQueue();
     _startBuildTime = loom::Time::time();
+    _stage = 0;
+    _reportedStage = -1;
+    _waitingSince = -1.0;
+    _lastReportRequest = -1.0;
 
     if (HasStateAuthority()) {
+        int32_t limit = 0;
+        if (Settings::ApplicationUtility::GetCommandLineArgument("-BuildStageWaitSeconds", limit)) {
+            if (limit > 0) {
+                _buildStageWaitSeconds = static_cast<float>(limit);
+            } else {
+                loom::Log::Error(
+                    loom::Format("NetGameManager: -BuildStageWaitSeconds {0} is not a number of seconds "
+                                 "above 0; stages wait {1} s",
+                                 limit, _buildStageWaitSeconds));
+            }
+        }
         if (IMessageHub* hub = Hub()) {
             _tokenList.push_back(hub->Subscribe<ServerPauseGameEvent>(
                 [this](ServerPauseGameEvent& e) { RPC_ServerPauseGame(e.IsPause, e.PauseSource); }));
@@ -243,9 +278,44 @@ void NetGameManager::ResetFinishedLoading() {
         for (const auto& [player, roomPlayer] : Session::Instance()->GetRoomPlayers()) _playersFinishedLoading[player] = false;
     }
     _serverFinishedLoading = false;
+    _waitingSince = -1.0;
+    _lastReportRequest = -1.0;
 }
 
 void NetGameManager::OnPlayerLeft(PlayerRef player) { _playersFinishedLoading.erase(player); }
+
+void NetGameManager::WatchStageWait() {
+    const bool waitingForPlayers =
+        _serverFinishedLoading && std::any_of(_playersFinishedLoading.begin(), _playersFinishedLoading.end(),
+                                              [](const auto& entry) { return !entry.second; });
+    if (!waitingForPlayers) {
+        _waitingSince = -1.0;
+        return;
+    }
+    const double now = loom::Time::realtimeSinceStartupAsDouble();
+    if (_waitingSince < 0) _waitingSince = now;
+    if (_lastReportRequest < 0 || now - _lastReportRequest >= kReportRequestSeconds) {
+        _lastReportRequest = now;
+        rpcRequestStageReport(_stage);
+    }
+    if (now - _waitingSince >= static_cast<double>(_buildStageWaitSeconds)) RemoveSilentPlayers();
+}
+
+void NetGameManager::RemoveSilentPlayers() {
+    loom::net::NetworkRunner* net = runner();
+    std::vector<PlayerRef> silent;
+    for (const auto& [player, finished] : _playersFinishedLoading)
+        if (!finished) silent.push_back(player);
+    for (PlayerRef player : silent) {
+        loom::Log::Warning(
+            loom::Format("NetGameManager: {0} did not report stage {1} within {2} s; it leaves the room",
+                         player.ToString(), _stage, _buildStageWaitSeconds));
+        // Not waited for any more, whatever the runner makes of the removal.
+        _playersFinishedLoading.erase(player);
+        if (net && player != net->localPlayer()) net->Disconnect(player);
+    }
+    _waitingSince = -1.0;
+}
 
 loom::Routine NetGameManager::ServerBuildGame() {
     loom::Log::Info("NetGameManager.ServerBuildGame: Waiting for Session.Instance.RoomPlayers.Count != 0...");
@@ -265,6 +335,8 @@ loom::Routine NetGameManager::ServerBuildGame() {
         if (AllFinishedLoading()) {
             ResetFinishedLoading();
             RPC_ProceedToNextProgress();
+        } else {
+            WatchStageWait();
         }
         co_await loom::NextFrame();
         if (++frames % 300 == 0)
@@ -278,6 +350,8 @@ loom::Routine NetGameManager::ServerBuildGame() {
 loom::Routine NetGameManager::SetFinishedLoadingProgress() {
     loom::net::NetworkRunner* net = runner();
     const PlayerRef local = net ? net->localPlayer() : PlayerRef::None();
+    // The stage this report ends.
+    const int32_t stage = _stage;
     loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: PlayerRef: {0} [Debug Info] Tick: {1}",
                                  local.ToString(), CurrentTick(net)));
     co_await loom::NextFrame();
@@ -285,7 +359,7 @@ loom::Routine NetGameManager::SetFinishedLoadingProgress() {
     if (!net) co_return;
     if (Networking::detail::IsDedicatedServer() || net->gameMode() == loom::net::GameMode::Server) {
         loom::Log::Info("NetGameManager.SetFinishedLoadingProgress: _serverFinishedLoading = true");
-        _serverFinishedLoading = true;
+        if (stage == _stage) _serverFinishedLoading = true;
         co_return;
     }
     const int32_t percent = LoadingPercent(_totalProgress, _buildGameQueue.size());
@@ -296,14 +370,16 @@ loom::Routine NetGameManager::SetFinishedLoadingProgress() {
         loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: Host {0} finished loading. [Debug "
                                      "Info] Tick: {1}",
                                      local.ToString(), CurrentTick(net)));
-        RPC_LocalPlayerFinishedLoading(local);
+        _reportedStage = stage;
+        rpcLocalPlayerFinishedLoading(local, stage);
         if (Networking::RoomPlayer* roomPlayer = LocalRoomPlayer()) roomPlayer->SetLoadingPercentage(percent);
-        _serverFinishedLoading = true;
+        if (stage == _stage) _serverFinishedLoading = true;
     } else if (mode == loom::net::GameMode::Client) {
         loom::Log::Info(loom::Format("NetGameManager.SetFinishedLoadingProgress: Client {0} finished loading. [Debug "
                                      "Info] Tick: {1}",
                                      local.ToString(), CurrentTick(net)));
-        RPC_LocalPlayerFinishedLoading(local);
+        _reportedStage = stage;
+        rpcLocalPlayerFinishedLoading(local, stage);
         if (Networking::RoomPlayer* roomPlayer = LocalRoomPlayer()) roomPlayer->RPC_SetLoadingPercentage(percent);
     }
     co_await loom::NextFrame();

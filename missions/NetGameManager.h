@@ -7,6 +7,19 @@
 // build steps run, all peers build the same map; only the state authority
 // spawns networked objects inside the steps.
 //
+// Stages are numbered alike on every peer (0 for the spawn, then one more
+// with every start), and a report names the stage it ends: one for another
+// stage counts for nothing. A report may be lost on the way (a client whose
+// copy of the scene's round object is up before the state authority's own,
+// under load, reports to an object the authority does not hold yet, and
+// such a call is dropped), so while it waits the state authority asks the
+// peers for their report of the stage again, at its own spawn and then
+// every few seconds. Once the authority's own side is done, a stage waits
+// for the players at most `_buildStageWaitSeconds` (a dedicated server's
+// "-BuildStageWaitSeconds" overrides it); a player still silent then is
+// removed from the room as a leaver, so one silent client cannot hold the
+// round.
+//
 // The same object keeps the round's pause state (a set of sources: the first
 // pauses, the last resumes) and forgets players who leave while the build
 // waits for them. Main thread only.
@@ -76,6 +89,12 @@ public:
         _reviveButton, _switchGunButton, _minimapButton, _settingButton, _emoteButton;
     bool _useCustomMapSeed = false;
     std::string _customMapSeed;
+    // Real seconds a stage waits for the players once the state authority's
+    // own side finished it.
+    float _buildStageWaitSeconds = 60.0f;
+    // Real seconds between the state authority's requests for a stage's
+    // reports while it waits.
+    static constexpr float kReportRequestSeconds = 5.0f;
 
     static void Reflect(loom::Fields<NetGameManager>& f) {
         f.Add("_globalLighting", &NetGameManager::_globalLighting)
@@ -94,11 +113,13 @@ public:
             .Add("_settingButton", &NetGameManager::_settingButton)
             .Add("_emoteButton", &NetGameManager::_emoteButton)
             .Add("_useCustomMapSeed", &NetGameManager::_useCustomMapSeed)
-            .Add("_customMapSeed", &NetGameManager::_customMapSeed);
+            .Add("_customMapSeed", &NetGameManager::_customMapSeed)
+            .Add("_buildStageWaitSeconds", &NetGameManager::_buildStageWaitSeconds);
     }
 
     void RPC_ProceedToNextProgress() { rpcProceedToNextProgress(); }
-    void RPC_LocalPlayerFinishedLoading(PlayerRef player) { rpcLocalPlayerFinishedLoading(player); }
+    // This peer's report of the stage it runs now.
+    void RPC_LocalPlayerFinishedLoading(PlayerRef player) { rpcLocalPlayerFinishedLoading(player, _stage); }
     void RPC_ServerPauseGame(bool pause, EPauseSource source) { rpcServerPauseGame(pause, source); }
     void Local_PauseGameEvent(bool pause, EPauseSource source);
     void SetupMobileUI(ViewInfo& viewInfo) const;
@@ -110,6 +131,8 @@ public:
     // Read-outs for the round's screens and tests.
     uint8_t TotalProgress() const { return _totalProgress; }
     size_t RemainingStages() const { return _buildGameQueue.size(); }
+    // The stage this peer runs (0 from its spawn on).
+    int32_t Stage() const { return _stage; }
     const std::vector<EPauseSource>& PauseSources() const { return _pauseSources; }
     MapDataSO* UsingMapData() const { return _usingMapData; }
 
@@ -132,18 +155,31 @@ private:
     static loom::Routine WaitUntilGameStartAPIIsReceived();
     bool AllFinishedLoading() const;
     void ResetFinishedLoading();
+    // The state authority's watch over a stage's wait: asks again for lost
+    // reports and removes the players silent past the limit.
+    void WatchStageWait();
+    void RemoveSilentPlayers();
     void OnPlayerLeft(PlayerRef player);
     void PublishEnterMap();
     void ReleaseTokens();
 
     loom::net::Rpc<> rpcProceedToNextProgress;
-    loom::net::Rpc<PlayerRef> rpcLocalPlayerFinishedLoading;
+    loom::net::Rpc<PlayerRef, int32_t> rpcLocalPlayerFinishedLoading;
     loom::net::Rpc<bool, EPauseSource> rpcServerPauseGame;
+    // The state authority asks the peers to report the stage again.
+    loom::net::Rpc<int32_t> rpcRequestStageReport;
 
     static inline loom::DeviceSlot<NetGameManager> _instance;
     std::vector<SubscriptionToken> _tokenList;
     std::map<PlayerRef, bool> _playersFinishedLoading;
     bool _serverFinishedLoading = false;
+    int32_t _stage = 0;
+    // The last stage this peer reported (-1 before its first report).
+    int32_t _reportedStage = -1;
+    // State authority: when the current stage began to wait for the players
+    // alone (negative while its own side runs), and when it last asked.
+    double _waitingSince = -1.0;
+    double _lastReportRequest = -1.0;
     loom::Handle<NetMapBuilder> _mapBuilder;
     MapDataSO* _usingMapData = nullptr;
     // The round's map; the game context points at it while this object lives.

@@ -13,6 +13,7 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/services/Logger.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/npcs/NetNPCManager.h"
 #include "maps/definitions/MapDataLinks.h"
@@ -24,6 +25,7 @@
 #include "core/services/ObjectPool.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "net/ConnectionUtilities.h"
+#include "net/NetworkChangeMapService.h"
 #include "net/Session.h"
 #include "net/context/GameContext.h"
 #include "platform/content/AssetTypes.h"
@@ -91,6 +93,15 @@ loom::Routine SpawnPlayersStep::ExecuteAsync(MapDataSO*) {
     } else {
         loom::Log::Error("SpawnPlayersStep: no spawn-position algorithm; the players start at the origin");
     }
+    // Arrived by a portal: beside the entry this map links to the one left by.
+    if (const std::string entry = Networking::NetworkChangeMapService::TakeArrivalMapEntry();
+        !entry.empty() && arrivalPositions) {
+        const std::vector<loom::Vector3> linked = arrivalPositions(entry);
+        if (!linked.empty()) {
+            for (size_t i = 0; i < positions.size(); ++i) positions[i] = linked[i % linked.size()];
+            loom::Log::Info("SpawnPlayersStep: the players arrive by the entry linked to '" + entry + "'");
+        }
+    }
     if (PlayerManager::HasInstance()) PlayerManager::Instance()->Server_PlacePlayers(positions);
     co_await loom::NextFrame();
     // The cat displays stay as they are: the arrival stage shows the players.
@@ -138,6 +149,8 @@ loom::Routine SpawnAICatStep::SpawnCatAIsAsync(std::vector<loom::Vector3> tries)
 
 loom::Routine SpawnAICatStep::ExecuteAsync(MapDataSO*) {
     if (!PlayerManager::HasInstance() || PlayerManager::Instance()->GetPlayerCount() != 1) co_return;
+    // This round's first companion is "AICat_1", whatever the rounds before had.
+    Enemies::CatCharacterAttack::ResetActorInstanceID();
     co_await SpawnCatAIsAsync(PlayerManager::Instance()->PlayerSpawnPositions);
     co_await loom::NextFrame();
     Logger::Log("Build Step completed: SpawnAICatStep.");

@@ -29,6 +29,12 @@ class SpawnPlayersStep final : public Maps::BuildStep {
 public:
     AssetRef<DataAsset> _spawnPlayerAlgorithm;
 
+    // Where the players arrive on the new map when they left the last one by
+    // the map entry of this content key: beside the entry the map links it
+    // to. The portals' layer installs it; unset or empty, they arrive at the
+    // spawn algorithm's positions.
+    static inline std::function<std::vector<loom::Vector3>(const std::string& mapEntryKey)> arrivalPositions;
+
     loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
     const char* KindName() const override { return "SpawnPlayersStep"; }
     SpawnPlayerAlgorithm* Algorithm() const;

@@ -1,5 +1,7 @@
 #include "net/MainGameConnectionManager.h"
 
+#include <algorithm>
+
 #include "core/content/AnalyticsLog.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
@@ -196,12 +198,13 @@ void MainGameConnectionManager::SpawnTeamManager() {
 void MainGameConnectionManager::OnPlayerLeft(loom::net::PlayerRef player) {
     auto* runner = Runner();
     if (!runner || !detail::IsDedicatedServer()) return;
+    // The room closes with its last player. Counting the player agents alone
+    // would close it under the others when one leaves before the round has
+    // spawned anybody's agent (a silent client removed during the build).
     int remaining = 0;
-    if (auto* players = PlayerManager::Instance()) {
-        remaining = players->PlayerAgentCount();
-    } else {
-        for (auto p : runner->activePlayers()) remaining += p == player ? 0 : 1;
-    }
+    for (auto p : runner->activePlayers()) remaining += p == player ? 0 : 1;
+    if (auto* players = PlayerManager::Instance())
+        remaining = std::max(remaining, players->PlayerAgentCount());
     if (remaining == 0) runner->Shutdown(true, ShutdownReason::Ok);
 }
 

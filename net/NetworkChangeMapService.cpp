@@ -78,7 +78,7 @@ void NetworkChangeMapService::Spawned() {
     _instance = this;
     if (IMessageHub* hub = Hub()) {
         _tokenList.push_back(hub->Subscribe<ServerRequestChangeMapEvent>(
-            [](ServerRequestChangeMapEvent& e) { Server_RequestChangeMap(e.MapId); }));
+            [](ServerRequestChangeMapEvent& e) { Server_RequestChangeMap(e.MapId, e.MapEntry); }));
         _tokenList.push_back(hub->Subscribe<RequestChangeMapWithSceneEvent>(
             [this](RequestChangeMapWithSceneEvent& e) { RequestChangeMap(e.SceneName); }));
         _tokenList.push_back(hub->Subscribe<RequestChangeMapWithMapIdEvent>(
@@ -94,10 +94,17 @@ void NetworkChangeMapService::Despawned(loom::net::NetworkRunner&, bool) {
     _tokenList.clear();
 }
 
-void NetworkChangeMapService::Server_RequestChangeMap(MapId mapId) {
+void NetworkChangeMapService::Server_RequestChangeMap(MapId mapId, std::string mapEntry) {
     auto* self = Instance();
     if (!self || !self->HasStateAuthority()) return;
+    _arrivalMapEntry = std::move(mapEntry);
     self->OnRequestChangeMap(mapId);
+}
+
+std::string NetworkChangeMapService::TakeArrivalMapEntry() {
+    std::string entry = std::move(_arrivalMapEntry.Get());
+    _arrivalMapEntry = std::string();
+    return entry;
 }
 
 void NetworkChangeMapService::RequestChangeMap(MapId mapId) { OnRequestChangeMapWithAddressables(mapId); }

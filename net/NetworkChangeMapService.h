@@ -57,7 +57,12 @@ public:
     NetworkChangeMapService();
 
     static NetworkChangeMapService* Instance();
-    static void Server_RequestChangeMap(Common::Models::MapId mapId);
+    // `mapEntry`: the content key of the map entry the players leave by;
+    // kept for the next map's player spawn on this state authority.
+    static void Server_RequestChangeMap(Common::Models::MapId mapId, std::string mapEntry = {});
+    // The map entry the map being built is entered by (empty: none), handed
+    // out once: the spawn that takes it places the players by it.
+    static std::string TakeArrivalMapEntry();
     void RequestChangeMap(Common::Models::MapId mapId);
     void RequestChangeMap(const std::string& scene);
     void OnRequestChangeMap(Common::Models::MapId mapId);
@@ -99,6 +104,7 @@ private:
     loom::net::Rpc<int32_t, int32_t> rpcRequestLoadMap;
 
     static inline loom::DeviceSlot<NetworkChangeMapService> _instance;
+    static inline loom::DeviceValue<std::string> _arrivalMapEntry;
     // State authority: the players that answered, per stage.
     std::map<EStage, std::set<loom::net::PlayerRef>> _answers;
     std::vector<EStage> _completedStages;

@@ -258,6 +258,17 @@ void Session::Spawned() {
             }
         }
         if (HasStateAuthority()) {
+            // A player the runner accepted before this session spawned joined
+            // when nobody listened for it: it is seated now, in player order.
+            for (PlayerRef player : runner()->activePlayers()) {
+                if (!player.IsRealPlayer() || netRoomPlayers.ContainsKey(player)) continue;
+                RoomPlayer* early = SpawnRoomPlayer(player);
+                if (!early) continue;
+                loom::Log::Info("Session.Spawned: seated " + player.ToString() +
+                                ", in the room before the session");
+                if (RoomHost().IsNone()) SetRoomHost(early->inputAuthority());
+                AddRoomPlayer(early);
+            }
             if (auto* ping = PingService()) ping->Server_StartUpdatingPlayerPing();
         }
     } else if (mode == GameMode::Single) {

@@ -91,7 +91,9 @@ loom::Task<void> SessionCountdownService::Network_EnterGameSceneAsync() {
         const bool started = co_await starting;
         // A refused game start is no start: the peers are told, the room is left.
         if (!started) {
-            loom::Log::Error("SessionCountdownService: the backend refused the game start; leaving the room.");
+            loom::Log::Error(
+                "SessionCountdownService: refused the game start (the reason is logged above); leaving the "
+                "room.");
             detail::Publish(DisconnectMainGameSessionEvent{});
             co_return;
         }

@@ -2,6 +2,7 @@
 
 #include "core/content/AddressablesManager.h"
 #include "core/content/ChangeSceneManager.h"
+#include "core/content/FairyGUIAddressablesManager.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/localization/LocalizationData.h"
 #include "core/net/NetworkObjectPoolRoot.h"
@@ -23,6 +24,7 @@ namespace Quillmoor::Networking {
 using loom::net::ShutdownReason;
 using Maps::Models::GameContext;
 using MyAddressables::AddressablesManager;
+using MyAddressables::FairyGUIAddressablesManager;
 using Settings::NetworkSettings;
 
 SocialHubConnectionManager::SocialHubConnectionManager(GameHandler* gameHandler, std::string customSessionName)
@@ -93,6 +95,21 @@ loom::Task<void> SocialHubConnectionManager::StartSocialHubSession(int32_t chann
         loom::Log::Info("Connected to room: " + sessionName);
         loom::Log::Info("Auto-connected to region: " + region);
         GameHandler::SetRegion(region);
+        // The hub opens the home screen with its panels, whose packages come
+        // with the common interface resources, as the home space's start
+        // loads them; without them that screen cannot be built.
+        auto packages = FairyGUIAddressablesManager::TryLoadFairyResources({"CommonFairy"});
+        const bool loaded = co_await packages;
+        if (!handle) co_return;
+        if (!loaded) {
+            loom::Log::Error(
+                "SocialHubConnectionManager: the home screen's interface packages (CommonFairy) did not "
+                "load; the hub is left");
+            detail::ShowPopup(detail::PopupText("FetchAssetFailed"),
+                              detail::PopupText("FetchAssetFailedContext"));
+            handle->Shutdown(true, ShutdownReason::Ok);
+            co_return;
+        }
         auto assets = ChangeSceneManager::LoadSceneAssetsAsync("SocialHubScene");
         co_await assets;
         if (handle) handle->SetActiveScene("SocialHubScene");

@@ -45,6 +45,30 @@ loom::Task<bool> SingleplayerStartGameSequence::TryStartAsync(loom::net::Network
 }
 
 loom::Task<bool> MultiplayerStartGameSequence::Server_CallGameStartAPIAsync() {
+    // The backend starts a round per account: a player whose room player
+    // carries none cannot be started, and would wait for its start for ever.
+    // It leaves the room; the others start.
+    loom::net::NetworkRunner* runner = nullptr;
+    GameContext::TryGetGameSessionRunner(EGameSessionType::MainGame, runner);
+    std::vector<PlayerRef> accountless;
+    if (auto* session = Session::Instance()) {
+        for (IRoomPlayer* player : session->RoomPlayers())
+            if (player && player->Address().empty()) accountless.push_back(player->InputAuthority());
+    }
+    for (PlayerRef player : accountless) {
+        const bool canRemove = runner && runner->IsRunning() && player != runner->localPlayer();
+        loom::Log::Error(
+            loom::Format("MultiplayerStartGameSequence: {0} has no account (its room player carries no "
+                         "address); no round can be started for it{1}",
+                         player.ToString(), canRemove ? ", it leaves the room" : ""));
+        if (!canRemove) co_return false;
+        runner->Disconnect(player);
+    }
+    if (!accountless.empty() && (!Session::Instance() || Session::Instance()->RoomPlayers().empty())) {
+        loom::Log::Error(
+            "MultiplayerStartGameSequence: no player with an account is left; the game start fails");
+        co_return false;
+    }
     auto starting = APIGame::Server_CallGameStartAPI_Multiplayer();
     co_return co_await starting;
 }

@@ -18,6 +18,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Quillmoor::Agents {
 
@@ -265,6 +266,14 @@ int32_t TryCollectHits(std::vector<CollectHit> hits, int32_t itemsToCollectAtOnc
         if (hit.process && hit.process()) ++collected;
     }
     return collected;
+}
+
+void CollectionParticle::Start() {
+    InvokeRepeating([this] { MuzzlePlay(); }, kFirstPlaySeconds, kPlayIntervalSeconds);
+}
+
+void CollectionParticle::MuzzlePlay() {
+    if (muzzle) muzzle->Play();
 }
 
 void CollectResource::OnSpawned(bool isInputAuthority) {

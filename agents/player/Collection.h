@@ -22,6 +22,9 @@ class GameObject;
 namespace loom::net {
 class NetworkRunner;
 }
+namespace loom::render {
+class ParticleSystem;
+}
 
 namespace Quillmoor::Agents {
 
@@ -154,6 +157,23 @@ private:
     int32_t _local_previousDirectionIndex = -1;
     loom::Vector3 _cachedLookDirection;
     float _colliderAngle = 0.0f;
+};
+
+// The collection gun's muzzle effect: from the first start of the gun's
+// effect on, it plays the muzzle particles every 0.1 s (the first after
+// 0.01 s), also while the gun is put away.
+class CollectionParticle final : public loom::Component {
+public:
+    LOOM_COMPONENT(CollectionParticle)
+    static constexpr float kFirstPlaySeconds = 0.01f;
+    static constexpr float kPlayIntervalSeconds = 0.1f;
+
+    loom::render::ParticleSystem* muzzle = nullptr;
+
+    void MuzzlePlay();
+
+protected:
+    void Start() override;
 };
 
 class CollectResource final : public HumanoidBehavior {

@@ -107,19 +107,13 @@ void PlayerEffectController::Spawned() {
     if (HasStateAuthority()) {
         _network_TEMPORARY_isUsingItem = false;
         _network_effectAccumulativeCount = 0;
+        if (openItemCount && runner()) openItemCount(*runner(), inputAuthority());
     }
     _local_effectAccumulativeCount = 0;
     _local_context = std::make_unique<Context>(runner(), _agent, runner() ? static_cast<float>(runner()->tick()) : 0.0f);
+    _local_handedOver = false;
     if (!HasInputAuthority()) return;
-    if (localUsableItems) {
-        std::vector<std::string> ids;
-        std::vector<int32_t> counts;
-        for (const auto& [id, count] : localUsableItems()) {
-            ids.push_back(id);
-            counts.push_back(count);
-        }
-        RPC_HandOverUsableItems(ids, counts);
-    }
+    Local_TryHandOverUsableItems();
     if (auto* hub = MessageHubSingleton::Instance())
         _tokenList.push_back(hub->Subscribe<Quillmoor::UseItemLocalEvent>([this](const Quillmoor::UseItemLocalEvent& e) {
             if (e.IsUsing)
@@ -127,6 +121,31 @@ void PlayerEffectController::Spawned() {
             else
                 RPC_TEMPORARY_OnStopUseItem();
         }));
+}
+
+void PlayerEffectController::Local_TryHandOverUsableItems() {
+    if (_local_handedOver || !IsSpawned() || !HasInputAuthority()) return;
+    if (!localUsableItems) {
+        _local_handedOver = true;  // nothing to hand over on this device
+        return;
+    }
+    // The authority counts one hand-over a round: an inventory that is not
+    // loaded yet is waited for rather than handed over empty.
+    const std::optional<UsableItems> items = localUsableItems();
+    if (!items) return;
+    std::vector<std::string> ids;
+    std::vector<int32_t> counts;
+    for (const auto& [id, count] : *items) {
+        ids.push_back(id);
+        counts.push_back(count);
+    }
+    _local_handedOver = true;
+    RPC_HandOverUsableItems(ids, counts);
+}
+
+void PlayerEffectController::Render() {
+    Local_ReplayEffects();
+    if (!_local_handedOver) Local_TryHandOverUsableItems();
 }
 
 void PlayerEffectController::Despawned(loom::net::NetworkRunner&, bool) {

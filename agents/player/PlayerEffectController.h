@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,15 @@ public:
                                                 const std::string& itemID, EItemUsageType)>
         decideItemUse;
     // The player's usable items on its own device (item id, count), handed
-    // over to the state authority once when the player's character spawns;
-    // the inventory layer installs both ends. Unset, nothing is handed over.
+    // over to the state authority once in a round: when the player's
+    // character spawns, or, while the device's inventory is still loading
+    // (none yet), as soon as it is there. The inventory layer installs both
+    // ends. Unset, nothing is handed over.
     using UsableItems = std::map<std::string, int32_t>;
-    static inline std::function<UsableItems()> localUsableItems;
+    static inline std::function<std::optional<UsableItems>()> localUsableItems;
+    // The state authority, as a player's character spawns: the round's count
+    // of that player's items opens, whether or not a hand-over follows.
+    static inline std::function<void(loom::net::NetworkRunner&, loom::net::PlayerRef)> openItemCount;
     static inline std::function<void(loom::net::NetworkRunner&, loom::net::PlayerRef, const UsableItems&)>
         receiveItemHandOver;
     using ItemUseAnswer = std::function<void(bool applied, int32_t remaining)>;
@@ -126,11 +132,13 @@ protected:
     void Spawned() override;
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
     void FixedUpdateNetwork() override;
-    void Render() override { Local_ReplayEffects(); }
+    void Render() override;
 
 private:
     class Context;
     void Network_AddEffectToHistoryBuffer(EffectSO& effect);
+    // The player's own device: hands its usable items over once they are known.
+    void Local_TryHandOverUsableItems();
 
     loom::net::Networked<bool> _network_TEMPORARY_isUsingItem{this, "_network_TEMPORARY_isUsingItem"};
     loom::net::NetworkArray<NetworkEffect, MAX_CONCURRENT_EFFECTS> _network_effectHistoryBuffer{
@@ -140,6 +148,7 @@ private:
     int32_t _local_effectAccumulativeCount = 0;
     std::deque<std::pair<std::string, ItemUseAnswer>> _local_pendingAnswers;
     std::unique_ptr<Context> _local_context;
+    bool _local_handedOver = false;
 };
 
 }  // namespace Quillmoor::Agents

@@ -1,6 +1,7 @@
 // The shipped cat's collector on a host and a client: the nearby crystal is
-// collected on the host only, a unit a tick while the gun is on, and the gun
-// and the collecting state follow the once-a-second checks on both peers.
+// collected on the host only, a unit a tick while the gun is on, the gun and
+// the collecting state follow the once-a-second checks on both peers, and
+// the gun's muzzle flickers from its first time out.
 
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "core/hub/events/MissionEvents.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace Quillmoor::Agents::testing {
 namespace {
@@ -80,6 +82,7 @@ TEST_F(PlayerCollectorNetwork, TheHostCollectsTheNearCrystalAndTheGunFollowsTheC
                   ->id();
     }
     bool hostSawCollecting = false, clientSawCollecting = false;
+    bool muzzlePlayed[2] = {false, false};
     for (int f = 0; f < 90; ++f) {
         devices->RunFrame();
         for (size_t peer : {0u, 1u}) {
@@ -87,7 +90,19 @@ TEST_F(PlayerCollectorNetwork, TheHostCollectsTheNearCrystalAndTheGunFollowsTheC
             if (!peers[peer].runner->FindObject(cat)) continue;  // not arrived yet
             if (On<AgentFSM>(peer, cat)->Network_IsInState(EAgentState::IsCollecting))
                 (peer == 0 ? hostSawCollecting : clientSawCollecting) = true;
+            auto* particle =
+                On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(
+                    true);
+            if (particle && particle->muzzle && particle->muzzle->isPlaying()) muzzlePlayed[peer] = true;
         }
+    }
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        auto* particle =
+            On<CollectionCollider>(peer, cat)->_gunObject->GetComponentInChildren<CollectionParticle>(true);
+        ASSERT_NE(particle, nullptr) << "the gun carries its muzzle effect, peer " << peer;
+        EXPECT_TRUE(muzzlePlayed[peer]) << "the muzzle played once the gun was out, peer " << peer;
+        EXPECT_TRUE(particle->IsInvoking()) << "and keeps playing every 0.1 s, peer " << peer;
     }
     {
         auto in = devices->Enter(0);

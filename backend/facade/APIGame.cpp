@@ -144,6 +144,11 @@ loom::Task<bool> APIGame::Server_CallGameStartAPI_Multiplayer() {
         for (IRoomPlayer* player : Session::Instance()->RoomPlayers()) {
             if (!player) continue;
             const std::string address = player->Address();
+            // No account, no round: an empty address is never posted.
+            if (address.empty())
+                throw std::runtime_error(
+                    "APIGame.Server_CallGameStartAPI_Multiplayer: " + player->InputAuthority().ToString() +
+                    " has no account (its room player carries no address)");
             if (data->PlayersAddressToPlayerRef.count(address)) {
                 BackendLink::Log(BackendLink::LogLevel::Error,
                                  "APIGame.Server_CallGameStartAPI_Multiplayer: Already included roomPlayerAddress " + address + "!");

@@ -1,5 +1,6 @@
 
 #include "backend/tests/BackendTestSupport.h"
+#include "backend/tests/RequestTable.h"
 #include "platform/crypto/Keccak256.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/PlayerPrefs.h"
@@ -13,13 +14,9 @@ using Quillmoor::testing::kSharedKey;
 namespace {
 
 using Call = std::function<loom::Task<void>()>;
-
-// The calls are made outside any coroutine, so no temporary of theirs lives
-// across a suspension.
-template <class T>
-loom::Task<void> Discard(loom::Task<T> task) {
-    co_await task;
-}
+using Quillmoor::testing::Details;
+using Quillmoor::testing::Discard;
+using Quillmoor::testing::MiscOnly;
 
 // The payload of a signed {"jwt": token} body, after checking its signature.
 std::string SignedPayload(const std::string& body) {
@@ -35,21 +32,6 @@ std::string SignedPayload(const std::string& body) {
     for (auto& [k, v] : claims.items()) again.AddClaim(k, v.get<std::string>());
     if (again.SignHs256(kSharedKey) != token) return "(bad signature)";
     return *payload;
-}
-
-APIGameRound::GameRoundDetails Details() {
-    APIGameRound::GameRoundDetails d;
-    d.characterId = "C_3";
-    d.mapId = "planet2_biome3_q1";
-    d.gameMode = "quick_match";
-    return d;
-}
-
-APIInventorySchemaV2 MiscOnly() {
-    APIInventorySchemaV2 doc;
-    doc.misc.emplace();
-    doc.misc->questSave = "q";
-    return doc;
 }
 
 struct Endpoints : BackendTest {
@@ -80,116 +62,8 @@ struct Endpoints : BackendTest {
 }  // namespace
 
 TEST_F(Endpoints, EveryRequestGoesOutWithItsMethodPathAndBody) {
-    const std::string gid = API::GID();
-    struct Case {
-        const char* name;
-        Call call;
-        const char* method;
-        std::string target;
-        std::string body;  // exact; for token bodies the signed payload
-        bool tokenBody = false;
-    };
-    const std::string detailsJson = ToJson(Details());
-    const std::vector<Case> cases = {
-        {"FetchAuth", [] { return Discard(API::FetchAuth("mirel", "hunter2")); }, "POST", "/profile/auth_pw",
-         R"({"username":"mirel","password":")" + loom::crypto::Keccak256Hex("hunter2") + R"("})"},
-        {"FetchOAuth",
-         [] { return Discard(API::FetchOAuth(OAuthAction::login, OAuthProvider::secondExternal, "id-tok")); }, "POST",
-         "/profile/login/oauth_token?game_auth=1", R"({"type":"apple","idToken":"id-tok"})"},
-        {"FetchOAuth link",
-         [] { return Discard(API::FetchOAuth(OAuthAction::link, OAuthProvider::external, "g")); }, "POST",
-         "/profile/link/oauth_token?game_auth=1", R"({"type":"google","idToken":"g"})"},
-        {"FetchNewGuest", [] { return Discard(API::FetchNewGuest()); }, "POST", "/profile/guest",
-         R"({"new_guest":"true"})", true},
-        {"UpdateProfile",
-         [] {
-             API::DataForUpdateProfile data;
-             data.username = "u";
-             data.display_name = "Dee";
-             return Discard(API::UpdateProfile(data));
-         },
-         "POST", "/profile", R"({"username":"u","display_name":"Dee"})"},
-        {"DeleteAcBinding", [] { return Discard(API::DeleteAcBinding("0xabc")); }, "DELETE", "/admin/profile",
-         R"("0xabc")"},
-        {"FetchGameProfile", [] { return Discard(API::FetchGameProfile()); }, "GET", "/profile/game", ""},
-        {"UpdateTutorialSave",
-         [] {
-             return Discard(API::UpdateTutorialSave(TutorialSave{true, EOnboardingState::SetDisplayName}));
-         },
-         "POST", "/profile/updateSkipTutorial",
-         R"({"skipTutorial":"{\"CompletedControlTutorial\":true,\"OnboardingState\":7}"})"},
-        {"FetchInventoryWithType",
-         [] {
-             using T = APIInventorySchemaV2::InventoryType;
-             std::vector<T> types{T::inventory, T::building, T::misc};
-             return Discard(API::FetchInventoryWithType(types, &API::ValidateInventoryResponseText));
-         },
-         "GET", "/game/inventory/inventory,building,building_inventories,misc", ""},
-        {"FetchUpdateInventoryWithType",
-         [] { return Discard(API::FetchUpdateInventoryWithType(MiscOnly())); }, "POST", "/game/inventory",
-         Json{{"details", ToJson(MiscOnly())}}.dump(), true},
-        {"FetchGearLevelUpRequirements", [] { return Discard(API::FetchGearLevelUpRequirements("G_1")); },
-         "GET", "/gear/upgrade/level/G_1", ""},
-        {"UpgradeWeaponLevel", [] { return Discard(API::UpgradeWeaponLevel("G_1", 3)); }, "POST",
-         "/gear/upgrade/level/G_1", R"({"target_level":3})"},
-        {"UpgradeCharacterLevel",
-         [] {
-             std::vector<int32_t> counts{0, 2, 1};
-             return Discard(API::UpgradeCharacterLevel("C_5", counts));
-         },
-         "POST", "/character/exp_candy",
-         R"({"character_id":"C_5","items":[{"itemID":"EXP_002","quantity":2},{"itemID":"EXP_003","quantity":1}]})"},
-        {"UpgradeCharacterLevel none",
-         [] {
-             std::vector<int32_t> counts{0, 0, -1};
-             return Discard(API::UpgradeCharacterLevel("C_5", counts));
-         },
-         "POST", "/character/exp_candy", R"({"character_id":"C_5","items":[]})"},
-        {"FeedSableBean", [] { return Discard(API::FeedSableBean("77", 4)); }, "POST",
-         "/game/feed_sablebean_test", R"({"beanTokenId":"77","bunCount":4})"},
-        {"FetchGameConfig", [] { return Discard(API::FetchGameConfig()); }, "GET", "/game/config", ""},
-        {"FetchGameDataLastUpdate", [] { return Discard(API::FetchGameDataLastUpdate()); }, "GET",
-         "/game/data/last-update", ""},
-        {"FetchGameVersions", [] { return Discard(API::FetchGameVersions()); }, "GET", "/game/versions", ""},
-        {"FetchSimpleOffChainSablePhoton", [] { return Discard(API::FetchSimpleOffChainSablePhoton()); },
-         "GET", "/sablephoton/simple", ""},
-        {"UpdateEnergy", [] { return Discard(API::UpdateEnergy()); }, "POST", "/game/update-energy", ""},
-        {"FetchNewsList", [] { return Discard(API::FetchNewsList()); }, "GET", "/news", ""},
-        {"FetchRedeemCode", [] { return Discard(API::FetchRedeemCode("GIFT-1")); }, "POST", "/redeem/game",
-         R"({"code":"GIFT-1","address":"0xme"})"},
-        {"FetchDailyBonus", [] { return Discard(API::FetchDailyBonus("d1")); }, "GET", "/check-in-reward/d1",
-         ""},
-        {"FetchCheckInReward", [] { return Discard(API::FetchCheckInReward("c1")); }, "POST",
-         "/check-in-reward/check-in/c1", "{}"},
-        {"FetchGameStart", [] { return Discard(API::FetchGameStart(Details())); }, "POST", "/game/start",
-         Json{{"details", detailsJson}}.dump(), true},
-        {"FetchGameEnd",
-         [] {
-             APIGameRound round;
-             round.id = "r9";
-             round.details = Details();
-             return Discard(API::FetchGameEnd(round));
-         },
-         "POST", "/game/end", Json{{"id", "r9"}, {"details", detailsJson}}.dump(), true},
-        {"ServerlessGameStart",
-         [] {
-             std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}};
-             return Discard(API::ServerlessGameStart(m));
-         },
-         "POST", "/game/s_start/" + gid, "{\"0xa\":" + detailsJson + "}"},
-        {"ServerlessGameEnd",
-         [] {
-             std::map<std::string, APIGameRound::GameRoundDetails> m{{"0xa", Details()}};
-             return Discard(API::ServerlessGameEnd(m));
-         },
-         "POST", "/game/s_end/" + gid, "{\"0xa\":" + detailsJson + "}"},
-        {"FetchRequestStartServer",
-         [] { return Discard(API::FetchRequestStartServer("room", "sess", 4, 2, 1, true)); }, "POST",
-         "/game/start_headless",
-         R"({"roomName":"room","sessionId":"sess","playerLimit":"4","mainMapIndex":"2","difficulty":"1","shareResources":"True"})"},
-        {"FetchHealthCheck", [] { return Discard(API::FetchHealthCheck()); }, "GET", "/health_check", ""},
-    };
-    for (const Case& c : cases) {
+    const auto cases = Quillmoor::testing::EndpointRows(Quillmoor::testing::RequestIds{});
+    for (const auto& c : cases) {
         API::AccessToken = "token-abc";
         size_t before = server.RequestCount();
         Await(c.call());

@@ -119,12 +119,12 @@ loom::Routine CurseRoomManager::SpawnEnemies(std::string characterTemplate, int3
         co_await FindSpawnPosition(position);
         if (Agents::CharacterSpawner* spawner = Networking::NetworkGlobal::CharacterSpawner()) {
             auto request = std::make_shared<Agents::AgentSpawnData>();
+            // Its shard comes with the kill, as every enemy's does
+            // (KilledEnemyServerEvent): a death callback of its own would drop
+            // a second one and pay its experience twice.
             request->WithSpawnPosition({position->x, position->y, 2.0f})
                 .WithOnBeforeSpawned([this](loom::net::NetworkRunner&, loom::net::NetworkObject& object) {
                     SetupCurseRoomEnemyState(object.gameObject());
-                })
-                .WithServerOnAgentDead([this](Agents::Agent* dead) {
-                    if (dead) SpawnShard(dead->transform()->position());
                 });
             spawner->SpawnCharacter(characterTemplate, request);
         }

@@ -1,5 +1,6 @@
 #include "campaigns/portals/CaveEntrance.h"
 
+#include "campaigns/portals/MapEntryArrival.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/ChangeMapEvents.h"
 #include "core/hub/events/MissionEvents.h"
@@ -29,6 +30,8 @@ void CaveEntrance::OnBeforeSpawned(std::string mapEntryId, bool isOpen) {
 }
 
 void CaveEntrance::Spawned() {
+    // Where players arrive who come by an entry linked to this one.
+    if (HasStateAuthority()) MapEntryPlaces::Add(_mapEntryId, transform());
     Logger::Log("CaveEntrance.Spawned(): Spawned at " + gameObject()->transform()->position().ToString() +
                 ". _isOpen: " + (_isOpen.Get() ? "True" : "False"));
     if (boundaryObject) boundaryObject->transform()->SetLocalPosition({0.0f, 0.0f, -1.5f});
@@ -75,6 +78,7 @@ loom::Routine CaveEntrance::NetworkEnterCave() {
 }
 
 void CaveEntrance::Despawned(loom::net::NetworkRunner&, bool) {
+    MapEntryPlaces::Remove(transform());
     Release();
     StopAllCoroutines();
 }

@@ -208,6 +208,7 @@ void ExtractionPortal::OnCountdownEnd() {
     } else if (hub) {
         ServerRequestChangeMapEvent event;
         event.MapId = _mapId.Clone();
+        event.MapEntry = _mapEntryData;
         hub->Publish(event);
     }
 }

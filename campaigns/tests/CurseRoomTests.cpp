@@ -1,6 +1,7 @@
 // The curse room: the wave cycle and its growing amounts, the shared level,
-// and each player's choice of curse buffs on that player's own peer, with
-// the round resumed once everybody has chosen.
+// each player's choice of curse buffs on that player's own peer, with the
+// round resumed once everybody has chosen, and one experience shard where
+// one of its enemies was killed.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,10 @@
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
+#include "enemies/tests/EnemyTestKit.h"
+#include "maps/model/Map.h"
+#include "net/context/GameContext.h"
+#include "platform/tilemap/Grid.h"
 
 namespace Quillmoor::Campaigns::testing {
 namespace {
@@ -20,6 +25,7 @@ using Agents::testing::kPlayer;
 inline constexpr const char* kRoom = "CampaignsTest.CurseRoom";
 inline constexpr const char* kState = "CampaignsTest.CurseRoomPlayerState";
 inline constexpr const char* kPlayers = "CampaignsTest.CursePlayerManager";
+inline constexpr const char* kShard = "CampaignsTest.CurseShard";
 
 TEST(CurseRoomWaves, TheAmountGrowsByAFifthEachCycle) {
     struct Case {
@@ -64,7 +70,10 @@ struct CurseRoom : ZoneFixture {
                 for (size_t i = 0; i < roomBuffCount.Get(); ++i) manager->_buffs.push_back(&RoomBuffs()[i]);
                 manager->_startWaveTime = 0.1f;
                 manager->_nextWaveTime = 0.5f;
+                manager->_expShard = kShard;
             });
+            registry.Register(kShard,
+                              [](loom::GameObject& root) { root.AddComponent<loom::net::NetworkObject>(); });
         }
         for (size_t peer : {0u, 1u}) {
             auto in = devices->Enter(peer);
@@ -197,6 +206,77 @@ TEST_F(CurseRoom, APlayerWithEveryBuffAtTheTopDoesNotHoldTheRound) {
     EXPECT_EQ(shown[1].size(), offersBefore) << "nothing left to offer";
     EXPECT_EQ(pauses, 6);
     EXPECT_EQ(resumes, 6) << "both players had nothing to choose: the round goes on at once";
+}
+
+// A 30 × 30 map whose ground layer every enemy may stand on.
+std::unique_ptr<Maps::Map> OpenGround(loom::Scene* scene) {
+    auto* grid = loom::GameObject::Create("Grid", scene)->AddComponent<loom::tilemap::Grid>();
+    auto map = std::make_unique<Maps::Map>(30, 30, 2, grid);
+    Maps::TileGrid& tiles = *map->MainArea().TileData;
+    for (int32_t x = 0; x < 30; ++x)
+        for (int32_t y = 0; y < 30; ++y) {
+            auto ground = tiles(x, y, 0);
+            ground.TileType = Maps::TileType::Ground;
+            ground.TileAreaType = Maps::TileAreaType::Normal;
+            ground.AreaType = Maps::AreaType::General;
+        }
+    map->InitRegionalPlaceObjectAlgorithm();
+    return map;
+}
+
+TEST_F(CurseRoom, AKilledEnemyOfTheRoomLeavesOneShard) {
+    std::unique_ptr<Maps::Map> map;
+    loom::AssetResolver* resolvers[2] = {nullptr, nullptr};
+    {
+        auto in = devices->Enter(0);
+        resolvers[0] = loom::AssetResolver::Current();
+        loom::AssetResolver::SetCurrent(&Enemies::testing::EnemyAssets::Shared());
+        Enemies::testing::RegisterEnemyTemplate();
+        peers[0].runner->Spawn(Agents::testing::kGlobal);
+        map = OpenGround(peers[0].scene);
+        Maps::Models::GameContext::SetCurrentMap(map.get());
+    }
+    {
+        auto in = devices->Enter(1);
+        resolvers[1] = loom::AssetResolver::Current();
+        loom::AssetResolver::SetCurrent(&Enemies::testing::EnemyAssets::Shared());
+    }
+    CurseRoomEnemyWave wave;
+    wave.EnemyWaves.push_back({Enemies::testing::kEnemy, 1});
+    StartRoom(0, {wave});
+    {
+        // The players stand in the middle of the ground, where enemies come around them.
+        auto in = devices->Enter(0);
+        for (Agents::Agent* agent : Agents::PlayerManager::Instance()->GetPlayers())
+            agent->transform()->SetPosition(map->GetGrid()->CellToWorld({15, 15, 2}));
+    }
+    devices->RunFrames(20);
+    auto shards = [&] {
+        auto in = devices->Enter(0);
+        size_t n = 0;
+        for (auto* object : peers[0].runner->objects())
+            n += object->gameObject()->name().rfind(kShard, 0) == 0;
+        return n;
+    };
+    Enemies::CharacterHealth* enemy = nullptr;
+    {
+        auto in = devices->Enter(0);
+        for (auto* health : devices->engine(0).scenes().FindObjectsOfType<Enemies::CharacterHealth>())
+            if (health->HasStateAuthority()) enemy = health;
+    }
+    ASSERT_NE(enemy, nullptr) << "the wave brought its enemy";
+    EXPECT_EQ(shards(), 0u);
+    {
+        auto in = devices->Enter(0);
+        enemy->Network_DealDamage(Enemies::testing::Hit(1000));
+    }
+    devices->RunFrames(5);
+    EXPECT_EQ(shards(), 1u) << "one shard, one payout of its experience";
+    for (size_t peer : {0u, 1u}) {
+        auto in = devices->Enter(peer);
+        Maps::Models::GameContext::SetCurrentMap(nullptr);
+        loom::AssetResolver::SetCurrent(resolvers[peer]);
+    }
 }
 
 TEST_F(CurseRoom, ThreeWavesStartInTheOrderOneTwoZeroAndEachPassRaisesTheCycle) {

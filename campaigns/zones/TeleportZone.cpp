@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agents/player/PlayerManager.h"
+#include "campaigns/portals/MapEntryArrival.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
@@ -55,11 +56,15 @@ void TeleportZone::OnBeforeSpawn(std::optional<std::string> mapEntryId,
 }
 
 void TeleportZone::Spawned() {
-    if (HasStateAuthority() && _mapEntryId) _registry->zones.push_back(this);
+    if (HasStateAuthority() && _mapEntryId) {
+        _registry->zones.push_back(this);
+        MapEntryPlaces::Add(*_mapEntryId, transform());
+    }
 }
 
 void TeleportZone::Despawned(loom::net::NetworkRunner&, bool) {
     std::erase(_registry->zones, this);
+    MapEntryPlaces::Remove(transform());
     ReleaseLock();
 }
 

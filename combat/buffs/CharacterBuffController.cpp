@@ -435,12 +435,18 @@ void CharacterBuffVisualController::OnDestroy() {
 void CharacterBuffVisualController::Local_AddBuffVfx(BuffData* buffData) {
     if (!buffData || buffData->BuffVfx().empty()) return;
     if (buffData->IsInputAuthorityOnly() && !HasInputAuthority()) return;
-    if (BuffVfxList.count(buffData->BuffID())) return;
+    // Instances of one buff share its visual: the count keeps it until the
+    // last of them goes.
+    if (auto shown = _buffVfxCounts.find(buffData->BuffID()); shown != _buffVfxCounts.end()) {
+        ++shown->second;
+        return;
+    }
     ObjectCache* cache = Global::ObjectCache();
     loom::GameObject* instance = cache ? cache->Get(buffData->BuffVfx().key, _buffVfxParent.Get(), true, true) : nullptr;
     if (!instance) return;
     instance->transform()->SetLocalPosition(loom::Vector3(0, 0, 0));
     BuffVfxList[buffData->BuffID()] = instance;
+    _buffVfxCounts[buffData->BuffID()] = 1;
     if (buffData->HasPostProcessing() && HasInputAuthority() && Local_SetPostProcessing) {
         Local_SetPostProcessing(buffData->PostProcessingType(), true);
     }
@@ -450,6 +456,10 @@ void CharacterBuffVisualController::Local_RemoveBuffVfx(BuffData* buffData) {
     if (!buffData) return;
     auto found = BuffVfxList.find(buffData->BuffID());
     if (found == BuffVfxList.end()) return;
+    if (auto count = _buffVfxCounts.find(buffData->BuffID());
+        count != _buffVfxCounts.end() && --count->second > 0)
+        return;
+    _buffVfxCounts.erase(buffData->BuffID());
     if (ObjectCache* cache = Global::ObjectCache()) cache->ReturnDeferred(found->second, buffData->DestroyVfxDelay());
     BuffVfxList.erase(found);
     if (buffData->HasPostProcessing() && HasInputAuthority() && Local_SetPostProcessing) {

@@ -176,7 +176,8 @@ private:
     Agents::IHealth::AgentCallback _previousOnAgentDead;
 };
 
-// One visual per buff id on the agent, shown while a mirror of the buff exists.
+// One visual per buff id on the agent, shown while any mirror of the buff
+// exists: stacked instances of a buff share it until the last one goes.
 class CharacterBuffVisualController : public loom::Component {
 public:
     LOOM_COMPONENT(CharacterBuffVisualController)
@@ -197,6 +198,8 @@ protected:
 
 private:
     bool HasInputAuthority() const;
+    // Mirrors of each buff id that share its shown visual.
+    std::unordered_map<int32_t, int32_t> _buffVfxCounts;
     loom::SignalConnection _added = 0;
     loom::SignalConnection _removed = 0;
 };

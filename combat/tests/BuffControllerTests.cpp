@@ -214,6 +214,43 @@ TEST_F(SoloBuffs, TwoImmobilisingInstancesAddedInOneTickKeepTheAgentImmobileUnti
     EXPECT_FALSE(log->Contains("CurrentIDs does not contain"));
 }
 
+// Two instances of a buff with a visual share it: it stays while either is
+// on the agent and goes with the last.
+TEST_F(SoloBuffs, StackedInstancesOfABuffKeepTheirVisualUntilTheLastGoes) {
+    Template("BuffSparkle", [](loom::GameObject&) {});
+    rootedBuff->_buffVfx.key = "BuffSparkle";
+    auto* visuals = object->gameObject()->AddComponent<CharacterBuffVisualController>();
+    visuals->_characterBuffController = controller;
+    visuals->_buffVfxParent = object->gameObject()->transform();
+    Frames(1);
+    loom::Guid first, second;
+    ASSERT_TRUE(controller->Network_TryAddBuff(rootedBuff, 1, first));
+    ASSERT_TRUE(controller->Network_TryAddBuff(rootedBuff, 1, second));
+    Frames(2);
+    ASSERT_EQ(controller->Network_GetBuffCount(5), 2);
+    ASSERT_EQ(visuals->BuffVfxList.count(5), 1u);
+    loom::GameObject* shown = visuals->BuffVfxList[5];
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->activeSelf());
+
+    controller->Network_TryRemoveBuffInstance(first);
+    Frames(2);
+    ASSERT_EQ(controller->Network_GetBuffCount(5), 1);
+    ASSERT_EQ(visuals->BuffVfxList.count(5), 1u) << "the other instance still holds the visual";
+    EXPECT_EQ(visuals->BuffVfxList[5], shown);
+    EXPECT_TRUE(shown->activeSelf());
+
+    controller->Network_TryRemoveBuffInstance(second);
+    Frames(2);
+    EXPECT_EQ(controller->Network_GetBuffCount(5), 0);
+    EXPECT_EQ(visuals->BuffVfxList.count(5), 0u) << "the last instance took the visual with it";
+
+    // A new instance shows it again.
+    ASSERT_TRUE(controller->Network_TryAddBuff(rootedBuff, 1));
+    Frames(2);
+    EXPECT_EQ(visuals->BuffVfxList.count(5), 1u);
+}
+
 // A host and a client that has input authority over the agent and predicts
 // the hit: both run the buff's effects and both mirror it.
 struct HostAndClientBuffs : BuffFixture {

@@ -102,13 +102,13 @@ const std::vector<std::pair<std::string, std::string>>& Key::APIURLDictionary() 
 }
 
 std::string Key::GetMissionWaveStartEventKey(std::string_view missionId, int32_t wave) {
-    return Cat("start_", missionId, "_wave") + std::to_string(wave);
+    return Cat("start_", Underscored(missionId), "_wave") + std::to_string(wave);
 }
 std::string Key::GetMissionFailedEventKey(std::string_view missionId) {
-    return Cat("mission_", missionId, "_failed");
+    return Cat("mission_", Underscored(missionId), "_failed");
 }
 std::string Key::GetMissionSuccessEventKey(std::string_view missionId) {
-    return Cat("mission_", missionId, "_success");
+    return Cat("mission_", Underscored(missionId), "_success");
 }
 std::string Key::StartedLoadAdEventKey(AdRewardType t) {
     return Cat("started_load_ad_", ToString(t));

@@ -66,8 +66,9 @@ TEST(AnalyticsKeys, BuildersReplaceHyphensOnlyWhereTheyShould) {
              Case{Key::GetMissionStageClick("m-1"), "stageclick_m_1"},
              Case{Key::FirstTimePlayingMission("m-1"), "FirstTimePlaying_m_1"},
              Case{Key::AgainPlayingMission("m-1"), "AgainPlaying_m_1"},
-             Case{Key::GetMissionFailedEventKey("m-1"), "mission_m-1_failed"},
-             Case{Key::GetMissionWaveStartEventKey("m-1", 3), "start_m-1_wave3"},
+             Case{Key::GetMissionFailedEventKey("m-1"), "mission_m_1_failed"},
+             Case{Key::GetMissionSuccessEventKey("1-1"), "mission_1_1_success"},
+             Case{Key::GetMissionWaveStartEventKey("m-1", 3), "start_m_1_wave3"},
              Case{Key::AddressableBeginDownloadEventKey("maps-forest"), "maps_forest_dl_begin"},
              Case{Key::AdRewardedEventKey(AdRewardType::LocalPlayerRevive), "ad_LocalPlayerRevive_rewarded"},
              Case{Key::Camp001_UsedSkill(ESkillType::AugmentSkill), "camp001_Used_AugmentSkill"},
@@ -88,7 +89,11 @@ TEST(AnalyticsKeys, BuildersReplaceHyphensOnlyWhereTheyShould) {
          }) {
         EXPECT_EQ(c.key, c.expected);
     }
-    EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(Key::GetMissionFailedEventKey("m-1"), false));
+    // A mission id's hyphen ("1-1") would make the check refuse the key.
+    for (const std::string& key :
+         {Key::GetMissionFailedEventKey("1-1"), Key::GetMissionSuccessEventKey("1-1"),
+          Key::GetMissionWaveStartEventKey("1-1", 2)})
+        EXPECT_TRUE(AnalyticsCoreTools::IsEventKeyValid(key, false)) << key;
     EXPECT_FALSE(AnalyticsCoreTools::IsEventKeyValid(
         Key::AddressableBeginDownloadEventKey(std::string(32, 'a')), false));
 }

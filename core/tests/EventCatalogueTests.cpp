@@ -32,8 +32,8 @@ TEST(EventCatalogue, GameCompleteEventDerivesItsKeyFromTheGameContext) {
     context.CurrentMissionId = [] { return std::string("3-2"); };
     context.IsQuickMatch = [] { return true; };
     context.CurrentQuestId = [] { return std::string("m00g001"); };
-    EXPECT_EQ(GameCompleteEvent(true).EventKey, "mission_3-2_success");
-    EXPECT_EQ(GameCompleteEvent(false).EventKey, "mission_3-2_failed");
+    EXPECT_EQ(GameCompleteEvent(true).EventKey, "mission_3_2_success");
+    EXPECT_EQ(GameCompleteEvent(false).EventKey, "mission_3_2_failed");
 
     context.IsMissionMap = [] { return false; };
     GameCompleteEvent quick(false);

@@ -65,9 +65,11 @@ public:
     };
     static constexpr float FIXED_TELEGRAPH_DISTANCE = 2.0f;
     static constexpr float CATAI_MAX_FOLLOWING_DISTANCE = 7.0f;
-    // The next companion cat's actor number: 1 at start, one more per cat
-    // whose dialogue is set up.
+    // The next companion cat's actor number: 1 at the start of each round,
+    // one more per cat whose dialogue is set up.
     static int32_t ActorInstanceID() { return 1 + _actorInstancesSetUp.Get(); }
+    // A new round numbers its companions from 1 again.
+    static void ResetActorInstanceID() { _actorInstancesSetUp = 0; }
 
     // Editor set-up; the components are taken from the object when unset.
     bool _setupDialogActor = true;

@@ -12,6 +12,7 @@
 #include "core/services/AudioService.h"
 #include "home/appearance/CatModels.h"
 #include "home/appearance/IsoCatDisplay.h"
+#include "home/appearance/LocalFakeFireController.h"
 #include "home/appearance/PlayerMirelData.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/TransformTweens.h"
 #include "weapons/controller/AgentWeaponController.h"
@@ -219,6 +221,11 @@ void CharacterPanel::OnUpdateEquipWeaponMainPageEvent() {
             display->Local_SetAllAnimatorTrigger(weapon->SelectWeaponAnimation());
             PlayEquipWeaponSFX(weapon);
         }
+        // The weapon comes on stage with a volley of its own shots.
+        if (auto* fakeFire = _currentMirel->gameObject()->GetComponent<LocalFakeFireController>()) {
+            fakeFire->GetWeaponProperties();
+            fakeFire->TryFakeFire();
+        }
     } else {
         Network_TryToggleActiveWeapon(false);
         display->Local_UpdateWeaponAnimationType(EWeaponAnimationType::HandHold);
@@ -248,6 +255,16 @@ void RegisterEquipWeaponScene() {
             const loom::Handle<IsoCatDisplay> cat(display);
             if (auto* models = weapons->_weaponDisplay.Get())
                 models->_isoCatDisplay = [cat]() -> Agents::ICatDisplay* { return cat.Get(); };
+            // A shown gun fires a volley of harmless shots from its muzzle.
+            auto* fakeFire = root.AddComponent<LocalFakeFireController>();
+            fakeFire->_fakeProjectile = kEquipWeaponFakeShotTemplate;
+            fakeFire->_firePosition = weaponRoot->transform();
+        });
+    }
+    if (!registry.Has(kEquipWeaponFakeShotTemplate)) {
+        registry.Register(kEquipWeaponFakeShotTemplate, [](loom::GameObject& root) {
+            auto* body = root.AddComponent<loom::physics::Rigidbody2D>();
+            body->SetBodyType(loom::physics::RigidbodyType2D::Kinematic);
         });
     }
     auto* engine = loom::Engine::CurrentOrNull();

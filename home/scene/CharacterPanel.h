@@ -5,7 +5,8 @@
 // hub events: the chosen cat (spawned once, later only its look, stage and
 // weapon change; an unchanged look is neither reloaded nor animated), the
 // main page and the select-character page (the model and the camera move
-// over half a second). Guns play their equip sound. The model goes with the
+// over half a second). Guns play their equip sound, and on the main page the
+// shown weapon fires a volley of harmless shots. The model goes with the
 // scene.
 //
 // Main thread only.
@@ -54,6 +55,8 @@ class IsoCatDisplay;
 
 // The networked cat model the stage spawns.
 inline constexpr const char* kEquipWeaponMirelTemplate = "Home/EquipWeaponMirel";
+// The harmless shot its shown gun fires.
+inline constexpr const char* kEquipWeaponFakeShotTemplate = "Home/EquipWeaponFakeShot";
 inline constexpr const char* kEquipWeaponSceneName = "Scenes/Additive/EquipWeaponPanelAdditiveScene";
 inline constexpr const char* kGunEquipSound = "Play_01000_Combat_GunEquip01";
 

@@ -1,19 +1,25 @@
 // The equip-weapon stage: one networked cat model on the home-space runner,
 // the look of the chosen cat (else the NFT cat, else cat 0), the weapon of
-// the screen's page, the equip sound of guns only, and the half-second moves
-// of the model and the camera between the screen's pages.
+// the screen's page, the equip sound of guns only, the half-second moves
+// of the model and the camera between the screen's pages, and the volley of
+// harmless shots the shown gun of the hub player fires on the main page.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+
+#include "agents/player/PlayerManager.h"
 #include "agents/records/PlayerUtilities.h"
 #include "agents/tests/AgentTestKit.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/data/AgentDataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/LoadoutEvents.h"
+#include "home/appearance/LocalFakeFireController.h"
 #include "home/scene/CharacterPanel.h"
 #include "home/tests/HomeDevice.h"
 #include "platform/audio/AudioEngine.h"
@@ -22,12 +28,35 @@
 #include "platform/net/NetworkObject.h"
 #include "weapons/controller/AgentWeaponController.h"
 #include "weapons/controller/AgentWeaponServices.h"
+#include "weapons/controller/LocalAgentWeaponController.h"
+#include "weapons/controller/PlayerWeapons.h"
+#include "platform/engine/Random.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "weapons/data/BaseWeaponSO.h"
 
 namespace Quillmoor::Home::testing {
 namespace {
 
+using Core::Weapons::WeaponProperties;
 using Core::Weapons::Models::EWeaponType;
+
+inline constexpr const char* kArmedPlayer = "HomeTest.ArmedPlayer";
+inline constexpr const char* kPlayers = "HomeTest.Players";
+
+// A gun of `count` shots `spread` degrees apart and `displace` units side by
+// side, dispersing up to `dispersion` degrees; no default projectile when asked.
+std::shared_ptr<const WeaponProperties> Gun(int32_t count, int32_t spread, float displace, float dispersion,
+                                            bool withProjectile = true) {
+    auto gun = std::make_shared<WeaponProperties>();
+    gun->WithBaseWeaponID(1002)
+        .WithFireProperties(
+            Core::Weapons::WeaponFireProperties().WithCount(count).WithSpread(spread).WithDisplace(displace))
+        .WithDispersionProperties(Core::Weapons::WeaponDispersionProperties().WithMaxDispersion(dispersion));
+    if (withProjectile)
+        gun->WithDefaultProjectileProperties(
+            std::make_shared<Core::Projectiles::WeaponProjectileProperties>());
+    return gun;
+}
 
 struct EquipWeaponStage : Agents::testing::DevicesFixture {
     std::unique_ptr<HomeDevice> home;
@@ -112,6 +141,56 @@ struct EquipWeaponStage : Agents::testing::DevicesFixture {
         return *panel->currentMirel()->gameObject()->GetComponent<PlayerMirelData>()->DisplayData();
     }
     int Models() const { return static_cast<int>(loom::Engine::Current().scenes().FindObjectsOfType<IsoCatDisplay>().size()); }
+
+    // The hub player of this device, holding `gun`.
+    Weapons::AgentWeaponController* ArmLocalPlayer(std::shared_ptr<const WeaponProperties> gun) {
+        auto& registry = loom::TemplateRegistry::Instance();
+        if (!registry.Has(kArmedPlayer)) {
+            registry.Register(kArmedPlayer, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Agents::AgentDirection>();
+                root.AddComponent<Agents::AgentFSM>();
+                root.AddComponent<Agents::testing::TestPlayerAgent>();
+                Weapons::ArmStageCat(root, *loom::GameObject::Create("WeaponDisplay", &root)->transform());
+            });
+            registry.Register(kPlayers, [](loom::GameObject& root) {
+                root.AddComponent<loom::net::NetworkObject>();
+                root.AddComponent<Agents::PlayerManager>();
+            });
+        }
+        auto& runner = *peers[0].runner;
+        auto* players = runner.Spawn(kPlayers)->GetComponent<Agents::PlayerManager>();
+        auto* object = runner.Spawn(kArmedPlayer, {}, loom::Quaternion::identity(), runner.localPlayer(),
+                                    [](loom::net::NetworkRunner&, loom::net::NetworkObject& o) {
+                                        o.GetComponent<Weapons::AgentWeaponController>()->OnBeforeSpawned();
+                                    });
+        auto* weapons = object->GetComponent<Weapons::AgentWeaponController>();
+        weapons->OnSpawned(true);
+        weapons->LocalController()->WithActiveWeaponProperties(std::move(gun));
+        players->AssignLocalPlayer(runner.localPlayer(), object->GetComponent<Agents::Agent>());
+        return weapons;
+    }
+    LocalFakeFireController* FakeFire() const {
+        return panel->currentMirel()->gameObject()->GetComponent<LocalFakeFireController>();
+    }
+    // Each live shot of the last volley: its offset from the muzzle, and its
+    // direction's turn from straight left in degrees.
+    struct Shot {
+        loom::Vector3 offset;
+        float degrees = 0.0f;
+        float speed = 0.0f;
+    };
+    std::vector<Shot> Volley() const {
+        std::vector<Shot> shots;
+        const loom::Vector3 muzzle = FakeFire()->_firePosition->position();
+        for (const auto& shot : FakeFire()->LastVolley()) {
+            if (!shot) continue;
+            const loom::Vector2 v = shot->GetComponent<loom::physics::Rigidbody2D>()->velocity();
+            const float turn = std::atan2(-v.y, -v.x) * 180.0f / 3.14159265f;
+            shots.push_back({shot->transform()->position() - muzzle, turn, v.magnitude()});
+        }
+        return shots;
+    }
 };
 
 TEST_F(EquipWeaponStage, TheLookFollowsTheChosenCatElseTheNFTCatElseCatZeroOnOneModel) {
@@ -170,6 +249,65 @@ TEST_F(EquipWeaponStage, GunsPlayTheEquipSoundOnceAndAnUnchangedLookNothing) {
     SetWeapons({0, 1002, 0}, 1003);
     Show(true);
     EXPECT_FALSE(WeaponShown());
+}
+
+TEST_F(EquipWeaponStage, TheHubPlayersGunFiresAVolleyOfHarmlessShotsFromTheShownWeaponOnTheMainPage) {
+    auto in = devices->Enter(0);
+    loom::Random::InitState(5);
+    ArmLocalPlayer(Gun(3, 10, 0.2f, 20.0f));
+    ChooseCat("C_51");
+    SetWeapons({1002, 0, 0}, 1003);
+    Show();
+    ASSERT_NE(FakeFire(), nullptr) << "the stage's cat carries the fake fire";
+    hub->Publish(UpdateEquipWeaponMainPageEvent{});
+    std::vector<Shot> shots = Volley();
+    ASSERT_EQ(shots.size(), 3u) << "three projectiles a shot";
+    std::sort(shots.begin(), shots.end(), [](const Shot& a, const Shot& b) { return a.degrees < b.degrees; });
+    const float spread[] = {-10.0f, 0.0f, 10.0f};
+    std::vector<float> sides;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        EXPECT_NEAR(shots[i].degrees, spread[i], 5.0f + 1e-3f) << "a quarter of the 20 degrees either way";
+        EXPECT_NEAR(shots[i].speed, 5.0f, 1e-4f);
+        EXPECT_NEAR(shots[i].offset.x, -0.55f, 1e-4f) << "ahead of the muzzle";
+        sides.push_back(shots[i].offset.y);
+    }
+    std::sort(sides.begin(), sides.end());
+    EXPECT_NEAR(sides[0], -0.2f, 1e-4f);
+    EXPECT_NEAR(sides[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(sides[2], 0.2f, 1e-4f);
+    devices->RunFrames(40);  // two thirds of a second
+    EXPECT_TRUE(Volley().empty()) << "half a second and they are gone";
+}
+
+TEST_F(EquipWeaponStage, AVolleySpreadsHalvesToEvenAndNeedsAWeaponWithAProjectile) {
+    auto in = devices->Enter(0);
+    Weapons::AgentWeaponController* weapons = ArmLocalPlayer(Gun(2, 15, 0.0f, 0.0f));
+    SetWeapons({1002, 0, 0}, 1003);
+    Show();
+    LocalFakeFireController* fire = FakeFire();
+    ASSERT_NE(fire, nullptr);
+    fire->TryFakeFire();
+    EXPECT_TRUE(Volley().empty()) << "nothing before the weapon is taken";
+    struct Case {
+        std::shared_ptr<const WeaponProperties> gun;
+        std::vector<float> degrees;
+        std::vector<float> sides;
+    };
+    for (const Case& c : {Case{Gun(2, 15, 0.0f, 0.0f), {-8.0f, 8.0f}, {0.0f, 0.0f}},
+                          Case{Gun(1, 30, 1.0f, 0.0f), {0.0f}, {0.0f}},
+                          Case{Gun(3, 10, 0.5f, 0.0f, /*withProjectile=*/false), {}, {}}}) {
+        weapons->LocalController()->WithActiveWeaponProperties(c.gun);
+        fire->GetWeaponProperties();
+        fire->TryFakeFire();
+        std::vector<Shot> shots = Volley();
+        std::sort(shots.begin(), shots.end(),
+                  [](const Shot& a, const Shot& b) { return a.degrees < b.degrees; });
+        ASSERT_EQ(shots.size(), c.degrees.size()) << c.gun->Fire().BaseCount();
+        for (size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_NEAR(shots[i].degrees, c.degrees[i], 1e-3f);
+            EXPECT_NEAR(shots[i].offset.y, c.sides[i], 1e-4f);
+        }
+    }
 }
 
 TEST_F(EquipWeaponStage, PageSwitchesMoveTheModelAndTheCameraAndTheStageReturnsAfterTheMove) {

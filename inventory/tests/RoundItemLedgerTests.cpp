@@ -87,6 +87,7 @@ struct RoundLedger : Agents::testing::DevicesFixture {
         PlayerEffectController::catalogue = {};
         PlayerEffectController::decideItemUse = nullptr;
         PlayerEffectController::localUsableItems = nullptr;
+        PlayerEffectController::openItemCount = nullptr;
         PlayerEffectController::receiveItemHandOver = nullptr;
         Agents::RoomResetExtension = nullptr;
         Networking::RoomPlayer::serverFruitCount = nullptr;
@@ -118,14 +119,21 @@ struct RoundLedger : Agents::testing::DevicesFixture {
         auto in = devices->Enter(kClient);
         return inventory->Local_TryUseSelectedFruit(true, nullptr);
     }
+    // The client's account fetch: its fruit, as a document brings them.
+    void ClientLoadsFruit(const std::map<std::string, int32_t>& fruit) {
+        auto in = devices->Enter(kClient);
+        auto document = std::make_shared<APIInventorySchemaV2>();
+        document->resource_inventories.emplace();
+        for (const auto& [id, count] : fruit)
+            (*document->resource_inventories)["Fruit"][id] = ResourceInventoryItem{id, count};
+        inventory->OnInventoryListUpdateFromServer(InventoryListUpdateFromServerEvent{
+            document, std::vector<APIInventorySchemaV2::InventoryType>{
+                          APIInventorySchemaV2::InventoryType::resource_inventories}});
+    }
 };
 
 TEST_F(RoundLedger, TheHostAppliesTheClientsHandedOverFruitAndRefusesOneMore) {
-    {
-        auto in = devices->Enter(kClient);
-        inventory->AddItemToResourceInventory("FRUIT_Instant", 1);
-        inventory->AddItemToResourceInventory("FRUIT_Timed", 1);
-    }
+    ClientLoadsFruit({{"FRUIT_Instant", 1}, {"FRUIT_Timed", 1}});
     SpawnClientsCharacter();
     const int32_t client = ClientPlayer().playerId();
     {
@@ -190,6 +198,34 @@ TEST_F(RoundLedger, TheHostAppliesTheClientsHandedOverFruitAndRefusesOneMore) {
     std::map<std::string, int32_t> fruits;
     for (const auto& [id, quantity] : reported->Server_Fruits()) fruits[id] = quantity.quantity;
     EXPECT_EQ(fruits, (std::map<std::string, int32_t>{{"FRUIT_Instant", 0}, {"FRUIT_Timed", 0}}));
+}
+
+// The client's inventory arrives after its character spawned: the hand-over
+// waits for it, once, and the fruit it brings can be eaten.
+TEST_F(RoundLedger, AnInventoryLoadedAfterTheSpawnIsHandedOverThenAndItsFruitIsEaten) {
+    SpawnClientsCharacter();
+    const int32_t client = ClientPlayer().playerId();
+    {
+        auto in = devices->Enter(kHost);
+        EXPECT_TRUE(HostLedger().Report(client).empty())
+            << "nothing handed over before the inventory is there";
+    }
+    ClientLoadsFruit({{"FRUIT_Instant", 2}});
+    devices->RunFrames(20);
+    {
+        auto in = devices->Enter(kHost);
+        EXPECT_EQ(HostLedger().Report(client), (std::map<std::string, int32_t>{{"FRUIT_Instant", 2}}));
+    }
+    ASSERT_TRUE(ClientEats());
+    devices->RunFrames(20);
+    EXPECT_EQ(applied, (std::vector<std::string>{"FRUIT_Instant"}));
+    EXPECT_EQ(ClientShows("FRUIT_Instant"), 1);
+
+    // A later fetch hands nothing over again: the host's count stands.
+    ClientLoadsFruit({{"FRUIT_Instant", 9}});
+    devices->RunFrames(20);
+    auto in = devices->Enter(kHost);
+    EXPECT_EQ(HostLedger().Count(client, "FRUIT_Instant"), 1);
 }
 
 TEST_F(RoundLedger, FruitTheHostSawCollectedCountForEveryPlayerAndAResetOrAHomeSpaceCountsNothing) {

@@ -85,7 +85,8 @@ void MapProfileSO::Reflect(Fields<MapProfileSO>& f) {
         .Add("GridTagName", &MapProfileSO::GridTagName)
         .Add("GridPrefab", &MapProfileSO::GridPrefab)
         .Add("_validTilesToSpawnEnemy", &MapProfileSO::_validTilesToSpawnEnemy)
-        .Add("_postProcessingScript", &MapProfileSO::_postProcessingScript);
+        .Add("_postProcessingScript", &MapProfileSO::_postProcessingScript)
+        .Add("_mapEntryLinks", &MapProfileSO::_mapEntryLinks);
 }
 
 void MapProfileSO::ApplyPostProcessing(loom::render::SpriteRenderer* backgroundImage) const {

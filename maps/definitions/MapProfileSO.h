@@ -8,7 +8,9 @@
 
 #include "core/data/Definitions.h"
 #include "core/data/MapDefinitions.h"
+#include "maps/definitions/MapEntryLinkListSO.h"
 #include "maps/model/TileInfo.h"
+#include "platform/engine/AssetRef.h"
 #include "platform/engine/VectorInt.h"
 
 namespace loom::render {
@@ -55,6 +57,9 @@ public:
     std::vector<CoreTileInfo> _validTilesToSpawnEnemy;
     // Template key of the map's post-processing script; empty for none.
     std::string _postProcessingScript;
+    // Which of the map's entries the players arrive at from which entry
+    // elsewhere (a portal's); none: they arrive at the map's own start.
+    loom::AssetRef<MapEntryLinkListSO> _mapEntryLinks;
 
     // Places the script, gives it the background renderer and runs it once;
     // nothing without a script. A key that names no template, or a template

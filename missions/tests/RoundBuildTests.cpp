@@ -41,6 +41,8 @@
 #include "agents/player/PlayerManager.h"
 #include "agents/player/PlayerSpawner.h"
 #include "agents/tests/AgentTestKit.h"
+#include "enemies/attacks/CatCharacterAttacks.h"
+#include "enemies/components/CharacterInteraction.h"
 #include "maps/model/PositionInfo.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/NetworkTemplates.h"
@@ -130,6 +132,22 @@ public:
     void* ResolveSprite(std::string_view key) { return key == "background" ? background.get() : nullptr; }
     std::shared_ptr<loom::render::Sprite> background =
         loom::render::Sprite::Create(nullptr, {0, 0, 8, 8}, {0.5f, 0.5f}, 100.0f, "background");
+};
+
+// A scene manager whose loads take a number of frames before they start, as
+// a loaded machine's do.
+class SlowSceneManager final : public loom::net::NetworkSceneManagerBase {
+public:
+    LOOM_COMPONENT(SlowSceneManager)
+    int delayFrames = 0;
+    loom::Task<void> LoadSceneAsync(loom::net::SceneRef scene,
+                                    loom::net::NetworkLoadSceneParameters parameters,
+                                    std::function<void(loom::Scene*)> loaded) override {
+        for (int i = 0; i < delayFrames; ++i) co_await loom::NextFrame();
+        loom::Task<void> loading =
+            NetworkSceneManagerBase::LoadSceneAsync(scene, parameters, std::move(loaded));
+        co_await loading;
+    }
 };
 
 class RoundBuild : public ::testing::Test {
@@ -298,8 +316,16 @@ protected:
         peers.resize(devices->size());
         for (size_t i = 0; i < devices->size(); ++i) {
             auto in = devices->Enter(i);
-            auto* runner = StartPeer(*devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net,
-                                     [this] { RunFrame(); });
+            std::function<loom::net::NetworkSceneManagerBase*(loom::GameObject&)> scenes;
+            if (i == kAuthority && authoritySceneDelayFrames_ > 0)
+                scenes = [this](loom::GameObject& object) {
+                    auto* slow = object.AddComponent<SlowSceneManager>();
+                    slow->delayFrames = authoritySceneDelayFrames_;
+                    return slow;
+                };
+            auto* runner = StartPeer(
+                *devices, i, i == kAuthority ? authorityMode_ : GameMode::Client, net, [this] { RunFrame(); },
+                scenes);
             ASSERT_TRUE(runner && runner->IsRunning()) << "device " << i;
             peers[i] = runner;
             if (withPlayers_) {
@@ -373,6 +399,8 @@ protected:
     std::vector<RecordingGenerator> generators;
     GameMode authorityMode_ = GameMode::Host;
     bool withPlayers_ = false;
+    // Frames the authority's scene loads take before they start.
+    int authoritySceneDelayFrames_ = 0;
     std::vector<std::unique_ptr<loom::dialogue::DialogueManager>> dialogues;
     SpawnPlayerAtRoomAlgorithm roomAlgorithm;
     SpawnPlayersStep playerStep;
@@ -533,6 +561,51 @@ TEST_F(RoundBuild, ASoloHostGetsOneAICat) {
     EXPECT_LE((loom::Vector2{cat.x, cat.y} - loom::Vector2{host.x, host.y}).magnitude(), 3.5f);
 }
 
+// A companion cat that barks: it takes its dialogue actor from the count.
+inline constexpr const char* kBarkingCat = "RoundTest.BarkingCat";
+
+TEST_F(RoundBuild, EachRoundNumbersItsCompanionCatsFromOne) {
+    auto& registry = loom::TemplateRegistry::Instance();
+    if (!registry.Has(kBarkingCat))
+        registry.Register(kBarkingCat, [](loom::GameObject& root) {
+            root.AddComponent<loom::net::NetworkObject>();
+            root.AddComponent<Agents::testing::TestBehavior>();
+            root.AddComponent<Agents::testing::TestHealth>();
+            root.AddComponent<Enemies::CharacterBark>();
+            root.AddComponent<Enemies::CatCharacterAttack>();
+            root.AddComponent<Agents::FactionMember>()->SetDesignTimeFaction(
+                Agents::ShippedFaction(Agents::EDesignTimeFaction::Player));
+            root.AddComponent<Agents::CharacterAgent>();
+        });
+    SetUpRound(GameMode::Host, 0, 1, true);
+    {
+        auto in = devices->Enter(kAuthority);
+        peers[kAuthority]->gameObject()->GetComponent<Agents::PlayerSpawner>()->_catAIPrefab = kBarkingCat;
+    }
+    SpawnRound();
+    RunFrames(10);
+    WireGenerators();
+    AnswerGameStart();
+    ASSERT_TRUE(RunUntilStarted(2400));
+    auto actorOf = [](Agents::Agent* cat) {
+        auto* attack = cat ? cat->GetComponent<Enemies::CatCharacterAttack>() : nullptr;
+        return attack ? attack->ActorId() : std::string("none");
+    };
+    Agents::PlayerManager* manager = nullptr;
+    {
+        auto in = devices->Enter(kAuthority);
+        manager = Agents::PlayerManager::Instance();
+        ASSERT_EQ(manager->GetCatAIs().size(), 1u);
+        EXPECT_EQ(actorOf(manager->GetCatAIs()[0]), "AICat_1");
+        // The room's next round runs the step again: its companion is number 1 again.
+        NetGameManager::Instance()->StartCoroutine(catStep.ExecuteAsync(nullptr));
+    }
+    RunFrames(30);
+    auto in = devices->Enter(kAuthority);
+    ASSERT_EQ(manager->GetCatAIs().size(), 2u);
+    EXPECT_EQ(actorOf(manager->GetCatAIs()[1]), "AICat_1") << "not AICat_2: the count starts over each round";
+}
+
 TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {
     SetUpRound(GameMode::Server, 2, 1);
     // Client 2 never finishes its step.
@@ -573,6 +646,91 @@ TEST_F(RoundBuild, AClientWhoLeavesMidStageNoLongerHoldsTheBuild) {
         return false;
     }());
     EXPECT_EQ(traces[0].marks, traces[1].marks);
+}
+
+// The round object as the mission scene holds it on every device, with what
+// the build reads from the scene.
+void RegisterRoundScene(loom::Engine& engine) {
+    engine.scenes().RegisterScene("TestRoundScene", [](loom::Scene& scene) {
+        auto* grid = loom::GameObject::Create("Grid", &scene);
+        grid->SetTag("MainGrid");
+        grid->AddComponent<loom::tilemap::Grid>();
+        auto* maps = loom::GameObject::Create("MapData", &scene)->AddComponent<MapDataManager>();
+        maps->_mapList = AssetRef<MapListSO>("mapList");
+        auto* round = loom::GameObject::Create("Round", &scene);
+        round->AddComponent<loom::net::NetworkObject>();
+        round->AddComponent<NetMapBuilder>();
+        round->AddComponent<NetGameManager>();
+    });
+}
+
+// A loaded machine: the clients' copies of the scene's round object are up
+// before the dedicated server's own, so their first reports reach a server
+// that does not hold the object yet; on links that delay and reorder the
+// later ones, every stage is reported again when asked and the room builds.
+TEST_F(RoundBuild, ClientsWhoseFirstReportsCameBeforeTheServersRoundObjectStillBuildTheRound) {
+    authoritySceneDelayFrames_ = 45;
+    SetUpRound(GameMode::Server, 3, 2);
+    net.SetConditions({0.04, 0.05, 0.0});
+    for (size_t i = 0; i < devices->size(); ++i) {
+        auto in = devices->Enter(i);
+        RegisterRoundScene(devices->engine(i));
+    }
+    // The slowest client takes a while over the first step.
+    steps[0]->slowDevice = &devices->engine(2);
+    steps[0]->slowFrames = 50;
+    {
+        auto in = devices->Enter(kAuthority);
+        ASSERT_TRUE(peers[kAuthority]->SetActiveScene("TestRoundScene"));
+    }
+    RunFrames(120);
+    AnswerGameStart();
+    ASSERT_TRUE(RunUntilStarted(3000)) << "the room built, as the others did";
+    for (size_t i = 1; i < traces.size(); ++i) EXPECT_EQ(traces[i].marks, traces[0].marks) << "device " << i;
+    EXPECT_EQ(ManagerOf(kAuthority)->RemainingStages(), 0u);
+    EXPECT_EQ(ManagerOf(kAuthority)->Stage(), ManagerOf(1)->Stage());
+}
+
+// One client never finishes a step: once the server's own side is done the
+// stage waits its limit, the silent client leaves the room, and the others
+// build on to the start.
+TEST_F(RoundBuild, AClientSilentPastTheStageLimitLeavesTheRoomAndTheOthersBuildOn) {
+    SetUpRound(GameMode::Server, 2, 1);
+    steps[0]->slowDevice = &devices->engine(2);
+    steps[0]->slowFrames = 1 << 30;
+    SpawnRound();
+    RunFrames(2);
+    {
+        auto in = devices->Enter(kAuthority);
+        NetGameManager::Instance()->_buildStageWaitSeconds = 2.0f;
+    }
+    RunFrames(10);
+    loom::ScopedLogCapture log;
+    AnswerGameStart();
+    RunFrames(90);
+    {
+        auto in = devices->Enter(2);
+        EXPECT_TRUE(peers[2]->IsRunning()) << "within the limit the build still waits for it";
+    }
+    EXPECT_TRUE(traces[1].marks.empty() || traces[1].marks.back() != "started");
+    ASSERT_TRUE([&] {
+        for (int k = 0; k < 600; ++k) {
+            if (!traces[1].marks.empty() && traces[1].marks.back() == "started") return true;
+            RunFrame();
+        }
+        return false;
+    }()) << "the round started without the silent client";
+    EXPECT_EQ(traces[0].marks, traces[1].marks);
+    {
+        auto in = devices->Enter(2);
+        EXPECT_FALSE(peers[2] && peers[2]->IsRunning()) << "removed from the room";
+    }
+    {
+        auto in = devices->Enter(kAuthority);
+        EXPECT_TRUE(log->Contains(loom::LogLevel::Warning, "within 2 s; it leaves the room"));
+        ASSERT_TRUE(Session::HasInstance());
+        EXPECT_EQ(Session::Instance()->RoomPlayerCount(), 1);
+    }
 }
 
 TEST_F(RoundBuild, WithoutAGridNoPeerBuildsPastTheMapData) {

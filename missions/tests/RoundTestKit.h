@@ -21,13 +21,17 @@
 namespace Quillmoor::Missions::testing {
 
 // Starts device `i`'s runner in `mode` on the round's session; the caller
-// has entered the device. `runFrame` advances every device.
-inline loom::net::NetworkRunner* StartPeer(loom::testing::Devices& devices, size_t i, loom::net::GameMode mode,
-                                          loom::net::InProcessNetwork& net, const std::function<void()>& runFrame) {
+// has entered the device. `runFrame` advances every device. `sceneManager`
+// adds the runner's scene manager to its object (the plain one without it).
+inline loom::net::NetworkRunner* StartPeer(
+    loom::testing::Devices& devices, size_t i, loom::net::GameMode mode, loom::net::InProcessNetwork& net,
+    const std::function<void()>& runFrame,
+    const std::function<loom::net::NetworkSceneManagerBase*(loom::GameObject&)>& sceneManager = {}) {
     auto* object = loom::GameObject::Create("Runner");
     loom::GameObject::DontDestroyOnLoad(object);
     auto* runner = object->AddComponent<loom::net::NetworkRunner>();
-    auto* scenes = object->AddComponent<loom::net::NetworkSceneManagerBase>();
+    auto* scenes =
+        sceneManager ? sceneManager(*object) : object->AddComponent<loom::net::NetworkSceneManagerBase>();
     SessionProps props;
     props.SessionId = "round";
     props.MissionId = "9-1";

@@ -144,8 +144,9 @@ protected:
         data->playerProfile.UpdateAPIProfile(profile);
     }
 
-    // Starts the server's room and joins every client.
-    void OpenRoom(SessionProps props = {}) {
+    // Starts the server's room and joins every client; the server spawns its
+    // session first, or, when not, once every client was accepted.
+    void OpenRoom(SessionProps props = {}, bool sessionFirst = true) {
         if (!props.SessionId) props.SessionId = "room";
         props.MissionId = "1-1";
         for (size_t i = 0; i < devices.size(); ++i) {
@@ -169,8 +170,12 @@ protected:
             peers[i].player = runner->localPlayer();
             GameContext::AddGameSessionRunner(EGameSessionType::MainGame, runner);
             GameContext::SetSessionProps(std::make_shared<SessionProps>(runner->sessionInfo().properties));
-            if (i == kServer) runner->Spawn("Session");
+            if (i == kServer && sessionFirst) runner->Spawn("Session");
             devices.RunFrames(5);
+        }
+        if (!sessionFirst) {
+            auto in = devices.Enter(kServer);
+            peers[kServer].runner->Spawn("Session");
         }
         devices.RunFrames(30);
     }
@@ -324,6 +329,28 @@ TEST_F(MissionRoom, PlayersJoinReadyUpAndTheHostMovesOnWhenItLeaves) {
     ASSERT_FALSE(peers[2].hostChanges.empty());
     EXPECT_EQ(peers[2].hostChanges.back().RoomHostPlayer, PlayerOf(2));
     EXPECT_TRUE(peers[0].hostChanges.empty()) << "a dedicated server is no player";
+}
+
+// Players the server accepted before its session spawned (a start that took
+// a while) are seated when it does: each has its room player everywhere.
+TEST_F(MissionRoom, PlayersAcceptedBeforeTheSessionSpawnedAreSeatedWhenItDoes) {
+    OpenRoom({}, /*sessionFirst=*/false);
+    for (size_t d = 0; d < devices.size(); ++d) {
+        Session* s = SessionOf(d);
+        ASSERT_NE(s, nullptr) << d;
+        EXPECT_EQ(s->RoomPlayerCount(), 2) << "device " << d;
+        EXPECT_EQ(s->RoomHost(), PlayerOf(1)) << "the first of them hosts, device " << d;
+        for (size_t c : {1u, 2u}) {
+            RoomPlayer* rp = RoomPlayerOf(d, c);
+            ASSERT_NE(rp, nullptr) << "device " << d << ", player " << c;
+            EXPECT_EQ(rp->Address(), "0xACCOUNT" + std::to_string(c)) << "device " << d;
+        }
+    }
+    for (size_t c : {1u, 2u}) {
+        auto in = devices.Enter(c);
+        RoomPlayer* own = nullptr;
+        EXPECT_TRUE(Session::Instance()->TryGetLocalRoomPlayer(own)) << "client " << c;
+    }
 }
 
 TEST_F(MissionRoom, ALeavingPeersSessionRunsTheDespawnHookOnThatPeerOnly) {
@@ -509,11 +536,14 @@ TEST_F(MissionRoom, AChangeOfMapPassesFiveStagesAndEndsInTheGameSceneOnEveryPeer
     // A client's request to change the map does nothing.
     {
         auto in = devices.Enter(2);
-        MessageHubSingleton::Instance()->GetMessageHub().Publish(ServerRequestChangeMapEvent{Common::Models::MapId(1, 3)});
+        MessageHubSingleton::Instance()->GetMessageHub().Publish(
+            ServerRequestChangeMapEvent{Common::Models::MapId(1, 3), {}});
     }
     {
         auto in = devices.Enter(kServer);
-        NetworkChangeMapService::Server_RequestChangeMap(Common::Models::MapId(1, 3));
+        // Left by a portal's entry: the new map places the players by it.
+        NetworkChangeMapService::Server_RequestChangeMap(Common::Models::MapId(1, 3),
+                                                         "Data/Maps/Boss/CaveIn.json");
     }
     for (int i = 0; i < 600; ++i) {
         devices.RunFrame();
@@ -529,6 +559,13 @@ TEST_F(MissionRoom, AChangeOfMapPassesFiveStagesAndEndsInTheGameSceneOnEveryPeer
         auto props = GameContext::SessionProps();
         ASSERT_TRUE(props);
         EXPECT_TRUE(props->GetMapId()->Equals(1, 3));
+        EXPECT_EQ(NetworkChangeMapService::TakeArrivalMapEntry(), "Data/Maps/Boss/CaveIn.json")
+            << "kept for the new map's player spawn";
+        EXPECT_EQ(NetworkChangeMapService::TakeArrivalMapEntry(), "") << "and taken once";
+    }
+    {
+        auto in = devices.Enter(1);
+        EXPECT_EQ(NetworkChangeMapService::TakeArrivalMapEntry(), "") << "a client keeps none";
     }
     for (size_t d = 0; d < devices.size(); ++d) {
         auto in = devices.Enter(d);

@@ -106,6 +106,12 @@ TEST(SharedHubRoad, TwoClientsMeetInTheSharedHubSeeEachOtherWalkChatAndALeaveDro
         ASSERT_TRUE(WaitLines(benOut, "hub ", 1, 3000)) << Read(benOut) << Read(dir / "ben.err");
         EXPECT_NE(Read(benOut).find(" client\n"), std::string::npos) << Read(benOut);
 
+        // The hub's home screen came up with its package.
+        for (const char* who : {"ann", "ben"})
+            EXPECT_EQ(Read(dir / (std::string(who) + ".err")).find("Cannot find package"), std::string::npos)
+                << who << "\n"
+                << Read(dir / (std::string(who) + ".err"));
+
         // Each holds both avatars, so each walks.
         for (const fs::path& out : {annOut, benOut})
             ASSERT_TRUE(WaitLines(out, "agent rests at", 1, 2000)) << out << "\n" << Read(out);

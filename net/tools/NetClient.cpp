@@ -2,7 +2,9 @@
 // test and for trying a dedicated server by hand:
 //
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
-//       [--seconds N] [--account ADDRESS] [--play 1]
+//       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
+//       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
+//       [--latency MS --jitter MS]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. It stops by
@@ -26,11 +28,25 @@
 // button once and says "fired N with ID" (the shots its agent's weapon
 // confirmed, and the weapon's id); each change of the target's hit points
 // it holds says "target hit points H"; then "bye".
+//
+// --walk 0 leaves out the walk and the shot. --players N readies only once
+// the room lists N players. --fruit-after S keeps this device's inventory
+// empty until S seconds after its agent spawned, then loads two "FRUIT_001"
+// into it as an account fetch does, and a second later eats one: "fruit
+// applied A remaining R" (the state authority's answer). --silent-build 1
+// enters the game scene without the round's objects, so it never reports a
+// build stage. --ping 1 says "own ping N" at each change of its own room
+// player's ping. --game-view 1 answers the round's game screen as a device
+// showing it does, so its build goes on to the start ("round started").
+// --latency and --jitter delay what it sends (milliseconds).
+// When the session drops it, it says "session ended".
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,11 +58,17 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
+#include "agents/player/PlayerEffectController.h"
+#include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
+#include "core/data/DataManager.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/RoundItemLedger.h"
 #include "combat/hits/HitReceivers.h"
 #include "core/content/AddressablesManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
@@ -92,14 +114,23 @@ void Say(const std::string& line) {
 int main(int argc, char** argv) {
     std::string session;
     std::string account;
-    bool play = false;
-    double seconds = 30;
+    bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false;
+    double seconds = 30, fruitAfter = -1;
+    int players = 1, latencyMs = 0, jitterMs = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
         if (key == "--seconds") seconds = std::atof(argv[i + 1]);
         if (key == "--account") account = argv[i + 1];
         if (key == "--play") play = std::string_view(argv[i + 1]) == "1";
+        if (key == "--walk") walkScript = std::string_view(argv[i + 1]) != "0";
+        if (key == "--players") players = std::atoi(argv[i + 1]);
+        if (key == "--fruit-after") fruitAfter = std::atof(argv[i + 1]);
+        if (key == "--silent-build") silentBuild = std::string_view(argv[i + 1]) == "1";
+        if (key == "--ping") sayPing = std::string_view(argv[i + 1]) == "1";
+        if (key == "--game-view") gameView = std::string_view(argv[i + 1]) == "1";
+        if (key == "--latency") latencyMs = std::atoi(argv[i + 1]);
+        if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
     if (session.empty() || !directory || !*directory || seconds <= 0) {
@@ -126,6 +157,8 @@ int main(int argc, char** argv) {
     Quillmoor::Missions::RegisterMissionTypes();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
+    settings.transport.simulatedLatencyMs = static_cast<uint32_t>(std::max(0, latencyMs));
+    settings.transport.simulatedJitterMs = static_cast<uint32_t>(std::max(0, jitterMs));
     loom::net::udp::UdpNetwork network(settings);
     Quillmoor::Networking::GameHandler::network = &network;
     engine.scenes().CreateScene("Client");
@@ -133,7 +166,9 @@ int main(int argc, char** argv) {
     // index); of these it places only the mission's networked objects and its round.
     for (const char* name : {"GameInit", "HomeScene", "SocialHubScene", "ChangeSceneHelperScene"})
         engine.scenes().RegisterScene(name, [](loom::Scene&) {});
-    engine.scenes().RegisterScene("GameScene", [](loom::Scene& scene) {
+    engine.scenes().RegisterScene("GameScene", [silentBuild](loom::Scene& scene) {
+        // A device stuck loading the mission: it holds the scene, and nothing of the round.
+        if (silentBuild) return;
         Quillmoor::Agents::PlaceMissionSceneObjects(scene);
         Quillmoor::Missions::PlaceMissionRound(scene);
     });
@@ -169,12 +204,34 @@ int main(int argc, char** argv) {
         Quillmoor::Weapons::LoadAgentDataManagerAsync(Quillmoor::MyAddressables::AddressablesManager::Content());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
+    // The game screen a device opens once the round is loaded; it says it is
+    // there a frame later, as the screen does once built.
+    bool screenDue = false;
+    if (gameView) {
+        hub->GetMessageHub().Subscribe<Quillmoor::LoadGameCompleteEvent>([&screenDue] { screenDue = true; });
+        hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent>(
+            [] { Say("round started"); });
+    }
     if (!account.empty()) {
         Quillmoor::APIProfile profile;
         profile.username = account;
         profile.display_name = account;
         profile.address = account;
         Quillmoor::UserRuntimeData::Initialize()->playerProfile.UpdateAPIProfile(profile);
+    }
+    // The device's inventory, empty until its account's fetch; it hands its
+    // fruit over to the round's state authority as the game does.
+    Quillmoor::Inventory::InventoryManager* inventory = nullptr;
+    std::optional<loom::content::Operation<Quillmoor::ItemDataSO*>> fruitLoad;
+    if (fruitAfter >= 0) {
+        auto* data = loom::GameObject::Create("DataManager")->AddComponent<Quillmoor::DataManager>();
+        loom::GameObject::DontDestroyOnLoad(data->gameObject());
+        inventory = loom::GameObject::Create("InventoryManager")
+                        ->AddComponent<Quillmoor::Inventory::InventoryManager>();
+        Quillmoor::Inventory::InstallRoundItemLedger();
+        fruitLoad =
+            Quillmoor::MyAddressables::AddressablesManager::Content().LoadAssetAsync<Quillmoor::ItemDataSO>(
+                "Data/Items/FRUIT_001.json");
     }
     auto* handler = loom::GameObject::Create("GameHandler")->AddComponent<Quillmoor::Networking::GameHandler>();
     engine.RunFrame();
@@ -207,7 +264,15 @@ int main(int argc, char** argv) {
         std::string walkKey;
         std::chrono::steady_clock::time_point walkStep;
         bool saidAgentData = false;
+        bool pingConnected = false;
+        // The late inventory: 0 waiting, 1 loaded, 2 eaten.
+        int fruitStep = 0;
+        std::chrono::steady_clock::time_point spawnedAt, fruitLoadedAt;
         while (frame()) {
+            if (screenDue) {
+                screenDue = false;
+                hub->GetMessageHub().Publish<Quillmoor::GameViewCreatedEvent>();
+            }
             if (!saidAgentData && agentDataLoad.IsCompleted()) {
                 Say(std::string("agent data ") + (agentDataLoad.Result() ? "loaded" : "failed"));
                 saidAgentData = true;
@@ -216,7 +281,10 @@ int main(int argc, char** argv) {
                     .LoadAssetAsync<Quillmoor::Agents::CharacterData>(std::string(Quillmoor::Agents::TestCharacterData));
             }
             runner = handler->mainGame()->Runner();
-            if (!runner) break;
+            if (!runner) {
+                Say("session ended");
+                break;
+            }
             // The session, the team manager and this client's room player.
             if (!reported && runner->objects().size() >= 3) {
                 Say("objects " + std::to_string(runner->objects().size()));
@@ -231,6 +299,12 @@ int main(int argc, char** argv) {
             auto* room = Quillmoor::Networking::Session::Instance();
             Quillmoor::Networking::RoomPlayer* mine = nullptr;
             if (!room->TryGetLocalRoomPlayer(mine) || !mine) continue;
+            if (sayPing && !pingConnected) {
+                mine->OnPingChangedCallback.Connect(
+                    [](loom::net::PlayerRef, int32_t ping) { Say("own ping " + std::to_string(ping)); });
+                pingConnected = true;
+            }
+            if (!readied && static_cast<int>(room->RoomPlayerCount()) < players) continue;
             if (!readied) {
                 mine->RPC_SetIsReady(true);
                 Say("ready");
@@ -246,7 +320,7 @@ int main(int argc, char** argv) {
                 Say(std::string("started") + (mine->FetchedGameStartAPI() ? " fetched" : ""));
                 saidStarted = true;
             }
-            if (scene != "GameScene" || walk == 8) continue;
+            if (scene != "GameScene" || (walk == 8 && (!inventory || fruitStep == 2))) continue;
             using Quillmoor::Agents::PlayerManager;
             auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
                                                              PlayerManager::Instance()->LocalPlayer.Get())
@@ -255,13 +329,44 @@ int main(int argc, char** argv) {
             const auto now = std::chrono::steady_clock::now();
             if (walk == 0) {
                 Say("agent spawned");
+                spawnedAt = now;
                 // The mission's loading is over: the agent lets its player move.
                 Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent loaded;
                 hub->GetMessageHub().Publish(loaded);
-                keyboard.Press("<Keyboard>/w");
-                walk = 1;
+                if (walkScript) {
+                    keyboard.Press("<Keyboard>/w");
+                    walk = 1;
+                } else {
+                    walk = 8;
+                }
                 walkStep = now;
-            } else if (walk == 1 && now - walkStep >= std::chrono::seconds(2)) {
+            }
+            if (inventory && fruitStep == 0 && walk != 0 &&
+                now - spawnedAt >= std::chrono::duration<double>(fruitAfter) && fruitLoad &&
+                fruitLoad->IsDone()) {
+                // The account's fetch arrives: two fruit.
+                if (auto* fruit = fruitLoad->Result())
+                    Quillmoor::DataManager::Instance()->_localItems.push_back(fruit);
+                auto document = std::make_shared<Quillmoor::APIInventorySchemaV2>();
+                document->resource_inventories.emplace();
+                (*document->resource_inventories)["Fruit"]["FRUIT_001"] =
+                    Quillmoor::ResourceInventoryItem{"FRUIT_001", 2};
+                inventory->OnInventoryListUpdateFromServer(Quillmoor::InventoryListUpdateFromServerEvent{
+                    document, {Quillmoor::APIInventorySchemaV2::InventoryType::resource_inventories}});
+                Say("fruit loaded");
+                fruitStep = 1;
+                fruitLoadedAt = now;
+            } else if (fruitStep == 1 && now - fruitLoadedAt >= std::chrono::seconds(1)) {
+                if (auto* effects = agent->GetComponent<Quillmoor::Agents::PlayerEffectController>())
+                    effects->Local_RequestItemUsageEffect(
+                        "FRUIT_001", Quillmoor::Inventory::Models::EItemUsageType::Use,
+                        [](bool applied, int32_t left) {
+                            Say(std::string("fruit applied ") + (applied ? "1" : "0") + " remaining " +
+                                std::to_string(left));
+                        });
+                fruitStep = 2;
+            }
+            if (walk == 1 && now - walkStep >= std::chrono::seconds(2)) {
                 keyboard.Release("<Keyboard>/w");
                 Say("released W");
                 walk = 2;

@@ -129,7 +129,10 @@ loom::Task<void> IAPManager::APIProcessPurchase(Product product, Purchase purcha
     if (product.definition.id.empty()) {
         Logger::LogError("Product is null.", ELogCategory::IAP);
         EndProcessing();
-        Publish(IAPPurchaseSuccess{});
+        // Nothing was credited: the shop and analytics hear of a failure.
+        IAPPurchaseFailed event;
+        event.Reason = "Product is null";
+        Publish(event);
         co_return;
     }
     ++_processings;
@@ -160,6 +163,13 @@ loom::Task<void> IAPManager::APIProcessPurchase(Product product, Purchase purcha
         ShowPopup("PurchaseErrorTitle",
                   loom::Format(APIs::PopupText::Get("PurchaseErrorContent"), storeName, purchase.transactionId));
         Publish(CloseShopLoadingViewEvent{});
+        EndProcessing();
+        // The purchase stays pending with the store; what failed is no success.
+        IAPPurchaseFailed event;
+        event.Reason = failure;
+        event.ProductID = product.definition.id;
+        Publish(event);
+        co_return;
     }
     EndProcessing();
     Publish(IAPPurchaseSuccess{});

@@ -36,7 +36,10 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
         auto& h = hub->GetMessageHub();
         tokens.push_back(h.Subscribe<PurchaseSuccessful>([this](PurchaseSuccessful& e) { successful.push_back(e); }));
         tokens.push_back(h.Subscribe<IAPPurchaseSuccess>([this] { ++ended; }));
-        tokens.push_back(h.Subscribe<IAPPurchaseFailed>([this](IAPPurchaseFailed& e) { failed.push_back(e.Reason); }));
+        tokens.push_back(h.Subscribe<IAPPurchaseFailed>([this](IAPPurchaseFailed& e) {
+            failed.push_back(e.Reason);
+            failedProducts.push_back(e.ProductID);
+        }));
         tokens.push_back(h.Subscribe<CloseShopLoadingViewEvent>([this] { ++closed; }));
         tokens.push_back(h.Subscribe<UpdateCurrencyEvent>([this] { ++currency; }));
         tokens.push_back(h.Subscribe<CreatePopupEvent>([this](CreatePopupEvent& e) {
@@ -78,7 +81,7 @@ struct StorePurchase : Quillmoor::testing::FacadeTest {
     TokenList tokens;
     Quillmoor::testing::StoreTestBackend credits;
     std::vector<PurchaseSuccessful> successful;
-    std::vector<std::string> failed, popups;
+    std::vector<std::string> failed, failedProducts, popups;
     int ended = 0, closed = 0, currency = 0;
 };
 
@@ -142,23 +145,38 @@ TEST_F(StorePurchase, ARefusedOrEmptyCreditShowsTheErrorAndLeavesThePurchasePend
     for (bool empty : {false, true}) {
         credits.refuse = !empty;
         credits.emptyAnswer = empty;
-        const int before = ended;
+        const size_t before = failed.size();
         popups.clear();
         Manager().PurchaseItem(kGamma1);
-        ASSERT_TRUE(EndedAt(before + 1)) << empty;
+        ASSERT_TRUE(Pump([&] {
+            if (PopupOpen()) ClosePopup();
+            return failed.size() > before;
+        })) << empty;
         ASSERT_FALSE(store->Pending().empty());
         const auto& transaction = store->Pending().back().transactionId;
         EXPECT_EQ(popups, (std::vector<std::string>{"PurchaseErrorTitle|LocalTestStore / " + transaction})) << empty;
         EXPECT_TRUE(store->Confirmed().empty());
         EXPECT_FALSE(Manager().IsPurchaseInProgress()) << "a new purchase may start";
+        // A failure, with what went wrong and the product, and no success.
+        EXPECT_FALSE(failed.back().empty()) << empty;
+        EXPECT_EQ(failedProducts.back(), kGamma1) << empty;
+        EXPECT_EQ(ended, 0) << empty;
     }
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(successful.empty());
 
+    // A completed purchase without a product ends the processing as a failure too.
+    const size_t before = failed.size();
+    Manager().ProcessPurchase(loom::store::Product{}, loom::store::Purchase{});
+    ASSERT_TRUE(Pump([&] { return failed.size() > before; }));
+    EXPECT_EQ(failed.back(), "Product is null");
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(Manager().IsPurchaseInProgress());
+
     // Offered again at the next start, once the backend accepts them.
     credits.refuse = credits.emptyAnswer = false;
     StartManager();
-    ASSERT_TRUE(EndedAt(4));
+    ASSERT_TRUE(EndedAt(2));
     EXPECT_EQ(store->Confirmed().size(), 2u);
     EXPECT_EQ(successful.size(), 2u);
 }

@@ -224,7 +224,7 @@ void GameViewLogic::CreateView(const ViewInfo* viewInfo) {
     tokenList.push_back(hub->Subscribe<PlayerLeftEvent>([this](PlayerLeftEvent& e) {
         auto it = _playerIcons.find(e.PlayerRef);
         if (it == _playerIcons.end()) return;
-        if (it->second.pingChanged) it->second.pingChanged->Disconnect(it->second.connection);
+        it->second.Disconnect();
         _topLeft->m_FriendList->RemoveChildToPool(it->second.icon);
         _playerIcons.erase(it);
     }));
@@ -335,7 +335,13 @@ void GameViewLogic::SetUpMultiplayerUI() {
     std::vector<HudRoomPlayer> players = S().roomPlayers ? S().roomPlayers() : std::vector<HudRoomPlayer>{};
     for (const auto& player : players) {
         if (player.ref == local) {
+            // The own ping follows every measurement, as the friends' do.
             ShowPing(_topLeft->m_Ping, player.ping);
+            if (player.pingChanged && !_localPing.pingChanged) {
+                _localPing.pingChanged = player.pingChanged;
+                _localPing.connection = player.pingChanged->Connect(
+                    [this](PlayerRef ref, int32_t ping) { OnPingUpdated(ref, ping); });
+            }
             continue;
         }
         auto* icon = dynamic_cast<UI_FriendIcon*>(_topLeft->m_FriendList->AddItemFromPool());
@@ -364,10 +370,12 @@ void GameViewLogic::SetUpMultiplayerUI() {
 
 void GameViewLogic::ReleaseMultiplayerUI() {
     for (auto& [ref, entry] : _playerIcons) {
-        if (entry.pingChanged) entry.pingChanged->Disconnect(entry.connection);
+        entry.Disconnect();
         if (_topLeft && !entry.icon->isDisposed()) _topLeft->m_FriendList->RemoveChildToPool(entry.icon);
     }
     _playerIcons.clear();
+    _localPing.Disconnect();
+    _localPing = FriendEntry{};
 }
 
 void GameViewLogic::OnPingUpdated(PlayerRef player, int32_t ping) {

@@ -137,8 +137,14 @@ private:
         Game::UI_FriendIcon* icon = nullptr;
         loom::Signal<PlayerRef, int32_t>* pingChanged = nullptr;
         loom::SignalConnection connection = 0;
+        void Disconnect() {
+            if (pingChanged) pingChanged->Disconnect(connection);
+            pingChanged = nullptr;
+        }
     };
     std::map<PlayerRef, FriendEntry> _playerIcons;
+    // The local player's own ping, shown in the top left corner (no icon).
+    FriendEntry _localPing;
     IQuestView* _questView = nullptr;
     // The HUD widget name of a quest panel bound beside its layout, or empty.
     std::string _questWidget;

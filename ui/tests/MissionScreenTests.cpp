@@ -56,7 +56,13 @@ TEST_F(MissionScreenTest, ThreeRoomPlayersShowTwoFriendsWithPingsAndTheLocalPing
     // Pings follow the room players' callbacks.
     room[1].pingChanged(Ref(2), 90);
     EXPECT_EQ(bram->m_Ping->m_PingState->selectedIndex(), 0);
-    EXPECT_EQ(room[0].pingChanged.Count(), 0u) << "the local player's ping is shown once, at creation";
+    // The own ping as well, with every measurement.
+    room[0].pingChanged(Ref(1), 320);
+    EXPECT_EQ(top.m_Ping->m_Ping->text(), "320 ms");
+    EXPECT_EQ(top.m_Ping->m_PingState->selectedIndex(), 2);
+    room[0].pingChanged(Ref(1), 35);
+    EXPECT_EQ(top.m_Ping->m_Ping->text(), "35 ms");
+    EXPECT_EQ(top.m_Ping->m_PingState->selectedIndex(), 0);
 
     // Friend health: half opacity at 0; events for unknown players do nothing.
     hub->Publish(UpdateOtherPlayerHPEvent{0, 100, Ref(3)});
@@ -197,6 +203,7 @@ TEST_F(MissionScreenTest, TheWidgetsAreInitialisedAndResetAndRemovalLeavesNothin
     OpenGame();
     EXPECT_GT(Subscriptions(), before);
     EXPECT_EQ(room[1].pingChanged.Count(), 1u);
+    EXPECT_EQ(room[0].pingChanged.Count(), 1u) << "the own ping follows its room player";
     EXPECT_EQ(calls, (std::vector<std::string>{"init PlayerPanel", "init ChatBox", "init EmoteWheel", "init QuestHUD",
                                                "init Dialog", "init AlertPopup"}));
     calls.clear();

@@ -11,6 +11,10 @@ namespace Quillmoor {
 struct ServerRequestChangeMapEvent {
     QM_EVENT(ServerRequestChangeMapEvent);
     Common::Models::MapId MapId;
+    // The content key of the map entry the players leave by (a portal's);
+    // the new map places them at the entry it links to it, if it links one.
+    // Empty: the new map's own start.
+    std::string MapEntry;
 };
 struct RequestChangeMapWithMapIdEvent {
     QM_EVENT(RequestChangeMapWithMapIdEvent);

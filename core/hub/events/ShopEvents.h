@@ -14,7 +14,8 @@
 
 namespace Quillmoor {
 
-// The processing of a completed store purchase has ended, whatever its outcome.
+// The processing of a completed store purchase has ended with the purchase
+// credited (or found credited before) and confirmed to the store.
 struct IAPPurchaseSuccess {
     QM_EVENT(IAPPurchaseSuccess);
 };
@@ -33,9 +34,10 @@ struct CloseShopLoadingViewEvent {
 struct ProcessingPurchaseEvent {
     QM_EVENT(ProcessingPurchaseEvent);
 };
-// The store reported a failed purchase; Reason is the name of its failure
-// reason ("PurchasingUnavailable" ... "Unknown"); ProductID names the store
-// product.
+// A purchase failed. From the store, Reason is the name of its failure
+// reason ("PurchasingUnavailable" ... "Unknown"); when the processing of a
+// completed purchase failed (no product, no credit, no confirmation), it is
+// what went wrong. ProductID names the store product, when there is one.
 struct IAPPurchaseFailed {
     QM_EVENT(IAPPurchaseFailed);
     std::string Reason;

@@ -21,8 +21,9 @@
 // per player; each tick it adds the player's input to the avatar's
 // networked counters. A client finds the session in the lobby list, joins,
 // sends input every tick, and at the end reports what the server's state of
-// its avatar says. Every mode stops by itself after N seconds (default 30),
-// or on SIGTERM / SIGINT.
+// its avatar says. Every mode stops by itself after N seconds (default 30;
+// 0, for a directory, server or client: never, as a service runs), or on
+// SIGTERM / SIGINT.
 //
 // With --room the session is the room of the room benchmark at 60 ticks a
 // second (players moved through physics, 100 enemies, a projectile store,
@@ -202,7 +203,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     const double longest = o.mode == "soak" ? 3600 : (o.mode == "server" || o.mode == "client") ? 3700 : 600;
-    if (o.port < 0 || o.port > 65535 || o.seconds <= 0 || o.seconds > longest) return false;
+    // A soak and an attack are always bounded; a service may run until stopped.
+    const bool bounded = o.mode == "soak" || o.mode == "attack";
+    if (o.port < 0 || o.port > 65535 || o.seconds < 0 || (bounded && o.seconds == 0) || o.seconds > longest)
+        return false;
     if (!(o.loss >= 0 && o.loss < 1) || o.latencyMs < 0 || o.latencyMs > 5000 || o.jitterMs < 0 ||
         o.jitterMs > 5000 || o.duplicates < 0 || o.duplicates > 8 || !(o.reorder >= 0 && o.reorder <= 1))
         return false;
@@ -218,7 +222,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 using Clock = std::chrono::steady_clock;
 
+// No deadline for 0 seconds: the process runs until it is signalled.
 Clock::time_point Deadline(double seconds) {
+    if (seconds == 0) return Clock::time_point::max();
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
@@ -871,7 +877,8 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(
             stderr,
-            "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N]\n"
+            "usage: quillmoor_netpeer directory (--port-file PATH | --port P) [--seconds N, 0: until "
+            "stopped]\n"
             "       quillmoor_netpeer server|client --directory udp://HOST:PORT --session NAME "
             "[--port P] [--seconds N] [--room [--steer]] [--rest-at S] [--report S]\n"
             "       (a client also: [--loss SHARE] [--latency MS] [--jitter MS] [--duplicates N] "

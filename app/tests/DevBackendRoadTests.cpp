@@ -1,0 +1,326 @@
+// The shipped game against a started development backend (quillmoor_devbackend
+// as a child process, its own certificate authority trusted as the local
+// stack trusts it), not a canned loopback server: a new player's first launch
+// creates the guest there, a returning player's home space shows the profile
+// it keeps, and a dedicated server opens its room's round there with its key.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analytics/AnalyticsSink.h"
+#include "app/Boot.h"
+#include "backend/client/API.h"
+#include "backend/client/JWTHelper.h"
+#include "core/boot/GameInit.h"
+#include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/SessionEvents.h"
+#include "core/net/Session.h"
+#include "core/ui/ViewHelper.h"
+#include "devbackend/tests/DevBackendProgram.h"
+#include "generated/ui/TutorialRewardClaim.h"
+#include "home/scene/HomeSpaceManager.h"
+#include "net/GameHandler.h"
+#include "onboarding/startup/Onboarding.h"
+#include "platform/crypto/Keccak256.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/net/testing/ChildProcesses.h"
+#include "platform/securestore/SecureStore.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIRoot.h"
+#include "ui/social/MailBoxViewLogic.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Quillmoor::APIs::API;
+using Quillmoor::DevBackend::testing::DevBackendProgram;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+class DevBackendRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmoor-devbackend-road-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        backendData = folder + "/backend";
+        device = folder + "/device";
+        fs::create_directories(backendData);
+        fs::create_directories(device);
+        ASSERT_TRUE(backend.Start(backendData, {"--password-cost", "10"}))
+            << ReadFile(backendData + "/devbackend.log");
+        caFile = backendData + "/ca.pem";
+        // The device as the local stack starts it: the backend's address, its
+        // authority, and the shared key of its data folder.
+        loom::Application::SetPersistentDataPath(device);
+        loom::securestore::SecureStore::SetDefaultFolder(device);
+        loom::PlayerPrefs::Reload();
+        loom::http::Client::Shared().SetCaFile(caFile);
+        API::ResetForTests();
+        API::SetBaseURLs(backend.baseUrl(), backend.baseUrl());
+        Quillmoor::APIs::JWTHelper::SetSharedKey(ReadFile(backendData + "/shared.key"));
+        Quillmoor::Analytics::AnalyticsSinks::Set(
+            std::make_shared<Quillmoor::Analytics::RecordingAnalyticsSink>());
+        Quillmoor::GameInit::links().isMobile = [] { return true; };
+        Quillmoor::Networking::GameHandler::adjustStartArgs = [this](loom::net::StartGameArgs& args) {
+            startedSessions.push_back(args.sessionProperties);
+        };
+    }
+    void TearDown() override {
+        Quillmoor::Networking::GameHandler::adjustStartArgs = nullptr;
+        Quillmoor::GameInit::links().isMobile = nullptr;
+        Quillmoor::App::Shutdown();
+        Quillmoor::Onboarding::DestroyInstance();
+        loom::http::Client::Shared().SetCaFile("");
+        API::ResetForTests();
+        loom::PlayerPrefs::DeleteAll();
+        loom::Application::SetPersistentDataPath("");
+        EXPECT_EQ(backend.Stop(), 0) << "SIGTERM stops the backend cleanly";
+        const std::string log = ReadFile(backendData + "/devbackend.log");
+        EXPECT_EQ(log.find(ReadFile(backendData + "/shared.key")), std::string::npos) << "no key in the log";
+        EXPECT_EQ(log.find(ReadFile(backendData + "/dedicated-server.key")), std::string::npos);
+        fs::remove_all(folder);
+    }
+
+    // A request of our own to the backend, outside the game.
+    httplib::Result Direct(const std::string& method, const std::string& path, const std::string& token,
+                           const Json& body = nullptr) {
+        httplib::SSLClient client("127.0.0.1", backend.port());
+        client.set_ca_cert_path(caFile.c_str());
+        client.enable_server_certificate_verification(true);
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", token);
+        if (method == "GET") return client.Get(path.c_str(), headers);
+        return client.Post(path.c_str(), headers, body.is_null() ? "" : body.dump(), "application/json");
+    }
+    Json DirectJson(const std::string& method, const std::string& path, const std::string& token,
+                    const Json& body = nullptr) {
+        auto r = Direct(method, path, token, body);
+        EXPECT_TRUE(r && r->status == 200) << path << ": " << (r ? r->body : "no answer");
+        return r ? Json::parse(r->body, nullptr, false) : Json();
+    }
+
+    // The rules' returning player, signed in: its token.
+    std::string ReturningPlayer(const std::string& name) {
+        int exit = -1;
+        const std::string made = DevBackendProgram::RunToEnd(
+            {"--data", backendData, "--seed-returning", name, "--password-cost", "10"}, &exit);
+        EXPECT_EQ(exit, 0) << made;
+        std::string password = made.substr(made.find("password ") + 9);
+        password = password.substr(0, password.find('\n'));
+        return DirectJson("POST", "/profile/auth_pw", "",
+                          {{"username", name}, {"password", loom::crypto::Keccak256Hex(password)}})["jwt"];
+    }
+
+    void Boot() {
+        Quillmoor::App::RegisterEngineComponents();
+        Quillmoor::App::RegisterScenes();
+        Quillmoor::App::InstallBootLinks();
+        Quillmoor::App::CreateInitialScene();
+        ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
+        tokens.push_back(
+            Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
+                [this](const Quillmoor::ConnectSocialHubEvent&) { ++hubConnects; }));
+    }
+    bool Pump(const std::function<bool()>& done, int frames = 6000) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            engine.manualClock()->Advance(1.0 / 60.0);
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return done();
+    }
+    bool Active(const char* name) {
+        auto* scene = engine.scenes().GetActiveScene();
+        return scene && scene->name() == name;
+    }
+    static loom::EngineOptions Options() {
+        loom::EngineOptions o;
+        o.clock = std::make_unique<loom::ManualClock>();
+        return o;
+    }
+
+    loom::Engine engine{Options()};
+    DevBackendProgram backend;
+    std::string folder, backendData, device, caFile;
+    std::vector<loom::net::SessionProperties> startedSessions;
+    int hubConnects = 0;
+    Quillmoor::TokenList tokens;
+};
+
+TEST_F(DevBackendRoad, ANewPlayersFirstLaunchCreatesTheGuestThereWithTheTutorialCatAndItsProgress) {
+    Boot();
+    // The first-launch tutorial plays without the backend: its round starts
+    // locally, and only then does the quest's end open the reward claim.
+    ASSERT_TRUE(Pump([&] {
+        auto* session = Quillmoor::Session::Instance();
+        return !startedSessions.empty() && session && session->HasLocalPlayerCalledGameStart();
+    }));
+    Quillmoor::ViewHelper::ChangeView(Quillmoor::EViewLogicID::TutorialRewardClaim);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    ASSERT_TRUE(Pump([&] { return driver.Find("TutorialRewardClaimView") != nullptr; }));
+    auto* view = dynamic_cast<Quillmoor::TutorialRewardClaim::UI_TutorialRewardClaimView*>(
+        driver.Find("TutorialRewardClaimView"));
+    ASSERT_NE(view, nullptr);
+    view->m_ContinueButton->FireClick();
+    ASSERT_TRUE(Pump([&] { return hubConnects > 0; })) << ReadFile(backendData + "/devbackend.log");
+
+    // The claim made a guest on the backend, signed it in, gave it the
+    // tutorial's cat and stored its progress there.
+    const std::string token = loom::securestore::SecureStore::Default().Get("AccessToken").value_or("");
+    ASSERT_FALSE(token.empty());
+    ASSERT_NE(token, API::PlaceholderGrant);
+    const Json profile = DirectJson("GET", "/profile/game", token);
+    EXPECT_EQ(profile["skipTutorial"]["OnboardingState"], 7) << profile.dump();
+    EXPECT_TRUE(profile["details"]["claimedTutorialRewardV2"].get<bool>());
+    EXPECT_EQ(profile["username"], loom::PlayerPrefs::GetString("GuestAccount", ""));
+    const Json inventory = DirectJson("GET", "/game/inventory/character", token);
+    EXPECT_TRUE(inventory["character"].contains("C_51")) << inventory.dump();
+    const std::string log = ReadFile(backendData + "/devbackend.log");
+    for (const char* line : {"POST /profile/guest 200", "POST /profile/auth_pw 200",
+                             "POST /game/claim-tutorial-cat 200", "POST /profile/updateSkipTutorial 200"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(token), std::string::npos) << "no token in the log";
+}
+
+TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfileTheBackendKeeps) {
+    const std::string token = ReturningPlayer("alice");
+    DirectJson("POST", "/profile", token, {{"display_name", "Alice"}});
+    loom::securestore::SecureStore::Default().Set("AccessToken", token);
+    Boot();
+    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    ASSERT_TRUE(Pump([&] { return hubConnects > 0 && Active("SocialHubScene"); }))
+        << ReadFile(backendData + "/devbackend.log");
+    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    ASSERT_TRUE(Pump([&] {
+        if (!Active("HomeScene")) return false;
+        auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
+        auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
+        return manager && manager->isStarted();
+    }));
+    engine.RunFrames(5);
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    const std::string bar = "HomeSpaceView_Mobile/TopBar/";
+    EXPECT_EQ(driver.Text(bar + "PlayerName"), "Alice");
+    EXPECT_EQ(driver.Text(bar + "GammaBalance/balance"), "480") << "420 free and 60 paid";
+    EXPECT_EQ(driver.Text(bar + "PhotonBalance/balance"), "1850");
+    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance").rfind("84/", 0), 0u)
+        << driver.Text(bar + "EnergyBalance/balance");
+    const std::string log = ReadFile(backendData + "/devbackend.log");
+    EXPECT_NE(log.find("GET /profile/game 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /game/config 200"), std::string::npos) << log;
+
+    // The mailbox lists the mails the backend keeps for the player. (The top
+    // bar's mail button opens nothing yet; the screen's own opening is used.)
+    const Json mails = DirectJson("GET", "/mail", token);
+    ASSERT_EQ(mails["data"].size(), 3u);
+    Quillmoor::OpenMailBoxScreen();
+    ASSERT_TRUE(Pump(
+        [&] {
+            return driver.Exists("MailView/ButtonList") &&
+                   !driver.Get<loom::ui::UIObject>("MailView/Loading")->visible() &&
+                   driver.Get<loom::ui::UIList>("MailView/ButtonList")->numItems() == 3;
+        },
+        600))
+        << driver.Dump();
+    for (const auto& mail : mails["data"]) {
+        const std::string button = "MailView/ButtonList/" + mail["id"].get<std::string>();
+        EXPECT_EQ(driver.Text(button + "/title"), mail["title"].get<std::string>()) << driver.Dump();
+    }
+}
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePlayerPaysTheEnergy) {
+    using namespace loom::net::testing;
+    const std::string token = ReturningPlayer("bob");
+    const Json before = DirectJson("GET", "/profile/game", token);
+    const std::string address = before["address"];
+    const fs::path dir = folder + "/room";
+    fs::create_directories(dir);
+    // The server's deployment: the shipped assets and the backend's key beside them.
+    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+    const fs::path assets = dir / "server-assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        fs::create_symlink(entry.path(), assets / entry.path().filename());
+    fs::copy_file(backendData + "/dedicated-server.key", assets / "SK.key");
+    {
+        Processes procs(dir);
+        const fs::path portFile = dir / "directory.port";
+        auto& directory = procs.Start(QUILLMOOR_NETPEER, "directory",
+                                      {"directory", "--port-file", portFile.string(), "--seconds", "0"});
+        ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
+        const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
+        const std::string id = "devbackend-room-" + std::to_string(getpid());
+        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
+        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
+        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
+        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_CA_FILE", caFile.c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", assets.c_str(), 1);
+        auto& server = procs.Start(QUILLMOOR_EXE, "server",
+                                   {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Lounge"});
+        const fs::path serverLog = dir / "server.err";
+        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
+        auto logged = [&](const std::string& text) {
+            for (int i = 0; i < 1500; ++i) {
+                if (Read(serverLog).find(text) != std::string::npos) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return false;
+        };
+        ASSERT_TRUE(logged("Starting Session '" + name + "'")) << Read(serverLog);
+        setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
+        auto& client =
+            procs.Start(QUILLMOOR_NETCLIENT, "client",
+                        {"--session", id, "--seconds", "120", "--account", address, "--play", "1"});
+        ASSERT_TRUE(WaitLines(client.out, "started fetched", 1, 3000))
+            << Read(client.out) << Read(dir / "client.err") << Read(serverLog)
+            << ReadFile(backendData + "/devbackend.log");
+        const Json after = DirectJson("GET", "/profile/game", token);
+        EXPECT_EQ(after["energy"].get<int>(), before["energy"].get<int>() - 30)
+            << "the round's energy was taken";
+        EXPECT_NE(ReadFile(backendData + "/devbackend.log").find("POST /game/s_start/"), std::string::npos);
+        EXPECT_EQ(Read(serverLog).find(ReadFile(backendData + "/dedicated-server.key")), std::string::npos)
+            << "the server key is never logged";
+        kill(client.pid, SIGKILL);
+        Processes::WaitExit(client, 500);
+        kill(server.pid, SIGTERM);
+        Processes::WaitExit(server, 500);
+        kill(directory.pid, SIGTERM);
+        EXPECT_TRUE(Processes::WaitExit(directory, 500)) << "the directory runs until SIGTERM and then ends";
+        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+                                 "QUILLMOOR_DATA_DIR"})
+            unsetenv(name);
+    }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// Map entries of the current map and the links between them: the places
+// that carry an entry (teleport zones, cave entrances) put themselves on this
+// device's list while they live on the state authority, the current map's
+// profile names its link list, and a link leads from an entry left elsewhere
+// (a portal's, or another zone's) to a place of this map. What the teleport
+// zones and the players' arrival by a portal ask of the map is built on it.
+//
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Handle.h"
+#include "platform/engine/Vector3.h"
+
+namespace loom {
+class Transform;
+}
+
+namespace Quillmoor::Campaigns {
+
+class MapEntryPlaces {
+public:
+    static void Add(const std::string& entryId, loom::Transform* place);
+    static void Remove(const loom::Transform* place);
+    // The first living place of the entry; null when none.
+    static loom::Transform* Find(const std::string& entryId);
+};
+
+// The entry id the current map's link list leads to from `entryId`, or the
+// list's default; empty when the map has no link list. (The list logs the
+// missing group or link.)
+std::string LinkedEntryId(const std::string& entryId);
+
+// World positions of the unoccupied tiles of the current map within
+// `radius` cells of the cell above `position`'s cell, that cell left out, in
+// row order.
+std::vector<loom::Vector3> FreeTilesAround(loom::Vector3 position, int radius);
+
+// Where players that left by the entry of `mapEntryKey` (a content key)
+// arrive on the current map: the free tiles around the place of the linked
+// entry; none when the map links nothing or holds no such place.
+std::vector<loom::Vector3> ArrivalPositions(const std::string& mapEntryKey);
+
+// Installs the current map's links for the teleport zones and the arrival
+// of the players by a portal.
+void InstallMapEntryLinks();
+
+}  // namespace Quillmoor::Campaigns

@@ -1,0 +1,218 @@
+// 100 accounts at once on loopback, each on its own kept-alive HTTPS
+// connection, asking as fast as their answers come (closed loop) for 5 s
+// after 1 s of warm-up: a mixed load of reads (profile, inventory, mail) and
+// writes (energy refresh, gacha draw, fuel restore), each a transaction on
+// the SQLite file. Beside it, in the same run, a bare cpp-httplib server that
+// answers "hello" over the same TLS, the same worker pool and the same 100
+// connections: the floor that the front end alone costs.
+//
+// Reports requests a second, the median and the 99th percentile latency, and
+// refused or failed requests (which must be 0).
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "devbackend/DataFolder.h"
+#include "devbackend/HttpsFront.h"
+#include "devbackend/Rules.h"
+#include "devbackend/Service.h"
+#include "platform/crypto/Keccak256.h"
+#include "platform/engine/Log.h"
+
+using namespace Quillmoor;
+using namespace Quillmoor::DevBackend;
+
+namespace {
+
+constexpr int kAccounts = 100;
+constexpr double kWarmUpSeconds = 1.0;
+constexpr double kSeconds = 5.0;
+constexpr size_t kWorkers = 128;
+
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/quillmoor-devbackend-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        path = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+struct Load {
+    std::vector<double> latencies;  // milliseconds, of the measured window
+    int failures = 0;
+};
+
+// `accounts` clients in a closed loop against `port`; `ask(client, n)` sends
+// the client's n-th request and says whether it was answered 200.
+template <class Ask>
+Load Run(int port, const std::string& ca, int accounts, Ask ask) {
+    std::vector<Load> perClient(accounts);
+    std::atomic<bool> measuring{false}, stop{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < accounts; ++i) {
+        clients.emplace_back([&, i] {
+            httplib::SSLClient client("127.0.0.1", port);
+            client.set_ca_cert_path(ca.c_str());
+            client.enable_server_certificate_verification(true);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(10);
+            for (int n = 0; !stop; ++n) {
+                const auto start = std::chrono::steady_clock::now();
+                const bool ok = ask(client, i, n);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+                if (!measuring) continue;
+                perClient[i].latencies.push_back(ms);
+                if (!ok) ++perClient[i].failures;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWarmUpSeconds));
+    measuring = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    measuring = false;
+    stop = true;
+    for (auto& t : clients) t.join();
+    Load all;
+    for (auto& l : perClient) {
+        all.latencies.insert(all.latencies.end(), l.latencies.begin(), l.latencies.end());
+        all.failures += l.failures;
+    }
+    return all;
+}
+
+void Report(benchmark::State& state, Load& load) {
+    std::sort(load.latencies.begin(), load.latencies.end());
+    const auto at = [&](double q) {
+        return load.latencies.empty() ? 0.0
+                                      : load.latencies[static_cast<size_t>(q * (load.latencies.size() - 1))];
+    };
+    state.counters["requests_per_s"] = load.latencies.size() / kSeconds;
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["failed"] = load.failures;
+    state.counters["accounts"] = kAccounts;
+}
+
+// A bare server: the same TLS, worker pool and connections, "hello" answered.
+void HelloBaseline(benchmark::State& state) {
+    loom::Log::SetStderrEnabled(false);
+    Folder folder;
+    auto files = EnsureCertificates(folder.path, "IP:127.0.0.1,DNS:localhost");
+    for (auto _ : state) {
+        httplib::SSLServer server(files.certFile.c_str(), files.keyFile.c_str());
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+        server.set_keep_alive_max_count(1000);
+        server.set_tcp_nodelay(true);
+        server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"hello":"world"})", "application/json");
+        });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        std::thread listening([&] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Load load = Run(port, files.caFile, kAccounts, [](httplib::SSLClient& client, int, int) {
+            auto r = client.Get("/hello");
+            return r && r->status == 200;
+        });
+        server.stop();
+        listening.join();
+        Report(state, load);
+    }
+}
+
+// The rules with players that can draw and restore for the whole run.
+std::string BenchRules(const std::string& folder) {
+    const std::string rules = folder + "/rules";
+    std::filesystem::copy(DefaultRulesFolder(), rules);
+    std::ifstream in(rules + "/players.json");
+    Json players = Json::parse(in);
+    auto& stocks = players["returning"]["inventory"]["resource_inventories"];
+    stocks["Fishy"]["FISHY_001"]["quantity"] = 1000000;
+    stocks["FUEL"]["FUEL_001"]["quantity"] = 1000000;
+    std::ofstream(rules + "/players.json") << players.dump(2);
+    return rules;
+}
+
+void DevBackendMixedLoad(benchmark::State& state) {
+    loom::Log::SetStderrEnabled(false);
+    Folder folder;
+    ServiceSettings settings;
+    settings.dataFolder = folder.path;
+    settings.sharedKey = std::string(47, 's');
+    settings.tokenKey = std::string(64, 't');
+    settings.identityKey = std::string(64, 'i');
+    // The players are made before the measurement; their hashes are not what it measures.
+    settings.passwordCost.costLog2 = 10;
+    settings.requestsPerSecond = 1e9;
+    settings.requestBurst = 1e9;
+    Service service(Rules::Load(BenchRules(folder.path)), settings);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < kAccounts; ++i) {
+        auto made = service.SeedReturningPlayer("bench-" + std::to_string(i));
+        HttpRequest login;
+        login.method = "POST";
+        login.target = "/profile/auth_pw";
+        login.body =
+            Json{{"username", made.username}, {"password", loom::crypto::Keccak256Hex(made.password)}}.dump();
+        tokens.push_back(Json::parse(service.Handle(login).body)["jwt"]);
+    }
+    auto files = EnsureCertificates(folder.path, "IP:127.0.0.1,DNS:localhost");
+    for (auto _ : state) {
+        HttpsFront::Options options;
+        options.certFile = files.certFile;
+        options.keyFile = files.keyFile;
+        options.threads = kWorkers;
+        options.logRequests = false;
+        HttpsFront front(service, options);
+        if (!front.Start()) {
+            state.SkipWithError("the front end did not start");
+            return;
+        }
+        const std::string draw = R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":1})";
+        Load load = Run(front.port(), files.caFile, kAccounts, [&](httplib::SSLClient& client, int i, int n) {
+            const httplib::Headers h = {{"Authorization", tokens[i]}, {"game-version", "0.1.0"}};
+            auto r = [&]() -> httplib::Result {
+                switch (n % 10) {
+                    case 0:
+                    case 1:
+                    case 2:
+                    case 3:
+                    case 4:
+                        return client.Get("/profile/game", h);
+                    case 5:
+                    case 6:
+                        return client.Get("/game/inventory/character,gear,resource_inventories", h);
+                    case 7:
+                        return client.Get("/mail", h);
+                    case 8:
+                        return client.Post("/game/update-energy", h, "", "application/json");
+                    default:
+                        return (n / 10) % 2 ? client.Post("/gacha/draw", h, draw, "application/json")
+                                            : client.Post("/game/restore-energy-with-item", h,
+                                                          R"({"quantity":1})", "application/json");
+                }
+            }();
+            return r && r->status == 200;
+        });
+        front.Stop();
+        Report(state, load);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(HelloBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DevBackendMixedLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

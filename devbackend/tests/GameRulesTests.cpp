@@ -1,0 +1,365 @@
+// The rules at work: rounds and their rewards, gacha, energy, check-in,
+// mail, shops, store credits, achievements; and what survives a restart.
+
+#include "devbackend/Internal.h"
+#include "devbackend/storage/Database.h"
+#include "devbackend/tests/DevBackendFixture.h"
+
+namespace Quillmoor::DevBackend::testing {
+namespace {
+
+using GameRules = DevBackendTest;
+
+const char* const kNormalPool = "5fc872dd-64b9-4e62-adae-46ad85667096";
+const char* const kCampaign = "d7ac7cd1-2e17-4b23-8093-7fe002408fcf";
+const int64_t kDay = int64_t{24} * 3600 * 1000;
+
+std::string RoundDetails(const std::string& mode, const std::string& map, bool won = false, int kills = 0) {
+    APIGameRound::GameRoundDetails d;
+    d.gameMode = mode;
+    d.mapId = map;
+    d.characterId = "C_51";
+    d.isWin = won;
+    d.numKilledEnemies = kills;
+    return ToJson(d);
+}
+
+TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchievements) {
+    auto p = ReturningPlayer();
+    const int flint = Stock(p, "CommonReward", "R_Flint"), orbs = Stock(p, "Orb", "O_DuskOrb");
+    const Json before = Profile(p);
+    auto start = Send("POST", "/game/start", Signed({{"details", RoundDetails("mission", "2-1")}}), p.token);
+    ASSERT_EQ(start.status, 200) << start.text;
+    EXPECT_TRUE(start.body["hasSpentEnergy"].get<bool>());
+    EXPECT_EQ(Profile(p)["energy"], before["energy"].get<int>() - 30);
+    const std::string id = start.body["id"];
+
+    const auto end = [&] {
+        return Send("POST", "/game/end",
+                    Signed({{"id", id}, {"details", RoundDetails("mission", "2-1", true, 25)}}), p.token);
+    };
+    auto first = end();
+    ASSERT_EQ(first.status, 200) << first.text;
+    // The win's items, the map's drops, one mob reward per ten kills.
+    const auto& items = first.body["rewardItems"];
+    EXPECT_EQ(items["COMMON"],
+              Json::parse(R"([{"itemID":"R_Flint","quantity":3},{"itemID":"R_Reed","quantity":2}])"));
+    EXPECT_EQ(items["ORIGIN"],
+              Json::parse(R"([{"itemID":"R_Glass","quantity":1},{"itemID":"O_ForestSeed","quantity":1}])"));
+    EXPECT_EQ(items["MOBS"], Json::parse(R"([{"itemID":"R_Rope","quantity":2}])"));
+    EXPECT_EQ(first.body["firstTimeGamma"], 30);
+    EXPECT_EQ(first.body["sablePhotonGain"], 60 + 2 * 2);
+    EXPECT_EQ(first.body["characterExp"], 120);
+    EXPECT_EQ(first.body["updatedGameRound"]["id"], id);
+    EXPECT_EQ(Stock(p, "CommonReward", "R_Flint"), flint + 3);
+    EXPECT_EQ(Stock(p, "Orb", "O_DuskOrb"), orbs);
+    EXPECT_EQ(Profile(p)["nPhoton"], before["nPhoton"].get<int>() + 64);
+    EXPECT_EQ(Profile(p)["missionId"], "2-1") << "the furthest mission won";
+
+    // A repeated end (a retry after a lost answer) answers the same and pays nothing more.
+    auto again = end();
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(Stock(p, "CommonReward", "R_Flint"), flint + 3);
+
+    // The round's kills and its win count toward the achievements.
+    auto progress = Get("/achievement/player", p.token).body;
+    for (const auto& a : progress) {
+        if (a["achievement_id"] == "ACH_MOBS_01") {
+            EXPECT_EQ(a["player_progression"], 180 + 25);
+        }
+    }
+
+    // The leaderboard ranks the stored wins.
+    auto board = Get("/leaderboard", p.token).body;
+    ASSERT_EQ(board["entries"].size(), 1u);
+    EXPECT_EQ(board["self"]["rank"], 1);
+    EXPECT_EQ(board["self"]["score"], 1);
+
+    // Another player can't end it; a round without energy doesn't start.
+    auto other = NewPlayer();
+    EXPECT_EQ(Send("POST", "/game/end", Signed({{"id", id}, {"details", "{}"}}), other.token).status, 404);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(
+            Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token)
+                .status,
+            200);
+    auto tired =
+        Send("POST", "/game/start", Signed({{"details", RoundDetails("quick_match", "q")}}), other.token);
+    EXPECT_EQ(tired.status, 400);
+    EXPECT_NE(tired.Message().find("energy"), std::string::npos);
+}
+
+TEST_F(GameRules, ADedicatedServersRoundsPayEachPlayerOnce) {
+    auto a = ReturningPlayer("a");
+    auto b = NewPlayer();
+    const int flint = Stock(a, "CommonReward", "R_Flint");
+    Json room = {{a.address, Json::parse(RoundDetails("mission", "1-1"))},
+                 {b.address, Json::parse(RoundDetails("mission", "1-1"))},
+                 {"0xstranger", Json::parse(RoundDetails("mission", "1-1"))}};
+    HttpRequest start;
+    start.method = "POST";
+    start.target = "/game/s_start/gid-7";
+    start.headers["authorization"] = kServerKey;
+    start.body = room.dump();
+    auto opened = service->Handle(start);
+    ASSERT_EQ(opened.status, 200) << opened.body;
+    Json rounds = Json::parse(opened.body);
+    EXPECT_EQ(rounds.size(), 2u) << "only this backend's players get rounds";
+    EXPECT_TRUE(rounds[a.address]["hasSpentEnergy"].get<bool>());
+
+    for (auto& [address, details] : room.items()) details["isWin"] = true;
+    HttpRequest end = start;
+    end.target = "/game/s_end/gid-7";
+    end.body = room.dump();
+    auto first = service->Handle(end);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(Json::parse(first.body).size(), 2u);
+    EXPECT_EQ(Stock(a, "CommonReward", "R_Flint"), flint + 3 + 1);
+    auto second = service->Handle(end);
+    EXPECT_EQ(second.body, first.body);
+    EXPECT_EQ(Stock(a, "CommonReward", "R_Flint"), flint + 3 + 1);
+}
+
+TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
+    auto p = ReturningPlayer();
+    const Json before = Profile(p);
+    ASSERT_EQ(Stock(p, "Fishy", "FISHY_001"), 12);
+    auto ten = Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token);
+    ASSERT_EQ(ten.status, 200) << ten.text;
+    EXPECT_EQ(ten.body["drawingResults"].size(), 10u);
+    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 2);
+    EXPECT_EQ(Profile(p)["nGammaFree"], before["nGammaFree"]) << "tickets paid";
+    // Everything drawn is held: each cat and weapon once, repeats as essences and fragments.
+    const auto inv = Get("/game/inventory/character,gear,essence,fragment", p.token).body;
+    int repeats = 0;
+    std::set<std::string> seen = {"C_51", "C_1001", "G_11036", "G_11001"};
+    for (const auto& drawn : ten.body["drawingResults"]) {
+        const std::string id = drawn["itemID"];
+        EXPECT_TRUE(inv[id[0] == 'C' ? "character" : "gear"].contains(id)) << id;
+        repeats += !seen.insert(id).second;
+    }
+    const int essence = inv["essence"].value("ESSENCE_Fire", 0) - 7,
+              fragment = inv["fragment"].value("FRAGMENT_Mirel", 0) - 4;
+    EXPECT_EQ(repeats > 0, essence + fragment > 0);
+    EXPECT_EQ(ten.body["character"], inv["character"]);
+
+    // Two tickets don't pay ten, nor does the balance: nothing is taken.
+    const std::string held =
+        Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
+    EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token).status, 400);
+    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text,
+              held);
+    // Single draws spend the two tickets, then the free currency, then the paid.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 0);
+    EXPECT_EQ(Profile(p)["nGammaFree"], 420);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    EXPECT_EQ(Profile(p)["nGammaFree"], 0);
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 60 - (450 - 420));
+
+    // Short of both, nothing is taken and nothing granted.
+    auto fresh = NewPlayer();
+    const std::string freshBefore =
+        Profile(fresh).dump() + Get("/game/inventory/character,gear", fresh.token).text;
+    auto refused = Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, fresh.token);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.Message().find("not enough balance to draw gacha"), std::string::npos) << refused.text;
+    EXPECT_EQ(Profile(fresh).dump() + Get("/game/inventory/character,gear", fresh.token).text, freshBefore);
+}
+
+TEST_F(GameRules, TheFirstDrawCountsOnlyOnceConfirmed) {
+    const char* first = "a315b976-39d6-4649-a977-86c2a801467f";
+    auto p = NewPlayer();
+    EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400) << "nothing drawn yet";
+    auto drawn = Post("/gacha/draw/first", {{"id", first}}, p.token);
+    ASSERT_EQ(drawn.status, 200) << drawn.text;
+    EXPECT_TRUE(Get("/game/inventory/character", p.token).body["character"].empty());
+    auto confirmed = Post("/gacha/draw/first/confirm", {{"id", first}}, p.token);
+    ASSERT_EQ(confirmed.status, 200) << confirmed.text;
+    EXPECT_TRUE(confirmed.body["user"]["details"]["claimedFirstDraw"].get<bool>());
+    EXPECT_TRUE(confirmed.body["character"].contains(drawn.body["itemID"].get<std::string>()));
+    EXPECT_EQ(Post("/gacha/draw/first", {{"id", first}}, p.token).status, 400);
+    EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400);
+}
+
+TEST_F(GameRules, EnergyRegainsOverTimeAndIsRestoredWithFuelCurrencyOrAdverts) {
+    auto p = ReturningPlayer();
+    ASSERT_EQ(Profile(p)["energy"], 84);
+    now += 25 * 60 * 1000;
+    auto updated = Post("/game/update-energy", nullptr, p.token);
+    EXPECT_EQ(updated.body["energy"], 86) << "one a ten minutes";
+    EXPECT_EQ(updated.body["last_energy_update"], now - 5 * 60 * 1000) << "the five minutes begun count on";
+
+    auto fuel = Post("/game/restore-energy-with-item", {{"quantity", 2}}, p.token);
+    ASSERT_EQ(fuel.status, 200) << fuel.text;
+    EXPECT_EQ(fuel.body["newEnergy"], 86 + 120);
+    EXPECT_EQ(fuel.body["resourceInventories"]["FUEL"]["FUEL_001"]["quantity"], 1);
+
+    // The day's restores with currency climb the price ladder, then stop.
+    const int gamma = Profile(p)["nGammaFree"].get<int>() + Profile(p)["nGammaPaid"].get<int>();
+    int paid = 0;
+    for (int i = 1; i <= 6; ++i) {
+        auto r = Post("/game/restore-energy-with-SableGamma", nullptr, p.token);
+        ASSERT_EQ(r.status, 200) << r.text;
+        paid += r.body["usedFreeGamma"].get<int>() + r.body["usedPaidGamma"].get<int>();
+        EXPECT_EQ(r.body["energyRestoreRecord"][DayKey(now)], i);
+    }
+    EXPECT_EQ(paid, 20 + 40 + 60 + 80 + 100 + 120);
+    EXPECT_EQ(Profile(p)["nGammaFree"].get<int>() + Profile(p)["nGammaPaid"].get<int>(), gamma - paid);
+    EXPECT_EQ(Post("/game/restore-energy-with-SableGamma", nullptr, p.token).status, 400);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Post("/game/restore-energy/ad", nullptr, p.token).status, 200);
+    EXPECT_EQ(Post("/game/restore-energy/ad", nullptr, p.token).status, 400);
+    now += kDay;
+    EXPECT_EQ(Post("/game/restore-energy-with-SableGamma", nullptr, p.token).status, 200) << "a new day";
+    EXPECT_EQ(Post("/game/restore-energy/ad", nullptr, p.token).status, 200);
+}
+
+TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
+    auto p = NewPlayer();
+    const std::string path = std::string("/check-in-reward/check-in/") + kCampaign;
+    const int photon = Profile(p)["nPhoton"];
+    auto day1 = Post(path, Json::object(), p.token);
+    ASSERT_EQ(day1.status, 200) << day1.text;
+    EXPECT_EQ(day1.body["check_in_count"], 1);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon + 100);
+    EXPECT_EQ(Profile(p)["details"]["checkInProgress"][kCampaign]["totalCheckInCount"], 7);
+    EXPECT_TRUE(Get(std::string("/check-in-reward/") + kCampaign, p.token).body["claimed_today"].get<bool>());
+    EXPECT_EQ(Post(path, Json::object(), p.token).status, 400) << "once a day";
+    for (int day = 2; day <= 7; ++day) {
+        now += kDay;
+        EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], day);
+    }
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 1) << "day two's fuel";
+    now += kDay;
+    EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], 1) << "a new cycle";
+}
+
+TEST_F(GameRules, MailRewardsAreClaimedOnceIntoTheInventory) {
+    auto p = NewPlayer();
+    auto box = Get("/mail", p.token).body;
+    ASSERT_EQ(box["data"].size(), 2u);
+    EXPECT_EQ(box["unreadCount"], 2);
+    std::string welcome, notes;
+    for (const auto& mail : box["data"])
+        (mail["title"] == "Welcome to the planet" ? welcome : notes) = mail["id"];
+    const int gamma = Profile(p)["nGammaFree"];
+    auto claimed = Post("/mail/" + welcome + "/claim-rewards", {{"mail_id", welcome}}, p.token);
+    ASSERT_EQ(claimed.status, 200) << claimed.text;
+    EXPECT_TRUE(claimed.body[0]["is_claimed"].get<bool>());
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 2);
+    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 1);
+    EXPECT_EQ(Profile(p)["nGammaFree"], gamma + 50);
+    EXPECT_EQ(Post("/mail/" + welcome + "/claim-rewards", {{"mail_id", welcome}}, p.token).status, 400);
+    EXPECT_EQ(Get("/mail", p.token).body["unreadCount"], 1);
+
+    auto all = Post("/mail/claim-all-rewards", nullptr, p.token);
+    EXPECT_EQ(all.status, 200);
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 2) << "nothing left to claim";
+    auto deleted = Post("/mail/delete-claimed", nullptr, p.token);
+    EXPECT_EQ(deleted.body.size(), 1u);
+    EXPECT_EQ(Get("/mail", p.token).body["data"].size(), 1u);
+    EXPECT_EQ(Post("/mail/" + notes + "/delete", {{"mail_id", notes}}, p.token).status, 200)
+        << "no rewards to lose";
+    EXPECT_TRUE(Get("/mail", p.token).body["data"].empty());
+}
+
+TEST_F(GameRules, TheDailyShopSellsItsStockThenRefreshesTheNextDay) {
+    auto p = ReturningPlayer();
+    auto shops = Get("/player_shop", p.token).body;
+    ASSERT_EQ(shops.size(), 2u);
+    Json paidShop = shops[1];
+    Json offer = paidShop["items"][0];
+    EXPECT_EQ(offer["quantity"], 3);
+    const int flint = Stock(p, "CommonReward", "R_Flint"), photon = Profile(p)["nPhoton"];
+    const std::string path = "/player_shop/" + paidShop["shop_id"].get<std::string>();
+    Json body = {{"item_uuid", offer["uuid"]},
+                 {"item_id", offer["itemID"]},
+                 {"quantity", 1},
+                 {"shop_id", paidShop["shop_id"]}};
+    for (int i = 0; i < 3; ++i) {
+        auto bought = Post(path, body, p.token);
+        ASSERT_EQ(bought.status, 200) << bought.text;
+        EXPECT_EQ(bought.body["shop"]["items"][0]["quantity"], 2 - i);
+    }
+    EXPECT_EQ(Stock(p, "CommonReward", "R_Flint"), flint + 15);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon - 240);
+    EXPECT_EQ(Post(path, body, p.token).status, 400) << "sold out";
+    now += kDay;
+    EXPECT_EQ(Post(path, body, p.token).status, 404) << "yesterday's offer";
+    EXPECT_EQ(Get("/player_shop", p.token).body[1]["items"][0]["quantity"], 3);
+}
+
+TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
+    auto p = NewPlayer();
+    auto other = NewPlayer();
+    const std::string product = "com.brannock.quillmoor.iap.enlistment1";
+    const auto body = [&](const std::string& transaction) {
+        return Json{{"store", "LocalTestStore"},
+                    {"product_id", product},
+                    {"transaction_id", transaction},
+                    {"receipt",
+                     Json{{"Store", "LocalTestStore"}, {"TransactionID", transaction}, {"ProductID", product}}
+                         .dump()}};
+    };
+    auto credited = Post("/iap/purchase", body("LTS.1"), p.token);
+    ASSERT_EQ(credited.status, 200) << credited.text;
+    EXPECT_TRUE(credited.body["is_new"].get<bool>());
+    EXPECT_EQ(credited.body["balance"], 300);
+    EXPECT_TRUE(Get("/game/inventory/character", p.token).body["character"].contains("C_1001"));
+    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 3);
+    auto again = Post("/iap/purchase", body("LTS.1"), p.token);
+    EXPECT_FALSE(again.body["is_new"].get<bool>());
+    EXPECT_EQ(again.body["balance"], 300);
+    EXPECT_EQ(Post("/iap/purchase", body("LTS.1"), other.token).status, 409);
+    Json forged = body("LTS.2");
+    forged["receipt"] =
+        Json{{"Store", "LocalTestStore"}, {"TransactionID", "LTS.3"}, {"ProductID", product}}.dump();
+    EXPECT_EQ(Post("/iap/purchase", forged, p.token).status, 400);
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 300);
+}
+
+TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
+    auto p = ReturningPlayer();
+    auto claim =
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token);
+    ASSERT_EQ(claim.status, 200) << claim.text;
+    EXPECT_EQ(claim.body["update"]["ap"], 40);
+    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"R_Rope","quantity":2}])"));
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status,
+        400);
+    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 1}}, p.token)
+                  .status,
+              400)
+        << "claimed in the seed";
+    auto tiers = Get("/ap-rewards/player", p.token).body;
+    ASSERT_EQ(tiers.size(), 1u);
+    EXPECT_EQ(tiers[0]["ap"], 20);
+    EXPECT_EQ(Post("/ap-rewards/player/claim/20", nullptr, p.token).status, 200);
+    EXPECT_EQ(Post("/ap-rewards/player/claim/20", nullptr, p.token).status, 400);
+    EXPECT_EQ(Post("/ap-rewards/player/claim/60", nullptr, p.token).status, 400);
+    EXPECT_TRUE(Get("/ap-rewards/player", p.token).body[0]["claimed"].get<bool>());
+}
+
+TEST_F(GameRules, ProgressStaysAcrossARestartAndTheSchemaIsMigratedOnce) {
+    auto p = ReturningPlayer();
+    ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    const std::string before =
+        Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
+    Start();
+    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text,
+              before)
+        << "the token outlives the restart too";
+    EXPECT_FALSE(Login(p.username, p.password).empty());
+    service.reset();
+    Database db(folder.path() + "/devbackend.sqlite3");
+    auto& q = db.Prepare("SELECT COUNT(*) FROM schema_migrations");
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(q.Int(0), 1);
+}
+
+}  // namespace
+}  // namespace Quillmoor::DevBackend::testing

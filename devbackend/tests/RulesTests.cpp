@@ -1,0 +1,135 @@
+// The rule files: a broken one stops the start with its file and field
+// named, and every id the rules hand out names a shipped definition.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "devbackend/tests/DevBackendFixture.h"
+
+namespace Quillmoor::DevBackend::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+Json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return Json::parse(in);
+}
+
+TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
+    struct Row {
+        const char* file;
+        std::function<void(Json&)> edit;
+        const char* message;
+    } rows[] = {
+        {"config.json", [](Json& j) { j["energy"]["per_gme"] = 30; },
+         "config.json: JSON key $.energy.per_gme is not a field"},
+        {"config.json", [](Json& j) { j["energy"]["max"] = "lots"; },
+         "config.json: JSON value at $.energy.max should be an integer"},
+        {"config.json", [](Json& j) { j["energy"]["per_game"] = 500; },
+         "config.json: energy.per_game: must be between 0"},
+        {"config.json", [](Json& j) { j["energy_restores"].erase("3"); },
+         "config.json: energy_restores: the keys must be"},
+        {"items.json", [](Json& j) { j["resource_types"]["R_Flint"] = "Gold"; },
+         "items.json: resource_types[\"R_Flint\"]"},
+        {"items.json", [](Json& j) { j["resource_types"].erase("R_Flint"); },
+         "rounds.json: modes.mission.win.items[0].itemID: the item 'R_Flint' has no resource type"},
+        {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["probability"] = 0.5; },
+         "gacha.json: pools[0].details.items: the probabilities add up to"},
+        {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["itemID"] = "X_1"; },
+         "gacha.json: pools[0].details.items[0].itemID: must name a cat or a weapon"},
+        {"gacha.json", [](Json& j) { j["first_draw_pool"] = "gone"; },
+         "gacha.json: first_draw_pool: names no pool"},
+        {"achievements.json", [](Json& j) { j["achievements"][0]["counter"] = "jumps"; },
+         "achievements.json: achievements[0].counter"},
+        {"checkin.json", [](Json& j) { j["campaigns"][0]["rewards"][1]["quantity"] = "one"; },
+         "checkin.json: campaigns[0].rewards[1].quantity"},
+        {"shops.json", [](Json& j) { j["shops"][1]["offers"][0]["paid_by"] = "COINS"; },
+         "shops.json: shops[1].offers[0].paid_by"},
+        {"players.json", [](Json& j) { j["returning"]["mails"].push_back("no-such-mail"); },
+         "players.json: returning.mails: 'no-such-mail' is no mail"},
+        {"messages.json", [](Json&) {}, ""},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder;
+        const fs::path rules = fs::path(folder.path()) / "rules";
+        fs::copy(DefaultRulesFolder(), rules);
+        Json doc = ReadJson(rules / row.file);
+        row.edit(doc);
+        std::ofstream(rules / row.file) << doc.dump(2);
+        std::string error;
+        try {
+            Rules::Load(rules.string());
+        } catch (const RuleError& e) {
+            error = e.what();
+        }
+        if (*row.message == '\0') {
+            EXPECT_EQ(error, "") << "the shipped rules are sound";
+        } else {
+            EXPECT_NE(error.find(row.message), std::string::npos) << row.file << ": " << error;
+        }
+    }
+    TempFolder empty;
+    EXPECT_THROW(Rules::Load(empty.path()), RuleError);
+}
+
+// The definitions the client ships, by the ids the backend names them with.
+struct Shipped {
+    std::set<std::string> items, cats, weapons;
+    Shipped() {
+        const fs::path data = fs::path(QUILLMOOR_SOURCE_DIR) / "content" / "Data";
+        for (const auto& f : fs::directory_iterator(data / "Items"))
+            if (f.path().extension() == ".json") items.insert(f.path().stem().string());
+        for (const auto& f : fs::directory_iterator(data / "Cats"))
+            if (f.path().extension() == ".json" && ReadJson(f.path()).contains("id"))
+                cats.insert("C_" + std::to_string(ReadJson(f.path())["id"].get<int>()));
+        for (const auto& f : fs::directory_iterator(data / "Weapons"))
+            if (f.path().extension() == ".json" && ReadJson(f.path()).contains("baseWeaponID"))
+                weapons.insert("G_" + std::to_string(ReadJson(f.path())["baseWeaponID"].get<int>()));
+    }
+};
+
+TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
+    const Rules rules = Rules::Load(DefaultRulesFolder());
+    const Shipped shipped;
+    auto item = [&](const std::string& id, const std::string& where) {
+        EXPECT_TRUE(shipped.items.count(id)) << where << ": " << id << " is no shipped item";
+    };
+    auto owned = [&](const std::string& id, const std::string& where) {
+        const auto& set = id[0] == 'C' ? shipped.cats : shipped.weapons;
+        EXPECT_TRUE(set.count(id)) << where << ": " << id << " is no shipped cat or weapon";
+    };
+    for (const auto& [id, type] : rules.items.resource_types) item(id, "items.json");
+    for (const auto& id : rules.items.essences.value_or(std::vector<std::string>{}))
+        item(id, "items.json essences");
+    for (const auto& id : rules.items.fragments.value_or(std::vector<std::string>{}))
+        item(id, "items.json fragments");
+    for (const auto& pool : rules.gacha.pools)
+        for (const auto& entry : *pool.details->items) owned(*entry.itemID, "gacha.json");
+    for (const auto& id : rules.characters.tutorial_cats) owned(id, "characters.json tutorial_cats");
+    for (const auto& base : rules.characters.base.value_or(std::vector<APICharacterData>{}))
+        owned(*base.id, "characters.json base");
+    for (const auto& [gear, steps] : rules.gear.upgrades) owned(gear, "gear.json");
+    for (const auto& product : rules.shops.store_products) {
+        for (const auto& id : product.grant.characters.value_or(std::vector<std::string>{}))
+            owned(id, product.id);
+        for (const auto& id : product.grant.gears.value_or(std::vector<std::string>{})) owned(id, product.id);
+    }
+    for (const auto* seed : {&rules.players.new_player, &rules.players.returning_player}) {
+        for (const auto& [key, gear] : seed->inventory.gear.value_or(APIInventorySchemaV2::GearDictionary{}))
+            owned(key, "players.json gear");
+        for (const auto& [key, cat] :
+             seed->inventory.character.value_or(std::map<std::string, APIInventorySchemaV2::InvCharacter>{}))
+            owned(*cat.itemID, "players.json character");
+    }
+    // The store's products are the shipped catalogue's, each credited.
+    const Json catalogue =
+        ReadJson(fs::path(QUILLMOOR_SOURCE_DIR) / "content/Resources/IAPProductCatalog.json");
+    for (const auto& product : catalogue["products"])
+        EXPECT_NE(rules.FindProduct(product["id"]), nullptr) << product["id"];
+}
+
+}  // namespace
+}  // namespace Quillmoor::DevBackend::testing

@@ -383,7 +383,10 @@ void NetworkRunner::HandleAccept(WireReader& r) {
     if (sharedSession_) {
         // What this client sends the master of its own objects, kept as a
         // server keeps what it sends each client.
-        masterLink_.emplace();
+        // Made apart and moved in: its baseline ring's explicit constructor
+        // keeps some compilers from building one in place.
+        Peer link;
+        masterLink_.emplace(std::move(link));
         masterLink_->connection = server_;
         masterLink_->player = masterPlayer_;
         masterLink_->accepted = true;

@@ -403,8 +403,12 @@ void Session::ChangeMapResetRoomState() {
 }
 
 loom::Routine Session::Server_UpdateSessionProps() {
-    if (auto props = GameContext::SessionProps(); props && runner())
+    if (auto props = GameContext::SessionProps(); props && runner()) {
         runner()->UpdateSessionProperties(props->Properties());
+        // A round under way takes no one new, whether its listing says so
+        // or not (a directory that restarted lists it again).
+        runner()->SetSessionOpen(!props->InGame);
+    }
     co_await loom::WaitForSecondsRealtime(1.0f);
     if (IsSpawned()) rpcServerUpdateClientSessionProps();
 }

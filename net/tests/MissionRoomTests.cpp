@@ -428,6 +428,46 @@ TEST_F(MissionRoom, TheCountdownStartsTheGameOnEveryPeerOnce) {
     }
 }
 
+// Once its round is under way a room refuses whoever else would join,
+// with that reason: its in-game flag closes the session itself, not only
+// its listing (which a restarted directory lists again).
+TEST_F(MissionRoom, ARoomInGameRefusesANewPlayer) {
+    ServeBackend();
+    OpenRoom();
+    for (size_t c : {1u, 2u}) {
+        auto in = devices.Enter(c);
+        Session::Instance()->GetRoomPlayer(PlayerOf(c))->RPC_SetIsReady(true);
+    }
+    devices.RunFrames(10);
+    {
+        auto in = devices.Enter(1);
+        Session::Instance()->CountdownService()->StartCountDown();
+    }
+    for (int i = 0; i < 600 && gameStarts == 0; ++i) devices.RunFrame();
+    RunSeconds(2);
+    {
+        auto in = devices.Enter(kServer);
+        EXPECT_TRUE(GameContext::SessionProps()->InGame);
+        EXPECT_FALSE(peers[kServer].runner->sessionInfo().isOpen);
+    }
+    auto in = devices.Enter(1);
+    auto* object = loom::GameObject::Create("Latecomer");
+    auto* late = object->AddComponent<loom::net::NetworkRunner>();
+    loom::net::StartGameArgs args;
+    args.gameMode = GameMode::Client;
+    args.sessionName = "PROD_room";
+    args.network = &net;
+    args.scene = devices.engine(1).scenes().GetActiveScene();
+    auto joining = late->StartGame(args);
+    for (int f = 0; f < 300 && !joining.IsCompleted(); ++f) devices.RunFrame();
+    ASSERT_TRUE(joining.IsCompleted());
+    EXPECT_FALSE(joining.Result().ok);
+    EXPECT_EQ(joining.Result().shutdownReason, loom::net::ShutdownReason::GameClosed)
+        << joining.Result().errorMessage;
+    auto in0 = devices.Enter(kServer);
+    EXPECT_EQ(peers[kServer].runner->activePlayers().size(), 2u) << "no one joined the round under way";
+}
+
 TEST_F(MissionRoom, ARefusedGameStartLeavesTheRoomInsteadOfPlaying) {
     ServeBackend(true);
     OpenRoom();

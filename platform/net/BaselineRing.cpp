@@ -1,8 +1,20 @@
 #include "platform/net/BaselineRing.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace loom::net {
+
+namespace {
+// The class a version of `words` words takes: room for 2^class words.
+size_t ClassFor(size_t words) {
+    return static_cast<size_t>(std::bit_width(std::max<size_t>(words, 1) - 1));
+}
+// The class a storage of `capacity` words serves.
+size_t ClassOf(size_t capacity) {
+    return capacity == 0 ? 0 : static_cast<size_t>(std::bit_width(capacity) - 1);
+}
+}  // namespace
 
 const BaselineRing::Record* BaselineRing::Find(int32_t tick) const {
     for (auto it = ring_.rbegin(); it != ring_.rend(); ++it)
@@ -79,6 +91,18 @@ size_t BaselineRing::Mark(std::vector<uint8_t>& marks) const {
     return named;
 }
 
+size_t BaselineRing::storedBytes() const {
+    size_t bytes = 0;
+    for (const auto& w : words_) bytes += w.capacity() * sizeof(uint32_t) + sizeof w;
+    bytes += stamps_.capacity() * sizeof(uint64_t) + marks_.capacity();
+    for (const auto& f : free_) bytes += f.capacity() * sizeof(uint32_t);
+    auto record = [&](const Record& r) { bytes += r.objects.capacity() * sizeof(Entry) + sizeof r; };
+    for (const Record& r : ring_) record(r);
+    for (const Record& r : spare_) record(r);
+    record(next_);
+    return bytes;
+}
+
 size_t BaselineRing::liveVersions() const {
     std::vector<uint8_t> marks;
     return Mark(marks);
@@ -86,9 +110,9 @@ size_t BaselineRing::liveVersions() const {
 
 void BaselineRing::Sweep() {
     Mark(marks_);
-    free_.clear();
+    for (auto& f : free_) f.clear();
     for (uint32_t v = 0; v < marks_.size(); ++v)
-        if (!marks_[v]) free_.push_back(v);
+        if (!marks_[v]) free_[std::min(ClassOf(words_[v].capacity()), kSizeClasses - 1)].push_back(v);
     putsSinceSweep_ = 0;
 }
 
@@ -96,15 +120,17 @@ uint32_t BaselineRing::NewVersion(std::span<const uint32_t> words, uint64_t stam
     // A sweep walks every record: done once half as many versions have been
     // put since the last as there are, so it costs a few steps per put, and
     // at most about twice the versions the records name are kept.
-    if (free_.empty() && putsSinceSweep_ * 2 >= words_.size()) Sweep();
+    const size_t c = std::min(ClassFor(words.size()), kSizeClasses - 1);
+    std::vector<uint32_t>& free = free_[c];
+    if (free.empty() && putsSinceSweep_ * 2 >= words_.size()) Sweep();
     ++putsSinceSweep_;
     uint32_t v;
-    if (!free_.empty()) {
-        v = free_.back();
-        free_.pop_back();
+    if (!free.empty()) {
+        v = free.back();
+        free.pop_back();
     } else {
         v = static_cast<uint32_t>(words_.size());
-        words_.emplace_back();
+        words_.emplace_back().reserve(std::max(words.size(), size_t{1} << c));
         stamps_.push_back(0);
     }
     words_[v].assign(words.begin(), words.end());

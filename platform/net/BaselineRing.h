@@ -4,8 +4,11 @@
 // applied that snapshot. Records share the words: a record is a flat list of
 // (object id, version, stamp) entries in id order, and an object's words are copied
 // only when a snapshot carries new ones. A version lives while a record in
-// the ring names it; freed versions keep their storage for the next ones, so
-// a steady room allocates nothing per tick. Versions no record names are
+// the ring names it; freed versions keep their storage for the next ones of
+// about their size (storage comes in powers of two of words, and a version
+// takes a place of its own size class), so a steady room allocates nothing
+// per tick and no version holds much more than it needs, however objects of
+// different sizes take turns. Versions no record names are
 // found by an occasional sweep over the records rather than by counting
 // references: a send to many connections then touches no version of an
 // object it only carries over.
@@ -45,6 +48,8 @@ public:
     // The record of `tick`, or null when it is not (or no longer) held.
     const Record* Find(int32_t tick) const;
     const Record* Newest() const { return ring_.empty() ? nullptr : &ring_.back(); }
+    // The tick of the i-th record held, oldest first.
+    int32_t TickAt(size_t i) const { return ring_[i].tick; }
     std::span<const uint32_t> Words(uint32_t version) const { return words_[version]; }
     // The content stamp the words of `version` were put with, 0 for none.
     // A stamp names one content of one object and is never given again, so
@@ -76,6 +81,8 @@ public:
     size_t liveVersions() const;
     // The versions with storage, named or waiting for reuse.
     size_t storedVersions() const { return words_.size(); }
+    // What the ring's storage takes, records and spare room included.
+    size_t storedBytes() const;
 
 private:
     uint32_t NewVersion(std::span<const uint32_t> words, uint64_t stamp);
@@ -88,7 +95,9 @@ private:
     std::vector<Record> spare_;  // evicted records, their lists reused
     std::vector<std::vector<uint32_t>> words_;
     std::vector<uint64_t> stamps_;
-    std::vector<uint32_t> free_;
+    // Free versions by the power of two of words their storage holds.
+    static constexpr size_t kSizeClasses = 32;
+    std::vector<uint32_t> free_[kSizeClasses];
     size_t putsSinceSweep_ = 0;
     std::vector<uint8_t> marks_;  // the sweep's scratch
 };

@@ -83,10 +83,14 @@ std::vector<PlayerRef> NetworkRunner::activePlayers() const {
 namespace {
 
 // Why the directory refused to list a session, in words.
-std::string RegistrationFailure(ShutdownReason reason, const SessionListing& listing) {
+std::string RegistrationFailure(ShutdownReason reason, const SessionListing& listing,
+                                const std::string& why) {
     const std::string name = "'" + listing.info.name + "'";
     if (reason == ShutdownReason::GameIdAlreadyExists)
         return "NetworkRunner.StartGame: a session named " + name + " already exists";
+    if (reason == ShutdownReason::MaxConcurrentUsersReached)
+        return "NetworkRunner.StartGame: the session directory lists no more sessions, so " + name +
+               " is not listed" + (why.empty() ? std::string() : ": " + why);
     if (reason == ShutdownReason::CloudTimeout)
         return "NetworkRunner.StartGame: the session directory did not answer the registration of " + name;
     if (listing.address.empty())
@@ -111,7 +115,17 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
+    connectionTimeout_ = args.peerTimeoutSeconds;
+    pendingTimeout_ = args.pendingTimeoutSeconds;
     maxDatagram_ = args.maxDatagramBytes;
+    {
+        // Input packets at most `inputRate` a second while the input
+        // changes, four a second while it does not.
+        int rate = std::max(args.inputRate, 1);
+        inputInterval_ = std::max(1, (std::max(tickRate_, 1) + rate - 1) / rate);
+        inputRestInterval_ =
+            std::max(inputInterval_, static_cast<int>(std::lround(std::max(tickRate_, 1) / 4.0)));
+    }
     {
         int rate = std::clamp(args.snapshotRate, 1, std::max(tickRate_, 1));
         snapshotInterval_ = std::max(1, static_cast<int>(std::lround(static_cast<double>(tickRate_) / rate)));
@@ -184,6 +198,10 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         FailStart(ShutdownReason::Error, "NetworkRunner.StartGame: no network endpoint could be opened");
         co_return co_await task;
     }
+    // No packet larger than the network's datagrams leaves whole: the
+    // network would cut it, and losing any piece loses it all.
+    maxDatagram_ = std::clamp(std::min(maxDatagram_, transport_->maxPacketBytes()), kMinDatagramBytes,
+                              protocol::kMaxPacketBytes);
     if (serve) {
         hub_ = true;
         sharedSession_ = mode_ == GameMode::Shared;
@@ -196,7 +214,7 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         SessionListing listing = Listing();
         ShutdownReason registered = dir.Register(listing);
         if (registered != ShutdownReason::Ok) {
-            FailStart(registered, RegistrationFailure(registered, listing));
+            FailStart(registered, RegistrationFailure(registered, listing, dir.lastRefusal()));
             co_return co_await task;
         }
         listed_ = true;
@@ -260,6 +278,7 @@ void NetworkRunner::FailStart(ShutdownReason reason, std::string message) {
 
 void NetworkRunner::BeginRunning() {
     state_ = State::Running;
+    runningSince_ = Now();
     accumulator_ = 0;
     if (!counted_) {
         counted_ = true;
@@ -314,6 +333,9 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
     }
     peers_.clear();
     server_ = 0;
+    masterLink_.reset();
+    joining_ = false;
+    joinWords_.clear();
     auto objs = objects();
     for (auto it = objs.rbegin(); it != objs.rend(); ++it) DespawnLocal(**it, true);
     objects_.clear();

@@ -89,8 +89,15 @@ struct StartGameArgs {
     Scene* scene = nullptr;
     NetworkPlatform* network = nullptr;  // InProcessNetwork::Default() when null
     float connectTimeoutSeconds = 10.0f;
+    // A connection nothing has been heard from for this long is closed
+    // (ConnectionTimeout): a killed or vanished peer is noticed this soon.
+    float peerTimeoutSeconds = 5.0f;
+    // Server: a connection that has not joined (its Connect accepted) this
+    // long after it opened is closed; pings do not keep it.
+    float pendingTimeoutSeconds = 5.0f;
     // No packet this runner sends is larger: bigger ones travel as
-    // fragments. At least 64.
+    // fragments. At least 64. A network whose datagrams are smaller lowers
+    // it to theirs.
     size_t maxDatagramBytes = 1200;
     // Snapshots a second to each connection (at most the tick rate); clients
     // interpolate between the ticks they carry.
@@ -99,6 +106,10 @@ struct StartGameArgs {
     // left of it wait for a later snapshot, the longest waiting first. One
     // object is always sent, however large (the rate then pays it back).
     size_t snapshotBytesPerSecond = 16000;
+    // Client: input packets a second while the input changes, at most (each
+    // carries the ticks since the last and, again, those the last one
+    // carried); while it stays the same, four a second.
+    int inputRate = 15;
 };
 
 struct StartGameResult {
@@ -137,6 +148,12 @@ struct RunnerStats {
     uint64_t snapshotsWithoutBaseline = 0;  // client: deltas against a tick no longer held
     uint64_t objectsDeferred = 0;           // server: changed objects left to a later tick by the budget
     size_t fragmentBytesPending = 0;        // held now by partial fragment sets of every connection
+    uint64_t snapshotsSent = 0;             // server: snapshots sent, to every connection
+    uint64_t snapshotsFragmented = 0;       // server: of those, the ones larger than a datagram
+    uint64_t snapshotsApplied =
+        0;                       // client: snapshots taken in whole (overtaken ones in time to be drawn too)
+    uint64_t snapshotsLate = 0;  // client: overtaken ones that came too late to be drawn
+    int32_t newestSnapshotTick = 0;         // client: the tick of the newest of them
 };
 
 class NetworkRunner final : public Component {
@@ -174,7 +191,7 @@ public:
     //   no answer to the connect in time         ConnectionTimeout
     //   server closes the link, removes this player or shuts down
     //                                            DisconnectedByServerLogic
-    //   nothing heard for the connection time-out  ConnectionTimeout
+    //   nothing heard for the peer time-out     ConnectionTimeout
     Task<void> Shutdown(bool destroyObject = true, ShutdownReason reason = ShutdownReason::Ok,
                         bool forced = false);
 
@@ -204,6 +221,10 @@ public:
     // State authority only: sets (adds or replaces) session properties,
     // pushed to the session list and to every client.
     bool UpdateSessionProperties(const SessionProperties& properties);
+    // State authority only: whether the session takes new players (a closed
+    // one refuses them with GameClosed, listed or not); told to the session
+    // list and to every client.
+    bool SetSessionOpen(bool open);
     // Seconds; 0 for an unknown player and the local one.
     double GetPlayerRtt(PlayerRef player) const;
     // State authority only: removes a client from the session.
@@ -235,6 +256,10 @@ public:
     Scene* temporaryScene() const { return temporary_.Get(); }
     bool isInTemporaryScene() const { return temporary_ && scene_ == temporary_.Get(); }
     const RunnerStats& stats() const { return stats_; }
+    // Server: the bytes the snapshot baselines of every connection hold now,
+    // with the deltas this thread's runners keep for one tick (measured,
+    // not kept up to date: it walks them).
+    size_t replicationBytes() const;
     // The transport address of this runner's endpoint; empty without one.
     std::string localAddress() const { return transport_ ? transport_->address() : std::string(); }
 
@@ -320,7 +345,8 @@ public:
     // in; on the local player its own view.
     InterpolationView ViewOf(PlayerRef player) const;
 
-    // Clock settings (tests may tighten them).
+    // Clock settings (tests may tighten them): the peer time-out of the
+    // start arguments.
     void SetConnectionTimeout(double seconds) { connectionTimeout_ = seconds; }
 
 protected:
@@ -336,8 +362,10 @@ private:
         PlayerRef player;
         bool accepted = false;
         bool providesInput = false;
+        double opened = 0;  // when the connection came up
         double lastHeard = 0;
         double rtt = 0;
+        double lastPong = 0;                     // the clock of the newest pong taken
         std::map<int32_t, NetworkInput> inputs;  // by tick
         std::map<int32_t, InterpolationView> views;
         NetworkInput current;                    // the record of the tick being simulated
@@ -352,6 +380,32 @@ private:
         int32_t nextSnapshotTick = 0;
         double snapshotAllowance = 0;
         int emptySnapshotsSkipped = 0;
+        // A baseline it must take in before it gets more snapshots (what the
+        // spawns of its join carried, a snapshot sent reliably; 0: none),
+        // and until when it is waited for.
+        int32_t waitFor = 0;
+        double waitUntil = 0;
+        // The input records of its latest ticks, which its next inputs are
+        // coded against, and where it last drew its proxies (ticks behind
+        // the input's tick).
+        std::map<int32_t, std::vector<uint32_t>> heldInputs;
+        double viewLag = 0;
+        bool hasViewLag = false;
+        // A client whose input stays the same says for how many ticks after
+        // its packet it holds: those are not missing.
+        int32_t holdThrough = 0;
+        NetworkInput holdRecord;
+        // The clock its newest input or acknowledgement carried (+ 1; 0:
+        // none) and when it came: echoed in its snapshots for its round trip.
+        uint32_t echoClock = 0;
+        double echoAt = 0;
+        // Shared mode: what this peer holds of its own objects after each of
+        // its latest snapshots, and the newest of them taken in.
+        std::deque<std::pair<int32_t, SharedSnapshotState>> states;
+        int32_t stateAcked = 0;
+        // Objects too large for a datagram go in parts: where the next part
+        // of each begins.
+        std::map<NetworkId, uint32_t> partialFrom;
     };
     struct PendingRpc {
         NetworkId object;
@@ -380,15 +434,25 @@ private:
     void CollectInputs();
     void DetectChanges();
     void SendSnapshots();
-    // The words of every spawned object `include` accepts; returns how many.
-    uint32_t WriteSnapshot(WireWriter& w, const std::function<bool(const NetworkObject&)>& include) const;
     // One spawned object as every connection's snapshot of a tick sees it.
     struct Outgoing;
     void SendSnapshot(Peer& p, const std::vector<Outgoing>& objects);
+    // Writes as much of an object's changes as fits `cap` (its words then
+    // in partialWords_); false when not even a little does.
+    bool WritePartial(WireWriter& w, Peer& p, NetworkId id, NetworkId previous,
+                      std::span<const uint32_t> base, std::span<const uint32_t> now, size_t cap);
+    std::vector<uint32_t> partialWords_;
     // Every packet leaves through here, split when larger than a datagram.
     void SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery);
     void HandleFragment(ConnectionId from, WireReader& r);
     void SendInputs();
+    // A client without input acknowledges its newest baseline on its own.
+    void SendAck();
+    uint16_t ClockStamp() const;
+    void HandleBaseline(WireReader& r);
+    // The view `player`'s proxies were drawn in at `tick`, `lag` ticks behind
+    // it, between the snapshots this server sent the peer.
+    InterpolationView ViewFromLag(const Peer& p, int32_t tick, double lag) const;
     void SendPings(double now);
     double ServerTickNow(double now) const;
     // Ticks this client runs ahead of the server: half the round trip plus
@@ -477,6 +541,8 @@ private:
     void RaisePlayerJoined(PlayerRef player);
     void RaisePlayerLeft(PlayerRef player);
     void PublishListing();
+    // The session as it stands, to the list and to every client.
+    void PublishSession();
     SessionListing Listing() const;
 
     std::vector<RunnerCallbacks*> callbacks_;
@@ -522,14 +588,35 @@ private:
     double serverLastHeard_ = 0;
     double serverRtt_ = 0;
     double connectStarted_ = 0;
+    double connectSent_ = 0;  // when the Connect went: the accept answers it a round trip later
+    double runningSince_ = 0;
     double connectTimeout_ = 10;
     int32_t lastSnapshotTick_ = 0;
     double serverTickEstimate_ = 0;  // server tick at serverTickTime_
     double serverTickTime_ = 0;
+    double snapshotJitter_ = 0;  // how unevenly snapshots arrive, in ticks
     std::optional<TaskCompletionSource<StartGameResult>> pendingStart_;
     std::map<int32_t, NetworkInput> localInputs_;
     std::map<int32_t, InterpolationView> localViews_;
     NetworkInput localCurrent_;
+    // Inputs sent: the newest tick sent, the first new tick of the packet
+    // before the last and of the last, and the newest input tick the server
+    // said it holds.
+    int32_t inputSentThrough_ = 0;
+    int32_t inputLastFirst_ = 0, inputLatestFirst_ = 0;
+    int32_t inputAcked_ = 0;
+    int inputInterval_ = 4;  // ticks between input packets while it changes
+    int inputRestInterval_ = 15;
+    // The newest baseline this client holds (a snapshot applied whole, or
+    // its join's), acknowledged to the server.
+    int32_t baselineAck_ = 0;
+    // While joining: the words each spawn brought, the baseline the
+    // server's first snapshots are coded against.
+    bool joining_ = false;
+    std::map<NetworkId, std::vector<uint32_t>> joinWords_;
+    // Shared mode: what this client sends the master of its own objects.
+    std::optional<Peer> masterLink_;
+    double lastServerPong_ = 0;
     bool rollbackPending_ = false;
     std::deque<int32_t> snapshotTicks_;  // the latest received, oldest first
     std::deque<std::pair<int32_t, SharedSnapshotState>> receivedStates_;  // baselines, oldest first
@@ -549,7 +636,8 @@ private:
     static inline DeviceValue<int> runningCount_;
 
     double lastPing_ = 0;
-    double connectionTimeout_ = 10;
+    double connectionTimeout_ = 5;
+    double pendingTimeout_ = 5;
     std::map<NetworkId, Handle<NetworkObject>> objects_;
     uint64_t objectSetVersion_ = 0;
     std::map<PlayerRef, Handle<NetworkObject>> playerObjects_;

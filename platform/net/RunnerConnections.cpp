@@ -25,7 +25,13 @@ using protocol::Kind;
 using namespace runner_detail;
 
 void NetworkRunner::SendPings(double now) {
-    if (now - lastPing_ < kPingInterval) return;
+    // Quickly at first, so the round trip the clock follows is soon known;
+    // then a client that sends input learns its round trip from what its
+    // snapshots echo, and pings seldom.
+    const bool echoed = !hub_ && provideInput_ && localPlayer_.IsRealPlayer();
+    const double interval =
+        now - runningSince_ < kEarlyPingSeconds || (!hub_ && !echoed) ? kEarlyPingInterval : kPingInterval;
+    if (now - lastPing_ < interval) return;
     lastPing_ = now;
     WireWriter w;
     protocol::WriteHeader(w, Kind::Ping);
@@ -36,6 +42,9 @@ void NetworkRunner::SendPings(double now) {
         }
     } else if (server_) {
         SendTo(server_, w, Delivery::Unreliable);
+        // An acknowledgement of its own may have been lost: a client
+        // without input repeats its newest now and then.
+        if (!(provideInput_ && localPlayer_.IsRealPlayer()) && baselineAck_) SendAck();
     }
 }
 
@@ -51,7 +60,10 @@ void NetworkRunner::CheckTimeouts(double now) {
     if (hub_) {
         std::vector<ConnectionId> gone;
         for (auto& p : peers_) {
-            if (now - p.lastHeard > connectionTimeout_) gone.push_back(p.connection);
+            // Silent for too long; or open too long without joining, which
+            // no ping extends (a connection that only pings holds a slot).
+            if (now - p.lastHeard > connectionTimeout_ || (!p.accepted && now - p.opened > pendingTimeout_))
+                gone.push_back(p.connection);
         }
         for (ConnectionId c : gone) {
             transport_->Disconnect(c);
@@ -77,14 +89,20 @@ void NetworkRunner::SendTo(ConnectionId to, const WireWriter& w, Delivery delive
 }
 
 void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& packet, Delivery delivery) {
-    // Whatever a server sends a client counts against the client's byte rate.
-    if (hub_) {
-        if (Peer* p = FindPeer(to)) p->snapshotAllowance -= static_cast<double>(packet.size());
+    // Whatever a server sends a client counts against the client's byte
+    // rate, with what the network adds to each datagram.
+    Peer* p = hub_ ? FindPeer(to) : (masterLink_ && to == server_ ? &*masterLink_ : nullptr);
+    const double overhead = static_cast<double>(transport_->packetOverheadBytes());
+    if (packet.size() <= maxDatagram_) {
+        if (p) p->snapshotAllowance -= static_cast<double>(packet.size()) + overhead;
+        return transport_->Send(to, packet, delivery);
     }
-    if (packet.size() <= maxDatagram_) return transport_->Send(to, packet, delivery);
     uint32_t& next = nextFragmentSet_[to];
     uint32_t id = (next++ & 0x7FFFFFFFu) | (delivery == Delivery::Reliable ? 0x80000000u : 0u);
-    for (auto& f : SplitPacket(packet, id, maxDatagram_)) transport_->Send(to, f, delivery);
+    for (auto& f : SplitPacket(packet, id, maxDatagram_)) {
+        if (p) p->snapshotAllowance -= static_cast<double>(f.size()) + overhead;
+        transport_->Send(to, f, delivery);
+    }
 }
 
 void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
@@ -211,6 +229,9 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         }
         case Kind::Fragment:
             return HandleFragment(from, r);
+        case Kind::Baseline:
+            if (hub_) return Drop("baseline from a client");
+            return HandleBaseline(r);
         case Kind::Input:
             if (!hub_) return Drop("input to a client");
             return HandleInput(from, r);
@@ -235,6 +256,10 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
             if (!r.AtEnd() || !std::isfinite(t)) return Drop("malformed pong");
             double sample = now - t;
             if (sample < 0 || sample > 60) return;
+            // A copy of a pong, or one overtaken by a newer, would read as a longer round trip.
+            double& newest = hub_ ? FindPeer(from)->lastPong : lastServerPong_;
+            if (t <= newest) return;
+            newest = t;
             double& rtt = hub_ ? FindPeer(from)->rtt : serverRtt_;
             rtt = rtt == 0 ? sample : rtt * 0.8 + sample * 0.2;
             return;
@@ -299,12 +324,31 @@ void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
         WriteScene(sc);
         SendTo(from, sc, Delivery::Reliable);
     }
+    // What the spawns carry is the joiner's first baseline: recorded here
+    // as a record of this tick, named to it once the spawns are out.
+    peer = FindPeer(from);
+    BaselineRing& ring = peer->sent;
+    const bool recorded = tick_ > 0 && ring.records() == 0;
+    if (recorded) ring.Begin(tick_);
     for (NetworkObject* obj : objects()) {
         if (obj->sceneObject_) continue;
         WireWriter s;
         WriteSpawn(s, *obj);
         SendTo(from, s, Delivery::Reliable);
+        if (!recorded) continue;
+        const bool stamped = obj->contentStamp_ != 0 && obj->stampedWords_ == obj->state_;
+        ring.Put(ring.Reserve(obj->id_), obj->state_, stamped ? obj->contentStamp_ : 0);
     }
+    peer = FindPeer(from);
+    if (recorded && peer) {
+        peer->sent.Commit();
+        peer->waitFor = tick_;
+        peer->waitUntil = Now() + kBaselineWaitSeconds;
+    }
+    WireWriter baseline;
+    protocol::WriteHeader(baseline, Kind::Baseline);
+    baseline.I32(recorded ? tick_ : 0);
+    SendTo(from, baseline, Delivery::Reliable);
     RaisePlayerJoined(player);
     PublishListing();
 }
@@ -328,10 +372,27 @@ void NetworkRunner::HandleAccept(WireReader& r) {
     info.playerCount = static_cast<int>(players.size());
     session_ = info;
     players_ = players;
-    serverRtt_ = std::max(0.0, now - connectStarted_);
+    serverRtt_ = std::max(0.0, now - (connectSent_ > 0 ? connectSent_ : connectStarted_));
     serverTickEstimate_ = serverTick + serverRtt_ * 0.5 * rate;
     serverTickTime_ = now;
     serverLastHeard_ = now;
+    // Until the server names the tick its spawns make a baseline of, what
+    // they bring is kept.
+    joining_ = true;
+    joinWords_.clear();
+    if (sharedSession_) {
+        // What this client sends the master of its own objects, kept as a
+        // server keeps what it sends each client.
+        // Made apart and moved in: its baseline ring's explicit constructor
+        // keeps some compilers from building one in place.
+        Peer link;
+        masterLink_.emplace(std::move(link));
+        masterLink_->connection = server_;
+        masterLink_->player = masterPlayer_;
+        masterLink_->accepted = true;
+    }
+    baselineAck_ = 0;
+    inputSentThrough_ = inputLastFirst_ = inputLatestFirst_ = inputAcked_ = 0;
     // The first tick this peer simulates is the first it has never seen.
     tick_ = static_cast<int32_t>(std::floor(serverTickEstimate_ + TargetLead()));
     BeginRunning();

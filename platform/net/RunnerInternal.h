@@ -16,7 +16,9 @@ namespace loom::net::runner_detail {
 
 inline constexpr int kMaxTicksPerFrame = 10;
 inline constexpr int kRedundantInputs = 4;
-inline constexpr double kPingInterval = 0.25;
+// Pings keep the round trip known; inputs and snapshots keep a connection heard.
+inline constexpr double kPingInterval = 2.0;
+inline constexpr double kEarlyPingInterval = 0.25, kEarlyPingSeconds = 3.0;
 inline constexpr NetworkId kSceneIdBase = 0xF0000000u;
 inline constexpr size_t kMaxPendingRpcs = 1024;
 inline constexpr uint8_t kRoleState = 1, kRoleInput = 2, kRoleProxy = 4;
@@ -30,19 +32,37 @@ inline constexpr size_t kSnapshotHistory = kBaselineHistory;
 inline constexpr double kMinRelevance = 1.0 / 64;
 // Of every four empty snapshots to a connection, three are left out.
 inline constexpr int kEmptySnapshotsSkipped = 3;
+// A changed object that has waited this long goes by how long it waited,
+// whatever its relevance.
+inline constexpr double kUrgentWaitSeconds = 0.5;
+// What a snapshot may carry after its objects, at most.
+inline constexpr size_t kSnapshotTrailerBytes = 12;
+// The longest a connection's snapshots wait for it to take in a baseline
+// sent reliably (its join's, or one too large for a datagram).
+inline constexpr double kBaselineWaitSeconds = 3.0;
+
+// The bits of a zigzag number: small magnitudes of either sign stay small.
+inline uint32_t ZigzagBits(int32_t v) {
+    return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
+}
+inline int32_t UnzigzagBits(uint32_t v) {
+    return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1)));
+}
 // Whether snapshots know unchanged objects by their content stamps (the
 // default) or compare every object's words with each baseline; both send
 // the same bytes.
 bool& ContentStamps();
 // Proxies are drawn this many ticks behind the newest snapshot expected.
 inline constexpr double kInterpolationDelayTicks = 2.0;
-inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u;
+inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFlagPhysicsSync = 4u,
+                          kSpawnFlagCodedWords = 8u;
 // What partial fragment sets may hold per connection: a client sends the
 // server only inputs, acknowledgements and small calls; a server may send a
 // client packets up to the protocol's limit.
 inline constexpr size_t kFragmentBytesFromClient = 128u << 10;
 inline constexpr size_t kFragmentBytesFromServer = 4u << 20;
-inline constexpr uint32_t kSpawnFlags = kSpawnFlagPredicted | kSpawnFlagKey | kSpawnFlagPhysicsSync;
+inline constexpr uint32_t kSpawnFlags =
+    kSpawnFlagPredicted | kSpawnFlagKey | kSpawnFlagPhysicsSync | kSpawnFlagCodedWords;
 
 inline double Now() {
     return Engine::Current().clock().Now();

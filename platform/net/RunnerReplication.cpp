@@ -40,8 +40,15 @@ public:
     // A new tick of `objects` objects, known by their place in its list.
     void Clear(size_t objects) {
         for (std::vector<Coded>& list : byObject_) {
-            for (Coded& c : list)
-                if (spare_.size() < kSpare) spare_.push_back(std::move(c));
+            for (Coded& c : list) {
+                if (spare_.size() >= kSpare) break;
+                // Storage a large object left behind goes, so the spares do
+                // not grow to the largest object each in turn.
+                if (c.body.bytes.capacity() > kSpareBytes) std::vector<uint8_t>().swap(c.body.bytes);
+                if (c.base.capacity() > kSpareWords) std::vector<uint32_t>().swap(c.base);
+                if (c.second.capacity() > kSpareWords) std::vector<uint32_t>().swap(c.second);
+                spare_.push_back(std::move(c));
+            }
             list.clear();
         }
         byObject_.resize(objects);
@@ -60,8 +67,12 @@ public:
             return version == BaselineRing::kNoVersion ? std::span<const uint32_t>() : ring.Words(version);
         };
         std::vector<Coded>& list = byObject_[object];
+        // Words are kept only for a delta coded against words without a
+        // stamp; one against stamped words is known by the stamps (a miss
+        // codes the same bytes again).
         auto same = [&](uint64_t stampA, uint64_t stampB, const std::vector<uint32_t>& a, uint32_t version) {
             if (stampA != 0 && stampB != 0) return stampA == stampB;
+            if (stampA != 0) return false;
             std::span<const uint32_t> b = words(version);
             return std::equal(a.begin(), a.end(), b.begin(), b.end());
         };
@@ -77,22 +88,39 @@ public:
             spare_.pop_back();
         }
         const std::span<const uint32_t> base = words(baseVersion);
-        c.base.assign(base.begin(), base.end());
+        if (baseStamp == 0)
+            c.base.assign(base.begin(), base.end());
+        else
+            c.base.clear();
         c.baseStamp = baseStamp;
         c.secondStamp = hasSecond ? secondStamp : 0;
         c.hasSecond = hasSecond;
         std::optional<std::span<const uint32_t>> second;
+        c.second.clear();
         if (hasSecond) {
             second = words(secondVersion);
-            c.second.assign(second->begin(), second->end());
-        } else {
-            c.second.clear();
+            if (secondStamp == 0) c.second.assign(second->begin(), second->end());
         }
         c.ahead = extrapolation.ahead;
         c.span = extrapolation.span;
         c.some = CodeObjectDelta(c.body, base, now, second, extrapolation);
         list.push_back(std::move(c));
         return list.back().some ? &list.back().body : nullptr;
+    }
+
+    // What the cache's storage takes.
+    size_t Bytes() const {
+        size_t bytes = 0;
+        auto coded = [&](const Coded& c) {
+            bytes += sizeof c + (c.base.capacity() + c.second.capacity()) * sizeof(uint32_t) +
+                     c.body.bytes.capacity();
+        };
+        for (const std::vector<Coded>& list : byObject_) {
+            bytes += sizeof list + (list.capacity() - list.size()) * sizeof(Coded);
+            for (const Coded& c : list) coded(c);
+        }
+        for (const Coded& c : spare_) coded(c);
+        return bytes;
     }
 
 private:
@@ -106,6 +134,7 @@ private:
     };
     std::vector<std::vector<Coded>> byObject_;
     static constexpr size_t kSpare = 1024;
+    static constexpr size_t kSpareBytes = 4096, kSpareWords = 1024;
     std::vector<Coded> spare_;  // storage kept for the next tick
 };
 
@@ -142,6 +171,12 @@ void ChangedSpan(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
 bool& runner_detail::ContentStamps() {
     static bool on = true;
     return on;
+}
+
+size_t NetworkRunner::replicationBytes() const {
+    size_t bytes = DeltaCache().Bytes();
+    for (const Peer& p : peers_) bytes += p.sent.storedBytes();
+    return bytes;
 }
 
 void NetworkRunner::DetectChanges() {
@@ -190,27 +225,6 @@ void NetworkRunner::DetectChanges() {
     }
 }
 
-uint32_t NetworkRunner::WriteSnapshot(WireWriter& w,
-                                      const std::function<bool(const NetworkObject&)>& include) const {
-    // Against no baseline: every object whole.
-    protocol::WriteHeader(w, Kind::Snapshot);
-    w.I32(tick_);
-    w.Varint(0);
-    w.Varint(0);
-    w.Varint(0);
-    size_t countAt = w.size();
-    w.U32(0);
-    uint32_t count = 0;
-    NetworkId previous = 0;
-    for (auto& [id, h] : objects_) {
-        NetworkObject* obj = h.Get();
-        if (!obj || !obj->spawned_ || !include(*obj)) continue;
-        if (WriteObjectDelta(w, id, {}, obj->state_, previous)) ++count, previous = id;
-    }
-    w.PatchU32(countAt, count);
-    return count;
-}
-
 struct NetworkRunner::Outgoing {
     NetworkId id;
     NetworkObject* object;
@@ -219,6 +233,16 @@ struct NetworkRunner::Outgoing {
 };
 
 void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) {
+    // A joiner first takes in what the spawns that reached it carry, and a
+    // snapshot too large for a datagram (sent reliably) takes its time: the
+    // next snapshots wait until the peer holds it as its baseline (or a
+    // while at most), and the time that passes pays for it.
+    if (p.waitFor && p.acked < p.waitFor && Now() < p.waitUntil) {
+        p.snapshotAllowance =
+            std::min(p.snapshotAllowance, snapshotBytesPerSnapshot_) + snapshotBytesPerSnapshot_;
+        return;
+    }
+    p.waitFor = 0;
     BaselineRing& ring = p.sent;
     const BaselineRing::Record* base = p.acked ? ring.Find(p.acked) : nullptr;
     int32_t baseTick = base ? base->tick : 0;
@@ -234,6 +258,7 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     // What the peer will hold once it applies this snapshot: the baseline
     // with the objects this tick sends. All walk in id order.
     ring.Begin(tick_, baseTick);
+    const double urgentTicks = kUrgentWaitSeconds * tickRate_;
     struct Change {
         int32_t since;
         NetworkId id;
@@ -293,9 +318,13 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
             Guarded("relevance", [&] { r = relevance_(*obj, p.player); });
             weight = std::isfinite(r) ? std::clamp(static_cast<double>(r), kMinRelevance, 1.0) : 1.0;
         }
-        changes.push_back({since, id, &obj->state_, stamp, (tick_ - since + 1) * weight,
-                           b ? b->version : BaselineRing::kNoVersion, s ? s->version : BaselineRing::kNoVersion,
-                           b ? b->stamp : 0, s ? s->stamp : 0, entry, i});
+        // An object that has waited long goes by its wait alone: however
+        // little it matters now, no one holds it staler than that for long.
+        const double waited = tick_ - since + 1;
+        if (waited >= urgentTicks) weight = 1;
+        changes.push_back(
+            {since, id, &obj->state_, stamp, waited * weight, b ? b->version : BaselineRing::kNoVersion,
+             s ? s->version : BaselineRing::kNoVersion, b ? b->stamp : 0, s ? s->stamp : 0, entry, i});
     }
     for (; at < held.size(); ++at) gone.push_back(held[at].id);
     std::erase_if(p.waitingSince, [&](const auto& e) { return !FindObject(e.first); });
@@ -313,19 +342,62 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     for (NetworkId id : gone) w.Varint(id);
     size_t countAt = w.size();
     w.U32(0);
+    const size_t headerBytes = w.size();
     // What the rate allows now: a snapshot's share, with at most one more
-    // saved up while little changed (every packet to the peer is paid from
-    // it). A debt is carried at most one share deep: a burst of reliable
-    // packets (a late joiner's spawns) holds back one snapshot, rather than
-    // starving the peer's snapshots until the whole burst is paid back.
-    double share = snapshotBytesPerSnapshot_;
-    p.snapshotAllowance = std::clamp(p.snapshotAllowance, -share, share) + share;
-    double budget = std::max(p.snapshotAllowance, 0.0);
-    uint32_t count = 0, heldBackCount = 0;
+    // saved up while little changed. Every packet to the peer is paid from
+    // it, with what the network adds to each; a debt is carried whole and
+    // paid back a quarter of a share a snapshot, the rest still going to
+    // snapshots: over the time it takes, the peer receives no more than its
+    // rate, and its snapshots never stop (nor starve an object whose
+    // changes take most of a share).
+    const double share = snapshotBytesPerSnapshot_;
+    const double overhead = static_cast<double>(transport_ ? transport_->packetOverheadBytes() : 0);
+    p.snapshotAllowance = std::min(p.snapshotAllowance, share) + share;
+    const double budget = std::max(p.snapshotAllowance, 0.75 * share) - overhead;
+    // No snapshot is larger than a datagram, but for one object that alone
+    // cannot fit one: it goes by itself, once a whole share is saved. (What
+    // follows the objects takes a few bytes at most.)
+    const size_t cap = maxDatagram_ - kSnapshotTrailerBytes;
+    const size_t limit =
+        static_cast<size_t>(std::clamp(budget, static_cast<double>(headerBytes), static_cast<double>(cap)));
+    // Little owed (names of what waits may take a few bytes past a budget).
+    const bool bigMayGo = p.snapshotAllowance >= 0.75 * share;
+    uint32_t count = 0;
     NetworkId previous = 0;
+    // Objects held back, named after those sent in id order, and what their
+    // names take.
     thread_local std::vector<NetworkId> heldBack;
     heldBack.clear();
+    size_t heldBytes = 0;
+    auto nameBytes = [](NetworkId id, NetworkId before) {
+        uint64_t v = static_cast<uint64_t>(ZigzagBits(static_cast<int32_t>(id - before - 1))) << 3;
+        size_t n = 1;
+        for (v >>= 7; v; v >>= 7) ++n;
+        return n;
+    };
+    auto hold = [&](NetworkId id) {
+        auto at = std::lower_bound(heldBack.begin(), heldBack.end(), id);
+        const NetworkId before = at == heldBack.begin() ? 0 : *(at - 1);
+        size_t cost = nameBytes(id, before);
+        if (at != heldBack.end()) cost += nameBytes(*at, id) - nameBytes(*at, before);
+        // A name that does not fit the datagram is left out: the peer's
+        // object then shows its baseline words until it goes.
+        if (w.size() + heldBytes + cost > std::max(limit, cap)) return;
+        heldBack.insert(at, id);
+        heldBytes += cost;
+    };
+    bool big = false;
+    // Room is kept for a name (a byte, mostly) for each change not yet
+    // decided, in case it waits.
+    size_t undecided = changes.size();
     for (auto& c : changes) {
+        --undecided;
+        if (big) {
+            // The snapshot carries one large object alone.
+            p.waitingSince.emplace(c.id, c.since);
+            ++stats_.objectsDeferred;
+            continue;
+        }
         size_t before = w.size();
         // An object without words that the peer does not hold yet has nothing
         // to send; nor has one whose words went back to what the peer holds.
@@ -339,48 +411,144 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
             continue;
         }
         WriteObjectDeltaBody(w, c.id, previous, *body);
-        if (count > 0 && static_cast<double>(w.size()) > budget) {
-            // Over the budget: this object waits. The record keeps its
-            // baseline words; one the baseline holds is named, so that the
-            // peer keeps the newer words it may have had since.
-            w.Truncate(before);
-            p.waitingSince.emplace(c.id, c.since);
-            ++stats_.objectsDeferred;
-            if (c.baseVersion != BaselineRing::kNoVersion) heldBack.push_back(c.id);
-            continue;
+        if (w.size() + heldBytes + undecided > limit) {
+            // Over the budget: this object waits, unless it comes first and
+            // nothing is owed: one larger than the budget goes then (and is
+            // paid back), or it would wait for ever. The record of one that
+            // waits keeps its baseline words; one the baseline holds is
+            // named, so that the peer keeps the newer words it may have had
+            // since.
+            if (count > 0 || !bigMayGo) {
+                w.Truncate(before);
+                p.waitingSince.emplace(c.id, c.since);
+                ++stats_.objectsDeferred;
+                if (c.baseVersion != BaselineRing::kNoVersion) hold(c.id);
+                continue;
+            }
+            if (w.size() > cap && c.baseVersion != BaselineRing::kNoVersion &&
+                ring.Words(c.baseVersion).size() == c.words->size()) {
+                // Larger than a datagram, and held by the peer: part of its
+                // changes go now, the rest with the next snapshots (each time
+                // from where the last part ended, so every part goes in turn).
+                w.Truncate(before);
+                if (WritePartial(w, p, c.id, previous, ring.Words(c.baseVersion), *c.words, cap)) {
+                    ++count;
+                    previous = c.id;
+                    ring.Put(c.entry, partialWords_);
+                    // Still changed: it keeps its place in the queue.
+                    p.waitingSince.emplace(c.id, c.since);
+                } else {
+                    p.waitingSince.emplace(c.id, c.since);
+                    ++stats_.objectsDeferred;
+                    hold(c.id);
+                }
+                continue;
+            }
+            // Larger than a datagram, and new to the peer: it goes alone
+            // (reliably, below).
+            big = w.size() > cap;
         }
         ++count;
         previous = c.id;
         ring.Put(c.entry, *c.words, c.stamp);
         p.waitingSince.erase(c.id);
     }
-    // In id order after the sent ones: most then take a byte.
-    std::sort(heldBack.begin(), heldBack.end());
-    for (NetworkId id : heldBack) {
-        WriteObjectHeldBack(w, id, previous);
-        previous = id;
-        ++heldBackCount;
-    }
-    // Nothing changed: most empty snapshots are left out; every fourth
-    // still goes, to keep the client's clock and view moving.
+    // Nothing changed: most empty snapshots are left out; every fourth still
+    // goes, to keep the client's clock and view moving (a shared client's
+    // to the master, none).
     const BaselineRing::Record* newest = ring.Newest();
     bool caughtUp = newest && p.acked == newest->tick && p.waitingSince.empty();
-    if (count == 0 && gone.empty() && caughtUp && p.emptySnapshotsSkipped < kEmptySnapshotsSkipped) {
+    if (count == 0 && gone.empty() && caughtUp &&
+        (!hub_ || p.emptySnapshotsSkipped < kEmptySnapshotsSkipped)) {
         ++p.emptySnapshotsSkipped;
         ring.Discard();
         return;
     }
     p.emptySnapshotsSkipped = 0;
-    w.PatchU32(countAt, count + heldBackCount);
+    // In id order after the sent ones: most then take a byte. (Their cost
+    // above was counted from id 0; the first follows the last sent one, so
+    // the names that no longer fit a datagram are left out now.)
+    const size_t sent = w.size();
+    for (;;) {
+        NetworkId name = previous;
+        for (NetworkId id : heldBack) {
+            WriteObjectHeldBack(w, id, name);
+            name = id;
+        }
+        if (big || w.size() <= cap || heldBack.empty()) break;
+        w.Truncate(sent);
+        heldBack.pop_back();
+    }
+    w.PatchU32(countAt, count + static_cast<uint32_t>(heldBack.size()));
+    // What this peer has sent that is held here, when there is any: the
+    // newest of its inputs, and (shared mode) of its own snapshots.
+    const uint32_t inputHeld =
+        p.heldInputs.empty() ? 0u : ZigzagBits(p.heldInputs.rbegin()->first - tick_) + 1u;
+    const uint32_t stateHeld = p.stateAcked ? ZigzagBits(p.stateAcked - tick_) + 1u : 0u;
+    // And the clock its newest packet carried, with how long it was held
+    // here: the peer's round trip, many times a second.
+    if (inputHeld || stateHeld || p.echoClock) {
+        w.Varint(inputHeld);
+        w.Varint(stateHeld);
+        w.Varint(p.echoClock);
+        if (p.echoClock)
+            w.Varint(static_cast<uint32_t>(std::clamp((Now() - p.echoAt) * 1000.0, 0.0, 60000.0)));
+    }
     ring.Commit();
-    SendPacket(p.connection, w.bytes(), Delivery::Unreliable);
+    ++stats_.snapshotsSent;
+    // One that cannot fit a datagram (an object too large for one alone)
+    // goes reliably: a lost piece is sent again, not the whole of it.
+    const bool fragmented = w.size() > maxDatagram_;
+    if (fragmented) {
+        ++stats_.snapshotsFragmented;
+        p.waitFor = tick_;
+        p.waitUntil = Now() + kBaselineWaitSeconds;
+    }
+    SendPacket(p.connection, w.bytes(), fragmented ? Delivery::Reliable : Delivery::Unreliable);
+}
+
+bool NetworkRunner::WritePartial(WireWriter& w, Peer& p, NetworkId id, NetworkId previous,
+                                 std::span<const uint32_t> base, std::span<const uint32_t> now, size_t cap) {
+    // The changed words, from where the last part for this peer ended.
+    thread_local std::vector<uint32_t> changed;
+    changed.clear();
+    for (uint32_t i = 0; i < now.size(); ++i)
+        if (now[i] != base[i]) changed.push_back(i);
+    if (changed.empty()) return false;
+    uint32_t& from = p.partialFrom[id];
+    const auto start = std::lower_bound(changed.begin(), changed.end(), from);
+    std::rotate(changed.begin(), start, changed.end());
+    const size_t room = cap > w.size() + 8 ? cap - w.size() - 8 : 0;
+    // About three bytes a word at first, then as many as the last try suggests.
+    size_t take = std::min(changed.size(), std::max<size_t>(room / 3, 1));
+    ObjectDeltaBody body;
+    for (int attempt = 0; attempt < 8 && take > 0; ++attempt) {
+        partialWords_.assign(base.begin(), base.end());
+        for (size_t k = 0; k < take; ++k) partialWords_[changed[k]] = now[changed[k]];
+        CodeObjectDelta(body, base, partialWords_, std::nullopt, {});
+        const size_t bytes = body.bytes.size() + 6;
+        if (bytes <= room) {
+            const size_t before = w.size();
+            WriteObjectDeltaBody(w, id, previous, body);
+            if (w.size() <= cap) {
+                from = take < changed.size() ? changed[take] : 0;
+                return true;
+            }
+            w.Truncate(before);
+        }
+        take = std::min(take - 1, take * room / std::max<size_t>(bytes, 1) * 9 / 10);
+    }
+    return false;
 }
 
 void NetworkRunner::SendSnapshots() {
     if (!transport_) return;
+    // A shared client sends the master the state of what it has authority over.
+    Peer* toMaster = hub_ ? nullptr : (masterLink_ && server_ ? &*masterLink_ : nullptr);
+    if (!hub_ && !toMaster) return;
     // Deltas are coded once a tick for all connections with the same
     // baseline words (see DeltaCache).
-    bool due = false;
+    bool due = toMaster && tick_ >= toMaster->nextSnapshotTick;
     for (auto& p : peers_) due = due || (p.accepted && tick_ >= p.nextSnapshotTick);
     if (!due) return;
     // Each object's words are compared once here with what they were at
@@ -393,6 +561,7 @@ void NetworkRunner::SendSnapshots() {
     for (auto& [id, h] : objects_) {
         NetworkObject* obj = h.Get();
         if (!obj || !obj->spawned_) continue;
+        if (toMaster && obj->stateAuthority_ != localPlayer_) continue;
         if (!ContentStamps()) {
             obj->contentStamp_ = 0;
         } else if (obj->contentStamp_ == 0 || obj->stampedWords_ != obj->state_) {
@@ -402,6 +571,10 @@ void NetworkRunner::SendSnapshots() {
         outgoing.push_back({id, obj, obj->stateAuthority_, obj->contentStamp_});
     }
     DeltaCache().Clear(outgoing.size());
+    if (toMaster) {
+        toMaster->nextSnapshotTick = tick_ + snapshotInterval_;
+        SendSnapshot(*toMaster, outgoing);
+    }
     for (auto& p : peers_) {
         // Each connection on its own schedule, at the snapshot rate.
         if (!p.accepted || tick_ < p.nextSnapshotTick) continue;
@@ -409,6 +582,26 @@ void NetworkRunner::SendSnapshots() {
         SendSnapshot(p, outgoing);
     }
     spare = std::move(outgoing);
+}
+
+void NetworkRunner::HandleBaseline(WireReader& r) {
+    const int32_t tick = r.I32();
+    if (!r.AtEnd() || tick < 0) return Drop("malformed baseline");
+    if (!joining_) return Drop("second baseline");
+    joining_ = false;
+    auto words = std::move(joinWords_);
+    joinWords_.clear();
+    if (tick == 0) return;
+    // What every spawn brought, as the server recorded it for this tick.
+    SharedSnapshotState state;
+    state.reserve(words.size());
+    for (auto& [id, w] : words) state.emplace_back(id, std::make_shared<std::vector<uint32_t>>(std::move(w)));
+    auto at = std::find_if(receivedStates_.begin(), receivedStates_.end(),
+                           [&](const auto& e) { return e.first > tick; });
+    receivedStates_.insert(at, {tick, std::move(state)});
+    while (receivedStates_.size() > kSnapshotHistory) receivedStates_.pop_front();
+    baselineAck_ = std::max(baselineAck_, tick);
+    if (!(provideInput_ && localPlayer_.IsRealPlayer())) SendAck();
 }
 
 void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
@@ -422,27 +615,39 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     if (!r.ok() || goneCount > (1u << 16) || goneCount > r.remaining()) return Drop("malformed snapshot");
     std::vector<NetworkId> gone(goneCount);
     for (auto& id : gone) id = r.Varint();
-    if (!r.ok() || (back && (baseTick <= 0 || baseTick >= tick)) ||
+    if (!r.ok() || tick <= 0 || (back && (baseTick <= 0 || baseTick >= tick)) ||
         (backBefore && (!back || secondTick <= 0 || secondTick >= baseTick)))
         return Drop("malformed snapshot");
     Peer* peer = hub_ ? FindPeer(from) : nullptr;
     if (hub_ && !sharedSession_) return Drop("snapshot from a client");
-    if (hub_ && (baseTick != 0 || goneCount != 0)) return Drop("delta snapshot from a client");
-    if (!hub_ && tick <= lastSnapshotTick_) return;  // an older one overtaken by a newer
+    // A server that sends snapshots has named its join's baseline, or has none.
+    if (!hub_ && joining_) {
+        joining_ = false;
+        joinWords_.clear();
+    }
+    // The baselines this snapshot may be coded against: a client's of the
+    // server's snapshots, the master's of each shared client's own.
+    auto& states = hub_ ? peer->states : receivedStates_;
+    auto held = [&](int32_t at) -> const SharedSnapshotState* {
+        auto it = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == at; });
+        return it == states.end() ? nullptr : &it->second;
+    };
+    const int32_t newest = hub_ ? (peer->states.empty() ? 0 : peer->states.back().first) : lastSnapshotTick_;
+    // A copy of one taken in already is ignored; one overtaken by a newer
+    // one (the network reorders) still becomes a baseline and, on a client,
+    // part of the history proxies are drawn from.
+    if (held(tick)) return;
+    const bool late = tick < newest;
+    if (late && (hub_ || states.empty() || tick < states.front().first)) return;
     // The new state shares the words of every object the snapshot leaves
     // alone with its baseline; only changed objects get words of their own.
-    auto held = [&](int32_t at) -> const SharedSnapshotState* {
-        auto it = std::find_if(receivedStates_.begin(), receivedStates_.end(),
-                               [&](const auto& s) { return s.first == at; });
-        return it == receivedStates_.end() ? nullptr : &it->second;
-    };
     SharedSnapshotState state;
     const SharedSnapshotState* before = nullptr;
     if (baseTick != 0) {
         const SharedSnapshotState* base = held(baseTick);
         before = secondTick ? held(secondTick) : nullptr;
         if (!base || (secondTick && !before)) {
-            // Lost or long gone here; the server falls back to a full one.
+            // Lost or long gone here; the sender falls back to a full one.
             ++stats_.snapshotsWithoutBaseline;
             return;
         }
@@ -453,28 +658,86 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
     Extrapolation extrapolation;
     if (before) extrapolation = {tick - baseTick, baseTick - secondTick};
     // Objects held back keep their baseline words in the state, as the
-    // server's record of it does, but not on the object: it may have newer
+    // sender's record of it does, but not on the object: it may have newer
     // ones from a snapshot since the baseline.
     std::vector<NetworkId> heldBack;
-    if (!ReadObjectDeltas(r, state, before, extrapolation, &heldBack) || !r.AtEnd())
-        return Drop("malformed snapshot");
-    std::sort(heldBack.begin(), heldBack.end());
+    if (!ReadObjectDeltas(r, state, before, extrapolation, &heldBack)) return Drop("malformed snapshot");
+    // After the objects, when the sender holds any: the newest input and
+    // own snapshot of this peer it holds.
+    uint32_t inputHeld = 0, stateHeld = 0, echo = 0, heldMs = 0;
+    if (!r.AtEnd()) {
+        inputHeld = r.Varint();
+        stateHeld = r.Varint();
+        echo = r.Varint();
+        if (echo) heldMs = r.Varint();
+        if (!r.AtEnd() || (inputHeld == 0 && stateHeld == 0 && echo == 0) || echo > 0x10000u ||
+            heldMs > 60000)
+            return Drop("malformed snapshot");
+    }
+    if (hub_ && (inputHeld != 0 || stateHeld != 0 || echo != 0))
+        return Drop("acknowledgements from a client");
+    if (!hub_ && echo) {
+        // The round trip of the clock this client sent, less the time the server held it.
+        const uint32_t sent = echo - 1;
+        const double sample =
+            (static_cast<uint16_t>(ClockStamp() - sent) - static_cast<double>(heldMs)) / 1000.0;
+        if (sample >= 0 && sample < 10)
+            serverRtt_ = serverRtt_ == 0 ? sample : serverRtt_ * 0.98 + sample * 0.02;
+    }
     if (!hub_) {
-        lastSnapshotTick_ = tick;
-        snapshotTicks_.push_back(tick);
-        while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
-        receivedStates_.emplace_back(tick, state);
-        while (receivedStates_.size() > kSnapshotHistory) receivedStates_.pop_front();
-        WireWriter ack;
-        protocol::WriteHeader(ack, Kind::SnapshotAck);
-        ack.I32(tick);
-        SendTo(server_, ack, Delivery::Unreliable);
-        double now = Now();
-        double sample = tick + serverRtt_ * 0.5 * tickRate_;
-        double predicted = ServerTickNow(now);
-        serverTickEstimate_ =
-            std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
-        serverTickTime_ = now;
+        // What the server says it holds, from this client: the base of its next inputs.
+        if (inputHeld)
+            inputAcked_ = std::max(
+                inputAcked_, static_cast<int32_t>(static_cast<uint32_t>(tick) + UnzigzagBits(inputHeld - 1)));
+        if (stateHeld && masterLink_) {
+            const int32_t acked =
+                static_cast<int32_t>(static_cast<uint32_t>(tick) + UnzigzagBits(stateHeld - 1));
+            if (acked > masterLink_->acked && acked <= tick_) masterLink_->acked = acked;
+        }
+    }
+    std::sort(heldBack.begin(), heldBack.end());
+    bool drawn = true;
+    // Kept in tick order, the oldest going first.
+    auto keep = [&](auto& list, const SharedSnapshotState& s) {
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first > tick; });
+        list.insert(at, {tick, s});
+        while (list.size() > kSnapshotHistory) list.pop_front();
+    };
+    if (hub_) {
+        keep(peer->states, state);
+        peer->stateAcked = std::max(peer->stateAcked, tick);
+    } else {
+        keep(receivedStates_, state);
+        // A late one joins the history proxies are drawn from unless they
+        // are drawn between the two snapshots around it right now: they
+        // would turn back towards it.
+        const InterpolationView view = proxyView();
+        drawn = !late || !(view.fromTick < tick && tick < view.toTick);
+        if (drawn) {
+            ++stats_.snapshotsApplied;
+            auto at = std::find_if(snapshotTicks_.begin(), snapshotTicks_.end(),
+                                   [&](int32_t t) { return t > tick; });
+            snapshotTicks_.insert(at, tick);
+            while (snapshotTicks_.size() > kSnapshotHistory) snapshotTicks_.pop_front();
+        } else {
+            ++stats_.snapshotsLate;
+        }
+        if (!late) {
+            lastSnapshotTick_ = tick;
+            stats_.newestSnapshotTick = tick;
+            baselineAck_ = std::max(baselineAck_, tick);
+            if (!(provideInput_ && localPlayer_.IsRealPlayer())) SendAck();
+            double now = Now();
+            double sample = tick + serverRtt_ * 0.5 * tickRate_;
+            double predicted = ServerTickNow(now);
+            // How far arrivals stray from the clock, in ticks (late ones
+            // stray by being later than that).
+            const double stray = std::min(std::abs(sample - predicted), static_cast<double>(tickRate_));
+            snapshotJitter_ = snapshotJitter_ * 0.95 + stray * 0.05;
+            serverTickEstimate_ =
+                std::abs(sample - predicted) > tickRate_ ? sample : predicted + 0.1 * (sample - predicted);
+            serverTickTime_ = now;
+        }
     }
     for (auto& [id, words] : state) {
         if (!heldBack.empty() && std::binary_search(heldBack.begin(), heldBack.end(), id)) continue;
@@ -493,8 +756,13 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
             continue;
         }
         if (!hub_) {
-            obj->history_.emplace_back(tick, words);
+            if (!drawn) continue;
+            auto at = std::find_if(obj->history_.begin(), obj->history_.end(),
+                                   [&](const auto& e) { return e.first > tick; });
+            obj->history_.insert(at, {tick, words});
             while (obj->history_.size() > kSnapshotHistory) obj->history_.pop_front();
+            // A late one is history only: the object holds newer words.
+            if (late) continue;
             if (PredictsHere(*obj)) {
                 // Rolled back to before the next tick (see Reconcile).
                 obj->confirmed_.assign(words->begin(), words->end());
@@ -507,7 +775,7 @@ void NetworkRunner::HandleSnapshot(ConnectionId from, WireReader& r) {
         if (!std::equal(words->begin(), words->end(), obj->state_.begin()))
             std::copy(words->begin(), words->end(), obj->state_.begin());
     }
-    DetectChanges();
+    if (!late) DetectChanges();
 }
 
 }  // namespace loom::net

@@ -41,6 +41,22 @@ bool NetworkRunner::UpdateSessionProperties(const SessionProperties& properties)
         return false;
     }
     for (auto& [k, v] : properties) session_.properties[k] = v;
+    PublishSession();
+    return true;
+}
+
+bool NetworkRunner::SetSessionOpen(bool open) {
+    if (!hub_ || state_ != State::Running || lobbyOnly_) {
+        Log::Error("NetworkRunner.SetSessionOpen: only the session's server can open or close it");
+        return false;
+    }
+    if (session_.isOpen == open) return true;
+    session_.isOpen = open;
+    PublishSession();
+    return true;
+}
+
+void NetworkRunner::PublishSession() {
     PublishListing();
     WireWriter w;
     protocol::WriteHeader(w, Kind::SessionUpdate);
@@ -49,7 +65,6 @@ bool NetworkRunner::UpdateSessionProperties(const SessionProperties& properties)
     w.U32(session_.isVisible ? 1 : 0);
     w.I32(session_.maxPlayers);
     SendToClients(w, Delivery::Reliable);
-    return true;
 }
 
 SessionListing NetworkRunner::Listing() const {

@@ -161,10 +161,11 @@ void NetworkRunner::WriteSpawn(WireWriter& w, const NetworkObject& obj) const {
     w.I32(obj.inputAuthority_.raw);
     w.I32(obj.stateAuthority_.raw);
     w.U32((obj.predicted_ ? kSpawnFlagPredicted : 0u) | (obj.predictionKey_ ? kSpawnFlagKey : 0u) |
-          (obj.physicsSync_ ? kSpawnFlagPhysicsSync : 0u));
+          (obj.physicsSync_ ? kSpawnFlagPhysicsSync : 0u) | kSpawnFlagCodedWords);
     if (obj.predictionKey_) w.U32(obj.predictionKey_->value());
-    w.U32(static_cast<uint32_t>(obj.state_.size()));
-    w.Words(obj.state_);
+    // Coded as a snapshot entry against zeros: a large object of few set
+    // words (a fresh ring store) costs a few bytes, not four a word.
+    WriteWords(w, obj.state_);
 }
 
 void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
@@ -178,9 +179,14 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
     uint32_t flags = r.U32();
     std::optional<NetworkObjectPredictionKey> key;
     if (flags & kSpawnFlagKey) key = NetworkObjectPredictionKey(r.U32());
-    uint32_t n = r.Count(4, protocol::kMaxObjectWords);
-    std::vector<uint32_t> words(n);
-    for (auto& x : words) x = r.U32();
+    std::vector<uint32_t> words;
+    if (flags & kSpawnFlagCodedWords) {
+        ReadWords(r, words, protocol::kMaxObjectWords);
+    } else {
+        uint32_t n = r.Count(4, protocol::kMaxObjectWords);
+        words.resize(n);
+        for (auto& x : words) x = r.U32();
+    }
     if (!r.AtEnd()) return Drop("malformed spawn");
     for (float f : v) {
         if (!std::isfinite(f)) return Drop("spawn with a broken transform");
@@ -258,6 +264,9 @@ void NetworkRunner::HandleSpawn(ConnectionId from, WireReader& r) {
         ++stats_.packetsDropped;
         return;
     }
+    // While this client joins, what the spawns bring is the baseline the
+    // server's first snapshots are coded against.
+    if (joining_ && !hub_) joinWords_[id] = words;
     obj->state_ = std::move(words);
     obj->previous_ = obj->state_;
     if (!hub_ && PredictsHere(*obj)) obj->tickStates_[tick_] = obj->state_;
@@ -314,6 +323,7 @@ void NetworkRunner::AnnounceDespawn(NetworkId id) {
 void NetworkRunner::HandleDespawn(ConnectionId from, WireReader& r) {
     NetworkId id = r.U32();
     if (!r.AtEnd()) return Drop("malformed despawn");
+    joinWords_.erase(id);
     std::erase_if(pendingRpcs_, [&](const PendingRpc& p) { return p.object == id; });
     NetworkObject* obj = FindObject(id);
     if (!obj) return;

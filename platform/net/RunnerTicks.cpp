@@ -38,9 +38,10 @@ void NetworkRunner::Receive() {
                 if (hub_) {
                     Peer p;
                     p.connection = ev.connection;
-                    p.lastHeard = now;
+                    p.opened = p.lastHeard = now;
                     peers_.push_back(std::move(p));
                 } else if (ev.connection == server_) {
+                    connectSent_ = now;
                     WireWriter w;
                     protocol::WriteHeader(w, Kind::Connect);
                     w.Text(session_.name);
@@ -99,7 +100,11 @@ double NetworkRunner::ServerTickNow(double now) const {
 }
 
 double NetworkRunner::TargetLead() const {
-    return serverRtt_ * 0.5 * tickRate_ + 2.0;
+    // Inputs go every few ticks, each packet with the ticks of the one
+    // before again: the lead lets the copy of a lost packet still arrive in
+    // time.
+    const bool sendsInput = provideInput_ && localPlayer_.IsRealPlayer();
+    return serverRtt_ * 0.5 * tickRate_ + (sendsInput ? 2.0 * inputInterval_ + 1.0 : 2.0);
 }
 
 void NetworkRunner::AdvanceTicks() {
@@ -204,10 +209,9 @@ void NetworkRunner::SimulateTick() {
     if (resimulating_) return;
     lagCompensation_->Record(tick_);
     DetectChanges();
-    if (hub_)
-        SendSnapshots();
-    else
-        SendInputs();
+    if (!hub_) SendInputs();
+    // The server's snapshots to its clients, a shared client's to the master.
+    if (hub_ || sharedSession_) SendSnapshots();
 }
 
 void NetworkRunner::RenderFrame() {
@@ -255,8 +259,13 @@ void NetworkRunner::Reconcile() {
     }
     if (!any) return;
     ++stats_.rollbacks;
-    std::erase_if(localInputs_, [&](const auto& e) { return e.first <= confirmed - kRedundantInputs; });
-    std::erase_if(localViews_, [&](const auto& e) { return e.first <= confirmed - kRedundantInputs; });
+    // Kept: what the next input packets carry again, and the record the
+    // server holds that they are coded against.
+    int32_t keep = confirmed - kRedundantInputs;
+    if (inputAcked_ > 0) keep = std::min(keep, inputAcked_ - 1);
+    if (inputLastFirst_ > 0) keep = std::min(keep, inputLastFirst_ - 1);
+    std::erase_if(localInputs_, [&](const auto& e) { return e.first <= keep; });
+    std::erase_if(localViews_, [&](const auto& e) { return e.first <= keep; });
     int32_t now = tick_;
     NetworkInput current = localCurrent_;
     resimulating_ = true;
@@ -315,7 +324,10 @@ InterpolationView NetworkRunner::proxyView() const {
         for (size_t i = first + 1; i < snapshotTicks_.size(); ++i)
             spacing = std::min(spacing, snapshotTicks_[i] - snapshotTicks_[i - 1]);
     }
-    double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks - (spacing - 1);
+    // And further back by four times how unevenly snapshots arrive, so that one
+    // the network holds up a little still arrives before it is drawn.
+    double at = ServerTickNow(Now()) - serverRtt_ * 0.5 * tickRate_ - kInterpolationDelayTicks -
+                (spacing - 1) - 2.0 * snapshotJitter_;
     int32_t from = snapshotTicks_.front(), to = snapshotTicks_.back();
     if (at <= from) return {from, from, 0.0f};
     if (at >= to) return {to, to, 0.0f};

@@ -37,8 +37,13 @@ public:
     virtual void ReleaseUser() = 0;
     // Ok; GameIdAlreadyExists when the name is taken, CloudTimeout when the
     // service does not answer, Error when the listing cannot be listed (a
-    // server without a transport address).
+    // server without a transport address), MaxConcurrentUsersReached when
+    // the service lists no more (its region, or what one connection may
+    // list, is full).
     virtual ShutdownReason Register(const SessionListing& listing) = 0;
+    // Why the last registration was refused, in the service's words (empty
+    // when it gave none).
+    virtual std::string lastRefusal() const { return {}; }
     virtual void Update(const SessionListing& listing) = 0;
     virtual void Unregister(std::string_view name) = 0;
     virtual std::optional<SessionListing> Find(std::string_view name) const = 0;

@@ -148,9 +148,8 @@ struct SharedAccess {
 };
 
 template <typename Access>
-bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation, std::vector<NetworkId>* heldBack) {
-    // An entry takes at least a byte.
-    uint32_t n = r.Count(1, 1u << 16);
+bool ReadEntryList(WireReader& r, uint32_t n, Access& access, Extrapolation extrapolation,
+                   std::vector<NetworkId>* heldBack) {
     NetworkId previous = 0;
     std::vector<std::pair<uint64_t, uint64_t>> runs;
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
@@ -227,6 +226,63 @@ bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation, std:
     }
     return true;
 }
+
+template <typename Access>
+bool ReadEntries(WireReader& r, Access access, Extrapolation extrapolation,
+                 std::vector<NetworkId>* heldBack) {
+    // An entry takes at least a byte.
+    uint32_t n = r.Count(1, 1u << 16);
+    return r.ok() && ReadEntryList(r, n, access, extrapolation, heldBack);
+}
+
+// What an input record is coded against besides the one before it (a, b
+// and c the three records before it, newest first): words s whose
+// continuation a + (a - s) is the quadratic through the three, 3a - 3b + c;
+// none when their sizes differ.
+bool InputSecond(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                 const std::vector<uint32_t>& c, std::vector<uint32_t>& out) {
+    if (a.size() != b.size() || b.size() != c.size()) return false;
+    out.resize(a.size());
+    for (size_t k = 0; k < a.size(); ++k) out[k] = 3u * b[k] - c[k] - a[k];
+    return true;
+}
+
+// The records of a run of ticks, entry i (from 1) the tick after entry i -
+// 1, entry 0 the base: an entry left out is the one before it again.
+struct InputAccess {
+    std::vector<std::vector<uint32_t>>& records;
+    uint32_t count;
+    NetworkId last = 0;
+    bool bad = false;
+    void Fill(size_t upTo) {
+        while (records.size() <= upTo) records.push_back(records.back());
+    }
+    bool Valid(NetworkId id) const { return id > last && id <= count; }
+    const std::vector<uint32_t>* Find(NetworkId id) {
+        if (!Valid(id)) return nullptr;
+        Fill(id - 1);
+        return &records[id - 1];
+    }
+    const std::vector<uint32_t>* Second(NetworkId id) {
+        if (!Valid(id) || id < 2) return nullptr;
+        Fill(id - 1);
+        if (id == 2) return &records[0];
+        return InputSecond(records[id - 1], records[id - 2], records[id - 3], synthetic) ? &synthetic
+                                                                                         : nullptr;
+    }
+    std::vector<uint32_t>& Change(NetworkId id) {
+        if (!Valid(id)) {
+            bad = true;
+            scratch.clear();
+            return scratch;
+        }
+        Fill(id - 1);
+        records.push_back(records[id - 1]);
+        last = id;
+        return records.back();
+    }
+    std::vector<uint32_t> scratch, synthetic;
+};
 
 }  // namespace
 
@@ -343,6 +399,78 @@ bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSna
     return ReadEntries(r, SharedAccess{state, second}, extrapolation, heldBack);
 }
 
+void WriteWords(WireWriter& w, std::span<const uint32_t> words) {
+    w.Varint(static_cast<uint32_t>(words.size()));
+    if (!words.empty()) WriteObjectDelta(w, 1, {}, words);
+}
+
+bool ReadWords(WireReader& r, std::vector<uint32_t>& out, uint32_t maxWords) {
+    uint32_t n = r.Varint();
+    if (!r.ok() || n > maxWords) {
+        r.Fail();
+        return false;
+    }
+    out.clear();
+    if (n == 0) return true;
+    SnapshotState state;
+    MapAccess access{state, nullptr};
+    if (!ReadEntryList(r, 1, access, {}, nullptr) || state.size() != 1 || !state.contains(1) ||
+        state[1].size() != n) {
+        r.Fail();
+        return false;
+    }
+    out = std::move(state[1]);
+    return true;
+}
+
+void WriteInputRun(WireWriter& w, std::span<const std::vector<uint32_t>> records) {
+    thread_local WireWriter scratch;
+    scratch.Truncate(0);
+    uint32_t n = 0;
+    NetworkId previous = 0;
+    thread_local std::vector<uint32_t> synthetic;
+    for (size_t i = 1; i < records.size(); ++i) {
+        // Against the record before it or a curve through the ones before.
+        std::optional<std::span<const uint32_t>> second;
+        if (i == 2) second = records[0];
+        if (i >= 3 && InputSecond(records[i - 1], records[i - 2], records[i - 3], synthetic))
+            second = synthetic;
+        if (WriteObjectDelta(scratch, static_cast<NetworkId>(i), records[i - 1], records[i], previous, second,
+                             {1, 1})) {
+            ++n;
+            previous = static_cast<NetworkId>(i);
+        }
+    }
+    w.Varint(n);
+    w.Bytes(scratch.bytes().data(), scratch.size());
+}
+
+bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, uint32_t count,
+                  uint32_t maxWords) {
+    uint32_t n = r.Varint();
+    if (!r.ok() || records.size() != 1 || count > protocol::kMaxInputTicks || n > count ||
+        n > r.remaining()) {
+        r.Fail();
+        return false;
+    }
+    // Records are read while others are looked at: none may move.
+    records.reserve(count + 1);
+    InputAccess access{records, count, 0, false, {}, {}};
+    std::vector<NetworkId> heldBack;
+    if (!ReadEntryList(r, n, access, {1, 1}, &heldBack) || access.bad || !heldBack.empty()) {
+        r.Fail();
+        return false;
+    }
+    access.Fill(count);
+    for (const auto& record : records) {
+        if (record.size() > maxWords) {
+            r.Fail();
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet, uint32_t setId,
                                               size_t maxDatagram) {
     LOOM_ASSERT(maxDatagram >= kMinDatagramBytes, "datagram limit too small");
@@ -407,6 +535,9 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
             ++setsDropped_;
             return Result::Pending;  // a fragment of a set already given up
         }
+        // A copy of a fragment of a set already put together (a network
+        // may deliver a datagram twice) starts nothing.
+        if (std::find(completed_.begin(), completed_.end(), id) != completed_.end()) return Result::Pending;
         if (!anyUnreliable_ || static_cast<int32_t>(id - newestUnreliable_) > 0) {
             newestUnreliable_ = id;
             anyUnreliable_ = true;
@@ -449,6 +580,10 @@ FragmentAssembler::Result FragmentAssembler::Add(WireReader& r, std::vector<uint
     for (auto& [i, c] : s.chunks) out.insert(out.end(), c.begin(), c.end());
     pendingBytes_ -= s.held;
     sets_.erase(it);
+    if (!reliable) {
+        completed_[completedNext_] = id;
+        completedNext_ = (completedNext_ + 1) % completed_.size();
+    }
     return Result::Complete;
 }
 

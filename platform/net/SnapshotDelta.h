@@ -11,6 +11,7 @@
 // only be applied whole: a snapshot larger than a datagram is sent as
 // fragments and only the complete set is handed on.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,6 +83,26 @@ bool ReadObjectDeltas(WireReader& r, SnapshotState& state, const SnapshotState* 
 bool ReadObjectDeltas(WireReader& r, SharedSnapshotState& state, const SharedSnapshotState* second,
                       Extrapolation extrapolation, std::vector<NetworkId>* heldBack = nullptr);
 
+// An object's words on their own (a spawn's): a varint word count, then,
+// unless none, one entry (as above, id 1) of the words against zeros. Read
+// fails on more than `maxWords`.
+void WriteWords(WireWriter& w, std::span<const uint32_t> words);
+bool ReadWords(WireReader& r, std::vector<uint32_t>& out, uint32_t maxWords);
+
+// The input records of a run of ticks, as words: `records[0]` is the base
+// both ends hold, and each record after it is coded as an entry (above)
+// against the one before it or, from the second on, a prediction from the
+// ones before it (the continuation through the two before it for the
+// second, the quadratic through the three before it from the third on:
+// 3a - 3b + c, as the continuation of a through 3b - c - a); an entry's id
+// is its place in the run, and a
+// record equal to the one before it has no entry. A varint count of
+// entries comes first. Read takes `records` holding the base alone and
+// fills in `count` records after it.
+void WriteInputRun(WireWriter& w, std::span<const std::vector<uint32_t>> records);
+bool ReadInputRun(WireReader& r, std::vector<std::vector<uint32_t>>& records, uint32_t count,
+                  uint32_t maxWords);
+
 // Values packed in nibbles: each value low bits first, three bits a nibble,
 // bit 3 set on every nibble but its last; the low nibble of a byte first, a
 // last odd nibble padded with 0.
@@ -128,7 +149,8 @@ std::vector<std::vector<uint8_t>> SplitPacket(const std::vector<uint8_t>& packet
 // Puts the fragments of one connection back together. Partial unreliable
 // sets overtaken by much newer ones, or beyond the few kept at once, are
 // dropped; a reliable set (its fragments arrive in order) is replaced by the
-// next one. Everything a fragment claims is checked before it is stored,
+// next one; copies of fragments of an unreliable set already put together
+// are ignored. Everything a fragment claims is checked before it is stored,
 // memory is taken only as chunks arrive, and the bytes held for one
 // connection stay under a cap: a set that could not fit it is refused, and
 // other partial sets make room for one that can.
@@ -165,6 +187,13 @@ private:
     size_t pendingBytes_ = 0;
     uint32_t newestUnreliable_ = 0;
     bool anyUnreliable_ = false;
+    // The unreliable sets put together lately (all bits set: none).
+    std::array<uint32_t, 32> completed_ = [] {
+        std::array<uint32_t, 32> a{};
+        a.fill(0xFFFFFFFFu);
+        return a;
+    }();
+    size_t completedNext_ = 0;
     uint64_t setsDropped_ = 0;
 };
 

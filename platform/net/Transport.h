@@ -6,6 +6,7 @@
 // reasons for refusing or closing a connection are the runner's business
 // (its own messages), not the transport's.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,14 @@ public:
     virtual void Disconnect(ConnectionId connection) = 0;
     // The next event that is due, if any.
     virtual bool Poll(TransportEvent& out) = 0;
+    // The largest packet that still travels in one datagram of the network
+    // (larger ones are cut by the transport or the network below it); none
+    // for a network without datagrams.
+    virtual size_t maxPacketBytes() const { return SIZE_MAX; }
+    // The bytes the network adds to every packet it carries (its own headers
+    // and those of the layers below), for a byte rate that counts what goes
+    // on the wire.
+    virtual size_t packetOverheadBytes() const { return 0; }
 };
 
 }  // namespace loom::net

@@ -6,17 +6,26 @@
 // runner's payload, and an estimate on the wire with datagram headers), busy
 // and idle, the largest datagram, datagrams per snapshot and the share of
 // snapshots a 5 % packet loss costs, the server's time per tick (mean and
-// 99th percentile) and a client's cost of resimulating 12 ticks; and many such rooms
-// served at once over UDP (see Rooms).
+// 99th percentile) and a client's cost of resimulating 12 ticks; many such rooms
+// served at once over UDP (see Rooms); and the room over UDP with its clients
+// on phone links (see LinkRoom): wire bytes each way, the largest UDP
+// payload, fragmented snapshots, snapshot loss, how stale what the clients
+// hold gets, and the memory the server's baselines take.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -29,6 +38,7 @@
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/TickPacer.h"
+#include "platform/net/testing/BenchRoom.h"
 #include "platform/net/tests/UdpTestKit.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -39,74 +49,8 @@ using namespace loom::net;
 
 namespace {
 
-// Off: nothing in the room changes (enemies, shots and props hold still).
-bool gBusy = true;
-
-struct Move {
-    float x = 0, y = 0;
-};
-
-class Player : public NetworkBehaviour {
-public:
-    LOOM_COMPONENT(Player)
-
-protected:
-    void FixedUpdateNetwork() override {
-        Move in;
-        if (runner()->TryGetInput(inputAuthority(), in))
-            GetComponent<physics::Rigidbody2D>()->AddForce(Vector2(in.x, in.y) * 20.0f);
-    }
-};
-
-class Enemy : public NetworkBehaviour {
-public:
-    LOOM_COMPONENT(Enemy)
-    Networked<Vector2> _network_position{this, "_network_position"};
-    Networked<Vector2> _network_velocity{this, "_network_velocity"};
-    Networked<int32_t> _network_health{this, "_network_health", 1000};
-    Networked<int32_t> _network_state{this, "_network_state"};
-
-protected:
-    void FixedUpdateNetwork() override {
-        if (!HasStateAuthority() || !gBusy) return;
-        int32_t t = runner()->tick();
-        _network_velocity = Vector2(std::sin(t * 0.01f), std::cos(t * 0.013f));
-        _network_position = _network_position.Get() + _network_velocity.Get() * runner()->deltaTime();
-        _network_health = 1000 - t % 1000;
-        _network_state = t % 7;
-    }
-};
-
-struct ProjectileRecord {  // 24 words, as the game's projectile data
-    int32_t words[24];
-};
-
-class ProjectileStore : public NetworkBehaviour {
-public:
-    LOOM_COMPONENT(ProjectileStore)
-    NetworkArray<ProjectileRecord, 128> _network_ring{this, "_network_ring"};
-    Networked<int32_t> _network_next{this, "_network_next"};
-
-protected:
-    void FixedUpdateNetwork() override {
-        if (!HasStateAuthority() || !gBusy || runner()->tick() % 3 != 0) return;  // 20 shots a second
-        ProjectileRecord r{};
-        for (int i = 0; i < 24; ++i) r.words[i] = runner()->tick() * 31 + i;
-        _network_ring.Set(_network_next, r);
-        _network_next = (_network_next + 1) % 128;
-    }
-};
-
-class Prop : public NetworkBehaviour {
-public:
-    LOOM_COMPONENT(Prop)
-    Networked<int32_t> _network_value{this, "_network_value"};
-
-protected:
-    void FixedUpdateNetwork() override {
-        if (HasStateAuthority() && gBusy && runner()->tick() % 600 == 0) _network_value = _network_value + 1;
-    }
-};
+using testing::BenchInputFeed;
+using testing::RoomMode;
 
 // Counts what the server sends to each connection.
 class CountingTransport final : public Transport {
@@ -119,11 +63,16 @@ public:
         ++datagrams;
         largest = std::max(largest, p.size());
         if (p.size() > 3 && p[3] == static_cast<uint8_t>(protocol::Kind::Snapshot)) {
-            ++snapshots, ++snapshotDatagrams;
-        } else if (p.size() > 12 && p[3] == static_cast<uint8_t>(protocol::Kind::Fragment) && !(p[7] & 0x80)) {
-            // An unreliable set carries a snapshot; its first fragment counts it.
-            ++snapshotDatagrams;
-            if (p[8] == 0 && p[9] == 0) ++snapshots;
+            ++snapshots, ++snapshotDatagrams, ++snapshotsTo[c];
+        } else if (p.size() > 24 && p[3] == static_cast<uint8_t>(protocol::Kind::Fragment)) {
+            // A set that carries a snapshot (what its first fragment starts
+            // with): its first fragment counts it.
+            const bool first = p[8] == 0 && p[9] == 0;
+            if (first) fragmentOfSnapshot_[c] = p[23] == static_cast<uint8_t>(protocol::Kind::Snapshot);
+            if (fragmentOfSnapshot_[c]) {
+                ++snapshotDatagrams;
+                if (first) ++snapshots, ++snapshotsTo[c];
+            }
         }
         inner_->Send(c, std::move(p), d);
     }
@@ -134,7 +83,11 @@ public:
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
-    std::map<ConnectionId, uint64_t> bytes;
+    size_t maxPacketBytes() const override { return inner_->maxPacketBytes(); }
+    size_t packetOverheadBytes() const override { return inner_->packetOverheadBytes(); }
+    Transport& inner() { return *inner_; }
+    std::map<ConnectionId, uint64_t> bytes, snapshotsTo;
+    std::map<ConnectionId, bool> fragmentOfSnapshot_;  // the set being sent carries a snapshot
     size_t largest = 0;
     uint64_t datagrams = 0, snapshots = 0, snapshotDatagrams = 0;
 
@@ -158,47 +111,18 @@ private:
     std::unique_ptr<NetworkPlatform> inner_;
 };
 
-struct InputFeed : RunnerCallbacks {
-    void OnInput(NetworkRunner& r, NetworkInput& in) override {
-        in.Set(gBusy ? Move{std::cos(r.tick() * 0.05f), std::sin(r.tick() * 0.031f)} : Move{});
-    }
-};
-
 void RegisterTemplates() {
-    auto& reg = TemplateRegistry::Instance();
-    reg.Register("BenchPlayer", [](GameObject& root) {
-        root.AddComponent<NetworkObject>();
-        auto* b = root.AddComponent<physics::Rigidbody2D>();
-        b->SetGravityScale(0);
-        b->SetDrag(5);
-        root.AddComponent<physics::CircleCollider2D>()->SetRadius(0.4f);
-        root.AddComponent<NetworkRigidbody2D>();
-        root.AddComponent<Player>();
-    });
-    reg.Register("BenchEnemy", [](GameObject& root) {
-        root.AddComponent<NetworkObject>();
-        root.AddComponent<Enemy>();
-    });
-    reg.Register("BenchStore", [](GameObject& root) {
-        root.AddComponent<NetworkObject>();
-        root.AddComponent<ProjectileStore>();
-    });
-    reg.Register("BenchProp", [](GameObject& root) {
-        root.AddComponent<NetworkObject>();
-        root.AddComponent<Prop>();
-    });
+    testing::RegisterBenchRoomTemplates();
 }
-
 void RemoveTemplates() {
-    for (const char* n : {"BenchPlayer", "BenchEnemy", "BenchStore", "BenchProp"})
-        TemplateRegistry::Instance().Remove(n);
+    testing::RemoveBenchRoomTemplates();
 }
 
 // A server and four clients of session `name`, each runner in a scene of its
 // own in `engine`; `frame` runs one frame of whatever else must go on.
 struct RoomPeers {
     CountingNetwork network;
-    InputFeed feed;
+    BenchInputFeed feed;
     NetworkRunner* server = nullptr;
     std::vector<NetworkRunner*> clients;
 
@@ -227,9 +151,7 @@ struct RoomPeers {
             (i == 0 ? server : clients.emplace_back()) = runner;
         }
         for (NetworkRunner* c : clients) server->Spawn("BenchPlayer", {}, Quaternion::identity(), c->localPlayer());
-        for (int i = 0; i < 100; ++i) server->Spawn("BenchEnemy");
-        server->Spawn("BenchStore");
-        for (int i = 0; i < 50; ++i) server->Spawn("BenchProp");
+        testing::SpawnBenchRoom(*server);
     }
     // The runners stop while the network they use still exists.
     ~RoomPeers() {
@@ -309,7 +231,7 @@ void ReportTraffic(benchmark::State& state, const CountingTransport& counter, in
 
 // One engine frame (one tick on every peer) of the whole room.
 void RoomFrame(benchmark::State& state) {
-    gBusy = true;
+    RoomMode().busy = true;
     Room room(0.0);
     CountingTransport* counter = room.counter;
     counter->Reset();
@@ -334,7 +256,7 @@ void RoomFrame(benchmark::State& state) {
 
 // The same room with nothing changing: what keeps the connections alive.
 void IdleRoomFrame(benchmark::State& state) {
-    gBusy = false;
+    RoomMode().busy = false;
     Room room(0.0);
     room.engine.RunFrames(600, 1.0 / 60.0);  // the players have come to rest, the last changes gone out
     CountingTransport* counter = room.counter;
@@ -345,7 +267,7 @@ void IdleRoomFrame(benchmark::State& state) {
         ++frames;
     }
     ReportTraffic(state, *counter, frames);
-    gBusy = true;
+    RoomMode().busy = true;
 }
 
 // A client's rollback to the last confirmed state and the ticks since
@@ -376,7 +298,7 @@ void ClientResimulate(benchmark::State& state) {
 // Reports per room the server's time per tick (mean and 99th percentile) and
 // the share of one core its ticks take; the run with one room is the baseline.
 void Rooms(benchmark::State& state) {
-    gBusy = true;
+    RoomMode().busy = true;
     Log::SetStderrEnabled(false);
     RegisterTemplates();
     // Directory calls wait for answers: the service runs on a thread of its own.
@@ -436,9 +358,341 @@ void Rooms(benchmark::State& state) {
     RemoveTemplates();
 }
 
+// ---------------------------------------------------------------------------
+// The room over real UDP on loopback, each client on a simulated phone
+// link, on the real clock paced to the tick. Wire figures are what the
+// sockets carried: every datagram's UDP payload (ENet's headers and
+// commands included, as ENet bundles them) plus 28 bytes of IPv4 and UDP
+// headers.
+
+constexpr double kIpUdpHeaders = 20 + 8;
+
+struct LinkProfile {
+    const char* name;
+    udp::SimulatedLink up, down;  // what the client sends, what it receives
+    bool firstClientOnly = false;
+};
+const LinkProfile kProfiles[] = {
+    {"clean", {}, {}},
+    {"100+-50ms 5% loss", {0.05, 50, 100}, {0.05, 50, 100}},
+    {"100+-50ms 20% loss", {0.20, 50, 100}, {0.20, 50, 100}},
+    // Acknowledgements and inputs late, snapshots on time.
+    {"late acks 250+-50ms up", {0, 200, 100}, {}},
+    // One client's every unreliable packet three times, both ways.
+    {"one client x3", {0, 0, 0, 2}, {0, 0, 0, 2}, true},
+};
+constexpr int kSteer = 1, kLateJoiner = 2, kAtRest = 4;
+
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A network that remembers the UDP endpoint it made last.
+class TappedNetwork final : public NetworkPlatform {
+public:
+    explicit TappedNetwork(udp::UdpNetworkSettings settings) : net_(std::move(settings)) {}
+    SessionDirectory& directory() override { return net_.directory(); }
+    std::unique_ptr<Transport> CreateTransport() override {
+        auto t = net_.CreateTransport();
+        transport = dynamic_cast<udp::UdpTransport*>(t.get());
+        return t;
+    }
+    udp::UdpTransport* transport = nullptr;
+
+private:
+    udp::UdpNetwork net_;
+};
+
+// How old the content of what a client holds is: for every object the
+// server has, when each of its contents began; a client's copy is as stale
+// as the time since the server's content moved on from it.
+class Staleness {
+public:
+    void RecordServer(NetworkRunner& server) {
+        now_ = server.tick();
+        for (NetworkObject* o : server.objects()) {
+            auto& changes = history_[o->id()];
+            uint64_t h = testing::WordsHash(o->stateWords());
+            if (changes.empty() || changes.back().second != h) changes.emplace_back(now_, h);
+            while (changes.size() > 1 && changes[1].first < now_ - 900) changes.pop_front();
+        }
+    }
+    // The staleness, in ticks, of every object `client` holds and does not predict.
+    void Sample(NetworkRunner& client, std::vector<double>& out) const {
+        for (NetworkObject* o : client.objects()) {
+            if (o->inputAuthority() == client.localPlayer()) continue;
+            auto it = history_.find(o->id());
+            if (it == history_.end()) continue;
+            const auto& changes = it->second;
+            uint64_t h = testing::WordsHash(o->stateWords());
+            size_t i = changes.size();
+            while (i > 0 && changes[i - 1].second != h) --i;
+            if (i == changes.size()) {
+                out.push_back(0);  // the server's content now
+            } else {
+                // Held since the content after it began; older than the history kept when never found.
+                out.push_back(static_cast<double>(now_ - changes[i > 0 ? i : 0].first));
+            }
+        }
+    }
+
+private:
+    int32_t now_ = 0;
+    std::map<NetworkId, std::deque<std::pair<int32_t, uint64_t>>> history_;
+};
+
+struct Percentiles {
+    double p99 = 0, max = 0;
+};
+Percentiles PercentilesOf(std::vector<double>& v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    return {v[static_cast<size_t>(0.99 * static_cast<double>(v.size() - 1))], v.back()};
+}
+
+void LinkRoom(benchmark::State& state) {
+    const LinkProfile& profile = kProfiles[state.range(0)];
+    const int flags = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(profile.name) + ((flags & kSteer) ? ", steering" : "") +
+                   ((flags & kLateJoiner) ? ", late joiner" : "") + ((flags & kAtRest) ? ", at rest" : ""));
+    RoomMode().busy = true;
+    RoomMode().steer = (flags & kSteer) != 0;
+    Log::SetStderrEnabled(false);
+    RegisterTemplates();
+    testing::ServiceThread directory;
+    {
+        Engine engine;
+        auto frame = [&] {
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        udp::UdpNetworkSettings plain;
+        plain.directory.address = directory.address();
+        CountingNetwork serverNet(std::make_unique<udp::UdpNetwork>(plain));
+        std::vector<std::unique_ptr<TappedNetwork>> clientNets;
+        BenchInputFeed feed;
+        std::vector<NetworkRunner*> runners;
+        auto start = [&](GameMode mode, NetworkPlatform& network) -> NetworkRunner* {
+            Scene* scene = engine.scenes().CreateScene("Link" + std::to_string(runners.size()));
+            GameObject* go = GameObject::Create("Runner", scene);
+            go->AddComponent<RunnerSimulatePhysics2D>();
+            auto* runner = go->AddComponent<NetworkRunner>();
+            StartGameArgs args;
+            args.gameMode = mode;
+            args.sessionName = "Link";
+            args.scene = scene;
+            args.network = &network;
+            args.playerCount = 5;  // room for the late joiner
+            if (mode == GameMode::Client) {
+                runner->SetProvideInput(true);
+                runner->AddCallbacks(&feed);
+            }
+            auto task = runner->StartGame(args);
+            for (int f = 0; f < 3000 && !task.IsCompleted(); ++f) frame();
+            if (!task.IsCompleted() || !task.Result().ok)
+                throw std::runtime_error(std::string("LinkRoom: a peer did not start: ") +
+                                         (task.IsCompleted() ? task.Result().errorMessage : "no answer"));
+            runners.push_back(runner);
+            return runner;
+        };
+        auto clientNetwork = [&](bool shaped) -> TappedNetwork& {
+            udp::UdpNetworkSettings s = plain;
+            if (shaped) {
+                s.transport.simulatedLoss = profile.up.loss;
+                s.transport.simulatedLatencyMs = profile.up.latencyMs;
+                s.transport.simulatedJitterMs = profile.up.jitterMs;
+                s.transport.simulatedDuplicates = profile.up.duplicates;
+                s.transport.simulatedReorder = profile.up.reorder;
+                s.transport.simulatedReceive = profile.down;
+            }
+            clientNets.push_back(std::make_unique<TappedNetwork>(s));
+            return *clientNets.back();
+        };
+        NetworkRunner* server = start(GameMode::Server, serverNet);
+        auto* serverWire = dynamic_cast<udp::UdpTransport*>(&serverNet.first->inner());
+        std::vector<NetworkRunner*> clients;
+        for (int i = 0; i < 4; ++i) {
+            NetworkRunner* c = start(GameMode::Client, clientNetwork(!profile.firstClientOnly || i == 0));
+            server->Spawn("BenchPlayer", {}, Quaternion::identity(), c->localPlayer());
+            clients.push_back(c);
+        }
+        testing::SpawnBenchRoom(*server);
+        if (flags & kAtRest) {
+            RoomMode().busy = false;
+            for (int f = 0; f < 600; ++f) frame();  // the players come to rest, the last changes go out
+        }
+        // What starting up sends (every object new to every client) is
+        // behind us before anything is measured.
+        for (int f = 0; f < 300; ++f) frame();
+
+        Staleness staleness;
+        std::vector<double> stale, lateStale, serverTick;
+        NetworkRunner* late = nullptr;
+        std::optional<Task<StartGameResult>> lateJoin;
+        NetworkRunner* lateRunner = nullptr;
+        TappedNetwork* lateNet = nullptr;
+        auto clientWire = [&](size_t i) { return clientNets[i]->transport->wire(); };
+        std::vector<udp::UdpWireStats> wireBefore;
+        for (size_t i = 0; i < clients.size(); ++i) wireBefore.push_back(clientWire(i));
+        const RunnerStats statsBefore = server->stats();
+        std::vector<uint64_t> appliedBefore, lateBefore, lackingBefore;
+        for (NetworkRunner* c : clients) {
+            appliedBefore.push_back(c->stats().snapshotsApplied);
+            lateBefore.push_back(c->stats().snapshotsLate);
+            lackingBefore.push_back(c->stats().snapshotsWithoutBaseline);
+        }
+        auto snapshotsTo = [&] {
+            std::vector<uint64_t> out;  // the connections in the order the clients joined
+            for (auto& [c, n] : serverNet.first->snapshotsTo) out.push_back(n);
+            out.resize(clients.size());
+            return out;
+        };
+        const std::vector<uint64_t> sentBefore = snapshotsTo();
+        double payloadBefore = 0;
+        for (auto& [c, b] : serverNet.first->bytes) payloadBefore += static_cast<double>(b);
+        const uint64_t datagramsBefore = serverNet.first->datagrams;
+        const size_t rssBefore = ResidentBytes();
+        const size_t replicationBefore = server->replicationBytes();
+        TickPacer pacer(60);
+        auto started = std::chrono::steady_clock::now();
+        int64_t frames = 0;
+        for (auto _ : state) {
+            engine.RunFrame();
+            ++frames;
+            const RunnerStats& s = server->stats();
+            if (s.lastTicks > 0) serverTick.push_back(s.lastTicksSeconds / s.lastTicks);
+            staleness.RecordServer(*server);
+            for (NetworkRunner* c : clients) staleness.Sample(*c, stale);
+            if ((flags & kLateJoiner) && frames == 300) {
+                // A fifth player joins the running room.
+                lateNet = &clientNetwork(!profile.firstClientOnly);
+                Scene* scene = engine.scenes().CreateScene("LinkLate");
+                GameObject* go = GameObject::Create("Runner", scene);
+                go->AddComponent<RunnerSimulatePhysics2D>();
+                lateRunner = go->AddComponent<NetworkRunner>();
+                StartGameArgs args;
+                args.gameMode = GameMode::Client;
+                args.sessionName = "Link";
+                args.scene = scene;
+                args.network = lateNet;
+                lateJoin.emplace(lateRunner->StartGame(args));
+            }
+            if (lateJoin && !late && lateJoin->IsCompleted() && lateJoin->Result().ok) late = lateRunner;
+            if (late) staleness.Sample(*late, lateStale);
+            pacer.Wait();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const RunnerStats& after = server->stats();
+        const std::vector<uint64_t> sentAfter = snapshotsTo();
+        double up = 0, down = 0, upDatagrams = 0;
+        size_t largestDown = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            udp::UdpWireStats w = clientWire(i);
+            upDatagrams += static_cast<double>(w.datagramsSent - wireBefore[i].datagramsSent);
+            up += static_cast<double>(w.bytesSent - wireBefore[i].bytesSent) +
+                  kIpUdpHeaders * static_cast<double>(w.datagramsSent - wireBefore[i].datagramsSent);
+            down +=
+                static_cast<double>(w.bytesReceived - wireBefore[i].bytesReceived) +
+                kIpUdpHeaders * static_cast<double>(w.datagramsReceived - wireBefore[i].datagramsReceived);
+            largestDown = std::max(largestDown, w.largestReceived);
+        }
+        const double perClient = static_cast<double>(clients.size()) * seconds;
+        {
+            // What the runner handed its transport for the clients, with the
+            // headers it counts for each datagram.
+            double payload = 0;
+            for (auto& [c, b] : serverNet.first->bytes) payload += static_cast<double>(b);
+            state.counters["runner_down_KB_per_s_per_client"] =
+                (payload - payloadBefore +
+                 40.0 * static_cast<double>(serverNet.first->datagrams - datagramsBefore)) /
+                perClient / 1000.0;
+        }
+        state.counters["wire_down_KB_per_s_per_client"] = down / perClient / 1000.0;
+        state.counters["wire_up_KB_per_s_per_client"] = up / perClient / 1000.0;
+        state.counters["up_datagrams_per_s_per_client"] = upDatagrams / perClient;
+        state.counters["largest_udp_payload_down"] = static_cast<double>(largestDown);
+        state.counters["largest_udp_payload_up"] = static_cast<double>(serverWire->wire().largestReceived);
+        const uint64_t sent = after.snapshotsSent - statsBefore.snapshotsSent;
+        state.counters["snapshots_fragmented_pct"] =
+            sent ? 100.0 * static_cast<double>(after.snapshotsFragmented - statsBefore.snapshotsFragmented) /
+                       static_cast<double>(sent)
+                 : 0;
+        // Loss per client: the snapshots sent to it that it never took in.
+        double lossAll = 0, lossFirst = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const double to = static_cast<double>(sentAfter[i] - sentBefore[i]);
+            const double took = static_cast<double>(clients[i]->stats().snapshotsApplied - appliedBefore[i]);
+            const double loss = to > 0 ? 100.0 * (1.0 - took / to) : 0;
+            lossAll += loss / static_cast<double>(clients.size());
+            if (i == 0) lossFirst = loss;
+        }
+        state.counters["snapshot_loss_pct"] = lossAll;
+        {
+            // Of the snapshots sent, those that came too late to be drawn and
+            // those coded against a baseline the client no longer held.
+            double to = 0, late = 0, lacking = 0;
+            for (size_t i = 0; i < clients.size(); ++i) {
+                to += static_cast<double>(sentAfter[i] - sentBefore[i]);
+                late += static_cast<double>(clients[i]->stats().snapshotsLate - lateBefore[i]);
+                lacking +=
+                    static_cast<double>(clients[i]->stats().snapshotsWithoutBaseline - lackingBefore[i]);
+            }
+            state.counters["snapshots_late_pct"] = to > 0 ? 100.0 * late / to : 0;
+            state.counters["snapshots_without_baseline_pct"] = to > 0 ? 100.0 * lacking / to : 0;
+        }
+        if (profile.firstClientOnly) state.counters["snapshot_loss_first_client_pct"] = lossFirst;
+        state.counters["objects_deferred_per_s_per_client"] =
+            static_cast<double>(after.objectsDeferred - statsBefore.objectsDeferred) / perClient;
+        constexpr double kTickMs = 1000.0 / 60.0;
+        Percentiles st = PercentilesOf(stale);
+        state.counters["stale_p99_ms"] = st.p99 * kTickMs;
+        state.counters["stale_max_ms"] = st.max * kTickMs;
+        if (flags & kLateJoiner) {
+            Percentiles lj = PercentilesOf(lateStale);
+            state.counters["late_joiner_stale_p99_ms"] = lj.p99 * kTickMs;
+            state.counters["late_joiner_stale_max_ms"] = lj.max * kTickMs;
+            state.counters["late_joiner_joined"] = late ? 1 : 0;
+        }
+        Spread tick = SpreadOf(serverTick);
+        state.counters["server_tick_mean_us"] = tick.mean * 1e6;
+        state.counters["server_tick_p99_us"] = tick.p99 * 1e6;
+        state.counters["process_rss_MB_before"] = static_cast<double>(rssBefore) / 1e6;
+        state.counters["process_rss_MB_after"] = static_cast<double>(ResidentBytes()) / 1e6;
+        state.counters["server_replication_MB_before"] = static_cast<double>(replicationBefore) / 1e6;
+        state.counters["server_replication_MB_after"] = static_cast<double>(server->replicationBytes()) / 1e6;
+        for (NetworkRunner* c : clients) c->RemoveCallbacks(&feed);
+        for (NetworkRunner* r : runners) r->Shutdown();
+        if (lateRunner) lateRunner->Shutdown();
+        engine.FlushDestroyed();
+        for (int f = 0; f < 10; ++f) frame();
+    }
+    RoomMode() = {};
+    RemoveTemplates();
+}
+
 }  // namespace
 
 BENCHMARK(RoomFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(IdleRoomFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 BENCHMARK(Rooms)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(ClientResimulate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+// The room on phone links: a clean link, 100 +- 50 ms with 5 % and 20 %
+// loss, late acknowledgements, one client's packets three times; enemies
+// that steer with a late joiner; the room at rest.
+BENCHMARK(LinkRoom)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->Args({0, kSteer | kLateJoiner})
+    ->Args({1, kSteer | kLateJoiner})
+    ->Args({0, kAtRest})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1500);

@@ -44,4 +44,10 @@ TEST(UdpFuzzReplay, EverySessionListPageDecodesAndComesBackTheSame) {
         EXPECT_TRUE(loom::net::fuzz::CheckListPage(corpus[i].data(), corpus[i].size())) << "input " << i;
 }
 
+TEST(UdpFuzzReplay, EveryDirectoryStatusDecodesAndComesBackTheSame) {
+    auto corpus = Corpus("pages");
+    for (size_t i = 0; i < corpus.size(); ++i)
+        EXPECT_TRUE(loom::net::fuzz::CheckStatus(corpus[i].data(), corpus[i].size())) << "input " << i;
+}
+
 }  // namespace

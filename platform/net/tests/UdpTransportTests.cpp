@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "UdpTestKit.h"
 #include "platform/net/Protocol.h"
 #include "platform/net/udp/Enet.h"
@@ -162,6 +165,51 @@ TEST(UdpTransport, SimulatedConditionsLoseUnreliablePacketsAndDelayReliableOnesI
     for (uint8_t i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
     EXPECT_GT(unreliable, 40);
     EXPECT_LT(unreliable, 160);
+}
+
+TEST(UdpTransport, SimulatedLinksCopyAndHoldBackUnreliablePacketsEachWayAndCountTheWire) {
+    // Each side plays one direction: the client's copies and late packets
+    // on what it sends, the server's delay on what it receives.
+    udp::UdpTransportSettings sending = Fast();
+    sending.simulatedDuplicates = 2;
+    sending.simulatedReorder = 0.5;
+    sending.simulatedReorderMs = 30;
+    udp::UdpTransportSettings receiving = Fast();
+    receiving.simulatedReceive.latencyMs = 40;
+    udp::UdpTransport server(receiving), client(sending);
+    std::vector<TransportEvent> atServer, atClient;
+    std::vector<std::pair<Transport*, std::vector<TransportEvent>*>> both = {{&server, &atServer},
+                                                                             {&client, &atClient}};
+    ConnectionId c = client.Connect(server.address());
+    ASSERT_TRUE(PollUntil(both, [&] { return CountKind(atServer, Kind::Connected) == 1; }));
+    const auto sent = std::chrono::steady_clock::now();
+    for (uint8_t i = 0; i < 50; ++i) client.Send(c, {1, i}, Delivery::Unreliable);
+    for (uint8_t i = 0; i < 10; ++i) client.Send(c, {2, i}, Delivery::Reliable);
+    auto received = [&](uint8_t kind) {
+        int n = 0;
+        for (auto& e : atServer) n += e.kind == Kind::Received && e.packet[0] == kind;
+        return n;
+    };
+    ASSERT_TRUE(PollUntil(both, [&] { return received(1) == 150 && received(2) == 10; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(40));
+    // Reliable packets once each and in order; unreliable ones three times,
+    // some out of order.
+    std::vector<uint8_t> reliable, unreliable;
+    for (auto& e : atServer) {
+        if (e.kind != Kind::Received) continue;
+        (e.packet[0] == 2 ? reliable : unreliable).push_back(e.packet[1]);
+    }
+    for (uint8_t i = 0; i < 10; ++i) EXPECT_EQ(reliable[i], i);
+    EXPECT_FALSE(std::is_sorted(unreliable.begin(), unreliable.end()));
+    for (uint8_t i = 0; i < 50; ++i)
+        EXPECT_EQ(std::count(unreliable.begin(), unreliable.end(), i), 3) << int(i);
+    // The wire counts ENet's datagrams (which bundle packets) on both sides.
+    const udp::UdpWireStats out = client.wire(), in = server.wire();
+    EXPECT_GE(out.bytesSent, 160u * 2);
+    EXPECT_GE(in.bytesReceived, 160u * 2);
+    EXPECT_GE(in.datagramsReceived, 1u);
+    EXPECT_GT(in.largestReceived, 2u);
+    EXPECT_LE(in.largestReceived, in.bytesReceived);
 }
 
 }  // namespace

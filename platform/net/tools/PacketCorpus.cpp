@@ -5,7 +5,8 @@
 //   quillmoor_packet_corpus DIR [PAGES_DIR]
 //
 // With PAGES_DIR, also the seeds of the session list page fuzz target: pages
-// of a list as the directory service writes them, and the same mutations.
+// of a list as the directory service writes them, status replies as it
+// answers an operator, and the same mutations.
 
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +153,14 @@ int main(int argc, char** argv) {
             loom::net::udp::WriteListPage(w, 7, static_cast<uint32_t>(first), count ? 5 : 0,
                                           std::span(all).subspan(first, count));
             mutations(pages, "page-" + std::to_string(first) + "-" + std::to_string(count), w.Take(), 12);
+        }
+        // A service with no region yet, and one with two regions.
+        for (size_t regions : {0u, 2u}) {
+            loom::net::udp::DirectoryStatus status{3, 512, {}};
+            for (size_t i = 0; i < regions; ++i) status.regions.push_back({i ? "us" : "eu", 5 * i + 1, 1024});
+            loom::net::WireWriter w;
+            loom::net::udp::WriteStatus(w, status);
+            mutations(pages, "status-" + std::to_string(regions), w.Take(), 8);
         }
         std::printf("%d inputs in %s\n", n, pages.c_str());
     }

@@ -1,5 +1,5 @@
-// libFuzzer entry for the directory's session list page decoder (built only
-// with clang: see platform/net/WIRE.md).
+// libFuzzer entry for the directory's session list page and status reply
+// decoders (built only with clang: see platform/net/WIRE.md).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,5 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loom::net::fuzz::CheckListPage(data, size)) __builtin_trap();
+    if (!loom::net::fuzz::CheckStatus(data, size)) __builtin_trap();
     return 0;
 }

@@ -29,6 +29,8 @@ DirectoryService::DirectoryService(DirectoryServiceSettings settings) : settings
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + 64;
+    host_->mtu = std::clamp<uint32_t>(settings_.mtu, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
+    host_->duplicatePeers = std::max<size_t>(settings_.maxPeersPerAddress, 1);
     SizeReceiveBuffer(host_);
 }
 
@@ -53,6 +55,9 @@ void DirectoryService::Pump(uint32_t waitMs) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 clients_[ev.peer] = {};
+                clients_[ev.peer].lastHeard = std::chrono::steady_clock::now();
+                // The relay carries sessions' snapshots: no throttle drops them.
+                ConfigurePeer(ev.peer, host_->mtu, 3000);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 OnReceive(ev.peer, ev.packet->data, ev.packet->dataLength, ev.channelID == kReliableChannel);
@@ -65,6 +70,8 @@ void DirectoryService::Pump(uint32_t waitMs) {
                 break;
         }
     });
+    DropHalfOpen(host_, halfOpen_, settings_.halfOpenTimeoutMs);
+    CloseIdle();
     auto changed = std::move(changedRegions_);
     changedRegions_.clear();
     for (auto& region : changed) {
@@ -86,10 +93,43 @@ void DirectoryService::Send(ENetPeer* peer, const WireWriter& w, bool reliable) 
     SendBytes(peer, w.bytes().data(), w.size(), reliable);
 }
 
+void DirectoryService::CloseIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<ENetPeer*> idle;
+    for (auto& [peer, c] : clients_) {
+        const bool holds = c.users > 0 || !c.subscriptions.empty() || c.slot || c.link || c.listings > 0;
+        if (!holds && now - c.lastHeard > std::chrono::milliseconds(settings_.idleTimeoutMs))
+            idle.push_back(peer);
+    }
+    for (ENetPeer* peer : idle) {
+        ++stats_.idleClosed;
+        OnGone(peer);
+        enet_peer_disconnect_now(peer, kClosed);
+    }
+}
+
+size_t DirectoryService::Listed(const std::string& region) const {
+    return static_cast<size_t>(std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& e) {
+        return e.second.listing.info.region == region;
+    }));
+}
+
+DirectoryStatus DirectoryService::Status() const {
+    DirectoryStatus out;
+    out.peers = clients_.size();
+    out.maxPeers = settings_.maxPeers;
+    std::map<std::string, size_t> regions;
+    regions[settings_.defaultRegion] = 0;
+    for (auto& [name, session] : sessions_) ++regions[session.listing.info.region];
+    for (auto& [name, n] : regions) out.regions.push_back({name, n, settings_.maxListedPerRegion});
+    return out;
+}
+
 void DirectoryService::OnReceive(ENetPeer* peer, const uint8_t* data, size_t size, bool reliable) {
     auto it = clients_.find(peer);
     if (it == clients_.end()) return;
     Client& client = it->second;
+    client.lastHeard = std::chrono::steady_clock::now();
     if (client.link) {
         // A client joined through a relay slot: everything it sends is for
         // its host, and only for its host.
@@ -139,23 +179,36 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
             SessionListing listing;
             if (!ReadListing(r, listing) || !r.AtEnd()) return Drop("malformed listing");
             reply.U32(request);
-            if (sessions_.contains(listing.info.name)) {
-                reply.I32(static_cast<int32_t>(ShutdownReason::GameIdAlreadyExists));
-                return Send(peer, reply);
-            }
+            // A refusal says why, in words an operator can act on.
+            auto refuse = [&](ShutdownReason reason, const std::string& why) {
+                reply.I32(static_cast<int32_t>(reason));
+                reply.Text(why);
+                Send(peer, reply);
+            };
+            if (sessions_.contains(listing.info.name))
+                return refuse(ShutdownReason::GameIdAlreadyExists,
+                              "a session named '" + listing.info.name + "' already exists");
             std::string region = listing.info.region;
-            size_t inRegion = std::count_if(sessions_.begin(), sessions_.end(), [&](const auto& e) {
-                return e.second.listing.info.region == region;
-            });
-            if (client.listings >= settings_.maxListingsPerConnection || inRegion >= settings_.maxListedPerRegion) {
+            const size_t inRegion = Listed(region);
+            if (client.listings >= settings_.maxListingsPerConnection) {
                 ++stats_.registrationsRefused;
-                reply.I32(static_cast<int32_t>(ShutdownReason::MaxConcurrentUsersReached));
-                return Send(peer, reply);
+                return refuse(ShutdownReason::MaxConcurrentUsersReached,
+                              "this connection lists its most sessions (" +
+                                  std::to_string(settings_.maxListingsPerConnection) + ")");
+            }
+            if (inRegion >= settings_.maxListedPerRegion) {
+                ++stats_.registrationsRefused;
+                const std::string why = "region '" + region + "' is full (" + std::to_string(inRegion) +
+                                        " of " + std::to_string(settings_.maxListedPerRegion) +
+                                        " sessions listed)";
+                Log::Warning("DirectoryService: " + why + "; refused '" + listing.info.name + "'");
+                return refuse(ShutdownReason::MaxConcurrentUsersReached, why);
             }
             std::string name = listing.info.name;
             sessions_[name] = Session{std::move(listing), peer};
             ++client.listings;
             reply.I32(static_cast<int32_t>(ShutdownReason::Ok));
+            reply.Text("");
             Send(peer, reply);
             return Publish(region);
         }
@@ -207,6 +260,13 @@ void DirectoryService::OnControl(ENetPeer* peer, Client& client, WireReader& r) 
             if (!r.AtEnd()) return Drop("malformed unsubscribe");
             client.subscriptions.erase(id);
             return;
+        }
+        case Kind::Status: {
+            uint32_t request = r.U32();
+            if (!r.AtEnd()) return Drop("malformed status request");
+            reply.U32(request);
+            WriteStatus(reply, Status());
+            return Send(peer, reply);
         }
         case Kind::RelayHost: {
             uint32_t request = r.U32();

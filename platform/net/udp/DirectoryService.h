@@ -10,13 +10,16 @@
 // connection may update or remove it, and it disappears when that
 // connection closes. A process runs the service by calling Pump() in a loop.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/net/SessionDirectory.h"
+#include "platform/net/udp/DirectoryWire.h"
 #include "platform/net/udp/Enet.h"
 
 namespace loom::net::udp {
@@ -25,6 +28,19 @@ struct DirectoryServiceSettings {
     std::string bindHost = "127.0.0.1";
     uint16_t port = 0;  // 0: any free port
     size_t maxPeers = 512;
+    // Connections from one address, open or opening: one machine cannot
+    // take every slot.
+    size_t maxPeersPerAddress = 64;
+    // A connection someone opened and never completed frees its slot after
+    // this long.
+    uint32_t halfOpenTimeoutMs = 3000;
+    // A connection that holds nothing here (no listing, subscription, user,
+    // relay slot or link) is closed once it has said nothing for this long:
+    // keeping it open takes a slot from everyone else. Its owner opens a
+    // new one when it next asks something.
+    uint32_t idleTimeoutMs = 10000;
+    // The largest UDP payload the service sends.
+    uint32_t mtu = 1200;
     std::string defaultRegion = "local";
     int maxConcurrentUsers = 0;  // 0: no limit
     // A host or dedicated server lists one session, or a few: one connection
@@ -40,6 +56,7 @@ struct DirectoryServiceStats {
     uint64_t messagesDropped = 0;  // malformed, or about a listing or link not the sender's
     uint64_t packetsRelayed = 0;
     uint64_t registrationsRefused = 0;  // over the limit of the connection or the region
+    uint64_t idleClosed = 0;            // connections closed for holding nothing
 };
 
 class DirectoryService {
@@ -58,6 +75,7 @@ public:
     size_t sessionCount() const { return sessions_.size(); }
     int concurrentUsers() const { return users_; }
     const DirectoryServiceStats& stats() const { return stats_; }
+    DirectoryStatus Status() const;
 
 private:
     struct Subscription {
@@ -65,6 +83,7 @@ private:
         bool shared = false;
     };
     struct Client {
+        std::chrono::steady_clock::time_point lastHeard;
         int users = 0;
         std::map<uint32_t, Subscription> subscriptions;
         uint32_t slot = 0;  // a host's relay slot
@@ -89,6 +108,8 @@ private:
     // the end of the pump, however many registrations changed it.
     void Publish(const std::string& region);
     void SendList(ENetPeer* peer, uint32_t subscription, const Subscription& s);
+    void CloseIdle();
+    size_t Listed(const std::string& region) const;
 
     DirectoryServiceSettings settings_;
     ENetHost* host_ = nullptr;
@@ -102,6 +123,7 @@ private:
     int users_ = 0;
     std::mt19937 random_{std::random_device{}()};
     DirectoryServiceStats stats_;
+    HalfOpenSince halfOpen_;
 };
 
 }  // namespace loom::net::udp

@@ -72,4 +72,31 @@ bool ReadListPage(WireReader& r, ListPage& out) {
     return true;
 }
 
+void WriteStatus(WireWriter& w, const DirectoryStatus& status) {
+    w.U32(static_cast<uint32_t>(status.peers));
+    w.U32(static_cast<uint32_t>(status.maxPeers));
+    w.U32(static_cast<uint32_t>(status.regions.size()));
+    for (const auto& region : status.regions) {
+        w.Text(region.name);
+        w.U32(static_cast<uint32_t>(region.listed));
+        w.U32(static_cast<uint32_t>(region.max));
+    }
+}
+
+bool ReadStatus(WireReader& r, DirectoryStatus& out) {
+    out = {};
+    out.peers = r.U32();
+    out.maxPeers = r.U32();
+    // A region takes at least a text count and two words.
+    uint32_t n = r.Count(12, 4096);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        DirectoryStatus::Region region;
+        region.name = r.Text(256);
+        region.listed = r.U32();
+        region.max = r.U32();
+        out.regions.push_back(std::move(region));
+    }
+    return r.AtEnd();
+}
+
 }  // namespace loom::net::udp

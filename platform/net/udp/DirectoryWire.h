@@ -7,6 +7,7 @@
 // word count, then the sessions.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/net/SessionDirectory.h"
@@ -35,5 +36,20 @@ void WriteListPage(WireWriter& w, uint32_t subscription, uint32_t first, uint32_
 // together (a count beyond the bytes or the list); an unreadable session
 // ends the page early instead.
 bool ReadListPage(WireReader& r, ListPage& out);
+
+// What a service holds, for its operator: connections, and per region the
+// sessions listed against the limit. As a Status reply: word peers, word
+// max peers, count of regions, then per region a text name, word listed
+// and word max.
+struct DirectoryStatus {
+    size_t peers = 0, maxPeers = 0;
+    struct Region {
+        std::string name;
+        size_t listed = 0, max = 0;
+    };
+    std::vector<Region> regions;
+};
+void WriteStatus(WireWriter& w, const DirectoryStatus& status);
+bool ReadStatus(WireReader& r, DirectoryStatus& out);
 
 }  // namespace loom::net::udp

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
@@ -97,6 +98,29 @@ void ServiceHost(ENetHost* host, uint32_t waitMs, const std::function<void(const
 
 void SizeReceiveBuffer(ENetHost* host) {
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+}
+
+void ConfigurePeer(ENetPeer* peer, uint32_t mtu, uint32_t pingIntervalMs) {
+    peer->mtu = std::clamp<uint32_t>(mtu, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+    enet_peer_ping_interval(peer, pingIntervalMs);
+}
+
+void DropHalfOpen(ENetHost* host, HalfOpenSince& since, uint32_t timeoutMs) {
+    const auto now = std::chrono::steady_clock::now();
+    HalfOpenSince still;
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        // Opened by the other side and not completed.
+        if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+        auto it = since.find(p);
+        const auto first = it == since.end() ? now : it->second;
+        if (now - first >= std::chrono::milliseconds(timeoutMs)) {
+            enet_peer_reset(p);
+            continue;
+        }
+        still.emplace(p, first);
+    }
+    since = std::move(still);
 }
 
 }  // namespace loom::net::udp

@@ -4,8 +4,10 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +48,8 @@ constexpr size_t kChannels = 2;
 namespace control {
 constexpr uint8_t kMagic0 = 'L';
 constexpr uint8_t kMagic1 = 'D';
-constexpr uint8_t kVersion = 2;
+// 3: a refused registration says why; the service tells its fill.
+constexpr uint8_t kVersion = 3;
 
 enum class Kind : uint8_t {
     // directory client -> service
@@ -71,6 +74,8 @@ enum class Kind : uint8_t {
     RelayJoin = 24,  // word slot
     RelayJoined = 25,
     RelayRefused = 26,
+    // operator -> service
+    Status = 12,  // request id. Reply: what the service holds
 };
 
 constexpr WireHeader kHeader{kMagic0, kMagic1, kVersion};
@@ -82,7 +87,7 @@ inline std::optional<Kind> ReadHeader(WireReader& r) {
     if (!read) return std::nullopt;
     uint8_t kind = *read;
     if (kind < static_cast<uint8_t>(Kind::Hello) || kind > static_cast<uint8_t>(Kind::RelayRefused) ||
-        (kind > static_cast<uint8_t>(Kind::List) && kind < static_cast<uint8_t>(Kind::RelayHost)))
+        (kind > static_cast<uint8_t>(Kind::Status) && kind < static_cast<uint8_t>(Kind::RelayHost)))
         return std::nullopt;
     return static_cast<Kind>(kind);
 }
@@ -106,5 +111,17 @@ void ServiceHost(ENetHost* host, uint32_t waitMs, const std::function<void(const
 // Gives a host's socket a receive buffer for bursts (the system may grant
 // less).
 void SizeReceiveBuffer(ENetHost* host);
+
+// What every connection of ours is set to once it is up: datagrams of at
+// most `mtu` bytes on both ends (ENet keeps the size its opener asked for),
+// no throttle dropping unreliable packets whenever the round trip wavers
+// (our runners keep their own byte rates), and ENet's keep-alive interval.
+void ConfigurePeer(ENetPeer* peer, uint32_t mtu, uint32_t pingIntervalMs);
+
+// Resets the connections others opened and never completed (the slots of
+// forged opens) once they are older than `timeoutMs`; `since` remembers
+// when each was first seen.
+using HalfOpenSince = std::map<ENetPeer*, std::chrono::steady_clock::time_point>;
+void DropHalfOpen(ENetHost* host, HalfOpenSince& since, uint32_t timeoutMs);
 
 }  // namespace loom::net::udp

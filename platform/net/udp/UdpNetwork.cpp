@@ -11,15 +11,18 @@ namespace loom::net::udp {
 using control::Kind;
 
 namespace {
-// The most sessions of one list this process keeps; the rest of a longer
-// list is skipped, what came before stays.
-}
+// The largest UDP payload the directory client sends.
+constexpr uint32_t kDirectoryMtu = 1200;
+}  // namespace
 
 RemoteSessionDirectory::RemoteSessionDirectory(RemoteDirectorySettings settings)
     : settings_(std::move(settings)) {
     EnsureEnet();
     host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
-    if (host_) host_->maximumPacketSize = protocol::kMaxPacketBytes;
+    if (host_) {
+        host_->maximumPacketSize = protocol::kMaxPacketBytes;
+        host_->mtu = kDirectoryMtu;
+    }
 }
 
 RemoteSessionDirectory::~RemoteSessionDirectory() {
@@ -73,6 +76,7 @@ void RemoteSessionDirectory::Service(uint32_t waitMs) {
     if (!host_) return;
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT && ev.peer == peer_) {
+            ConfigurePeer(ev.peer, kDirectoryMtu, 3000);
             connected_ = true;
             resyncDue_ = true;
         } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -141,6 +145,7 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
             std::string name = again->second;
             relisting_.erase(again);
             int32_t reason = r.I32();
+            std::string why = r.Text(1024);
             if (!r.AtEnd()) {
                 Log::Warning("RemoteSessionDirectory: dropped a malformed answer");
                 return;
@@ -149,7 +154,7 @@ void RemoteSessionDirectory::OnPacket(std::span<const uint8_t> bytes) {
                 Log::Info("RemoteSessionDirectory: session '" + name + "' is listed again");
             } else {
                 Log::Warning("RemoteSessionDirectory: session '" + name +
-                             "' could not be listed again: another session took its name");
+                             "' could not be listed again: " + why);
                 listed_.erase(name);
                 UpdateHook();
             }
@@ -241,12 +246,19 @@ ShutdownReason RemoteSessionDirectory::Register(const SessionListing& listing) {
                    "' has no transport address to list; is its UDP port free?");
         return ShutdownReason::Error;
     }
+    lastRefusal_.clear();
     auto reply = Request(Kind::Register, [&](WireWriter& w) { WriteListing(w, listing); });
     if (!reply) return ShutdownReason::CloudTimeout;
     WireReader r(*reply);
     int32_t reason = r.I32();
-    if (!r.AtEnd()) return ShutdownReason::Error;
-    if (reason != 0) return ShutdownReason::GameIdAlreadyExists;
+    std::string why = r.Text(1024);
+    if (!r.AtEnd() || reason < 0 || reason > static_cast<int32_t>(ShutdownReason::OperationCanceled))
+        return ShutdownReason::Error;
+    if (reason != 0) {
+        // The service's own reason (a name taken, a full region), as it said it.
+        lastRefusal_ = why;
+        return static_cast<ShutdownReason>(reason);
+    }
     listed_[listing.info.name] = listing;
     UpdateHook();
     return ShutdownReason::Ok;
@@ -269,6 +281,18 @@ void RemoteSessionDirectory::Unregister(std::string_view name) {
     control::WriteHeader(w, Kind::Unregister);
     w.Text(name);
     Post(w);
+}
+
+std::optional<DirectoryStatus> RemoteSessionDirectory::Status() {
+    auto reply = Request(Kind::Status, {});
+    if (!reply) return std::nullopt;
+    WireReader r(*reply);
+    DirectoryStatus status;
+    if (!ReadStatus(r, status)) {
+        Log::Warning("RemoteSessionDirectory: dropped a malformed status");
+        return std::nullopt;
+    }
+    return status;
 }
 
 std::optional<SessionListing> RemoteSessionDirectory::Find(std::string_view name) const {

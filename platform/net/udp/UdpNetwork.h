@@ -24,6 +24,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/net/NetworkPlatform.h"
+#include "platform/net/udp/DirectoryWire.h"
 #include "platform/net/udp/Enet.h"
 #include "platform/net/udp/UdpTransport.h"
 
@@ -52,6 +53,9 @@ public:
     bool AcquireUser() override;
     void ReleaseUser() override;
     ShutdownReason Register(const SessionListing& listing) override;
+    std::string lastRefusal() const override { return lastRefusal_; }
+    // What the service holds, for an operator; none when it does not answer.
+    std::optional<DirectoryStatus> Status();
     void Update(const SessionListing& listing) override;
     void Unregister(std::string_view name) override;
     std::optional<SessionListing> Find(std::string_view name) const override;
@@ -99,6 +103,7 @@ private:
     uint64_t nextSubscriber_ = 0;
     Engine* hookEngine_ = nullptr;
     HookId hook_ = 0;
+    std::string lastRefusal_;
 };
 
 struct UdpNetworkSettings {

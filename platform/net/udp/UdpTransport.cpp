@@ -11,6 +11,10 @@ namespace {
 // A relayed packet carries a header, a link and a blob count on top.
 constexpr size_t kRelayOverhead = 16;
 
+// The transport whose host is being served on this thread: ENet's receive
+// hook has no user data of its own.
+thread_local UdpTransport* t_serving = nullptr;
+
 ConnectionId PeerId(const ENetPeer* peer) {
     return static_cast<ConnectionId>(reinterpret_cast<uintptr_t>(peer->data));
 }
@@ -35,7 +39,13 @@ UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(
         return;
     }
     host_->maximumPacketSize = protocol::kMaxPacketBytes + kRelayOverhead;
+    host_->mtu = std::clamp<uint32_t>(settings_.mtu, ENET_PROTOCOL_MINIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU);
+    host_->duplicatePeers = std::max<size_t>(settings_.maxConnectionsPerAddress, 1);
+    host_->intercept = &UdpTransport::Intercept;
     SizeReceiveBuffer(host_);
+    send_ = SimulatedLink{settings_.simulatedLoss,     settings_.simulatedLatencyMs,
+                          settings_.simulatedJitterMs, settings_.simulatedDuplicates,
+                          settings_.simulatedReorder,  settings_.simulatedReorderMs};
 }
 
 UdpTransport::~UdpTransport() {
@@ -55,6 +65,15 @@ UdpTransport::~UdpTransport() {
     }
     enet_host_flush(host_);
     enet_host_destroy(host_);
+}
+
+size_t UdpTransport::maxPacketBytes() const {
+    const size_t mtu = host_ ? host_->mtu : settings_.mtu;
+    return mtu - kEnetPacketOverhead - kRelayOverhead;
+}
+
+void UdpTransport::Configure(ENetPeer* peer) const {
+    ConfigurePeer(peer, host_->mtu, settings_.pingIntervalMs);
 }
 
 uint16_t UdpTransport::port() const {
@@ -89,22 +108,30 @@ ConnectionId UdpTransport::Connect(std::string_view address) {
     return id;
 }
 
+bool UdpTransport::Chance(double share) {
+    return share > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < share;
+}
+
+UdpTransport::Due UdpTransport::DueUnder(const SimulatedLink& link, bool reliable, Due& lastReliable) {
+    uint32_t jitter = link.jitterMs ? std::uniform_int_distribution<uint32_t>(0, link.jitterMs)(random_) : 0;
+    uint32_t late = !reliable && Chance(link.reorder) ? link.reorderMs : 0;
+    Due due = std::chrono::steady_clock::now() + std::chrono::milliseconds(link.latencyMs + jitter + late);
+    if (reliable) {
+        due = std::max(due, lastReliable);
+        lastReliable = due;
+    }
+    return due;
+}
+
 void UdpTransport::Send(ConnectionId connection, std::vector<uint8_t> packet, Delivery delivery) {
     bool reliable = delivery == Delivery::Reliable;
-    if (!reliable && settings_.simulatedLoss > 0 &&
-        std::uniform_real_distribution<double>(0, 1)(random_) < settings_.simulatedLoss)
-        return;
-    if (settings_.simulatedLatencyMs == 0 && settings_.simulatedJitterMs == 0)
-        return SendNow(connection, packet, reliable);
-    uint32_t jitter = settings_.simulatedJitterMs
-                          ? std::uniform_int_distribution<uint32_t>(0, settings_.simulatedJitterMs)(random_)
-                          : 0;
-    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.simulatedLatencyMs + jitter);
-    if (reliable) {
-        due = std::max(due, lastReliableDue_);
-        lastReliableDue_ = due;
-    }
-    held_.emplace(due, Held{connection, std::move(packet), reliable});
+    if (!send_.active()) return SendNow(connection, packet, reliable);
+    if (!reliable && Chance(send_.loss)) return;
+    // Each copy on its own delay: duplicates may arrive apart, and out of order.
+    uint32_t copies = reliable ? 1 : 1 + send_.duplicates;
+    for (uint32_t i = 0; i < copies; ++i)
+        held_.emplace(DueUnder(send_, reliable, lastReliableDue_), Held{connection, packet, reliable});
+    ReleaseHeld();
 }
 
 void UdpTransport::ReleaseHeld() {
@@ -138,6 +165,7 @@ void UdpTransport::Disconnect(ConnectionId connection) {
     Forget(connection);
     // Nothing more of this connection reaches the runner.
     std::erase_if(events_, [&](const TransportEvent& e) { return e.connection == connection; });
+    std::erase_if(heldIn_, [&](const auto& e) { return e.second.connection == connection; });
     if (c.link) {
         if (!relayPeer_) return;
         WireWriter w;
@@ -156,8 +184,57 @@ bool UdpTransport::IsOpen(ConnectionId connection) const {
     return it != connections_.end() && it->second.up && !it->second.lost;
 }
 
+UdpWireStats UdpTransport::wire() const {
+    UdpWireStats w = wire_;
+    if (host_) {
+        w.datagramsSent += host_->totalSentPackets;
+        w.bytesSent += host_->totalSentData;
+        w.datagramsReceived += host_->totalReceivedPackets;
+        w.bytesReceived += host_->totalReceivedData;
+    }
+    return w;
+}
+
+void UdpTransport::CountWire() {
+    // ENet's counters are 32 bits: folded into ours after every service.
+    wire_.datagramsSent += host_->totalSentPackets;
+    wire_.bytesSent += host_->totalSentData;
+    wire_.datagramsReceived += host_->totalReceivedPackets;
+    wire_.bytesReceived += host_->totalReceivedData;
+    host_->totalSentPackets = host_->totalSentData = 0;
+    host_->totalReceivedPackets = host_->totalReceivedData = 0;
+}
+
+int UdpTransport::Intercept(ENetHost* host, ENetEvent*) {
+    if (t_serving && t_serving->host_ == host)
+        t_serving->wire_.largestReceived =
+            std::max(t_serving->wire_.largestReceived, host->receivedDataLength);
+    return 0;
+}
+
+void UdpTransport::Arrived(ConnectionId id, std::vector<uint8_t> packet, bool reliable) {
+    const SimulatedLink& link = settings_.simulatedReceive;
+    if (!link.active()) return Push(TransportEvent::Kind::Received, id, std::move(packet));
+    if (!reliable && Chance(link.loss)) return;
+    uint32_t copies = reliable ? 1 : 1 + link.duplicates;
+    for (uint32_t i = 0; i < copies; ++i)
+        heldIn_.emplace(DueUnder(link, reliable, lastReliableInDue_),
+                        TransportEvent{TransportEvent::Kind::Received, id, packet});
+}
+
 bool UdpTransport::Poll(TransportEvent& out) {
-    if (events_.empty()) Service(0);
+    auto release = [this] {
+        auto now = std::chrono::steady_clock::now();
+        while (!heldIn_.empty() && heldIn_.begin()->first <= now) {
+            events_.push_back(std::move(heldIn_.begin()->second));
+            heldIn_.erase(heldIn_.begin());
+        }
+    };
+    release();
+    if (events_.empty()) {
+        Service(0);
+        release();
+    }
     if (events_.empty()) return false;
     out = std::move(events_.front());
     events_.pop_front();
@@ -167,18 +244,24 @@ bool UdpTransport::Poll(TransportEvent& out) {
 void UdpTransport::Service(uint32_t waitMs) {
     if (!host_) return;
     ReleaseHeld();
+    UdpTransport* outer = t_serving;
+    t_serving = this;
     ServiceHost(host_, waitMs, [this](const ENetEvent& ev) { OnEvent(ev); });
+    t_serving = outer;
+    CountWire();
+    DropHalfOpen(host_, halfOpen_, settings_.halfOpenTimeoutMs);
 }
 
 void UdpTransport::OnEvent(const ENetEvent& ev) {
     if (ev.peer == relayPeer_ && relayPeer_) {
         if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+            Configure(ev.peer);
             WireWriter w;
             control::WriteHeader(w, control::Kind::RelayHost);
             w.U32(1);
             SendBytes(relayPeer_, w.bytes().data(), w.size(), true);
         } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-            OnRelayControl({ev.packet->data, ev.packet->dataLength});
+            OnRelayControl({ev.packet->data, ev.packet->dataLength}, ev.channelID == kReliableChannel);
             enet_packet_destroy(ev.packet);
         } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
             // Its clients did not close: to the runner they fall silent.
@@ -203,9 +286,11 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
                     it->second.up = true;
                     Push(TransportEvent::Kind::Connected, id);
                 }
+                Configure(ev.peer);
             } else if (id == 0) {
                 id = ++next_;
                 SetPeerId(ev.peer, id);
+                Configure(ev.peer);
                 enet_peer_timeout(ev.peer, ENET_PEER_TIMEOUT_LIMIT, settings_.peerTimeoutMs,
                                   settings_.peerTimeoutMs);
                 connections_[id] = Connection{ev.peer, 0, 0, true};
@@ -233,7 +318,7 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
                 break;
             }
             if (bytes.size() <= protocol::kMaxPacketBytes)
-                Push(TransportEvent::Kind::Received, id, std::move(bytes));
+                Arrived(id, std::move(bytes), ev.channelID == kReliableChannel);
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -260,7 +345,7 @@ void UdpTransport::OnEvent(const ENetEvent& ev) {
     }
 }
 
-void UdpTransport::OnRelayControl(std::span<const uint8_t> bytes) {
+void UdpTransport::OnRelayControl(std::span<const uint8_t> bytes, bool reliable) {
     WireReader r(bytes);
     auto kind = control::ReadHeader(r);
     if (!kind) return;
@@ -284,7 +369,7 @@ void UdpTransport::OnRelayControl(std::span<const uint8_t> bytes) {
             auto packet = r.Blob(protocol::kMaxPacketBytes);
             auto it = links_.find(link);
             if (!r.AtEnd() || it == links_.end()) return;
-            Push(TransportEvent::Kind::Received, it->second, std::move(packet));
+            Arrived(it->second, std::move(packet), reliable);
             break;
         }
         case control::Kind::RelayClose: {
@@ -321,7 +406,14 @@ bool UdpTransport::OpenRelaySlot() {
 }
 
 void UdpTransport::Push(TransportEvent::Kind kind, ConnectionId id, std::vector<uint8_t> packet) {
-    events_.push_back(TransportEvent{kind, id, std::move(packet)});
+    // Under a simulated receiving link a close waits for the reliable
+    // packets held before it.
+    if (settings_.simulatedReceive.active() && kind != TransportEvent::Kind::Received &&
+        kind != TransportEvent::Kind::Connected)
+        heldIn_.emplace(std::max(std::chrono::steady_clock::now(), lastReliableInDue_),
+                        TransportEvent{kind, id, std::move(packet)});
+    else
+        events_.push_back(TransportEvent{kind, id, std::move(packet)});
 }
 
 void UdpTransport::Forget(ConnectionId id) {

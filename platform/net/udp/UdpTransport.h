@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -24,13 +25,39 @@
 
 namespace loom::net::udp {
 
+// Simulated conditions of a link, for soaks over loopback. Loss,
+// duplication and reordering apply to unreliable packets only (ENet repairs
+// them for reliable ones); the delay applies to every packet, and reliable
+// packets keep their order.
+struct SimulatedLink {
+    double loss = 0;          // share of unreliable packets lost
+    uint32_t latencyMs = 0;   // delay of every packet
+    uint32_t jitterMs = 0;    // up to this much more, uniformly
+    uint32_t duplicates = 0;  // extra copies of every unreliable packet
+    double reorder = 0;       // share of unreliable packets held back...
+    uint32_t reorderMs = 40;  // ...this much longer than the others
+    bool active() const { return loss > 0 || latencyMs > 0 || jitterMs > 0 || duplicates > 0 || reorder > 0; }
+};
+
 struct UdpTransportSettings {
     std::string bindHost = "127.0.0.1";
     // 0: any free port.
     uint16_t port = 0;
-    size_t maxConnections = 64;
+    size_t maxConnections = 256;
+    // Connections from one address, open or still opening: one machine
+    // cannot take every slot.
+    size_t maxConnectionsPerAddress = 64;
+    // A connection someone opened and never completed frees its slot after
+    // this long (a forged open is never completed).
+    uint32_t halfOpenTimeoutMs = 3000;
     // ENet gives up a silent peer after this long.
     uint32_t peerTimeoutMs = 15000;
+    // The largest UDP payload this endpoint sends (576 to 4096): ENet
+    // bundles packets into datagrams up to it, and a packet that would not
+    // fit one is cut by the runner, never by the network.
+    uint32_t mtu = 1200;
+    // ENet's own keep-alive on a quiet connection.
+    uint32_t pingIntervalMs = 3000;
     // "udp://host:port" of a directory service whose relay publishes this
     // endpoint; empty: reached directly.
     std::string relay;
@@ -38,10 +65,25 @@ struct UdpTransportSettings {
     uint32_t relayWaitMs = 2000;
     // Simulated conditions on what this transport sends, for soaks over
     // loopback: the share of unreliable packets lost, and a delay of
-    // latency plus up to jitter (reliable packets keep their order).
+    // latency plus up to jitter (reliable packets keep their order); extra
+    // copies of unreliable packets, and a share of them held back longer.
     double simulatedLoss = 0;
     uint32_t simulatedLatencyMs = 0;
     uint32_t simulatedJitterMs = 0;
+    uint32_t simulatedDuplicates = 0;
+    double simulatedReorder = 0;
+    uint32_t simulatedReorderMs = 40;
+    // The same on what it receives, so that one endpoint can play both
+    // directions of a phone's link.
+    SimulatedLink simulatedReceive;
+};
+
+// What went over this endpoint's UDP socket, as the network saw it: ENet's
+// datagrams with their headers (IPv4 and UDP headers not included).
+struct UdpWireStats {
+    uint64_t datagramsSent = 0, bytesSent = 0;
+    uint64_t datagramsReceived = 0, bytesReceived = 0;
+    size_t largestReceived = 0;  // the largest UDP payload that arrived
 };
 
 class UdpTransport final : public Transport {
@@ -60,8 +102,17 @@ public:
     void Disconnect(ConnectionId connection) override;
     bool Poll(TransportEvent& out) override;
 
+    // ENet's headers and command within the UDP payload, and a relay's
+    // wrapping around a packet that passes through one.
+    size_t maxPacketBytes() const override;
+    // IPv4 and UDP headers, ENet's header and command.
+    size_t packetOverheadBytes() const override { return 20 + 8 + kEnetPacketOverhead; }
+    static constexpr size_t kEnetPacketOverhead = 4 + 8;
+
     // Up, and neither closed nor gone silent.
     bool IsOpen(ConnectionId connection) const;
+    // Counted since the endpoint opened.
+    UdpWireStats wire() const;
 
 private:
     struct Connection {
@@ -77,11 +128,21 @@ private:
         std::vector<uint8_t> packet;
         bool reliable;
     };
+    using Due = std::chrono::steady_clock::time_point;
+    // The simulated links' dice: whether a packet is lost, when it is due.
+    bool Chance(double share);
+    Due DueUnder(const SimulatedLink& link, bool reliable, Due& lastReliable);
     void SendNow(ConnectionId connection, const std::vector<uint8_t>& packet, bool reliable);
     void ReleaseHeld();
+    // A packet that arrived, through the simulated receiving link.
+    void Arrived(ConnectionId id, std::vector<uint8_t> packet, bool reliable);
+    void CountWire();
+    // ENet's settings for a connection that came up.
+    void Configure(ENetPeer* peer) const;
+    static int Intercept(ENetHost* host, ENetEvent* event);
     void Service(uint32_t waitMs);
     void OnEvent(const ENetEvent& ev);
-    void OnRelayControl(std::span<const uint8_t> bytes);
+    void OnRelayControl(std::span<const uint8_t> bytes, bool reliable);
     void Push(TransportEvent::Kind kind, ConnectionId id, std::vector<uint8_t> packet = {});
     bool OpenRelaySlot();
     void Forget(ConnectionId id);
@@ -100,9 +161,14 @@ private:
     ENetAddress relayAddress_{};
     // Packets held back by the simulated delay, and the random source of the
     // simulated conditions.
-    std::multimap<std::chrono::steady_clock::time_point, Held> held_;
-    std::chrono::steady_clock::time_point lastReliableDue_{};
+    std::multimap<Due, Held> held_;
+    Due lastReliableDue_{};
+    SimulatedLink send_;
+    std::multimap<Due, TransportEvent> heldIn_;
+    Due lastReliableInDue_{};
     std::mt19937 random_{std::random_device{}()};
+    UdpWireStats wire_;
+    HalfOpenSince halfOpen_;
 };
 
 }  // namespace loom::net::udp

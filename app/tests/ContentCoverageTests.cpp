@@ -78,8 +78,14 @@ struct Content {
     std::multimap<std::string, std::string> named;          // template or scene name -> file
 
     Content() {
-        for (const auto& entry : fs::recursive_directory_iterator(kContent))
-            if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), kContent).generic_string());
+        // The art set's drawings and the sound set (its text sources and the
+        // window's event table) are what the build draws and synthesizes the
+        // pictures and clips from, not documents of the game's content.
+        for (const auto& entry : fs::recursive_directory_iterator(kContent)) {
+            const std::string file = fs::relative(entry.path(), kContent).generic_string();
+            const bool source = file.rfind("art/", 0) == 0 || file.rfind("sound/", 0) == 0;
+            if (entry.is_regular_file() && !source) files.insert(file);
+        }
         const Json catalog = ReadJson(kContent / "catalog.json");
         for (const auto& a : catalog["assets"]) {
             keys[a["key"]] = a["file"];
@@ -109,6 +115,9 @@ struct Content {
         if (auto it = trees.find(name); it != trees.end()) out.push_back(it->second);
         if (auto it = packages.find(name); it != packages.end()) out.insert(out.end(), it->second.begin(), it->second.end());
         if (auto it = tables.find(name); it != tables.end()) out.push_back(it->second);
+        // A layout's title names its text as "<table>/<key>".
+        if (const size_t slash = name.find('/'); slash != std::string::npos)
+            if (auto it = tables.find(name.substr(0, slash)); it != tables.end()) out.push_back(it->second);
         for (auto [it, end] = named.equal_range(name); it != end; ++it) out.push_back(it->second);
         // Built-in resources go by their path without extension under
         // Resources/; tables read as files by their path plus ".csv".

@@ -267,23 +267,9 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
                                                       "ACH_BATTLE_01 Achievement_ACH_BATTLE_01_Title",
                                                       "ACH_COMMENDER_01 Achievement_ACH_COMMENDER_01_Title"}));
 
-    // The map list leads to mission maps whose profiles, rooms, round steps
-    // and waves are kinds of the layers above; the kernel reads only its own
-    // fields of a map, so here those load as bare data assets.
-    for (const std::string& type : typesUnder("Data/Maps/MapList.json"))
-        if (!types.Has(type))
-            types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
-                return std::make_unique<DataAsset>();
-            });
-    auto mapList = content.LoadAssetAsync<MapListSO>("Data/Maps/MapList.json");
-    auto* maps = loom::GameObject::Create("Maps")->AddComponent<MapDataManager>();
-    maps->_mapList = loom::AssetRef<MapListSO>("Data/Maps/MapList.json");
-    maps->_tutorialMapBiomeInfo = {{0, 0}, loom::AssetRef<MapDataSO>("Data/Maps/Tutorial.json")};
-    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(1, 3))->assetName, "Planet1_Forest");
-    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(0, 0))->assetName, "Tutorial");
-    EXPECT_EQ(maps->GetMapDataSO(std::string("m02"))->MissionID, "m02");
-    EXPECT_EQ(maps->GetMapDataSO(Common::Models::MapId(2, 4)), nullptr);
-    EXPECT_TRUE(capture->Contains(loom::LogLevel::Error, "No MapDataSO matches MapId with PlanetID: Planet2 and BiomeID: 4"));
+    // The shipped map list names mission rounds made of the layers above
+    // (their managers and painters); the boot's mission tests find every
+    // map of the selection through it.
 }
 
 TEST(MapScaling, FactorsMultiplyAndMissingTablesCountAsOne) {

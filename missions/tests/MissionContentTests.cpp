@@ -73,6 +73,7 @@ TEST(ShippedMissionRound, TheArrivalEffectsLastTwoSecondsAndTheBackgroundHasItsR
     loom::Engine engine;
     loom::content::ContentSystem content;
     RegisterDataAssetTypes();
+    RegisterBuffAssetTypes();
     RegisterMissionTypes();
     loom::net::RegisterComponents();
     loom::render::RegisterComponents();

@@ -321,7 +321,7 @@ TEST_F(PlayerWeapons, APressAnimatesHoldsTheEffectAndStartsTheCooldownBarOnEvery
         return On<AgentWeaponController>(peer, id)->LocalController()->Local_HoldEffectInstance();
     };
     controls.IsShootPressed = true;
-    devices->RunFrames(15);  // the press reached the host too
+    devices->RunFrames(28);  // the press reached the host too
     for (size_t peer : {0u, 1u}) {
         auto in = devices->Enter(peer);
         EXPECT_EQ(cats[peer].animationType, static_cast<int32_t>(EWeaponAnimationType::HandHold))

@@ -333,7 +333,7 @@ TEST_F(SkillPlayers, ChargesRefillOneAtATimeOnTheirTicksAndACastOnTheCooldownsEn
     devices->RunFrames(20);
     journal.Clear();
     TapAugment();
-    devices->RunFrames(10);
+    devices->RunFrames(16);  // the tap reaches the host in the next input packet
     ASSERT_EQ(Ticks(0, "start").size(), 1u);
     auto* timed = Runtime(0, id, ESkillType::AugmentSkill)->NetworkState();
     std::map<int32_t, bool> inCooldown;

@@ -19,6 +19,7 @@
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/tilemap/TilemapComponents.h"
 
 namespace Quillmoor::TutorialTesting {
 
@@ -40,8 +41,11 @@ inline void RegisterContentTypes() {
     RegisterInventoryAssetTypes();
     Maps::RegisterMapTypes();
     loom::pathfinding::RegisterComponents();
-    // The lessons' enemy trees are content assets.
+    loom::tilemap::RegisterComponents();
+    // The lessons' enemy trees are content assets; the map list's missions
+    // name their wave enemies' templates.
     Enemies::RegisterEnemyContentTypes();
+    Enemies::RegisterEnemyTemplates();
 }
 
 }  // namespace Quillmoor::TutorialTesting

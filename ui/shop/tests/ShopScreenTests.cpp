@@ -195,7 +195,7 @@ TEST_F(ShopScreen, ADailyBuySendsThePaidShopsItemSetsTheBalancesAndAFailureUnloc
 }
 
 TEST_F(ShopScreen, ADailyItemThisBuildDoesNotDefineIsLeftOutWithALogLine) {
-    shops[1]["items"].push_back({{"uuid", "u-nope"}, {"shop_id", ShopLogic::DailyPaidShopID}, {"itemID", "NOPE_9"},
+    shops[0]["items"].push_back({{"uuid", "u-nope"}, {"shop_id", ShopLogic::DailyPaidShopID}, {"itemID", "NOPE_9"},
                                  {"quantity", 1}, {"price", 5}, {"paid_by", "SABLE_PHOTON"}});
     loom::GameObject::Create("Logger")->AddComponent<Logger>();  // the game's errors reach the engine log
     loom::ScopedLogCapture capture;

@@ -48,7 +48,7 @@ std::string HeaderPath(std::string_view fileName) {
         if (slash != std::string_view::npos) return std::string(fileName.substr(slash + 1));
     }
     // Else from the source tree: from this file's own place in it.
-    const std::string_view self = std::source_location::current().file_name();
+    const std::string_view self = __FILE__;
     constexpr std::string_view own = "core/wiring/RequiredLink.cpp";
     if (self.size() >= own.size() && self.substr(self.size() - own.size()) == own) {
         const std::string_view root = self.substr(0, self.size() - own.size());
@@ -57,8 +57,8 @@ std::string HeaderPath(std::string_view fileName) {
     return std::string(fileName);
 }
 
-Link::Link(std::string_view name, Roads roads, bool slot, const std::source_location& where)
-    : _name(name), _header(HeaderPath(where.file_name())), _roads(roads), _slot(slot) {
+Link::Link(std::string_view name, Roads roads, bool slot, const char* file)
+    : _name(name), _header(HeaderPath(file)), _roads(roads), _slot(slot) {
     Registry().push_back(this);
 }
 

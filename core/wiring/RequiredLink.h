@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstddef>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -72,7 +71,8 @@ public:
     virtual bool IsSet() const = 0;
 
 protected:
-    Link(std::string_view name, Roads roads, bool slot, const std::source_location& where);
+    // `file`: the declaring header, as the compiler names it.
+    Link(std::string_view name, Roads roads, bool slot, const char* file);
     ~Link();
 
 private:
@@ -104,8 +104,8 @@ public:
     using Function = std::function<R(Args...)>;
 
     RequiredLink(std::string_view name, Roads roads,
-                 const std::source_location& where = std::source_location::current())
-        : Link(name, roads, false, where) {}
+                 const char* file = __builtin_FILE())
+        : Link(name, roads, false, file) {}
 
     template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, RequiredLink> &&
@@ -135,8 +135,8 @@ template <class T>
 class RequiredSlot final : public Link {
 public:
     RequiredSlot(std::string_view name, Roads roads,
-                 const std::source_location& where = std::source_location::current())
-        : Link(name, roads, true, where) {}
+                 const char* file = __builtin_FILE())
+        : Link(name, roads, true, file) {}
 
     RequiredSlot& operator=(T* instance) {
         _slot = instance;

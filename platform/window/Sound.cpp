@@ -257,15 +257,15 @@ std::shared_ptr<const SoundClip> SoundOutput::Clip(const std::string& name) {
         return nullptr;
     }
     const std::string path = (std::filesystem::path(folder_) / (name + ".wav")).string();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
         Log::Error("Sound: cannot read the clip " + path + ": " + SDL_GetError());
         return nullptr;
     }
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, mixer_->rate()) < 0) {
+    if (SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, mixer_->rate()) < 0) {
         Log::Error("Sound: cannot convert the clip " + path + ": " + SDL_GetError());
         SDL_FreeWAV(data);
         return nullptr;

@@ -18,6 +18,7 @@
 
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "app/tests/PumpFrames.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "core/boot/GameInit.h"
@@ -134,23 +135,14 @@ protected:
     }
 
     void Boot() {
-        Quillmoor::App::RegisterEngineComponents();
-        Quillmoor::App::RegisterScenes();
-        Quillmoor::App::InstallBootLinks();
-        Quillmoor::App::CreateInitialScene();
+        Quillmoor::App::Boot();
         ASSERT_TRUE(Pump([] { return Quillmoor::MessageHubSingleton::Instance() != nullptr; }));
         tokens.push_back(
             Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
                 [this](const Quillmoor::ConnectSocialHubEvent&) { ++hubConnects; }));
     }
     bool Pump(const std::function<bool()>& done, int frames = 6000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(1.0 / 60.0);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
+        return Quillmoor::test::PumpFrames(engine, done, frames);
     }
     bool Active(const char* name) {
         auto* scene = engine.scenes().GetActiveScene();

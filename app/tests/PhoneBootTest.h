@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/tests/PumpFrames.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
@@ -93,13 +94,7 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(1.0 / 60.0);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
+        return PumpFrames(engine, done, frames);
     }
 
     static loom::EngineOptions Options() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analytics/AnalyticsSink.h"
+#include "app/tests/PumpFrames.h"
 #include "app/Boot.h"
 #include "backend/client/API.h"
 #include "core/services/Logger.h"
@@ -62,13 +63,7 @@ protected:
     }
 
     bool Pump(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            engine.manualClock()->Advance(1.0 / 30.0);
-            engine.RunFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return done();
+        return test::PumpFrames(engine, done, frames, 1.0 / 30.0);
     }
 
     static loom::EngineOptions Options() {

@@ -32,22 +32,7 @@
 #include "platform/net/NetworkRunner.h"
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/RunnerCallbacks.h"
-
-namespace {
-std::atomic<int64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "platform/net/testing/CountingAllocator.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -148,14 +133,14 @@ void BM_LagCompensatedQuery(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             const int side = (turn + static_cast<int>(ticks)) % 2;  // 0 indexed, 1 reference
             search.SetReferenceSearch(side == 1);
-            const int64_t allocatedBefore = gAllocations.load();
+            const int64_t allocatedBefore = loom::net::testing::AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             for (const Sweep& s : sweeps) {
                 hitCount[side] += search.OverlapBox(s.centre, {0.3f, 0.1f, 0}, s.turn,
                                                     s.remote ? remote : PlayerRef::None(), hits);
             }
             seconds[side] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            allocations[side] += gAllocations.load() - allocatedBefore;
+            allocations[side] += loom::net::testing::AllocationCount() - allocatedBefore;
         }
         search.SetReferenceSearch(false);
         queries += static_cast<int64_t>(sweeps.size());

@@ -80,10 +80,12 @@ struct Content {
     Content() {
         // The art set's drawings and the sound set (its text sources and the
         // window's event table) are what the build draws and synthesizes the
-        // pictures and clips from, not documents of the game's content.
+        // pictures and clips from, and the folder's page is for developers:
+        // neither is a document of the game's content, and neither ships.
         for (const auto& entry : fs::recursive_directory_iterator(kContent)) {
             const std::string file = fs::relative(entry.path(), kContent).generic_string();
-            const bool source = file.rfind("art/", 0) == 0 || file.rfind("sound/", 0) == 0;
+            const bool source =
+                file.rfind("art/", 0) == 0 || file.rfind("sound/", 0) == 0 || file == "README.md";
             if (entry.is_regular_file() && !source) files.insert(file);
         }
         const Json catalog = ReadJson(kContent / "catalog.json");

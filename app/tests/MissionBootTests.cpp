@@ -210,6 +210,7 @@ protected:
 
 class MissionBoot : public MissionBootBase, public ::testing::WithParamInterface<const char*> {};
 class MissionBootChests : public MissionBootBase {};
+class MissionBootRoads : public MissionBootBase {};
 
 TEST_P(MissionBoot, TheMarkerStartsTheMissionWhoseWavesAreWonOnceEveryEnemyIsDown) {
     const std::string id = GetParam();
@@ -326,7 +327,7 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
 // The last mission's boss: once its waves are down the squirm queen's
 // battle starts; at her stage-3 threshold she brings exactly one head, and
 // once the tail and the head are down the battle closes and the mission is won.
-TEST_F(MissionBootChests, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathWinsTheMission) {
+TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathWinsTheMission) {
     IMessageHub* hub = Boot();
     ASSERT_NE(hub, nullptr);
     std::vector<bool> ends;
@@ -345,8 +346,11 @@ TEST_F(MissionBootChests, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeath
                 out.push_back(agent);
         return out;
     };
-    // Everything but the queen and her head falls to one hit, so the player stands throughout.
+    // Everything but the queen and her head falls to one hit, and the player
+    // is healed each frame, so the player stands throughout the fight.
     auto clearTheField = [&] {
+        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr; own && !own->IsDead())
+            own->Network_Heal(own->RuntimeMaxHP());
         for (Agents::CharacterAgent* enemy : Enemies()) {
             const std::string& name = enemy->object()->templateName();
             if (name != Enemies::SquirmQueenTemplate && name != Enemies::SquirmQueenHeadTemplate)
@@ -483,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A start whose map the content does not have (the machine-gun chapter's)
 // is refused before the scene changes: the error popup shows and the player
 // stays in the hub.
-TEST_F(MissionBootChests, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
+TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
     IMessageHub* hub = Boot();
     ASSERT_NE(hub, nullptr);
     std::vector<std::string> popups;

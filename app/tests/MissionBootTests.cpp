@@ -32,6 +32,7 @@
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/GenericPopupData.h"
 #include "core/ui/UIService.h"
+#include "core/ui/ViewHelper.h"
 #include "core/ui/ViewManager.h"
 #include "enemies/bosses/BossContent.h"
 #include "enemies/components/CharacterBehavior.h"
@@ -410,6 +411,10 @@ struct SpecialStart {
     const char* sceneTemplate;
 };
 
+void PrintTo(const SpecialStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
 class SpecialStartBoot : public MissionBootBase, public ::testing::WithParamInterface<SpecialStart> {
 protected:
     void WaitForHub() {
@@ -419,13 +424,12 @@ protected:
             return In("SocialHubScene") && manager && manager->isStarted();
         })) << "the hub";
     }
-    // The top bar's quick-match button opens the map selection; `button` is clicked there.
+    // The map selection opens as the home space's control panel opens it
+    // (in the hub nothing answers the top bar's quick-match toggle), and
+    // `button` is clicked there.
     void ClickOnTheMapSelection(const std::string& button) {
         loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
-        auto* open = driver.Find("HomeSpaceView_Mobile/TopBar/QuickMatch/TouchAreaButton");
-        ASSERT_NE(open, nullptr) << driver.Dump();
-        loom::ui::EventContext click;
-        open->onClick.Call(click);
+        ViewHelper::AddPopup(EViewLogicID::MapSelection, {}, true);
         ASSERT_TRUE(Pump(
             [&] {
                 return Open(EViewLogicID::MapSelection) != nullptr &&

@@ -203,7 +203,14 @@ void NetGameManager::Spawned() {
             _usingMapData = maps->GetMapDataSO(*mapId);
         }
     }
-    if (!_usingMapData) loom::Log::Error("NetGameManager.Spawned: no map definition for the session");
+    if (!_usingMapData) {
+        // Nothing could ever be built: the round ends at once instead of
+        // waiting for stages no peer will report, and the session's end
+        // takes the players back with the disconnection notice.
+        loom::Log::Error("NetGameManager.Spawned: no map definition for the session; the round ends");
+        StartCoroutine(EndRoundWithoutMap(), "NetGameManager.EndRoundWithoutMap");
+        return;
+    }
     if (Maps::MapProfileSO* profile = _usingMapData ? Maps::ProfileOf(*_usingMapData) : nullptr) {
         if (loom::render::SpriteRenderer* background = _backgroundImageSpriteRenderer.Get()) {
             background->SetSprite(Borrow<loom::render::Sprite>(profile->backgroundImage));
@@ -245,6 +252,13 @@ void NetGameManager::Spawned() {
         StartCoroutine(ServerBuildGame(), "NetGameManager.ServerBuildGame");
     }
     StartCoroutine(SetFinishedLoadingProgress(), "NetGameManager.SetFinishedLoadingProgress");
+}
+
+loom::Routine NetGameManager::EndRoundWithoutMap() {
+    // Not from inside the runner's own spawn handling.
+    co_await loom::NextFrame();
+    if (loom::net::NetworkRunner* net = runner(); net && net->IsValid())
+        (void)net->Shutdown(true, loom::net::ShutdownReason::InvalidArguments);
 }
 
 void NetGameManager::Despawned(loom::net::NetworkRunner&, bool) {

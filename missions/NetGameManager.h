@@ -148,6 +148,7 @@ protected:
 private:
     void BuildQueue();
     loom::Routine ServerBuildGame();
+    loom::Routine EndRoundWithoutMap();
     loom::Routine SetFinishedLoadingProgress();
     loom::Routine SetupMapData();
     loom::Routine SetupRoomData();

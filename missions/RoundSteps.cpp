@@ -241,6 +241,7 @@ void RegisterMissionTypes() {
         types.RegisterDataAsset<SetupBossStep>("SetupBossStep");
         types.RegisterDataAsset<PostSetupBossStep>("PostSetupBossStep");
         types.RegisterDataAsset<SetupPortalStep>("SetupPortalStep");
+        types.RegisterDataAsset<SpawnSceneTemplateStep>("SpawnSceneTemplateStep");
         types.RegisterDataAsset<InitializeWeaponStep>("InitializeWeaponStep");
         types.RegisterDataAsset<AddBuffToPlayerStep>("AddBuffToPlayerStep");
         types.RegisterDataAsset<SetupCoreQuestStep>("SetupCoreQuestStep");

@@ -9,6 +9,7 @@
 #include "maps/model/Map.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Wait.h"
 #include "platform/net/NetworkRunner.h"
 
@@ -83,6 +84,22 @@ loom::Routine AddBuffToPlayerStep::ExecuteAsync(MapDataSO*) {
     if (Agents::PlayerManager::HasInstance())
         Server_AddBuffToPlayers(_runner(), Agents::PlayerManager::Instance()->GetPlayers(), _buff.Get());
     co_await loom::NextFrame();
+}
+
+bool SpawnSceneTemplateStep::Server_Spawn(loom::net::NetworkRunner* runner, const std::string& templateName) {
+    if (!runner || !runner->isServer()) return false;
+    if (templateName.empty() || !loom::TemplateRegistry::Instance().Has(templateName)) {
+        loom::Log::Error("SpawnSceneTemplateStep: '" + templateName +
+                         "' is not a registered template; the map places nothing");
+        return false;
+    }
+    return runner->Spawn(templateName) != nullptr;
+}
+
+loom::Routine SpawnSceneTemplateStep::ExecuteAsync(MapDataSO*) {
+    (void)Server_Spawn(_runner(), _template);
+    co_await loom::NextFrame();
+    Logger::Log("Build Step completed: SpawnSceneTemplateStep.");
 }
 
 }  // namespace Quillmoor::Missions

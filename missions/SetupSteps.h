@@ -1,7 +1,8 @@
 #pragma once
 // The round's small set-up steps: they hand editor-set data to the scene's
 // managers (the boss battle, the exit-portal generator), wait for the gear
-// skills' assets, and give the players a starting buff. The managers live in
+// skills' assets, give the players a starting buff and place a map's own
+// scene object (a chapter's script, the training room). The managers live in
 // libraries above this one; they install themselves behind the interfaces
 // here, one per device, while their scene object lives.
 
@@ -133,6 +134,23 @@ public:
     const char* KindName() const override { return "AddBuffToPlayerStep"; }
     static void Reflect(Fields<AddBuffToPlayerStep>& f) {
         f.Inherit<Maps::BuildStep>().Add("_buff", &AddBuffToPlayerStep::_buff);
+    }
+};
+
+// A map's own networked scene object, such as a chapter's script or the
+// training room: the state authority spawns the named template at the
+// origin, so it stands before the players are teleported in when the map
+// lists this step before them. A name that is no registered template spawns
+// nothing and logs one error line; the build goes on.
+class SpawnSceneTemplateStep final : public Maps::BuildStep {
+public:
+    std::string _template;
+    loom::Routine ExecuteAsync(MapDataSO* mapDataSO) override;
+    // The spawned object on the state authority; false when nothing was spawned.
+    static bool Server_Spawn(loom::net::NetworkRunner* runner, const std::string& templateName);
+    const char* KindName() const override { return "SpawnSceneTemplateStep"; }
+    static void Reflect(Fields<SpawnSceneTemplateStep>& f) {
+        f.Inherit<Maps::BuildStep>().Add("_template", &SpawnSceneTemplateStep::_template);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/content/AddressablesManager.h"
+#include "core/data/DataManager.h"
+#include "core/data/MapDefinitions.h"
 #include "core/hub/events/AccountEvents.h"
 #include "core/hub/events/MissionTelemetryEvents.h"
 #include "core/hub/events/SessionEvents.h"
@@ -151,8 +153,24 @@ loom::Task<bool> GameHandler::TryCreateGameAsync(Networking::Models::CreateGameP
             loom::net::ToString(mode)));
         co_return false;
     }
+    // A start whose map the content does not have would enter the mission
+    // scene and build nothing: it is refused before the scene changes.
+    if (!HasMapDefinition(props)) {
+        loom::Log::Error("MapSelectionManager.CreateGameAsync: no map definition for " +
+                         props.DEBUG_PROP_VALUES() + "; the game does not start");
+        detail::ShowPopup(detail::PopupText("ErrorTitle"), detail::PopupText("MapNotFound"));
+        co_return false;
+    }
     auto connecting = Slot()->TryConnectSessionAsync(mode, std::move(props));
     co_return co_await connecting;
+}
+
+bool GameHandler::HasMapDefinition(const SessionProps& props) {
+    MapDataManager* maps = MapDataManager::Instance();
+    if (!maps || !maps->MapList()) return true;
+    if (props.MissionId && !props.MissionId->empty()) return maps->GetMapDataSO(*props.MissionId) != nullptr;
+    if (auto mapId = props.GetMapId()) return maps->GetMapDataSO(*mapId) != nullptr;
+    return true;
 }
 
 void GameHandler::HARDCODE_MapWithQuest(SessionProps& props) {

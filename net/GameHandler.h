@@ -95,6 +95,10 @@ public:
     std::string GetMainGameSessionName() const;
     // The forced maps of the first quests and the first-time analytics events.
     static void HARDCODE_MapWithQuest(SessionProps& props);
+    // Whether the content's map catalogue has the map the start names (its
+    // mission, else its map id); true while no catalogue is loaded or the
+    // start names neither, when the round itself decides.
+    static bool HasMapDefinition(const SessionProps& props);
 
     MainGameConnectionManager* mainGame() const { return _mainGameConnectionManager.get(); }
     SocialHubConnectionManager* socialHub() const { return _socialHubConnectionManager.get(); }

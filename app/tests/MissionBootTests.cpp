@@ -20,27 +20,40 @@
 #include "agents/IHealth.h"
 #include "agents/player/PlayerManager.h"
 #include "app/tests/PhoneBootTest.h"
+#include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
+#include "core/boot/SessionProps.h"
 #include "core/data/MapDefinitions.h"
 #include "core/hub/MessageHubSingleton.h"
+#include "core/hub/events/BossEvents.h"
 #include "core/hub/events/HomeSpaceEvents.h"
 #include "core/hub/events/InventoryEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/ui/EViewLogicID.h"
+#include "core/ui/GenericPopupData.h"
 #include "core/ui/UIService.h"
+#include "core/ui/ViewHelper.h"
 #include "core/ui/ViewManager.h"
+#include "enemies/bosses/BossContent.h"
+#include "enemies/components/CharacterBehavior.h"
+#include "enemies/components/CharacterHealth.h"
 #include "maps/model/Map.h"
 #include "maps/pickables/PickableItem.h"
 #include "maps/pickables/TreasureChest.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/MissionManager.h"
 #include "missions/NetGameManager.h"
+#include "missions/QuestObjective.h"
+#include "net/GameHandler.h"
+#include "net/context/CreateGameParameters.h"
 #include "net/context/GameContext.h"
+#include "onboarding/startup/Onboarding.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Transform.h"
+#include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
 #include "platform/render/widgets/Button.h"
 #include "platform/ui/UIComponent.h"
@@ -198,6 +211,7 @@ protected:
 
 class MissionBoot : public MissionBootBase, public ::testing::WithParamInterface<const char*> {};
 class MissionBootChests : public MissionBootBase {};
+class MissionBootRoads : public MissionBootBase {};
 
 TEST_P(MissionBoot, TheMarkerStartsTheMissionWhoseWavesAreWonOnceEveryEnemyIsDown) {
     const std::string id = GetParam();
@@ -309,6 +323,191 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
             if (chest->IsSpawned()) return true;
         return false;
     }, 60 * 5));
+}
+
+// The last mission's boss: once its waves are down the squirm queen's
+// battle starts; at her stage-3 threshold she brings exactly one head, and
+// once the tail and the head are down the battle closes and the mission is won.
+TEST_F(MissionBootRoads, TheLastMissionsQueenPassesStage3WithOneHeadAndHerDeathWinsTheMission) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<bool> ends;
+    int bossDeaths = 0;
+    tokens.push_back(hub->Subscribe<MessageHubEvents::GameCompleteEvent>(
+        [&](MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+    tokens.push_back(hub->Subscribe<BossDeadEvent>([&] { ++bossDeaths; }));
+    ASSERT_NO_FATAL_FAILURE(StartMission("2-3"));
+    Campaigns::BossBattleManager* battle = Campaigns::BossBattleManager::Instance();
+    ASSERT_NE(battle, nullptr) << "the map placed its boss battle";
+    auto standing = [&](const char* templateName) {
+        std::vector<Agents::CharacterAgent*> out;
+        for (Agents::CharacterAgent* agent : Active()->FindObjectsOfType<Agents::CharacterAgent>())
+            if (agent->object() && agent->object()->templateName() == templateName && agent->GetHealth() &&
+                !agent->GetHealth()->IsDead())
+                out.push_back(agent);
+        return out;
+    };
+    // Everything but the queen and her head falls to one hit, and the player
+    // is healed each frame, so the player stands throughout the fight.
+    auto clearTheField = [&] {
+        if (Agents::IHealth* own = LocalPlayer() ? LocalPlayer()->GetHealth() : nullptr; own && !own->IsDead())
+            own->Network_Heal(own->RuntimeMaxHP());
+        for (Agents::CharacterAgent* enemy : Enemies()) {
+            const std::string& name = enemy->object()->templateName();
+            if (name != Enemies::SquirmQueenTemplate && name != Enemies::SquirmQueenHeadTemplate)
+                enemy->GetHealth()->Network_DealDamage(Lethal());
+        }
+    };
+    ASSERT_TRUE(Pump(
+        [&] {
+            clearTheField();
+            return !standing(Enemies::SquirmQueenTemplate).empty() && battle->IsBattleStarted();
+        },
+        60 * 120))
+        << "the waves end and the queen's battle starts; " << Progress();
+    Agents::CharacterAgent* queen = standing(Enemies::SquirmQueenTemplate).front();
+    auto* tree = queen->GetComponent<Enemies::CharacterBehavior>();
+    ASSERT_NE(tree, nullptr);
+    const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
+    ASSERT_GT(queen->GetHealth()->CurrentHP(), threshold);
+    EXPECT_TRUE(standing(Enemies::SquirmQueenHeadTemplate).empty()) << "stage 2: the tail alone";
+    queen->GetComponent<Enemies::CharacterHealth>()->Network_SetCurrentHP(threshold);
+    ASSERT_TRUE(Pump(
+        [&] {
+            clearTheField();
+            return !standing(Enemies::SquirmQueenHeadTemplate).empty();
+        },
+        60 * 20))
+        << "stage 3 brings the head";
+    Pump(
+        [&] {
+            clearTheField();
+            return false;
+        },
+        60 * 20);
+    EXPECT_EQ(standing(Enemies::SquirmQueenHeadTemplate).size(), 1u) << "exactly one head";
+    EXPECT_TRUE(ends.empty()) << "the mission goes on while the queen stands";
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (Agents::CharacterAgent* enemy : Enemies()) enemy->GetHealth()->Network_DealDamage(Lethal());
+            return !ends.empty();
+        },
+        60 * 30))
+        << "the queen's death ends the battle; " << Progress();
+    EXPECT_EQ(bossDeaths, 1);
+    EXPECT_EQ(ends, std::vector<bool>{true});
+}
+
+// The map selection's two chapter buttons and its training button, and the
+// hub onboarding's two chapter starts, each start their map: the round
+// builds the map, with the map's own scene object standing (the chapter's
+// script or the training room), and a chapter runs its campaign quest.
+struct SpecialStart {
+    const char* name;
+    const char* button;  // on the map selection; empty: the onboarding's start
+    void (*start)();     // the onboarding's start
+    int32_t biome;
+    const char* quest;
+    const char* sceneTemplate;
+};
+
+void PrintTo(const SpecialStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
+class SpecialStartBoot : public MissionBootBase, public ::testing::WithParamInterface<SpecialStart> {
+protected:
+    void WaitForHub() {
+        ASSERT_TRUE(Pump([&] {
+            auto* scene = Active();
+            auto* manager = scene ? scene->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+            return In("SocialHubScene") && manager && manager->isStarted();
+        })) << "the hub";
+    }
+    // The map selection opens as the home space's control panel opens it
+    // (in the hub nothing answers the top bar's quick-match toggle), and
+    // `button` is clicked there.
+    void ClickOnTheMapSelection(const std::string& button) {
+        loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+        ViewHelper::AddPopup(EViewLogicID::MapSelection, {}, true);
+        ASSERT_TRUE(Pump(
+            [&] {
+                return Open(EViewLogicID::MapSelection) != nullptr &&
+                       FindNamed(loom::ui::UIRoot::inst(), button);
+            },
+            600))
+            << driver.Dump();
+        ASSERT_TRUE(ClickNamed(button)) << driver.Dump();
+    }
+    int Placed(const std::string& templateName) {
+        int n = 0;
+        for (auto* object : Active()->FindObjectsOfType<loom::net::NetworkObject>())
+            if (object->templateName() == templateName) ++n;
+        return n;
+    }
+};
+
+TEST_P(SpecialStartBoot, TheStartBuildsItsMapWithItsSceneObject) {
+    const SpecialStart& start = GetParam();
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForHub());
+    if (*start.button)
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheMapSelection(start.button));
+    else
+        start.start();
+    ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
+    ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0; }, 60 * 90))
+        << "the round builds";
+    const auto& props = Maps::Models::GameContext::SessionProps();
+    ASSERT_TRUE(props && props->GetMapId());
+    EXPECT_TRUE(props->GetMapId()->Equals(0, start.biome));
+    EXPECT_EQ(props->QuestId.value_or(""), start.quest);
+    ASSERT_NE(Round()->UsingMapData(), nullptr);
+    ASSERT_NE(Maps::Models::GameContext::CurrentMap(), nullptr);
+    EXPECT_EQ(Placed(start.sceneTemplate), 1) << "the map's own scene object, once";
+    ASSERT_NE(LocalPlayer(), nullptr);
+    if (*start.quest) {
+        Missions::QuestObjective* objective = Missions::MissionManager::CurrentQuestObjective();
+        ASSERT_NE(objective, nullptr) << "the chapter's quest runs";
+        EXPECT_EQ(objective->QuestID(), start.quest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, SpecialStartBoot,
+    ::testing::Values(SpecialStart{"MapSelectionCampaign1", "Campaign1", nullptr, 4, "camp001",
+                                   "Templates/Campaigns/Campaign001.json"},
+                      SpecialStart{"MapSelectionCampaign2", "Campaign2", nullptr, 5, "camp002",
+                                   "Templates/Campaigns/Campaign002.json"},
+                      SpecialStart{"MapSelectionTraining", "TrainingButton", nullptr, 10, "",
+                                   "Templates/Tutorial/TrainingRoom.json"},
+                      SpecialStart{"OnboardingHammerCampaign", "", [] { Onboarding::StartHammerCampaign(); },
+                                   7, "camp004", "Templates/Campaigns/Campaign004.json"},
+                      SpecialStart{"OnboardingShotgunCampaign", "",
+                                   [] { Onboarding::StartShotgunCampaign(); }, 8, "camp005",
+                                   "Templates/Campaigns/Campaign005.json"}),
+    [](const ::testing::TestParamInfo<SpecialStart>& info) { return std::string(info.param.name); });
+
+// A start whose map the content does not have (the machine-gun chapter's)
+// is refused before the scene changes: the error popup shows and the player
+// stays in the hub.
+TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
+    IMessageHub* hub = Boot();
+    ASSERT_NE(hub, nullptr);
+    std::vector<std::string> popups;
+    tokens.push_back(hub->Subscribe<GenericPopupStartLogEvent>(
+        [&](const GenericPopupStartLogEvent& e) { popups.push_back(e.Title + "/" + e.Content); }));
+    ASSERT_TRUE(Pump([&] {
+        auto* manager = Active() ? Active()->FindFirstObjectOfType<SocialHubManager>() : nullptr;
+        return In("SocialHubScene") && manager && manager->isStarted();
+    })) << "the hub";
+    loom::Task<bool> start = Networking::GameHandler::TryCreateGameAsync(
+        Networking::Models::CreateGameParameters(Common::Models::MapId(0, 6), "camp003"));
+    ASSERT_TRUE(Pump([&] { return start.IsCompleted(); }, 600));
+    EXPECT_FALSE(start.Result());
+    EXPECT_EQ(popups, std::vector<std::string>{"Error/This map cannot be played yet."});
+    Pump([] { return false; }, 60);
+    EXPECT_TRUE(In("SocialHubScene"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot,

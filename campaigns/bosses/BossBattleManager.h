@@ -19,6 +19,7 @@
 #include "missions/SetupSteps.h"
 #include "platform/engine/EngineLocal.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Routine.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/Rpc.h"
@@ -62,6 +63,11 @@ public:
     std::string exitPortal;
     std::string teleportZone;
     std::string rareChest;
+    static void Reflect(loom::Fields<BossBattleManager>& f) {
+        f.Add("exitPortal", &BossBattleManager::exitPortal)
+            .Add("teleportZone", &BossBattleManager::teleportZone)
+            .Add("rareChest", &BossBattleManager::rareChest);
+    }
 
     // The round's boss set-up (every peer).
     void Init(Maps::BossRoomDataSO* bossRoomData, Agents::CharacterData* bossCharacterData,

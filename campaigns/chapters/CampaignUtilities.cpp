@@ -11,6 +11,7 @@
 #include "agents/player/PlayerAgent.h"
 #include "agents/player/PlayerControllers.h"
 #include "agents/player/PlayerManager.h"
+#include "campaigns/bosses/BossBattleManager.h"
 #include "campaigns/chapters/Campaign001.h"
 #include "campaigns/chapters/Campaign002.h"
 #include "campaigns/chapters/Campaign003.h"
@@ -246,6 +247,8 @@ void RegisterCampaignChapterTypes() {
         components.Register<Campaign005>();
         components.Register<Campaign005TeleportPortal>();
         components.Register<Campaign006>();
+        // A boss map places its battle from a template of its own.
+        if (!components.Has(BossBattleManager::StaticTypeName())) components.Register<BossBattleManager>();
         // The training chapter hosts its own projectile spawner for the boss's lob.
         if (!components.Has(Core::Projectiles::ProjectileSpawner::StaticTypeName()))
             components.Register<Core::Projectiles::ProjectileSpawner>();

@@ -11,6 +11,7 @@
 #include "enemies/bosses/SpotlightAttack.h"
 #include "enemies/bosses/TurretBossAttacks.h"
 #include "enemies/content/EnemyContent.h"
+#include "platform/engine/Log.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -92,6 +93,54 @@ TEST_F(ShippedBoss, TheBossesLoadAndTheSquirmQueenWaitsUnhurtForItsBattle) {
     EXPECT_EQ(light_->_maxNumberOfEnemiesToSpawn, 3);
     EXPECT_EQ(light_->_raycastParameters.boxExtents, loom::Vector2(4.0f, 2.0f));
     EXPECT_EQ(light_->_raycastParameters.boxOffset, loom::Vector2(0.0f, 1.0f));
+}
+
+// The shipped tail's tree: its attack cycle keeps going while its health is
+// above the stage-3 threshold; at the threshold it spawns the head, exactly
+// once, and goes on attacking in stage 3.
+TEST_F(ShippedBoss, TheSquirmQueenTailSpawnsOneHeadOnceItsHealthFallsToTheStage3Threshold) {
+    RegisterEnemyContentTypes();
+    Agents::RegisterCharacterDataTypes();
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-queen-stage3-cache"));
+    std::vector<loom::content::AsyncOperation> loads;
+    for (const char* key : {"Data/Bosses/SquirmQueen.json", "Data/Bosses/SquirmQueenClaw.json",
+                            "Data/Bosses/SquirmQueenHead.json", "Data/Behaviors/SquirmQueenTail.json",
+                            "Data/Behaviors/SquirmQueenClaw.json", "Data/Behaviors/SquirmQueenHead.json"})
+        loads.push_back(content.LoadUntyped(key));
+    Pump([&] { return AllDone(loads); });
+    for (const auto& load : loads) ASSERT_NE(load.AssetResult(), nullptr) << load.ErrorMessage();
+    RegisterEnemyTemplates();
+    RecordingBossBattle battle;
+    Maps::IBossBattleManager::Set(&battle);
+    CharacterAgent* tail = SpawnAtOrigin(SquirmQueenTemplate);
+    ASSERT_NE(tail, nullptr);
+    Pump([] { return false; });
+    tail->GetComponent<BossBehavior>()->TriggerBoss();
+    auto heads = [] {
+        int n = 0;
+        for (CharacterAgent* agent :
+             Networking::NetworkGlobal::CharacterSpawner()->Local_GetAllCharacterAgents())
+            if (agent->object()->templateName() == SquirmQueenHeadTemplate) ++n;
+        return n;
+    };
+    auto seconds = [&](int count) {
+        for (int i = 0; i < count; ++i) Pump([n = 0]() mutable { return ++n > 60; });
+    };
+    auto* tree = tail->GetComponent<CharacterBehavior>();
+    const int32_t threshold = tree->Server_TryGetVariable<int32_t>("Stage3HP");
+    ASSERT_GT(tree->Server_TryGetVariable<int32_t>("HP"), threshold) << "the tail starts above the threshold";
+    seconds(20);  // more than two attack cycles
+    EXPECT_EQ(heads(), 0) << "stage 2 while above the threshold";
+    loom::ScopedLogCapture log;
+    tree->Server_TrySetIntVariable("HP", threshold);
+    seconds(20);
+    EXPECT_EQ(heads(), 1) << "the head comes at the threshold";
+    tree->Server_TrySetIntVariable("HP", threshold / 2);
+    seconds(20);
+    EXPECT_EQ(heads(), 1) << "and only once";
+    EXPECT_FALSE(log->Contains("the head was already spawned"));
+    EXPECT_TRUE(tail->GetComponent<loom::bt::BehaviorTree>()->isRunning()) << "the tail fights on in stage 3";
+    Maps::IBossBattleManager::Set(nullptr);
 }
 
 }  // namespace

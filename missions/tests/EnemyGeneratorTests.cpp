@@ -25,21 +25,24 @@
 #include "maps/definitions/RoomDataSO.h"
 #include "maps/definitions/WaveSO.h"
 #include "maps/model/Map.h"
+#include "missions/CampaignObjectives.h"
 #include "missions/EnemyGenerator.h"
 #include "missions/QuestCompleteScripts.h"
 #include "missions/QuestSetupSteps.h"
 #include "missions/RoundSteps.h"
+#include "missions/SetupSteps.h"
 #include "missions/SpawnPlayerAlgorithm.h"
+#include "missions/WaveEvents.h"
 #include "missions/WaveRuntimeData.h"
 #include "missions/tests/RoundTestKit.h"
 #include "net/context/GameContext.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Format.h"
-#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/NetComponents.h"
 #include "platform/net/NetworkObject.h"
@@ -396,8 +399,12 @@ TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWa
         ASSERT_NE(Maps::ProfileOf(*map), nullptr);
         std::vector<std::string> kinds;
         for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) kinds.emplace_back(step->KindName());
-        EXPECT_EQ(kinds, kindsInOrder);
-        auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(7));
+        // The last mission places its boss battle before its players.
+        const bool boss = mission == "2-3";
+        std::vector<std::string> expected = kindsInOrder;
+        if (boss) expected.insert(expected.begin() + 7, "SpawnSceneTemplateStep");
+        EXPECT_EQ(kinds, expected);
+        auto* players = dynamic_cast<SpawnPlayersStep*>(Maps::BuildStepsOf(*map).at(boss ? 8 : 7));
         ASSERT_NE(players, nullptr);
         EXPECT_NE(dynamic_cast<SpawnPlayerAtRoomAlgorithm*>(players->Algorithm()), nullptr);
         const auto rooms = Maps::RoomsOf(*map);
@@ -417,6 +424,18 @@ TEST_F(ShippedMission, EveryMissionBuildsItsMapPlayersQuestAndPortalAndRunsItsWa
                 for (const auto& entry : sub.WaveEnemyDataList)
                     EXPECT_TRUE(loom::TemplateRegistry::Instance().Has(entry.CharacterAgent.templateKey))
                         << entry.CharacterAgent.templateKey;
+        EXPECT_EQ(shipped->HasBoss, boss);
+        if (!boss) continue;
+        // Its last wave is the squirm queen's battle, fought by the battle the map places.
+        auto* battle = dynamic_cast<SpawnSceneTemplateStep*>(Maps::BuildStepsOf(*map).at(7));
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(battle->_template, "Templates/Bosses/BossBattle.json");
+        const Maps::WaveData& last = shipped->WaveDataList().back();
+        ASSERT_TRUE(Maps::WaveSO::IsBossWave(last));
+        ASSERT_EQ(last.OnWaveStartEvents.size(), 1u);
+        auto* queen = dynamic_cast<BossBattleWaveEvent*>(last.OnWaveStartEvents[0].get());
+        ASSERT_NE(queen, nullptr);
+        EXPECT_EQ(queen->_bossCharacterAgent, "Boss.SquirmQueen");
     }
 }
 
@@ -511,6 +530,56 @@ TEST_F(ShippedMission, TheRuinsPlacesItsPlayersInItsRoom) {
     const auto rooms = Maps::RoomsOf(*map);
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0]->PositionListsInfo.at("PlayerSpawnPositions")->Positions.size(), 4u);
+}
+
+// The map selection's chapters and training room and the hub onboarding's
+// two chapters each find their map: the map's own scene object (the chapter
+// script or the training room) spawned before the players are placed, and
+// for a chapter its campaign objective, quest database and ending.
+TEST_F(ShippedMission, EverySpecialStartFindsAMapThatPlacesItsSceneObjectBeforeThePlayers) {
+    struct Start {
+        int32_t biome;
+        const char* quest;  // empty: no quest
+        const char* sceneTemplate;
+    };
+    const Start starts[] = {
+        {4, "camp001", "Templates/Campaigns/Campaign001.json"},
+        {5, "camp002", "Templates/Campaigns/Campaign002.json"},
+        {7, "camp004", "Templates/Campaigns/Campaign004.json"},
+        {8, "camp005", "Templates/Campaigns/Campaign005.json"},
+        {10, "", "Templates/Tutorial/TrainingRoom.json"},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.biome);
+        MapDataSO* map = op.Result()->GetMapData(Common::Models::MapId(0, start.biome));
+        ASSERT_NE(map, nullptr);
+        EXPECT_FALSE(map->IsMission);
+        const auto* profile = Maps::ProfileOf(*map);
+        ASSERT_NE(profile, nullptr);
+        EXPECT_TRUE(profile->MapId.ToMapId().Equals(0, start.biome));
+        ASSERT_EQ(Maps::RoomsOf(*map).size(), 1u);
+        std::vector<std::string> kinds;
+        const SpawnSceneTemplateStep* scene = nullptr;
+        for (Maps::BuildStep* step : Maps::BuildStepsOf(*map)) {
+            kinds.emplace_back(step->KindName());
+            if (auto* s = dynamic_cast<SpawnSceneTemplateStep*>(step)) scene = s;
+        }
+        const bool chapter = *start.quest != 0;
+        std::vector<std::string> expected{"GenerateTerrianStep", "SpawnSceneTemplateStep",
+                                          "SpawnPlayersStep"};
+        if (chapter) expected.insert(expected.end(), {"SetupCoreQuestStep", "SetupPortalStep"});
+        EXPECT_EQ(kinds, expected);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->_template, start.sceneTemplate);
+        if (!chapter) continue;
+        QuestObjective* objective = TryGetCoreQuestObjective(*map, start.quest);
+        ASSERT_NE(objective, nullptr);
+        EXPECT_EQ(objective->QuestID(), start.quest);
+        EXPECT_NE(dynamic_cast<CampaignQuestObjective*>(objective), nullptr);
+        EXPECT_EQ(objective->DialogueDatabases(),
+                  std::vector<std::string>{"Data/Dialogue/CampaignQuests.json"});
+        EXPECT_NE(objective->GetQuestComplete(), nullptr);
+    }
 }
 
 }  // namespace

@@ -733,6 +733,23 @@ TEST_F(RoundBuild, AClientSilentPastTheStageLimitLeavesTheRoomAndTheOthersBuildO
     }
 }
 
+// A session naming a map the content does not have builds nothing; its
+// round ends on every peer at once instead of waiting for stages that
+// would never be reported.
+TEST_F(RoundBuild, ASessionWhoseMapHasNoDefinitionEndsItsRoundOnEveryPeer) {
+    SetUpRound(GameMode::Host, 1, 1);
+    mapList.MissionMapDataList.clear();  // the session's mission is listed nowhere
+    loom::ScopedLogCapture log;
+    SpawnRound();
+    RunFrames(60);
+    for (size_t i = 0; i < devices->size(); ++i) {
+        auto in = devices->Enter(i);
+        EXPECT_FALSE(peers[i] && peers[i]->IsRunning()) << "device " << i;
+        EXPECT_TRUE(traces[i].marks.empty()) << "device " << i;
+    }
+    EXPECT_TRUE(log->Contains(loom::LogLevel::Error, "no map definition for the session; the round ends"));
+}
+
 TEST_F(RoundBuild, WithoutAGridNoPeerBuildsPastTheMapData) {
     SetUpRound(GameMode::Host, 1, 1);
     for (size_t i = 0; i < devices->size(); ++i) {

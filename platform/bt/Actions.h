@@ -38,6 +38,22 @@ public:
     SharedBool value{true};
 };
 
+// Succeeds while `value` is at most `limit` (a character's health against a
+// stage's threshold), fails otherwise.
+class IsIntAtMost : public Conditional {
+public:
+    void DeclareFields(TaskFields& f) override {
+        f.Add("value", value);
+        f.Add("limit", limit);
+    }
+    TaskStatus OnUpdate() override {
+        return value.value() <= limit.value() ? TaskStatus::Success : TaskStatus::Failure;
+    }
+
+    SharedInt value;
+    SharedInt limit;
+};
+
 // Runs until its parent or an abort ends it.
 class Idle : public Action {
 public:

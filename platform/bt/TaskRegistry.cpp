@@ -22,6 +22,7 @@ TaskRegistry::TaskRegistry() {
     Register<Wait>("Wait");
     Register<Idle>("Idle");
     Register<SetBool>("SetBool");
+    Register<IsIntAtMost>("IsIntAtMost");
 }
 
 }  // namespace loom::bt

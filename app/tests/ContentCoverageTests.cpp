@@ -330,8 +330,8 @@ namespace {
 std::map<std::string, std::set<char32_t>> TableCharacters() {
     std::map<std::string, std::set<char32_t>> out;
     for (const auto& file : fs::directory_iterator(kContent / "Localization" / "Tables")) {
-        const Json doc = ReadJson(file.path());
-        for (const auto& [key, entry] : doc.value("entries", Json::object()).items())
+        const Json entries = ReadJson(file.path()).value("entries", Json::object());
+        for (const auto& [key, entry] : entries.items())
             for (const auto& [locale, text] : entry.items())
                 if (text.is_string())
                     for (char32_t c : loom::ui::DecodeUtf8(text.get<std::string>())) out[locale].insert(c);

@@ -345,7 +345,8 @@ TEST(ShippedContentCoverage, EveryCharacterOfTheShippedTablesHasARealGlyphInEver
     const auto characters = TableCharacters();
     for (const char* locale : {"en", "zh-TW", "ja", "ko", "zh-CN", "ru", "pl"})
         EXPECT_TRUE(characters.count(locale)) << locale << " ships texts";
-    loom::ui::Font& font = loom::ui::FontManager::Get("");
+    // The face the screens' texts are laid out with.
+    loom::ui::Font& font = loom::ui::FontManager::Get("DejaVuSans");
     ASSERT_TRUE(font.loaded());
     for (const auto& [locale, chars] : characters) {
         std::string missing;

@@ -87,7 +87,15 @@ void BlitRuns(SDL_Surface* surface, const SizedPicture& picture, int x0, int y0,
             const SizedPicture::Run& run = picture.runs[k];
             const int a = std::max(x0 + run.x, xa), b = std::min(x0 + run.x + run.length, xb);
             if (run.opaque) {
-                for (int x = a; x < b; ++x) out[x] = in[x - x0] & 0x00FFFFFFu;
+                int x = a;
+#if defined(__SSE2__)
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                for (; x + 4 <= b; x += 4) {
+                    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (x - x0)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(p, colour));
+                }
+#endif
+                for (; x < b; ++x) out[x] = in[x - x0] & 0x00FFFFFFu;
                 continue;
             }
             for (int x = a; x < b; ++x) {

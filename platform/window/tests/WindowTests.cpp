@@ -612,13 +612,7 @@ std::string DrawingPng(int w, int h) {
                 x < w / 2 ? SDL_MapRGBA(s->format, 230, 120, 40, a) : SDL_MapRGBA(s->format, 40, 90, 200, a);
             static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = c;
         }
-    std::vector<char> buffer(1 << 16);
-    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    auto size = static_cast<size_t>(SDL_RWtell(rw));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return std::string(buffer.data(), size);
+    return loom::window::testing::EncodePng(s);
 }
 
 TEST_F(OffscreenClient, PicturesBlendedFromTheirSizedCopiesMatchSdlsOwnBlendingAtAnySizeAndFlip) {

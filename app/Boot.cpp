@@ -913,6 +913,8 @@ void InstallBootLinks() {
     RegisterMailBoxScreen();
     RegisterNewsScreens();
     RegisterSettingsScreens();
+    // The loading screen closes itself once the game reports its load done.
+    RegisterLoadingScreens();
     RegisterLoadingScreenDesigns();
     RegisterEnquiryScreen();
     // The settings' account page signs in through the onboarding's manager;

@@ -39,6 +39,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ManualClockOptions.h"
 #include "platform/engine/Templates.h"
+#include "platform/ui/TextLayout.h"
 
 namespace {
 
@@ -324,3 +325,37 @@ TEST(ShippedContentCoverage, EveryRegisteredKindIsUsedByAShippedMapOrListedUnuse
 }
 
 }  // namespace
+
+namespace {
+
+// Every character of the shipped localization tables, by locale.
+std::map<std::string, std::set<char32_t>> TableCharacters() {
+    std::map<std::string, std::set<char32_t>> out;
+    for (const auto& file : fs::directory_iterator(kContent / "Localization" / "Tables")) {
+        const Json entries = ReadJson(file.path()).value("entries", Json::object());
+        for (const auto& [key, entry] : entries.items())
+            for (const auto& [locale, text] : entry.items())
+                if (text.is_string())
+                    for (char32_t c : loom::ui::DecodeUtf8(text.get<std::string>())) out[locale].insert(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ShippedContentCoverage, EveryCharacterOfTheShippedTablesHasARealGlyphInEveryLocale) {
+    const auto characters = TableCharacters();
+    for (const char* locale : {"en", "zh-TW", "ja", "ko", "zh-CN", "ru", "pl"})
+        EXPECT_TRUE(characters.count(locale)) << locale << " ships texts";
+    // The face the screens' texts are laid out with.
+    loom::ui::Font& font = loom::ui::FontManager::Get("DejaVuSans");
+    ASSERT_TRUE(font.loaded());
+    for (const auto& [locale, chars] : characters) {
+        std::string missing;
+        for (char32_t c : chars)
+            if (c >= 0x20 && c != 0x7F && !font.FaceFor(c).HasGlyph(c))
+                missing += " U+" + std::to_string(static_cast<uint32_t>(c)) + "(" +
+                           loom::ui::EncodeUtf8(std::u32string(1, c)) + ")";
+        EXPECT_TRUE(missing.empty()) << locale << " has characters drawn as missing-glyph boxes:" << missing;
+    }
+}

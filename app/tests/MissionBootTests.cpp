@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +63,17 @@
 #include "platform/ui/UIRoot.h"
 #include "social/hub/SocialHubManager.h"
 #include "ui/markers/MissionSelection.h"
+#ifdef QUILLMOOR_WINDOW
+#include <filesystem>
+#include <map>
+
+#include "agents/player/PlayerAgent.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/window/Client.h"
+#include "ui/camera/VirtualCamera.h"
+#endif
 
 namespace {
 
@@ -209,6 +221,14 @@ protected:
     TokenList tokens;
 };
 
+// The shipped missions, and a test name of each.
+const auto kMissions = ::testing::Values("1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3");
+std::string MissionTestName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = std::string("Mission") + info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 class MissionBoot : public MissionBootBase, public ::testing::WithParamInterface<const char*> {};
 class MissionBootChests : public MissionBootBase {};
 class MissionBootRoads : public MissionBootBase {};
@@ -325,6 +345,7 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
     }, 60 * 5));
 }
 
+<<<<<<< HEAD
 // The last mission's boss: once its waves are down the squirm queen's
 // battle starts; at her stage-3 threshold she brings exactly one head, and
 // once the tail and the head are down the battle closes and the mission is won.
@@ -517,5 +538,173 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+=======
+#ifdef QUILLMOOR_WINDOW
+// The world's half of the screen atlas: one frame of each mission's start
+// with four cats, the first enemies and the HUD, drawn in the off-screen
+// window at the phone design size and written to
+// screen-atlas/world/<mission>.png beside the screen atlas's pictures. A
+// player alone gets one companion cat from the round; the player manager
+// spawns two more, as a full room of four would stand. The frame must show
+// every cat from its part drawings, each enemy kind in the view by a drawing
+// of its own, the HUD, and no placeholder.
+class MissionWorldAtlas : public MissionBootBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Whether `object` is `root` or inside its tree.
+    static bool Within(const loom::GameObject* object, const loom::GameObject* root) {
+        for (const loom::Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+            if (t->gameObject() == root) return true;
+        return false;
+    }
+    // The camera that draws the window: the enabled one without a target.
+    static loom::render::Camera* WindowCamera() {
+        auto* scene = loom::Engine::Current().scenes().GetActiveScene();
+        if (scene)
+            for (auto* camera : scene->FindObjectsOfType<loom::render::Camera>())
+                if (camera->isActiveAndEnabled() && !camera->targetTexture()) return camera;
+        return nullptr;
+    }
+    static bool InView(const Agents::Agent* agent) {
+        const loom::render::Camera* camera = WindowCamera();
+        if (!camera || !agent) return false;
+        const loom::Rect view = camera->ViewRect();
+        const loom::Vector3 at = agent->transform()->position();
+        return at.x > view.x + 0.5f && at.x < view.x + view.width - 0.5f && at.y > view.y + 0.5f &&
+               at.y < view.y + view.height - 0.5f;
+    }
+    // The view and where the cats and enemies stand, for a failure's message.
+    std::string Where() {
+        auto text = [](loom::Vector3 p) {
+            return "(" + std::to_string(static_cast<int>(p.x)) + ", " +
+                   std::to_string(static_cast<int>(p.y)) + ")";
+        };
+        std::string out = "no camera";
+        if (const loom::render::Camera* camera = WindowCamera()) {
+            const loom::Rect view = camera->ViewRect();
+            out = "view from " + text({view.x, view.y, 0}) + " to " +
+                  text({view.x + view.width, view.y + view.height, 0});
+        }
+        if (auto* scene = loom::Engine::Current().scenes().GetActiveScene())
+            for (auto* camera : scene->FindObjectsOfType<loom::render::Camera>())
+                out += ", camera " + camera->gameObject()->name() +
+                       (camera->isActiveAndEnabled() ? "" : "(off)") + " at " +
+                       text(camera->transform()->position());
+        out += Quillmoor::VirtualCamera::Instance() ? ", a virtual camera" : ", no virtual camera";
+        for (Agents::Agent* cat : Cats()) out += ", cat at " + text(cat->transform()->position());
+        for (Agents::Agent* enemy : Enemies()) out += ", enemy at " + text(enemy->transform()->position());
+        return out;
+    }
+    std::vector<Agents::Agent*> Cats() {
+        std::vector<Agents::Agent*> cats;
+        if (LocalPlayer()) cats.push_back(LocalPlayer());
+        if (Agents::PlayerManager::HasInstance())
+            for (Agents::Agent* cat : Agents::PlayerManager::Instance()->GetCatAIs()) cats.push_back(cat);
+        return cats;
+    }
+};
+
+TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndTheHud) {
+    const std::string id = GetParam();
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission(id));
+    ASSERT_TRUE(Pump([&] { return Cats().size() == 2; }, 600)) << "the round's companion cat";
+    const loom::Vector3 at = LocalPlayer()->transform()->position();
+    for (float dx : {-1.5f, 1.5f})
+        Agents::PlayerManager::Instance()->Server_SpawnAndPlaceCatAIs({{at.x + dx, at.y - 0.5f, at.z}});
+    // The cats stand in the view from the start; the first enemies come to
+    // them, except in a dungeon, whose enemies wait in their rooms.
+    ASSERT_TRUE(Pump(
+        [&] {
+            const auto cats = Cats();
+            return cats.size() == 4 && std::all_of(cats.begin(), cats.end(), InView);
+        },
+        600))
+        << Where();
+    auto enemyInView = [&] {
+        const auto enemies = Enemies();
+        return std::any_of(enemies.begin(), enemies.end(), [](auto* e) { return InView(e); });
+    };
+    Pump(enemyInView, 60 * 20);
+
+    loom::window::WindowSettings settings;
+    settings.videoDriver = "dummy";
+    settings.sound = false;
+    std::string error;
+    auto client = loom::window::Client::Open(engine, nullptr, settings, &error);
+    ASSERT_NE(client, nullptr) << error;
+    Pump([] { return false; }, 2);
+    const std::filesystem::path folder = std::filesystem::path("screen-atlas") / "world";
+    std::filesystem::create_directories(folder);
+    auto capture = [&](const std::string& name) {
+        client->Draw();
+        const std::string png = (folder / (name + ".png")).string();
+        EXPECT_TRUE(client->window().SavePng(png, &error)) << error;
+        std::cout << "[ world    ] " << std::filesystem::absolute(png).string() << " ("
+                  << client->world().lastDrawnCount() << " world objects, "
+                  << client->stage().lastDrawnCount() << " on the stage)\n";
+        return client->world().lastDrawnSprites();
+    };
+    auto drawingsOf = [](const auto& drawn, const Agents::Agent* agent) {
+        std::set<std::string> names;
+        for (const auto& d : drawn)
+            if (d.picture && Within(d.renderer->gameObject(), agent->gameObject()))
+                names.insert(d.renderer->sprite()->name());
+        return names;
+    };
+    auto allPictures = [](const auto& drawn) {
+        for (const auto& d : drawn)
+            EXPECT_TRUE(d.picture) << d.renderer->sprite()->name() << " is a placeholder";
+    };
+
+    const auto start = capture(id);
+    for (Agents::Agent* cat : Cats()) {
+        const auto parts = drawingsOf(start, cat);
+        const auto catParts = std::count_if(parts.begin(), parts.end(),
+                                            [](const std::string& n) { return n.rfind("Cat", 0) == 0; });
+        EXPECT_GE(catParts, 8) << cat->gameObject()->name() << " is drawn from its cat parts";
+    }
+    allPictures(start);
+    // The HUD is on top, with its pictures.
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    EXPECT_TRUE(driver.IsShown("GameView_Mobile")) << driver.Dump();
+    EXPECT_GE(client->stage().lastDrawnCount(), 20) << "the HUD";
+
+    // Enemies that stay away are drawn where the nearest of them stands.
+    auto drawnEnemies = start;
+    if (!enemyInView()) {
+        const auto enemies = Enemies();
+        ASSERT_FALSE(enemies.empty()) << Progress();
+        const loom::Vector3 player = LocalPlayer()->transform()->position();
+        auto* nearest = *std::min_element(enemies.begin(), enemies.end(), [&](auto* a, auto* b) {
+            return loom::Vector3::Distance(a->transform()->position(), player) <
+                   loom::Vector3::Distance(b->transform()->position(), player);
+        });
+        loom::Transform* camera = WindowCamera()->transform();
+        const loom::Vector3 there = nearest->transform()->position();
+        camera->SetPosition({there.x, there.y, camera->position().z});
+        drawnEnemies = capture(id + "-enemies");
+        allPictures(drawnEnemies);
+    }
+    // Each kind in the view shows drawings of its own, no two kinds alike.
+    std::map<std::string, std::set<std::string>> kinds;
+    for (Agents::CharacterAgent* enemy : Enemies()) {
+        if (!InView(enemy)) continue;
+        const auto names = drawingsOf(drawnEnemies, enemy);
+        EXPECT_FALSE(names.empty()) << enemy->gameObject()->name() << " is drawn with a picture";
+        if (!names.empty()) kinds[enemy->gameObject()->name()].insert(names.begin(), names.end());
+    }
+    EXPECT_FALSE(kinds.empty()) << Where();
+    for (auto a = kinds.begin(); a != kinds.end(); ++a)
+        for (auto b = std::next(a); b != kinds.end(); ++b)
+            EXPECT_NE(a->second, b->second) << a->first << " and " << b->first << " look alike";
+    for (const std::string& missing : client->pictures().missingNames())
+        ADD_FAILURE() << missing << " has no drawing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionWorldAtlas, kMissions, MissionTestName);
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
+>>>>>>> h93
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "maps/minimap/MiniMapTilePainter.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -13,7 +14,13 @@ ATilePainter* PaintMapTileStep::PainterFor(const Map& map) const {
     if (ATilePainter* own = _tilePainter.Get()) return own;
     const loom::tilemap::Grid* grid = map.GetGrid();
     loom::Scene* scene = grid ? grid->gameObject()->scene() : nullptr;
-    return scene ? scene->FindFirstObjectOfType<ATilePainter>() : nullptr;
+    if (!scene) return nullptr;
+    // The minimap's painter paints only the minimap's fog from its own build
+    // step; given the map's grid it would paint nothing, and the ground would
+    // stay bare.
+    for (ATilePainter* painter : scene->FindObjectsOfType<ATilePainter>())
+        if (!dynamic_cast<MiniMapTilePainter*>(painter)) return painter;
+    return nullptr;
 }
 
 loom::Routine PaintMapTileStep::ExecuteAsync(MapDataSO*) {

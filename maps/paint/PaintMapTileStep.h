@@ -16,7 +16,7 @@ public:
     const char* KindName() const override { return "PaintMapTileStep"; }
     static void Reflect(Fields<PaintMapTileStep>& f) { f.Inherit<BuildStep>(); }
     // The painter a run uses on `map`: the step's own, else the first one of
-    // the scene that holds the map's grid.
+    // the scene that holds the map's grid, leaving out the minimap's.
     ATilePainter* PainterFor(const Map& map) const;
 };
 

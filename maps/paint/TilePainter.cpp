@@ -138,16 +138,6 @@ namespace {
 
 constexpr const char* kArtGroundTileSet = "Data/Maps/Built/GroundTileSet.json";
 
-// The art set's drawing of a ground tile graphic, "Tile.<name>": a diamond
-// of the cell's size; an edge or a wall stands its top diamond on the cell.
-Graphic ArtTile(const std::string& name) {
-    const std::string drawing = "Tile." + name;
-    loom::Vector2 pivot{0.5f, 0.5f};
-    if (name == "Edge") pivot = {0.5f, 2.0f / 3.0f};
-    if (name == "Wall") pivot = {0.5f, 0.75f};
-    return loom::tilemap::Tile::Create(name, loom::render::ArtSprite(drawing, pivot));
-}
-
 // The shipped ground tile set: the loaded asset when the content holds one
 // (a studio's bundle may bring its own), else read once from the streaming
 // assets; null without either (a tool, a test).
@@ -180,7 +170,7 @@ TileMapData* AddArtGround(const loom::tilemap::Grid& grid) {
     if (!set) return nullptr;
     if (std::any_of(set->tileSets.begin(), set->tileSets.end(), [](const TileSet& e) { return !e.tileBase; })) {
         set->AssignTileId();
-        set->ResolveTiles(ArtTile);
+        set->ResolveTiles([](const std::string& name) { return ArtTile(name); });
     }
     auto* object = loom::GameObject::Create("ArtGround", grid.gameObject());
     object->AddComponent<loom::tilemap::Tilemap>();

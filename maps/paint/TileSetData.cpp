@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Reflection.h"
+#include "platform/render/ArtSprite.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/TilemapCollider2D.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Reflection.h"
+#include "platform/tilemap/TilemapRenderer.h"
 
 namespace Quillmoor::Maps {
 
@@ -60,6 +62,15 @@ void TileSetData::AssignTileId() {
     SetHasTrigger();
 }
 
+std::shared_ptr<loom::tilemap::TileBase> ArtTile(const std::string& name,
+                                                 loom::tilemap::ColliderType collider) {
+    const std::string drawing = "Tile." + name;
+    loom::Vector2 pivot{0.5f, 0.5f};
+    if (name == "Edge") pivot = {0.5f, 2.0f / 3.0f};
+    if (name == "Wall") pivot = {0.5f, 0.75f};
+    return loom::tilemap::Tile::Create(name, loom::render::ArtSprite(drawing, pivot), collider);
+}
+
 bool TileSetData::ResolveTiles(
     const std::function<std::shared_ptr<loom::tilemap::TileBase>(const std::string&)>& find) {
     bool all = true;
@@ -97,8 +108,11 @@ void TileMapData::Awake() {
     const auto collider = gameObject()->GetComponent<loom::tilemap::TilemapCollider2D>()
                               ? loom::tilemap::ColliderType::Grid
                               : loom::tilemap::ColliderType::None;
-    if (!set->ResolveTiles(
-            [collider](const std::string& name) { return loom::tilemap::Tile::Create(name, nullptr, collider); }))
+    // A drawn tilemap shows the art set's drawings; a collision one is unseen.
+    const bool drawn = gameObject()->GetComponent<loom::tilemap::TilemapRenderer>() != nullptr;
+    if (!set->ResolveTiles([collider, drawn](const std::string& name) {
+            return drawn ? ArtTile(name, collider) : loom::tilemap::Tile::Create(name, nullptr, collider);
+        }))
         loom::Log::Error("TileMapData: the tile set '" + _tileSetAsset.key() + "' names a tile without a name");
 }
 

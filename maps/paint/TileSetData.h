@@ -16,6 +16,11 @@
 
 namespace Quillmoor::Maps {
 
+// The art set's drawing of a tile graphic, "Tile.<name>": a diamond of the
+// cell's size; an edge or a wall stands its top diamond on the cell.
+std::shared_ptr<loom::tilemap::TileBase> ArtTile(
+    const std::string& name, loom::tilemap::ColliderType collider = loom::tilemap::ColliderType::None);
+
 class TileSet {
 public:
     MapIdData mapId;  // planet −2: any map

@@ -79,9 +79,13 @@ struct Registry {
     std::map<std::string, std::string, std::less<>> paths;
     std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts;
     std::string defaultName = "DejaVuSans";
+    // One face that covers the Chinese (both scripts), Japanese and Korean
+    // tables, from fonts-wqy-microhei.
+    std::string fallbackName = "WenQuanYiMicroHei";
     Registry() {
         paths["DejaVuSans"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         paths["DejaVuSans-Bold"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        paths["WenQuanYiMicroHei"] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     }
 };
 
@@ -111,6 +115,20 @@ void Font::Select(int size) {
     selected_ = size;
 }
 
+bool Font::HasGlyph(char32_t c) const {
+    return face_ && FT_Get_Char_Index(static_cast<FT_Face>(face_), static_cast<FT_ULong>(c)) != 0;
+}
+
+Font& Font::FaceFor(char32_t c) {
+    // A face that could not be opened keeps its fixed metrics.
+    if (!face_ || HasGlyph(c) || FontManager::fallbackFont().empty() || name_ == FontManager::fallbackFont())
+        return *this;
+    Font& fallback = FontManager::Get(FontManager::fallbackFont());
+    return &fallback != this && fallback.name() == FontManager::fallbackFont() && fallback.HasGlyph(c)
+               ? fallback
+               : *this;
+}
+
 float Font::Advance(char32_t c, int size) {
     if (c == U'\n' || c == U'\r') return 0.0f;
     size = std::max(size, 1);
@@ -118,7 +136,9 @@ float Font::Advance(char32_t c, int size) {
     auto it = advances_.find(key);
     if (it != advances_.end()) return it->second;
     float advance = static_cast<float>(size) * 0.5f;
-    if (face_) {
+    if (Font& other = FaceFor(c); &other != this) {
+        advance = other.Advance(c, size);
+    } else if (face_) {
         Select(size);
         auto* face = static_cast<FT_Face>(face_);
         // A character the face lacks is measured by its missing-glyph box.
@@ -153,6 +173,7 @@ float Font::Ascender(int size) {
 
 bool Font::RenderGlyph(char32_t c, int size, GlyphBitmap& out) {
     out = GlyphBitmap{};
+    if (Font& other = FaceFor(c); &other != this) return other.RenderGlyph(c, size, out);
     if (!face_) return false;
     Select(std::max(size, 1));
     auto* face = static_cast<FT_Face>(face_);
@@ -182,6 +203,17 @@ bool FontManager::RegisterFont(const std::string& name, const std::string& path)
 void FontManager::SetDefaultFont(const std::string& name) { Fonts().defaultName = name; }
 
 const std::string& FontManager::defaultFont() { return Fonts().defaultName; }
+
+void FontManager::SetFallbackFont(const std::string& name) {
+    auto& r = Fonts();
+    r.fallbackName = name;
+    // Advances measured from the former fallback are measured again.
+    for (auto& [key, font] : r.fonts) font->advances_.clear();
+}
+
+const std::string& FontManager::fallbackFont() {
+    return Fonts().fallbackName;
+}
 
 Font& FontManager::Get(std::string_view name) {
     auto& r = Fonts();

@@ -1,7 +1,10 @@
 #pragma once
 // Text layout from real glyph metrics of a shipped font (FreeType over the
 // DejaVu faces), so line breaks are the same on every machine and can be
-// tested headless. Lines break at spaces, before and after East Asian
+// tested headless. A character a face lacks (the ideographs, kana and hangul
+// of the Chinese, Japanese and Korean tables) is measured and drawn from the
+// fallback face, WenQuanYi Micro Hei, when that has it; a character neither
+// has is the main face's missing-glyph box. Lines break at spaces, before and after East Asian
 // characters, at explicit newlines, and inside a word only when the word is
 // wider than the line.
 
@@ -43,6 +46,11 @@ public:
     // the layout measures; false (an empty bitmap) without a face.
     bool RenderGlyph(char32_t c, int size, GlyphBitmap& out);
     bool loaded() const { return face_ != nullptr; }
+    // Whether this face itself has a glyph for the character.
+    bool HasGlyph(char32_t c) const;
+    // The face the character is measured and drawn from: this one, or the
+    // fallback face when only that has it.
+    Font& FaceFor(char32_t c);
 
 private:
     friend class FontManager;
@@ -56,12 +64,15 @@ private:
     std::map<int, float> lineHeights_;
 };
 
-// Fonts by name; the default font serves any name not registered.
+// Fonts by name; the default font serves any name not registered. The
+// fallback font serves the characters a font lacks; "" turns it off.
 class FontManager {
 public:
     static bool RegisterFont(const std::string& name, const std::string& path);
     static void SetDefaultFont(const std::string& name);
     static const std::string& defaultFont();
+    static void SetFallbackFont(const std::string& name);
+    static const std::string& fallbackFont();
     static Font& Get(std::string_view name);
 };
 

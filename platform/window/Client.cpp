@@ -29,6 +29,10 @@ std::unique_ptr<Client> Client::Open(Engine& engine, input::InputSystem* input, 
     c->window_ = std::move(window);
     c->painter_ = std::make_unique<Painter>(c->window_->renderer());
     c->pictures_ = std::make_unique<Pictures>(c->window_->renderer());
+    c->painter_->resizedCopy = [pictures = c->pictures_.get()](SDL_Texture* picture, const SDL_Rect& source,
+                                                               int width, int height, int flip) {
+        return pictures->Resized(picture, source, width, height, flip);
+    };
     c->world_ = std::make_unique<WorldDrawer>(*c->painter_, *c->pictures_);
     c->stage_ = std::make_unique<StageDrawer>(*c->painter_, *c->pictures_);
     c->stage_->drawHeld = [world = c->world_.get()](GameObject& object, const SDL_FRect& rect, float pixelsPerUnit) {

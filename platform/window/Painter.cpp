@@ -69,12 +69,74 @@ void BlendFill(SDL_Surface* surface, const SDL_Rect& r, SDL_Color c) {
     }
 }
 
+// A sized picture's runs over 32-bit pixels without alpha, its top left at
+// (x0, y0), inside `bounds`: opaque runs copied, translucent pixels blended
+// with their alpha as SDL's unstretched blit rounds (each product shifted
+// down by 8), the byte outside the colour channels left 0.
+void BlitRuns(SDL_Surface* surface, const SizedPicture& picture, int x0, int y0, const SDL_Rect& bounds) {
+    const int ya = std::max(y0, bounds.y), yb = std::min(y0 + picture.height, bounds.y + bounds.h);
+    const int xa = std::max(x0, bounds.x), xb = std::min(x0 + picture.width, bounds.x + bounds.w);
+    const uint32_t low = 0x00FF00FFu;
+    for (int y = ya; y < yb; ++y) {
+        const int row = y - y0;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        const uint32_t* in =
+            picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(picture.width);
+        for (uint32_t k = picture.rowRuns[static_cast<size_t>(row)];
+             k < picture.rowRuns[static_cast<size_t>(row) + 1]; ++k) {
+            const SizedPicture::Run& run = picture.runs[k];
+            const int a = std::max(x0 + run.x, xa), b = std::min(x0 + run.x + run.length, xb);
+            if (run.opaque) {
+                int x = a;
+#if defined(__SSE2__)
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                for (; x + 4 <= b; x += 4) {
+                    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (x - x0)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(p, colour));
+                }
+#endif
+                for (; x < b; ++x) out[x] = in[x - x0] & 0x00FFFFFFu;
+                continue;
+            }
+            for (int x = a; x < b; ++x) {
+                const uint32_t s = in[x - x0], d = out[x], alpha = s >> 24, inverse = 255u - alpha;
+                const uint32_t rb = ((((s & low) * alpha) >> 8) & low) + ((((d & low) * inverse) >> 8) & low);
+                const uint32_t g =
+                    ((((s >> 8) & 0xFFu) * alpha) >> 8) + ((((d >> 8) & 0xFFu) * inverse) >> 8);
+                out[x] = rb | (g << 8);
+            }
+        }
+    }
+}
+
 Color Gray(Color c) {
     float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     return {l, l, l, c.a};
 }
 
 }  // namespace
+
+void SizedPicture::MakeRuns() {
+    runs.clear();
+    rowRuns.assign(static_cast<size_t>(height) + 1, 0);
+    for (int y = 0; y < height; ++y) {
+        rowRuns[static_cast<size_t>(y)] = static_cast<uint32_t>(runs.size());
+        const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width;) {
+            const uint32_t alpha = row[x] >> 24;
+            int end = x + 1;
+            if (alpha == 0) {
+                while (end < width && (row[end] >> 24) == 0) ++end;
+            } else {
+                const bool opaque = alpha == 255;
+                while (end < width && ((row[end] >> 24) == 255) == opaque && (row[end] >> 24) != 0) ++end;
+                runs.push_back({static_cast<uint16_t>(x), static_cast<uint16_t>(end - x), opaque});
+            }
+            x = end;
+        }
+    }
+    rowRuns[static_cast<size_t>(height)] = static_cast<uint32_t>(runs.size());
+}
 
 Affine Affine::Rotation(float degrees, SDL_FPoint centre) {
     const float r = degrees * 3.14159265358979f / 180.0f, cs = std::cos(r), sn = std::sin(r);
@@ -287,6 +349,32 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     if ((h < 0) != (uv[3].y < uv[0].y)) flip |= SDL_FLIP_VERTICAL;
     // Pictures without transparency are copied, not blended.
     const bool solid = opaque && SDL_GetTextureUserData(texture) == kOpaque;
+    // SDL's software renderer blends a stretched picture through its slowest
+    // blitter; a copy at the drawn size, made once, blends unstretched.
+    // The same holds for a picture at its own size: its runs blend faster
+    // than SDL weighs each pixel.
+    if (software_ && softwarePath_.wholePixels && softwarePath_.resizedCopies && resizedCopy && !solid &&
+        !target_) {
+        if (const SizedPicture* copy =
+                resizedCopy(texture, src, static_cast<int>(dst.w), static_cast<int>(dst.h), flip)) {
+            SDL_Surface* canvas = opaque ? SoftwareCanvas() : nullptr;
+            if (canvas && canvas->format->Rmask == 0x00FF0000u && c.r == 255 && c.g == 255 && c.b == 255 &&
+                !copy->rowRuns.empty()) {
+                SDL_Rect bounds{0, 0, canvas->w, canvas->h};
+                if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+                // What SDL has queued lands first.
+                SDL_RenderFlush(renderer_);
+                BlitRuns(canvas, *copy, static_cast<int>(dst.x), static_cast<int>(dst.y), bounds);
+            } else {
+                SDL_SetTextureBlendMode(copy->texture, ToSdl(blend));
+                SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(copy->texture, c.a);
+                SDL_RenderCopyF(renderer_, copy->texture, nullptr, &dst);
+            }
+            ++batches_;
+            return true;
+        }
+    }
     SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);

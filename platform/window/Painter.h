@@ -86,6 +86,24 @@ struct Affine {
     static Affine Rotation(float degrees, SDL_FPoint centre);
 };
 
+// A picture at one drawn size, for the software renderer: its texture, and
+// its pixels (ARGB, row by row) cut into runs per row, so a blit copies the
+// opaque runs whole, blends the translucent ones and skips the transparent
+// ones instead of weighing every pixel.
+struct SizedPicture {
+    struct Run {
+        uint16_t x = 0, length = 0;
+        bool opaque = false;
+    };
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<Run> runs;
+    std::vector<uint32_t> rowRuns;  // each row's first run; one more at the end
+    // Cuts `pixels` into runs.
+    void MakeRuns();
+};
+
 class Painter {
 public:
     // The user data of an SDL texture whose picture has no transparency.
@@ -151,8 +169,18 @@ public:
     struct SoftwarePath {
         bool ownBlending = true;  // translucent fills blended by our own code
         bool wholePixels = true;  // rectangles snapped to whole pixels
+        // A picture drawn at another size than its own is blended from a
+        // copy at the drawn size (`resizedCopy`), not stretched and blended
+        // pixel by pixel at every frame.
+        bool resizedCopies = true;
     };
     SoftwarePath& softwarePath() { return softwarePath_; }
+
+    // The copy of a picture's `source` rectangle at `width` x `height`,
+    // turned by `flip`, or null when there is none (Pictures::Resized).
+    std::function<const SizedPicture*(SDL_Texture* picture, const SDL_Rect& source, int width, int height,
+                                      int flip)>
+        resizedCopy;
 
     // Sends what is gathered to SDL.
     void Flush();

@@ -44,15 +44,88 @@ Pictures::Pictures(SDL_Renderer* renderer)
     : itemPictures(ReadItemPicture), namedPictures(ReadNamedPicture), renderer_(renderer) {}
 
 Pictures::~Pictures() {
+    FreeCopies();
     for (auto& [key, entry] : entries_) Free(entry);
     for (auto& [key, entry] : named_) Free(entry);
     for (auto& [key, entry] : paths_) Free(entry);
 }
 
 void Pictures::Free(Entry& entry) {
-    if (entry.color) SDL_DestroyTexture(entry.color);
-    if (entry.gray) SDL_DestroyTexture(entry.gray);
+    for (SDL_Texture* texture : {entry.color, entry.gray}) {
+        if (!texture) continue;
+        if (decoded_.erase(texture)) FreeCopiesOf(texture);
+        SDL_DestroyTexture(texture);
+    }
     entry.color = entry.gray = nullptr;
+}
+
+size_t Pictures::CopyHash::operator()(const CopyKey& k) const {
+    size_t h = std::hash<const void*>()(k.picture);
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip}) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+}
+
+void Pictures::FreeCopiesOf(SDL_Texture* picture) {
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (it->first.picture != picture) {
+            ++it;
+            continue;
+        }
+        copiedPixels_ -= static_cast<int64_t>(it->first.width) * it->first.height;
+        SDL_DestroyTexture(it->second.picture->texture);
+        it = copies_.erase(it);
+    }
+}
+
+void Pictures::FreeCopies() {
+    for (auto& [key, copy] : copies_) SDL_DestroyTexture(copy.picture->texture);
+    copies_.clear();
+    copiedPixels_ = 0;
+}
+
+const SizedPicture* Pictures::Resized(SDL_Texture* picture, const SDL_Rect& source, int width, int height,
+                                      int flip) {
+    if (!picture || width <= 0 || height <= 0 || width * height > kLargestCopy || !decoded_.count(picture))
+        return nullptr;
+    const CopyKey key{picture, source.x, source.y, source.w, source.h, width, height, flip};
+    if (auto it = copies_.find(key); it != copies_.end()) {
+        it->second.used = true;
+        return it->second.picture.get();
+    }
+    if (copiedPixels_ + static_cast<int64_t>(width) * height > kCopiesBudget) FreeCopies();
+    auto sized = std::make_unique<SizedPicture>();
+    sized->texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!sized->texture) return nullptr;
+    sized->width = width;
+    sized->height = height;
+    // The picture's own pixels, alpha and all, stretched once into the copy.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_BlendMode blend{};
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(picture, &blend);
+    SDL_GetTextureColorMod(picture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(picture, &a);
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(picture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(picture, 255);
+    SDL_SetRenderTarget(renderer_, sized->texture);
+    const SDL_Rect whole{0, 0, width, height};
+    SDL_RenderCopyEx(renderer_, picture, &source, &whole, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    sized->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    if (SDL_RenderReadPixels(renderer_, &whole, SDL_PIXELFORMAT_ARGB8888, sized->pixels.data(), width * 4) ==
+        0)
+        sized->MakeRuns();
+    else
+        sized->pixels.clear();
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(picture, blend);
+    SDL_SetTextureColorMod(picture, r, g, b);
+    SDL_SetTextureAlphaMod(picture, a);
+    copiedPixels_ += static_cast<int64_t>(width) * height;
+    const SizedPicture* made = sized.get();
+    copies_.emplace(key, Copy{std::move(sized), true});
+    return made;
 }
 
 std::optional<std::string> Pictures::ReadItemPicture(const ui::PackageItem& item) {
@@ -161,6 +234,7 @@ SDL_Texture* Pictures::Decode(Entry& entry, const std::string& name, bool gray) 
     }
     SDL_UnlockSurface(surface);
     slot = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (slot) decoded_.insert(slot);
     if (slot && opaque) SDL_SetTextureUserData(slot, Painter::kOpaque);
     entry.width = surface->w;
     entry.height = surface->h;
@@ -235,6 +309,16 @@ SDL_Texture* Pictures::TargetOf(const std::shared_ptr<render::RenderTexture>& te
 }
 
 void Pictures::Collect() {
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+            continue;
+        }
+        copiedPixels_ -= static_cast<int64_t>(it->first.width) * it->first.height;
+        SDL_DestroyTexture(it->second.picture->texture);
+        it = copies_.erase(it);
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         // Package items have no owner to watch; they stay with their key.
         if (it->second.key.empty() && it->second.owner.expired()) {

@@ -18,11 +18,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/Texture.h"
 #include "platform/ui/UIPackage.h"
 #include "platform/ui/UIWidgets.h"
+#include "platform/window/Painter.h"
 
 namespace loom::window {
 
@@ -64,7 +66,23 @@ public:
     // Names drawn as placeholders since the start, each logged once.
     const std::vector<std::string>& missingNames() const { return missing_; }
 
-    // Frees the entries of textures that no longer exist.
+    // A copy of the decoded picture `picture`'s `source` rectangle at
+    // `width` x `height` pixels, turned by `flip` (SDL_RendererFlip bits),
+    // made on first use and kept while it is drawn: the software renderer
+    // blends it unstretched, several times faster than stretching and
+    // blending the picture at every frame. Null for a texture that is no
+    // decoded picture (render targets change every frame) or a copy larger
+    // than kLargestCopy pixels.
+    const SizedPicture* Resized(SDL_Texture* picture, const SDL_Rect& source, int width, int height,
+                                int flip);
+    static constexpr int kLargestCopy = 512 * 512;
+    // Pixels held by resized copies; past kCopiesBudget they are all let go
+    // (a zooming camera asks for new sizes at every frame).
+    int64_t copiedPixels() const { return copiedPixels_; }
+    static constexpr int64_t kCopiesBudget = 8 * 1024 * 1024;
+
+    // Frees the entries of textures that no longer exist, and the resized
+    // copies not drawn since the last collection.
     void Collect();
 
 private:
@@ -80,7 +98,9 @@ private:
     SDL_Texture* Decode(Entry& entry, const std::string& name, bool gray);
     SDL_Texture* Named(const std::string& name, bool gray);
     SDL_Texture* PathPicture(const std::string& path, bool gray);
-    static void Free(Entry& entry);
+    void Free(Entry& entry);
+    void FreeCopiesOf(SDL_Texture* picture);
+    void FreeCopies();
 
     SDL_Renderer* renderer_;
     std::unordered_map<const void*, Entry> entries_;
@@ -90,6 +110,22 @@ private:
     std::unordered_map<std::string, Entry> paths_;
     std::vector<std::string> missing_;
     int scale_ = 1;
+    // Decoded pictures (the textures Resized copies).
+    std::unordered_set<SDL_Texture*> decoded_;
+    struct CopyKey {
+        SDL_Texture* picture;
+        int x, y, w, h, width, height, flip;
+        bool operator==(const CopyKey&) const = default;
+    };
+    struct CopyHash {
+        size_t operator()(const CopyKey& k) const;
+    };
+    struct Copy {
+        std::unique_ptr<SizedPicture> picture;
+        bool used = true;  // drawn since the last collection
+    };
+    std::unordered_map<CopyKey, Copy, CopyHash> copies_;
+    int64_t copiedPixels_ = 0;
 };
 
 }  // namespace loom::window

@@ -201,6 +201,7 @@ void WorldDrawer::DrawHeld(GameObject& root, const SDL_FRect& rect, float pixels
 
 void WorldDrawer::Draw(int width, int height) {
     drawn_ = 0;
+    drawnSprites_.clear();
     Collect();
     painter_.SetTarget(nullptr);
     // A camera whose view covers the whole window clears it itself.
@@ -269,14 +270,14 @@ void WorldDrawer::Placeholder(std::string_view name, const SDL_FPoint corners[4]
     }
 }
 
-void WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
-                             bool flipX, bool flipY, bool gray) {
+bool WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4],
+                             Color color, bool flipX, bool flipY, bool gray) {
     ++drawn_;
     const auto& texture = sprite->texture();
     SDL_Texture* picture = pictures_.Of(texture, gray);
     if (!picture) {
         Placeholder(sprite->name(), corners, 4, color);
-        return;
+        return false;
     }
     Rect r = sprite->rect();
     float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
@@ -287,6 +288,7 @@ void WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, cons
     if (flipY) std::swap(vTop, vBottom);
     SDL_FPoint uv[4] = {{u0, vTop}, {u1, vTop}, {u1, vBottom}, {u0, vBottom}};
     painter_.Quad(corners, color, picture, uv);
+    return true;
 }
 
 void WorldDrawer::DrawItem(const Item& item, const View& view) {
@@ -315,7 +317,7 @@ void WorldDrawer::DrawItem(const Item& item, const View& view) {
             if (OffView(corners, 4, view.pixels)) return;
             Color color = r.color();
             if (const auto& m = r.sharedMaterial()) color = color * m->color();
-            DrawSprite(sprite, corners, color, r.flipX(), r.flipY());
+            drawnSprites_.push_back({&r, DrawSprite(sprite, corners, color, r.flipX(), r.flipY())});
             return;
         }
         case Kind::Tilemap: DrawTilemap(*item.component, view); return;

@@ -30,6 +30,7 @@ class Camera;
 class Light2D;
 class SortingGroup;
 class Sprite;
+class SpriteRenderer;
 }  // namespace loom::render
 
 namespace loom::window {
@@ -53,6 +54,14 @@ public:
     void DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit);
     // Objects drawn in the last Draw, over all cameras.
     int lastDrawnCount() const { return drawn_; }
+    // The sprite renderers the last Draw put on screen, each with whether it
+    // showed its picture (false: its placeholder), so a check of a frame can
+    // tell what a player saw of each object.
+    struct DrawnSprite {
+        const render::SpriteRenderer* renderer = nullptr;
+        bool picture = false;
+    };
+    const std::vector<DrawnSprite>& lastDrawnSprites() const { return drawnSprites_; }
 
     // The world → pixel mapping of one camera's view.
     struct View {
@@ -94,8 +103,8 @@ private:
     void SortForView(std::vector<Item>& items, Vector3 axis) const;
     void DrawItem(const Item& item, const View& view);
     // A sprite's picture over four world corners (top left, top right, bottom
-    // right, bottom left), or its placeholder.
-    void DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
+    // right, bottom left), or its placeholder (then false).
+    bool DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
                     bool flipX, bool flipY, bool gray = false);
     void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
     void DrawTilemap(Component& tilemap, const View& view);
@@ -111,6 +120,7 @@ private:
     std::vector<render::Light2D*> lights_;
     std::vector<Item> visible_;
     std::vector<Label> labels_;
+    std::vector<DrawnSprite> drawnSprites_;
     int drawn_ = 0;
 };
 

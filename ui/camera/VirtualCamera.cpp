@@ -14,12 +14,15 @@ constexpr const char* kNoTarget = "Must have a target to follow";
 }
 
 void VirtualCamera::Awake() {
+    _cameras->push_back(this);
     if (!_instance.get()) _instance = this;
 }
 
 void VirtualCamera::OnDestroy() {
-    // Another camera may be the registered one; it stays.
-    if (_instance.get() == this) _instance = nullptr;
+    std::erase(*_cameras, this);
+    // Another camera may be the registered one; it stays. The registered one
+    // hands over to the earliest camera left.
+    if (_instance.get() == this) _instance = _cameras->empty() ? nullptr : _cameras->front();
     StopAllCoroutines();
 }
 

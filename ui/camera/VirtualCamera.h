@@ -24,7 +24,10 @@ public:
     LOOM_COMPONENT(VirtualCamera)
     using Callback = std::function<void()>;
 
-    // The first camera created while none is registered.
+    // The first camera created while none is registered. When it goes, the
+    // earliest of the cameras still there takes its place: the mission
+    // scene's camera, made while the hub's was still loaded, is the one the
+    // round follows the player with once the hub unloads.
     static VirtualCamera* Instance() { return _instance.get(); }
 
     void InitWithTarget(loom::Transform* transform);
@@ -63,6 +66,8 @@ private:
     float _originalZoomSize = 0.0f;
     loom::RoutineHandle _lookAtTargetCoroutine;
     static inline loom::DeviceSlot<VirtualCamera> _instance;
+    // Every camera there is, in the order they were made.
+    static inline loom::DeviceLocal<std::vector<VirtualCamera*>> _cameras;
 };
 
 // Jitters the local position of its object until stopped; the numbers come

@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
@@ -185,6 +186,7 @@ void PlaceGameplayCamera(loom::Scene& scene, loom::Color background, float ortho
         auto* camera = cameraObject->AddComponent<loom::render::Camera>();
         camera->SetOrthographicSize(orthographicSize);
         camera->backgroundColor = background;
+        if (const int layer = MiniMapLayer(); layer >= 0) camera->cullingMask &= ~(1u << layer);
         auto* rig = loom::GameObject::Create("FollowRig", &root)->AddComponent<loom::render::VirtualCamera>();
         rig->camera = camera;
         rig->lens.orthographicSize = orthographicSize;
@@ -210,6 +212,22 @@ void PlaceSceneCamera(loom::Scene& scene, loom::Color background) {
     camera->SetOrthographicSize(8.0f);
     camera->backgroundColor = background;
 }
+
+int MiniMapLayer() {
+    constexpr int kFallback = 30;
+    int layer = loom::physics::LayerMask::NameToLayer("MiniMap");
+    if (layer < 0 && loom::physics::LayerMask::LayerToName(kFallback).empty() &&
+        loom::physics::LayerMask::SetLayerName(kFallback, "MiniMap"))
+        layer = kFallback;
+    return layer;
+}
+
+namespace {
+void SetLayerOfTree(loom::GameObject& object, int layer) {
+    object.SetLayer(layer);
+    for (int i = 0; i < object.childCount(); ++i) SetLayerOfTree(*object.GetChild(i), layer);
+}
+}  // namespace
 
 void PlaceMissionPresentationObjects(loom::Scene& scene) {
     // The minimap: its own grid and fog tilemap, painted by the map build and
@@ -247,6 +265,7 @@ void PlaceMissionPresentationObjects(loom::Scene& scene) {
         manager->_zoomMin = 3.0f;
         manager->_largeMinimapZoomMin = 5.0f;
         manager->_miniMapObjectData = std::move(records);
+        if (const int layer = MiniMapLayer(); layer >= 0) SetLayerOfTree(root, layer);
     });
     PlaceGameplayCamera(scene, {0.12f, 0.14f, 0.19f, 1.0f});
     // Screen effects: the dungeon volume starts active; the face-hug

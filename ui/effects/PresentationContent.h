@@ -41,7 +41,11 @@ void InstallPlayerPresentation();
 // Places the minimap (its grid, fog tilemap, camera drawing into a texture,
 // painter and manager), the gameplay camera and the screen effects in a
 // mission scene.
+// The minimap's objects are on the "MiniMap" layer, which the gameplay
+// camera leaves out: its fog tilemap lies over the map's own cells.
 void PlaceMissionPresentationObjects(loom::Scene& scene);
+// The index of the "MiniMap" layer, named on first use.
+int MiniMapLayer();
 
 // The gameplay camera of a scene a player walks in (a mission, the home
 // space, the hub): the follow rig after the local player, the shakes, the

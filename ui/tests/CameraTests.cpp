@@ -115,6 +115,23 @@ TEST_F(CameraTest, TheFirstCameraStaysTheInstanceUntilItGoes) {
     EXPECT_EQ(VirtualCamera::Instance(), nullptr);
 }
 
+TEST_F(CameraTest, WhenTheInstanceGoesTheEarliestCameraLeftTakesItsPlace) {
+    // The hub's camera is the instance while the mission's scene is made;
+    // the hub unloads, and the mission's camera is the one left.
+    auto* mission = loom::GameObject::Create("Mission", scene)->AddComponent<VirtualCamera>();
+    auto* later = loom::GameObject::Create("Later", scene)->AddComponent<VirtualCamera>();
+    EXPECT_EQ(VirtualCamera::Instance(), camera);
+    loom::Object::Destroy(camera->gameObject());
+    engine.RunFrame();
+    EXPECT_EQ(VirtualCamera::Instance(), mission);
+    loom::Object::Destroy(later->gameObject());
+    engine.RunFrame();
+    EXPECT_EQ(VirtualCamera::Instance(), mission);
+    loom::Object::Destroy(mission->gameObject());
+    engine.RunFrame();
+    EXPECT_EQ(VirtualCamera::Instance(), nullptr);
+}
+
 TEST_F(CameraTest, ShakeJittersWithinItsRangeAndStopsBackWhereItStarted) {
     auto* object = loom::GameObject::Create("Shaken", scene);
     object->transform()->SetLocalPosition({1, 2, 3});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UIText.h"
@@ -56,6 +58,79 @@ TEST(TextLayout, BreaksAtSpacesAroundEastAsianTextAndInsideOverlongWords) {
     single.SetText("alpha beta gamma delta");
     EXPECT_EQ(single.lines().size(), 1u);
     EXPECT_GT(single.width(), 150.0f);
+}
+
+TEST(TextLayout, JapaneseAndKoreanTextIsMeasuredAndDrawnWithTheFallbackFacesGlyphs) {
+    Font& main = FontManager::Get("");
+    ASSERT_TRUE(main.loaded());
+    Font& fallback = FontManager::Get(FontManager::fallbackFont());
+    ASSERT_EQ(fallback.name(), FontManager::fallbackFont());
+    ASSERT_TRUE(fallback.loaded()) << "fonts-wqy-microhei must be installed";
+    // What a character neither face has looks like: the missing-glyph box.
+    GlyphBitmap box;
+    ASSERT_TRUE(main.RenderGlyph(U'\U0010FFFD', 24, box));
+    for (const char* text : {"ようこそ、冒険者さん", "모험가님 환영합니다", "歡迎來到冒險"}) {
+        SCOPED_TRACE(text);
+        std::set<std::vector<unsigned char>> shapes;
+        std::set<char32_t> characters;
+        float width = 0;
+        const std::u32string chars = DecodeUtf8(text);
+        for (char32_t c : chars) {
+            width += main.Advance(c, 24);
+            if (!IsEastAsian(c)) continue;
+            EXPECT_FALSE(main.HasGlyph(c)) << "the main face has no East Asian glyphs";
+            EXPECT_EQ(&main.FaceFor(c), &fallback);
+            GlyphBitmap glyph;
+            ASSERT_TRUE(main.RenderGlyph(c, 24, glyph));
+            EXPECT_GT(glyph.width, 0);
+            EXPECT_NE(glyph.alpha, box.alpha) << "a real glyph, not the missing-glyph box";
+            // Full-width characters, as wide as the size (give or take).
+            EXPECT_GE(main.Advance(c, 24), 20.0f);
+            EXPECT_LE(main.Advance(c, 24), 26.0f);
+            shapes.insert(glyph.alpha);
+            characters.insert(c);
+        }
+        EXPECT_EQ(shapes.size(), characters.size()) << "each character its own shape";
+        TextStyle style;
+        style.font = "";
+        style.size = 24;
+        EXPECT_FLOAT_EQ(LayoutText(chars, style, 0).width, width);
+    }
+}
+
+TEST(TextLayout, LatinAndCyrillicTextKeepsTheMainFacesMetricsAndGlyphs) {
+    const std::u32string text =
+        DecodeUtf8("The quick brown fox, 0123456789! äöüß éèêç ñ łżść ÅØ — «Привет» [x]/{y}");
+    for (const char* name : {"DejaVuSans", "DejaVuSans-Bold"}) {
+        SCOPED_TRACE(name);
+        Font& font = FontManager::Get(name);
+        ASSERT_EQ(font.name(), name);
+        TextStyle style;
+        style.font = name;
+        style.size = 20;
+        for (char32_t c : text) EXPECT_EQ(&font.FaceFor(c), &font) << static_cast<uint32_t>(c);
+        const auto withFallback = LayoutText(text, style, 180);
+        std::vector<std::vector<unsigned char>> glyphs;
+        for (char32_t c : text) {
+            GlyphBitmap g;
+            font.RenderGlyph(c, 20, g);
+            glyphs.push_back(g.alpha);
+        }
+        FontManager::SetFallbackFont("");
+        const auto without = LayoutText(text, style, 180);
+        ASSERT_EQ(without.lines.size(), withFallback.lines.size());
+        for (size_t i = 0; i < without.lines.size(); ++i) {
+            EXPECT_EQ(without.lines[i].charCount, withFallback.lines[i].charCount);
+            EXPECT_EQ(without.lines[i].width, withFallback.lines[i].width);
+        }
+        EXPECT_EQ(without.height, withFallback.height);
+        for (size_t i = 0; i < text.size(); ++i) {
+            GlyphBitmap g;
+            font.RenderGlyph(text[i], 20, g);
+            EXPECT_EQ(g.alpha, glyphs[i]) << static_cast<uint32_t>(text[i]);
+        }
+        FontManager::SetFallbackFont("WenQuanYiMicroHei");
+    }
 }
 
 TEST(RichText, ColourTagsAndInlineImagesLeaveTheParsedText) {

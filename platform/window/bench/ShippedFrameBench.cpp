@@ -107,7 +107,8 @@ std::vector<std::string> EnemyDrawings() {
 }
 
 // state.range(0): 0 the home space, 1 a busy mission; state.range(1): 1 with
-// the art set's pictures, 0 drawn as placeholders.
+// the art set's pictures, 0 drawn as placeholders; state.range(2): 1 pictures
+// blended from their sized copies (the shipped drawing), 0 left to SDL.
 void BM_ShippedFrame(benchmark::State& state) {
     const bool mission = state.range(0) == 1, art = state.range(1) == 1;
     if (!fs::exists(kAssets / "art" / "sprites")) {
@@ -136,6 +137,7 @@ void BM_ShippedFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    client->painter().softwarePath().resizedCopies = state.range(2) == 1;
     if (!art) {
         client->pictures().namedPictures = [](const std::string&) { return std::optional<std::string>(); };
         client->pictures().itemPictures = [](const ui::PackageItem&) { return std::optional<std::string>(); };
@@ -200,6 +202,9 @@ void BM_ShippedFrame(benchmark::State& state) {
     client.reset();
     ui::UIPackage::RemoveAllPackages();
 }
-BENCHMARK(BM_ShippedFrame)->ArgNames({"mission", "art"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedFrame)
+    ->ArgNames({"mission", "art", "copies"})
+    ->ArgsProduct({{0, 1}, {1, 0}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

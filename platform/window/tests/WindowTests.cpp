@@ -600,6 +600,56 @@ TEST_F(OffscreenClient, AScreenshotIsAPngOfTheFrame) {
 
 namespace {
 
+// A flat drawing as the art set has them: a transparent margin, a
+// translucent rim and an opaque inside, in two colours.
+std::string DrawingPng(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+            const Uint8 a = edge < 2 ? 0 : edge < 5 ? static_cast<Uint8>(60 * (edge - 1)) : 255;
+            const Uint32 c =
+                x < w / 2 ? SDL_MapRGBA(s->format, 230, 120, 40, a) : SDL_MapRGBA(s->format, 40, 90, 200, a);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = c;
+        }
+    return loom::window::testing::EncodePng(s);
+}
+
+TEST_F(OffscreenClient, PicturesBlendedFromTheirSizedCopiesMatchSdlsOwnBlendingAtAnySizeAndFlip) {
+    const auto texture = render::LoadImage("drawing", DrawingPng(30, 24));
+    const auto drawing = render::Sprite::Create(texture, Rect(0, 0, 30, 24), {0.5f, 0.5f}, 100.0f);
+    struct Case {
+        float x, y, scale;
+        bool flipX;
+    };
+    // At its own size, shrunk, grown, mirrored, and cut by the window's edge.
+    const Case cases[] = {{-1.2f, 0.5f, 1.0f, false}, {-0.7f, 0.5f, 0.62f, false},
+                          {-0.1f, 0.4f, 1.7f, false}, {0.6f, 0.5f, 1.0f, true},
+                          {1.0f, -0.3f, 1.33f, true}, {1.55f, -0.8f, 1.0f, false}};
+    for (const Case& c : cases) {
+        auto* o = GameObject::Create("Drawing");
+        o->transform()->SetPosition({c.x, c.y, 0});
+        o->transform()->SetLocalScale({c.scale, c.scale, 1});
+        auto* r = o->AddComponent<render::SpriteRenderer>();
+        r->SetSprite(drawing);
+        r->SetFlipX(c.flipX);
+        r->SetSortingOrder(5);
+    }
+    Frame();
+    const std::vector<uint8_t> ours = pixels;
+    EXPECT_GT(client->pictures().copiedPixels(), 0) << "the pictures went through their sized copies";
+    client->painter().softwarePath().resizedCopies = false;
+    Frame();
+    ASSERT_EQ(ours.size(), pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int{ours[i]} - int{pixels[i]}));
+    // SDL's own stretched and unstretched blits round apart by up to 2.
+    EXPECT_LE(worst, 2) << "at most SDL's rounding apart";
+    // The drawing did land: its opaque inside over the fixture's background.
+    // The first case's centre is at (40, 40); its left half is orange.
+    EXPECT_TRUE(Pixel(36, 40).Near({230 / 255.0f, 120 / 255.0f, 40 / 255.0f})) << Pixel(36, 40);
+}
+
 TEST_F(OffscreenClient, ASpriteWithoutPixelsIsDrawnFromTheArtSetByItsNameOrStaysAPlaceholder) {
     std::vector<std::string> asked;
     client->pictures().namedPictures = [&](const std::string& name) -> std::optional<std::string> {

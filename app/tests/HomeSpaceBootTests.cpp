@@ -153,7 +153,7 @@ TEST_F(HomeSpaceBoot, AReturningPhonePlayerLandsInTheHomeSpaceWithTheCompanionAn
         "GameInit_AddressablesInit_OK", "first_LoadingView_end", "InitView_end", "SocialHub_LoadingView_start",
         "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
         "Connect1PSession_EssentialBundle_OK", "Connect1PSession_CommonBundle_OK", "Connect1PSession_FairyResources_OK",
-        "HomeSpaceView_start"};
+        "SocialHub_LoadingView_end", "HomeSpaceView_start"};
     for (const char* adapter : {"json", "parameter"}) {
         std::vector<std::string> keys;
         for (const auto& call : sink->Of(adapter))

@@ -68,8 +68,10 @@
 #include <map>
 
 #include "agents/player/PlayerAgent.h"
+#include "platform/engine/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/tilemap/TilemapRenderer.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/window/Client.h"
 #include "ui/camera/VirtualCamera.h"
@@ -547,7 +549,8 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot,
 // player alone gets one companion cat from the round; the player manager
 // spawns two more, as a full room of four would stand. The frame must show
 // every cat from its part drawings, each enemy kind in the view by a drawing
-// of its own, the HUD, and no placeholder.
+// of its own, the HUD, and no placeholder; and in its final pixels the map's
+// ground around the players and every cat, not under a panel.
 class MissionWorldAtlas : public MissionBootBase, public ::testing::WithParamInterface<const char*> {
 protected:
     // Whether `object` is `root` or inside its tree.
@@ -663,10 +666,82 @@ TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndT
                                             [](const std::string& n) { return n.rfind("Cat", 0) == 0; });
         EXPECT_GE(catParts, 8) << cat->gameObject()->name() << " is drawn from its cat parts";
     }
+    // What the player sees, from the final pixels: the frame, the world alone
+    // drawn again, and the world without the map's tilemaps. A pixel the
+    // first two share is the world's, not under a screen's panel; one that
+    // changes without the tilemaps is the ground's.
+    {
+        const int w = client->window().pixelWidth(), h = client->window().pixelHeight();
+        auto world = [&] {
+            client->world().Draw(w, h);
+            client->painter().Flush();
+            return client->window().ReadPixels();
+        };
+        const std::vector<uint8_t> frame = client->window().ReadPixels();
+        const std::vector<uint8_t> alone = world();
+        std::vector<loom::Component*> tilemaps;
+        if (Maps::Map* map = Maps::Models::GameContext::CurrentMap(); map && map->GetGrid())
+            for (auto* r :
+                 map->GetGrid()->gameObject()->GetComponentsInChildren<loom::tilemap::TilemapRenderer>())
+                if (r->enabled()) tilemaps.push_back(r);
+        for (auto* r : tilemaps) r->SetEnabled(false);
+        const std::vector<uint8_t> bare = world();
+        for (auto* r : tilemaps) r->SetEnabled(true);
+        ASSERT_EQ(frame.size(), static_cast<size_t>(w) * h * 4);
+        ASSERT_EQ(alone.size(), frame.size());
+        ASSERT_EQ(bare.size(), frame.size());
+        const loom::render::Camera* camera = WindowCamera();
+        const loom::Color bg = camera->backgroundColor;
+        const int back[3] = {static_cast<int>(bg.r * 255.0f + 0.5f), static_cast<int>(bg.g * 255.0f + 0.5f),
+                             static_cast<int>(bg.b * 255.0f + 0.5f)};
+        auto rgbAt = [w](const std::vector<uint8_t>& p, int x, int y) {
+            return &p[(static_cast<size_t>(y) * w + x) * 4];
+        };
+        // The shares of the box's pixels the player sees of the world, and
+        // of the ground under it.
+        struct Seen {
+            double world = 0, ground = 0;
+        };
+        auto seen = [&](int x0, int y0, int x1, int y1) {
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w), y1 = std::min(y1, h);
+            int all = 0, shown = 0, ground = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x, ++all) {
+                    const uint8_t* f = rgbAt(frame, x, y);
+                    if (!std::equal(f, f + 3, rgbAt(alone, x, y))) continue;
+                    bool background = true;
+                    for (int c = 0; c < 3; ++c) background = background && std::abs(f[c] - back[c]) <= 2;
+                    if (!background) ++shown;
+                    if (!std::equal(f, f + 3, rgbAt(bare, x, y))) ++ground;
+                }
+            return all ? Seen{static_cast<double>(shown) / all, static_cast<double>(ground) / all} : Seen{};
+        };
+        // The middle of the view, where the players stand, shows their map.
+        const double groundSeen = seen(w / 4, h / 4, w * 3 / 4, h * 3 / 4).ground;
+        EXPECT_GE(groundSeen, 0.2) << "the ground around the cats is seen";
+        const auto view = loom::window::WorldDrawer::ViewOf(*camera, w, h);
+        for (Agents::Agent* cat : Cats()) {
+            loom::Bounds box(cat->transform()->position(), loom::Vector3::zero());
+            for (const auto& d : start)
+                if (Within(d.renderer->gameObject(), cat->gameObject())) {
+                    const loom::Bounds b = d.renderer->bounds();
+                    box.Encapsulate(b.min());
+                    box.Encapsulate(b.max());
+                }
+            const SDL_FPoint a = view.ToPixel(box.min()), b = view.ToPixel(box.max());
+            const double catSeen =
+                seen(static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
+                     static_cast<int>(std::max(a.x, b.x)) + 1, static_cast<int>(std::max(a.y, b.y)) + 1)
+                    .world;
+            EXPECT_GE(catSeen, 0.6) << cat->gameObject()->name() << " is seen, not under a panel";
+        }
+    }
     allPictures(start);
     // The HUD is on top, with its pictures.
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
     EXPECT_TRUE(driver.IsShown("GameView_Mobile")) << driver.Dump();
+    // The loading screen closed itself when the round reported its load done.
+    EXPECT_FALSE(driver.IsShown("LoadingView")) << driver.Dump();
     EXPECT_GE(client->stage().lastDrawnCount(), 20) << "the HUD";
 
     // Enemies that stay away are drawn where the nearest of them stands.

@@ -347,7 +347,6 @@ TEST_F(MissionBootChests, EveryTreasureRoomOfTheDungeonMissionHoldsAChest) {
     }, 60 * 5));
 }
 
-<<<<<<< HEAD
 // The last mission's boss: once its waves are down the squirm queen's
 // battle starts; at her stage-3 threshold she brings exactly one head, and
 // once the tail and the head are down the battle closes and the mission is won.
@@ -533,14 +532,6 @@ TEST_F(MissionBootRoads, AStartWithoutAMapShowsTheErrorPopupAndStaysInTheHub) {
     EXPECT_TRUE(In("SocialHubScene"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot,
-                         ::testing::Values("1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::string("Mission") + info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
-=======
 #ifdef QUILLMOOR_WINDOW
 // The world's half of the screen atlas: one frame of each mission's start
 // with four cats, the first enemies and the HUD, drawn in the off-screen
@@ -780,6 +771,5 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionWorldAtlas, kMissions, MissionTestName
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionBoot, kMissions, MissionTestName);
->>>>>>> h93
 
 }  // namespace

@@ -304,32 +304,54 @@ void Service::Transact(Call& call, const std::function<void()>& job) {
 }
 
 void Service::RunWrites() {
+    std::vector<Job*> batch;
     while (true) {
-        Job* job = nullptr;
         {
             std::unique_lock lock(jobsMutex_);
             jobsWake_.wait(lock, [this] { return stoppingWrites_ || !jobs_.empty(); });
             if (jobs_.empty()) return;
-            job = jobs_.front();
-            jobs_.pop_front();
+            while (!jobs_.empty() && batch.size() < kWriteBatch) {
+                batch.push_back(jobs_.front());
+                jobs_.pop_front();
+            }
         }
-        Call& call = *job->call;
-        Database* previous = call.connection;
-        call.connection = db_.get();
-        std::exception_ptr failure;
+        // The writes queued so far share one commit, in the order asked for,
+        // each in a savepoint of its own: a refused one undoes only itself,
+        // and none is acknowledged before the commit holds them all.
+        std::vector<std::exception_ptr> failures(batch.size());
+        std::exception_ptr commitFailure;
         try {
             Database::Transaction transaction(*db_);
-            (*job->run)();
+            for (size_t i = 0; i < batch.size(); ++i) {
+                Call& call = *batch[i]->call;
+                struct Connection {
+                    Call& call;
+                    Database* previous;
+                    ~Connection() { call.connection = previous; }
+                } connection{call, call.connection};
+                call.connection = db_.get();
+                try {
+                    Database::Savepoint part(*db_);
+                    (*batch[i]->run)();
+                    part.Release();
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            }
             transaction.Commit();
         } catch (...) {
-            failure = std::current_exception();
+            commitFailure = std::current_exception();
         }
-        call.connection = previous;
-        if (failure) {
-            job->done.set_exception(failure);
-        } else {
-            job->done.set_value();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (commitFailure) {
+                batch[i]->done.set_exception(commitFailure);
+            } else if (failures[i]) {
+                batch[i]->done.set_exception(failures[i]);
+            } else {
+                batch[i]->done.set_value();
+            }
         }
+        batch.clear();
     }
 }
 

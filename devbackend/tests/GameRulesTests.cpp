@@ -1,6 +1,8 @@
 // The rules at work: rounds and their rewards, gacha, energy, check-in,
 // mail, shops, store credits, achievements; and what survives a restart.
 
+#include <thread>
+
 #include "devbackend/Internal.h"
 #include "devbackend/storage/Database.h"
 #include "devbackend/tests/DevBackendFixture.h"
@@ -371,6 +373,36 @@ TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
     EXPECT_EQ(Post("/ap-rewards/player/claim/20", nullptr, p.token).status, 400);
     EXPECT_EQ(Post("/ap-rewards/player/claim/120", nullptr, p.token).status, 400);
     EXPECT_TRUE(Get("/ap-rewards/player", p.token).body[0]["claimed"].get<bool>());
+}
+
+// Writes that arrive together commit together: each still counts once or
+// not at all, whatever the writes beside it do.
+TEST_F(GameRules, WritesArrivingTogetherEachCountOnceOrNotAtAllWhateverTheirNeighboursDo) {
+    auto rich = ReturningPlayer("rich");
+    auto poor = NewPlayer();
+    const int fuel = Stock(rich, "FUEL", "FUEL_001"), energy = Profile(rich)["energy"];
+    ASSERT_EQ(fuel, 3);
+    // Ten restores each: the returning player's three cells pay three; the
+    // new player's one pays one; every other is refused.
+    std::atomic<int> richPaid{0}, poorPaid{0}, other{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 20; ++i)
+        senders.emplace_back([&, i] {
+            const Player& who = i % 2 ? poor : rich;
+            const int status = Post("/game/restore-energy-with-item", {{"quantity", 1}}, who.token).status;
+            if (status == 200) {
+                (i % 2 ? poorPaid : richPaid) += 1;
+            } else if (status != 400) {
+                ++other;
+            }
+        });
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(richPaid, 3);
+    EXPECT_EQ(poorPaid, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(Stock(rich, "FUEL", "FUEL_001"), 0);
+    EXPECT_EQ(Stock(poor, "FUEL", "FUEL_001"), 0);
+    EXPECT_EQ(Profile(rich)["energy"], energy + 3 * 60);
 }
 
 TEST_F(GameRules, ProgressStaysAcrossARestartAndTheSchemaIsMigratedOnce) {

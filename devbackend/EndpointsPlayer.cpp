@@ -260,7 +260,18 @@ HttpAnswer Service::TutorialCat(Call& c) {
         if (!details) details.emplace();
         // Claimed once: a repeated claim (a retry after a lost answer) gives nothing more.
         if (!details->claimedTutorialRewardV2) {
-            p.AddCharacter(cats[selection]);
+            // The cat as the new player's answers show it after the lessons.
+            const std::string& id = cats[selection];
+            const auto& kept = rules_.players.new_player.tutorial_cats;
+            Inv& inv = p.Inventory();
+            if (auto it = kept.find(id); it != kept.end() && !p.FindCharacter(id)) {
+                if (!inv.character) inv.character.emplace();
+                (*inv.character)[id] = it->second;
+            } else {
+                p.AddCharacter(id);
+            }
+            if (inv.player_state && inv.player_state->currentCharacterInstanceID.value_or("").empty())
+                inv.player_state->currentCharacterInstanceID = id;
             details->claimedTutorialRewardV2 = true;
             p.Save();
         }

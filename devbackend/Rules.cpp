@@ -14,6 +14,9 @@
 #ifndef QUILLMOOR_DEVBACKEND_RULES
 #define QUILLMOOR_DEVBACKEND_RULES ""
 #endif
+#ifndef QUILLMOOR_DEVBACKEND_ANSWERS
+#define QUILLMOOR_DEVBACKEND_ANSWERS ""
+#endif
 
 namespace Quillmoor::DevBackend {
 
@@ -309,14 +312,6 @@ void CheckAchievements(const Rules& r, const Checker& c) {
 
 void CheckMessages(const Rules& r, const Checker& c) {
     const std::string f = "messages.json";
-    std::set<std::string> ids;
-    for (size_t i = 0; i < r.messages.welcome_mails.size(); ++i) {
-        const auto& mail = r.messages.welcome_mails[i];
-        const std::string at = "welcome_mails[" + std::to_string(i) + "]";
-        c.Require(!mail.id.empty() && ids.insert(mail.id).second, f, at + ".id", "missing or listed twice");
-        c.Require(mail.days > 0, f, at + ".days", "must be at least 1");
-        c.Items(f, at + ".items", mail.items);
-    }
     std::set<std::string> codes;
     for (size_t i = 0; i < r.messages.redeem_codes.size(); ++i) {
         const auto& code = r.messages.redeem_codes[i];
@@ -379,35 +374,96 @@ void CheckShops(const Rules& r, const Checker& c) {
 
 void CheckSeed(const Rules& r, const Checker& c, const std::string& name, const PlayerSeed& seed) {
     const std::string f = "players.json";
-    for (const auto& mail : seed.mails)
-        c.Require(r.FindMail(mail) != nullptr, f, name + ".mails",
-                  "'" + mail + "' is no mail of messages.json");
     for (const auto& [chest, count] : seed.chests)
         c.Require(r.FindChest(chest) != nullptr && count > 0, f, name + ".chests[\"" + chest + "\"]",
                   "names no chest of shops.json or has no count");
-    for (const auto& [campaign, days] : seed.checkins)
-        c.Require(r.FindCampaign(campaign) != nullptr && days >= 0, f,
-                  name + ".checkins[\"" + campaign + "\"]", "names no campaign of checkin.json");
+    // The answer documents are named as the answers' folder holds them.
+    const std::string mails = name + "/mail.json", profile = name + "/profile_game.json",
+                      inventory = name + "/game_inventory.json";
+    for (size_t i = 0; i < seed.mails.size(); ++i) {
+        const auto& mail = seed.mails[i];
+        const std::string at = "data[" + std::to_string(i) + "]";
+        if (mail.rewards && mail.rewards->count("items"))
+            c.Items(mails, at + ".rewards.items", mail.rewards->at("items"));
+        c.Require(mail.id && !mail.id->empty(), mails, at + ".id", "missing");
+        c.Require(mail.expire_at > mail.created_at, mails, at + ".expire_at", "must come after created_at");
+    }
+    if (seed.profile.details && seed.profile.details->checkInProgress)
+        for (const auto& [campaign, progress] : *seed.profile.details->checkInProgress)
+            c.Require(r.FindCampaign(campaign) != nullptr, profile,
+                      "details.checkInProgress[\"" + campaign + "\"]", "names no campaign of checkin.json");
     const auto& inv = seed.inventory;
     if (inv.resource_inventories)
         for (const auto& [type, stacks] : *inv.resource_inventories)
             for (const auto& [id, stack] : stacks) {
-                const std::string at =
-                    name + ".inventory.resource_inventories[\"" + type + "\"][\"" + id + "\"]";
-                c.Require(r.ResourceTypeOf(id) == type, f, at, "is not in its resource type of items.json");
-                c.Require(stack.itemID == id, f, at + ".itemID", "must be the stack's key");
+                const std::string at = "resource_inventories[\"" + type + "\"][\"" + id + "\"]";
+                c.Require(r.ResourceTypeOf(id) == type, inventory, at,
+                          "is not in its resource type of items.json");
+                c.Require(stack.itemID == id, inventory, at + ".itemID", "must be the stack's key");
             }
     if (inv.gear)
-        for (const auto& [key, gear] : *inv.gear)
-            c.Owned(f, name + ".inventory.gear[\"" + key + "\"]", key, 'G');
+        for (const auto& [key, gear] : *inv.gear) c.Owned(inventory, "gear[\"" + key + "\"]", key, 'G');
     if (inv.character)
         for (const auto& [key, cat] : *inv.character)
-            c.Owned(f, name + ".inventory.character[\"" + key + "\"].itemID", cat.itemID.value_or(""), 'C');
+            c.Owned(inventory, "character[\"" + key + "\"].itemID", cat.itemID.value_or(""), 'C');
+}
+
+// A player's seed from the answer documents of `player`. What belongs to
+// the account rather than the player's progress (its identity, its links to
+// other services) is left for the account to fill.
+void ReadSeed(const std::string& answers, const std::string& player, PlayerSeed& seed) {
+    // Named "<player>/<file>" in an error, as the checks name them.
+    ReadFile(answers, player + "/profile_game.json", seed.profile);
+    ReadFile(answers, player + "/game_inventory.json", seed.inventory);
+    APIMailBoxData box;
+    ReadFile(answers, player + "/mail.json", box);
+    seed.mails = box.data.value_or(std::vector<MailBoxData>{});
+    seed.answered_at = seed.profile.last_energy_update;
+    ReadFile(answers, player + "/achievement_player.json", seed.achievements);
+    APIProfile& p = seed.profile;
+    p.address.reset();
+    p.username.reset();
+    p.display_name.reset();
+    p.last_login_game_at.reset();
+    p.nextDayTS = 0;
+    p.oauthProviders = std::vector<std::string>{};
+    if (p.details) p.details->bindCode.reset();
+}
+
+// The achievements' progress and claimed stages of the answers, as the
+// counters they measure and the claims table keep them.
+void AchievementsOf(const Rules& r, const Checker& c, const std::string& player, PlayerSeed& seed) {
+    for (size_t i = 0; i < seed.achievements.size(); ++i) {
+        const auto& a = seed.achievements[i];
+        const AchievementRule* rule = r.FindAchievement(a.achievement_id.value_or(""), a.stage);
+        c.Require(rule != nullptr, player + "/achievement_player.json", "[" + std::to_string(i) + "]",
+                  "names no achievement stage of achievements.json");
+        seed.counters[rule->counter] = std::max<int64_t>(seed.counters[rule->counter], a.player_progression);
+        if (a.claimed) seed.claimed_achievements.push_back(*a.achievement_id + ":" + std::to_string(a.stage));
+    }
+}
+
+// The new player's answers show the state after the lessons; an account
+// starts before them: no onboarding step done, and the tutorial's cats (the
+// ones the claim hands out) not yet given.
+void BeforeTheLessons(const Rules& r, PlayerSeed& seed) {
+    seed.profile.skipTutorial = TutorialSave{};
+    if (seed.profile.details) seed.profile.details->claimedTutorialRewardV2 = false;
+    auto& cats = seed.inventory.character;
+    if (!cats) return;
+    for (const auto& id : r.characters.tutorial_cats)
+        if (auto it = cats->find(id); it != cats->end()) {
+            seed.tutorial_cats.emplace(id, it->second);
+            cats->erase(it);
+        }
+    auto& state = seed.inventory.player_state;
+    if (state && seed.tutorial_cats.count(state->currentCharacterInstanceID.value_or("")))
+        state->currentCharacterInstanceID = std::string();
 }
 
 }  // namespace
 
-Rules Rules::Load(const std::string& folder) {
+Rules Rules::Load(const std::string& folder, const std::string& answers) {
     Rules r;
     ReadFile(folder, "config.json", r.config);
     ReadFile(folder, "items.json", r.items);
@@ -420,6 +476,9 @@ Rules Rules::Load(const std::string& folder) {
     ReadFile(folder, "messages.json", r.messages);
     ReadFile(folder, "shops.json", r.shops);
     ReadFile(folder, "players.json", r.players);
+    ReadSeed(answers, "new", r.players.new_player);
+    ReadSeed(answers, "returning", r.players.returning_player);
+    BeforeTheLessons(r, r.players.new_player);
     Checker c(r);
     CheckItems(r, c);
     CheckConfig(r, c);
@@ -431,6 +490,8 @@ Rules Rules::Load(const std::string& folder) {
     CheckAchievements(r, c);
     CheckMessages(r, c);
     CheckShops(r, c);
+    AchievementsOf(r, c, "new", r.players.new_player);
+    AchievementsOf(r, c, "returning", r.players.returning_player);
     CheckSeed(r, c, "new", r.players.new_player);
     CheckSeed(r, c, "returning", r.players.returning_player);
     return r;
@@ -457,12 +518,6 @@ const AchievementRule* Rules::FindAchievement(const std::string& id, int32_t sta
 const APRewardDetail* Rules::FindApReward(int32_t ap) const {
     for (const auto& tier : achievements.ap_rewards)
         if (tier.ap == ap) return &tier;
-    return nullptr;
-}
-
-const MailTemplate* Rules::FindMail(const std::string& id) const {
-    for (const auto& mail : messages.welcome_mails)
-        if (mail.id == id) return &mail;
     return nullptr;
 }
 
@@ -509,6 +564,17 @@ std::string DefaultRulesFolder() {
         if (std::filesystem::exists(beside / "config.json")) return beside.string();
     }
     return QUILLMOOR_DEVBACKEND_RULES;
+}
+
+std::string DefaultAnswersFolder() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        auto beside = std::filesystem::path(exe).parent_path() / "devbackend-answers";
+        if (std::filesystem::exists(beside / "new")) return beside.string();
+    }
+    return QUILLMOOR_DEVBACKEND_ANSWERS;
 }
 
 }  // namespace Quillmoor::DevBackend

@@ -254,28 +254,6 @@ struct AchievementRules {
     }
 };
 
-struct MailTemplate {
-    std::string id;  // the template; each player's copy gets an id of its own
-    std::string type;
-    std::string title;
-    std::string message;
-    int32_t days = 30;  // until it expires
-    Nullable<std::vector<ItemQuantity>> items;
-    int32_t nGammaFree = 0;
-    int32_t nPhoton = 0;
-
-    template <class V>
-    void Visit(V& v) {
-        v("id", id);
-        v("type", type);
-        v("title", title);
-        v("message", message);
-        v("days", days);
-        v("items", items);
-        v("nGammaFree", nGammaFree);
-        v("nPhoton", nPhoton);
-    }
-};
 struct RedeemRule {
     std::string code;
     Nullable<int64_t> expired_at;  // Unix milliseconds; none: never
@@ -289,13 +267,11 @@ struct RedeemRule {
     }
 };
 struct MessageRules {
-    std::vector<MailTemplate> welcome_mails;  // every new account's mailbox
     std::vector<NewsData> news;
     std::vector<RedeemRule> redeem_codes;
 
     template <class V>
     void Visit(V& v) {
-        v("welcome_mails", welcome_mails);
         v("news", news);
         v("redeem_codes", redeem_codes);
     }
@@ -354,26 +330,33 @@ struct ShopRules {
     }
 };
 
-// A player's state as a seed: the profile and inventory documents, and what
-// the other tables hold for them.
+// A player's state as a seed. The profile, the inventory and the mailbox are
+// the backend's answer documents of that player (backend/answers/<name>:
+// profile_game.json, game_inventory.json, mail.json, achievement_player.json),
+// so the client's boot tests and this backend start a player alike;
+// players.json adds what the answers do not show (the chests, the counters
+// no achievement measures).
 struct PlayerSeed {
     APIProfile profile;
     APIInventorySchemaV2 inventory;
-    std::vector<std::string> mails;  // template ids
+    std::vector<MailBoxData> mails;
+    // Their progress and claimed stages become the counters and claims.
+    std::vector<APIPlayerAchievement> achievements;
+    // The documents' own "now" (the profile's last energy update): a mail's
+    // times keep their distance from it.
+    int64_t answered_at = 0;
+    // The new player's cats as the answers show them after the lessons; the
+    // account starts without them and the tutorial's claim gives them.
+    std::map<std::string, APIInventorySchemaV2::InvCharacter> tutorial_cats;
     std::map<std::string, int64_t> counters;
     std::map<std::string, int32_t> chests;          // chest id to count
-    std::map<std::string, int32_t> checkins;        // campaign id to days done
-    std::vector<std::string> claimed_achievements;  // "<id>:<stage>"
+    std::vector<std::string> claimed_achievements;  // "<id>:<stage>", from the answers
 
+    // The players.json part; the rest is read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("profile", profile);
-        v("inventory", inventory);
-        v("mails", mails);
         v("counters", counters);
         v("chests", chests);
-        v("checkins", checkins);
-        v("claimed_achievements", claimed_achievements);
     }
 };
 struct PlayerRules {
@@ -386,6 +369,10 @@ struct PlayerRules {
         v("returning", returning_player);
     }
 };
+
+// The answer folder of this checkout (backend/answers), for the tests and
+// the default setting.
+std::string DefaultAnswersFolder();
 
 struct Rules {
     ConfigRules config;
@@ -400,16 +387,15 @@ struct Rules {
     ShopRules shops;
     PlayerRules players;
 
-    // Reads and checks every file of `folder`; throws RuleError naming the
-    // file and the field.
-    static Rules Load(const std::string& folder);
+    // Reads and checks every file of `folder` and the players' answer
+    // documents in `answers`; throws RuleError naming the file and the field.
+    static Rules Load(const std::string& folder, const std::string& answers = DefaultAnswersFolder());
 
     // Look-ups of checked rules.
     const APIGachaData* FindPool(const std::string& id) const;
     const DailyBonusData* FindCampaign(const std::string& id) const;
     const AchievementRule* FindAchievement(const std::string& id, int32_t stage) const;
     const APRewardDetail* FindApReward(int32_t ap) const;
-    const MailTemplate* FindMail(const std::string& id) const;
     const ShopRule* FindShop(const std::string& id) const;
     const StoreProduct* FindProduct(const std::string& id) const;
     const APIChestData* FindChest(const std::string& id) const;

@@ -304,32 +304,54 @@ void Service::Transact(Call& call, const std::function<void()>& job) {
 }
 
 void Service::RunWrites() {
+    std::vector<Job*> batch;
     while (true) {
-        Job* job = nullptr;
         {
             std::unique_lock lock(jobsMutex_);
             jobsWake_.wait(lock, [this] { return stoppingWrites_ || !jobs_.empty(); });
             if (jobs_.empty()) return;
-            job = jobs_.front();
-            jobs_.pop_front();
+            while (!jobs_.empty() && batch.size() < kWriteBatch) {
+                batch.push_back(jobs_.front());
+                jobs_.pop_front();
+            }
         }
-        Call& call = *job->call;
-        Database* previous = call.connection;
-        call.connection = db_.get();
-        std::exception_ptr failure;
+        // The writes queued so far share one commit, in the order asked for,
+        // each in a savepoint of its own: a refused one undoes only itself,
+        // and none is acknowledged before the commit holds them all.
+        std::vector<std::exception_ptr> failures(batch.size());
+        std::exception_ptr commitFailure;
         try {
             Database::Transaction transaction(*db_);
-            (*job->run)();
+            for (size_t i = 0; i < batch.size(); ++i) {
+                Call& call = *batch[i]->call;
+                struct Connection {
+                    Call& call;
+                    Database* previous;
+                    ~Connection() { call.connection = previous; }
+                } connection{call, call.connection};
+                call.connection = db_.get();
+                try {
+                    Database::Savepoint part(*db_);
+                    (*batch[i]->run)();
+                    part.Release();
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            }
             transaction.Commit();
         } catch (...) {
-            failure = std::current_exception();
+            commitFailure = std::current_exception();
         }
-        call.connection = previous;
-        if (failure) {
-            job->done.set_exception(failure);
-        } else {
-            job->done.set_value();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (commitFailure) {
+                batch[i]->done.set_exception(commitFailure);
+            } else if (failures[i]) {
+                batch[i]->done.set_exception(failures[i]);
+            } else {
+                batch[i]->done.set_value();
+            }
         }
+        batch.clear();
     }
 }
 
@@ -486,6 +508,7 @@ int64_t Service::CreateAccount(const std::string& username, const std::string& p
     const HttpRequest none;
     Call call{*this, none, {}, 0, Now()};
     int64_t account = 0;
+    const std::string address = "0x" + RandomHex(20);
     Transact(call, [&] {
         auto& exists = call.db().Prepare("SELECT 1 FROM accounts WHERE username = ?1");
         exists.Bind(1, username);
@@ -495,13 +518,21 @@ int64_t Service::CreateAccount(const std::string& username, const std::string& p
                 "INSERT INTO accounts (username, address, password_hash, session, created_at) VALUES (?1, "
                 "?2, ?3, 0, ?4)")
             .Bind(1, username)
-            .Bind(2, "0x" + RandomHex(20))
+            .Bind(2, address)
             .Bind(3, passwordHash)
             .Bind(4, call.now)
             .Run();
         account = call.db().LastInsertRowId();
         APIProfile profile = seed.profile;
         profile.last_energy_update = call.now;
+        if (profile.nfts)
+            for (auto& nft : *profile.nfts)
+                if (nft.owner_address) nft.owner_address = address;
+        // The days checked in were done before today, so today's check-in is open.
+        const int64_t yesterday = call.now - int64_t{24 * 3600 * 1000};
+        if (profile.details && profile.details->checkInProgress)
+            for (auto& [campaign, progress] : *profile.details->checkInProgress)
+                progress.lastCheckInTS = yesterday;
         call.db()
             .Prepare("INSERT INTO profiles (account_id, document) VALUES (?1, ?2)")
             .Bind(1, account)
@@ -510,24 +541,17 @@ int64_t Service::CreateAccount(const std::string& username, const std::string& p
         PlayerState player(call, account);
         player.Inventory() = seed.inventory;
         player.Save();
-        for (const auto& id : seed.mails) {
-            const MailTemplate* t = rules_.FindMail(id);
-            MailBoxData mail;
+        // The answers' mails, as old now as they were when answered; each
+        // account's copy has ids of its own.
+        for (MailBoxData mail : seed.mails) {
             mail.id = NewId();
-            mail.type = t->type;
-            mail.title = t->title;
-            mail.message = t->message;
-            mail.created_at = call.now;
-            mail.expire_at = call.now + int64_t{t->days} * 24 * 3600 * 1000;
-            mail.nGammaFree = t->nGammaFree;
-            mail.nPhoton = t->nPhoton;
-            if (t->items)
-                mail.rewards = std::map<std::string, std::vector<ItemQuantity>>{{"items", *t->items}};
+            mail.created_at = call.now + (mail.created_at - seed.answered_at);
+            mail.expire_at = call.now + (mail.expire_at - seed.answered_at);
             call.db()
                 .Prepare("INSERT INTO mails (id, account_id, created_at, document) VALUES (?1, ?2, ?3, ?4)")
                 .Bind(1, *mail.id)
                 .Bind(2, account)
-                .Bind(3, call.now)
+                .Bind(3, mail.created_at)
                 .Bind(4, ToJson(mail))
                 .Run();
         }
@@ -546,16 +570,16 @@ int64_t Service::CreateAccount(const std::string& username, const std::string& p
                 .Bind(3, count)
                 .Bind(4, call.now)
                 .Run();
-        for (const auto& [campaign, days] : seed.checkins)
-            // Done before today, so today's check-in is open.
-            call.db()
-                .Prepare(
-                    "INSERT INTO checkins (account_id, campaign, count, last_at) VALUES (?1, ?2, ?3, ?4)")
-                .Bind(1, account)
-                .Bind(2, campaign)
-                .Bind(3, days)
-                .Bind(4, call.now - int64_t{24 * 3600 * 1000})
-                .Run();
+        if (profile.details && profile.details->checkInProgress)
+            for (const auto& [campaign, progress] : *profile.details->checkInProgress)
+                call.db()
+                    .Prepare(
+                        "INSERT INTO checkins (account_id, campaign, count, last_at) VALUES (?1, ?2, ?3, ?4)")
+                    .Bind(1, account)
+                    .Bind(2, campaign)
+                    .Bind(3, int64_t{progress.checkInCount})
+                    .Bind(4, yesterday)
+                    .Run();
         for (const auto& claimed : seed.claimed_achievements) {
             const size_t colon = claimed.rfind(':');
             call.db()

@@ -203,9 +203,12 @@ private:
     bool stopping_ = false;
     std::string dummyHash_;
     int64_t rulesStamp_ = 0;
-    // Every write runs on one writer thread, in the order asked for, each in
-    // a transaction of its own: none waits behind more than those queued
-    // before it, and the writer's connection is only ever used there.
+    // Every write runs on one writer thread, in the order asked for: the
+    // writes waiting when the writer comes round commit together, each in a
+    // savepoint of its own, so a busy backend makes one commit of many
+    // changes instead of one each; the writer's connection is only ever used
+    // there.
+    static constexpr size_t kWriteBatch = 64;
     struct Job {
         Call* call;
         const std::function<void()>* run;

@@ -2,15 +2,19 @@
 // as a child process, its own certificate authority trusted as the local
 // stack trusts it), not a canned loopback server: a new player's first launch
 // creates the guest there, a returning player's home space shows the profile
-// it keeps, and a dedicated server opens its room's round there with its key.
+// it keeps, a mission's round end is paid there and the hub's inventory shows
+// the rewards, and a dedicated server opens its room's round there with its
+// key. The players start from the backend's answer documents.
 
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,18 +22,22 @@
 
 #include "analytics/AnalyticsSink.h"
 #include "app/Boot.h"
+#include "app/tests/MissionStart.h"
 #include "app/tests/PumpFrames.h"
+#include "app/tests/ShippedIds.h"
 #include "backend/client/API.h"
 #include "backend/client/JWTHelper.h"
 #include "core/boot/GameInit.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/HomeSpaceEvents.h"
+#include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/net/Session.h"
 #include "core/ui/ViewHelper.h"
 #include "devbackend/tests/DevBackendProgram.h"
 #include "generated/ui/TutorialRewardClaim.h"
 #include "home/scene/HomeSpaceManager.h"
+#include "inventory/InventoryManager.h"
 #include "net/GameHandler.h"
 #include "onboarding/startup/Onboarding.h"
 #include "platform/crypto/Keccak256.h"
@@ -195,6 +203,8 @@ TEST_F(DevBackendRoad, ANewPlayersFirstLaunchCreatesTheGuestThereWithTheTutorial
                              "POST /game/claim-tutorial-cat 200", "POST /profile/updateSkipTutorial 200"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find(token), std::string::npos) << "no token in the log";
+    // Nothing of the lessons went out before the guest was signed in.
+    EXPECT_EQ(log.find(" 401 "), std::string::npos) << log;
 }
 
 TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfileTheBackendKeeps) {
@@ -216,24 +226,43 @@ TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfile
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
     const std::string bar = "HomeSpaceView_Mobile/TopBar/";
     EXPECT_EQ(driver.Text(bar + "PlayerName"), "Alice");
-    EXPECT_EQ(driver.Text(bar + "GammaBalance/balance"), "480") << "420 free and 60 paid";
-    EXPECT_EQ(driver.Text(bar + "PhotonBalance/balance"), "1850");
-    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance").rfind("84/", 0), 0u)
+    // The returning player's answers: 500 free and 80 paid, no energy left.
+    EXPECT_EQ(driver.Text(bar + "GammaBalance/balance"), "580");
+    EXPECT_EQ(driver.Text(bar + "PhotonBalance/balance"), "1200");
+    EXPECT_EQ(driver.Text(bar + "EnergyBalance/balance").rfind("0/", 0), 0u)
         << driver.Text(bar + "EnergyBalance/balance");
     const std::string log = ReadFile(backendData + "/devbackend.log");
     EXPECT_NE(log.find("GET /profile/game 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /game/config 200"), std::string::npos) << log;
 
+    // Every id the backend hands out resolves to one definition the booted
+    // game ships: the player's own documents and the tables of the economy.
+    Quillmoor::test::Named named;
+    for (const std::string path :
+         {"/profile/game",
+          "/game/inventory/character,gear,resource_inventories,essence,fragment,on_chain_inventory",
+          "/character/data", "/map_drop/gamemode/mission", "/gacha",
+          "/gacha/detail/5fc872dd-64b9-4e62-adae-46ad85667096",
+          "/gacha/detail/a315b976-39d6-4649-a977-86c2a801467f", "/player_shop", "/achievement",
+          "/achievement/player", "/ap-rewards/details", "/mail",
+          "/check-in-reward/d7ac7cd1-2e17-4b23-8093-7fe002408fcf", "/news"}) {
+        std::string document = path.substr(1);
+        std::replace(document.begin(), document.end(), '/', '_');
+        named.WalkAnswer(DirectJson("GET", path, token), document);
+    }
+    EXPECT_FALSE(named.items.empty() || named.cats.empty() || named.weapons.empty());
+    Quillmoor::test::ExpectEveryNamedIdIsShipped(named);
+
     // The mailbox lists the mails the backend keeps for the player. (The top
     // bar's mail button opens nothing yet; the screen's own opening is used.)
     const Json mails = DirectJson("GET", "/mail", token);
-    ASSERT_EQ(mails["data"].size(), 3u);
+    ASSERT_EQ(mails["data"].size(), 2u);
     Quillmoor::OpenMailBoxScreen();
     ASSERT_TRUE(Pump(
         [&] {
             return driver.Exists("MailView/ButtonList") &&
                    !driver.Get<loom::ui::UIObject>("MailView/Loading")->visible() &&
-                   driver.Get<loom::ui::UIList>("MailView/ButtonList")->numItems() == 3;
+                   driver.Get<loom::ui::UIList>("MailView/ButtonList")->numItems() == 2;
         },
         600))
         << driver.Dump();
@@ -243,11 +272,96 @@ TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfile
     }
 }
 
+TEST_F(DevBackendRoad, AMissionsRoundEndIsPaidThereAndTheInventoryShowsTheRewardsBackInTheHub) {
+    const std::string token = ReturningPlayer("carol");
+    // The returning player has no energy left; one fuel cell pays the round.
+    DirectJson("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
+    auto stock = [](const Json& inventory, const char* type, const char* id) {
+        const Json stack = inventory.value("resource_inventories", Json::object())
+                               .value(type, Json::object())
+                               .value(id, Json());
+        return stack.is_object() ? stack.value("quantity", 0) : 0;
+    };
+    const Json before = DirectJson("GET", "/game/inventory/resource_inventories", token);
+    loom::securestore::SecureStore::Default().Set("AccessToken", token);
+    Boot();
+    std::vector<bool> ends;
+    tokens.push_back(
+        Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::MessageHubEvents::GameCompleteEvent>(
+            [&](const Quillmoor::MessageHubEvents::GameCompleteEvent& e) { ends.push_back(e.IsWin); }));
+    ASSERT_NO_FATAL_FAILURE(Quillmoor::test::StartMission(
+        engine, [this](const std::function<bool()>& done, int frames) { return Pump(done, frames); }, "1-1"))
+        << ReadFile(backendData + "/devbackend.log");
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (auto* enemy : Quillmoor::test::LivingEnemies(engine))
+                enemy->GetHealth()->Network_DealDamage(Quillmoor::test::Lethal());
+            return !ends.empty();
+        },
+        60 * 120));
+    EXPECT_EQ(ends, std::vector<bool>{true});
+    // The host's end request is answered with what the backend paid.
+    ASSERT_TRUE(Pump(
+        [&] {
+            return ReadFile(backendData + "/devbackend.log").find("POST /game/end 200") != std::string::npos;
+        },
+        600))
+        << ReadFile(backendData + "/devbackend.log");
+    const Json after = DirectJson("GET", "/game/inventory/resource_inventories", token);
+    // A won mission's items and one of each of the map's drops.
+    EXPECT_EQ(stock(after, "CommonReward", "R_Flint"), stock(before, "CommonReward", "R_Flint") + 3 + 1);
+    EXPECT_EQ(stock(after, "CommonReward", "R_Reed"), stock(before, "CommonReward", "R_Reed") + 2);
+    EXPECT_EQ(stock(after, "Orb", "O_DuskOrb"), stock(before, "Orb", "O_DuskOrb") + 1);
+
+    // The result screen's continue takes the player back to the hub, whose
+    // inventory is the backend's.
+    std::set<std::string> clicked;
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (!Active("SocialHubScene")) {
+                // The rewards are taken, then the result screen continues,
+                // each once it shows.
+                for (const char* name : {"GetRewardButton", "ContinueButton"}) {
+                    auto* button = Quillmoor::test::FindNamed(loom::ui::UIRoot::inst(), name);
+                    if (button && button->visible() && !clicked.count(name)) {
+                        clicked.insert(name);
+                        loom::ui::EventContext click;
+                        button->onClick.Call(click);
+                    }
+                }
+                return false;
+            }
+            auto* manager =
+                engine.scenes().GetActiveScene()->FindFirstObjectOfType<Quillmoor::SocialHubManager>();
+            return manager && manager->isStarted();
+        },
+        60 * 60))
+        << ReadFile(backendData + "/devbackend.log");
+    auto* inventory = Quillmoor::Inventory::InventoryManager::Instance();
+    ASSERT_NE(inventory, nullptr);
+    auto held = [&](const Quillmoor::Inventory::ResourceDictionary& kind, const char* id) {
+        const auto* stack = kind.Find(id);
+        return stack ? stack->Amount() : 0;
+    };
+    ASSERT_TRUE(Pump(
+        [&] {
+            return held(inventory->CommonResourceItems(), "R_Flint") ==
+                   stock(after, "CommonReward", "R_Flint");
+        },
+        600))
+        << held(inventory->CommonResourceItems(), "R_Flint") << "\n"
+        << ReadFile(backendData + "/devbackend.log");
+    EXPECT_EQ(held(inventory->CommonResourceItems(), "R_Reed"), stock(after, "CommonReward", "R_Reed"));
+    EXPECT_EQ(held(inventory->OriginResourceItems(), "O_DuskOrb"), stock(after, "Orb", "O_DuskOrb"));
+}
+
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
 TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePlayerPaysTheEnergy) {
     using namespace loom::net::testing;
     const std::string token = ReturningPlayer("bob");
+    // The returning player has no energy left; one fuel cell pays the round.
+    DirectJson("POST", "/game/restore-energy-with-item", token, {{"quantity", 1}});
     const Json before = DirectJson("GET", "/profile/game", token);
     const std::string address = before["address"];
     const fs::path dir = folder + "/room";

@@ -23,16 +23,16 @@
 
 #include "app/HomeEconomy.h"
 #include "app/tests/PhoneBootTest.h"
+#include "app/tests/ShippedIds.h"
 #include "backend/client/API.h"
+#include "backend/facade/APIMap.h"
+#include "backend/facade/APIShop.h"
 #include "backend/player/PlayerProfile.h"
 #include "backend/player/UserRuntimeData.h"
+#include "backend/records/APICharacterData.h"
 #include "backend/records/AchievementGachaMailRecords.h"
 #include "backend/records/EnergyRestoreRecords.h"
 #include "backend/records/RewardRecords.h"
-#include "backend/facade/APIMap.h"
-#include "backend/facade/APIShop.h"
-#include "backend/records/APICharacterData.h"
-#include "shop/store/IAPCredit.h"
 #include "core/data/AgentDataManager.h"
 #include "core/data/DataManager.h"
 #include "core/hub/events/AccountEvents.h"
@@ -46,13 +46,14 @@
 #include "generated/ui/UseItemPopup.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "inventory/InventoryManager.h"
+#include "onboarding/tutorial/TutorialLoadout.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/ui/UIRoot.h"
-#include "onboarding/tutorial/TutorialLoadout.h"
 #include "shop/gacha/GachaStationLogic.h"
+#include "shop/store/IAPCredit.h"
 #include "shop/store/ShopLogic.h"
 #include "ui/onboarding/TutorialRewardClaimViewLogic.h"
 #include "weapons/data/BaseWeaponSO.h"
@@ -736,44 +737,6 @@ TEST(EconomyAnswers, EveryDocumentIsItsRecordsOwnFormReadStrictlyWithNoKeyTheRec
 
 // ---- ids and definitions
 
-// The ids a document names, by kind: items by item id, cats by "C_"
-// number, weapons by "G_" number, the companion's foods by on-chain id.
-struct Named {
-    std::map<std::string, std::set<std::string>> items, cats, weapons, onChain;  // id -> where
-    void Id(const std::string& id, const std::string& where) {
-        if (id.empty()) return;
-        const std::string number = id.size() > 2 ? id.substr(2) : std::string();
-        const bool numbered = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
-        if (numbered && id.starts_with("C_")) cats[number].insert(where);
-        else if (numbered && id.starts_with("G_")) weapons[number].insert(where);
-        else items[id].insert(where);
-    }
-    // Every id an answer document names, by the records' keys.
-    void Walk(const Json& value, const std::string& key, const std::string& where) {
-        if (value.is_object()) {
-            for (const auto& [k, v] : value.items()) {
-                if (key == "resource_inventories" || key == "resourceInventories") {
-                    for (const auto& [id, entry] : v.items()) Id(id, where);
-                } else if (key == "on_chain_inventory") {
-                    onChain[k].insert(where);
-                } else if (key == "essence" || key == "fragment") {
-                    // Keys "<kind>_<name>[_…]" stand for "ESSENCE_<name>" / "FRAGMENT_<name>".
-                    const auto first = k.find('_'), second = k.find('_', first + 1);
-                    if (first != std::string::npos)
-                        Id((key == "essence" ? "ESSENCE_" : "FRAGMENT_") + k.substr(first + 1, second - first - 1), where);
-                }
-                if (v.is_string() && (k == "itemID" || k == "item_id")) Id(v.get<std::string>(), where);
-                Walk(v, k, where);
-            }
-        } else if (value.is_array()) {
-            for (const auto& v : value) {
-                if (v.is_string() && (key == "characters" || key == "gears")) Id(v.get<std::string>(), where);
-                Walk(v, key, where);
-            }
-        }
-    }
-};
-
 TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOneShippedDefinition) {
     ASSERT_NO_FATAL_FAILURE(EnterHomeSpace());
     using namespace Quillmoor;
@@ -781,30 +744,10 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
     auto* agents = AgentDataManager::Instance();
     ASSERT_TRUE(data && data->GetAddressablesDataManager() && agents && agents->_addressablesDataManager);
 
-    // The shipped definitions by id; one id must name one definition.
-    std::map<std::string, std::set<const ItemDataSO*>> items;
-    for (const ItemDataSO* item : data->GetAllItems()) items[item->ItemID()].insert(item);
-    std::map<std::string, std::set<const CatCharacterSO*>> cats;
-    auto allCats = agents->LocalCatCharacterSOList();
-    for (auto* cat : agents->_addressablesDataManager->CatCharacterSOList()) allCats.push_back(cat);
-    for (auto* cat : allCats) cats[std::to_string(cat->id)].insert(cat);
-    std::map<std::string, std::set<const BaseWeaponSO*>> weapons;
-    auto allWeapons = agents->LocalBaseWeaponSOList();
-    for (auto* weapon : agents->_addressablesDataManager->BaseWeaponList()) allWeapons.push_back(weapon);
-    for (auto* weapon : allWeapons) weapons[std::to_string(weapon->baseWeaponID)].insert(weapon);
-    for (const auto& [id, found] : items) EXPECT_EQ(found.size(), 1u) << "item " << id;
-    for (const auto& [id, found] : cats) EXPECT_EQ(found.size(), 1u) << "cat " << id;
-    for (const auto& [id, found] : weapons) EXPECT_EQ(found.size(), 1u) << "weapon " << id;
-
-    Named named;
+    Quillmoor::test::Named named;
     // The answer documents.
     for (const fs::path& file : Documents()) {
-        const Json document = Json::parse(*ReadFile(file));
-        named.Walk(document, "", file.filename().string());
-        // A mission's drops: item ids by mission id.
-        if (file.stem().string().starts_with("map_drop_"))
-            for (const auto& [mission, drops] : document.items())
-                for (const auto& id : drops) named.Id(id, file.filename().string() + " " + mission);
+        named.WalkAnswer(Json::parse(*ReadFile(file)), file.filename().string());
     }
     // The code's constants.
     for (const char* id : {"FUEL_001", "FISHY_001", "EXP_001", "EXP_002", "EXP_003", "SableGamma", "SablePhoton"})
@@ -840,24 +783,7 @@ TEST_F(EconomyBoot, EveryIdTheAnswersTheCodeAndTheContentNameResolvesToExactlyOn
         for (const auto& dependency : asset.value("dependencies", Json::array()))
             if (auto it = itemFiles.find(dependency); it != itemFiles.end()) named.Id(it->second, asset["key"]);
 
-    for (const auto& [id, where] : named.items) {
-        auto it = items.find(id);
-        EXPECT_TRUE(it != items.end() && it->second.size() == 1)
-            << "item " << id << " (named by " << ::testing::PrintToString(where) << ")";
-        EXPECT_NE(data->FindItemByID(id, ItemReferenceType::ANY), nullptr) << id;
-    }
-    for (const auto& [id, where] : named.cats)
-        EXPECT_EQ(cats[id].size(), 1u) << "cat " << id << " (named by " << ::testing::PrintToString(where) << ")";
-    for (const auto& [id, where] : named.weapons)
-        EXPECT_EQ(weapons[id].size(), 1u) << "weapon " << id << " (named by " << ::testing::PrintToString(where) << ")";
-    std::set<std::string> foods;
-    for (const auto& row : Inventory().onChainIdItemReferences) {
-        EXPECT_TRUE(foods.insert(row.OnChainId).second) << "on-chain id " << row.OnChainId << " twice";
-        EXPECT_EQ(data->FindItemByID(row.ReferenceItem->ItemID(), ItemReferenceType::ANY), row.ReferenceItem)
-            << "the food " << row.ReferenceItem->ItemID() << " is the listed definition";
-    }
-    for (const auto& [id, where] : named.onChain)
-        EXPECT_TRUE(foods.count(id)) << "on-chain id " << id << " (named by " << ::testing::PrintToString(where) << ")";
+    Quillmoor::test::ExpectEveryNamedIdIsShipped(named);
 
     // Each kind in its own list.
     using Inventory::Models::EItemType;

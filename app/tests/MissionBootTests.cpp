@@ -20,6 +20,7 @@
 #include "agents/Factions.h"
 #include "agents/IHealth.h"
 #include "agents/player/PlayerManager.h"
+#include "app/tests/MissionStart.h"
 #include "app/tests/PhoneBootTest.h"
 #include "campaigns/bosses/BossBattleManager.h"
 #include "combat/projectiles/ProjectileActionData.h"
@@ -81,6 +82,9 @@ namespace {
 
 using namespace Quillmoor;
 using Json = nlohmann::json;
+using test::ClickNamed;
+using test::FindNamed;
+using test::Lethal;
 
 class MissionBootBase : public test::PhoneBootTest {
 protected:
@@ -110,93 +114,14 @@ protected:
     loom::Scene* Active() { return engine.scenes().GetActiveScene(); }
     bool In(const char* name) { return Active() && Active()->name() == name; }
 
-    IViewLogic* Open(EViewLogicID id) {
-        auto* views = UIService::viewManager();
-        return views ? views->GetViewLogic(id) : nullptr;
-    }
-
-    // A child of `from` named `name`, at any depth.
-    static loom::ui::UIObject* FindNamed(loom::ui::UIObject* from, const std::string& name) {
-        if (!from) return nullptr;
-        if (from->name() == name) return from;
-        if (auto* parent = dynamic_cast<loom::ui::UIComponent*>(from))
-            for (int i = 0; i < parent->numChildren(); ++i)
-                if (auto* found = FindNamed(parent->GetChildAt(i), name)) return found;
-        return nullptr;
-    }
-    // Clicks the first visible object of that name on the stage, as a finger would.
-    bool ClickNamed(const std::string& name) {
-        loom::ui::UIObject* button = FindNamed(loom::ui::UIRoot::inst(), name);
-        if (!button) return false;
-        loom::ui::EventContext click;
-        button->onClick.Call(click);
-        return true;
-    }
-
     Missions::NetGameManager* Round() { return Missions::NetGameManager::Instance(); }
     Agents::Agent* LocalPlayer() {
         return Agents::PlayerManager::HasInstance() ? Agents::PlayerManager::Instance()->LocalPlayer.Get() : nullptr;
     }
-    // The living enemies of the round.
-    std::vector<Agents::CharacterAgent*> Enemies() {
-        std::vector<Agents::CharacterAgent*> out;
-        if (!Active()) return out;
-        for (Agents::CharacterAgent* agent : Active()->FindObjectsOfType<Agents::CharacterAgent>()) {
-            if (!agent->runner() || !agent->FactionMember() || !agent->FactionMember()->IsHostileToPlayers()) continue;
-            Agents::IHealth* health = agent->GetHealth();
-            if (health && !health->IsDead() && health->IsDamageable()) out.push_back(agent);
-        }
-        return out;
-    }
-    static Core::Projectiles::DamageActionData Lethal() {
-        Core::Projectiles::DamageActionData hit;
-        hit.FinalPotency = 100000;
-        hit.FinalDamageMultiplier = 1.0f;
-        hit.WeaponDamageType = Core::Projectiles::EWeaponDamageType::Bullet;
-        return hit;
-    }
-
-    // From the booted hub into the round of mission `id`: its marker, Play,
-    // the loadout's play button; true once the round runs.
+    std::vector<Agents::CharacterAgent*> Enemies() { return test::LivingEnemies(engine); }
     void StartMission(const std::string& id) {
-        ASSERT_TRUE(Pump([&] {
-            auto* scene = Active();
-            auto* manager = scene ? scene->FindFirstObjectOfType<SocialHubManager>() : nullptr;
-            return In("SocialHubScene") && manager && manager->isStarted();
-        })) << "the hub";
-        loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
-        auto* mission = driver.Find("HomeSpaceView_Mobile/TopBar/Mission/TouchAreaButton");
-        ASSERT_NE(mission, nullptr) << driver.Dump();
-        loom::ui::EventContext click;
-        mission->onClick.Call(click);
-        ASSERT_TRUE(Pump([&] { return Open(EViewLogicID::MissionSelection) != nullptr; }, 600)) << driver.Dump();
-        // The selection opens on the planet of the last mission cleared
-        // (the second); the first planet's markers stand behind the previous map.
-        auto shown = [&](const std::string& which) -> MissionSelectionComponent* {
-            for (auto* m : Active()->FindObjectsOfType<MissionSelectionComponent>())
-                if (m->gameObject()->activeInHierarchy() && (which.empty() || m->missionID == which)) return m;
-            return nullptr;
-        };
-        ASSERT_TRUE(Pump([&] { return shown("") != nullptr; }, 600)) << "a planet of markers";
-        if (!shown(id)) {
-            ASSERT_TRUE(ClickNamed(id.rfind("1-", 0) == 0 ? "PreviousMapButton" : "NextMapButton")) << driver.Dump();
-        }
-        MissionSelectionComponent* marker = nullptr;
-        ASSERT_TRUE(Pump([&] { return (marker = shown(id)) != nullptr; }, 600)) << "the marker of " << id;
-        ASSERT_NE(marker->Button(), nullptr);
-        ASSERT_TRUE(marker->Button()->Click()) << "the marker of " << id << " is open";
-        Pump([] { return false; }, 30);
-        ASSERT_TRUE(ClickNamed("StartButton")) << driver.Dump();
-        // The loadout's panel comes with its own interface package.
-        ASSERT_TRUE(Pump([&] {
-            return Open(EViewLogicID::EquipWeaponPanel) != nullptr && FindNamed(loom::ui::UIRoot::inst(), "PlayButton");
-        }, 1200)) << driver.Dump();
-        ASSERT_TRUE(ClickNamed("PlayButton")) << driver.Dump();
-        ASSERT_TRUE(Pump([&] { return In("GameScene") && Round() != nullptr; }, 3000)) << "the mission scene";
-        ASSERT_TRUE(Pump([&] { return Round() && Round()->RemainingStages() == 0 && Missions::EnemyGenerator::Instance() &&
-                                      Missions::EnemyGenerator::Instance()->server_waveRuntimeData; },
-                         60 * 90))
-            << "the round of " << id << " builds and starts its waves";
+        test::StartMission(
+            engine, [this](const std::function<bool()>& done, int frames) { return Pump(done, frames); }, id);
     }
 
     // Where the waves stand, for a failure's message.

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "backend/client/API.h"
 #include "backend/facade/APIManager.h"
 #include "backend/links/CoreLink.h"
 #include "backend/player/GameDataLastUpdate.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/AccountEvents.h"
-#include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/InventoryEvents.h"
+#include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "platform/engine/Wait.h"
 
@@ -88,6 +89,19 @@ loom::Task<void> UserRuntimeData::SaveGameAsync(SaveGameParameters parameters) {
         BackendLink::Log(BackendLink::LogLevel::Error,
                          "UserRuntimeData.SaveGameAsync: the player data of the signed-in account is not loaded; "
                          "nothing saved");
+        if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SaveGameResultEvent{false});
+        if (wantsInventory) {
+            if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(InventorySaveResultEvent{false});
+        }
+        co_return;
+    }
+    // No account is signed in yet (the guest's lessons hand over to the
+    // backend before its sign-in has answered): there is nobody to save for,
+    // and the request would go out without a credential.
+    const auto& token = APIs::API::AccessToken;
+    if (!APIs::API::IgnoreBackend() && (!token || token->empty() || *token == APIs::API::PlaceholderGrant)) {
+        BackendLink::Log(BackendLink::LogLevel::Verbose,
+                         "UserRuntimeData.SaveGameAsync: no account signed in yet; nothing saved");
         if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(SaveGameResultEvent{false});
         if (wantsInventory) {
             if (auto* hub = MessageHubSingleton::Instance()) hub->Publish(InventorySaveResultEvent{false});

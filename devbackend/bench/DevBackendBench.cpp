@@ -50,13 +50,15 @@ struct Folder {
 
 struct Load {
     std::vector<double> latencies;  // milliseconds, of the measured window
+    std::vector<double> writes;     // of those, the requests that change state
     int failures = 0;
 };
 
 // `accounts` clients in a closed loop against `port`; `ask(client, n)` sends
-// the client's n-th request and says whether it was answered 200.
-template <class Ask>
-Load Run(int port, const std::string& ca, int accounts, Ask ask) {
+// the client's n-th request and says whether it was answered 200;
+// `writes(n)` whether that request changes state.
+template <class Ask, class Writes>
+Load Run(int port, const std::string& ca, int accounts, Ask ask, Writes writes) {
     std::vector<Load> perClient(accounts);
     std::atomic<bool> measuring{false}, stop{false};
     std::vector<std::thread> clients;
@@ -76,6 +78,7 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask) {
                         .count();
                 if (!measuring) continue;
                 perClient[i].latencies.push_back(ms);
+                if (writes(n)) perClient[i].writes.push_back(ms);
                 if (!ok) ++perClient[i].failures;
             }
         });
@@ -89,6 +92,7 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask) {
     Load all;
     for (auto& l : perClient) {
         all.latencies.insert(all.latencies.end(), l.latencies.begin(), l.latencies.end());
+        all.writes.insert(all.writes.end(), l.writes.begin(), l.writes.end());
         all.failures += l.failures;
     }
     return all;
@@ -96,13 +100,14 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask) {
 
 void Report(benchmark::State& state, Load& load) {
     std::sort(load.latencies.begin(), load.latencies.end());
-    const auto at = [&](double q) {
-        return load.latencies.empty() ? 0.0
-                                      : load.latencies[static_cast<size_t>(q * (load.latencies.size() - 1))];
+    std::sort(load.writes.begin(), load.writes.end());
+    const auto at = [](const std::vector<double>& sorted, double q) {
+        return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(q * (sorted.size() - 1))];
     };
     state.counters["requests_per_s"] = load.latencies.size() / kSeconds;
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["p50_ms"] = at(load.latencies, 0.50);
+    state.counters["p99_ms"] = at(load.latencies, 0.99);
+    if (!load.writes.empty()) state.counters["p99_write_ms"] = at(load.writes, 0.99);
     state.counters["failed"] = load.failures;
     state.counters["accounts"] = kAccounts;
 }
@@ -123,27 +128,31 @@ void HelloBaseline(benchmark::State& state) {
         const int port = server.bind_to_any_port("127.0.0.1");
         std::thread listening([&] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Load load = Run(port, files.caFile, kAccounts, [](httplib::SSLClient& client, int, int) {
-            auto r = client.Get("/hello");
-            return r && r->status == 200;
-        });
+        Load load = Run(
+            port, files.caFile, kAccounts,
+            [](httplib::SSLClient& client, int, int) {
+                auto r = client.Get("/hello");
+                return r && r->status == 200;
+            },
+            [](int) { return false; });
         server.stop();
         listening.join();
         Report(state, load);
     }
 }
 
-// The rules with players that can draw and restore for the whole run.
-std::string BenchRules(const std::string& folder) {
-    const std::string rules = folder + "/rules";
-    std::filesystem::copy(DefaultRulesFolder(), rules);
-    std::ifstream in(rules + "/players.json");
-    Json players = Json::parse(in);
-    auto& stocks = players["returning"]["inventory"]["resource_inventories"];
+// The answers with a returning player that can draw and restore for the whole run.
+std::string BenchAnswers(const std::string& folder) {
+    const std::string answers = folder + "/answers";
+    std::filesystem::copy(DefaultAnswersFolder(), answers, std::filesystem::copy_options::recursive);
+    const std::string file = answers + "/returning/game_inventory.json";
+    std::ifstream in(file);
+    Json inventory = Json::parse(in);
+    auto& stocks = inventory["resource_inventories"];
     stocks["Fishy"]["FISHY_001"]["quantity"] = 1000000;
     stocks["FUEL"]["FUEL_001"]["quantity"] = 1000000;
-    std::ofstream(rules + "/players.json") << players.dump(2);
-    return rules;
+    std::ofstream(file) << inventory.dump(2);
+    return answers;
 }
 
 void DevBackendMixedLoad(benchmark::State& state) {
@@ -158,7 +167,7 @@ void DevBackendMixedLoad(benchmark::State& state) {
     settings.passwordCost.costLog2 = 10;
     settings.requestsPerSecond = 1e9;
     settings.requestBurst = 1e9;
-    Service service(Rules::Load(BenchRules(folder.path)), settings);
+    Service service(Rules::Load(DefaultRulesFolder(), BenchAnswers(folder.path)), settings);
     std::vector<std::string> tokens;
     for (int i = 0; i < kAccounts; ++i) {
         auto made = service.SeedReturningPlayer("bench-" + std::to_string(i));
@@ -182,31 +191,34 @@ void DevBackendMixedLoad(benchmark::State& state) {
             return;
         }
         const std::string draw = R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":1})";
-        Load load = Run(front.port(), files.caFile, kAccounts, [&](httplib::SSLClient& client, int i, int n) {
-            const httplib::Headers h = {{"Authorization", tokens[i]}, {"game-version", "0.1.0"}};
-            auto r = [&]() -> httplib::Result {
-                switch (n % 10) {
-                    case 0:
-                    case 1:
-                    case 2:
-                    case 3:
-                    case 4:
-                        return client.Get("/profile/game", h);
-                    case 5:
-                    case 6:
-                        return client.Get("/game/inventory/character,gear,resource_inventories", h);
-                    case 7:
-                        return client.Get("/mail", h);
-                    case 8:
-                        return client.Post("/game/update-energy", h, "", "application/json");
-                    default:
-                        return (n / 10) % 2 ? client.Post("/gacha/draw", h, draw, "application/json")
-                                            : client.Post("/game/restore-energy-with-item", h,
-                                                          R"({"quantity":1})", "application/json");
-                }
-            }();
-            return r && r->status == 200;
-        });
+        Load load = Run(
+            front.port(), files.caFile, kAccounts,
+            [&](httplib::SSLClient& client, int i, int n) {
+                const httplib::Headers h = {{"Authorization", tokens[i]}, {"game-version", "0.1.0"}};
+                auto r = [&]() -> httplib::Result {
+                    switch (n % 10) {
+                        case 0:
+                        case 1:
+                        case 2:
+                        case 3:
+                        case 4:
+                            return client.Get("/profile/game", h);
+                        case 5:
+                        case 6:
+                            return client.Get("/game/inventory/character,gear,resource_inventories", h);
+                        case 7:
+                            return client.Get("/mail", h);
+                        case 8:
+                            return client.Post("/game/update-energy", h, "", "application/json");
+                        default:
+                            return (n / 10) % 2 ? client.Post("/gacha/draw", h, draw, "application/json")
+                                                : client.Post("/game/restore-energy-with-item", h,
+                                                              R"({"quantity":1})", "application/json");
+                    }
+                }();
+                return r && r->status == 200;
+            },
+            [](int n) { return n % 10 >= 8; });
         front.Stop();
         Report(state, load);
     }

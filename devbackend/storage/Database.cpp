@@ -188,4 +188,22 @@ void Database::Transaction::Commit() {
     done_ = true;
 }
 
+Database::Savepoint::Savepoint(Database& db) : db_(db) {
+    db_.Exec("SAVEPOINT part");
+}
+
+Database::Savepoint::~Savepoint() {
+    if (done_) return;
+    db_.ResetStatements();
+    char* error = nullptr;
+    sqlite3_exec(db_.db_, "ROLLBACK TO part; RELEASE part", nullptr, nullptr, &error);
+    sqlite3_free(error);
+}
+
+void Database::Savepoint::Release() {
+    db_.ResetStatements();
+    db_.Exec("RELEASE part");
+    done_ = true;
+}
+
 }  // namespace Quillmoor::DevBackend

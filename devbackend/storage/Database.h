@@ -117,6 +117,21 @@ public:
         bool done_ = false;
     };
 
+    // A part of a transaction that can be undone alone: without Release the
+    // destructor undoes what was done since it began and keeps the rest.
+    class Savepoint {
+    public:
+        explicit Savepoint(Database& db);
+        ~Savepoint();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
+        void Release();
+
+    private:
+        Database& db_;
+        bool done_ = false;
+    };
+
 private:
     void Exec(const char* sql);
     sqlite3* db_ = nullptr;

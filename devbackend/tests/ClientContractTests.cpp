@@ -30,7 +30,18 @@ protected:
         s.tokenKey = std::string(64, 't');
         s.identityKey = std::string(64, 'i');
         s.passwordCost.costLog2 = 10;
-        service = std::make_unique<Service>(Rules::Load(DefaultRulesFolder()), s);
+        // The returning player of the answers, with the energy, tickets and
+        // materials the table's rows spend (the answers' player has spent
+        // the day's energy and holds too little for an upgrade or ten draws).
+        const std::string answers =
+            EditedAnswers(data.path(), {{"returning/profile_game.json", [](Json& p) { p["energy"] = 120; }},
+                                        {"returning/game_inventory.json", [](Json& inventory) {
+                                             auto& stocks = inventory["resource_inventories"];
+                                             stocks["Fishy"]["FISHY_001"]["quantity"] = 20;
+                                             stocks["CommonReward"]["R_Glass"]["quantity"] = 100;
+                                             stocks["Orb"]["O_ForestSeed"]["quantity"] = 20;
+                                         }}});
+        service = std::make_unique<Service>(Rules::Load(DefaultRulesFolder(), answers), s);
         auto certificates = EnsureCertificates(data.path(), "IP:127.0.0.1,DNS:localhost");
         HttpsFront::Options options;
         options.certFile = certificates.certFile;
@@ -97,21 +108,21 @@ protected:
             auto& q = db.Prepare("SELECT id FROM rounds ORDER BY started_at DESC, rowid DESC LIMIT 1");
             return q.Step() ? q.Text(0) : std::string();
         };
-        ids.achievement = "ACH_MOBS_01";
-        ids.achievementStage = 1;
+        ids.achievement = "ACH_BATTLE_01";
+        ids.achievementStage = 2;  // reached (twelve rounds won), not claimed yet
         ids.apTier = 20;
         ids.tutorialCat = 0;
         ids.lvlupCharacter = "C_51";
         ids.poolDetails = ids.poolDraw = "5fc872dd-64b9-4e62-adae-46ad85667096";
         ids.firstPool = "a315b976-39d6-4649-a977-86c2a801467f";
+        // The mail with rewards is read and claimed; the read notice is deleted.
         const Json mails = Direct("GET", "/mail", "", token);
         for (const auto& mail : mails["data"]) {
-            const std::string title = mail["title"];
-            std::string& slot = title == "Field notes"   ? ids.mailDelete
-                                : title == "Supply drop" ? ids.mailRead
-                                                         : ids.mailClaim;
-            slot = mail["id"];
+            const bool rewards =
+                !mail["rewards"]["items"].empty() || mail["nGammaFree"] != 0 || mail["nPhoton"] != 0;
+            (rewards ? ids.mailClaim : ids.mailDelete) = mail["id"];
         }
+        ids.mailRead = ids.mailClaim;
         Json shops = Direct("GET", "/player_shop", "", token);
         ids.shopItem = FromJsonValueOf<APIs::APIShop::APIPlayerShop::item>(shops[1]["items"][0]);
         ids.chest = ids.selectChest = "Loot_ChestFixed";

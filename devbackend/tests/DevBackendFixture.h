@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +40,22 @@ public:
 private:
     std::string path_;
 };
+
+// A copy of the players' answer documents in `folder`/answers, each file
+// named in `edits` ("returning/game_inventory.json") changed by its edit;
+// answers the copy's folder.
+inline std::string EditedAnswers(const std::string& folder,
+                                 const std::map<std::string, std::function<void(Json&)>>& edits) {
+    const std::string answers = folder + "/answers";
+    std::filesystem::copy(DefaultAnswersFolder(), answers, std::filesystem::copy_options::recursive);
+    for (const auto& [file, edit] : edits) {
+        std::ifstream in(answers + "/" + file);
+        Json document = Json::parse(in);
+        edit(document);
+        std::ofstream(answers + "/" + file) << document.dump(2);
+    }
+    return answers;
+}
 
 struct Reply {
     int status = 0;

@@ -18,8 +18,9 @@ const char* const kPool = "5fc872dd-64b9-4e62-adae-46ad85667096";
 
 // The rules with a player rich in tickets and fuel, whose every draw is a
 // repeat worth one essence or fragment, and whose energy does not regenerate
-// during the test: each acknowledged change has one fixed trace.
-std::string DurabilityRules(const std::string& folder) {
+// during the test: each acknowledged change has one fixed trace. Answers the
+// settings that name the rule and seed folders.
+std::vector<std::string> DurabilityRules(const std::string& folder) {
     const std::string rules = folder + "/rules";
     std::filesystem::copy(DefaultRulesFolder(), rules);
     auto edit = [&](const std::string& file, auto change) {
@@ -34,13 +35,15 @@ std::string DurabilityRules(const std::string& folder) {
         for (auto& [id, dup] : g["repeats"].items()) dup["quantity"] = 1;
     });
     edit("config.json", [](Json& c) { c["energy"]["interval_minutes"] = 100000; });
-    edit("players.json", [](Json& p) {
-        auto& r = p["returning"];
-        r["inventory"]["resource_inventories"]["Fishy"]["FISHY_001"]["quantity"] = 100000;
-        r["inventory"]["resource_inventories"]["FUEL"]["FUEL_001"]["quantity"] = 100000;
-        r["profile"]["energy"] = 0;
-    });
-    return rules;
+    const std::string answers =
+        EditedAnswers(folder, {{"returning/game_inventory.json",
+                                [](Json& inventory) {
+                                    auto& stocks = inventory["resource_inventories"];
+                                    stocks["Fishy"]["FISHY_001"]["quantity"] = 100000;
+                                    stocks["FUEL"]["FUEL_001"]["quantity"] = 100000;
+                                }},
+                               {"returning/profile_game.json", [](Json& p) { p["energy"] = 0; }}});
+    return {"--rules", rules, "--answers", answers};
 }
 
 struct Holdings {
@@ -93,8 +96,8 @@ protected:
 };
 
 TEST_F(Durability, AKilledServiceKeepsEveryAcknowledgedChangeOnceAndNoneHalfDone) {
-    const std::string rules = DurabilityRules(folder.path());
-    const std::vector<std::string> common = {"--rules", rules, "--password-cost", "10", "--quiet"};
+    std::vector<std::string> common = DurabilityRules(folder.path());
+    common.insert(common.end(), {"--password-cost", "10", "--quiet"});
     std::vector<std::string> seed = {"--data", folder.path(), "--seed-returning", "survivor"};
     seed.insert(seed.end(), common.begin(), common.end());
     int exit = -1;

@@ -1,6 +1,8 @@
 // The rules at work: rounds and their rewards, gacha, energy, check-in,
 // mail, shops, store credits, achievements; and what survives a restart.
 
+#include <thread>
+
 #include "devbackend/Internal.h"
 #include "devbackend/storage/Database.h"
 #include "devbackend/tests/DevBackendFixture.h"
@@ -26,6 +28,7 @@ std::string RoundDetails(const std::string& mode, const std::string& map, bool w
 
 TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchievements) {
     auto p = ReturningPlayer();
+    ASSERT_EQ(Post("/game/restore-energy-with-item", {{"quantity", 1}}, p.token).status, 200);
     const int flint = Stock(p, "CommonReward", "R_Flint"), orbs = Stock(p, "Orb", "O_DuskOrb");
     const Json before = Profile(p);
     auto start = Send("POST", "/game/start", Signed({{"details", RoundDetails("mission", "2-1")}}), p.token);
@@ -66,7 +69,7 @@ TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchieve
     auto progress = Get("/achievement/player", p.token).body;
     for (const auto& a : progress) {
         if (a["achievement_id"] == "ACH_MOBS_01") {
-            EXPECT_EQ(a["player_progression"], 180 + 25);
+            EXPECT_EQ(a["player_progression"], 230 + 25);
         }
     }
 
@@ -92,6 +95,8 @@ TEST_F(GameRules, AWonRoundPaysItsRewardsIntoTheInventoryOnceAndCountsForAchieve
 
 TEST_F(GameRules, ADedicatedServersRoundsPayEachPlayerOnce) {
     auto a = ReturningPlayer("a");
+    // The returning player has spent the day's energy; a fuel cell pays the round.
+    ASSERT_EQ(Post("/game/restore-energy-with-item", {{"quantity", 1}}, a.token).status, 200);
     auto b = NewPlayer();
     const int flint = Stock(a, "CommonReward", "R_Flint");
     Json room = {{a.address, Json::parse(RoundDetails("mission", "1-1"))},
@@ -124,41 +129,59 @@ TEST_F(GameRules, ADedicatedServersRoundsPayEachPlayerOnce) {
 TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     auto p = ReturningPlayer();
     const Json before = Profile(p);
-    ASSERT_EQ(Stock(p, "Fishy", "FISHY_001"), 12);
-    auto ten = Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token);
-    ASSERT_EQ(ten.status, 200) << ten.text;
-    EXPECT_EQ(ten.body["drawingResults"].size(), 10u);
-    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 2);
+    ASSERT_EQ(Stock(p, "Fishy", "FISHY_001"), 5);
+    ASSERT_EQ(before["nGammaFree"], 500);
+    ASSERT_EQ(before["nGammaPaid"], 80);
+    // Five tickets don't pay ten, nor does the balance: nothing is taken.
+    const auto holdings = [&] {
+        return Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
+    };
+    const std::string held = holdings();
+    EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token).status, 400);
+    EXPECT_EQ(holdings(), held);
+
+    // Single draws spend the tickets first.
+    Reply last;
+    std::vector<std::string> drawn;
+    for (int i = 0; i < 5; ++i) {
+        last = Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token);
+        ASSERT_EQ(last.status, 200) << last.text;
+        ASSERT_EQ(last.body["drawingResults"].size(), 1u);
+        drawn.push_back(last.body["drawingResults"][0]["itemID"]);
+    }
+    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 0);
     EXPECT_EQ(Profile(p)["nGammaFree"], before["nGammaFree"]) << "tickets paid";
     // Everything drawn is held: each cat and weapon once, repeats as essences and fragments.
     const auto inv = Get("/game/inventory/character,gear,essence,fragment", p.token).body;
     int repeats = 0;
-    std::set<std::string> seen = {"C_51", "C_1001", "G_11036", "G_11001"};
-    for (const auto& drawn : ten.body["drawingResults"]) {
-        const std::string id = drawn["itemID"];
+    std::set<std::string> seen = {"C_51", "C_1001", "G_11001", "G_11036", "G_11048"};
+    for (const std::string& id : drawn) {
         EXPECT_TRUE(inv[id[0] == 'C' ? "character" : "gear"].contains(id)) << id;
         repeats += !seen.insert(id).second;
     }
-    const int essence = inv["essence"].value("ESSENCE_Fire", 0) - 7,
-              fragment = inv["fragment"].value("FRAGMENT_Mirel", 0) - 4;
+    const int essence = inv["essence"].value("ESSENCE_Fire", 0) - 3,
+              fragment = inv["fragment"].value("FRAGMENT_Mirel", 0) - 12;
     EXPECT_EQ(repeats > 0, essence + fragment > 0);
-    EXPECT_EQ(ten.body["character"], inv["character"]);
+    EXPECT_EQ(last.body["character"], inv["character"]);
 
-    // Two tickets don't pay ten, nor does the balance: nothing is taken.
-    const std::string held =
-        Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text;
-    EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 10}}, p.token).status, 400);
-    EXPECT_EQ(Profile(p).dump() + Get("/game/inventory/character,gear,resource_inventories", p.token).text,
-              held);
-    // Single draws spend the two tickets, then the free currency, then the paid.
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
-    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 0);
-    EXPECT_EQ(Profile(p)["nGammaFree"], 420);
+    // Then the free currency, then the paid (the mail's 30 make the last draw's price).
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    EXPECT_EQ(Profile(p)["nGammaFree"], 500 - 450);
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 80);
+    const std::string poor = holdings();
+    EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 400)
+        << "50 free and 80 paid are short of 150";
+    EXPECT_EQ(holdings(), poor);
+    const Json mails = Get("/mail", p.token).body["data"];
+    for (const auto& mail : mails) {
+        if (mail["nGammaFree"] != 30) continue;
+        const std::string id = mail["id"];
+        ASSERT_EQ(Post("/mail/" + id + "/claim-rewards", {{"mail_id", id}}, p.token).status, 200);
+    }
+    ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
     EXPECT_EQ(Profile(p)["nGammaFree"], 0);
-    EXPECT_EQ(Profile(p)["nGammaPaid"], 60 - (450 - 420));
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 80 - (150 - 80));
 
     // Short of both, nothing is taken and nothing granted.
     auto fresh = NewPlayer();
@@ -187,15 +210,15 @@ TEST_F(GameRules, TheFirstDrawCountsOnlyOnceConfirmed) {
 
 TEST_F(GameRules, EnergyRegainsOverTimeAndIsRestoredWithFuelCurrencyOrAdverts) {
     auto p = ReturningPlayer();
-    ASSERT_EQ(Profile(p)["energy"], 84);
+    ASSERT_EQ(Profile(p)["energy"], 0) << "the answers' player has spent the day's energy";
     now += 25 * 60 * 1000;
     auto updated = Post("/game/update-energy", nullptr, p.token);
-    EXPECT_EQ(updated.body["energy"], 86) << "one a ten minutes";
+    EXPECT_EQ(updated.body["energy"], 2) << "one a ten minutes";
     EXPECT_EQ(updated.body["last_energy_update"], now - 5 * 60 * 1000) << "the five minutes begun count on";
 
     auto fuel = Post("/game/restore-energy-with-item", {{"quantity", 2}}, p.token);
     ASSERT_EQ(fuel.status, 200) << fuel.text;
-    EXPECT_EQ(fuel.body["newEnergy"], 86 + 120);
+    EXPECT_EQ(fuel.body["newEnergy"], 2 + 120);
     EXPECT_EQ(fuel.body["resourceInventories"]["FUEL"]["FUEL_001"]["quantity"], 1);
 
     // The day's restores with currency climb the price ladder, then stop.
@@ -232,36 +255,37 @@ TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
         now += kDay;
         EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], day);
     }
-    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 1) << "day two's fuel";
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 1 + 1) << "the new player's cell and day two's";
     now += kDay;
     EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], 1) << "a new cycle";
 }
 
 TEST_F(GameRules, MailRewardsAreClaimedOnceIntoTheInventory) {
-    auto p = NewPlayer();
+    auto p = ReturningPlayer();
     auto box = Get("/mail", p.token).body;
     ASSERT_EQ(box["data"].size(), 2u);
-    EXPECT_EQ(box["unreadCount"], 2);
-    std::string welcome, notes;
+    EXPECT_EQ(box["unreadCount"], 1);
+    std::string supplies, notice;
     for (const auto& mail : box["data"])
-        (mail["title"] == "Welcome to the planet" ? welcome : notes) = mail["id"];
-    const int gamma = Profile(p)["nGammaFree"];
-    auto claimed = Post("/mail/" + welcome + "/claim-rewards", {{"mail_id", welcome}}, p.token);
+        (mail["title"] == "Supplies for the road" ? supplies : notice) = mail["id"];
+    const int gamma = Profile(p)["nGammaFree"], fuel = Stock(p, "FUEL", "FUEL_001"),
+              glass = Stock(p, "CommonReward", "R_Glass");
+    auto claimed = Post("/mail/" + supplies + "/claim-rewards", {{"mail_id", supplies}}, p.token);
     ASSERT_EQ(claimed.status, 200) << claimed.text;
     EXPECT_TRUE(claimed.body[0]["is_claimed"].get<bool>());
-    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 2);
-    EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 1);
-    EXPECT_EQ(Profile(p)["nGammaFree"], gamma + 50);
-    EXPECT_EQ(Post("/mail/" + welcome + "/claim-rewards", {{"mail_id", welcome}}, p.token).status, 400);
-    EXPECT_EQ(Get("/mail", p.token).body["unreadCount"], 1);
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), fuel + 2);
+    EXPECT_EQ(Stock(p, "CommonReward", "R_Glass"), glass + 10);
+    EXPECT_EQ(Profile(p)["nGammaFree"], gamma + 30);
+    EXPECT_EQ(Post("/mail/" + supplies + "/claim-rewards", {{"mail_id", supplies}}, p.token).status, 400);
+    EXPECT_EQ(Get("/mail", p.token).body["unreadCount"], 0);
 
     auto all = Post("/mail/claim-all-rewards", nullptr, p.token);
     EXPECT_EQ(all.status, 200);
-    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 2) << "nothing left to claim";
+    EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), fuel + 2) << "nothing left to claim";
     auto deleted = Post("/mail/delete-claimed", nullptr, p.token);
     EXPECT_EQ(deleted.body.size(), 1u);
     EXPECT_EQ(Get("/mail", p.token).body["data"].size(), 1u);
-    EXPECT_EQ(Post("/mail/" + notes + "/delete", {{"mail_id", notes}}, p.token).status, 200)
+    EXPECT_EQ(Post("/mail/" + notice + "/delete", {{"mail_id", notice}}, p.token).status, 200)
         << "no rewards to lose";
     EXPECT_TRUE(Get("/mail", p.token).body["data"].empty());
 }
@@ -307,12 +331,12 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
     auto credited = Post("/iap/purchase", body("LTS.1"), p.token);
     ASSERT_EQ(credited.status, 200) << credited.text;
     EXPECT_TRUE(credited.body["is_new"].get<bool>());
-    EXPECT_EQ(credited.body["balance"], 300);
+    EXPECT_EQ(credited.body["balance"], 100 + 300) << "the new player's 100 free and the 300 bought";
     EXPECT_TRUE(Get("/game/inventory/character", p.token).body["character"].contains("C_1001"));
     EXPECT_EQ(Stock(p, "Fishy", "FISHY_001"), 3);
     auto again = Post("/iap/purchase", body("LTS.1"), p.token);
     EXPECT_FALSE(again.body["is_new"].get<bool>());
-    EXPECT_EQ(again.body["balance"], 300);
+    EXPECT_EQ(again.body["balance"], 100 + 300);
     EXPECT_EQ(Post("/iap/purchase", body("LTS.1"), other.token).status, 409);
     Json forged = body("LTS.2");
     forged["receipt"] =
@@ -323,25 +347,62 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
 
 TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
     auto p = ReturningPlayer();
+    ASSERT_EQ(Profile(p)["AP"], 40);
+    // Twelve rounds won: the second stage's ten are reached and not yet claimed.
     auto claim =
-        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token);
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token);
     ASSERT_EQ(claim.status, 200) << claim.text;
-    EXPECT_EQ(claim.body["update"]["ap"], 40);
-    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"R_Rope","quantity":2}])"));
+    EXPECT_EQ(claim.body["update"]["ap"], 60);
+    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"EXP_001","quantity":2}])"));
+    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token)
+                  .status,
+              400);
     EXPECT_EQ(
         Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status,
-        400);
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 1}}, p.token)
+        400)
+        << "claimed in the seed";
+    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 3}}, p.token)
                   .status,
               400)
-        << "claimed in the seed";
+        << "not reached";
     auto tiers = Get("/ap-rewards/player", p.token).body;
-    ASSERT_EQ(tiers.size(), 1u);
+    ASSERT_EQ(tiers.size(), 2u);
     EXPECT_EQ(tiers[0]["ap"], 20);
+    EXPECT_EQ(tiers[1]["ap"], 60);
     EXPECT_EQ(Post("/ap-rewards/player/claim/20", nullptr, p.token).status, 200);
     EXPECT_EQ(Post("/ap-rewards/player/claim/20", nullptr, p.token).status, 400);
-    EXPECT_EQ(Post("/ap-rewards/player/claim/60", nullptr, p.token).status, 400);
+    EXPECT_EQ(Post("/ap-rewards/player/claim/120", nullptr, p.token).status, 400);
     EXPECT_TRUE(Get("/ap-rewards/player", p.token).body[0]["claimed"].get<bool>());
+}
+
+// Writes that arrive together commit together: each still counts once or
+// not at all, whatever the writes beside it do.
+TEST_F(GameRules, WritesArrivingTogetherEachCountOnceOrNotAtAllWhateverTheirNeighboursDo) {
+    auto rich = ReturningPlayer("rich");
+    auto poor = NewPlayer();
+    const int fuel = Stock(rich, "FUEL", "FUEL_001"), energy = Profile(rich)["energy"];
+    ASSERT_EQ(fuel, 3);
+    // Ten restores each: the returning player's three cells pay three; the
+    // new player's one pays one; every other is refused.
+    std::atomic<int> richPaid{0}, poorPaid{0}, other{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 20; ++i)
+        senders.emplace_back([&, i] {
+            const Player& who = i % 2 ? poor : rich;
+            const int status = Post("/game/restore-energy-with-item", {{"quantity", 1}}, who.token).status;
+            if (status == 200) {
+                (i % 2 ? poorPaid : richPaid) += 1;
+            } else if (status != 400) {
+                ++other;
+            }
+        });
+    for (auto& t : senders) t.join();
+    EXPECT_EQ(richPaid, 3);
+    EXPECT_EQ(poorPaid, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(Stock(rich, "FUEL", "FUEL_001"), 0);
+    EXPECT_EQ(Stock(poor, "FUEL", "FUEL_001"), 0);
+    EXPECT_EQ(Profile(rich)["energy"], energy + 3 * 60);
 }
 
 TEST_F(GameRules, ProgressStaysAcrossARestartAndTheSchemaIsMigratedOnce) {

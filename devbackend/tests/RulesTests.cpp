@@ -48,20 +48,33 @@ TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
          "checkin.json: campaigns[0].rewards[1].quantity"},
         {"shops.json", [](Json& j) { j["shops"][1]["offers"][0]["paid_by"] = "COINS"; },
          "shops.json: shops[1].offers[0].paid_by"},
-        {"players.json", [](Json& j) { j["returning"]["mails"].push_back("no-such-mail"); },
-         "players.json: returning.mails: 'no-such-mail' is no mail"},
+        {"players.json", [](Json& j) { j["returning"]["chests"]["Loot_Nowhere"] = 1; },
+         "players.json: returning.chests[\"Loot_Nowhere\"]: names no chest"},
+        // The players' seeds are their answer documents, read as strictly.
+        {"answers/returning/mail.json",
+         [](Json& j) { j["data"][0]["rewards"]["items"][0]["itemID"] = "R_Nowhere"; },
+         "returning/mail.json: data[0].rewards.items[0].itemID: the item 'R_Nowhere' has no resource type"},
+        {"answers/new/game_inventory.json", [](Json& j) { j["gear"]["G_11048"]["gearLevl"] = 1; },
+         "game_inventory.json: JSON key $.gear[\"G_11048\"].gearLevl is not a field"},
+        {"answers/returning/achievement_player.json", [](Json& j) { j[0]["stage"] = 9; },
+         "returning/achievement_player.json: [0]: names no achievement stage"},
         {"messages.json", [](Json&) {}, ""},
     };
     for (const auto& row : rows) {
         TempFolder folder;
-        const fs::path rules = fs::path(folder.path()) / "rules";
+        const fs::path rules = fs::path(folder.path()) / "rules",
+                       answers = fs::path(folder.path()) / "answers";
         fs::copy(DefaultRulesFolder(), rules);
-        Json doc = ReadJson(rules / row.file);
+        fs::copy(DefaultAnswersFolder(), answers, fs::copy_options::recursive);
+        const fs::path file = std::string_view(row.file).starts_with("answers/")
+                                  ? fs::path(folder.path()) / row.file
+                                  : rules / row.file;
+        Json doc = ReadJson(file);
         row.edit(doc);
-        std::ofstream(rules / row.file) << doc.dump(2);
+        std::ofstream(file) << doc.dump(2);
         std::string error;
         try {
-            Rules::Load(rules.string());
+            Rules::Load(rules.string(), answers.string());
         } catch (const RuleError& e) {
             error = e.what();
         }
@@ -119,10 +132,17 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
     }
     for (const auto* seed : {&rules.players.new_player, &rules.players.returning_player}) {
         for (const auto& [key, gear] : seed->inventory.gear.value_or(APIInventorySchemaV2::GearDictionary{}))
-            owned(key, "players.json gear");
+            owned(key, "the seed's gear");
         for (const auto& [key, cat] :
              seed->inventory.character.value_or(std::map<std::string, APIInventorySchemaV2::InvCharacter>{}))
-            owned(*cat.itemID, "players.json character");
+            owned(*cat.itemID, "the seed's characters");
+        for (const auto& [key, cat] : seed->tutorial_cats) owned(*cat.itemID, "the tutorial's cats");
+        for (const auto& [type, stacks] :
+             seed->inventory.resource_inventories.value_or(ResourceInventories{}))
+            for (const auto& [id, stack] : stacks) item(id, "the seed's " + type);
+        for (const auto& mail : seed->mails)
+            if (mail.rewards && mail.rewards->count("items"))
+                for (const auto& reward : mail.rewards->at("items")) item(*reward.itemID, "the seed's mail");
     }
     // The store's products are the shipped catalogue's, each credited.
     const Json catalogue =

@@ -27,8 +27,8 @@ namespace {
 struct Settings {
     std::string host = "127.0.0.1";
     int port = 8443;
-    std::string data, rules, cert, key, certNames = "IP:127.0.0.1,DNS:localhost", sharedKeyFile,
-                                        serverKeyFile, portFile, seedReturning, identitySubject;
+    std::string data, rules, answers, cert, key, certNames = "IP:127.0.0.1,DNS:localhost", sharedKeyFile,
+                                                 serverKeyFile, portFile, seedReturning, identitySubject;
     double tokenHours = 720, rate = 50, burst = 200;
     long bodyLimit = 64 * 1024, threads = 128, passwordCost = 15;
     bool quiet = false, checkRules = false;
@@ -44,6 +44,9 @@ const char* const kHelp =
     "  --data DIR               data folder: database, secrets, certificates\n"
     "                           (default ~/.local/share/quillmoor/devbackend)\n"
     "  --rules DIR              rule files (default: the ones built beside this program)\n"
+    "  --answers DIR            the players' answer documents the new and the returning\n"
+    "                           player start from (DIR/new, DIR/returning; default: the\n"
+    "                           ones built beside this program)\n"
     "  --cert FILE --key FILE   TLS certificate and key; without them the data folder's own\n"
     "                           authority (DIR/ca.pem, which clients trust) signs one\n"
     "  --cert-names NAMES       names of that certificate (default IP:127.0.0.1,DNS:localhost)\n"
@@ -60,7 +63,7 @@ const char* const kHelp =
     "  --port-file FILE         write the port once listening (for scripts)\n"
     "  --quiet                  no log line per request\n"
     "  --check-rules            read and check the rules, then exit\n"
-    "  --seed-returning NAME    make the rules' returning player under the account name NAME,\n"
+    "  --seed-returning NAME    make the returning player under the account name NAME,\n"
     "                           print its new password once, then exit\n"
     "  --issue-id-token SUBJECT print an identity token of the local sign-in for SUBJECT\n"
     "                           (QUILLMOOR_SIGNIN_ID_TOKEN), then exit\n"
@@ -104,6 +107,7 @@ bool Parse(int argc, char** argv, Settings& s, std::string& error) {
         std::map<std::string, std::string*> texts = {{"--host", &s.host},
                                                      {"--data", &s.data},
                                                      {"--rules", &s.rules},
+                                                     {"--answers", &s.answers},
                                                      {"--cert", &s.cert},
                                                      {"--key", &s.key},
                                                      {"--cert-names", &s.certNames},
@@ -189,7 +193,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     try {
-        Rules rules = Rules::Load(s.rules.empty() ? DefaultRulesFolder() : s.rules);
+        Rules rules = Rules::Load(s.rules.empty() ? DefaultRulesFolder() : s.rules,
+                                  s.answers.empty() ? DefaultAnswersFolder() : s.answers);
         if (s.checkRules) {
             std::printf("the rules are sound\n");
             return 0;

@@ -54,7 +54,13 @@ bool MissionDrops(APIs::APIMap::MissionDrops& drops) {
 MissionSelectionViewLogic::MissionSelectionViewLogic(const ScreenInputs& in)
     : ViewLogic(in.logic, in.hub, in.packageName, in.viewName, in.id) {}
 
-MissionSelectionViewLogic::~MissionSelectionViewLogic() { *_alive = false; }
+MissionSelectionViewLogic::~MissionSelectionViewLogic() {
+    *_alive = false;
+    // A screen still open when the screens are shut down (the game ending
+    // in the hub with the selection open) leaves no handler behind: the hub
+    // scene's mission panel still publishes to it while it is destroyed.
+    if (messageHub) messageHub->Unsubscribe(tokenList);
+}
 
 std::optional<GameParameters> MissionSelectionViewLogic::GenerateCreateGameParameters(const std::string& missionID) {
     MapDataSO* map = MapOf(missionID);

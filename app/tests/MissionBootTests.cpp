@@ -85,6 +85,7 @@ using Json = nlohmann::json;
 using test::ClickNamed;
 using test::FindNamed;
 using test::Lethal;
+using test::OpenView;
 
 class MissionBootBase : public test::PhoneBootTest {
 protected:
@@ -379,7 +380,7 @@ protected:
         ViewHelper::AddPopup(EViewLogicID::MapSelection, {}, true);
         ASSERT_TRUE(Pump(
             [&] {
-                return Open(EViewLogicID::MapSelection) != nullptr &&
+                return OpenView(EViewLogicID::MapSelection) != nullptr &&
                        FindNamed(loom::ui::UIRoot::inst(), button);
             },
             600))

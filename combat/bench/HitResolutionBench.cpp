@@ -3,8 +3,10 @@
 // radiate through a 10 × 10 grid of hitboxes. Each tick every projectile
 // sweeps its box (the lag-compensated query and the 2D query), every overlap
 // goes through hit processing, and the hitboxes settle enter and exit on the
-// global tick. The argument is the number of hitboxes: 0 is the baseline of
-// the same projectiles sweeping an empty world, 100 the measured case.
+// global tick. The first argument is the number of hitboxes: 0 is the
+// baseline of the same projectiles sweeping an empty world, 100 the measured
+// case; the second, when 1, has the hit query take the plain walk over every
+// hitbox that its search is checked against.
 //
 // Reports the server's time per tick (mean, 99th percentile), the overlaps
 // reported per tick and the enters per tick.
@@ -164,6 +166,7 @@ void BM_HitResolution500BoxesAgainstHitboxes(benchmark::State& state) {
     }
     for (int i = 0; i < 4; ++i) runner->Spawn("HitBench.Shooter");
     engine.RunFrames(250, 1.0 / 60.0);  // every ring holds its steady 125 live
+    runner->lagCompensation().SetReferenceSearch(state.range(1) == 1);
 
     std::vector<double> ticks;
     int64_t insideSum = 0, samples = 0;
@@ -199,6 +202,11 @@ void BM_HitResolution500BoxesAgainstHitboxes(benchmark::State& state) {
     }
     gInside = 0;
 }
-BENCHMARK(BM_HitResolution500BoxesAgainstHitboxes)->Arg(0)->Arg(100)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitResolution500BoxesAgainstHitboxes)
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(1800)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,6 +40,11 @@
 // player's ping. --game-view 1 answers the round's game screen as a device
 // showing it does, so its build goes on to the start ("round started").
 // --latency and --jitter delay what it sends (milliseconds).
+// --fight 1, in place of the walk and the shot, keeps its agent fighting
+// for the rest of its time, as a player in a busy round does: the fire
+// button held, walking the four ways in turn (a second and a half each)
+// and dashing every three seconds; every five seconds it says "fired N"
+// (the shots its weapon confirmed so far).
 // When the session drops it, it says "session ended".
 
 #include <algorithm>
@@ -120,7 +125,8 @@ void Say(const std::string& line) {
 int main(int argc, char** argv) {
     std::string session;
     std::string account;
-    bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false;
+    bool play = false, walkScript = true, silentBuild = false, sayPing = false, gameView = false,
+         fight = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
         if (key == "--silent-build") silentBuild = std::string_view(argv[i + 1]) == "1";
         if (key == "--ping") sayPing = std::string_view(argv[i + 1]) == "1";
         if (key == "--game-view") gameView = std::string_view(argv[i + 1]) == "1";
+        if (key == "--fight") fight = std::string_view(argv[i + 1]) == "1";
         if (key == "--latency") latencyMs = std::atoi(argv[i + 1]);
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
     }
@@ -273,8 +280,11 @@ int main(int argc, char** argv) {
         std::string scene;
         // The walk of its agent: 0 not spawned, 1 holding W, 2 released, 3
         // looking for the target, 4 walking to its height, 5 at rest, 6 and 7
-        // the click of the fire button, 8 done.
+        // the click of the fire button, 8 done, 9 fighting.
         int walk = 0;
+        int fightWay = 0;
+        bool dashing = false;
+        std::chrono::steady_clock::time_point wayStep, dashStep;
         loom::Handle<Quillmoor::Agents::CharacterAgent> target;
         std::string walkKey;
         std::chrono::steady_clock::time_point walkStep;
@@ -360,7 +370,13 @@ int main(int argc, char** argv) {
                 // The mission's loading is over: the agent lets its player move.
                 Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent loaded;
                 hub->GetMessageHub().Publish(loaded);
-                if (walkScript) {
+                if (fight) {
+                    Say("fighting");
+                    keyboard.Press("<Mouse>/leftButton");
+                    keyboard.Press("<Keyboard>/w");
+                    walk = 9;
+                    wayStep = dashStep = now;
+                } else if (walkScript) {
                     keyboard.Press("<Keyboard>/w");
                     walk = 1;
                 } else {
@@ -393,7 +409,29 @@ int main(int argc, char** argv) {
                         });
                 fruitStep = 2;
             }
-            if (walk == 1 && now - walkStep >= std::chrono::seconds(2)) {
+            if (walk == 9) {
+                static const char* const ways[4] = {"<Keyboard>/w", "<Keyboard>/d", "<Keyboard>/s",
+                                                    "<Keyboard>/a"};
+                if (now - wayStep >= std::chrono::milliseconds(1500)) {
+                    keyboard.Release(ways[fightWay]);
+                    fightWay = (fightWay + 1) % 4;
+                    keyboard.Press(ways[fightWay]);
+                    wayStep = now;
+                }
+                if (now - walkStep >= std::chrono::seconds(5)) {
+                    auto* weapons = agent->GetComponent<Quillmoor::Weapons::AgentWeaponController>();
+                    Say("fired " + std::to_string(weapons ? weapons->Network_FireCount() : -1));
+                    walkStep = now;
+                }
+                if (!dashing && now - dashStep >= std::chrono::seconds(3)) {
+                    keyboard.Press("<Keyboard>/space");
+                    dashing = true;
+                    dashStep = now;
+                } else if (dashing && now - dashStep >= std::chrono::milliseconds(60)) {
+                    keyboard.Release("<Keyboard>/space");
+                    dashing = false;
+                }
+            } else if (walk == 1 && now - walkStep >= std::chrono::seconds(2)) {
                 keyboard.Release("<Keyboard>/w");
                 Say("released W");
                 walk = 2;

@@ -9,7 +9,7 @@
 // components on it or its children; a hitbox's layer is its object's layer.
 
 #include <cstdint>
-#include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -85,9 +85,14 @@ public:
 
     // Runner: after every forward tick.
     void Record(int32_t tick);
-    void Clear() { history_.clear(); }
+    void Clear();
     // Ticks of history kept.
     static constexpr int kHistoryTicks = 64;
+
+    // Off: every query walks every recorded hitbox in list order, working
+    // out the blended view anew, as the first version of this search did.
+    // The faster search is checked and measured against it.
+    void SetReferenceSearch(bool on) { referenceSearch_ = on; }
 
 private:
     struct Shape {
@@ -106,18 +111,44 @@ private:
         float angleDeg = 0;
         float radius = 0;
     };
+    // The recorded hitboxes of one frame blended towards the next as one
+    // player sees them: worked out once per tick for each view asked for,
+    // not once per query.
+    struct View {
+        const Frame* from = nullptr;
+        const Frame* to = nullptr;
+        uint32_t alphaBits = 0;
+        uint64_t historyVersion = 0;
+        std::vector<Vector2> centers;
+        std::vector<float> angles;
+    };
     int Overlap(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
                 physics::LayerMask mask, bool subTick);
-    std::vector<Shape> Present();
+    int ReferenceOverlap(const Query& q, PlayerRef player, std::vector<LagCompensatedHit>& hits,
+                         physics::LayerMask mask, bool subTick);
+    void RecordPresent(std::vector<Shape>& out);
     void RefreshRoots();
+    void RefreshPresent();
     static void UpdatePose(Hitbox& h);
     // Each active hitbox of the runner's objects now, with its world centre and angle.
     template <class Visit>
     void ForEachPresent(Visit&& visit);
     const Frame* FrameAt(int32_t tick) const;
+    const View& ViewOf(const Frame& from, const Frame& to, float alpha);
 
     NetworkRunner& runner_;
-    std::deque<Frame> history_;
+    // The newest kHistoryTicks frames in a ring whose slots keep their
+    // storage, so recording a tick allocates nothing once warm.
+    std::vector<Frame> frames_;
+    size_t firstFrame_ = 0;
+    size_t frameCount_ = 0;
+    uint64_t historyVersion_ = 1;
+    const Frame& FrameFromOldest(size_t i) const { return frames_[(firstFrame_ + i) % frames_.size()]; }
+    std::vector<View> views_;
+    size_t nextView_ = 0;
+    // The later frame's hitboxes by identity, for blending frames whose lists differ.
+    std::vector<std::pair<Hitbox*, uint32_t>> toIndex_;
+    bool referenceSearch_ = false;
     // The hitbox roots of the runner's objects, looked up again only when
     // the set of objects changes.
     std::vector<std::pair<NetworkObject*, Handle<HitboxRoot>>> roots_;

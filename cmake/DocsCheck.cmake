@@ -1,0 +1,73 @@
+# The code's pages: every top-level folder and every platform layer has a
+# README.md, the map (docs/architecture.md) stays short enough to read in one
+# sitting, and every relative markdown link of these pages names a file or
+# folder that exists.
+
+# quillmoor_docs_problems(<root> <variable>): sets <variable> to the list of
+# problems found under <root>, one text each (empty when there are none).
+function(quillmoor_docs_problems root variable)
+  set(problems "")
+  set(pages "")
+  set(code_folders "")
+  file(GLOB top LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  file(GLOB layers LIST_DIRECTORIES true RELATIVE "${root}" "${root}/platform/*")
+  foreach(folder IN LISTS top layers)
+    get_filename_component(name "${folder}" NAME)
+    # Hidden folders and build trees are not the code's folders.
+    if(NOT IS_DIRECTORY "${root}/${folder}" OR name MATCHES "^\\." OR folder STREQUAL "build"
+       OR EXISTS "${root}/${folder}/CMakeCache.txt")
+      continue()
+    endif()
+    if(NOT folder MATCHES "/")
+      list(APPEND code_folders "${folder}")
+    endif()
+    if(EXISTS "${root}/${folder}/README.md")
+      list(APPEND pages "${folder}/README.md")
+    else()
+      list(APPEND problems "${folder}/ has no README.md")
+    endif()
+  endforeach()
+  # Pages below the required ones (a sub-folder's own page) are checked too;
+  # build trees are never walked.
+  foreach(folder IN LISTS code_folders)
+    file(GLOB_RECURSE deeper RELATIVE "${root}" "${root}/${folder}/*/README.md")
+    foreach(page IN LISTS deeper)
+      if(NOT page IN_LIST pages)
+        list(APPEND pages "${page}")
+      endif()
+    endforeach()
+  endforeach()
+
+  set(map "docs/architecture.md")
+  if(NOT EXISTS "${root}/${map}")
+    list(APPEND problems "${map} is missing")
+  else()
+    list(APPEND pages "${map}")
+    file(READ "${root}/${map}" map_text)
+    string(REGEX MATCHALL "\n" map_lines "${map_text}")
+    list(LENGTH map_lines count)
+    if(count GREATER 400)
+      list(APPEND problems "${map} has ${count} lines, more than 400: move the details to the folders' pages")
+    endif()
+  endif()
+  if(EXISTS "${root}/README.md")
+    list(APPEND pages "README.md")
+  endif()
+
+  foreach(page IN LISTS pages)
+    file(READ "${root}/${page}" text)
+    get_filename_component(base "${root}/${page}" DIRECTORY)
+    string(REGEX MATCHALL "\\[[^];]*\\]\\([^);]+\\)" links "${text}")
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^.*\\]\\(([^ )]*).*$" "\\1" target "${link}")
+      if(target MATCHES "^[a-z]+:" OR target MATCHES "^#" OR target STREQUAL "")
+        continue()
+      endif()
+      string(REGEX REPLACE "#.*$" "" path "${target}")
+      if(NOT EXISTS "${base}/${path}")
+        list(APPEND problems "${page} links ${target}, which does not exist")
+      endif()
+    endforeach()
+  endforeach()
+  set(${variable} "${problems}" PARENT_SCOPE)
+endfunction()

@@ -117,6 +117,16 @@ long ResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The process's own memory (heap and stacks, no mapped files), which the
+// kernel does not take back while the process lives.
+long AnonymousKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
+}
+
 // The executable's streaming assets with a server key beside them, as a
 // deployed server holds its key.
 fs::path AssetsWithServerKey(const fs::path& dir) {
@@ -131,15 +141,15 @@ fs::path AssetsWithServerKey(const fs::path& dir) {
 
 // What one player's runner took in, from its latest "snapshots" line.
 struct Seen {
-    double applied = 0, late = 0, newest = 0;
+    double applied = 0, late = 0, newest = 0, withoutBaseline = 0;
 };
 Seen SeenBy(const fs::path& out) {
     const std::string text = Read(out);
     const size_t at = text.rfind("\nsnapshots applied ");
     Seen seen;
     if (at == std::string::npos ||
-        std::sscanf(text.c_str() + at, "\nsnapshots applied %lf late %lf newest %lf", &seen.applied,
-                    &seen.late, &seen.newest) != 3)
+        std::sscanf(text.c_str() + at, "\nsnapshots applied %lf late %lf newest %lf without_baseline %lf",
+                    &seen.applied, &seen.late, &seen.newest, &seen.withoutBaseline) != 4)
         return {};
     return seen;
 }
@@ -293,7 +303,7 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                 const double sentBefore = static_cast<double>(runner->stats().snapshotsSent);
                 const double fragmentedBefore = static_cast<double>(runner->stats().snapshotsFragmented);
                 std::vector<Seen> first(4), previous(4);
-                long halfRss = 0, lastRss = 0;
+                long halfRss = 0, lastRss = 0, halfAnonymous = 0, lastAnonymous = 0;
                 auto soakReport = [&](int at) {
                     double took = 0, expected = 0, tookAll = 0, expectedAll = 0;
                     for (int p = 0; p < 4; ++p) {
@@ -307,15 +317,20 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                         previous[p] = now;
                     }
                     lastRss = ResidentKb();
-                    if (halfRss == 0 && at >= frames / 2) halfRss = lastRss;
+                    lastAnonymous = AnonymousKb();
+                    if (halfRss == 0 && at >= frames / 2) {
+                        halfRss = lastRss;
+                        halfAnonymous = lastAnonymous;
+                    }
                     auto share = [](double t, double e) { return e > 0 ? 100.0 * (1.0 - t / e) : 0.0; };
                     const double sent = static_cast<double>(runner->stats().snapshotsSent) - sentBefore;
                     const double fragmented =
                         static_cast<double>(runner->stats().snapshotsFragmented) - fragmentedBefore;
                     std::printf(
-                        "  soak %4.0f s: resident memory %ld KB, snapshot loss %.2f %% since the last "
+                        "  soak %4.0f s: resident memory %ld KB (%ld KB its own), snapshot loss %.2f %% "
+                        "since the last "
                         "report, %.2f %% in all; %.2f %% sent fragmented; load average %s\n",
-                        at / 60.0, lastRss, share(took, expected), share(tookAll, expectedAll),
+                        at / 60.0, lastRss, lastAnonymous, share(took, expected), share(tookAll, expectedAll),
                         sent > 0 ? 100.0 * fragmented / sent : 0.0,
                         Read("/proc/loadavg").substr(0, 14).c_str());
                     std::fflush(stdout);
@@ -356,14 +371,25 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
                     soakReport(measured);
                     // The server's own count beside the players' (the last second
                     // of theirs not yet said).
-                    double tookAll = 0;
-                    for (int p = 0; p < 4; ++p) tookAll += previous[p].applied - first[p].applied;
+                    double tookAll = 0, withoutBaseline = 0;
+                    for (int p = 0; p < 4; ++p) {
+                        tookAll += previous[p].applied - first[p].applied;
+                        withoutBaseline += previous[p].withoutBaseline - first[p].withoutBaseline;
+                    }
                     const double sent = static_cast<double>(runner->stats().snapshotsSent) - sentBefore;
                     std::printf(
-                        "  soak: the server sent %.0f snapshots, the players took in %.0f (%.2f %% not)\n",
-                        sent, tookAll, sent > 0 ? 100.0 * (1.0 - tookAll / sent) : 0.0);
-                    std::printf("  soak: resident memory %ld KB at half time, %ld KB at the end (%+.1f %%)\n",
-                                halfRss, lastRss, halfRss > 0 ? 100.0 * (lastRss - halfRss) / halfRss : 0.0);
+                        "  soak: the server sent %.0f snapshots, the players took in %.0f (%.2f %% not; %.0f "
+                        "dropped "
+                        "against a baseline they no longer held)\n",
+                        sent, tookAll, sent > 0 ? 100.0 * (1.0 - tookAll / sent) : 0.0, withoutBaseline);
+                    auto growth = [](long from, long to) {
+                        return from > 0 ? 100.0 * (to - from) / from : 0.0;
+                    };
+                    std::printf(
+                        "  soak: resident memory %ld KB at half time, %ld KB at the end (%+.1f %%); its "
+                        "own %ld KB, %ld KB (%+.1f %%)\n",
+                        halfRss, lastRss, growth(halfRss, lastRss), halfAnonymous, lastAnonymous,
+                        growth(halfAnonymous, lastAnonymous));
                 }
                 if (running()) runner->lagCompensation().SetReferenceSearch(false);
                 std::printf("mission %s, 4 players, %d frames at 60 a second (load average at the end: %s)\n",

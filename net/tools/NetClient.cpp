@@ -45,8 +45,9 @@
 // button held, walking the four ways in turn (a second and a half each)
 // and dashing every three seconds; every five seconds it says "fired N"
 // (the shots its weapon confirmed so far), and every second "snapshots
-// applied A late L newest T" (its runner's count of snapshots taken in, of
-// those that came too late to be drawn, and the newest one's tick).
+// applied A late L newest T without_baseline B" (its runner's count of
+// snapshots taken in, of those that came too late to be drawn, the newest
+// one's tick, and the deltas dropped against a baseline it no longer held).
 // QUILLMOOR_NET_LINK simulates a link on what it sends, as in the game.
 // When the session drops it, it says "session ended".
 
@@ -438,7 +439,8 @@ int main(int argc, char** argv) {
                     const auto& stats = runner->stats();
                     Say("snapshots applied " + std::to_string(stats.snapshotsApplied) + " late " +
                         std::to_string(stats.snapshotsLate) + " newest " +
-                        std::to_string(stats.newestSnapshotTick));
+                        std::to_string(stats.newestSnapshotTick) + " without_baseline " +
+                        std::to_string(stats.snapshotsWithoutBaseline));
                     statsStep = now;
                 }
                 if (now - walkStep >= std::chrono::seconds(5)) {

@@ -197,7 +197,8 @@ TEST(MissionRoundRoad, TheServerSendsThroughTheOperatorsLinkAndAClientRefusesAMa
         // A clean client: what it receives comes 300 ms late, which its
         // room player's ping (the server's measured round trip) shows.
         unsetenv("QUILLMOOR_NET_LINK");
-        room.Client(procs, "near", {"--ping", "1", "--account", "0xNEAR"});
+        // It waits in the room for a second player who never comes.
+        room.Client(procs, "near", {"--play", "1", "--players", "2", "--ping", "1", "--account", "0xNEAR"});
         ASSERT_TRUE(WaitLines(room.out("near"), "joined 1", 1, 1500)) << room.Logs("near");
         auto slowest = [&] {
             const std::set<int> pings = OwnPings(Read(room.out("near")));

@@ -366,6 +366,19 @@ void InstallNetwork() {
         }
         settings.transport.port = static_cast<uint16_t>(value);
     }
+    // An operator measuring over loopback: every process of the round reads
+    // the same setting, so each direction of the link goes through it once.
+    if (const char* link = std::getenv("QUILLMOOR_NET_LINK"); link && *link) {
+        std::string error;
+        if (auto parsed = loom::net::udp::ParseSimulatedLink(link, error)) {
+            settings.transport.SimulateSending(*parsed);
+            loom::Log::Warning(
+                std::string("Quillmoor: what this process sends goes through a simulated link: ") + link);
+        } else {
+            loom::Log::Error("Quillmoor: QUILLMOOR_NET_LINK '" + std::string(link) + "': " + error +
+                             "; sending without a simulated link");
+        }
+    }
     UdpNetwork() = std::make_unique<loom::net::udp::UdpNetwork>(std::move(settings));
     Networking::GameHandler::network = UdpNetwork().get();
     loom::Log::Info(std::string("Quillmoor: sessions run over UDP through the directory ") + directory);

@@ -9,6 +9,7 @@
 // A loopback backend starts their round.
 //
 //   quillmoor_mission_bench [--mission ID]... [--seconds S] [--warmup S]
+//                           [--report S]
 //
 // Once every player's agent fights and the waves run, it measures S seconds
 // (default 40, after a warm-up of 5) and prints, per mission, the frame's
@@ -21,6 +22,15 @@
 // alternate, five at a time, between the game's hit query and the plain
 // walk over every hitbox it is checked against, each reported on its own. Missions default to
 // "1-1" and "2-3" (the busiest of the ordinary missions by enemy count).
+//
+// A soak: with --report S it also prints, every S measured seconds, the
+// resident memory, the snapshot loss the players saw since the last report
+// and in all, and the load average; at the end the memory's growth since
+// half time. QUILLMOOR_NET_LINK (see app/README.md) puts the server and the
+// players behind a simulated link, e.g. ten minutes on a phone's link:
+//
+//   export QUILLMOOR_NET_LINK="loss=0.05,latency=50,jitter=100"
+//   quillmoor_mission_bench --mission 1-1 --seconds 600 --report 30
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -107,6 +117,16 @@ long ResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The process's own memory (heap and stacks, no mapped files), which the
+// kernel does not take back while the process lives.
+long AnonymousKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
+}
+
 // The executable's streaming assets with a server key beside them, as a
 // deployed server holds its key.
 fs::path AssetsWithServerKey(const fs::path& dir) {
@@ -117,6 +137,21 @@ fs::path AssetsWithServerKey(const fs::path& dir) {
         fs::create_symlink(entry.path(), assets / entry.path().filename());
     std::ofstream(assets / "SK.key") << "bench-server-key\n";
     return assets;
+}
+
+// What one player's runner took in, from its latest "snapshots" line.
+struct Seen {
+    double applied = 0, late = 0, newest = 0, withoutBaseline = 0;
+};
+Seen SeenBy(const fs::path& out) {
+    const std::string text = Read(out);
+    const size_t at = text.rfind("\nsnapshots applied ");
+    Seen seen;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "\nsnapshots applied %lf late %lf newest %lf without_baseline %lf",
+                    &seen.applied, &seen.late, &seen.newest, &seen.withoutBaseline) != 4)
+        return {};
+    return seen;
 }
 
 int HostileAlive(loom::Scene* scene) {
@@ -139,7 +174,8 @@ int HitboxesOf(loom::net::NetworkRunner& runner) {
     return n;
 }
 
-bool RunMission(const std::string& mission, double seconds, double warmup, const fs::path& dir) {
+bool RunMission(const std::string& mission, double seconds, double warmup, double report,
+                const fs::path& dir) {
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
@@ -253,8 +289,58 @@ bool RunMission(const std::string& mission, double seconds, double warmup, const
                     int enemySamples = 0;
                 } sides[2];
                 const int frames = static_cast<int>(seconds * 60);
+                // Held before the measurement, so that a soak's memory is the server's alone.
+                for (Side& side : sides)
+                    for (auto* v : {&side.wall, &side.cpu, &side.ticks, &side.bareTicks, &side.allocations})
+                        v->reserve(static_cast<size_t>(frames / 2 + 300));
+                // The soak's reports: snapshot loss from what each player took
+                // in against the ticks its newest snapshots advanced by (a
+                // snapshot every few ticks while the round is busy); late ones
+                // count as lost.
+                const int reportFrames = static_cast<int>(report * 60);
+                // The game keeps the runner's default snapshot rate.
+                const double interval = 60.0 / loom::net::StartGameArgs{}.snapshotRate;
+                const double sentBefore = static_cast<double>(runner->stats().snapshotsSent);
+                const double fragmentedBefore = static_cast<double>(runner->stats().snapshotsFragmented);
+                std::vector<Seen> first(4), previous(4);
+                long halfRss = 0, lastRss = 0, halfAnonymous = 0, lastAnonymous = 0;
+                auto soakReport = [&](int at) {
+                    double took = 0, expected = 0, tookAll = 0, expectedAll = 0;
+                    for (int p = 0; p < 4; ++p) {
+                        const Seen now = SeenBy(dir / ("player" + std::to_string(p) + ".out"));
+                        if (previous[p].newest > 0) {
+                            took += now.applied - now.late - (previous[p].applied - previous[p].late);
+                            expected += (now.newest - previous[p].newest) / interval;
+                        }
+                        tookAll += now.applied - now.late - (first[p].applied - first[p].late);
+                        expectedAll += (now.newest - first[p].newest) / interval;
+                        previous[p] = now;
+                    }
+                    lastRss = ResidentKb();
+                    lastAnonymous = AnonymousKb();
+                    if (halfRss == 0 && at >= frames / 2) {
+                        halfRss = lastRss;
+                        halfAnonymous = lastAnonymous;
+                    }
+                    auto share = [](double t, double e) { return e > 0 ? 100.0 * (1.0 - t / e) : 0.0; };
+                    const double sent = static_cast<double>(runner->stats().snapshotsSent) - sentBefore;
+                    const double fragmented =
+                        static_cast<double>(runner->stats().snapshotsFragmented) - fragmentedBefore;
+                    std::printf(
+                        "  soak %4.0f s: resident memory %ld KB (%ld KB its own), snapshot loss %.2f %% "
+                        "since the last "
+                        "report, %.2f %% in all; %.2f %% sent fragmented; load average %s\n",
+                        at / 60.0, lastRss, lastAnonymous, share(took, expected), share(tookAll, expectedAll),
+                        sent > 0 ? 100.0 * fragmented / sent : 0.0,
+                        Read("/proc/loadavg").substr(0, 14).c_str());
+                    std::fflush(stdout);
+                };
+                if (reportFrames > 0)
+                    for (int p = 0; p < 4; ++p)
+                        first[p] = previous[p] = SeenBy(dir / ("player" + std::to_string(p) + ".out"));
                 int measured = 0;
                 for (int i = 0; i < frames && running(); ++i, ++measured) {
+                    if (reportFrames > 0 && i > 0 && i % reportFrames == 0) soakReport(i);
                     const int way = (i / 300) % 2;
                     Side& side = sides[way];
                     runner->lagCompensation().SetReferenceSearch(way == 1);
@@ -280,6 +366,30 @@ bool RunMission(const std::string& mission, double seconds, double warmup, const
                     const auto now = Clock::now();
                     if (next < now) next = now;
                     std::this_thread::sleep_until(next);
+                }
+                if (reportFrames > 0) {
+                    soakReport(measured);
+                    // The server's own count beside the players' (the last second
+                    // of theirs not yet said).
+                    double tookAll = 0, withoutBaseline = 0;
+                    for (int p = 0; p < 4; ++p) {
+                        tookAll += previous[p].applied - first[p].applied;
+                        withoutBaseline += previous[p].withoutBaseline - first[p].withoutBaseline;
+                    }
+                    const double sent = static_cast<double>(runner->stats().snapshotsSent) - sentBefore;
+                    std::printf(
+                        "  soak: the server sent %.0f snapshots, the players took in %.0f (%.2f %% not; %.0f "
+                        "dropped "
+                        "against a baseline they no longer held)\n",
+                        sent, tookAll, sent > 0 ? 100.0 * (1.0 - tookAll / sent) : 0.0, withoutBaseline);
+                    auto growth = [](long from, long to) {
+                        return from > 0 ? 100.0 * (to - from) / from : 0.0;
+                    };
+                    std::printf(
+                        "  soak: resident memory %ld KB at half time, %ld KB at the end (%+.1f %%); its "
+                        "own %ld KB, %ld KB (%+.1f %%)\n",
+                        halfRss, lastRss, growth(halfRss, lastRss), halfAnonymous, lastAnonymous,
+                        growth(halfAnonymous, lastAnonymous));
                 }
                 if (running()) runner->lagCompensation().SetReferenceSearch(false);
                 std::printf("mission %s, 4 players, %d frames at 60 a second (load average at the end: %s)\n",
@@ -335,12 +445,13 @@ bool RunMission(const std::string& mission, double seconds, double warmup, const
 
 int main(int argc, char** argv) {
     std::vector<std::string> missions;
-    double seconds = 40, warmup = 5;
+    double seconds = 40, warmup = 5, report = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         if (key == "--mission") missions.push_back(argv[i + 1]);
         if (key == "--seconds") seconds = std::atof(argv[i + 1]);
         if (key == "--warmup") warmup = std::atof(argv[i + 1]);
+        if (key == "--report") report = std::atof(argv[i + 1]);
     }
     if (missions.empty()) missions = {"1-1", "2-3"};
     const fs::path root = fs::temp_directory_path() / ("quillmoor-mission-bench-" + std::to_string(getpid()));
@@ -349,9 +460,15 @@ int main(int argc, char** argv) {
     // serves one room: each mission of several runs in a process of its own.
     if (missions.size() > 1) {
         for (const std::string& m : missions) {
-            std::vector<std::string> args = {
-                argv[0],    "--mission",           m, "--seconds", std::to_string(seconds),
-                "--warmup", std::to_string(warmup)};
+            std::vector<std::string> args = {argv[0],
+                                             "--mission",
+                                             m,
+                                             "--seconds",
+                                             std::to_string(seconds),
+                                             "--warmup",
+                                             std::to_string(warmup),
+                                             "--report",
+                                             std::to_string(report)};
             std::vector<char*> raw;
             for (auto& a : args) raw.push_back(a.data());
             raw.push_back(nullptr);
@@ -362,7 +479,7 @@ int main(int argc, char** argv) {
         }
         return ok ? 0 : 1;
     }
-    ok = RunMission(missions[0], seconds, warmup, root / missions[0]);
+    ok = RunMission(missions[0], seconds, warmup, report, root / missions[0]);
     if (ok) fs::remove_all(root);
     return ok ? 0 : 1;
 }

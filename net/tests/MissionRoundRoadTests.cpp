@@ -5,8 +5,11 @@
 // inventory arriving only after its agent spawned, and still eats a fruit.
 // Each sees its own ping change. A client without an account is refused a
 // round and leaves the room instead of waiting for a start that never comes.
+// An operator's simulated link delays what the server sends, and a client
+// given a malformed one refuses to start.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -77,7 +80,8 @@ struct Room {
     }
     ~Room() {
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
-                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS"})
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+                                 "QUILLMOOR_NET_LINK"})
             unsetenv(name);
     }
     // False (with the reason in the failure) when the server did not open its session.
@@ -176,6 +180,42 @@ TEST(MissionRoundRoad, AClientWithoutAnAccountIsRefusedItsRoundAndLeavesTheRoom)
             << room.Logs("guest");
         EXPECT_TRUE(WaitLines(room.out("guest"), "session ended", 1, 1000)) << room.Logs("guest");
         EXPECT_EQ(room.gameStarts, 0) << "nothing is posted for a player without an account";
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+TEST(MissionRoundRoad, TheServerSendsThroughTheOperatorsLinkAndAClientRefusesAMalformedOne) {
+    Room room("netlink");
+    {
+        Processes procs(room.dir);
+        setenv("QUILLMOOR_NET_LINK", "latency=300", 1);
+        ASSERT_TRUE(room.Open(procs));
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "what this process sends goes through a simulated link: latency=300", 10))
+            << Read(room.serverLog());
+
+        // A clean client: what it receives comes 300 ms late, which its
+        // room player's ping (the server's measured round trip) shows.
+        unsetenv("QUILLMOOR_NET_LINK");
+        // It waits in the room for a second player who never comes.
+        room.Client(procs, "near", {"--play", "1", "--players", "2", "--ping", "1", "--account", "0xNEAR"});
+        ASSERT_TRUE(WaitLines(room.out("near"), "joined 1", 1, 1500)) << room.Logs("near");
+        auto slowest = [&] {
+            const std::set<int> pings = OwnPings(Read(room.out("near")));
+            return pings.empty() ? 0 : *pings.rbegin();
+        };
+        for (int i = 0; i < 500 && slowest() < 300; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GE(slowest(), 300) << room.Logs("near");
+
+        // A typo in the setting is refused whole, naming the field.
+        setenv("QUILLMOOR_NET_LINK", "loss=0.05,latncy=100", 1);
+        auto& typo = room.Client(procs, "typo", {"--account", "0xTYPO"});
+        ASSERT_TRUE(Processes::WaitExit(typo, 500));
+        EXPECT_TRUE(WIFEXITED(typo.status) && WEXITSTATUS(typo.status) == 2) << typo.status;
+        EXPECT_NE(Read(room.dir / "typo.err").find("unknown field 'latncy'"), std::string::npos)
+            << Read(room.dir / "typo.err");
+        EXPECT_EQ(Read(room.out("typo")).find("joined"), std::string::npos) << Read(room.out("typo"));
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -44,7 +44,11 @@
 // for the rest of its time, as a player in a busy round does: the fire
 // button held, walking the four ways in turn (a second and a half each)
 // and dashing every three seconds; every five seconds it says "fired N"
-// (the shots its weapon confirmed so far).
+// (the shots its weapon confirmed so far), and every second "snapshots
+// applied A late L newest T without_baseline B" (its runner's count of
+// snapshots taken in, of those that came too late to be drawn, the newest
+// one's tick, and the deltas dropped against a baseline it no longer held).
+// QUILLMOOR_NET_LINK simulates a link on what it sends, as in the game.
 // When the session drops it, it says "session ended".
 
 #include <algorithm>
@@ -178,8 +182,21 @@ int main(int argc, char** argv) {
     Quillmoor::Campaigns::RegisterMissionExitTemplates();
     loom::net::udp::UdpNetworkSettings settings;
     settings.directory.address = directory;
-    settings.transport.simulatedLatencyMs = static_cast<uint32_t>(std::max(0, latencyMs));
-    settings.transport.simulatedJitterMs = static_cast<uint32_t>(std::max(0, jitterMs));
+    // The game's own setting, as the executable reads it; --latency and
+    // --jitter, when given, take the place of its delay.
+    if (const char* link = std::getenv("QUILLMOOR_NET_LINK"); link && *link) {
+        std::string error;
+        auto parsed = loom::net::udp::ParseSimulatedLink(link, error);
+        if (!parsed) {
+            std::fprintf(stderr, "QUILLMOOR_NET_LINK '%s': %s\n", link, error.c_str());
+            return 2;
+        }
+        settings.transport.SimulateSending(*parsed);
+    }
+    if (latencyMs > 0 || jitterMs > 0) {
+        settings.transport.simulatedLatencyMs = static_cast<uint32_t>(std::max(0, latencyMs));
+        settings.transport.simulatedJitterMs = static_cast<uint32_t>(std::max(0, jitterMs));
+    }
     loom::net::udp::UdpNetwork network(settings);
     Quillmoor::Networking::GameHandler::network = &network;
     engine.scenes().CreateScene("Client");
@@ -284,7 +301,7 @@ int main(int argc, char** argv) {
         int walk = 0;
         int fightWay = 0;
         bool dashing = false;
-        std::chrono::steady_clock::time_point wayStep, dashStep;
+        std::chrono::steady_clock::time_point wayStep, dashStep, statsStep;
         loom::Handle<Quillmoor::Agents::CharacterAgent> target;
         std::string walkKey;
         std::chrono::steady_clock::time_point walkStep;
@@ -417,6 +434,14 @@ int main(int argc, char** argv) {
                     fightWay = (fightWay + 1) % 4;
                     keyboard.Press(ways[fightWay]);
                     wayStep = now;
+                }
+                if (now - statsStep >= std::chrono::seconds(1)) {
+                    const auto& stats = runner->stats();
+                    Say("snapshots applied " + std::to_string(stats.snapshotsApplied) + " late " +
+                        std::to_string(stats.snapshotsLate) + " newest " +
+                        std::to_string(stats.newestSnapshotTick) + " without_baseline " +
+                        std::to_string(stats.snapshotsWithoutBaseline));
+                    statsStep = now;
                 }
                 if (now - walkStep >= std::chrono::seconds(5)) {
                     auto* weapons = agent->GetComponent<Quillmoor::Weapons::AgentWeaponController>();

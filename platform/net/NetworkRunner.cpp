@@ -125,6 +125,12 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
         inputInterval_ = std::max(1, (std::max(tickRate_, 1) + rate - 1) / rate);
         inputRestInterval_ =
             std::max(inputInterval_, static_cast<int>(std::lround(std::max(tickRate_, 1) / 4.0)));
+        // A shared session's client simulates what it has authority over
+        // itself and sends the master its state; the master takes its inputs
+        // for their acknowledgements and clock, which two a second carry.
+        if (mode_ == GameMode::Shared)
+            inputInterval_ = inputRestInterval_ =
+                std::max(inputRestInterval_, static_cast<int>(std::lround(std::max(tickRate_, 1) / 2.0)));
     }
     {
         int rate = std::clamp(args.snapshotRate, 1, std::max(tickRate_, 1));

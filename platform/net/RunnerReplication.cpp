@@ -455,9 +455,14 @@ void NetworkRunner::SendSnapshot(Peer& p, const std::vector<Outgoing>& objects) 
     }
     // Nothing changed: most empty snapshots are left out; every fourth still
     // goes, to keep the client's clock and view moving (a shared client's
-    // to the master, none).
+    // to the master, none). To a client they go on until it acknowledged
+    // the newest one: each sets the baseline's words again on its objects.
+    // A shared client's master holds every object as it is now once nothing
+    // is to be sent or waits: waiting for an acknowledgement of the newest
+    // would send an empty snapshot every time, for ever, as the master
+    // acknowledges less often than the snapshots go.
     const BaselineRing::Record* newest = ring.Newest();
-    bool caughtUp = newest && p.acked == newest->tick && p.waitingSince.empty();
+    const bool caughtUp = (!hub_ || (newest && p.acked == newest->tick)) && p.waitingSince.empty();
     if (count == 0 && gone.empty() && caughtUp &&
         (!hub_ || p.emptySnapshotsSkipped < kEmptySnapshotsSkipped)) {
         ++p.emptySnapshotsSkipped;

@@ -3,7 +3,9 @@
 // cat and companion codes) and a walking avatar it moves by input. Runs 100
 // warm-up ticks, then 3,000 ticks, at 20 and at 60 ticks a second, walking
 // and idle. Reports per client the bytes a second down (from the session's
-// relay) and up, the largest datagram, the master client's time per tick
+// relay) and up, each as the runner's payload and as an estimate on the wire
+// (with IPv4, UDP and ENet headers for each datagram), the datagrams a
+// second up, the largest datagram, the master client's time per tick
 // (mean, 99th percentile), and a late joiner's full-state bytes and time.
 
 #include <benchmark/benchmark.h>
@@ -39,6 +41,8 @@ bool gWalking = true;
 constexpr int kClients = 50;
 constexpr int kWarmUpTicks = 100;
 constexpr int kTicks = 3000;
+// IPv4, UDP and ENet's protocol and command headers around one datagram.
+constexpr double kDatagramOverhead = 20 + 8 + 4 + 12;
 
 struct Move {
     float x = 0, y = 0;
@@ -73,19 +77,22 @@ public:
     ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
     void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
         bytes[c] += p.size();
+        ++datagrams[c];
         total += p.size();
+        ++totalDatagrams;
         largest = std::max(largest, p.size());
         inner_->Send(c, std::move(p), d);
     }
     void Reset() {
         bytes.clear();
-        total = 0;
+        datagrams.clear();
+        total = totalDatagrams = 0;
         largest = 0;
     }
     void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
     bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
-    std::map<ConnectionId, uint64_t> bytes;
-    uint64_t total = 0;
+    std::map<ConnectionId, uint64_t> bytes, datagrams;
+    uint64_t total = 0, totalDatagrams = 0;
     size_t largest = 0;
 
 private:
@@ -211,12 +218,20 @@ void SharedHub50(benchmark::State& state) {
         }
         const double seconds = static_cast<double>(kTicks) / rate;
         CountingTransport* relay = hub.network.transports.front();
-        double down = 0, up = 0;
+        double down = 0, up = 0, downDatagrams = 0, upDatagrams = 0;
         size_t largest = 0;
         for (auto& [c, b] : relay->bytes) down += static_cast<double>(b);
-        down /= static_cast<double>(std::max<size_t>(1, relay->bytes.size()));
-        for (size_t i = 1; i < hub.network.transports.size(); ++i) up += static_cast<double>(hub.network.transports[i]->total);
-        up /= static_cast<double>(hub.network.transports.size() - 1);
+        for (auto& [c, n] : relay->datagrams) downDatagrams += static_cast<double>(n);
+        const double receivers = static_cast<double>(std::max<size_t>(1, relay->bytes.size()));
+        down /= receivers;
+        downDatagrams /= receivers;
+        for (size_t i = 1; i < hub.network.transports.size(); ++i) {
+            up += static_cast<double>(hub.network.transports[i]->total);
+            upDatagrams += static_cast<double>(hub.network.transports[i]->totalDatagrams);
+        }
+        const double senders = static_cast<double>(hub.network.transports.size() - 1);
+        up /= senders;
+        upDatagrams /= senders;
         for (CountingTransport* t : hub.network.transports) largest = std::max(largest, t->largest);
         const Spread tick = SpreadOf(masterTicks);
 
@@ -236,6 +251,9 @@ void SharedHub50(benchmark::State& state) {
 
         state.counters["down_B_per_s_per_client"] = down / seconds;
         state.counters["up_B_per_s_per_client"] = up / seconds;
+        state.counters["wire_down_B_per_s_per_client"] = (down + downDatagrams * kDatagramOverhead) / seconds;
+        state.counters["wire_up_B_per_s_per_client"] = (up + upDatagrams * kDatagramOverhead) / seconds;
+        state.counters["up_datagrams_per_s_per_client"] = upDatagrams / seconds;
         state.counters["largest_datagram_B"] = static_cast<double>(largest);
         state.counters["master_tick_mean_us"] = tick.mean * 1e6;
         state.counters["master_tick_p99_us"] = tick.p99 * 1e6;

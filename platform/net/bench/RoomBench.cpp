@@ -10,7 +10,8 @@
 // served at once over UDP (see Rooms); and the room over UDP with its clients
 // on phone links (see LinkRoom): wire bytes each way, the largest UDP
 // payload, fragmented snapshots, snapshot loss, how stale what the clients
-// hold gets, and the memory the server's baselines take.
+// hold gets (word by word, against the server's content of every tick), and
+// the memory the server's baselines take.
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,10 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -37,6 +40,7 @@
 #include "platform/net/NetworkTransform.h"
 #include "platform/net/Networked.h"
 #include "platform/net/Protocol.h"
+#include "platform/net/SimulationBehaviour.h"
 #include "platform/net/TickPacer.h"
 #include "platform/net/testing/BenchRoom.h"
 #include "platform/net/tests/UdpTestKit.h"
@@ -408,18 +412,26 @@ private:
     udp::UdpNetwork net_;
 };
 
-// How old the content of what a client holds is: for every object the
-// server has, when each of its contents began; a client's copy is as stale
-// as the time since the server's content moved on from it.
+// How old the content of what a client holds is, word by word: for every
+// object the server has, each of its contents and when it began; a word of a
+// client's copy is as stale as the time since the server's word moved on from
+// it, and the copy as stale as its oldest word. (A copy need not equal any one
+// content of the server's: an object too large for a snapshot, or one held
+// back by the byte rate, takes its changes in parts.)
+// The server's contents are taken at every tick (a frame behind its pace runs
+// several, and each may go out in a snapshot), the frame's last one after it.
 class Staleness {
 public:
-    void RecordServer(NetworkRunner& server) {
-        now_ = server.tick();
+    // The contents the server's objects have at the end of `tick`.
+    void RecordServer(NetworkRunner& server, int32_t tick) {
+        now_ = std::max(now_, tick);
         for (NetworkObject* o : server.objects()) {
             auto& changes = history_[o->id()];
-            uint64_t h = testing::WordsHash(o->stateWords());
-            if (changes.empty() || changes.back().second != h) changes.emplace_back(now_, h);
-            while (changes.size() > 1 && changes[1].first < now_ - 900) changes.pop_front();
+            const std::span<const uint32_t> words = o->stateWords();
+            if (changes.empty() || !std::equal(words.begin(), words.end(), changes.back().words.begin(),
+                                               changes.back().words.end()))
+                changes.push_back({tick, {words.begin(), words.end()}});
+            while (changes.size() > 1 && changes[1].since < now_ - kKeptTicks) changes.pop_front();
         }
     }
     // The staleness, in ticks, of every object `client` holds and does not predict.
@@ -429,21 +441,45 @@ public:
             auto it = history_.find(o->id());
             if (it == history_.end()) continue;
             const auto& changes = it->second;
-            uint64_t h = testing::WordsHash(o->stateWords());
-            size_t i = changes.size();
-            while (i > 0 && changes[i - 1].second != h) --i;
-            if (i == changes.size()) {
-                out.push_back(0);  // the server's content now
-            } else {
-                // Held since the content after it began; older than the history kept when never found.
-                out.push_back(static_cast<double>(now_ - changes[i > 0 ? i : 0].first));
+            const std::span<const uint32_t> held = o->stateWords();
+            const std::vector<uint32_t>& newest = changes.back().words;
+            if (held.size() != newest.size()) continue;
+            int32_t oldest = now_;
+            for (size_t i = 0; i < held.size(); ++i) {
+                if (held[i] == newest[i]) continue;
+                // The newest content with this word; the one after it is
+                // when the server moved on. Older than the history kept
+                // when never found.
+                size_t k = changes.size() - 1;
+                while (k > 0 && changes[k - 1].words[i] != held[i]) --k;
+                oldest = std::min(oldest, changes[k].since);
             }
+            out.push_back(static_cast<double>(now_ - oldest));
         }
     }
 
 private:
+    static constexpr int32_t kKeptTicks = 900;
+    struct Content {
+        int32_t since;
+        std::vector<uint32_t> words;
+    };
     int32_t now_ = 0;
-    std::map<NetworkId, std::deque<std::pair<int32_t, uint64_t>>> history_;
+    std::map<NetworkId, std::deque<Content>> history_;
+};
+
+// Takes the server's contents as each tick begins, before any behaviour
+// runs: those the previous tick ended with.
+class TickRecorder final : public SimulationBehaviour {
+public:
+    const char* TypeName() const override { return "TickRecorder"; }
+    int ExecutionOrder() const override { return std::numeric_limits<int>::min(); }
+    Staleness* staleness = nullptr;
+
+protected:
+    void FixedUpdateNetwork() override {
+        if (staleness && runner()->tick() > 1) staleness->RecordServer(*runner(), runner()->tick() - 1);
+    }
 };
 
 struct Percentiles {
@@ -522,15 +558,27 @@ void LinkRoom(benchmark::State& state) {
             clients.push_back(c);
         }
         testing::SpawnBenchRoom(*server);
+        // Frames on the tick's pace: what the room does in that many ticks.
+        auto pacedFrames = [&](int n) {
+            TickPacer warmUp(60);
+            for (int f = 0; f < n; ++f) {
+                engine.RunFrame();
+                warmUp.Wait();
+            }
+        };
         if (flags & kAtRest) {
             RoomMode().busy = false;
-            for (int f = 0; f < 600; ++f) frame();  // the players come to rest, the last changes go out
+            pacedFrames(600);  // the players come to rest, the last changes go out
         }
-        // What starting up sends (every object new to every client) is
-        // behind us before anything is measured.
-        for (int f = 0; f < 300; ++f) frame();
+        // What starting up sends (every object new to every client, and the
+        // debt of the byte rate it leaves) is behind us before anything is
+        // measured.
+        pacedFrames(300);
 
         Staleness staleness;
+        auto* recorder = server->gameObject()->AddComponent<TickRecorder>();
+        recorder->staleness = &staleness;
+        server->AddSimulationBehaviour(recorder);
         std::vector<double> stale, lateStale, serverTick;
         NetworkRunner* late = nullptr;
         std::optional<Task<StartGameResult>> lateJoin;
@@ -566,7 +614,7 @@ void LinkRoom(benchmark::State& state) {
             ++frames;
             const RunnerStats& s = server->stats();
             if (s.lastTicks > 0) serverTick.push_back(s.lastTicksSeconds / s.lastTicks);
-            staleness.RecordServer(*server);
+            staleness.RecordServer(*server, server->tick());
             for (NetworkRunner* c : clients) staleness.Sample(*c, stale);
             if ((flags & kLateJoiner) && frames == 300) {
                 // A fifth player joins the running room.
@@ -588,6 +636,7 @@ void LinkRoom(benchmark::State& state) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        server->RemoveSimulationBehaviour(recorder);
         const RunnerStats& after = server->stats();
         const std::vector<uint64_t> sentAfter = snapshotsTo();
         double up = 0, down = 0, upDatagrams = 0;

@@ -48,11 +48,15 @@ protected:
         if (!runner()->TryGetInput(inputAuthority(), in)) return;
         auto* body = GetComponent<physics::Rigidbody2D>();
         // With no input the player stands still: damping alone would leave
-        // it creeping by the last step its networked velocity rounds to.
-        if (in.x == 0 && in.y == 0)
+        // it creeping by the last step its networked velocity rounds to, and
+        // the spin a brush with another player gave it would turn it for
+        // ever (nothing damps it).
+        if (in.x == 0 && in.y == 0) {
             body->SetVelocity({});
-        else
+            body->SetAngularVelocity(0);
+        } else {
             body->AddForce(Vector2(in.x, in.y) * 20.0f);
+        }
     }
 };
 

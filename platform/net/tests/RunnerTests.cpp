@@ -1,11 +1,14 @@
 #include <map>
+#include <memory>
 
 #include "NetTestKit.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/Networked.h"
+#include "platform/net/Protocol.h"
 #include "platform/net/Rpc.h"
+#include "platform/net/Wire.h"
 
 using namespace loom;
 using namespace loom::net;
@@ -491,6 +494,107 @@ TEST_F(Runners, SharedModeGivesEachClientItsOwnObjects) {
     a.runner->Despawn(seenByA->object());
     Frames(2);
     EXPECT_NE(a.runner->FindObject(mine->id()), nullptr) << "only the state authority despawns";
+}
+
+namespace {
+// Counts what the runners made on it send: bytes, datagrams and snapshots.
+// Static: runners still reach it while the fixture goes.
+class UploadCounter final : public NetworkPlatform {
+public:
+    static UploadCounter& Over(InProcessNetwork& net) {
+        static UploadCounter counter;
+        counter.net_ = &net;
+        counter.Reset();
+        return counter;
+    }
+    SessionDirectory& directory() override { return net_->directory(); }
+    std::unique_ptr<Transport> CreateTransport() override {
+        return std::make_unique<Counted>(net_->CreateTransport(), *this);
+    }
+    void Reset() { bytes = datagrams = snapshots = 0; }
+    // What the sent bytes take on a phone's link: IPv4, UDP and ENet's
+    // headers with each datagram.
+    double WireBytesPerSecond(double seconds) const {
+        return (static_cast<double>(bytes) + 44.0 * static_cast<double>(datagrams)) / seconds;
+    }
+    uint64_t bytes = 0, datagrams = 0, snapshots = 0;
+
+private:
+    class Counted final : public Transport {
+    public:
+        Counted(std::unique_ptr<Transport> inner, UploadCounter& to) : inner_(std::move(inner)), to_(to) {}
+        std::string address() const override { return inner_->address(); }
+        ConnectionId Connect(std::string_view a) override { return inner_->Connect(a); }
+        void Send(ConnectionId c, std::vector<uint8_t> p, Delivery d) override {
+            to_.bytes += p.size();
+            ++to_.datagrams;
+            WireReader r(p);
+            if (protocol::ReadHeader(r) == protocol::Kind::Snapshot) ++to_.snapshots;
+            inner_->Send(c, std::move(p), d);
+        }
+        void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
+        bool Poll(TransportEvent& out) override { return inner_->Poll(out); }
+
+    private:
+        std::unique_ptr<Transport> inner_;
+        UploadCounter& to_;
+    };
+    InProcessNetwork* net_ = nullptr;
+};
+
+struct WalkingInput : RunnerCallbacks {
+    bool walking = false;
+    void OnInput(NetworkRunner& r, NetworkInput& in) override {
+        in.Set(InputRecord{walking ? r.tick() : 0, walking ? r.tick() / 7 : 0});
+    }
+};
+}  // namespace
+
+// A shared session's client sends its master what it changed and its
+// inputs; nothing else is sent again while nothing changes.
+TEST_F(Runners, ASharedClientUploadsLittleAtRestAndWithinItsShareWhileItsObjectsChange) {
+    snapshotRate = StartGameArgs{}.snapshotRate;
+    UploadCounter& counter = UploadCounter::Over(net);
+    WalkingInput input;
+    auto& master = MakePeer("Master");
+    auto& client = MakePeer("Client");
+    ASSERT_TRUE(Start(master, GameMode::Shared).ok);
+    client.runner->SetProvideInput(true);
+    client.runner->AddCallbacks(&input);
+    auto args = Args(client, GameMode::Shared);
+    args.network = &counter;
+    ASSERT_TRUE(Start(client, args).ok);
+    NetworkObject* mine =
+        client.runner->Spawn("Box", {}, Quaternion::identity(), client.runner->localPlayer());
+    ASSERT_NE(mine, nullptr);
+    Box* box = mine->GetComponent<Box>();
+    Frames(120);
+
+    struct Phase {
+        const char* name;
+        bool changing;
+        double wireBytesPerSecond;  // at most
+        uint64_t snapshots;         // at most
+    };
+    const Phase phases[] = {
+        {"at rest", false, 500, 0},
+        {"changing every tick", true, 2000, 20 * 10},
+        {"at rest again", false, 500, 0},
+    };
+    for (const Phase& phase : phases) {
+        input.walking = phase.changing;
+        Frames(60);  // the last changes of the phase before go out
+        counter.Reset();
+        for (int f = 0; f < 600; ++f) {
+            if (phase.changing) box->_network_hp = box->_network_hp + 1;
+            Frames(1);
+        }
+        EXPECT_LE(counter.WireBytesPerSecond(10.0), phase.wireBytesPerSecond) << phase.name;
+        EXPECT_LE(counter.snapshots, phase.snapshots) << phase.name;
+        Frames(10);
+        EXPECT_EQ(BoxOf(master.runner, mine->id())->_network_hp.Get(), box->_network_hp.Get()) << phase.name;
+    }
+    client.runner->RemoveCallbacks(&input);
 }
 
 TEST_F(Runners, TheFixedRegionDecidesWhichSessionsAreFound) {

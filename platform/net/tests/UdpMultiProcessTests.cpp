@@ -70,6 +70,22 @@ TEST(UdpMultiProcess, ServerAndTwoClientsPlayAndLeaveAndAKilledClientLeavesTheSe
     }
 }
 
+// A soak of the longest time runs its directory and room server for its
+// time and a minute more.
+TEST(UdpMultiProcess, TheDirectoryAndServerRunAsLongAsTheLongestSoakNeeds) {
+    loom::TempFolder scratch("netpeer");
+    const fs::path dir = scratch.path();
+    Processes procs(dir);
+    const fs::path portFile = dir / "directory.port";
+    auto& directory =
+        procs.Start(QUILLMOOR_NETPEER, "directory", {"directory", "--port-file", portFile.string(), "--seconds", "3660"});
+    ASSERT_TRUE(WaitLines(directory.out, "ready", 1)) << Read(dir / "directory.err");
+    const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
+    auto& server = procs.Start(QUILLMOOR_NETPEER, "server",
+                               {"server", "--directory", where, "--session", "Long", "--seconds", "3660"});
+    ASSERT_TRUE(WaitLines(server.out, "ready", 1)) << Read(dir / "server.err");
+}
+
 }  // namespace
 
 #endif

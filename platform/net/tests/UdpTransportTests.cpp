@@ -47,6 +47,48 @@ TEST(UdpAddress, OnlyNumericAddressesWithAPortAndSlotParse) {
     EXPECT_EQ(udp::FormatRelayAddress(parsed->address, 9), "relay://127.0.0.1:4000/9");
 }
 
+TEST(SimulatedLink, AnOperatorsSettingParsesWholeOrIsRefusedNamingTheBadField) {
+    struct Case {
+        const char* text;
+        double loss;
+        uint32_t latency, jitter, duplicates;
+        double reorder;
+        const char* refusalNames;  // null: accepted
+    } cases[] = {
+        {"loss=0.05,latency=50,jitter=100", 0.05, 50, 100, 0, 0, nullptr},
+        {"jitter=5000,duplicates=8,reorder=1,loss=0.9", 0.9, 0, 5000, 8, 1, nullptr},
+        {"", 0, 0, 0, 0, 0, nullptr},
+        {"loss=0.95", 0, 0, 0, 0, 0, "'loss'"},
+        {"loss=-0.1", 0, 0, 0, 0, 0, "'loss'"},
+        {"loss=5%", 0, 0, 0, 0, 0, "'loss'"},
+        {"loss=nan", 0, 0, 0, 0, 0, "'loss'"},
+        {"latency=100,jitter=50.5", 0, 0, 0, 0, 0, "'jitter'"},
+        {"latency=5001", 0, 0, 0, 0, 0, "'latency'"},
+        {"latency=", 0, 0, 0, 0, 0, "'latency'"},
+        {"latency", 0, 0, 0, 0, 0, "'latency'"},
+        {"duplicates=9", 0, 0, 0, 0, 0, "'duplicates'"},
+        {"loss=0.05,lose=0.1", 0, 0, 0, 0, 0, "'lose'"},
+        {"loss=0.05,", 0, 0, 0, 0, 0, "''"},
+        {"loss=0.05,loss=0.1", 0, 0, 0, 0, 0, "'loss' given twice"},
+        {"loss=0.05 ,latency=10", 0, 0, 0, 0, 0, "'loss'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto link = udp::ParseSimulatedLink(c.text, error);
+        if (c.refusalNames) {
+            EXPECT_FALSE(link.has_value()) << c.text;
+            EXPECT_NE(error.find(c.refusalNames), std::string::npos) << c.text << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(link.has_value()) << c.text << ": " << error;
+        EXPECT_DOUBLE_EQ(link->loss, c.loss) << c.text;
+        EXPECT_EQ(link->latencyMs, c.latency) << c.text;
+        EXPECT_EQ(link->jitterMs, c.jitter) << c.text;
+        EXPECT_EQ(link->duplicates, c.duplicates) << c.text;
+        EXPECT_DOUBLE_EQ(link->reorder, c.reorder) << c.text;
+    }
+}
+
 TEST(UdpTransport, CarriesBothDeliveriesAndReportsTheOtherSidesClose) {
     udp::UdpTransport server(Fast()), client(Fast());
     ASSERT_TRUE(server.ok() && client.ok());

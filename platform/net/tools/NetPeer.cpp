@@ -202,7 +202,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    const double longest = o.mode == "soak" ? 3600 : (o.mode == "server" || o.mode == "client") ? 3700 : 600;
+    // The services outlive the longest soak that starts them.
+    const bool service = o.mode == "directory" || o.mode == "server" || o.mode == "client";
+    const double longest = o.mode == "soak" ? 3600 : service ? 3700 : 600;
     // A soak and an attack are always bounded; a service may run until stopped.
     const bool bounded = o.mode == "soak" || o.mode == "attack";
     if (o.port < 0 || o.port > 65535 || o.seconds < 0 || (bounded && o.seconds == 0) || o.seconds > longest)

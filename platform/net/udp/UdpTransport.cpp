@@ -1,6 +1,9 @@
 #include "platform/net/udp/UdpTransport.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/engine/Log.h"
 #include "platform/net/Protocol.h"
@@ -22,6 +25,59 @@ void SetPeerId(ENetPeer* peer, ConnectionId id) {
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
 }
 }  // namespace
+
+std::optional<SimulatedLink> ParseSimulatedLink(std::string_view text, std::string& error) {
+    struct Field {
+        std::string_view name;
+        double most;
+        bool whole;
+        bool seen = false;
+        double value = 0;
+    } fields[] = {{"loss", 0.9, false},
+                  {"latency", 5000, true},
+                  {"jitter", 5000, true},
+                  {"duplicates", 8, true},
+                  {"reorder", 1, false}};
+    for (size_t from = 0, comma = 0; !text.empty() && comma != std::string_view::npos; from = comma + 1) {
+        comma = text.find(',', from);
+        const std::string_view item =
+            text.substr(from, comma == std::string_view::npos ? comma : comma - from);
+        const size_t equals = item.find('=');
+        const std::string_view name = item.substr(0, equals);
+        Field* field = nullptr;
+        for (Field& f : fields)
+            if (f.name == name) field = &f;
+        if (!field) {
+            error = "unknown field '" + std::string(name) + "' (loss, latency, jitter, duplicates, reorder)";
+            return std::nullopt;
+        }
+        if (field->seen) {
+            error = "field '" + std::string(name) + "' given twice";
+            return std::nullopt;
+        }
+        field->seen = true;
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+        double number = -1;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !(number >= 0) ||
+            number > field->most || (field->whole && number != std::floor(number))) {
+            char most[32];
+            std::snprintf(most, sizeof most, "%g", field->most);
+            error = "field '" + std::string(name) + "': '" + std::string(value) + "' is not " +
+                    (field->whole ? "a whole number" : "a share") + " from 0 to " + most;
+            return std::nullopt;
+        }
+        field->value = number;
+    }
+    SimulatedLink link;
+    link.loss = fields[0].value;
+    link.latencyMs = static_cast<uint32_t>(fields[1].value);
+    link.jitterMs = static_cast<uint32_t>(fields[2].value);
+    link.duplicates = static_cast<uint32_t>(fields[3].value);
+    link.reorder = fields[4].value;
+    return link;
+}
 
 UdpTransport::UdpTransport(UdpTransportSettings settings) : settings_(std::move(settings)) {
     EnsureEnet();

@@ -19,6 +19,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/net/Transport.h"
 #include "platform/net/udp/Enet.h"
@@ -38,6 +39,13 @@ struct SimulatedLink {
     uint32_t reorderMs = 40;  // ...this much longer than the others
     bool active() const { return loss > 0 || latencyMs > 0 || jitterMs > 0 || duplicates > 0 || reorder > 0; }
 };
+
+// A link read from an operator's setting such as
+// "loss=0.05,latency=50,jitter=100": comma-separated fields, each at most
+// once, of loss (share 0 to 0.9), latency and jitter (milliseconds, 0 to
+// 5000), duplicates (0 to 8) and reorder (share 0 to 1). Empty text is a
+// clean link. Anything else is refused whole, with `error` naming the field.
+std::optional<SimulatedLink> ParseSimulatedLink(std::string_view text, std::string& error);
 
 struct UdpTransportSettings {
     std::string bindHost = "127.0.0.1";
@@ -76,6 +84,16 @@ struct UdpTransportSettings {
     // The same on what it receives, so that one endpoint can play both
     // directions of a phone's link.
     SimulatedLink simulatedReceive;
+
+    // What this endpoint sends goes through `link`.
+    void SimulateSending(const SimulatedLink& link) {
+        simulatedLoss = link.loss;
+        simulatedLatencyMs = link.latencyMs;
+        simulatedJitterMs = link.jitterMs;
+        simulatedDuplicates = link.duplicates;
+        simulatedReorder = link.reorder;
+        simulatedReorderMs = link.reorderMs;
+    }
 };
 
 // What went over this endpoint's UDP socket, as the network saw it: ENet's

@@ -258,6 +258,26 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     EXPECT_EQ(ends, std::vector<bool>{false});
 }
 
+// The waves' enemies hunt the player who stands still and hurt it: their
+// trees start at their spawn, keep going after a blow, and their blows land.
+TEST_F(MissionBootChests, TheFirstMissionsEnemiesHuntAndHurtAPlayerWhoStandsStill) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    Agents::Agent* player = LocalPlayer();
+    ASSERT_NE(player, nullptr);
+    Agents::IHealth* health = player->GetHealth();
+    ASSERT_NE(health, nullptr);
+    const int32_t full = health->CurrentHP();
+    int32_t afterFirstBlow = -1;
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (afterFirstBlow < 0 && health->CurrentHP() < full) afterFirstBlow = health->CurrentHP();
+            return afterFirstBlow >= 0 && health->CurrentHP() < afterFirstBlow;
+        },
+        60 * 90))
+        << "hit points " << health->CurrentHP() << " of " << full << "; " << Progress();
+}
+
 // Chests and pickable items stand on the maps that place them: the second
 // mission's room holds a chest, two crates and three fruit, and every
 // treasure room of the dungeon mission holds a chest. The player opens the

@@ -38,6 +38,7 @@
 #include "platform/render/widgets/Text.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/net/LagCompensation.h"
@@ -260,6 +261,9 @@ void PlaceMissionSceneObjects(loom::Scene& scene) {
         object.AddComponent<loom::net::NetworkObject>();
         object.AddComponent<PlayerManager>();
     });
+    // The grids the round's path-finding step builds on the server, which the
+    // enemies walk by; a client turns it off.
+    loom::GameObject::Create("Pathfinding", &scene)->AddComponent<loom::pathfinding::PathfindingSystem>();
 }
 
 namespace {

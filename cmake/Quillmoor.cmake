@@ -103,17 +103,19 @@ function(quillmoor_unity_tests target)
   endif()
 endfunction()
 
-# quillmoor_tests(<library> [DEPS <targets>...])
+# quillmoor_tests(<library> [DEPS <targets>...] [APART <label> <gtest filter>])
 #
 # Builds tests/*.cpp of the calling folder into <library>_tests and registers
 # each GoogleTest case with CTest. The test programs' main (platform/testing)
 # gives each process a device data folder of its own; a test that writes
-# files writes them under a loom::TempFolder.
+# files writes them under a loom::TempFolder. The cases matching the APART
+# filter carry the label instead (and up to 15 minutes each): the test preset
+# leaves them out, `ctest -L <label>` runs them.
 function(quillmoor_tests library)
   if(NOT QUILLMOOR_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT sources)
     return()
@@ -124,9 +126,23 @@ function(quillmoor_tests library)
   target_compile_definitions(${library}_tests PRIVATE
     QUILLMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLMOOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${library}_tests
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  if(ARG_APART)
+    list(GET ARG_APART 0 label)
+    list(GET ARG_APART 1 filter)
+    gtest_discover_tests(${library}_tests
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      TEST_FILTER "-${filter}")
+    gtest_discover_tests(${library}_tests
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      TEST_FILTER "${filter}"
+      PROPERTIES LABELS "${label}" TIMEOUT 900)
+  else()
+    gtest_discover_tests(${library}_tests
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
 endfunction()
 
 # quillmoor_add_folders(<folder>...)

@@ -220,6 +220,31 @@ TEST_P(MissionBoot, TheMissionIsLostWhenItsPlayerFallsAndGivesUp) {
     EXPECT_EQ(ends, std::vector<bool>{false});
 }
 
+// The waves' enemies hunt the player's side (the player, who stands still,
+// and its cat, whichever is nearer) and hurt it: their trees start at their
+// spawn, keep going after a blow, and their blows land.
+TEST_F(MissionBootChests, TheFirstMissionsEnemiesHuntAndHurtThePlayersSide) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartMission("1-1"));
+    ASSERT_NE(LocalPlayer(), nullptr);
+    auto sideHitPoints = [] {
+        int32_t total = 0;
+        for (const auto& agent : Agents::AgentManager::PlayerSideAgentList())
+            if (agent && agent->GetHealth()) total += agent->GetHealth()->CurrentHP();
+        return total;
+    };
+    const int32_t full = sideHitPoints();
+    ASSERT_GT(full, 0);
+    int32_t afterFirstBlow = -1;
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (afterFirstBlow < 0 && sideHitPoints() < full) afterFirstBlow = sideHitPoints();
+            return afterFirstBlow >= 0 && sideHitPoints() < afterFirstBlow;
+        },
+        60 * 90))
+        << "hit points " << sideHitPoints() << " of " << full << "; " << Progress();
+}
+
 // Chests and pickable items stand on the maps that place them: the second
 // mission's room holds a chest, two crates and three fruit, and every
 // treasure room of the dungeon mission holds a chest. The player opens the

@@ -156,7 +156,11 @@ TEST_F(ShippedChapterRun, TheOrbQuestStandsTheShippedOrbsAndBringsTheShippedBugs
     for (int stage = 0; stage < 4; ++stage) Continue(stages);  // the highlight, the kill lesson, both orbs, the defence
     devices->RunFrames(10 * 8, 0.1);  // past the waves' fifth second and their four spaced spawns
     const auto defence = Standing();
-    for (auto [it, end] = defence.equal_range("Orb"); it != end; ++it) EXPECT_EQ(it->second.first, 500);
+    // Raised to the defence's 500, less what the hunting bugs have bitten off since.
+    for (auto [it, end] = defence.equal_range("Orb"); it != end; ++it) {
+        EXPECT_GT(it->second.first, 99);
+        EXPECT_LE(it->second.first, 500);
+    }
     EXPECT_EQ(defence.count("SmallBug"), 1u + 2u * 3u) << "the lesson's bug and three of each side's wave";
     EXPECT_EQ(defence.count("BigBug"), 2u);
     for (const char* kind : {"SmallBug", "BigBug"})

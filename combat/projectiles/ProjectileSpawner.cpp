@@ -124,6 +124,11 @@ void ProjectileSpawner::Local_CacheProjectilePrefabActions(ProjectileBase* proje
 // ---- lifecycle ----
 
 void ProjectileSpawner::OnSpawned() {
+    // A character's spawner fires for the faction of the object it sits on;
+    // a template that did not hand one over, or a service that hands it over
+    // only after this spawn, would leave its shots and blows faction-less, and
+    // hits judge hostility by the shot's faction.
+    if (!_factionMember) _factionMember = GetComponent<Agents::FactionMember>();
     CommonUtilities::WarnIfNull(gameObject(), _factionMember.Get(), "FactionMember");
     CommonUtilities::WarnIfNull(gameObject(), _store.Get(), "ProjectileSpawnerStore");
     _local_hasStateAuthority = HasStateAuthority();

@@ -1,9 +1,9 @@
 // The generation CPU time of every shipped mission, built from its documents
 // as a round builds it (terrain in both passes, zones, resources and the
-// enemies' spawn search), for one player, over several seeds; the painting
-// is timed apart. Beside each size, in the same run, the code-built cave
-// list on a map of that size: the terrain list the budgets were first
-// measured with. Budgets: 20 ms at 256 × 256, 60 ms at 500 × 500.
+// enemies' spawn search), for one player, over several seeds; the painting,
+// the server's path-finding grids and the minimap step are timed apart. Beside each size, in the same run,
+// the code-built cave list on a map of that size: the terrain list the budgets were first measured with.
+// Budgets: 20 ms at 256 × 256, 60 ms at 500 × 500.
 
 #include <algorithm>
 #include <cstdio>
@@ -46,8 +46,8 @@ int main() {
         }
         std::printf("code-built cave list, %d x %d: %.2f ms (first pass only)\n", side, side, total / Seeds);
     }
-    std::printf("%-5s %-5s %9s %9s %9s %9s %9s %9s %8s\n", "id", "side", "terrain", "zones", "resources", "search",
-                "total", "painting", "budget");
+    std::printf("%-5s %-5s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n", "id", "side", "terrain", "zones",
+                "resources", "search", "total", "painting", "pathgrid", "minimap", "budget");
     for (const std::string& id : build.Missions()) {
         build.Build(id, 1, "warm-up");
         Testing::MissionMapBuild::Timing sum;
@@ -61,16 +61,19 @@ int main() {
             sum.resources += t.resources;
             sum.spawnSearch += t.spawnSearch;
             sum.painting += t.painting;
+            sum.pathGrid += t.pathGrid;
+            sum.minimap += t.minimap;
             worst = std::max(worst, t.Generation());
         }
         const int side = build.map().MainArea().Width();
         const double budget = side <= 256 ? 20.0 : 60.0;
         const double mean = sum.Generation() / Seeds;
         if (mean > budget) ++over;
-        std::printf("%-5s %-5d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %5.0f %s%s (worst %.2f)\n", id.c_str(), side,
-                    sum.terrain / Seeds, sum.zones / Seeds, sum.resources / Seeds, sum.spawnSearch / Seeds, mean,
-                    sum.painting / Seeds, budget, mean <= budget ? "within" : "OVER", ok ? "" : ", a step failed",
-                    worst);
+        std::printf("%-5s %-5d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %5.0f %s%s (worst %.2f)\n",
+                    id.c_str(), side, sum.terrain / Seeds, sum.zones / Seeds, sum.resources / Seeds,
+                    sum.spawnSearch / Seeds, mean, sum.painting / Seeds, sum.pathGrid / Seeds,
+                    sum.minimap / Seeds, budget, mean <= budget ? "within" : "OVER",
+                    ok ? "" : ", a step failed", worst);
     }
     return 0;
 }

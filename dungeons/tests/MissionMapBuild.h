@@ -6,7 +6,8 @@
 // (terrain in both passes, zones, the resource groups and the zone
 // resources). The round's other steps (painting, the path-finding grid, the
 // minimap, players, quest, portal) build nothing the map's tiles or
-// resources depend on; a run can time the painting on its own. The hash
+// resources depend on; a run can time the painting, the server's
+// path-finding grids and the minimap step on their own. The hash
 // check, the benchmark and the tests share it; `QUILLMOOR_SOURCE_DIR` names
 // the checkout whose content/ is read.
 
@@ -30,9 +31,11 @@
 #include "maps/definitions/MapDataLinks.h"
 #include "maps/definitions/MapProfileSO.h"
 #include "maps/definitions/RoomDataSO.h"
+#include "maps/minimap/SetupMinimapStep.h"
 #include "maps/paint/PaintMapTileStep.h"
 #include "maps/paint/TilePainter.h"
 #include "maps/paint/TileSetData.h"
+#include "maps/pathfinding/SetupAStarStep.h"
 #include "maps/resources/MapResource.h"
 #include "maps/steps/BuildStep.h"
 #include "maps/zones/MapZoneData.h"
@@ -45,7 +48,9 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/net/NetComponents.h"
+#include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/PathfindingComponents.h"
+#include "platform/pathfinding/PathfindingSystem.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/Grid.h"
@@ -67,9 +72,11 @@ inline double ThreadCpuMs() {
 
 class MissionMapBuild {
 public:
-    // What a build timed: the steps that build the map, then the painting.
+    // What a build timed: the steps that build the map, then the painting,
+    // the server's path-finding grids and the minimap step.
     struct Timing {
-        double terrain = 0, zones = 0, resources = 0, spawnSearch = 0, painting = 0;
+        double terrain = 0, zones = 0, resources = 0, spawnSearch = 0, painting = 0, pathGrid = 0,
+               minimap = 0;
         double Generation() const { return terrain + zones + resources + spawnSearch; }
     };
 
@@ -123,11 +130,15 @@ public:
     }
 
     // Builds mission `id` for `players` from `seed`; false when a document did
-    // not load or a step failed. `paint` also paints the map (timed apart).
+    // not load or a step failed. `paint` also paints the map, builds the
+    // server's path-finding grids and runs the minimap step (each timed apart).
     bool Build(const std::string& id, int32_t players, const std::string& seed, Timing* timing = nullptr,
                bool paint = false) {
         for (Maps::MapResource* r : Resources()) loom::Object::Destroy(r->gameObject());
         if (_gridObject) loom::Object::Destroy(_gridObject);
+        // The last build's grids would take every obstacle this one places as an update.
+        if (_pathfinding) loom::Object::Destroy(_pathfinding);
+        _pathfinding = nullptr;
         _engine.RunFrame();
         const std::string key = "Data/Maps/Mission_" + id + ".json";
         const nlohmann::json definition = Document(key);
@@ -183,6 +194,13 @@ public:
             const double start = ThreadCpuMs();
             ok = Run(step) && ok;
             if (timing) timing->painting += ThreadCpuMs() - start;
+            const double gridStart = ThreadCpuMs();
+            BuildPathGrids();
+            if (timing) timing->pathGrid += ThreadCpuMs() - gridStart;
+            Maps::SetupMinimapStep minimap;
+            const double minimapStart = ThreadCpuMs();
+            ok = Run(minimap) && ok;
+            if (timing) timing->minimap += ThreadCpuMs() - minimapStart;
         }
         return ok;
     }
@@ -232,6 +250,20 @@ private:
         return op.Result();
     }
 
+    // The server's half of the path-finding step, on a system of its own for
+    // this build: each area's grid configured, scanned against the placed
+    // obstacles and closed off where no ground is.
+    void BuildPathGrids() {
+        _pathfinding = loom::GameObject::Create("Pathfinding", _scene);
+        auto* system = _pathfinding->AddComponent<loom::pathfinding::PathfindingSystem>();
+        for (const auto& [id, area] : _map->MapAreasData()) {
+            loom::pathfinding::GridGraph* graph = system->AddGridGraph();
+            Maps::SetupAStarStep::ConfigureGrid(*graph, *area);
+            system->Scan(*graph);
+            Maps::SetupAStarStep::SetUpWalkableNodes(*graph, *_map, id);
+        }
+    }
+
     bool Run(Maps::BuildStep& step) {
         bool stepOk = false;
         loom::RoutineHandle handle = _host->StartCoroutine(step.ExecuteStep(nullptr, [&stepOk](bool succeeded) -> loom::Routine {
@@ -255,6 +287,7 @@ private:
     MapScaling* _scaling = nullptr;
     Maps::FasterTilePainter* _painter = nullptr;
     loom::GameObject* _gridObject = nullptr;
+    loom::GameObject* _pathfinding = nullptr;
     std::unique_ptr<Maps::Map> _map;
     std::map<std::string, std::string> _types;
     std::string _errors;

@@ -78,9 +78,11 @@ void BuildRootling(loom::GameObject& root) {
     } else {
         Logger::LogError(std::string(RootlingTemplate) + ": the tree '" + RootlingTree + "' is not loaded!");
     }
-    root.AddComponent<CharacterBehavior>();
+    // It hunts from the moment it spawns, as every hostile kind does.
+    root.AddComponent<CharacterBehavior>()->_autoStartBehaviorTree = true;
     auto* member = root.AddComponent<Agents::FactionMember>();
     member->SetDesignTimeFaction(Agents::ShippedFaction(Agents::EDesignTimeFaction::Enemy));
+    spawner->SetFactionMember(member);
     root.AddComponent<loom::net::HitboxRoot>();
     auto* body = loom::GameObject::Create("Body", &root);
     body->AddComponent<loom::net::Hitbox>()->boxExtents = {0.4f, 0.4f, 0.0f};

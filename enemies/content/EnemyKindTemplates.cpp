@@ -127,7 +127,10 @@ void Build(loom::GameObject& root, const char* data, const char* tree, bool walk
     } else {
         Logger::LogError(std::string(root.name()) + ": the tree '" + tree + "' is not loaded!");
     }
-    root.AddComponent<CharacterBehavior>();
+    // A hostile kind hunts from the moment it spawns, whoever spawns it: the
+    // waves hand over no start of their own.
+    root.AddComponent<CharacterBehavior>()->_autoStartBehaviorTree =
+        faction == Agents::EDesignTimeFaction::Enemy;
     auto* agent = root.AddComponent<Agents::CharacterAgent>();
     agent->SetCharacterData(loom::AssetRef<Agents::CharacterData>(data));
     agent->SetDisplayAnchors(body.display->transform(), body.display->transform(), body.interpolated);

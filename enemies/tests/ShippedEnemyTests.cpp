@@ -3,11 +3,20 @@
 // mission health, and the trial templates build their target and walkers.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ShippedContentKit.h"
+#include "combat/projectiles/ProjectileSpawner.h"
 #include "enemies/content/EnemyContent.h"
 #include "enemies/sandbox/Sandbox.h"
+#include "platform/bt/BehaviorTree.h"
 
 namespace Quillmoor::Enemies::testing {
 namespace {
@@ -65,6 +74,76 @@ TEST_F(ShippedEnemy, TheRootlingSpawnsWithItsDefinitionAndTreeAndTheTrialObjects
     ASSERT_NE(loom::Instantiate(PathTrialTemplate), nullptr);
     Pump([] { return false; });
     EXPECT_EQ(loom::Engine::Current().scenes().FindObjectsOfType<PathTargetFollower>().size(), 5u);
+}
+
+// The mission waves spawn their kinds with plain spawn data and start no
+// tree of their own: each kind starts hunting by itself, and the spawner its
+// blows and shots leave from carries the kind's own faction.
+TEST_F(ShippedEnemy, AWaveKindHuntsFromItsSpawnOnAndItsShotsCarryItsFaction) {
+    RegisterEnemyContentTypes();
+    Agents::RegisterCharacterDataTypes();
+    ASSERT_NO_FATAL_FAILURE(StartWithShippedContent("enemies-content-cache"));
+    std::vector<decltype(content.LoadAssetAsync<BehaviorTreeAsset>(""))> trees;
+    for (const char* name : {"Rootling", "SmallBug"})
+        trees.push_back(
+            content.LoadAssetAsync<BehaviorTreeAsset>("Data/Behaviors/" + std::string(name) + ".json"));
+    auto rootling = content.LoadAssetAsync<Agents::CharacterData>(std::string(RootlingData));
+    auto smallBug = content.LoadAssetAsync<Agents::CharacterData>(std::string(SmallBugData));
+    Pump([&] { return AllDone(trees) && rootling.IsDone() && smallBug.IsDone(); });
+    ASSERT_NE(rootling.Result(), nullptr) << rootling.ErrorMessage();
+    ASSERT_NE(smallBug.Result(), nullptr) << smallBug.ErrorMessage();
+    RegisterEnemyTemplates();
+    for (const char* kind : {RootlingTemplate, SmallBugTemplate}) {
+        SCOPED_TRACE(kind);
+        CharacterAgent* enemy = SpawnAtOrigin(kind);
+        ASSERT_NE(enemy, nullptr);
+        auto* tree = enemy->GetComponent<loom::bt::BehaviorTree>();
+        ASSERT_NE(tree, nullptr);
+        int frames = 0;
+        Pump([&] { return ++frames > 180; });
+        EXPECT_TRUE(tree->isRunning()) << "three seconds after its spawn";
+        if (auto* spawner = enemy->GetComponent<Core::Projectiles::ProjectileSpawner>()) {
+            ASSERT_NE(spawner->GetFaction(), nullptr);
+            EXPECT_EQ(spawner->GetFaction(), enemy->FactionMember()->GetFaction());
+        }
+    }
+}
+
+// A tree that ends is not started again (its character would stand still
+// for the rest of the round after its first blow or its first empty search):
+// every kind a mission's waves send runs a tree that never ends by itself.
+TEST(ShippedWaveKinds, EveryKindTheWavesSendRunsATreeThatNeverEndsByItself) {
+    const std::string root = std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/";
+    std::set<std::string> kinds;
+    for (const auto& mission : std::filesystem::directory_iterator(root + "Maps/Missions")) {
+        // A dungeon mission sends no waves of its own.
+        if (!std::filesystem::exists(mission.path() / "Waves.json")) continue;
+        std::ifstream in(mission.path() / "Waves.json");
+        const auto waves = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(waves.is_discarded()) << mission.path();
+        for (const char* list : {"_waveDataList", "_standaloneWaveDataList"})
+            for (const auto& wave : waves.value(list, nlohmann::json::array())) {
+                std::vector<nlohmann::json> groups = {wave};
+                for (const auto& sub : wave.value("SubWaveList", nlohmann::json::array()))
+                    groups.push_back(sub);
+                for (const auto& group : groups)
+                    for (const auto& enemy : group.value("WaveEnemyDataList", nlohmann::json::array()))
+                        kinds.insert(enemy.value("CharacterAgent", ""));
+            }
+    }
+    ASSERT_GE(kinds.size(), 10u);
+    for (const std::string& kind : kinds) {
+        std::ifstream in(root + "Behaviors/" + kind + ".json");
+        const auto tree = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(tree.is_discarded()) << kind;
+        const auto& top = tree["root"];
+        const std::string task = top.value("task", "");
+        const auto properties = top.value("properties", nlohmann::json::object());
+        const bool endless = task == "Idle" ||
+                             (task == "Repeater" && properties.value("repeatForever", false)) ||
+                             (task == "PursueNearestPlayer" && properties.value("DontStopPursuing", false));
+        EXPECT_TRUE(endless) << kind << "'s tree starts with " << task;
+    }
 }
 
 TEST_F(ShippedEnemy, TheShippedTreesAndTheShootersTuningLoad) {

@@ -12,30 +12,18 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/engine/Application.h"
-#include "platform/http/testing/LoopbackServer.h"
-#include "platform/net/testing/ChildProcesses.h"
+#include "net/tests/DedicatedServerRoom.h"
 
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
 namespace {
 
 using namespace loom::net::testing;
-
-bool Contains(const fs::path& path, const std::string& text, int polls) {
-    for (int i = 0; i < polls; ++i) {
-        if (Read(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+using Quillmoor::Networking::testing::Contains;
 
 // The values of the "own ping N" lines of `text`.
 std::set<int> OwnPings(const std::string& text) {
@@ -46,85 +34,14 @@ std::set<int> OwnPings(const std::string& text) {
     return pings;
 }
 
-// The executable's streaming assets with a server key beside them, as a
-// deployed server holds its key.
-fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& key) {
-    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
-    const fs::path assets = dir / "server-assets";
-    fs::create_directories(assets);
-    for (const auto& entry : fs::directory_iterator(shipped))
-        fs::create_symlink(entry.path(), assets / entry.path().filename());
-    std::ofstream(assets / "SK.key") << key << "\n";
-    return assets;
-}
-
-// A directory, a backend that starts every posted account's round, and the
-// executable serving the room `id` with a short build-stage wait.
-struct Room {
-    explicit Room(const std::string& name)
-        : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.path.rfind("/game/s_start/", 0) != 0) {
-                res.status = 404;
-                return;
-            }
-            ++gameStarts;
-            nlohmann::json out = nlohmann::json::object();
-            const nlohmann::json sent = nlohmann::json::parse(req.body);
-            for (auto& [address, details] : sent.items())
-                out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
-            res.set_content(out.dump(), "application/json");
-        });
+// The room of session "grove-<pid>", with a short build-stage wait.
+struct Room : Quillmoor::Networking::testing::DedicatedServerRoom {
+    explicit Room(const std::string& name) : DedicatedServerRoom(name) {
+        id = "grove-" + std::to_string(getpid());
     }
-    ~Room() {
-        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
-                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
-                                 "QUILLMOOR_NET_LINK"})
-            unsetenv(name);
-    }
-    // False (with the reason in the failure) when the server did not open its session.
     ::testing::AssertionResult Open(Processes& procs) {
-        const fs::path portFile = dir / "directory.port";
-        procs.Start(QUILLMOOR_NETPEER, "directory",
-                    {"directory", "--port-file", portFile.string(), "--seconds", "150"});
-        if (!WaitLines(dir / "directory.out", "ready", 1))
-            return ::testing::AssertionFailure() << Read(dir / "directory.err");
-        const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
-        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
-        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
-        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
-        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
-        procs.Start(QUILLMOOR_EXE, "server",
-                    {"--headless", "-dedicatedServer", "-session", id, "-RoomName", "Grove",
-                     "-BuildStageWaitSeconds", "3"});
-        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
-        if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
-            return ::testing::AssertionFailure() << Read(serverLog());
-        // The clients read the content as the executable does.
-        setenv("QUILLMOOR_STREAMING_ASSETS",
-               (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
-        return ::testing::AssertionSuccess();
+        return DedicatedServerRoom::Open(procs, {"-RoomName", "Grove", "-BuildStageWaitSeconds", "3"});
     }
-    Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
-        setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
-        args.insert(args.begin(), {"--session", id, "--seconds", "120"});
-        return procs.Start(QUILLMOOR_NETCLIENT, who, args);
-    }
-    fs::path serverLog() const { return dir / "server.err"; }
-    fs::path out(const std::string& who) const { return dir / (who + ".out"); }
-    std::string Logs(const std::string& who) const {
-        return Read(out(who)) + Read(dir / (who + ".err")) + "\n--- server\n" + Read(serverLog());
-    }
-
-    fs::path dir;
-    std::string id = "grove-" + std::to_string(getpid());
-    loom::http::testing::LoopbackServer backend;
-    std::atomic<int> gameStarts{0};
 };
 
 TEST(MissionRoundRoad, ASilentClientLeavesAtTheStageLimitAndALateInventoryStillEatsAFruit) {

@@ -4,7 +4,7 @@
 //   QUILLMOOR_DIRECTORY_URL=udp://127.0.0.1:P quillmoor_netclient --session ID
 //       [--seconds N] [--account ADDRESS] [--play 1] [--walk 0] [--players N]
 //       [--fruit-after S] [--silent-build 1] [--ping 1] [--game-view 1]
-//       [--latency MS --jitter MS]
+//       [--latency MS --jitter MS] [--script fight|fall]
 //
 // It joins the room of session id ID through the runner host, as a device
 // joining from a room list does, then reports what it holds. It stops by
@@ -49,10 +49,19 @@
 // snapshots taken in, of those that came too late to be drawn, the newest
 // one's tick, and the deltas dropped against a baseline it no longer held).
 // QUILLMOOR_NET_LINK simulates a link on what it sends, as in the game.
+// --script fight plays the round as a player clearing it: once its agent has
+// spawned it turns the aim lock on (the lock aims at the nearest hostile in
+// reach), walks up to the nearest wave enemy it holds and keeps the fire
+// button down while one is in reach. --script fall walks into the enemies
+// and never shoots. Both leave out the walk above, and say "enemy seen N"
+// for each new hostile it holds, "enemy down N" for each that fell or went,
+// "agent down" when its own agent falls, and at the round's end "game won"
+// or "game lost" (the judge's verdict as every peer hears it).
 // When the session drops it, it says "session ended".
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,59 +69,62 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
-#include "agents/records/CharacterData.h"
+#include "agents/player/Collection.h"
 #include "agents/player/InputActionBased.h"
 #include "agents/player/PlayerAgent.h"
+#include "agents/player/PlayerEffectController.h"
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
-#include "agents/player/PlayerEffectController.h"
+#include "agents/records/CharacterData.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
-#include "core/data/DataManager.h"
-#include "inventory/InventoryManager.h"
-#include "inventory/RoundItemLedger.h"
-#include "combat/hits/HitReceivers.h"
 #include "campaigns/portals/MissionExits.h"
+#include "combat/hits/HitReceivers.h"
 #include "core/content/AddressablesManager.h"
+#include "core/data/DataManager.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
 #include "core/hub/events/SessionEvents.h"
+#include "core/services/Global.h"
 #include "enemies/content/EnemyContent.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/RoundItemLedger.h"
 #include "missions/MissionRoundPlacement.h"
 #include "missions/RoundSteps.h"
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
-#include "weapons/controller/AgentWeaponController.h"
-#include "weapons/controller/PlayerWeapons.h"
-#include "weapons/skills/AgentSkillController.h"
-#include "weapons/data/AgentDataLoading.h"
-#include "weapons/data/BaseWeaponSO.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "net/SessionCountdownService.h"
 #include "net/context/GameContext.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "platform/input/InputActionMap.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedDevice.h"
-#include "platform/net/NetworkRunner.h"
 #include "platform/net/NetComponents.h"
+#include "platform/net/NetworkRunner.h"
 #include "platform/net/udp/UdpNetwork.h"
 #include "platform/pathfinding/PathfindingComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/tilemap/TilemapComponents.h"
+#include "weapons/controller/AgentWeaponController.h"
+#include "weapons/controller/PlayerWeapons.h"
+#include "weapons/data/AgentDataLoading.h"
+#include "weapons/data/BaseWeaponSO.h"
+#include "weapons/skills/AgentSkillController.h"
 
 namespace {
 
@@ -124,6 +136,116 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// The scripted player of --script: it clears the round (fight) or walks into
+// its enemies unarmed (fall), and tells what it saw of the enemies.
+class RoundScript {
+public:
+    void Step(Quillmoor::Agents::PlayerAgent& agent, loom::Scene& scene, loom::input::ScriptedDevice& keys,
+              bool fight) {
+        using Quillmoor::Agents::CharacterAgent;
+        const auto now = std::chrono::steady_clock::now();
+        if (fight && !_locked) {
+            // The aim lock turns the aim to the nearest hostile in reach each frame.
+            if (auto* aim = agent.AimDirectionInput()) {
+                aim->Local_ToggleAimLock(true);
+                _locked = true;
+            }
+        }
+        const loom::Vector3 at = agent.transform()->position();
+        std::vector<uint32_t> held;
+        CharacterAgent* nearest = nullptr;
+        float nearestSqr = 0;
+        for (CharacterAgent* character : scene.FindObjectsOfType<CharacterAgent>()) {
+            auto* member = character->FactionMember();
+            if (!character->runner() || !character->object() || !member || !member->IsHostileToPlayers())
+                continue;
+            const uint32_t id = static_cast<uint32_t>(character->object()->id());
+            if (std::find(_seen.begin(), _seen.end(), id) == _seen.end()) {
+                _seen.push_back(id);
+                Say("enemy seen " + std::to_string(_seen.size()) + " " + character->gameObject()->name());
+            }
+            Quillmoor::Agents::IHealth* health = character->GetHealth();
+            if (health && health->IsDead()) continue;
+            held.push_back(id);
+            const loom::Vector3 to = character->transform()->position();
+            const float sqr = (to.x - at.x) * (to.x - at.x) + (to.y - at.y) * (to.y - at.y);
+            if (!nearest || sqr < nearestSqr) {
+                nearest = character;
+                nearestSqr = sqr;
+            }
+        }
+        // Each enemy seen that is no longer standing here fell (or was taken away).
+        for (uint32_t id : _seen)
+            if (std::find(held.begin(), held.end(), id) == held.end() &&
+                std::find(_down.begin(), _down.end(), id) == _down.end()) {
+                _down.push_back(id);
+                Say("enemy down " + std::to_string(_down.size()));
+            }
+        Quillmoor::Agents::IHealth* own = agent.GetHealth();
+        const bool dead = own && own->IsDead();
+        if (dead != _dead) {
+            _dead = dead;
+            Say(dead ? "agent down" : "agent up");
+        }
+        // Where it stands and the nearest enemy, every five seconds.
+        if (now - _toldAt >= std::chrono::seconds(5)) {
+            _toldAt = now;
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "agent at %.2f %.2f hit points %d, %zu enemies, nearest %s at %.2f", at.x, at.y,
+                          own ? own->CurrentHP() : -1, held.size(),
+                          nearest ? nearest->gameObject()->name().c_str() : "none",
+                          nearest ? std::sqrt(nearestSqr) : 0.0f);
+            Say(line);
+        }
+        // Fighting, it keeps the nearest enemy a few steps off (its shots need
+        // the room to fly); falling, it walks into it.
+        std::string want;
+        if (nearest && !dead) {
+            const loom::Vector3 to = nearest->transform()->position();
+            float dx = to.x - at.x, dy = to.y - at.y;
+            const float distance = std::sqrt(nearestSqr);
+            const bool away = fight && distance < 1.5f;
+            if (away) {
+                dx = -dx;
+                dy = -dy;
+            }
+            if (away || distance > (fight ? 2.5f : 0.2f)) {
+                const float deadZone = 0.3f * std::max(std::fabs(dx), std::fabs(dy));
+                if (dy > deadZone) want += 'w';
+                if (dy < -deadZone) want += 's';
+                if (dx > deadZone) want += 'd';
+                if (dx < -deadZone) want += 'a';
+            }
+        }
+        for (char key : std::string("wasd")) {
+            const bool down = want.find(key) != std::string::npos;
+            if (down == (_walking.find(key) != std::string::npos)) continue;
+            const std::string path = std::string("<Keyboard>/") + key;
+            down ? keys.Press(path) : keys.Release(path);
+        }
+        _walking = want;
+        // The fire button in short presses while an enemy is within the aim lock's reach.
+        const float reach = Quillmoor::Agents::AgentAutoAim::AUTO_AIM_SEARCH_RADIUS - 0.25f;
+        const bool shoot = fight && !dead && nearest && nearestSqr <= reach * reach;
+        if (_firing && now - _pressedAt >= std::chrono::milliseconds(200)) {
+            keys.Release("<Mouse>/leftButton");
+            _firing = false;
+            _releasedAt = now;
+        } else if (!_firing && shoot && now - _releasedAt >= std::chrono::milliseconds(100)) {
+            keys.Press("<Mouse>/leftButton");
+            _firing = true;
+            _pressedAt = now;
+        }
+    }
+
+private:
+    bool _locked = false, _dead = false, _firing = false;
+    std::string _walking;
+    std::vector<uint32_t> _seen, _down;
+    std::chrono::steady_clock::time_point _pressedAt, _releasedAt, _toldAt;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +255,7 @@ int main(int argc, char** argv) {
          fight = false;
     double seconds = 30, fruitAfter = -1;
     int players = 1, latencyMs = 0, jitterMs = 0;
+    std::string script;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view key = argv[i];
         if (key == "--session") session = argv[i + 1];
@@ -148,8 +271,14 @@ int main(int argc, char** argv) {
         if (key == "--fight") fight = std::string_view(argv[i + 1]) == "1";
         if (key == "--latency") latencyMs = std::atoi(argv[i + 1]);
         if (key == "--jitter") jitterMs = std::atoi(argv[i + 1]);
+        if (key == "--script") script = argv[i + 1];
     }
     const char* directory = std::getenv("QUILLMOOR_DIRECTORY_URL");
+    if (!script.empty() && script != "fight" && script != "fall") {
+        std::fprintf(stderr, "quillmoor_netclient: --script is fight or fall, not '%s'\n", script.c_str());
+        return 2;
+    }
+    if (!script.empty()) walkScript = false;
     if (session.empty() || !directory || !*directory || seconds <= 0) {
         std::fprintf(stderr, "usage: QUILLMOOR_DIRECTORY_URL=udp://host:port quillmoor_netclient --session ID [--seconds N]\n");
         return 2;
@@ -233,6 +362,14 @@ int main(int argc, char** argv) {
         Quillmoor::Agents::PlayerAgent::localControls =
             Quillmoor::Agents::PlayerAgent::ControlsSource(&Quillmoor::Agents::PlayerInputAction::ReadInstance);
     }
+    // The services host with the factions of the design, as the boot builds it:
+    // without it every character reads as neutral, so no wave enemy is a
+    // hostile to aim at.
+    auto* services = loom::GameObject::Create("Global");
+    loom::GameObject::DontDestroyOnLoad(services);
+    auto* factions = services->AddComponent<Quillmoor::Agents::FactionManager>();
+    factions->SetDesignTimeFactions(Quillmoor::Agents::ShippedDesignTimeFactions());
+    services->AddComponent<Quillmoor::Global>(factions);
     // The mission's scenes come as content, from the streaming assets.
     loom::GameObject::Create("Addressables")->AddComponent<Quillmoor::MyAddressables::AddressablesManager>();
     auto* hub = loom::GameObject::Create("Hub")->AddComponent<Quillmoor::MessageHubSingleton>();
@@ -243,6 +380,9 @@ int main(int argc, char** argv) {
         Quillmoor::Weapons::LoadAgentDataManagerAsync(Quillmoor::MyAddressables::AddressablesManager::Content());
     bool started = false;
     hub->GetMessageHub().Subscribe<Quillmoor::StartGameEvent>([&started] { started = true; });
+    // The judge's verdict, sent to every peer of the round.
+    hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameCompleteEvent>(
+        [](Quillmoor::MessageHubEvents::GameCompleteEvent& e) { Say(e.IsWin ? "game won" : "game lost"); });
     // The game screen a device opens once the round is loaded; it says it is
     // there a frame later, as the screen does once built.
     bool screenDue = false;
@@ -310,6 +450,7 @@ int main(int argc, char** argv) {
         // The late inventory: 0 waiting, 1 loaded, 2 eaten.
         int fruitStep = 0;
         bool sawEnemy = false;
+        RoundScript round;
         std::chrono::steady_clock::time_point spawnedAt, fruitLoadedAt;
         while (frame()) {
             if (screenDue) {
@@ -373,6 +514,14 @@ int main(int argc, char** argv) {
                         break;
                     }
                 }
+            }
+            if (!script.empty() && scene == "GameScene" && active && walk == 8) {
+                using Quillmoor::Agents::PlayerManager;
+                auto* agent = PlayerManager::HasInstance() ? dynamic_cast<Quillmoor::Agents::PlayerAgent*>(
+                                                                 PlayerManager::Instance()->LocalPlayer.Get())
+                                                           : nullptr;
+                if (agent) round.Step(*agent, *active, keyboard, script == "fight");
+                continue;
             }
             if (scene != "GameScene" || (walk == 8 && (!inventory || fruitStep == 2))) continue;
             using Quillmoor::Agents::PlayerManager;

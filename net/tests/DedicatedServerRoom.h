@@ -1,0 +1,123 @@
+#pragma once
+// A room of the executable as a dedicated server over UDP on 127.0.0.1, for
+// the tests that play it with clients of ours in other processes: a
+// directory, a backend that starts every posted account's round, and the
+// server with its key beside the shipped streaming assets, as a deployed
+// server holds it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Application.h"
+#include "platform/http/testing/LoopbackServer.h"
+#include "platform/net/testing/ChildProcesses.h"
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+namespace Quillmoor::Networking::testing {
+
+using namespace loom::net::testing;
+
+inline bool Contains(const fs::path& path, const std::string& text, int polls) {
+    for (int i = 0; i < polls; ++i) {
+        if (Read(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The executable's streaming assets with a server key beside them.
+inline fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& key) {
+    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
+    const fs::path assets = dir / "server-assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(shipped))
+        fs::create_symlink(entry.path(), assets / entry.path().filename());
+    std::ofstream(assets / "SK.key") << key << "\n";
+    return assets;
+}
+
+struct DedicatedServerRoom {
+    explicit DedicatedServerRoom(const std::string& name)
+        : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path.rfind("/game/s_start/", 0) != 0) {
+                res.status = 404;
+                return;
+            }
+            ++gameStarts;
+            nlohmann::json out = nlohmann::json::object();
+            const nlohmann::json sent = nlohmann::json::parse(req.body);
+            for (auto& [address, details] : sent.items())
+                out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+            res.set_content(out.dump(), "application/json");
+        });
+    }
+    ~DedicatedServerRoom() {
+        for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
+                                 "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
+                                 "QUILLMOOR_DATA_DIR", "QUILLMOOR_NET_LINK"})
+            unsetenv(name);
+    }
+    // Starts the directory and the server of session `id` with `serverArgs`
+    // after its session; false (with the reason in the failure) when the
+    // server did not open its session.
+    ::testing::AssertionResult Open(Processes& procs, const std::vector<std::string>& serverArgs) {
+        const fs::path portFile = dir / "directory.port";
+        procs.Start(
+            QUILLMOOR_NETPEER, "directory",
+            {"directory", "--port-file", portFile.string(), "--seconds", std::to_string(seconds + 30)});
+        if (!WaitLines(dir / "directory.out", "ready", 1))
+            return ::testing::AssertionFailure() << Read(dir / "directory.err");
+        const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
+        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
+        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
+        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
+        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
+        setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
+        setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
+        std::vector<std::string> args = {"--headless", "-dedicatedServer", "-session", id};
+        args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+        procs.Start(QUILLMOOR_EXE, "server", args);
+        const std::string name = "PROD_" + loom::Application::version() + "_" + id;
+        if (!Contains(serverLog(), "Starting Session '" + name + "'", 1500))
+            return ::testing::AssertionFailure() << Read(serverLog());
+        // The clients read the content as the executable does.
+        setenv("QUILLMOOR_STREAMING_ASSETS",
+               (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
+        return ::testing::AssertionSuccess();
+    }
+    Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
+        setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
+        args.insert(args.begin(), {"--session", id, "--seconds", std::to_string(seconds)});
+        return procs.Start(QUILLMOOR_NETCLIENT, who, args);
+    }
+    fs::path serverLog() const { return dir / "server.err"; }
+    fs::path out(const std::string& who) const { return dir / (who + ".out"); }
+    std::string Logs(const std::string& who) const {
+        return Read(out(who)) + Read(dir / (who + ".err")) + "\n--- server\n" + Read(serverLog());
+    }
+
+    fs::path dir;
+    std::string id = "room-" + std::to_string(getpid());
+    // How long the clients stay.
+    int seconds = 120;
+    loom::http::testing::LoopbackServer backend;
+    std::atomic<int> gameStarts{0};
+};
+
+}  // namespace Quillmoor::Networking::testing
+
+#endif

@@ -1,0 +1,145 @@
+// The shipped missions played to their end on the dedicated server over UDP:
+// the executable serves the mission of its launch setting, one or four
+// scripted clients of ours join, ready and start it, and then either clear
+// it (each walks up to the wave enemies it holds and shoots them with the
+// aim lock on until the judge declares the win) or walk unarmed into the
+// enemies until every player has fallen and the judge declares the loss.
+//
+// Both tables carry the ctest label "play-matrix" and run apart from the
+// default run (ctest --test-dir build/test -L play-matrix): a representative
+// set (every mission cleared by one client, one cleared by four, four
+// players falling) and the rest of the whole table (each mission with one
+// and four clients, won and lost). They do not pass yet: a fallen client's
+// round waits for the room's AI cat to fall too, and a fighting client's
+// view of its agent stops moving after a few seconds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/tests/DedicatedServerRoom.h"
+
+#if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
+
+namespace {
+
+using namespace loom::net::testing;
+using Quillmoor::Networking::testing::DedicatedServerRoom;
+
+struct Play {
+    const char* mission;
+    int clients;
+    bool won;
+};
+
+std::string Name(const ::testing::TestParamInfo<Play>& info) {
+    std::string name = std::string("Mission") + info.param.mission + "_" +
+                       std::to_string(info.param.clients) + (info.param.clients == 1 ? "Client" : "Clients") +
+                       (info.param.won ? "_Won" : "_Lost");
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// The enemies the mission's waves send in all: what clearing it takes.
+int WaveEnemyTotal(const std::string& mission) {
+    std::ifstream in(std::string(QUILLMOOR_SOURCE_DIR) + "/content/Data/Maps/Missions/" + mission +
+                     "/Waves.json");
+    const nlohmann::json waves = nlohmann::json::parse(in, nullptr, false);
+    if (waves.is_discarded()) return -1;
+    return waves.value("TotalNormalWaveEnemyCount", 0) + waves.value("TotalStandaloneWaveEnemyCount", 0);
+}
+
+// The last N of the "<prefix> N ..." lines of `text`, 0 without one.
+int LastCount(const std::string& text, const std::string& prefix) {
+    int last = 0;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        if (at == 0 || text[at - 1] == '\n') last = std::atoi(text.c_str() + at + prefix.size());
+    return last;
+}
+
+class MissionPlay : public ::testing::TestWithParam<Play> {
+protected:
+    void PlayToTheEnd() {
+        const Play play = GetParam();
+        DedicatedServerRoom room("missionplay");
+        room.id = std::string("play-") + play.mission + "-" + std::to_string(getpid());
+        // Building the map on every peer and the waves take a while under the sanitizers.
+        room.seconds = 270;
+        {
+            Processes procs(room.dir);
+            ASSERT_TRUE(room.Open(procs, {"-RoomName", "Play", "-MissionID", play.mission}));
+            std::vector<std::string> who;
+            for (int i = 0; i < play.clients; ++i) {
+                who.push_back("player" + std::to_string(i));
+                room.Client(
+                    procs, who.back(),
+                    {"--play", "1", "--game-view", "1", "--players", std::to_string(play.clients),
+                     "--account", "0xPLAYER" + std::to_string(i), "--script", play.won ? "fight" : "fall"});
+                ASSERT_TRUE(WaitLines(room.out(who.back()), "objects", 1, 1500)) << room.Logs(who.back());
+            }
+            for (const std::string& name : who) {
+                ASSERT_TRUE(WaitLines(room.out(name), "agent spawned", 1, 60 * 50)) << room.Logs(name);
+                EXPECT_NE(Read(room.out(name)).find(std::string("\"MissionId\":\"") + play.mission + "\""),
+                          std::string::npos)
+                    << Read(room.out(name));
+            }
+            // Every client hears the judge's verdict.
+            for (const std::string& name : who)
+                ASSERT_TRUE(WaitLines(room.out(name), "game ", 1, 50 * 200)) << room.Logs(name);
+
+            int down = 0;
+            for (const std::string& name : who) {
+                const std::string out = Read(room.out(name));
+                EXPECT_EQ(Count(out, play.won ? "game won" : "game lost"), 1) << out;
+                EXPECT_EQ(Count(out, play.won ? "game lost" : "game won"), 0) << out;
+                // The wave enemies reached this client as targets.
+                EXPECT_GE(LastCount(out, "enemy seen "), 1) << out;
+                down = std::max(down, LastCount(out, "enemy down "));
+                if (!play.won) EXPECT_GE(Count(out, "agent down"), 1) << out;
+            }
+            // A win takes every enemy the waves sent down.
+            if (play.won) EXPECT_GE(down, WaveEnemyTotal(play.mission)) << room.Logs(who.front());
+        }
+        if (!HasFailure()) fs::remove_all(room.dir);
+    }
+};
+
+// Every mission cleared by one client, one mission cleared by four, and four
+// players falling.
+class MissionPlayRoad : public MissionPlay {};
+TEST_P(MissionPlayRoad, TheDedicatedServerPlaysTheMissionToItsEnd) {
+    PlayToTheEnd();
+}
+INSTANTIATE_TEST_SUITE_P(Representative, MissionPlayRoad,
+                         ::testing::Values(Play{"1-1", 1, true}, Play{"1-2", 1, true}, Play{"1-3", 1, true},
+                                           Play{"1-4", 1, true}, Play{"1-5", 1, true}, Play{"1-6", 1, true},
+                                           Play{"2-1", 1, true}, Play{"2-2", 1, true}, Play{"2-3", 1, true},
+                                           Play{"1-1", 4, true}, Play{"1-1", 4, false}),
+                         Name);
+
+// The rest of the table, under the "play-matrix" label.
+class MissionPlayMatrix : public MissionPlay {};
+TEST_P(MissionPlayMatrix, TheDedicatedServerPlaysTheMissionToItsEnd) {
+    PlayToTheEnd();
+}
+std::vector<Play> RestOfTheMatrix() {
+    std::vector<Play> rest;
+    for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"})
+        for (int clients : {1, 4})
+            for (bool won : {true, false}) {
+                const bool representative =
+                    (clients == 1 && won) || (std::string(mission) == "1-1" && clients == 4);
+                if (!representative) rest.push_back({mission, clients, won});
+            }
+    return rest;
+}
+INSTANTIATE_TEST_SUITE_P(Full, MissionPlayMatrix, ::testing::ValuesIn(RestOfTheMatrix()), Name);
+
+}  // namespace
+
+#endif

@@ -100,10 +100,14 @@ protected:
                 // The wave enemies reached this client as targets.
                 EXPECT_GE(LastCount(out, "enemy seen "), 1) << out;
                 down = std::max(down, LastCount(out, "enemy down "));
-                if (!play.won) EXPECT_GE(Count(out, "agent down"), 1) << out;
+                if (!play.won) {
+                    EXPECT_GE(Count(out, "agent down"), 1) << out;
+                }
             }
             // A win takes every enemy the waves sent down.
-            if (play.won) EXPECT_GE(down, WaveEnemyTotal(play.mission)) << room.Logs(who.front());
+            if (play.won) {
+                EXPECT_GE(down, WaveEnemyTotal(play.mission)) << room.Logs(who.front());
+            }
         }
         if (!HasFailure()) fs::remove_all(room.dir);
     }

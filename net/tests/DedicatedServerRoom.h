@@ -27,6 +27,23 @@ namespace Quillmoor::Networking::testing {
 
 using namespace loom::net::testing;
 
+// A backend's answer to a dedicated server's game start: every posted
+// account's round starts and has spent its energy; `starts` counts the calls.
+inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts) {
+    return [&starts](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/game/s_start/", 0) != 0) {
+            res.status = 404;
+            return;
+        }
+        ++starts;
+        nlohmann::json out = nlohmann::json::object();
+        const nlohmann::json sent = nlohmann::json::parse(req.body);
+        for (auto& [address, details] : sent.items())
+            out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+        res.set_content(out.dump(), "application/json");
+    };
+}
+
 inline bool Contains(const fs::path& path, const std::string& text, int polls) {
     for (int i = 0; i < polls; ++i) {
         if (Read(path).find(text) != std::string::npos) return true;
@@ -51,18 +68,7 @@ struct DedicatedServerRoom {
         : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        backend.SetHandler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.path.rfind("/game/s_start/", 0) != 0) {
-                res.status = 404;
-                return;
-            }
-            ++gameStarts;
-            nlohmann::json out = nlohmann::json::object();
-            const nlohmann::json sent = nlohmann::json::parse(req.body);
-            for (auto& [address, details] : sent.items())
-                out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
-            res.set_content(out.dump(), "application/json");
-        });
+        backend.SetHandler(StartsEveryRound(gameStarts));
     }
     ~DedicatedServerRoom() {
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",

@@ -19,6 +19,8 @@
 #include "platform/net/testing/ChildProcesses.h"
 #include "platform/testing/TempFolder.h"
 
+#include "net/tests/DedicatedServerRoom.h"
+
 #if defined(QUILLMOOR_EXE) && defined(QUILLMOOR_NETCLIENT) && defined(QUILLMOOR_NETPEER)
 
 namespace {
@@ -66,18 +68,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
     // The backend the server asks for the game start of its round.
     loom::http::testing::LoopbackServer backend;
     std::atomic<int> gameStarts{0};
-    backend.SetHandler([&gameStarts](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/game/s_start/", 0) != 0) {
-            res.status = 404;
-            return;
-        }
-        ++gameStarts;
-        nlohmann::json out = nlohmann::json::object();
-        const nlohmann::json sent = nlohmann::json::parse(req.body);
-        for (auto& [address, details] : sent.items())
-            out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
-        res.set_content(out.dump(), "application/json");
-    });
+    backend.SetHandler(Quillmoor::Networking::testing::StartsEveryRound(gameStarts));
     {
         Processes procs(dir);
         fs::path portFile = dir / "directory.port";

@@ -50,17 +50,7 @@ bool Contains(const fs::path& path, const std::string& text, int polls) {
     return false;
 }
 
-// The executable's streaming assets with a server key beside them, as a
-// deployed server holds its key.
-fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::string& key) {
-    const fs::path shipped = fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets";
-    const fs::path assets = dir / "server-assets";
-    fs::create_directories(assets);
-    for (const auto& entry : fs::directory_iterator(shipped))
-        fs::create_symlink(entry.path(), assets / entry.path().filename());
-    std::ofstream(assets / "SK.key") << key << "\n";
-    return assets;
-}
+using Quillmoor::Networking::testing::StreamingAssetsWithServerKey;
 
 TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsGone) {
     loom::TempFolder scratch("mainroad");

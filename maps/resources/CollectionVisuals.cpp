@@ -78,11 +78,12 @@ void SimpleProgressBar::Reflect(loom::Fields<SimpleProgressBar>& f) {
     f.Add("slider", &SimpleProgressBar::slider).Add("canvas", &SimpleProgressBar::canvas);
 }
 
-void SimpleProgressBar::Awake() { UseMainCamera(); }
-void SimpleProgressBar::OnEnable() { UseMainCamera(); }
-
+// The camera is looked up when the bar is first shown, not when it wakes:
+// finding the main camera walks every object of the loaded scenes, and a map
+// build wakes a bar with each of its hundreds of resources.
 void SimpleProgressBar::UseMainCamera() {
-    if (auto* c = canvas.Get()) c->worldCamera = loom::render::Camera::main();
+    auto* c = canvas.Get();
+    if (c && !c->worldCamera) c->worldCamera = loom::render::Camera::main();
 }
 
 void SimpleProgressBar::SetProgress(float value, float max) {
@@ -97,6 +98,7 @@ void SimpleProgressBar::SetProgress(float value, float max) {
 }
 
 void SimpleProgressBar::ShowProgressBar() {
+    UseMainCamera();
     if (auto* bar = slider.Get()) bar->gameObject()->SetActive(true);
 }
 void SimpleProgressBar::HideProgressBar() {

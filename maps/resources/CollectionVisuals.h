@@ -66,11 +66,8 @@ public:
     void ShowProgressBar();
     void HideProgressBar();
 
-protected:
-    void Awake() override;
-    void OnEnable() override;
-
 private:
+    // Draws with the main camera; bound once shown, again once that camera is gone.
     void UseMainCamera();
 };
 

@@ -1,5 +1,6 @@
 #include "maps/steps/HeartShapeSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -214,6 +215,11 @@ void GenerateSakuraShape::WavyPadelMap() {
         cosBeta[p - 1] = DeterministicMath::Cos(beta);
         sinBeta[p - 1] = DeterministicMath::Sin(beta);
     }
+    // In polar terms the value is r − k·sin(8θ)/8 − k, so no cell farther
+    // than 9k/8 + tolerance from the centre can pass: those skip the costly
+    // power. The bound keeps a wide margin over the rounding of the terms.
+    const double reach = 1.25 * static_cast<double>(k) + std::max(0.0, static_cast<double>(tolerance)) + 1.0;
+    const double reachSquared = reach * reach;
     for (int32_t x = 0; x < width; ++x) {
         const float dx = static_cast<float>(x) - cx;
         const float d = Rounded(dx * dx);
@@ -221,6 +227,7 @@ void GenerateSakuraShape::WavyPadelMap() {
             const float dy = static_cast<float>(y) - cy;
             const float g = Rounded(dy * dy);
             const float sum = d + g, diff = d - g;
+            if (static_cast<double>(sum) > reachSquared) continue;
             const float waves = Rounded(Rounded(Rounded(k * dx) * dy) * diff) *
                                 (Rounded(diff * diff) - Rounded(Rounded(4.0f * d) * g));
             const float value = std::sqrt(sum) - Rounded(waves / DeterministicMath::Pow(sum, 4.0f)) - k;

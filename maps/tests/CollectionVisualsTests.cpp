@@ -11,7 +11,9 @@
 #include "maps/tests/MapFixture.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/widgets/Canvas.h"
 #include "platform/render/widgets/Slider.h"
 
 namespace Quillmoor::Maps {
@@ -47,6 +49,28 @@ TEST_F(Visuals, TheBarShowsAboveFivePercentOnly) {
         EXPECT_EQ(sliderObject->activeSelf(), shown) << value;
         EXPECT_FLOAT_EQ(bar->slider->value(), value);
     }
+}
+
+TEST_F(Visuals, AShownBarDrawsWithTheMainCameraOfTheMomentItIsShown) {
+    auto* barObject = loom::GameObject::Create("Bar", scene);
+    auto* bar = barObject->AddComponent<SimpleProgressBar>();
+    bar->slider = barObject->AddComponent<loom::render::Slider>();
+    bar->canvas = barObject->AddComponent<loom::render::Canvas>();
+    bar->SetProgress(0.5f, 1);
+    EXPECT_FALSE(bar->canvas->worldCamera) << "no main camera yet";
+    auto* cameraObject = loom::GameObject::Create("Camera", scene);
+    cameraObject->SetTag("MainCamera");
+    auto* first = cameraObject->AddComponent<loom::render::Camera>();
+    bar->SetProgress(0.6f, 1);
+    EXPECT_EQ(bar->canvas->worldCamera.Get(), first);
+    loom::Object::Destroy(cameraObject);
+    engine.RunFrame();
+    auto* secondObject = loom::GameObject::Create("Camera2", scene);
+    secondObject->SetTag("MainCamera");
+    auto* second = secondObject->AddComponent<loom::render::Camera>();
+    bar->SetProgress(0, 1);
+    bar->SetProgress(0.7f, 1);
+    EXPECT_EQ(bar->canvas->worldCamera.Get(), second) << "bound again once the first camera went";
 }
 
 TEST_F(Visuals, TheParticleFollowsAMovingTargetThenGoes) {

@@ -179,6 +179,19 @@ TEST_F(Zones, PathsAndClassificationFollowTheirOrderRules) {
         EXPECT_EQ(data.DeadEndZones, std::vector<ZoneRef>{d});
         EXPECT_EQ(data.SpareZones, std::vector<ZoneRef>{spare});
     }
+    // Two links equally near the second terminal: the one nearer the zone
+    // stepped on before it (the first path's link) is taken, whatever the
+    // links' own order.
+    {
+        MapZoneData data;
+        const ZoneRef c = zone(0, 0), t1 = zone(20, 0), t2 = zone(0, 20), near = zone(10, 0),
+                      b = zone(-6, 12), a = zone(6, 12);
+        data.SetMapZoneData(c, {t1, t2}, {near, b, a});
+        ASSERT_EQ(data.ZonePathData.size(), 2u);
+        EXPECT_EQ(data.ZonePathData[0], (ZonePath{t2, a, near, c})) << "a is 160 from the link before, b 400";
+        EXPECT_EQ(data.ZonePathData[1], (ZonePath{t1, near, c}));
+        EXPECT_EQ(data.SpareZones, std::vector<ZoneRef>{b});
+    }
     {
         MapZoneData data;
         const ZoneRef s = zone(0, 0);

@@ -12,11 +12,22 @@ void MapZoneData::ResetMapZoneData() { *this = MapZoneData{}; }
 void MapZoneData::SetMapZoneData(const ZoneRef& centerPoint, const std::vector<ZoneRef>& endPoints,
                                  const std::vector<ZoneRef>& linkPoints) {
     std::vector<ZoneRef> spare = linkPoints;
-    // One working list for every path: each sort starts from the order the
-    // previous sort left, so ties keep that order.
-    std::vector<ZoneRef> working = linkPoints;
+    // Each step takes, among the links it may go to, the nearest to the
+    // current zone; a tie goes to the one nearer the zone before it, and so
+    // back through every zone stepped on (over all paths), then to the
+    // earlier link. That is the order a list of links re-sorted stably by
+    // distance at every step would hold, found in one pass over the links.
+    std::vector<const Zone*> stepped;
+    // Whether link a comes before link b, both as near the current zone.
+    auto before = [&](size_t a, size_t b) {
+        for (size_t k = stepped.size() - 1; k-- > 0;) {
+            const int64_t da = CenterDistanceSquared3(*linkPoints[a], *stepped[k]);
+            const int64_t db = CenterDistanceSquared3(*linkPoints[b], *stepped[k]);
+            if (da != db) return da < db;
+        }
+        return a < b;
+    };
     std::vector<ZonePath> paths;
-    std::vector<int64_t> keys;
     for (const ZoneRef& terminal : endPoints) {
         ZonePath path;
         std::unordered_set<const Zone*> visited;
@@ -24,25 +35,28 @@ void MapZoneData::SetMapZoneData(const ZoneRef& centerPoint, const std::vector<Z
         while (true) {
             path.push_back(current);
             visited.insert(current.get());
+            stepped.push_back(current.get());
             spare.erase(std::remove(spare.begin(), spare.end(), current), spare.end());
-            std::stable_sort(working.begin(), working.end(), [&](const ZoneRef& a, const ZoneRef& b) {
-                return CenterDistanceSquared3(*a, *current) < CenterDistanceSquared3(*b, *current);
-            });
             const int64_t toCenter = CenterDistanceSquared3(*current, *centerPoint);
-            ZoneRef next;
-            for (const ZoneRef& candidate : working) {
-                if (visited.count(candidate.get())) continue;
-                if (CenterDistanceSquared3(*candidate, *current) < toCenter &&
-                    CenterDistanceSquared3(*candidate, *centerPoint) < toCenter) {
-                    next = candidate;
-                    break;
-                }
+            size_t best = linkPoints.size();
+            int64_t bestDistance = 0;
+            for (size_t i = 0; i < linkPoints.size(); ++i) {
+                const Zone& candidate = *linkPoints[i];
+                const int64_t distance = CenterDistanceSquared3(candidate, *current);
+                if (distance >= toCenter || CenterDistanceSquared3(candidate, *centerPoint) >= toCenter)
+                    continue;
+                if (best != linkPoints.size() &&
+                    (distance > bestDistance || (distance == bestDistance && !before(i, best))))
+                    continue;
+                if (visited.count(&candidate)) continue;
+                best = i;
+                bestDistance = distance;
             }
-            if (!next) {
+            if (best == linkPoints.size()) {
                 path.push_back(centerPoint);
                 break;
             }
-            current = next;
+            current = linkPoints[best];
         }
         paths.push_back(std::move(path));
     }
@@ -51,7 +65,8 @@ void MapZoneData::SetMapZoneData(const ZoneRef& centerPoint, const std::vector<Z
     SaveMapZoneData(paths, &spare);
 }
 
-void MapZoneData::SaveMapZoneData(const std::vector<ZonePath>& mapZoneDatas, const std::vector<ZoneRef>* spareZones) {
+void MapZoneData::SaveMapZoneData(const std::vector<ZonePath>& mapZoneDatas,
+                                  const std::vector<ZoneRef>* spareZones) {
     if (mapZoneDatas.empty() || mapZoneDatas.front().empty()) {
         loom::Log::Error("MapZoneData.SaveMapZoneData: there is no path of zones to save");
         return;

@@ -206,7 +206,10 @@ HttpAnswer Service::ClaimApReward(Call& c) {
 // ---- gacha ----
 
 HttpAnswer Service::GachaList(Call&) {
-    return Ok(rules_.gacha.pools);
+    // The list names the pools; their rates and items are the detail's.
+    std::vector<APIGachaData> list = rules_.gacha.pools;
+    for (auto& pool : list) pool.details.reset();
+    return Ok(list);
 }
 
 HttpAnswer Service::GachaDetail(Call& c) {

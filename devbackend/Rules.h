@@ -208,14 +208,16 @@ struct RepeatRule {
     }
 };
 struct GachaRules {
+    // The pools with their rates and items: the answers' "/gacha" list, each
+    // pool's details from its "/gacha/detail/<id>" document.
     std::vector<APIGachaData> pools;
     std::string first_draw_pool;
     std::string ticket_item;                    // one ticket pays one draw before any currency
     std::map<std::string, RepeatRule> repeats;  // drawn id to what a repeat gives
 
+    // gacha.json; the pools are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("pools", pools);
         v("first_draw_pool", first_draw_pool);
         v("ticket_item", ticket_item);
         v("repeats", repeats);
@@ -223,18 +225,24 @@ struct GachaRules {
 };
 
 struct CheckInRules {
+    std::vector<std::string> campaign_ids;
+    // Each campaign as the answers' "/check-in-reward/<id>" document holds it
+    // (times in Unix seconds, reward types as the client reads them).
     std::vector<DailyBonusData> campaigns;
 
+    // checkin.json; the campaigns are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("campaigns", campaigns);
+        v("campaigns", campaign_ids);
     }
 };
 
 struct AchievementRule {
     APIAchievementData achievement;
-    // The round counter it measures: "enemies_killed", "rounds_won",
-    // "rounds_played", "missions_won", "resources_collected".
+    // The counter it measures: "enemies_killed", "rounds_won",
+    // "rounds_played", "missions_won", "resources_collected", or "friends"
+    // (which no request of this backend counts: the chat service keeps the
+    // friends, so it stays where the player's documents left it).
     std::string counter;
 
     template <class V>
@@ -244,13 +252,18 @@ struct AchievementRule {
     }
 };
 struct AchievementRules {
+    // Achievement id to the counter its stages measure, which the answers
+    // do not say.
+    std::map<std::string, std::string> counters;
+    // The stages as the answers' "/achievement" document lists them, each
+    // with its counter; the tiers as "/ap-rewards/details" does.
     std::vector<AchievementRule> achievements;
     std::vector<APRewardDetail> ap_rewards;
 
+    // achievements.json; the stages and tiers are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("achievements", achievements);
-        v("ap_rewards", ap_rewards);
+        v("counters", counters);
     }
 };
 

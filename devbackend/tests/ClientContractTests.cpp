@@ -108,8 +108,8 @@ protected:
             auto& q = db.Prepare("SELECT id FROM rounds ORDER BY started_at DESC, rowid DESC LIMIT 1");
             return q.Step() ? q.Text(0) : std::string();
         };
-        ids.achievement = "ACH_BATTLE_01";
-        ids.achievementStage = 2;  // reached (twelve rounds won), not claimed yet
+        ids.achievement = "ACH_MOBS_01";
+        ids.achievementStage = 2;  // reached (230 enemies beaten), not claimed yet
         ids.apTier = 20;
         ids.tutorialCat = 0;
         ids.lvlupCharacter = "C_51";

@@ -165,13 +165,12 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     EXPECT_EQ(last.body["character"], inv["character"]);
 
     // Then the free currency, then the paid (the mail's 30 make the last draw's price).
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
-    EXPECT_EQ(Profile(p)["nGammaFree"], 500 - 450);
+    ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    EXPECT_EQ(Profile(p)["nGammaFree"], 500 - 300);
     EXPECT_EQ(Profile(p)["nGammaPaid"], 80);
     const std::string poor = holdings();
     EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 400)
-        << "50 free and 80 paid are short of 150";
+        << "200 free and 80 paid are short of 300";
     EXPECT_EQ(holdings(), poor);
     const Json mails = Get("/mail", p.token).body["data"];
     for (const auto& mail : mails) {
@@ -181,7 +180,7 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     }
     ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
     EXPECT_EQ(Profile(p)["nGammaFree"], 0);
-    EXPECT_EQ(Profile(p)["nGammaPaid"], 80 - (150 - 80));
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 80 - (300 - 230));
 
     // Short of both, nothing is taken and nothing granted.
     auto fresh = NewPlayer();
@@ -247,8 +246,13 @@ TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
     auto day1 = Post(path, Json::object(), p.token);
     ASSERT_EQ(day1.status, 200) << day1.text;
     EXPECT_EQ(day1.body["check_in_count"], 1);
-    EXPECT_EQ(Profile(p)["nPhoton"], photon + 100);
-    EXPECT_EQ(Profile(p)["details"]["checkInProgress"][kCampaign]["totalCheckInCount"], 7);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon + 200);
+    const Json progress = Profile(p)["details"]["checkInProgress"][kCampaign];
+    EXPECT_EQ(progress["totalCheckInCount"], 7);
+    // The client counts the days since a check-in against its clock in
+    // seconds: both the answer and the profile keep the time so.
+    EXPECT_EQ(day1.body["last_check_in_ts"], now / 1000);
+    EXPECT_EQ(progress["lastCheckInTS"], now / 1000);
     EXPECT_TRUE(Get(std::string("/check-in-reward/") + kCampaign, p.token).body["claimed_today"].get<bool>());
     EXPECT_EQ(Post(path, Json::object(), p.token).status, 400) << "once a day";
     for (int day = 2; day <= 7; ++day) {
@@ -256,6 +260,7 @@ TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
         EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], day);
     }
     EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 1 + 1) << "the new player's cell and day two's";
+    EXPECT_TRUE(Get("/game/inventory/gear", p.token).body["gear"].contains("G_11036")) << "day six";
     now += kDay;
     EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], 1) << "a new cycle";
 }
@@ -348,22 +353,22 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
 TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
     auto p = ReturningPlayer();
     ASSERT_EQ(Profile(p)["AP"], 40);
-    // Twelve rounds won: the second stage's ten are reached and not yet claimed.
+    // 230 enemies beaten: the second stage's 200 are reached and not yet claimed.
     auto claim =
-        Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token);
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 2}}, p.token);
     ASSERT_EQ(claim.status, 200) << claim.text;
     EXPECT_EQ(claim.body["update"]["ap"], 60);
-    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"EXP_001","quantity":2}])"));
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token)
-                  .status,
-              400);
+    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"FUEL_001","quantity":1}])"));
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 2}}, p.token).status,
+        400);
     EXPECT_EQ(
         Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status,
         400)
         << "claimed in the seed";
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 3}}, p.token)
-                  .status,
-              400)
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 3}}, p.token).status,
+        400)
         << "not reached";
     auto tiers = Get("/ap-rewards/player", p.token).body;
     ASSERT_EQ(tiers.size(), 2u);

@@ -132,6 +132,9 @@ void CheckItems(const Rules& r, const Checker& c) {
     for (const auto& [id, type] : r.items.resource_types)
         c.Require(types.count(type) > 0, "items.json", "resource_types[\"" + id + "\"]",
                   "'" + type + "' is not a resource type (CommonReward, Orb, FUEL, EXPReward, Fruit, Fishy)");
+    for (const auto& [id, key] : r.items.on_chain)
+        c.Require(!key.empty() && r.ResourceTypeOf(id).empty(), "items.json", "on_chain[\"" + id + "\"]",
+                  "needs a key, and an item is kept either on chain or in a resource type");
 }
 
 void CheckRounds(const Rules& r, const Checker& c) {
@@ -341,22 +344,26 @@ void CheckMessages(const Rules& r, const Checker& c) {
 void CheckShops(const Rules& r, const Checker& c) {
     const std::string f = "shops.json";
     static const std::set<std::string> currencies = {"SABLE_PHOTON", "SABLE_GAMMA_FREE", "SABLE_GAMMA_PAID"};
-    std::set<std::string> ids;
+    const std::string answered = "new/player_shop.json";
+    static const std::set<std::string> prices = {"SABLE_PHOTON", "SABLE_GAMMA", "SABLE_GAMMA_FREE",
+                                                 "SABLE_GAMMA_PAID"};
     for (size_t i = 0; i < r.shops.shops.size(); ++i) {
         const auto& shop = r.shops.shops[i];
-        const std::string at = "shops[" + std::to_string(i) + "]";
-        c.Require(!shop.shop_id.empty() && ids.insert(shop.shop_id).second, f, at + ".shop_id",
-                  "missing or listed twice");
-        c.Require(shop.period == "daily", f, at + ".period", "only daily shops are served");
-        c.Require(shop.limit > 0, f, at + ".limit", "must be at least 1");
-        for (size_t j = 0; j < shop.offers.size(); ++j) {
-            const auto& offer = shop.offers[j];
-            const std::string it = at + ".offers[" + std::to_string(j) + "]";
-            c.Item(f, it + ".itemID", offer.itemID);
-            c.Require(offer.quantity > 0 && offer.price >= 0, f, it,
+        const std::string at = "[" + std::to_string(i) + "]";
+        c.Require(shop.refresh && shop.refresh->period == "DAILY", answered, at + ".refresh.period",
+                  "only DAILY shops are served");
+        c.Require(shop.refresh->limit > 0, answered, at + ".refresh.limit", "must be at least 1");
+        c.Require(shop.items && !shop.items->empty(), answered, at + ".items", "a shop needs items");
+        for (size_t j = 0; j < shop.items->size(); ++j) {
+            const auto& offer = shop.items->at(j);
+            const std::string it = at + ".items[" + std::to_string(j) + "]";
+            const std::string id = offer.itemID.value_or("");
+            c.Require(!r.ResourceTypeOf(id).empty() || r.items.on_chain.count(id), answered, it + ".itemID",
+                      "the item '" + id + "' has no resource type nor on-chain key in items.json");
+            c.Require(offer.quantity > 0 && offer.price >= 0, answered, it,
                       "needs a quantity of 1 or more and a price of 0 or more");
-            c.Require(currencies.count(offer.paid_by) > 0, f, it + ".paid_by",
-                      "must be SABLE_PHOTON, SABLE_GAMMA_FREE or SABLE_GAMMA_PAID");
+            c.Require(prices.count(offer.paid_by.value_or("")) > 0, answered, it + ".paid_by",
+                      "must be SABLE_PHOTON, SABLE_GAMMA, SABLE_GAMMA_FREE or SABLE_GAMMA_PAID");
         }
     }
     std::set<std::string> products;
@@ -432,8 +439,8 @@ void RequireDocumentId(const std::string& file, const std::string& field, const 
 
 // The economy's tables, one source for the client's documents and this
 // backend: the pools, the check-in campaigns, the achievements and their
-// tiers as the answers of a new player hold them (the returning player's
-// copies are the same tables).
+// tiers, and the daily shops as the answers of a new player hold them (the
+// returning player's copies are the same tables).
 void ReadTables(const std::string& answers, Rules& r) {
     std::vector<APIGachaData> listed;
     ReadFile(answers, "new/gacha.json", listed);
@@ -477,6 +484,21 @@ void ReadTables(const std::string& answers, Rules& r) {
         r.achievements.achievements.push_back(AchievementRule{stages[i], counter->second});
     }
     ReadFile(answers, "new/ap-rewards_details.json", r.achievements.ap_rewards);
+    ReadFile(answers, "new/player_shop.json", r.shops.shops);
+    for (size_t i = 0; i < r.shops.shops.size(); ++i) {
+        auto& shop = r.shops.shops[i];
+        RequireDocumentId("new/player_shop.json", "[" + std::to_string(i) + "].shop_id", shop.shop_id);
+        for (size_t j = 0; j < i; ++j)
+            if (r.shops.shops[j].shop_id == shop.shop_id)
+                throw RuleError("rules: new/player_shop.json: [" + std::to_string(i) + "].shop_id: '" +
+                                *shop.shop_id + "' is listed twice");
+        shop.player_address.reset();
+        if (shop.items)
+            for (auto& item : *shop.items) {
+                item.player_address.reset();
+                item.shop_id = shop.shop_id;
+            }
+    }
 }
 
 // A player's seed from the answer documents of `player`. What belongs to
@@ -593,7 +615,7 @@ const APRewardDetail* Rules::FindApReward(int32_t ap) const {
     return nullptr;
 }
 
-const ShopRule* Rules::FindShop(const std::string& id) const {
+const PlayerShop* Rules::FindShop(const std::string& id) const {
     for (const auto& shop : shops.shops)
         if (shop.shop_id == id) return &shop;
     return nullptr;

@@ -89,12 +89,15 @@ struct ItemRules {
     // The resource type ("CommonReward", "Orb", "FUEL", ...) of every item
     // the backend hands out or takes.
     std::map<std::string, std::string> resource_types;
+    // The items kept on chain: item id to its key in the on-chain inventory.
+    std::map<std::string, std::string> on_chain;
     Nullable<std::vector<std::string>> essences;
     Nullable<std::vector<std::string>> fragments;
 
     template <class V>
     void Visit(V& v) {
         v("resource_types", resource_types);
+        v("on_chain", on_chain);
         v("essences", essences);
         v("fragments", fragments);
     }
@@ -290,34 +293,6 @@ struct MessageRules {
     }
 };
 
-struct ShopOffer {
-    std::string itemID;
-    int32_t quantity = 1;
-    int32_t price = 0;
-    std::string paid_by;  // "SABLE_PHOTON", "SABLE_GAMMA_FREE" or "SABLE_GAMMA_PAID"
-
-    template <class V>
-    void Visit(V& v) {
-        v("itemID", itemID);
-        v("quantity", quantity);
-        v("price", price);
-        v("paid_by", paid_by);
-    }
-};
-struct ShopRule {
-    std::string shop_id;
-    std::string period = "daily";
-    int32_t limit = 1;  // purchases of each offer per period
-    std::vector<ShopOffer> offers;
-
-    template <class V>
-    void Visit(V& v) {
-        v("shop_id", shop_id);
-        v("period", period);
-        v("limit", limit);
-        v("offers", offers);
-    }
-};
 struct StoreProduct {
     std::string id;
     Grant grant;
@@ -329,14 +304,17 @@ struct StoreProduct {
     }
 };
 struct ShopRules {
-    std::vector<ShopRule> shops;
+    // The daily shops as the answers' "/player_shop" document shows them at
+    // the start of a day: each offer's quantity is the day's stock, a
+    // purchase takes from it; the player's own fields are each player's.
+    std::vector<PlayerShop> shops;
     std::vector<StoreProduct> store_products;  // what a credited store purchase gives
     std::vector<std::string> stores;           // the stores whose receipts are accepted
     std::vector<APIChestData> chests;
 
+    // shops.json; the daily shops are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("shops", shops);
         v("store_products", store_products);
         v("stores", stores);
         v("chests", chests);
@@ -409,7 +387,7 @@ struct Rules {
     const DailyBonusData* FindCampaign(const std::string& id) const;
     const AchievementRule* FindAchievement(const std::string& id, int32_t stage) const;
     const APRewardDetail* FindApReward(int32_t ap) const;
-    const ShopRule* FindShop(const std::string& id) const;
+    const PlayerShop* FindShop(const std::string& id) const;
     const StoreProduct* FindProduct(const std::string& id) const;
     const APIChestData* FindChest(const std::string& id) const;
     // The resource type of an item; empty when the rules name none.

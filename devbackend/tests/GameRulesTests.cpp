@@ -198,11 +198,16 @@ TEST_F(GameRules, TheFirstDrawCountsOnlyOnceConfirmed) {
     EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400) << "nothing drawn yet";
     auto drawn = Post("/gacha/draw/first", {{"id", first}}, p.token);
     ASSERT_EQ(drawn.status, 200) << drawn.text;
-    EXPECT_TRUE(Get("/game/inventory/character", p.token).body["character"].empty());
+    // A cat or a weapon: the new player holds only the lessons' weapon.
+    const std::string id = drawn.body["itemID"];
+    const char* kind = id[0] == 'C' ? "character" : "gear";
+    const auto held = [&] { return Get("/game/inventory/character,gear", p.token).body[kind].contains(id); };
+    EXPECT_FALSE(held());
     auto confirmed = Post("/gacha/draw/first/confirm", {{"id", first}}, p.token);
     ASSERT_EQ(confirmed.status, 200) << confirmed.text;
     EXPECT_TRUE(confirmed.body["user"]["details"]["claimedFirstDraw"].get<bool>());
-    EXPECT_TRUE(confirmed.body["character"].contains(drawn.body["itemID"].get<std::string>()));
+    EXPECT_TRUE(confirmed.body[kind].contains(id)) << confirmed.text;
+    EXPECT_TRUE(held());
     EXPECT_EQ(Post("/gacha/draw/first", {{"id", first}}, p.token).status, 400);
     EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400);
 }
@@ -301,24 +306,43 @@ TEST_F(GameRules, TheDailyShopSellsItsStockThenRefreshesTheNextDay) {
     ASSERT_EQ(shops.size(), 2u);
     Json paidShop = shops[1];
     Json offer = paidShop["items"][0];
-    EXPECT_EQ(offer["quantity"], 3);
-    const int flint = Stock(p, "CommonReward", "R_Flint"), photon = Profile(p)["nPhoton"];
+    ASSERT_EQ(offer["itemID"], "FRUIT_002");
+    EXPECT_EQ(offer["quantity"], 5) << "the day's stock";
+    const int fruit = Stock(p, "Fruit", "FRUIT_002"), photon = Profile(p)["nPhoton"];
     const std::string path = "/player_shop/" + paidShop["shop_id"].get<std::string>();
-    Json body = {{"item_uuid", offer["uuid"]},
-                 {"item_id", offer["itemID"]},
-                 {"quantity", 1},
-                 {"shop_id", paidShop["shop_id"]}};
-    for (int i = 0; i < 3; ++i) {
-        auto bought = Post(path, body, p.token);
+    const auto buy = [&](const Json& item, int quantity) {
+        return Post(path,
+                    {{"item_uuid", item["uuid"]},
+                     {"item_id", item["itemID"]},
+                     {"quantity", quantity},
+                     {"shop_id", paidShop["shop_id"]}},
+                    p.token);
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto bought = buy(offer, 1);
         ASSERT_EQ(bought.status, 200) << bought.text;
-        EXPECT_EQ(bought.body["shop"]["items"][0]["quantity"], 2 - i);
+        EXPECT_EQ(bought.body["shop"]["items"][0]["quantity"], 4 - i);
     }
-    EXPECT_EQ(Stock(p, "CommonReward", "R_Flint"), flint + 15);
-    EXPECT_EQ(Profile(p)["nPhoton"], photon - 240);
-    EXPECT_EQ(Post(path, body, p.token).status, 400) << "sold out";
+    EXPECT_EQ(buy(offer, 2).status, 400) << "one left";
+    EXPECT_EQ(buy(offer, 1).status, 200);
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_002"), fruit + 5);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon - 5 * 60);
+    EXPECT_EQ(buy(offer, 1).status, 400) << "sold out";
+
+    // A companion's food is kept on chain, paid in premium currency.
+    const Json bun = paidShop["items"][2];
+    ASSERT_EQ(bun["itemID"], "BUN_003");
+    const auto buns = [&] {
+        return Get("/game/inventory/on_chain_inventory", p.token).body["on_chain_inventory"].value("1003", 0);
+    };
+    const int held = buns(), gamma = Profile(p)["nGammaFree"];
+    ASSERT_EQ(buy(bun, 2).status, 200);
+    EXPECT_EQ(buns(), held + 2);
+    EXPECT_EQ(Profile(p)["nGammaFree"], gamma - 2 * 30);
+
     now += kDay;
-    EXPECT_EQ(Post(path, body, p.token).status, 404) << "yesterday's offer";
-    EXPECT_EQ(Get("/player_shop", p.token).body[1]["items"][0]["quantity"], 3);
+    EXPECT_EQ(buy(offer, 1).status, 404) << "yesterday's offer";
+    EXPECT_EQ(Get("/player_shop", p.token).body[1]["items"][0]["quantity"], 5);
 }
 
 TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {

@@ -60,8 +60,11 @@ TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
          "new/check-in-reward_d7ac7cd1-2e17-4b23-8093-7fe002408fcf.json: rewards[1].quantity"},
         {"answers/new/check-in-reward_d7ac7cd1-2e17-4b23-8093-7fe002408fcf.json",
          [](Json& j) { j["rewards"][0]["type"] = "nPhoton"; }, "rewards[0].type: must be SablePhoton"},
-        {"shops.json", [](Json& j) { j["shops"][1]["offers"][0]["paid_by"] = "COINS"; },
-         "shops.json: shops[1].offers[0].paid_by"},
+        {"answers/new/player_shop.json", [](Json& j) { j[1]["items"][0]["paid_by"] = "COINS"; },
+         "new/player_shop.json: [1].items[0].paid_by"},
+        {"items.json", [](Json& j) { j["on_chain"].erase("BUN_003"); },
+         "new/player_shop.json: [1].items[2].itemID: the item 'BUN_003' has no resource type nor on-chain "
+         "key"},
         {"players.json", [](Json& j) { j["returning"]["chests"]["Loot_Nowhere"] = 1; },
          "players.json: returning.chests[\"Loot_Nowhere\"]: names no chest"},
         // The players' seeds are their answer documents, read as strictly.
@@ -129,6 +132,9 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
         EXPECT_TRUE(set.count(id)) << where << ": " << id << " is no shipped cat or weapon";
     };
     for (const auto& [id, type] : rules.items.resource_types) item(id, "items.json");
+    for (const auto& [id, key] : rules.items.on_chain) item(id, "items.json on_chain");
+    for (const auto& shop : rules.shops.shops)
+        for (const auto& offer : *shop.items) item(*offer.itemID, "the daily shops");
     for (const auto& id : rules.items.essences.value_or(std::vector<std::string>{}))
         item(id, "items.json essences");
     for (const auto& id : rules.items.fragments.value_or(std::vector<std::string>{}))

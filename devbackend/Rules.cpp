@@ -343,7 +343,6 @@ void CheckMessages(const Rules& r, const Checker& c) {
 
 void CheckShops(const Rules& r, const Checker& c) {
     const std::string f = "shops.json";
-    static const std::set<std::string> currencies = {"SABLE_PHOTON", "SABLE_GAMMA_FREE", "SABLE_GAMMA_PAID"};
     const std::string answered = "new/player_shop.json";
     static const std::set<std::string> prices = {"SABLE_PHOTON", "SABLE_GAMMA", "SABLE_GAMMA_FREE",
                                                  "SABLE_GAMMA_PAID"};

@@ -206,7 +206,10 @@ HttpAnswer Service::ClaimApReward(Call& c) {
 // ---- gacha ----
 
 HttpAnswer Service::GachaList(Call&) {
-    return Ok(rules_.gacha.pools);
+    // The list names the pools; their rates and items are the detail's.
+    std::vector<APIGachaData> list = rules_.gacha.pools;
+    for (auto& pool : list) pool.details.reset();
+    return Ok(list);
 }
 
 HttpAnswer Service::GachaDetail(Call& c) {
@@ -475,31 +478,22 @@ HttpAnswer Service::DeleteClaimedMail(Call& c) {
 // ---- shops ----
 
 namespace {
-PlayerShop FreshShop(const ShopRule& rule, const std::string& address, int64_t now) {
-    PlayerShop shop;
+PlayerShop FreshShop(const PlayerShop& rule, const std::string& address, int64_t now) {
+    PlayerShop shop = rule;
     shop.player_address = address;
-    shop.shop_id = rule.shop_id;
-    shop.items.emplace();
-    for (const auto& offer : rule.offers) {
-        PlayerShop::item item;
+    // Each day's offers have ids of their own: yesterday's are gone.
+    for (auto& item : *shop.items) {
         item.uuid = NewId();
         item.player_address = address;
-        item.shop_id = rule.shop_id;
-        item.itemID = offer.itemID;
-        item.quantity = rule.limit;
-        item.price = offer.price;
-        item.paid_by = offer.paid_by;
-        shop.items->push_back(item);
     }
-    shop.refresh = PlayerShop::Refresh{rule.period, rule.limit};
     shop.last_update = loom::DateTime::FromUnixMilliseconds(now);
     return shop;
 }
 
 // The player's shop for today, made anew when the day changed.
-PlayerShop TodaysShop(Call& c, const ShopRule& rule, const std::string& address) {
+PlayerShop TodaysShop(Call& c, const PlayerShop& rule, const std::string& address) {
     auto& q = c.db().Prepare("SELECT day, document FROM shops WHERE account_id = ?1 AND shop = ?2");
-    q.Bind(1, c.account).Bind(2, rule.shop_id);
+    q.Bind(1, c.account).Bind(2, *rule.shop_id);
     if (q.Step() && q.Int(0) == DayOf(c.now)) return FromJson<PlayerShop>(q.Text(1));
     PlayerShop shop = FreshShop(rule, address, c.now);
     c.db()
@@ -507,7 +501,7 @@ PlayerShop TodaysShop(Call& c, const ShopRule& rule, const std::string& address)
             "INSERT INTO shops (account_id, shop, day, document) VALUES (?1, ?2, ?3, ?4) "
             "ON CONFLICT (account_id, shop) DO UPDATE SET day = excluded.day, document = excluded.document")
         .Bind(1, c.account)
-        .Bind(2, rule.shop_id)
+        .Bind(2, *rule.shop_id)
         .Bind(3, DayOf(c.now))
         .Bind(4, ToJson(shop))
         .Run();
@@ -528,10 +522,11 @@ HttpAnswer Service::PlayerShops(Call& c) {
 
 HttpAnswer Service::BuyShopItem(Call& c) {
     const auto body = c.BodyAs<ShopItemBody>();
-    const ShopRule* rule = rules_.FindShop(c.params[0]);
+    const PlayerShop* rule = rules_.FindShop(c.params[0]);
     if (!rule) Refuse(404, "no shop " + c.params[0]);
     if (body.shop_id != c.params[0]) Refuse(400, "shop_id: must be the shop of the path");
     if (!body.item_uuid) Refuse(400, "item_uuid: missing");
+    if (body.quantity < 1) Refuse(400, "quantity: must be at least 1");
     HttpAnswer reply;
     Transact(c, [&] {
         PlayerState p(c, c.account);
@@ -540,16 +535,26 @@ HttpAnswer Service::BuyShopItem(Call& c) {
                                [&](const auto& i) { return i.uuid == body.item_uuid; });
         if (it == shop.items->end()) Refuse(404, "item_uuid: the offer is gone; the shop has refreshed");
         if (body.item_id && body.item_id != it->itemID) Refuse(400, "item_id: not the item of that offer");
+        // The offer's quantity is what is left of the day's stock.
         if (it->quantity < 1) Refuse(400, "the offer is sold out for today");
-        if (!p.Pay(it->paid_by.value_or(""), it->price)) Refuse(400, "not enough balance to buy this");
-        const auto offer = std::find_if(rule->offers.begin(), rule->offers.end(),
-                                        [&](const auto& o) { return o.itemID == it->itemID; });
-        p.AddItem(*it->itemID, offer == rule->offers.end() ? 1 : offer->quantity);
-        --it->quantity;
+        if (body.quantity > it->quantity)
+            Refuse(400, "quantity: only " + std::to_string(it->quantity) + " left today");
+        if (!p.Pay(it->paid_by.value_or(""), int64_t{it->price} * body.quantity))
+            Refuse(400, "not enough balance to buy this");
+        auto onChain = rules_.items.on_chain.find(*it->itemID);
+        if (onChain == rules_.items.on_chain.end()) {
+            p.AddItem(*it->itemID, body.quantity);
+        } else {
+            auto& chain = p.Inventory().on_chain_inventory;
+            if (!chain) chain.emplace();
+            auto& held = (*chain)[onChain->second];
+            held = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{held} + body.quantity));
+        }
+        it->quantity -= body.quantity;
         c.db()
             .Prepare("UPDATE shops SET document = ?3 WHERE account_id = ?1 AND shop = ?2")
             .Bind(1, c.account)
-            .Bind(2, rule->shop_id)
+            .Bind(2, *rule->shop_id)
             .Bind(3, ToJson(shop))
             .Run();
         ShopPurchase answer;

@@ -457,7 +457,9 @@ HttpAnswer Service::DailyBonus(Call& c) {
 HttpAnswer Service::CheckIn(Call& c) {
     const DailyBonusData* campaign = rules_.FindCampaign(c.params[0]);
     if (!campaign) Refuse(404, "no check-in campaign " + c.params[0]);
-    if (campaign->start_ts > c.now || (campaign->end_ts && *campaign->end_ts <= c.now))
+    // The campaign's times, as the client's check-in times, are Unix seconds.
+    const int64_t nowSeconds = c.now / 1000;
+    if (campaign->start_ts > nowSeconds || (campaign->end_ts && *campaign->end_ts <= nowSeconds))
         Refuse(400, "the check-in campaign is not running");
     HttpAnswer reply;
     Transact(c, [&] {
@@ -470,10 +472,12 @@ HttpAnswer Service::CheckIn(Call& c) {
         const auto& reward = days[row.count];
         Grant grant;
         const int32_t quantity = std::stoi(reward.quantity.value_or("0"));
-        if (reward.type == "item")
-            grant.items = std::vector<ItemQuantity>{ItemQuantity{reward.item_id, quantity}};
-        if (reward.type == "nGammaFree") grant.nGammaFree = quantity;
-        if (reward.type == "nPhoton") grant.nPhoton = quantity;
+        const std::string id = reward.item_id.value_or("");
+        if (reward.type == "Items") grant.items = std::vector<ItemQuantity>{ItemQuantity{id, quantity}};
+        if (reward.type == "Gear") grant.gears = std::vector<std::string>(quantity, id);
+        if (reward.type == "Character") grant.characters = std::vector<std::string>(quantity, id);
+        if (reward.type == "SableGamma") grant.nGammaFree = quantity;
+        if (reward.type == "SablePhoton") grant.nPhoton = quantity;
         p.Apply(grant);
         ++row.count;
         c.db()
@@ -490,9 +494,9 @@ HttpAnswer Service::CheckIn(Call& c) {
         if (!details) details.emplace();
         if (!details->checkInProgress) details->checkInProgress.emplace();
         (*details->checkInProgress)[*campaign->id] =
-            APIProfile::APIProfileCheckInProgress{row.count, c.now, static_cast<int32_t>(days.size())};
+            APIProfile::APIProfileCheckInProgress{row.count, nowSeconds, static_cast<int32_t>(days.size())};
         p.Save();
-        return void(reply = Ok(API::CheckInRewardResponse{row.count, c.now}));
+        return void(reply = Ok(API::CheckInRewardResponse{row.count, nowSeconds}));
     });
     return reply;
 }

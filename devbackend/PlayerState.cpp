@@ -19,6 +19,23 @@ const char* const kClientParts[] = {
     "backpack", "inventory", "toolbar",     "inventories", "building_inventories",
     "building", "misc",      "player_state"};
 
+bool IsClientPart(const std::string& part) {
+    return std::find(std::begin(kClientParts), std::end(kClientParts), part) != std::end(kClientParts);
+}
+
+// The inventory as the backend reads it: its own parts, the client's null.
+APIInventorySchemaV2 BackendParts(const APIInventorySchemaV2& inventory) {
+    APIInventorySchemaV2 parts;
+    parts.advance_data = inventory.advance_data;
+    parts.character = inventory.character;
+    parts.gear = inventory.gear;
+    parts.on_chain_inventory = inventory.on_chain_inventory;
+    parts.resource_inventories = inventory.resource_inventories;
+    parts.essence = inventory.essence;
+    parts.fragment = inventory.fragment;
+    return parts;
+}
+
 }  // namespace
 
 int64_t DayOf(int64_t unixMilliseconds) {
@@ -95,7 +112,11 @@ APIProfile& PlayerState::Profile() {
     q.Bind(1, account_.id);
     if (!q.Step()) Refuse(500, "the account has no profile");
     profileText_ = q.Text(0);
-    profile_ = FromJson<APIProfile>(profileText_);
+    profile_ = call_.service.profiles_.Find(account_.id, profileText_);
+    if (!profile_) {
+        profile_ = FromJson<APIProfile>(profileText_);
+        call_.service.profiles_.Keep(account_.id, profileText_, *profile_);
+    }
     return *profile_;
 }
 
@@ -104,20 +125,22 @@ APIInventorySchemaV2& PlayerState::Inventory() {
     auto& q =
         call_.db().Prepare("SELECT part, document, updated_at FROM inventory_parts WHERE account_id = ?1");
     q.Bind(1, account_.id);
-    Json doc = Json::object();
     while (q.Step()) {
         const std::string part = q.Text(0);
         partStamps_[part] = q.Int(2);
         // The client's own parts (slot lists, buildings, selection, quest
         // save) are changed only by its saves, which replace them whole: they
         // are not read here, stay null, and so are never written back.
-        if (std::find(std::begin(kClientParts), std::end(kClientParts), part) != std::end(kClientParts))
-            continue;
+        if (IsClientPart(part)) continue;
         partTexts_[part] = q.Text(1);
-        doc[part] = Json::parse(partTexts_[part]);
     }
+    inventory_ = call_.service.inventories_.Find(account_.id, partTexts_);
+    if (inventory_) return *inventory_;
+    Json doc = Json::object();
+    for (const auto& [part, text] : partTexts_) doc[part] = Json::parse(text);
     inventory_.emplace();
     FromJsonValue(doc, *inventory_);
+    call_.service.inventories_.Keep(account_.id, partTexts_, *inventory_);
     return *inventory_;
 }
 
@@ -157,10 +180,12 @@ void PlayerState::Save() {
                 .Bind(2, text)
                 .Run();
             profileText_ = std::move(text);
+            call_.service.profiles_.Keep(account_.id, profileText_, *profile_);
         }
     }
     if (inventory_) {
         const Json doc = ToJsonValue(*inventory_);
+        bool changed = false;
         for (const char* part : kParts) {
             const Json& value = doc[part];
             if (value.is_null()) continue;  // a part never sent stays as stored
@@ -180,6 +205,13 @@ void PlayerState::Save() {
                 .Run();
             partTexts_[part] = std::move(text);
             partStamps_[part] = stamp;
+            changed = true;
+        }
+        if (changed) {
+            std::map<std::string, std::string> texts;
+            for (const auto& [part, text] : partTexts_)
+                if (!IsClientPart(part)) texts.emplace(part, text);
+            call_.service.inventories_.Keep(account_.id, std::move(texts), BackendParts(*inventory_));
         }
     }
     for (const auto& [name, amount] : counterChanges_) {

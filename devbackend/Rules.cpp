@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,14 @@ void ReadFile(const std::string& folder, const std::string& name, T& value) {
     } catch (const JsonReadError& e) {
         throw RuleError("rules: " + name + ": " + e.what());
     }
+}
+
+// The answer documents of a pool and of a check-in campaign.
+std::string PoolDocument(const std::string& id) {
+    return "new/gacha_detail_" + id + ".json";
+}
+std::string CampaignDocument(const std::string& id) {
+    return "new/check-in-reward_" + id + ".json";
 }
 
 // The checks after reading: each names its file and the field.
@@ -123,6 +132,9 @@ void CheckItems(const Rules& r, const Checker& c) {
     for (const auto& [id, type] : r.items.resource_types)
         c.Require(types.count(type) > 0, "items.json", "resource_types[\"" + id + "\"]",
                   "'" + type + "' is not a resource type (CommonReward, Orb, FUEL, EXPReward, Fruit, Fishy)");
+    for (const auto& [id, key] : r.items.on_chain)
+        c.Require(!key.empty() && r.ResourceTypeOf(id).empty(), "items.json", "on_chain[\"" + id + "\"]",
+                  "needs a key, and an item is kept either on chain or in a resource type");
 }
 
 void CheckRounds(const Rules& r, const Checker& c) {
@@ -207,29 +219,28 @@ void CheckGear(const Rules& r, const Checker& c) {
 void CheckGacha(const Rules& r, const Checker& c) {
     const std::string f = "gacha.json";
     std::set<std::string> ids;
-    for (size_t p = 0; p < r.gacha.pools.size(); ++p) {
-        const auto& pool = r.gacha.pools[p];
-        const std::string at = "pools[" + std::to_string(p) + "]";
-        c.Require(pool.id && !pool.id->empty(), f, at + ".id", "missing");
-        c.Require(ids.insert(*pool.id).second, f, at + ".id", "'" + *pool.id + "' is listed twice");
-        c.Require(pool.cost_per_draw >= 0 || pool.cost_per_draw == -1, f, at + ".cost_per_draw",
+    for (const auto& pool : r.gacha.pools) {
+        const std::string detail = PoolDocument(*pool.id);
+        ids.insert(*pool.id);
+        c.Require(pool.cost_per_draw >= 0 || pool.cost_per_draw == -1, detail, "cost_per_draw",
                   "must be 0 or more, or -1 for no price");
-        c.Require(pool.details && pool.details->items && !pool.details->items->empty(), f,
-                  at + ".details.items", "a pool needs items");
+        c.Require(pool.details && pool.details->items && !pool.details->items->empty(), detail,
+                  "details.items", "a pool needs items");
         double total = 0;
         for (size_t i = 0; i < pool.details->items->size(); ++i) {
             const auto& item = pool.details->items->at(i);
-            const std::string it = at + ".details.items[" + std::to_string(i) + "]";
+            const std::string it = "details.items[" + std::to_string(i) + "]";
             const std::string id = item.itemID.value_or("");
-            c.Require(!id.empty() && (id[0] == 'C' || id[0] == 'G'), f, it + ".itemID",
+            c.Require(!id.empty() && (id[0] == 'C' || id[0] == 'G'), detail, it + ".itemID",
                       "must name a cat or a weapon");
-            c.Owned(f, it + ".itemID", id, id[0]);
-            c.Require(item.probability && *item.probability > 0, f, it + ".probability", "must be above 0");
+            c.Owned(detail, it + ".itemID", id, id[0]);
+            c.Require(item.probability && *item.probability > 0, detail, it + ".probability",
+                      "must be above 0");
             total += *item.probability;
             auto dup = r.gacha.repeats.find(id);
             c.Require(dup != r.gacha.repeats.end(), f, "repeats", "'" + id + "' has no entry");
         }
-        c.Require(std::abs(total - 1.0) < 1e-6, f, at + ".details.items",
+        c.Require(std::abs(total - 1.0) < 1e-6, detail, "details.items",
                   "the probabilities add up to " + std::to_string(total) + ", not 1");
     }
     c.Require(ids.count(r.gacha.first_draw_pool) > 0, f, "first_draw_pool", "names no pool");
@@ -246,67 +257,72 @@ void CheckGacha(const Rules& r, const Checker& c) {
 }
 
 void CheckCheckIn(const Rules& r, const Checker& c) {
-    std::set<std::string> ids;
-    for (size_t i = 0; i < r.checkin.campaigns.size(); ++i) {
-        const auto& campaign = r.checkin.campaigns[i];
-        const std::string at = "campaigns[" + std::to_string(i) + "]";
-        c.Require(campaign.id && ids.insert(*campaign.id).second, "checkin.json", at + ".id",
-                  "missing or listed twice");
-        c.Require(campaign.rewards && !campaign.rewards->empty(), "checkin.json", at + ".rewards",
-                  "needs a day");
+    for (const auto& campaign : r.checkin.campaigns) {
+        const std::string f = CampaignDocument(*campaign.id);
+        c.Require(campaign.rewards && !campaign.rewards->empty(), f, "rewards", "needs a day");
         for (size_t d = 0; d < campaign.rewards->size(); ++d) {
             const auto& reward = campaign.rewards->at(d);
-            const std::string day = at + ".rewards[" + std::to_string(d) + "]";
+            const std::string day = "rewards[" + std::to_string(d) + "]";
             const std::string type = reward.type.value_or("");
-            c.Require(type == "item" || type == "nGammaFree" || type == "nPhoton", "checkin.json",
-                      day + ".type", "must be item, nGammaFree or nPhoton");
+            c.Require(type == "SablePhoton" || type == "SableGamma" || type == "Items" || type == "Gear" ||
+                          type == "Character",
+                      f, day + ".type", "must be SablePhoton, SableGamma, Items, Gear or Character");
             int64_t quantity = 0;
             try {
                 quantity = std::stoll(reward.quantity.value_or(""));
             } catch (const std::exception&) {
             }
-            c.Require(quantity > 0, "checkin.json", day + ".quantity",
-                      "must be a number of 1 or more, as text");
-            if (type == "item") c.Item("checkin.json", day + ".item_id", reward.item_id.value_or(""));
+            c.Require(quantity > 0, f, day + ".quantity", "must be a number of 1 or more, as text");
+            const std::string id = reward.item_id.value_or("");
+            if (type == "Items") c.Item(f, day + ".item_id", id);
+            if (type == "Gear") c.Owned(f, day + ".item_id", id, 'G');
+            if (type == "Character") c.Owned(f, day + ".item_id", id, 'C');
         }
     }
 }
 
 void CheckAchievements(const Rules& r, const Checker& c) {
-    const std::string f = "achievements.json";
+    const std::string stages = "new/achievement.json", tiersFile = "new/ap-rewards_details.json";
     static const std::set<std::string> counters = {"enemies_killed", "rounds_won", "rounds_played",
-                                                   "missions_won", "resources_collected"};
+                                                   "missions_won",   "friends",    "resources_collected"};
+    for (const auto& [id, counter] : r.achievements.counters) {
+        c.Require(counters.count(counter) > 0, "achievements.json", "counters[\"" + id + "\"]",
+                  "must be one of enemies_killed, rounds_won, rounds_played, missions_won, "
+                  "resources_collected, friends");
+        const bool listed =
+            std::any_of(r.achievements.achievements.begin(), r.achievements.achievements.end(),
+                        [&](const auto& rule) { return rule.achievement.id == id; });
+        c.Require(listed, "achievements.json", "counters[\"" + id + "\"]",
+                  "names no achievement of " + stages);
+    }
     std::set<std::pair<std::string, int32_t>> seen;
     for (size_t i = 0; i < r.achievements.achievements.size(); ++i) {
         const auto& rule = r.achievements.achievements[i];
         const auto& a = rule.achievement;
-        const std::string at = "achievements[" + std::to_string(i) + "]";
-        c.Require(a.id && !a.id->empty(), f, at + ".achievement.id", "missing");
-        c.Require(seen.insert({*a.id, a.stage}).second, f, at, "the stage is listed twice");
-        c.Require(a.stage >= 1, f, at + ".achievement.stage", "stages count from 1");
-        c.Require(a.requirement > 0, f, at + ".achievement.requirement", "must be at least 1");
+        const std::string at = "[" + std::to_string(i) + "]";
+        c.Require(seen.insert({*a.id, a.stage}).second, stages, at, "the stage is listed twice");
+        c.Require(a.stage >= 1, stages, at + ".stage", "stages count from 1");
+        c.Require(a.requirement > 0, stages, at + ".requirement", "must be at least 1");
         const std::string type = a.type.value_or("");
-        c.Require(type == "COMMENDER" || type == "BATTLE" || type == "MOBS", f, at + ".achievement.type",
+        c.Require(type == "COMMENDER" || type == "BATTLE" || type == "MOBS", stages, at + ".type",
                   "must be COMMENDER, BATTLE or MOBS");
-        c.Require(
-            counters.count(rule.counter) > 0, f, at + ".counter",
-            "must be one of enemies_killed, rounds_won, rounds_played, missions_won, resources_collected");
+        c.Require(!rule.counter.empty(), "achievements.json", "counters", "'" + *a.id + "' has no counter");
         if (a.rewards && a.rewards->items) {
             for (size_t j = 0; j < a.rewards->items->size(); ++j) {
                 const auto& item = a.rewards->items->at(j);
-                const std::string it = at + ".achievement.rewards.items[" + std::to_string(j) + "]";
-                c.Item(f, it + ".itemID", item.itemID.value_or(""));
-                c.Require(item.quntity > 0, f, it + ".quntity", "must be at least 1");
+                const std::string it = at + ".rewards.items[" + std::to_string(j) + "]";
+                c.Item(stages, it + ".itemID", item.itemID.value_or(""));
+                c.Require(item.quntity > 0, stages, it + ".quntity", "must be at least 1");
             }
         }
     }
     std::set<int32_t> tiers;
     for (size_t i = 0; i < r.achievements.ap_rewards.size(); ++i) {
         const auto& tier = r.achievements.ap_rewards[i];
-        const std::string at = "ap_rewards[" + std::to_string(i) + "]";
-        c.Require(tier.ap > 0 && tiers.insert(tier.ap).second, f, at + ".ap",
+        const std::string at = "[" + std::to_string(i) + "]";
+        c.Require(tier.ap > 0 && tiers.insert(tier.ap).second, tiersFile, at + ".ap",
                   "must be above 0 and listed once");
-        if (tier.rewards) c.Items(f, at + ".rewards.items", tier.rewards->items);
+        if (tier.rewards) c.Items(tiersFile, at + ".rewards.items", tier.rewards->items);
     }
 }
 
@@ -327,23 +343,26 @@ void CheckMessages(const Rules& r, const Checker& c) {
 
 void CheckShops(const Rules& r, const Checker& c) {
     const std::string f = "shops.json";
-    static const std::set<std::string> currencies = {"SABLE_PHOTON", "SABLE_GAMMA_FREE", "SABLE_GAMMA_PAID"};
-    std::set<std::string> ids;
+    const std::string answered = "new/player_shop.json";
+    static const std::set<std::string> prices = {"SABLE_PHOTON", "SABLE_GAMMA", "SABLE_GAMMA_FREE",
+                                                 "SABLE_GAMMA_PAID"};
     for (size_t i = 0; i < r.shops.shops.size(); ++i) {
         const auto& shop = r.shops.shops[i];
-        const std::string at = "shops[" + std::to_string(i) + "]";
-        c.Require(!shop.shop_id.empty() && ids.insert(shop.shop_id).second, f, at + ".shop_id",
-                  "missing or listed twice");
-        c.Require(shop.period == "daily", f, at + ".period", "only daily shops are served");
-        c.Require(shop.limit > 0, f, at + ".limit", "must be at least 1");
-        for (size_t j = 0; j < shop.offers.size(); ++j) {
-            const auto& offer = shop.offers[j];
-            const std::string it = at + ".offers[" + std::to_string(j) + "]";
-            c.Item(f, it + ".itemID", offer.itemID);
-            c.Require(offer.quantity > 0 && offer.price >= 0, f, it,
+        const std::string at = "[" + std::to_string(i) + "]";
+        c.Require(shop.refresh && shop.refresh->period == "DAILY", answered, at + ".refresh.period",
+                  "only DAILY shops are served");
+        c.Require(shop.refresh->limit > 0, answered, at + ".refresh.limit", "must be at least 1");
+        c.Require(shop.items && !shop.items->empty(), answered, at + ".items", "a shop needs items");
+        for (size_t j = 0; j < shop.items->size(); ++j) {
+            const auto& offer = shop.items->at(j);
+            const std::string it = at + ".items[" + std::to_string(j) + "]";
+            const std::string id = offer.itemID.value_or("");
+            c.Require(!r.ResourceTypeOf(id).empty() || r.items.on_chain.count(id), answered, it + ".itemID",
+                      "the item '" + id + "' has no resource type nor on-chain key in items.json");
+            c.Require(offer.quantity > 0 && offer.price >= 0, answered, it,
                       "needs a quantity of 1 or more and a price of 0 or more");
-            c.Require(currencies.count(offer.paid_by) > 0, f, it + ".paid_by",
-                      "must be SABLE_PHOTON, SABLE_GAMMA_FREE or SABLE_GAMMA_PAID");
+            c.Require(prices.count(offer.paid_by.value_or("")) > 0, answered, it + ".paid_by",
+                      "must be SABLE_PHOTON, SABLE_GAMMA, SABLE_GAMMA_FREE or SABLE_GAMMA_PAID");
         }
     }
     std::set<std::string> products;
@@ -408,6 +427,79 @@ void CheckSeed(const Rules& r, const Checker& c, const std::string& name, const 
             c.Owned(inventory, "character[\"" + key + "\"].itemID", cat.itemID.value_or(""), 'C');
 }
 
+// An id that names an answer document: letters, digits, '-' and '_' only,
+// so it cannot lead out of the answers' folder.
+void RequireDocumentId(const std::string& file, const std::string& field, const Nullable<std::string>& id) {
+    const bool plain = id && !id->empty() && std::all_of(id->begin(), id->end(), [](unsigned char ch) {
+                           return std::isalnum(ch) || ch == '-' || ch == '_';
+                       });
+    if (!plain) throw RuleError("rules: " + file + ": " + field + ": missing, or not a plain id");
+}
+
+// The economy's tables, one source for the client's documents and this
+// backend: the pools, the check-in campaigns, the achievements and their
+// tiers, and the daily shops as the answers of a new player hold them (the
+// returning player's copies are the same tables).
+void ReadTables(const std::string& answers, Rules& r) {
+    std::vector<APIGachaData> listed;
+    ReadFile(answers, "new/gacha.json", listed);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        RequireDocumentId("new/gacha.json", "[" + std::to_string(i) + "].id", listed[i].id);
+        for (size_t j = 0; j < i; ++j)
+            if (listed[j].id == listed[i].id)
+                throw RuleError("rules: new/gacha.json: [" + std::to_string(i) + "].id: '" + *listed[i].id +
+                                "' is listed twice");
+        APIGachaData pool;
+        const std::string detail = PoolDocument(*listed[i].id);
+        ReadFile(answers, detail, pool);
+        if (pool.id != listed[i].id)
+            throw RuleError("rules: " + detail + ": id: not the pool '" + *listed[i].id +
+                            "' of new/gacha.json");
+        r.gacha.pools.push_back(std::move(pool));
+    }
+    for (size_t i = 0; i < r.checkin.campaign_ids.size(); ++i) {
+        const std::string field = "campaigns[" + std::to_string(i) + "]";
+        RequireDocumentId("checkin.json", field, r.checkin.campaign_ids[i]);
+        if (std::count(r.checkin.campaign_ids.begin(), r.checkin.campaign_ids.end(),
+                       r.checkin.campaign_ids[i]) > 1)
+            throw RuleError("rules: checkin.json: " + field + ": listed twice");
+        DailyBonusData campaign;
+        const std::string file = CampaignDocument(r.checkin.campaign_ids[i]);
+        ReadFile(answers, file, campaign);
+        if (campaign.id != r.checkin.campaign_ids[i])
+            throw RuleError("rules: " + file + ": id: not the campaign '" + r.checkin.campaign_ids[i] + "'");
+        // Whether today is claimed is each player's own.
+        campaign.claimed_today = false;
+        r.checkin.campaigns.push_back(std::move(campaign));
+    }
+    std::vector<APIAchievementData> stages;
+    ReadFile(answers, "new/achievement.json", stages);
+    for (size_t i = 0; i < stages.size(); ++i) {
+        RequireDocumentId("new/achievement.json", "[" + std::to_string(i) + "].id", stages[i].id);
+        auto counter = r.achievements.counters.find(*stages[i].id);
+        if (counter == r.achievements.counters.end())
+            throw RuleError("rules: achievements.json: counters: '" + *stages[i].id +
+                            "' of new/achievement.json has no counter");
+        r.achievements.achievements.push_back(AchievementRule{stages[i], counter->second});
+    }
+    ReadFile(answers, "new/ap-rewards_details.json", r.achievements.ap_rewards);
+    ReadFile(answers, "new/player_shop.json", r.shops.shops);
+    for (size_t i = 0; i < r.shops.shops.size(); ++i) {
+        auto& shop = r.shops.shops[i];
+        RequireDocumentId("new/player_shop.json", "[" + std::to_string(i) + "].shop_id", shop.shop_id);
+        for (size_t j = 0; j < i; ++j)
+            if (r.shops.shops[j].shop_id == shop.shop_id)
+                throw RuleError("rules: new/player_shop.json: [" + std::to_string(i) + "].shop_id: '" +
+                                *shop.shop_id + "' is listed twice");
+        shop.player_address.reset();
+        if (shop.items)
+            for (auto& item : *shop.items) {
+                item.player_address.reset();
+                item.shop_id = shop.shop_id;
+            }
+    }
+}
+
 // A player's seed from the answer documents of `player`. What belongs to
 // the account rather than the player's progress (its identity, its links to
 // other services) is left for the account to fill.
@@ -437,7 +529,7 @@ void AchievementsOf(const Rules& r, const Checker& c, const std::string& player,
         const auto& a = seed.achievements[i];
         const AchievementRule* rule = r.FindAchievement(a.achievement_id.value_or(""), a.stage);
         c.Require(rule != nullptr, player + "/achievement_player.json", "[" + std::to_string(i) + "]",
-                  "names no achievement stage of achievements.json");
+                  "names no achievement stage of new/achievement.json");
         seed.counters[rule->counter] = std::max<int64_t>(seed.counters[rule->counter], a.player_progression);
         if (a.claimed) seed.claimed_achievements.push_back(*a.achievement_id + ":" + std::to_string(a.stage));
     }
@@ -476,6 +568,7 @@ Rules Rules::Load(const std::string& folder, const std::string& answers) {
     ReadFile(folder, "messages.json", r.messages);
     ReadFile(folder, "shops.json", r.shops);
     ReadFile(folder, "players.json", r.players);
+    ReadTables(answers, r);
     ReadSeed(answers, "new", r.players.new_player);
     ReadSeed(answers, "returning", r.players.returning_player);
     BeforeTheLessons(r, r.players.new_player);
@@ -521,7 +614,7 @@ const APRewardDetail* Rules::FindApReward(int32_t ap) const {
     return nullptr;
 }
 
-const ShopRule* Rules::FindShop(const std::string& id) const {
+const PlayerShop* Rules::FindShop(const std::string& id) const {
     for (const auto& shop : shops.shops)
         if (shop.shop_id == id) return &shop;
     return nullptr;
@@ -546,7 +639,9 @@ std::string Rules::ResourceTypeOf(const std::string& itemId) const {
 
 int64_t Rules::Fingerprint() const {
     const std::string all = ToJson(config) + ToJson(items) + ToJson(rounds) + ToJson(characters) +
-                            ToJson(gear) + ToJson(gacha) + ToJson(checkin) + ToJson(achievements) +
+                            ToJson(gear) + ToJson(gacha) + ToJson(gacha.pools) + ToJson(checkin) +
+                            ToJson(checkin.campaigns) + ToJson(achievements) +
+                            ToJson(achievements.achievements) + ToJson(achievements.ap_rewards) +
                             ToJson(messages) + ToJson(shops) + ToJson(players);
     uint64_t hash = 1469598103934665603ull;  // FNV-1a
     for (unsigned char ch : all) hash = (hash ^ ch) * 1099511628211ull;

@@ -89,12 +89,15 @@ struct ItemRules {
     // The resource type ("CommonReward", "Orb", "FUEL", ...) of every item
     // the backend hands out or takes.
     std::map<std::string, std::string> resource_types;
+    // The items kept on chain: item id to its key in the on-chain inventory.
+    std::map<std::string, std::string> on_chain;
     Nullable<std::vector<std::string>> essences;
     Nullable<std::vector<std::string>> fragments;
 
     template <class V>
     void Visit(V& v) {
         v("resource_types", resource_types);
+        v("on_chain", on_chain);
         v("essences", essences);
         v("fragments", fragments);
     }
@@ -208,14 +211,16 @@ struct RepeatRule {
     }
 };
 struct GachaRules {
+    // The pools with their rates and items: the answers' "/gacha" list, each
+    // pool's details from its "/gacha/detail/<id>" document.
     std::vector<APIGachaData> pools;
     std::string first_draw_pool;
     std::string ticket_item;                    // one ticket pays one draw before any currency
     std::map<std::string, RepeatRule> repeats;  // drawn id to what a repeat gives
 
+    // gacha.json; the pools are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("pools", pools);
         v("first_draw_pool", first_draw_pool);
         v("ticket_item", ticket_item);
         v("repeats", repeats);
@@ -223,18 +228,24 @@ struct GachaRules {
 };
 
 struct CheckInRules {
+    std::vector<std::string> campaign_ids;
+    // Each campaign as the answers' "/check-in-reward/<id>" document holds it
+    // (times in Unix seconds, reward types as the client reads them).
     std::vector<DailyBonusData> campaigns;
 
+    // checkin.json; the campaigns are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("campaigns", campaigns);
+        v("campaigns", campaign_ids);
     }
 };
 
 struct AchievementRule {
     APIAchievementData achievement;
-    // The round counter it measures: "enemies_killed", "rounds_won",
-    // "rounds_played", "missions_won", "resources_collected".
+    // The counter it measures: "enemies_killed", "rounds_won",
+    // "rounds_played", "missions_won", "resources_collected", or "friends"
+    // (which no request of this backend counts: the chat service keeps the
+    // friends, so it stays where the player's documents left it).
     std::string counter;
 
     template <class V>
@@ -244,13 +255,18 @@ struct AchievementRule {
     }
 };
 struct AchievementRules {
+    // Achievement id to the counter its stages measure, which the answers
+    // do not say.
+    std::map<std::string, std::string> counters;
+    // The stages as the answers' "/achievement" document lists them, each
+    // with its counter; the tiers as "/ap-rewards/details" does.
     std::vector<AchievementRule> achievements;
     std::vector<APRewardDetail> ap_rewards;
 
+    // achievements.json; the stages and tiers are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("achievements", achievements);
-        v("ap_rewards", ap_rewards);
+        v("counters", counters);
     }
 };
 
@@ -277,34 +293,6 @@ struct MessageRules {
     }
 };
 
-struct ShopOffer {
-    std::string itemID;
-    int32_t quantity = 1;
-    int32_t price = 0;
-    std::string paid_by;  // "SABLE_PHOTON", "SABLE_GAMMA_FREE" or "SABLE_GAMMA_PAID"
-
-    template <class V>
-    void Visit(V& v) {
-        v("itemID", itemID);
-        v("quantity", quantity);
-        v("price", price);
-        v("paid_by", paid_by);
-    }
-};
-struct ShopRule {
-    std::string shop_id;
-    std::string period = "daily";
-    int32_t limit = 1;  // purchases of each offer per period
-    std::vector<ShopOffer> offers;
-
-    template <class V>
-    void Visit(V& v) {
-        v("shop_id", shop_id);
-        v("period", period);
-        v("limit", limit);
-        v("offers", offers);
-    }
-};
 struct StoreProduct {
     std::string id;
     Grant grant;
@@ -316,14 +304,17 @@ struct StoreProduct {
     }
 };
 struct ShopRules {
-    std::vector<ShopRule> shops;
+    // The daily shops as the answers' "/player_shop" document shows them at
+    // the start of a day: each offer's quantity is the day's stock, a
+    // purchase takes from it; the player's own fields are each player's.
+    std::vector<PlayerShop> shops;
     std::vector<StoreProduct> store_products;  // what a credited store purchase gives
     std::vector<std::string> stores;           // the stores whose receipts are accepted
     std::vector<APIChestData> chests;
 
+    // shops.json; the daily shops are read from the answers.
     template <class V>
     void Visit(V& v) {
-        v("shops", shops);
         v("store_products", store_products);
         v("stores", stores);
         v("chests", chests);
@@ -396,7 +387,7 @@ struct Rules {
     const DailyBonusData* FindCampaign(const std::string& id) const;
     const AchievementRule* FindAchievement(const std::string& id, int32_t stage) const;
     const APRewardDetail* FindApReward(int32_t ap) const;
-    const ShopRule* FindShop(const std::string& id) const;
+    const PlayerShop* FindShop(const std::string& id) const;
     const StoreProduct* FindProduct(const std::string& id) const;
     const APIChestData* FindChest(const std::string& id) const;
     // The resource type of an item; empty when the rules name none.

@@ -528,11 +528,12 @@ int64_t Service::CreateAccount(const std::string& username, const std::string& p
         if (profile.nfts)
             for (auto& nft : *profile.nfts)
                 if (nft.owner_address) nft.owner_address = address;
-        // The days checked in were done before today, so today's check-in is open.
+        // The days checked in were done before today, so today's check-in is
+        // open. The profile keeps the time in seconds, as the client reads it.
         const int64_t yesterday = call.now - int64_t{24 * 3600 * 1000};
         if (profile.details && profile.details->checkInProgress)
             for (auto& [campaign, progress] : *profile.details->checkInProgress)
-                progress.lastCheckInTS = yesterday;
+                progress.lastCheckInTS = yesterday / 1000;
         call.db()
             .Prepare("INSERT INTO profiles (account_id, document) VALUES (?1, ?2)")
             .Bind(1, account)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "devbackend/Auth.h"
+#include "devbackend/ParsedCache.h"
 #include "devbackend/Rules.h"
 
 namespace Quillmoor::DevBackend {
@@ -203,6 +204,11 @@ private:
     bool stopping_ = false;
     std::string dummyHash_;
     int64_t rulesStamp_ = 0;
+    // The players' profiles and the inventory parts the backend keeps, parsed
+    // (PlayerState takes and keeps them).
+    static constexpr size_t kParsedPlayers = 2048;
+    ParsedCache<APIProfile, std::string> profiles_{kParsedPlayers};
+    ParsedCache<APIInventorySchemaV2, std::map<std::string, std::string>> inventories_{kParsedPlayers};
     // Every write runs on one writer thread, in the order asked for: the
     // writes waiting when the writer comes round commit together, each in a
     // savepoint of its own, so a busy backend makes one commit of many

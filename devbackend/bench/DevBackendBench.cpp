@@ -1,10 +1,17 @@
 // 100 accounts at once on loopback, each on its own kept-alive HTTPS
-// connection, asking as fast as their answers come (closed loop) for 5 s
-// after 1 s of warm-up: a mixed load of reads (profile, inventory, mail) and
-// writes (energy refresh, gacha draw, fuel restore), each a transaction on
-// the SQLite file. Beside it, in the same run, a bare cpp-httplib server that
-// answers "hello" over the same TLS, the same worker pool and the same 100
-// connections: the floor that the front end alone costs.
+// connection, for 5 s after 1 s of warm-up: a mixed load of reads (profile,
+// inventory, mail) and writes (energy refresh, gacha draw, fuel restore),
+// each a transaction on the SQLite file. Beside it, in the same run, a bare
+// cpp-httplib server that answers "hello" over the same TLS, the same worker
+// pool and the same 100 connections: the floor that the front end alone
+// costs.
+//
+// Two loads, each for both servers: "/0" asks as fast as the answers come
+// (closed loop: the most the server gives, its latency then mostly the
+// queue), and "/N" has every account ask N times a second on a fixed
+// schedule (100 x 25 = 2,500 requests a second: the load the service is
+// meant to carry), each latency counted from the request's planned time, so
+// a late answer also delays the ones planned after it.
 //
 // Reports requests a second, the median and the 99th percentile latency, and
 // refused or failed requests (which must be 0).
@@ -18,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -54,11 +62,12 @@ struct Load {
     int failures = 0;
 };
 
-// `accounts` clients in a closed loop against `port`; `ask(client, n)` sends
-// the client's n-th request and says whether it was answered 200;
-// `writes(n)` whether that request changes state.
+// `accounts` clients against `port`, each asking `perSecond` times a second
+// (0: as soon as the last answer came); `ask(client, i, n)` sends client i's
+// n-th request and says whether it was answered 200; `writes(n)` whether
+// that request changes state.
 template <class Ask, class Writes>
-Load Run(int port, const std::string& ca, int accounts, Ask ask, Writes writes) {
+Load Run(int port, const std::string& ca, int accounts, double perSecond, Ask ask, Writes writes) {
     std::vector<Load> perClient(accounts);
     std::atomic<bool> measuring{false}, stop{false};
     std::vector<std::thread> clients;
@@ -70,8 +79,26 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask, Writes writes) 
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             client.set_read_timeout(10);
-            for (int n = 0; !stop; ++n) {
-                const auto start = std::chrono::steady_clock::now();
+            using Clock = std::chrono::steady_clock;
+            const auto period = perSecond > 0 ? std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(1.0 / perSecond))
+                                              : Clock::duration::zero();
+            // The connection is made first (100 handshakes at once), then the
+            // schedule starts, spread over the period so the accounts do not
+            // ask in step.
+            int n = 0;
+            ask(client, i, n++);
+            std::mt19937 random(i);
+            auto planned = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              period * std::uniform_real_distribution<>(0, 1)(random));
+            for (; !stop; ++n) {
+                if (perSecond > 0) {
+                    std::this_thread::sleep_until(planned);
+                } else {
+                    planned = Clock::now();
+                }
+                const auto start = planned;
+                planned += period;
                 const bool ok = ask(client, i, n);
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -98,6 +125,13 @@ Load Run(int port, const std::string& ca, int accounts, Ask ask, Writes writes) 
     return all;
 }
 
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return one;
+}
+
 void Report(benchmark::State& state, Load& load) {
     std::sort(load.latencies.begin(), load.latencies.end());
     std::sort(load.writes.begin(), load.writes.end());
@@ -110,6 +144,7 @@ void Report(benchmark::State& state, Load& load) {
     if (!load.writes.empty()) state.counters["p99_write_ms"] = at(load.writes, 0.99);
     state.counters["failed"] = load.failures;
     state.counters["accounts"] = kAccounts;
+    state.counters["loadavg_1min"] = LoadAverage();
 }
 
 // A bare server: the same TLS, worker pool and connections, "hello" answered.
@@ -129,7 +164,7 @@ void HelloBaseline(benchmark::State& state) {
         std::thread listening([&] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Load load = Run(
-            port, files.caFile, kAccounts,
+            port, files.caFile, kAccounts, static_cast<double>(state.range(0)),
             [](httplib::SSLClient& client, int, int) {
                 auto r = client.Get("/hello");
                 return r && r->status == 200;
@@ -192,7 +227,7 @@ void DevBackendMixedLoad(benchmark::State& state) {
         }
         const std::string draw = R"({"id":"5fc872dd-64b9-4e62-adae-46ad85667096","drawCount":1})";
         Load load = Run(
-            front.port(), files.caFile, kAccounts,
+            front.port(), files.caFile, kAccounts, static_cast<double>(state.range(0)),
             [&](httplib::SSLClient& client, int i, int n) {
                 const httplib::Headers h = {{"Authorization", tokens[i]}, {"game-version", "0.1.0"}};
                 auto r = [&]() -> httplib::Result {
@@ -226,5 +261,6 @@ void DevBackendMixedLoad(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(HelloBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DevBackendMixedLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Requests a second of each account: as fast as answered, then 25 (2,500 in all).
+BENCHMARK(HelloBaseline)->Arg(0)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DevBackendMixedLoad)->Arg(0)->Arg(25)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -10,9 +10,12 @@
 #include "devbackend/HttpsFront.h"
 #include "devbackend/storage/Database.h"
 #include "devbackend/tests/DevBackendFixture.h"
+#include "platform/engine/DateTime.h"
 
 namespace Quillmoor::DevBackend::testing {
 namespace {
+
+const char* const kCheckInCampaign = "d7ac7cd1-2e17-4b23-8093-7fe002408fcf";
 
 using Quillmoor::testing::BackendTest;
 using Quillmoor::testing::EndpointRows;
@@ -108,8 +111,8 @@ protected:
             auto& q = db.Prepare("SELECT id FROM rounds ORDER BY started_at DESC, rowid DESC LIMIT 1");
             return q.Step() ? q.Text(0) : std::string();
         };
-        ids.achievement = "ACH_BATTLE_01";
-        ids.achievementStage = 2;  // reached (twelve rounds won), not claimed yet
+        ids.achievement = "ACH_MOBS_01";
+        ids.achievementStage = 2;  // reached (230 enemies beaten), not claimed yet
         ids.apTier = 20;
         ids.tutorialCat = 0;
         ids.lvlupCharacter = "C_51";
@@ -183,6 +186,31 @@ TEST_F(ClientContract, TheClientsRequestTableIsServedAndEveryAnswerReadsIntoItsR
             EXPECT_EQ(answered, row.answers) << row.name;
         }
     }
+}
+
+// The client counts the whole days since a check-in against its own clock
+// in Unix seconds: the time the backend answers for it, and the one the
+// profile keeps, are in that base.
+TEST_F(ClientContract, ACheckInsTimeIsInTheClientsSeconds) {
+    SeedIds();
+    const int64_t before = loom::DateTime::UnixNowSeconds();
+    const auto lastOf = [](const Nullable<APIProfile>& p) {
+        return p->details->checkInProgress->at(kCheckInCampaign).lastCheckInTS;
+    };
+    const auto seeded = Await(APIs::API::FetchGameProfile());
+    ASSERT_TRUE(seeded && seeded->details && seeded->details->checkInProgress);
+    EXPECT_LE(lastOf(seeded), before - 23 * 3600) << "the seed checked in yesterday";
+    EXPECT_GE(lastOf(seeded), before - 25 * 3600) << "the seed checked in yesterday";
+
+    const auto checkedIn = Await(APIs::API::FetchCheckInReward(kCheckInCampaign));
+    ASSERT_TRUE(checkedIn);
+    EXPECT_EQ(checkedIn->checkInCount, 4);
+    const int64_t after = loom::DateTime::UnixNowSeconds();
+    EXPECT_GE(checkedIn->lastCheckInTS, before);
+    EXPECT_LE(checkedIn->lastCheckInTS, after);
+    const auto refreshed = Await(APIs::API::FetchGameProfile());
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(lastOf(refreshed), checkedIn->lastCheckInTS);
 }
 
 }  // namespace

@@ -30,19 +30,22 @@ std::vector<std::string> DurabilityRules(const std::string& folder) {
         std::ofstream(rules + "/" + file) << doc.dump(2);
     };
     edit("gacha.json", [](Json& g) {
-        g["pools"][0]["details"]["items"] = Json::parse(
-            R"([{"itemID":"C_51","isUp":false,"probability":0.5},{"itemID":"G_11036","isUp":false,"probability":0.5}])");
         for (auto& [id, dup] : g["repeats"].items()) dup["quantity"] = 1;
     });
     edit("config.json", [](Json& c) { c["energy"]["interval_minutes"] = 100000; });
-    const std::string answers =
-        EditedAnswers(folder, {{"returning/game_inventory.json",
-                                [](Json& inventory) {
-                                    auto& stocks = inventory["resource_inventories"];
-                                    stocks["Fishy"]["FISHY_001"]["quantity"] = 100000;
-                                    stocks["FUEL"]["FUEL_001"]["quantity"] = 100000;
-                                }},
-                               {"returning/profile_game.json", [](Json& p) { p["energy"] = 0; }}});
+    const std::string answers = EditedAnswers(
+        folder,
+        {{"returning/game_inventory.json",
+          [](Json& inventory) {
+              auto& stocks = inventory["resource_inventories"];
+              stocks["Fishy"]["FISHY_001"]["quantity"] = 100000;
+              stocks["FUEL"]["FUEL_001"]["quantity"] = 100000;
+          }},
+         {"returning/profile_game.json", [](Json& p) { p["energy"] = 0; }},
+         {"new/gacha_detail_5fc872dd-64b9-4e62-adae-46ad85667096.json", [](Json& pool) {
+              pool["details"]["items"] = Json::parse(
+                  R"([{"itemID":"C_51","isUp":false,"probability":0.5},{"itemID":"G_11036","isUp":false,"probability":0.5}])");
+          }}});
     return {"--rules", rules, "--answers", answers};
 }
 

@@ -165,13 +165,12 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     EXPECT_EQ(last.body["character"], inv["character"]);
 
     // Then the free currency, then the paid (the mail's 30 make the last draw's price).
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
-    EXPECT_EQ(Profile(p)["nGammaFree"], 500 - 450);
+    ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
+    EXPECT_EQ(Profile(p)["nGammaFree"], 500 - 300);
     EXPECT_EQ(Profile(p)["nGammaPaid"], 80);
     const std::string poor = holdings();
     EXPECT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 400)
-        << "50 free and 80 paid are short of 150";
+        << "200 free and 80 paid are short of 300";
     EXPECT_EQ(holdings(), poor);
     const Json mails = Get("/mail", p.token).body["data"];
     for (const auto& mail : mails) {
@@ -181,7 +180,7 @@ TEST_F(GameRules, AGachaDrawTakesTicketsFirstThenCurrencyAndGrantsWithIt) {
     }
     ASSERT_EQ(Post("/gacha/draw", {{"id", kNormalPool}, {"drawCount", 1}}, p.token).status, 200);
     EXPECT_EQ(Profile(p)["nGammaFree"], 0);
-    EXPECT_EQ(Profile(p)["nGammaPaid"], 80 - (150 - 80));
+    EXPECT_EQ(Profile(p)["nGammaPaid"], 80 - (300 - 230));
 
     // Short of both, nothing is taken and nothing granted.
     auto fresh = NewPlayer();
@@ -199,11 +198,16 @@ TEST_F(GameRules, TheFirstDrawCountsOnlyOnceConfirmed) {
     EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400) << "nothing drawn yet";
     auto drawn = Post("/gacha/draw/first", {{"id", first}}, p.token);
     ASSERT_EQ(drawn.status, 200) << drawn.text;
-    EXPECT_TRUE(Get("/game/inventory/character", p.token).body["character"].empty());
+    // A cat or a weapon: the new player holds only the lessons' weapon.
+    const std::string id = drawn.body["itemID"];
+    const char* kind = id[0] == 'C' ? "character" : "gear";
+    const auto held = [&] { return Get("/game/inventory/character,gear", p.token).body[kind].contains(id); };
+    EXPECT_FALSE(held());
     auto confirmed = Post("/gacha/draw/first/confirm", {{"id", first}}, p.token);
     ASSERT_EQ(confirmed.status, 200) << confirmed.text;
     EXPECT_TRUE(confirmed.body["user"]["details"]["claimedFirstDraw"].get<bool>());
-    EXPECT_TRUE(confirmed.body["character"].contains(drawn.body["itemID"].get<std::string>()));
+    EXPECT_TRUE(confirmed.body[kind].contains(id)) << confirmed.text;
+    EXPECT_TRUE(held());
     EXPECT_EQ(Post("/gacha/draw/first", {{"id", first}}, p.token).status, 400);
     EXPECT_EQ(Post("/gacha/draw/first/confirm", {{"id", first}}, p.token).status, 400);
 }
@@ -247,8 +251,13 @@ TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
     auto day1 = Post(path, Json::object(), p.token);
     ASSERT_EQ(day1.status, 200) << day1.text;
     EXPECT_EQ(day1.body["check_in_count"], 1);
-    EXPECT_EQ(Profile(p)["nPhoton"], photon + 100);
-    EXPECT_EQ(Profile(p)["details"]["checkInProgress"][kCampaign]["totalCheckInCount"], 7);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon + 200);
+    const Json progress = Profile(p)["details"]["checkInProgress"][kCampaign];
+    EXPECT_EQ(progress["totalCheckInCount"], 7);
+    // The client counts the days since a check-in against its clock in
+    // seconds: both the answer and the profile keep the time so.
+    EXPECT_EQ(day1.body["last_check_in_ts"], now / 1000);
+    EXPECT_EQ(progress["lastCheckInTS"], now / 1000);
     EXPECT_TRUE(Get(std::string("/check-in-reward/") + kCampaign, p.token).body["claimed_today"].get<bool>());
     EXPECT_EQ(Post(path, Json::object(), p.token).status, 400) << "once a day";
     for (int day = 2; day <= 7; ++day) {
@@ -256,6 +265,7 @@ TEST_F(GameRules, CheckInGivesOneDayADayAndStartsOverAfterTheLast) {
         EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], day);
     }
     EXPECT_EQ(Stock(p, "FUEL", "FUEL_001"), 1 + 1) << "the new player's cell and day two's";
+    EXPECT_TRUE(Get("/game/inventory/gear", p.token).body["gear"].contains("G_11036")) << "day six";
     now += kDay;
     EXPECT_EQ(Post(path, Json::object(), p.token).body["check_in_count"], 1) << "a new cycle";
 }
@@ -296,24 +306,43 @@ TEST_F(GameRules, TheDailyShopSellsItsStockThenRefreshesTheNextDay) {
     ASSERT_EQ(shops.size(), 2u);
     Json paidShop = shops[1];
     Json offer = paidShop["items"][0];
-    EXPECT_EQ(offer["quantity"], 3);
-    const int flint = Stock(p, "CommonReward", "R_Flint"), photon = Profile(p)["nPhoton"];
+    ASSERT_EQ(offer["itemID"], "FRUIT_002");
+    EXPECT_EQ(offer["quantity"], 5) << "the day's stock";
+    const int fruit = Stock(p, "Fruit", "FRUIT_002"), photon = Profile(p)["nPhoton"];
     const std::string path = "/player_shop/" + paidShop["shop_id"].get<std::string>();
-    Json body = {{"item_uuid", offer["uuid"]},
-                 {"item_id", offer["itemID"]},
-                 {"quantity", 1},
-                 {"shop_id", paidShop["shop_id"]}};
-    for (int i = 0; i < 3; ++i) {
-        auto bought = Post(path, body, p.token);
+    const auto buy = [&](const Json& item, int quantity) {
+        return Post(path,
+                    {{"item_uuid", item["uuid"]},
+                     {"item_id", item["itemID"]},
+                     {"quantity", quantity},
+                     {"shop_id", paidShop["shop_id"]}},
+                    p.token);
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto bought = buy(offer, 1);
         ASSERT_EQ(bought.status, 200) << bought.text;
-        EXPECT_EQ(bought.body["shop"]["items"][0]["quantity"], 2 - i);
+        EXPECT_EQ(bought.body["shop"]["items"][0]["quantity"], 4 - i);
     }
-    EXPECT_EQ(Stock(p, "CommonReward", "R_Flint"), flint + 15);
-    EXPECT_EQ(Profile(p)["nPhoton"], photon - 240);
-    EXPECT_EQ(Post(path, body, p.token).status, 400) << "sold out";
+    EXPECT_EQ(buy(offer, 2).status, 400) << "one left";
+    EXPECT_EQ(buy(offer, 1).status, 200);
+    EXPECT_EQ(Stock(p, "Fruit", "FRUIT_002"), fruit + 5);
+    EXPECT_EQ(Profile(p)["nPhoton"], photon - 5 * 60);
+    EXPECT_EQ(buy(offer, 1).status, 400) << "sold out";
+
+    // A companion's food is kept on chain, paid in premium currency.
+    const Json bun = paidShop["items"][2];
+    ASSERT_EQ(bun["itemID"], "BUN_003");
+    const auto buns = [&] {
+        return Get("/game/inventory/on_chain_inventory", p.token).body["on_chain_inventory"].value("1003", 0);
+    };
+    const int held = buns(), gamma = Profile(p)["nGammaFree"];
+    ASSERT_EQ(buy(bun, 2).status, 200);
+    EXPECT_EQ(buns(), held + 2);
+    EXPECT_EQ(Profile(p)["nGammaFree"], gamma - 2 * 30);
+
     now += kDay;
-    EXPECT_EQ(Post(path, body, p.token).status, 404) << "yesterday's offer";
-    EXPECT_EQ(Get("/player_shop", p.token).body[1]["items"][0]["quantity"], 3);
+    EXPECT_EQ(buy(offer, 1).status, 404) << "yesterday's offer";
+    EXPECT_EQ(Get("/player_shop", p.token).body[1]["items"][0]["quantity"], 5);
 }
 
 TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
@@ -348,22 +377,22 @@ TEST_F(GameRules, AStorePurchaseIsCreditedOncePerTransaction) {
 TEST_F(GameRules, AchievementsPayOncePerStageAndTheirPointsOpenTiers) {
     auto p = ReturningPlayer();
     ASSERT_EQ(Profile(p)["AP"], 40);
-    // Twelve rounds won: the second stage's ten are reached and not yet claimed.
+    // 230 enemies beaten: the second stage's 200 are reached and not yet claimed.
     auto claim =
-        Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token);
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 2}}, p.token);
     ASSERT_EQ(claim.status, 200) << claim.text;
     EXPECT_EQ(claim.body["update"]["ap"], 60);
-    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"EXP_001","quantity":2}])"));
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 2}}, p.token)
-                  .status,
-              400);
+    EXPECT_EQ(claim.body["update"]["resource_items"], Json::parse(R"([{"itemID":"FUEL_001","quantity":1}])"));
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 2}}, p.token).status,
+        400);
     EXPECT_EQ(
         Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 1}}, p.token).status,
         400)
         << "claimed in the seed";
-    EXPECT_EQ(Post("/achievement/player/claim", {{"achievement_id", "ACH_BATTLE_01"}, {"stage", 3}}, p.token)
-                  .status,
-              400)
+    EXPECT_EQ(
+        Post("/achievement/player/claim", {{"achievement_id", "ACH_MOBS_01"}, {"stage", 3}}, p.token).status,
+        400)
         << "not reached";
     auto tiers = Get("/ap-rewards/player", p.token).body;
     ASSERT_EQ(tiers.size(), 2u);

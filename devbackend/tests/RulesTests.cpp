@@ -36,18 +36,35 @@ TEST(Rules, ABrokenRuleFileIsRefusedWithItsFileAndField) {
          "items.json: resource_types[\"R_Flint\"]"},
         {"items.json", [](Json& j) { j["resource_types"].erase("R_Flint"); },
          "rounds.json: modes.mission.win.items[0].itemID: the item 'R_Flint' has no resource type"},
-        {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["probability"] = 0.5; },
-         "gacha.json: pools[0].details.items: the probabilities add up to"},
-        {"gacha.json", [](Json& j) { j["pools"][0]["details"]["items"][0]["itemID"] = "X_1"; },
-         "gacha.json: pools[0].details.items[0].itemID: must name a cat or a weapon"},
+        // The pools, campaigns and achievements are the answers' own tables.
+        {"answers/new/gacha_detail_5fc872dd-64b9-4e62-adae-46ad85667096.json",
+         [](Json& j) { j["details"]["items"][0]["probability"] = 0.5; },
+         "new/gacha_detail_5fc872dd-64b9-4e62-adae-46ad85667096.json: details.items: the probabilities add "
+         "up "
+         "to"},
+        {"answers/new/gacha_detail_5fc872dd-64b9-4e62-adae-46ad85667096.json",
+         [](Json& j) { j["details"]["items"][0]["itemID"] = "X_1"; },
+         "details.items[0].itemID: must name a cat or a weapon"},
+        {"answers/new/gacha.json", [](Json& j) { j[0]["id"] = "../../rules/gacha"; },
+         "new/gacha.json: [0].id: missing, or not a plain id"},
         {"gacha.json", [](Json& j) { j["first_draw_pool"] = "gone"; },
          "gacha.json: first_draw_pool: names no pool"},
-        {"achievements.json", [](Json& j) { j["achievements"][0]["counter"] = "jumps"; },
-         "achievements.json: achievements[0].counter"},
-        {"checkin.json", [](Json& j) { j["campaigns"][0]["rewards"][1]["quantity"] = "one"; },
-         "checkin.json: campaigns[0].rewards[1].quantity"},
-        {"shops.json", [](Json& j) { j["shops"][1]["offers"][0]["paid_by"] = "COINS"; },
-         "shops.json: shops[1].offers[0].paid_by"},
+        {"achievements.json", [](Json& j) { j["counters"]["ACH_MOBS_01"] = "jumps"; },
+         "achievements.json: counters[\"ACH_MOBS_01\"]: must be one of"},
+        {"achievements.json", [](Json& j) { j["counters"].erase("ACH_BATTLE_01"); },
+         "achievements.json: counters: 'ACH_BATTLE_01' of new/achievement.json has no counter"},
+        {"answers/new/achievement.json", [](Json& j) { j[1]["rewards"]["items"][0]["quntity"] = 0; },
+         "new/achievement.json: [1].rewards.items[0].quntity: must be at least 1"},
+        {"answers/new/check-in-reward_d7ac7cd1-2e17-4b23-8093-7fe002408fcf.json",
+         [](Json& j) { j["rewards"][1]["quantity"] = "one"; },
+         "new/check-in-reward_d7ac7cd1-2e17-4b23-8093-7fe002408fcf.json: rewards[1].quantity"},
+        {"answers/new/check-in-reward_d7ac7cd1-2e17-4b23-8093-7fe002408fcf.json",
+         [](Json& j) { j["rewards"][0]["type"] = "nPhoton"; }, "rewards[0].type: must be SablePhoton"},
+        {"answers/new/player_shop.json", [](Json& j) { j[1]["items"][0]["paid_by"] = "COINS"; },
+         "new/player_shop.json: [1].items[0].paid_by"},
+        {"items.json", [](Json& j) { j["on_chain"].erase("BUN_003"); },
+         "new/player_shop.json: [1].items[2].itemID: the item 'BUN_003' has no resource type nor on-chain "
+         "key"},
         {"players.json", [](Json& j) { j["returning"]["chests"]["Loot_Nowhere"] = 1; },
          "players.json: returning.chests[\"Loot_Nowhere\"]: names no chest"},
         // The players' seeds are their answer documents, read as strictly.
@@ -115,12 +132,15 @@ TEST(Rules, EveryIdTheRulesHandOutNamesAShippedDefinition) {
         EXPECT_TRUE(set.count(id)) << where << ": " << id << " is no shipped cat or weapon";
     };
     for (const auto& [id, type] : rules.items.resource_types) item(id, "items.json");
+    for (const auto& [id, key] : rules.items.on_chain) item(id, "items.json on_chain");
+    for (const auto& shop : rules.shops.shops)
+        for (const auto& offer : *shop.items) item(*offer.itemID, "the daily shops");
     for (const auto& id : rules.items.essences.value_or(std::vector<std::string>{}))
         item(id, "items.json essences");
     for (const auto& id : rules.items.fragments.value_or(std::vector<std::string>{}))
         item(id, "items.json fragments");
     for (const auto& pool : rules.gacha.pools)
-        for (const auto& entry : *pool.details->items) owned(*entry.itemID, "gacha.json");
+        for (const auto& entry : *pool.details->items) owned(*entry.itemID, "the gacha pools");
     for (const auto& id : rules.characters.tutorial_cats) owned(id, "characters.json tutorial_cats");
     for (const auto& base : rules.characters.base.value_or(std::vector<APICharacterData>{}))
         owned(*base.id, "characters.json base");

@@ -4,12 +4,14 @@
 // Transform. A scene object is owned by its parent, or by its scene when it is
 // a root; create one with GameObject::Create and keep a Handle to it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Assert.h"
@@ -80,7 +82,7 @@ public:
     T* GetComponent() const {
         for (auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = CastComponent<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -94,7 +96,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_) {
             if (c->destroying_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = CastComponent<T>(c.get())) out.push_back(t);
         }
         return out;
     }
@@ -102,12 +104,7 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
-        for (auto& child : children_) {
-            if (child->destroying_) continue;
-            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
-        }
-        return nullptr;
+        return FindInSubtree<T>(includeInactive);
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -163,10 +160,52 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        CollectInSubtree<T>(out, includeInactive);
+    }
+    // Below an object known to be active in its hierarchy (or when inactive
+    // ones count), a child is active when it is active itself: asking each
+    // one for its whole chain of parents would make a search quadratic in
+    // the depth of the tree.
+    bool ActiveBelowActiveParent() const { return activeSelf_ && !constructing_; }
+    template <class T>
+    T* FindInSubtree(bool includeInactive) const {
+        if (auto* t = GetComponent<T>()) return t;
         for (auto& child : children_) {
-            if (!child->destroying_) child->CollectInChildren<T>(out, includeInactive);
+            if (child->destroying_ || (!includeInactive && !child->ActiveBelowActiveParent())) continue;
+            if (auto* t = child->FindInSubtree<T>(includeInactive)) return t;
         }
+        return nullptr;
+    }
+    template <class T>
+    void CollectInSubtree(std::vector<T*>& out, bool includeInactive) const {
+        for (auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = CastComponent<T>(c.get())) out.push_back(t);
+        }
+        for (auto& child : children_) {
+            if (child->destroying_ || (!includeInactive && !child->ActiveBelowActiveParent())) continue;
+            child->CollectInSubtree<T>(out, includeInactive);
+        }
+    }
+    // dynamic_cast of a component to T, remembering the component types that
+    // have no T part. A failed cast walks the type's whole graph of bases and
+    // compares their names, and look-ups over everything in reach (the
+    // interaction search, a camera search over a scene) fail far more often
+    // than they succeed. Whether a type converts depends on the type alone,
+    // also while an object is being built or torn down, so a failure is kept
+    // by the type; a success is cast each time, since where the part sits may
+    // differ in an object under construction. A slot a second type takes
+    // only costs that type a real cast again.
+    template <class T>
+    static T* CastComponent(Component* c) {
+        static constexpr size_t kSlots = 64;
+        thread_local std::array<const std::type_info*, kSlots> noPart{};
+        const std::type_info* type = &typeid(*c);
+        const std::type_info*& slot = noPart[(reinterpret_cast<uintptr_t>(type) >> 4) % kSlots];
+        if (slot == type) return nullptr;
+        T* t = dynamic_cast<T*>(c);
+        if (!t) slot = type;
+        return t;
     }
 
     std::string name_;

@@ -2,9 +2,11 @@
 // as a child process, its own certificate authority trusted as the local
 // stack trusts it), not a canned loopback server: a new player's first launch
 // creates the guest there, a returning player's home space shows the profile
-// it keeps, a mission's round end is paid there and the hub's inventory shows
-// the rewards, and a dedicated server opens its room's round there with its
-// key. The players start from the backend's answer documents.
+// it keeps and its home screens show the stored shop, tickets, achievements
+// and news (a draw is spent there), a mission's round end is paid there and
+// the hub's inventory shows the rewards, and a dedicated server opens its
+// room's round there with its key. The players start from the backend's
+// answer documents.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,10 @@
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/SessionEvents.h"
 #include "core/net/Session.h"
+#include "core/ui/UIToggleMediator.h"
 #include "core/ui/ViewHelper.h"
 #include "devbackend/tests/DevBackendProgram.h"
+#include "generated/ui/Shop.h"
 #include "generated/ui/TutorialRewardClaim.h"
 #include "home/scene/HomeSpaceManager.h"
 #include "inventory/InventoryManager.h"
@@ -428,5 +432,107 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
 }
 
 #endif
+
+// The home screens of a returning player show what the backend stores, and a
+// draw is spent there: the daily shop's paid offer, the gacha station's
+// tickets, the achievements completed and the news.
+TEST_F(DevBackendRoad, AReturningPlayersHomeScreensShowWhatTheBackendStoresAndADrawIsSpentThere) {
+    const std::string token = ReturningPlayer("bob");
+    loom::securestore::SecureStore::Default().Set("AccessToken", token);
+    Boot();
+    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
+    ASSERT_TRUE(Pump([&] { return hubConnects > 0 && Active("SocialHubScene"); }))
+        << ReadFile(backendData + "/devbackend.log");
+    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+    ASSERT_TRUE(Pump([&] {
+        if (!Active("HomeScene")) return false;
+        auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
+        auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
+        return manager && manager->isStarted() && driver.Exists("HomeSpaceView_Mobile");
+    }));
+    engine.RunFrames(5);
+    // The home screen offers a pack as it opens.
+    const std::string offer = "HomeSpaceView_Mobile/StarterPack";
+    ASSERT_TRUE(Pump([&] { return driver.Exists(offer) && driver.IsShown(offer); })) << driver.Dump();
+    ASSERT_TRUE(driver.Click(offer + "/BackButton"));
+    ASSERT_TRUE(Pump([&] { return !driver.Exists(offer) || !driver.IsShown(offer); }));
+    auto opened = [&](const std::string& path) {
+        return Pump([&] {
+            return driver.Exists(path) && driver.IsShown(path) && !driver.IsShown(path + "/Loading");
+        });
+    };
+    auto closed = [&](const std::string& path) { return Pump([&] { return !driver.Exists(path); }); };
+    const std::string bar = "HomeSpaceView_Mobile/TopBar/";
+    const std::string menu = "HomeSpaceView_Mobile/HomeMenuPanel/HomeMenuButtonList/";
+
+    // The daily shop: the stored paid offer's price.
+    const Json shops = DirectJson("GET", "/player_shop", token);
+    std::string paidPrice;
+    for (const auto& shop : shops)
+        for (const auto& item : shop["items"])
+            if (item["price"].get<int>() > 0 && paidPrice.empty())
+                paidPrice = std::to_string(item["price"].get<int>());
+    ASSERT_FALSE(paidPrice.empty()) << shops.dump();
+    ASSERT_TRUE(driver.Click(bar + "ShopButton"));
+    ASSERT_TRUE(opened("ShopView")) << driver.Dump();
+    ASSERT_TRUE(driver.Click("ShopView/SideButtonList/Daily"));
+    auto* daily = driver.Get<loom::ui::UIList>("ShopView/DaliyShopPanel/DailyShopItemList");
+    ASSERT_NE(daily, nullptr);
+    bool shown = false;
+    for (int i = 0; i < daily->numChildren(); ++i) {
+        auto* item = dynamic_cast<Quillmoor::Shop::UI_DailyShopItem*>(daily->GetChildAt(i));
+        shown |= item && item->m_BuyButton->title() == paidPrice;
+    }
+    EXPECT_TRUE(shown) << "the stored price " << paidPrice << "\n" << driver.Dump();
+    ASSERT_TRUE(driver.Click("ShopView/BackButton"));
+    ASSERT_TRUE(closed("ShopView"));
+
+    // The gacha station: the stored tickets, and a draw with one spends it there.
+    auto tickets = [&] {
+        const Json stock = DirectJson("GET", "/game/inventory/resource_inventories", token);
+        const Json* fishy = &stock;
+        for (const char* key : {"resource_inventories", "Fishy", "FISHY_001", "quantity"}) {
+            if (!fishy->is_object() || !fishy->contains(key)) return -1;
+            fishy = &(*fishy)[key];
+        }
+        return fishy->get<int>();
+    };
+    const int before = tickets();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(driver.Click(bar + "Gacha/TouchAreaButton"));
+    ASSERT_TRUE(opened("GachaStationView")) << driver.Dump();
+    EXPECT_EQ(driver.Text("GachaStationView/DrawGacha/FishTicketBalance/balance"), std::to_string(before));
+    ASSERT_TRUE(driver.Click("GachaStationView/DrawGacha/DrawButton_Single"));
+    ASSERT_TRUE(Pump([&] { return driver.Page("GachaStationView", "Page") == "FeedCat"; })) << driver.Dump();
+    ASSERT_TRUE(driver.Drag("GachaStationView/FeedCatComponent/Fish", loom::Vector2{320, -170}));
+    ASSERT_TRUE(Pump([&] { return driver.Page("GachaStationView", "Page") == "SingleGachaResult"; }))
+        << ReadFile(backendData + "/devbackend.log");
+    EXPECT_EQ(tickets(), before - 1) << "the draw is kept by the backend";
+    ASSERT_TRUE(driver.Click("GachaStationView/GachaSingleResult"));
+    Quillmoor::UIToggleMediator::ToggleOff(Quillmoor::EUIToggle::GachaStation);
+    ASSERT_TRUE(closed("GachaStationView"));
+
+    // Achievements: the stages the backend keeps as achieved, of all.
+    ASSERT_TRUE(driver.Click(bar + "HomeMenuButton"));
+    ASSERT_TRUE(driver.Click(menu + "AchieveButton")) << driver.Dump();
+    ASSERT_TRUE(opened("AchievementView")) << driver.Dump();
+    EXPECT_EQ(driver.Text("AchievementView/CompletedText"), "2/9") << "as the returning player's answers say";
+    ASSERT_TRUE(driver.Click("AchievementView/BackButton"));
+    ASSERT_TRUE(closed("AchievementView"));
+    ASSERT_TRUE(driver.Click("HomeSpaceView_Mobile/HomeMenuPanel/CloseHomeMenuButton"));
+
+    // News: the posts the backend serves.
+    const Json news = DirectJson("GET", "/news", token);
+    ASSERT_TRUE(news.is_array() && !news.empty()) << news.dump();
+    ASSERT_TRUE(driver.Click(bar + "HomeMenuButton"));
+    ASSERT_TRUE(driver.Click(menu + "NotesButton"));
+    ASSERT_TRUE(opened("NewsView")) << driver.Dump();
+    EXPECT_EQ(driver.Get<loom::ui::UIList>("NewsView/NewsMenu")->numChildren(),
+              static_cast<int>(news.size()));
+    EXPECT_EQ(driver.Text("NewsView/NewsCell/title"), news[0]["title"]["en"].get<std::string>());
+    ASSERT_TRUE(driver.Click("NewsView/BackButton"));
+    ASSERT_TRUE(closed("NewsView"));
+}
 
 }  // namespace

@@ -48,8 +48,8 @@ RoomPlayer::RoomPlayer()
                                        inputAuthority().playerId(), account->address));
                                return;
                            }
-                           // A dedicated server takes names only from accounts it verified.
-                           if (runner() && runner()->gameMode() == loom::net::GameMode::Server) return;
+                           // A room seated without a verifier (a device's, a test's) takes the
+                           // client's word.
                            netUsername = Text32(username);
                            netDisplayName = Text32(displayName);
                            netAddress = address;

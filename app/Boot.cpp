@@ -81,6 +81,7 @@
 #include "net/GameHandler.h"
 #include "net/MainGameConnectionManager.h"
 #include "net/NetworkTemplates.h"
+#include "net/PlayerVerification.h"
 #include "net/RoomPlayer.h"
 #include "net/Session.h"
 #include "onboarding/hubonboarding/SocialHubOnboardingScene.h"
@@ -795,6 +796,10 @@ void InstallBootLinks() {
     auto& links = GameInit::links();
     InstallLogLevel();
     InstallIconHosts();
+    // A dedicated server seats a player only as the account its token names,
+    // asking the backend; a device's rooms seat whoever connects.
+    Networking::GameHandler::connectVerifier =
+        Settings::ApplicationSettings::IsDedicatedServer() ? std::make_shared<Networking::AccountVerifier>() : nullptr;
     InstallPlayerLinks();
     // The screens' onboarding hooks reach the social hub's onboarding.
     SocialHubOnboardingScreens::Install();
@@ -1045,6 +1050,7 @@ void Shutdown() {
     }
     PlayerControls() = {};
     Networking::GameHandler::network = nullptr;
+    Networking::GameHandler::connectVerifier = nullptr;
     GameInit::links().gameHandler = nullptr;
     TablesInitialization().reset();
     APIs::PopupText::lookup = nullptr;

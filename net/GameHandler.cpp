@@ -83,6 +83,7 @@ bool GameHandler::isSkillAutoAim() { return Slot() && Slot()->_isSkillAutoAim; }
 
 void GameHandler::ApplyStartSettings(loom::net::StartGameArgs& args) {
     if (network) args.network = network;
+    if (args.gameMode == loom::net::GameMode::Server) args.connectVerifier = connectVerifier;
     if (adjustStartArgs) adjustStartArgs(args);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/boot/GameInit.h"
+#include "platform/net/ConnectVerifier.h"
 #include "core/hub/SubscriptionToken.h"
 #include "core/util/MapId.h"
 #include "net/IGameSessionConnectionManager.h"
@@ -65,6 +66,9 @@ public:
     // The network every runner starts on (the in-process one when null) and
     // a last say over each start's arguments; set by the executable and tests.
     static inline loom::net::NetworkPlatform* network = nullptr;
+    // A dedicated server's check of who connects to the rooms it serves;
+    // the boot installs it on that road only.
+    static inline std::shared_ptr<loom::net::ConnectVerifier> connectVerifier;
     static inline std::function<void(loom::net::StartGameArgs&)> adjustStartArgs;
     // Whether a signed-in player past the first onboarding steps enters the
     // shared hub session of the current channel (on with a directory

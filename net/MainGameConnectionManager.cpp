@@ -20,6 +20,7 @@
 #include "net/CustomNetworkSceneManagerDefault.h"
 #include "net/GameHandler.h"
 #include "net/HomeSpaceConnectionManager.h"
+#include "net/PlayerVerification.h"
 #include "net/StartGameSequences.h"
 #include "net/context/GameContext.h"
 #include "platform/engine/Engine.h"
@@ -121,6 +122,8 @@ loom::Task<bool> MainGameConnectionManager::TryStartGameAsync(GameMode mode, Ses
     args.playerCount = props.PlayerLimit;
     args.sessionProperties = props.Properties();
     args.enableClientSessionCreation = false;
+    // A room's server seats a player only as the account its token names.
+    if (mode == GameMode::Client) args.credentials = ConnectCredentialsOfThisDevice();
     GameHandler::ApplyStartSettings(args);
     const std::string sessionName = args.sessionName;
 

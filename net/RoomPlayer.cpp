@@ -11,6 +11,7 @@
 #include "core/hub/events/AccountEvents.h"
 #include "core/ui/UIToggleMediator.h"
 #include "net/ConnectionUtilities.h"
+#include "net/PlayerVerification.h"
 #include "net/Session.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/GameObject.h"
@@ -38,6 +39,17 @@ RoomPlayer::RoomPlayer()
                     [this](bool ready) { netIsReadyToEnterGame = ready; }),
       rpcSetPlayerData(this, "RPC_SetPlayerData", S::InputAuthority, T::StateAuthority,
                        [this](const Str& username, const Str& displayName, const Text64& address) {
+                           // A verified player is who its account is, whatever its client says.
+                           if (const VerifiedAccount* account = TakeVerifiedAccount()) {
+                               if (address.Value() != account->address)
+                                   loom::Log::Warning(loom::Format(
+                                       "RoomPlayer.RPC_SetPlayerData: player {0} claims another address than "
+                                       "its verified account {1}; it plays as its account",
+                                       inputAuthority().playerId(), account->address));
+                               return;
+                           }
+                           // A room seated without a verifier (a device's, a test's) takes the
+                           // client's word.
                            netUsername = Text32(username);
                            netDisplayName = Text32(displayName);
                            netAddress = address;
@@ -188,7 +200,19 @@ void RoomPlayer::StoreCatTraits(const std::vector<std::string>& p) {
     netCatTraitData = t;
 }
 
+const VerifiedAccount* RoomPlayer::TakeVerifiedAccount() {
+    auto* owner = runner();
+    if (!owner || !HasStateAuthority()) return nullptr;
+    const VerifiedAccount* account = AccountVerifier::Of(*owner, inputAuthority());
+    if (!account) return nullptr;
+    netUsername = Text32(account->username);
+    netDisplayName = Text32(account->displayName);
+    netAddress = Text64(account->address);
+    return account;
+}
+
 void RoomPlayer::Spawned() {
+    TakeVerifiedAccount();
     if (HasInputAuthority()) {
         if (UserRuntimeData* runtime = Runtime()) {
             const auto& profile = runtime->playerProfile.Profile();

@@ -56,6 +56,8 @@ struct InventoryCatCharacter : APIInventorySchemaV2::InvCharacter {};
 
 namespace Quillmoor::Networking {
 
+struct VerifiedAccount;
+
 // The companion level of an experience value, from the level table.
 int32_t SableBeanLevelFor(int32_t exp);
 
@@ -184,6 +186,9 @@ protected:
     void Despawned(loom::net::NetworkRunner& runner, bool hasState) override;
 
 private:
+    // On a server that verified this player: writes its account's names and
+    // address and returns the account; null elsewhere.
+    const VerifiedAccount* TakeVerifiedAccount();
     loom::Routine CheckPing();
     void OnImageUrlChanged(const std::string& url);
     void OnCatCharacterIDChanged(int32_t id);

@@ -179,6 +179,18 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
     fs::create_directories(dir);
     loom::http::testing::LoopbackServer backend;
     backend.SetHandler([](const httplib::Request& req, httplib::Response& res) {
+        // The server verifies each player's token: "bench-" and the account.
+        if (req.path == "/profile/game") {
+            const std::string token = req.get_header_value("Authorization");
+            if (token.rfind("bench-", 0) != 0) {
+                res.status = 401;
+                return;
+            }
+            const std::string account = token.substr(6);
+            res.set_content(nlohmann::json{{"address", account}, {"username", account}, {"display_name", account}}.dump(),
+                            "application/json");
+            return;
+        }
         if (req.path.rfind("/game/s_start/", 0) != 0) {
             res.set_content("{}", "application/json");
             return;
@@ -247,6 +259,7 @@ bool RunMission(const std::string& mission, double seconds, double warmup, doubl
             for (int i = 0; i < 4; ++i) {
                 const std::string who = "player" + std::to_string(i);
                 setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
+                setenv("QUILLMOOR_ACCESS_TOKEN", ("bench-0xBENCH" + std::to_string(i)).c_str(), 1);
                 players.push_back(&procs.Start(
                     QUILLMOOR_NETCLIENT, who,
                     {"--session", session, "--seconds", std::to_string(int(seconds + warmup + 240)),

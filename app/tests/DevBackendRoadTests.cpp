@@ -406,6 +406,8 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         ASSERT_TRUE(logged("Starting Session '" + name + "'")) << Read(serverLog);
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", shipped.c_str(), 1);
+        // Its sign-in: the server seats it as the account the backend names for it.
+        setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
         auto& client =
             procs.Start(QUILLMOOR_NETCLIENT, "client",
                         {"--session", id, "--seconds", "120", "--account", address, "--play", "1"});
@@ -418,6 +420,8 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
         EXPECT_NE(ReadFile(backendData + "/devbackend.log").find("POST /game/s_start/"), std::string::npos);
         EXPECT_EQ(Read(serverLog).find(ReadFile(backendData + "/dedicated-server.key")), std::string::npos)
             << "the server key is never logged";
+        EXPECT_EQ(Read(serverLog).find(token), std::string::npos) << "nor the player's token";
+        unsetenv("QUILLMOOR_ACCESS_TOKEN");
         kill(client.pid, SIGKILL);
         Processes::WaitExit(client, 500);
         kill(server.pid, SIGTERM);

@@ -227,6 +227,10 @@ public:
     static loom::Task<void> UpdateProfile(DataForUpdateProfile data);
     static loom::Task<void> DeleteAcBinding(std::string address);
     static loom::Task<Nullable<APIProfile>> FetchGameProfile();
+    // The profile of whoever holds `accessToken` (a dedicated server asking
+    // whose a connecting player's token is): that token is the request's
+    // only credential, never logged. Null while the backend is switched off.
+    static loom::Task<Nullable<APIProfile>> FetchGameProfileOf(std::string accessToken);
     static loom::Task<void> UpdateTutorialSave(TutorialSave save);
 
     // ---- inventory, upgrades and companion ----

@@ -1,16 +1,19 @@
 #pragma once
 // A room of the executable as a dedicated server over UDP on 127.0.0.1, for
 // the tests that play it with clients of ours in other processes: a
-// directory, a backend that starts every posted account's round, and the
-// server with its key beside the shipped streaming assets, as a deployed
-// server holds it.
+// directory, a backend that knows the clients' tokens and starts every posted
+// account's round, and the server with its key beside the shipped streaming
+// assets, as a deployed server holds it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,10 +30,41 @@ namespace Quillmoor::Networking::testing {
 
 using namespace loom::net::testing;
 
-// A backend's answer to a dedicated server's game start: every posted
-// account's round starts and has spent its energy; `starts` counts the calls.
-inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts) {
-    return [&starts](const httplib::Request& req, httplib::Response& res) {
+// The token a client of `account` carries: the backend below names
+// `account` as its holder.
+inline std::string TokenOf(const std::string& account) { return "token-of-" + account; }
+
+// The accounts whose rounds a backend started (whose energy it spent), in
+// the order they were posted.
+struct StartedAccounts {
+    std::vector<std::string> Get() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return accounts;
+    }
+    std::mutex mutex;
+    std::vector<std::string> accounts;
+};
+
+// A backend that knows every token of TokenOf (its profile names that
+// account, any other token is refused) and starts the round of every
+// account a dedicated server posts, with its energy spent; `starts` counts
+// the starts.
+inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts, StartedAccounts* started = nullptr) {
+    return [&starts, started](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/profile/game") {
+            const std::string token = req.get_header_value("Authorization");
+            const std::string known = TokenOf("");
+            if (token.size() <= known.size() || token.rfind(known, 0) != 0) {
+                res.status = 401;
+                res.set_content(R"({"message":"Unauthorized"})", "application/json");
+                return;
+            }
+            const std::string account = token.substr(known.size());
+            const nlohmann::json profile = {
+                {"address", account}, {"username", "user " + account}, {"display_name", "player " + account}};
+            res.set_content(profile.dump(), "application/json");
+            return;
+        }
         if (req.path.rfind("/game/s_start/", 0) != 0) {
             res.status = 404;
             return;
@@ -38,8 +72,13 @@ inline loom::http::testing::Handler StartsEveryRound(std::atomic<int>& starts) {
         ++starts;
         nlohmann::json out = nlohmann::json::object();
         const nlohmann::json sent = nlohmann::json::parse(req.body);
-        for (auto& [address, details] : sent.items())
+        for (auto& [address, details] : sent.items()) {
             out[address] = {{"id", "round-" + address}, {"hasSpentEnergy", true}};
+            if (started) {
+                std::lock_guard<std::mutex> lock(started->mutex);
+                started->accounts.push_back(address);
+            }
+        }
         res.set_content(out.dump(), "application/json");
     };
 }
@@ -68,12 +107,12 @@ struct DedicatedServerRoom {
         : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        backend.SetHandler(StartsEveryRound(gameStarts));
+        backend.SetHandler(StartsEveryRound(gameStarts, &startedAccounts));
     }
     ~DedicatedServerRoom() {
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
                                  "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
-                                 "QUILLMOOR_DATA_DIR", "QUILLMOOR_NET_LINK"})
+                                 "QUILLMOOR_DATA_DIR", "QUILLMOOR_NET_LINK", "QUILLMOOR_ACCESS_TOKEN"})
             unsetenv(name);
     }
     // Starts the directory and the server of session `id` with `serverArgs`
@@ -105,8 +144,20 @@ struct DedicatedServerRoom {
                (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
         return ::testing::AssertionSuccess();
     }
+    // A client of ours; it carries the token `tokens` names for it (none when
+    // that is empty), else that of its --account, else none.
     Processes::Child& Client(Processes& procs, const std::string& who, std::vector<std::string> args) {
         setenv("QUILLMOOR_DATA_DIR", (dir / (who + "-data")).c_str(), 1);
+        std::string token;
+        if (auto given = tokens.find(who); given != tokens.end()) {
+            token = given->second;
+        } else if (auto at = std::find(args.begin(), args.end(), "--account"); at != args.end() && at + 1 != args.end()) {
+            token = TokenOf(*(at + 1));
+        }
+        if (token.empty())
+            unsetenv("QUILLMOOR_ACCESS_TOKEN");
+        else
+            setenv("QUILLMOOR_ACCESS_TOKEN", token.c_str(), 1);
         args.insert(args.begin(), {"--session", id, "--seconds", std::to_string(seconds)});
         return procs.Start(QUILLMOOR_NETCLIENT, who, args);
     }
@@ -122,6 +173,9 @@ struct DedicatedServerRoom {
     int seconds = 120;
     loom::http::testing::LoopbackServer backend;
     std::atomic<int> gameStarts{0};
+    StartedAccounts startedAccounts;
+    // The token each client carries, by name, where it is not its account's.
+    std::map<std::string, std::string> tokens;
 };
 
 }  // namespace Quillmoor::Networking::testing

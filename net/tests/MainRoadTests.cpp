@@ -87,6 +87,8 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
 
         setenv("QUILLMOOR_DATA_DIR", (dir / "client-data").c_str(), 1);
         setenv("QUILLMOOR_STREAMING_ASSETS", (fs::path(QUILLMOOR_EXE).parent_path() / "StreamingAssets").c_str(), 1);
+        // The client's sign-in, which the server has the backend verify.
+        setenv("QUILLMOOR_ACCESS_TOKEN", Quillmoor::Networking::testing::TokenOf("0xCLIENT").c_str(), 1);
         auto& client = procs.Start(QUILLMOOR_NETCLIENT, "client",
                                    {"--session", id, "--seconds", "180", "--account", "0xCLIENT", "--play", "1"});
         ASSERT_TRUE(WaitLines(client.out, "objects", 1, 1500)) << Read(client.out) << Read(dir / "client.err");
@@ -188,7 +190,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         Processes::WaitExit(directory, 500);
         for (const char* name : {"QUILLMOOR_DIRECTORY_URL", "QUILLMOOR_SERVER_PORT", "QUILLMOOR_API_PROD_URL",
                                  "QUILLMOOR_API_DEV_URL", "QUILLMOOR_CA_FILE", "QUILLMOOR_STREAMING_ASSETS",
-                                 "QUILLMOOR_TEST_CHARACTER_AT"})
+                                 "QUILLMOOR_TEST_CHARACTER_AT", "QUILLMOOR_ACCESS_TOKEN"})
             unsetenv(name);
     }
 }

@@ -3,14 +3,17 @@
 // round (it holds the game scene without the round's objects) and is removed
 // as a leaver when the stage's wait runs out; the other plays on, its
 // inventory arriving only after its agent spawned, and still eats a fruit.
-// Each sees its own ping change. A client without an account is refused a
-// round and leaves the room instead of waiting for a start that never comes.
+// Each sees its own ping change. A client whose token the backend does not
+// accept is refused at its connect; one that claims another's address plays,
+// and pays, as the account its token names.
 // An operator's simulated link delays what the server sends, and a client
 // given a malformed one refuses to start.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -86,17 +89,76 @@ TEST(MissionRoundRoad, ASilentClientLeavesAtTheStageLimitAndALateInventoryStillE
     if (!HasFailure()) fs::remove_all(room.dir);
 }
 
-TEST(MissionRoundRoad, AClientWithoutAnAccountIsRefusedItsRoundAndLeavesTheRoom) {
-    Room room("accountless");
+TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithNoRoomPlayer) {
+    Room room("unverified");
+    // A token that says it ran out long ago: {"alg":"HS256"} and {"exp":1}.
+    const std::string expired = "eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjF9.c2lnbmF0dXJl";
+    struct Case {
+        const char* who;
+        std::string token;  // none: the client is signed out
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"guest", "", " that carried no token"},
+        {"stranger", "not-a-token-the-backend-knows", ": the backend did not name the account of its token"},
+        {"lapsed", expired, ": the backend did not name the account of its token (expired)"},
+    };
     {
         Processes procs(room.dir);
         ASSERT_TRUE(room.Open(procs));
-        room.Client(procs, "guest", {"--play", "1", "--walk", "0"});
-        ASSERT_TRUE(WaitLines(room.out("guest"), "countdown", 1, 1500)) << room.Logs("guest");
-        ASSERT_TRUE(Contains(room.serverLog(), "has no account (its room player carries no address)", 1000))
-            << room.Logs("guest");
-        EXPECT_TRUE(WaitLines(room.out("guest"), "session ended", 1, 1000)) << room.Logs("guest");
-        EXPECT_EQ(room.gameStarts, 0) << "nothing is posted for a player without an account";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.who);
+            room.tokens[c.who] = c.token;
+            // It claims an account the backend knows, which changes nothing.
+            const auto launched = std::chrono::steady_clock::now();
+            auto& client = room.Client(procs, c.who, {"--play", "1", "--walk", "0", "--account", "0xANN"});
+            // The server answers as soon as the backend has: well within the
+            // verifier's 5 s, with the client's own start-up on top.
+            ASSERT_TRUE(WaitLines(client.out, "joined 0", 1, 400)) << room.Logs(c.who);
+            EXPECT_LT(std::chrono::steady_clock::now() - launched, std::chrono::seconds(8));
+            const std::string refusal = std::string("AccountVerifier: refused a connection") + c.refusal;
+            EXPECT_TRUE(Contains(room.serverLog(), refusal, 100)) << Read(room.serverLog());
+            ASSERT_TRUE(Processes::WaitExit(client, 500));
+            EXPECT_EQ(ExitCode(client), 1);
+        }
+        const std::string log = Read(room.serverLog());
+        EXPECT_EQ(log.find("OnPlayerJoined"), std::string::npos) << log;
+        for (const auto& c : cases) {
+            if (!c.token.empty()) {
+                EXPECT_EQ(log.find(c.token), std::string::npos) << "a token is never logged";
+            }
+        }
+        EXPECT_EQ(room.gameStarts, 0);
+    }
+    if (!HasFailure()) fs::remove_all(room.dir);
+}
+
+TEST(MissionRoundRoad, AClientClaimingAnothersAddressPlaysAsItsOwnAccountAndSpendsOnlyItsOwnEnergy) {
+    Room room("claims");
+    {
+        Processes procs(room.dir);
+        ASSERT_TRUE(room.Open(procs));
+        const std::vector<std::string> common = {"--play", "1", "--walk", "0", "--players", "2", "--game-view", "1"};
+        std::vector<std::string> ann = common, mallory = common;
+        ann.insert(ann.end(), {"--account", "0xANN"});
+        // Signed in as 0xMAL, its device says it is 0xANN.
+        mallory.insert(mallory.end(), {"--account", "0xANN"});
+        room.tokens["mallory"] = Quillmoor::Networking::testing::TokenOf("0xMAL");
+        room.Client(procs, "ann", ann);
+        ASSERT_TRUE(WaitLines(room.out("ann"), "joined 1", 1, 1500)) << room.Logs("ann");
+        room.Client(procs, "mallory", mallory);
+        ASSERT_TRUE(WaitLines(room.out("mallory"), "joined 1", 1, 1500)) << room.Logs("mallory");
+        EXPECT_TRUE(Contains(room.serverLog(),
+                             "claims another address than its verified account 0xMAL; it plays as its account", 500))
+            << Read(room.serverLog());
+
+        // The round starts for the two accounts the tokens name, each once.
+        ASSERT_TRUE(WaitLines(room.out("mallory"), "started", 1, 2000)) << room.Logs("mallory");
+        EXPECT_EQ(room.gameStarts, 1);
+        std::vector<std::string> started = room.startedAccounts.Get();
+        std::sort(started.begin(), started.end());
+        EXPECT_EQ(started, (std::vector<std::string>{"0xANN", "0xMAL"}));
+        EXPECT_EQ(Read(room.serverLog()).find("token-of-"), std::string::npos) << "no token is logged";
     }
     if (!HasFailure()) fs::remove_all(room.dir);
 }

@@ -49,6 +49,9 @@
 // snapshots taken in, of those that came too late to be drawn, the newest
 // one's tick, and the deltas dropped against a baseline it no longer held).
 // QUILLMOOR_NET_LINK simulates a link on what it sends, as in the game.
+// QUILLMOOR_ACCESS_TOKEN is its signed-in backend token, which its Connect
+// carries for the server to verify (from the environment, so that no
+// process list shows it).
 // --script fight plays the round as a player clearing it: once its agent has
 // spawned it turns the aim lock on (the lock aims at the nearest hostile in
 // reach), walks up to the nearest wave enemy it holds and keeps the fire
@@ -81,6 +84,7 @@
 #include "agents/player/PlayerInputAction.h"
 #include "agents/player/PlayerManager.h"
 #include "agents/records/CharacterData.h"
+#include "backend/client/API.h"
 #include "backend/player/PlayerInventoryData.h"
 #include "backend/player/UserRuntimeData.h"
 #include "campaigns/portals/MissionExits.h"
@@ -391,6 +395,8 @@ int main(int argc, char** argv) {
         hub->GetMessageHub().Subscribe<Quillmoor::MessageHubEvents::GameManagerCompletedLoadingEvent>(
             [] { Say("round started"); });
     }
+    if (const char* token = std::getenv("QUILLMOOR_ACCESS_TOKEN"); token && *token)
+        Quillmoor::APIs::API::AccessToken = std::string(token);
     if (!account.empty()) {
         Quillmoor::APIProfile profile;
         profile.username = account;

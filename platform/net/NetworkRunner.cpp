@@ -80,6 +80,13 @@ std::vector<PlayerRef> NetworkRunner::activePlayers() const {
     return out;
 }
 
+std::string NetworkRunner::VerifiedIdentity(PlayerRef player) const {
+    for (const auto& p : peers_) {
+        if (p.accepted && p.player == player) return p.identity;
+    }
+    return {};
+}
+
 namespace {
 
 // Why the directory refused to list a session, in words.
@@ -115,6 +122,8 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     provider_ = args.objectProvider ? args.objectProvider : &defaultProvider_;
     network_ = args.network ? args.network : &InProcessNetwork::Default();
     connectTimeout_ = args.connectTimeoutSeconds;
+    credentials_ = std::move(args.credentials);
+    verifier_ = mode_ == GameMode::Server || mode_ == GameMode::Host ? std::move(args.connectVerifier) : nullptr;
     connectionTimeout_ = args.peerTimeoutSeconds;
     pendingTimeout_ = args.pendingTimeoutSeconds;
     maxDatagram_ = args.maxDatagramBytes;
@@ -142,9 +151,9 @@ Task<StartGameResult> NetworkRunner::StartGame(StartGameArgs args) {
     if (sceneManager_) sceneManager_->runner_ = this;
 
     if (tickRate_ < 1 || tickRate_ > 1000 || args.playerCount < 1 || maxDatagram_ < kMinDatagramBytes ||
-        maxDatagram_ > protocol::kMaxPacketBytes) {
+        maxDatagram_ > protocol::kMaxPacketBytes || credentials_.size() > kMaxCredentialBytes) {
         FailStart(ShutdownReason::InvalidArguments,
-                  "NetworkRunner.StartGame: invalid tick rate, player count or datagram size");
+                  "NetworkRunner.StartGame: invalid tick rate, player count, datagram size or credentials");
         co_return co_await task;
     }
     session_ = {};
@@ -338,6 +347,8 @@ void NetworkRunner::StopNow(ShutdownReason reason, bool notifyPeers) {
         }
     }
     peers_.clear();
+    credentials_.clear();
+    verifier_.reset();
     server_ = 0;
     masterLink_.reset();
     joining_ = false;

@@ -57,6 +57,7 @@
 #include "platform/net/NetworkPlatform.h"
 #include "platform/net/NetworkSceneManager.h"
 #include "platform/net/PlayerRef.h"
+#include "platform/net/ConnectVerifier.h"
 #include "platform/net/Rpc.h"
 #include "platform/net/RunnerCallbacks.h"
 #include "platform/net/SessionInfo.h"
@@ -110,6 +111,12 @@ struct StartGameArgs {
     // carries the ticks since the last and, again, those the last one
     // carried); while it stays the same, four a second.
     int inputRate = 15;
+    // Client: what its Connect carries for the server's verifier (at most
+    // kMaxCredentialBytes; a start with more fails). Sent once, then dropped.
+    std::string credentials;
+    // Server (client-server mode): decides who each connection is before it
+    // is seated; none seats every connection that fits the session.
+    std::shared_ptr<ConnectVerifier> connectVerifier;
 };
 
 struct StartGameResult {
@@ -212,6 +219,9 @@ public:
     PlayerRef localPlayer() const { return localPlayer_; }
     // Every player of the session, by player id.
     std::vector<PlayerRef> activePlayers() const;
+    // Server: who the connector's verifier found `player` to be; empty for
+    // an unknown player, the local one, or one seated without a verifier.
+    std::string VerifiedIdentity(PlayerRef player) const;
     int32_t tick() const { return tick_; }
     int tickRate() const { return tickRate_; }
     float deltaTime() const { return 1.0f / static_cast<float>(tickRate_); }
@@ -363,6 +373,13 @@ private:
         bool accepted = false;
         bool providesInput = false;
         double opened = 0;  // when the connection came up
+        // Its Connect waits for the verifier's answer (the ticket names the
+        // question) until `verifyUntil`; `identity` is who it was found to be.
+        bool verifying = false;
+        uint64_t verifyTicket = 0;
+        double verifyUntil = 0;
+        uint32_t connectFlags = 0;
+        std::string identity;
         double lastHeard = 0;
         double rtt = 0;
         double lastPong = 0;                     // the clock of the newest pong taken
@@ -466,6 +483,9 @@ private:
     void SendTo(ConnectionId to, const WireWriter& w, Delivery delivery);
     void SendToClients(const WireWriter& w, Delivery delivery, ConnectionId except = 0);
     void HandleConnect(ConnectionId from, WireReader& r);
+    void OnVerified(uint64_t ticket, ConnectVerdict verdict);
+    void RefuseConnection(ConnectionId from, ShutdownReason reason, const std::string& message);
+    void SeatPeer(ConnectionId from);
     void HandleAccept(WireReader& r);
     void HandleSpawn(ConnectionId from, WireReader& r);
     void HandleDespawn(ConnectionId from, WireReader& r);
@@ -638,6 +658,9 @@ private:
     double lastPing_ = 0;
     double connectionTimeout_ = 5;
     double pendingTimeout_ = 5;
+    std::string credentials_;
+    std::shared_ptr<ConnectVerifier> verifier_;
+    uint64_t nextVerifyTicket_ = 1;
     std::map<NetworkId, Handle<NetworkObject>> objects_;
     uint64_t objectSetVersion_ = 0;
     std::map<PlayerRef, Handle<NetworkObject>> playerObjects_;

@@ -22,7 +22,8 @@ constexpr uint8_t kMagic1 = 'N';
 // ticks coded against each other and what the server holds, with the
 // snapshot acknowledgement inside; a joiner's spawns as its first
 // baseline; spawn words and shared clients' snapshots coded as deltas.
-constexpr uint8_t kVersion = 8;
+// 9: a Connect carries the client's credentials.
+constexpr uint8_t kVersion = 9;
 // Larger packets are dropped unread.
 constexpr size_t kMaxPacketBytes = 1 << 20;
 // Bounds a peer cannot talk the receiver past.
@@ -39,7 +40,7 @@ constexpr uint32_t kMaxTemplateName = 256;
 constexpr size_t kMaxRpcArgBytes = 1 << 16;
 
 enum class Kind : uint8_t {
-    Connect = 1,         // client -> server: session name, provides input
+    Connect = 1,         // client -> server: session name, provides input, credentials
     Accept = 2,          // server -> client: player, tick rate, tick, session
     Refuse = 3,          // server -> client: shutdown reason, message
     Disconnect = 4,      // either way: shutdown reason, then the link closes

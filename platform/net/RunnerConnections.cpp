@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Templates.h"
@@ -62,6 +63,9 @@ void NetworkRunner::CheckTimeouts(double now) {
         for (auto& p : peers_) {
             // Silent for too long; or open too long without joining, which
             // no ping extends (a connection that only pings holds a slot).
+            // A connection waiting for its verifier goes at the verifier's
+            // deadline, refused.
+            if (p.verifying) continue;
             if (now - p.lastHeard > connectionTimeout_ || (!p.accepted && now - p.opened > pendingTimeout_))
                 gone.push_back(p.connection);
         }
@@ -69,6 +73,12 @@ void NetworkRunner::CheckTimeouts(double now) {
             transport_->Disconnect(c);
             OnPeerGone(c, ShutdownReason::ConnectionTimeout);
         }
+        std::vector<ConnectionId> unanswered;
+        for (auto& p : peers_) {
+            if (p.verifying && now > p.verifyUntil) unanswered.push_back(p.connection);
+        }
+        for (ConnectionId c : unanswered)
+            RefuseConnection(c, ShutdownReason::AuthenticationFailed, "refused by the server");
     } else if (server_ && now - serverLastHeard_ > connectionTimeout_) {
         auto reason = ShutdownReason::ConnectionTimeout;
         Raise([&](RunnerCallbacks& t) { t.OnDisconnectedFromServer(*this, reason); });
@@ -106,8 +116,11 @@ void NetworkRunner::SendPacket(ConnectionId to, const std::vector<uint8_t>& pack
 }
 
 void NetworkRunner::HandleFragment(ConnectionId from, WireReader& r) {
-    auto& assembler =
-        assemblers_.try_emplace(from, hub_ ? kFragmentBytesFromClient : kFragmentBytesFromServer).first->second;
+    const Peer* peer = hub_ ? FindPeer(from) : nullptr;
+    const size_t allowance = !hub_                      ? kFragmentBytesFromServer
+                             : peer && !peer->accepted ? kFragmentBytesBeforeAccept
+                                                       : kFragmentBytesFromClient;
+    auto& assembler = assemblers_.try_emplace(from, allowance).first->second;
     uint64_t droppedBefore = assembler.setsDropped();
     size_t pendingBefore = assembler.pendingBytes();
     std::vector<uint8_t> whole;
@@ -151,11 +164,12 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
         Peer* p = FindPeer(from);
         if (!p) return Drop("unknown connection");
         p->lastHeard = now;
-        // A Connect fits one datagram: fragments come only from accepted
-        // peers, so a connection that never joins cannot make the server
-        // hold anything for it.
+        // Before it is accepted a connection may send only its Connect
+        // (which may come in pieces: its credentials may pass a datagram,
+        // and what its pieces hold is bounded by a Connect's size), pings
+        // and its leaving.
         bool early = *kind == Kind::Connect || *kind == Kind::Ping || *kind == Kind::Pong ||
-                     *kind == Kind::Disconnect;
+                     *kind == Kind::Disconnect || (*kind == Kind::Fragment && !p->verifying);
         if (!p->accepted && !early) return Drop("message before the peer was accepted");
     } else {
         if (from != server_) return Drop("not from the server");
@@ -267,37 +281,97 @@ void NetworkRunner::HandlePacket(ConnectionId from, const std::vector<uint8_t>& 
     }
 }
 
+void NetworkRunner::RefuseConnection(ConnectionId from, ShutdownReason reason, const std::string& message) {
+    WireWriter w;
+    protocol::WriteHeader(w, Kind::Refuse);
+    w.I32(static_cast<int32_t>(reason));
+    w.Text(message);
+    SendTo(from, w, Delivery::Reliable);
+    transport_->Disconnect(from);
+    std::erase_if(peers_, [&](const Peer& p) { return p.connection == from; });
+    if (auto a = assemblers_.find(from); a != assemblers_.end()) {
+        stats_.fragmentBytesPending -= a->second.pendingBytes();
+        assemblers_.erase(a);
+    }
+}
+
 void NetworkRunner::HandleConnect(ConnectionId from, WireReader& r) {
     std::string name = r.Text(256);
     uint32_t flags = r.U32();
+    std::string credentials = r.Text(kMaxCredentialBytes);
     if (!r.AtEnd()) return Drop("malformed connect");
     Peer* peer = FindPeer(from);
-    if (peer->accepted) return Drop("second connect");
-    auto refuse = [&](ShutdownReason reason, const std::string& message) {
-        WireWriter w;
-        protocol::WriteHeader(w, Kind::Refuse);
-        w.I32(static_cast<int32_t>(reason));
-        w.Text(message);
-        SendTo(from, w, Delivery::Reliable);
-        transport_->Disconnect(from);
-        std::erase_if(peers_, [&](const Peer& p) { return p.connection == from; });
-    };
-    if (name != session_.name) return refuse(ShutdownReason::GameNotFound, "no such session");
-    if (!session_.isOpen) return refuse(ShutdownReason::GameClosed, "the session is closed");
+    if (peer->accepted || peer->verifying) return Drop("second connect");
+    if (name != session_.name) return RefuseConnection(from, ShutdownReason::GameNotFound, "no such session");
+    if (!session_.isOpen) return RefuseConnection(from, ShutdownReason::GameClosed, "the session is closed");
     if (static_cast<int>(players_.size()) >= session_.maxPlayers)
-        return refuse(ShutdownReason::GameIsFull, "the session is full");
+        return RefuseConnection(from, ShutdownReason::GameIsFull, "the session is full");
     ConnectRequest request;
     Raise([&](RunnerCallbacks& t) { t.OnConnectRequest(*this, request); });
-    if (request.refused) return refuse(ShutdownReason::ConnectionRefused, "refused by the server");
-
+    if (request.refused) return RefuseConnection(from, ShutdownReason::ConnectionRefused, "refused by the server");
     peer = FindPeer(from);
+    if (!peer) return;
+    peer->connectFlags = flags;
+    if (!verifier_) return SeatPeer(from);
+
+    // Pending until the verifier answers: it holds no player and is sent
+    // nothing of the session; the pending time-out no longer applies, the
+    // verifier's deadline does.
+    peer->verifying = true;
+    peer->verifyTicket = nextVerifyTicket_++;
+    peer->verifyUntil = Now() + kVerifySeconds;
+    const uint64_t ticket = peer->verifyTicket;
+    std::shared_ptr<ConnectVerifier> verifier = verifier_;
+    Handle<NetworkRunner> self(this);
+    verifier->Verify(*this, std::move(credentials), [self, ticket](ConnectVerdict verdict) {
+        if (NetworkRunner* runner = self.Get()) runner->OnVerified(ticket, std::move(verdict));
+    });
+}
+
+void NetworkRunner::OnVerified(uint64_t ticket, ConnectVerdict verdict) {
+    if (state_ != State::Running || !transport_) return;
+    Peer* peer = nullptr;
+    for (auto& p : peers_) {
+        if (p.verifying && p.verifyTicket == ticket) peer = &p;
+    }
+    if (!peer) return;
+    const ConnectionId from = peer->connection;
+    peer->verifying = false;
+    // Only the refusals of a verifier go back as such; anything else it
+    // might answer refuses as a failed check.
+    if (verdict.reason != ShutdownReason::Ok || verdict.identity.empty()) {
+        const bool known = verdict.reason == ShutdownReason::InvalidAuthentication ||
+                           verdict.reason == ShutdownReason::AuthenticationTicketExpired;
+        return RefuseConnection(from, known ? verdict.reason : ShutdownReason::AuthenticationFailed,
+                                "refused by the server");
+    }
+    for (const auto& p : peers_) {
+        if (p.accepted && p.identity == verdict.identity)
+            return RefuseConnection(from, ShutdownReason::AuthenticationFailed, "refused by the server");
+    }
+    // The session may have filled or closed while it waited.
+    if (!session_.isOpen) return RefuseConnection(from, ShutdownReason::GameClosed, "the session is closed");
+    if (static_cast<int>(players_.size()) >= session_.maxPlayers)
+        return RefuseConnection(from, ShutdownReason::GameIsFull, "the session is full");
+    peer->identity = std::move(verdict.identity);
+    SeatPeer(from);
+}
+
+void NetworkRunner::SeatPeer(ConnectionId from) {
+    Peer* peer = FindPeer(from);
     if (!peer) return;
     PlayerRef player = PlayerRef::FromIndex(nextPlayer_++);
     peer->accepted = true;
-    peer->providesInput = (flags & 1u) != 0;
+    peer->providesInput = (peer->connectFlags & 1u) != 0;
     peer->player = player;
     players_.push_back(player);
     session_.playerCount = static_cast<int>(players_.size());
+    // What a pending connection could send in pieces was held to a Connect's
+    // size; an accepted one's pieces get the full allowance.
+    if (auto a = assemblers_.find(from); a != assemblers_.end()) {
+        stats_.fragmentBytesPending -= a->second.pendingBytes();
+        assemblers_.erase(a);
+    }
 
     WireWriter w;
     protocol::WriteHeader(w, Kind::Accept);

@@ -61,6 +61,8 @@ inline constexpr uint32_t kSpawnFlagPredicted = 1u, kSpawnFlagKey = 2u, kSpawnFl
 // client packets up to the protocol's limit.
 inline constexpr size_t kFragmentBytesFromClient = 128u << 10;
 inline constexpr size_t kFragmentBytesFromServer = 4u << 20;
+// A connection not yet accepted may send only its Connect in pieces.
+inline constexpr size_t kFragmentBytesBeforeAccept = 16u << 10;
 inline constexpr uint32_t kSpawnFlags =
     kSpawnFlagPredicted | kSpawnFlagKey | kSpawnFlagPhysicsSync | kSpawnFlagCodedWords;
 

@@ -46,6 +46,9 @@ void NetworkRunner::Receive() {
                     protocol::WriteHeader(w, Kind::Connect);
                     w.Text(session_.name);
                     w.U32(provideInput_ ? 1u : 0u);
+                    w.Text(credentials_);
+                    // Sent once: the runner holds them no longer than that.
+                    credentials_.clear();
                     SendTo(server_, w, Delivery::Reliable);
                 }
                 break;

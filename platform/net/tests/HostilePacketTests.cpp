@@ -68,7 +68,7 @@ std::vector<uint8_t> AcceptPacket(int32_t tickRate, const std::vector<int32_t>& 
 // sound header for each kind.
 std::vector<std::vector<uint8_t>> Mangled(const std::vector<std::vector<uint8_t>>& sound, std::mt19937& rng) {
     std::vector<std::vector<uint8_t>> out = {
-        {}, {'L'}, {'X', 'N', protocol::kVersion, 1}, {'L', 'N', 9, 1}, {'L', 'N', protocol::kVersion, 0},
+        {}, {'L'}, {'X', 'N', protocol::kVersion, 1}, {'L', 'N', protocol::kVersion + 1, 1}, {'L', 'N', protocol::kVersion, 0},
         {'L', 'N', protocol::kVersion, 200}};
     for (auto& p : sound) {
         for (size_t n = 0; n < p.size(); ++n)
@@ -124,6 +124,7 @@ TEST_F(Hostile, ServerDropsAndCountsWhatAClientCannotSend) {
     auto connect = Packet(Kind::Connect, [](WireWriter& w) {
         w.Text("Room");
         w.U32(0);
+        w.Text("");
     });
     auto hugeText = Packet(Kind::Connect, [](WireWriter& w) { w.U32(0xFFFFFFFFu); });
     auto junk = Mangled({connect}, rng);

@@ -302,6 +302,7 @@ TEST_F(UdpSession, FragmentsHoldNothingBeforeAJoinAndLittleAfter) {
     protocol::WriteHeader(connect, protocol::Kind::Connect);
     connect.Text("Room");
     connect.U32(0);
+    connect.Text("");
     joined.Send(ids[0], connect.Take(), Delivery::Reliable);
     for (int i = 0; i < 1000 && server->runner->activePlayers().size() < 2; ++i)
         PollUntil(all, [] { return false; }, 1), Pump(1);

@@ -1,0 +1,53 @@
+#pragma once
+// Who each player of a dedicated server's room is. A client's Connect carries
+// its backend access token (and, for a team room, the typed code); the
+// server's verifier asks the backend whose the token is and seats the
+// connection as that account, or refuses it. The room then takes a player's
+// names and address from here, never from what its client says.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/ConnectVerifier.h"
+#include "platform/net/PlayerRef.h"
+
+namespace loom::net {
+class NetworkRunner;
+}
+
+namespace Quillmoor::Networking {
+
+// What a Connect carries: a text token, then a text room code.
+struct ConnectCredentials {
+    std::string accessToken;
+    std::string roomCode;
+};
+std::string EncodeConnectCredentials(const ConnectCredentials& credentials);
+// None when the bytes are not exactly the two texts, within the limit.
+std::optional<ConnectCredentials> DecodeConnectCredentials(std::string_view bytes);
+// What this device's Connect carries: its signed-in token; empty without one.
+std::string ConnectCredentialsOfThisDevice();
+
+// The account the backend named for a connection's token.
+struct VerifiedAccount {
+    std::string address;
+    std::string username;
+    std::string displayName;
+    // Kept for the room's later requests on the player's behalf; a log
+    // secret, masked in every line.
+    std::string accessToken;
+};
+
+class AccountVerifier final : public loom::net::ConnectVerifier {
+public:
+    void Verify(loom::net::NetworkRunner& runner, std::string credentials,
+                std::function<void(loom::net::ConnectVerdict)> answer) override;
+
+    // The account `player` of `runner` was seated as; null when it was
+    // seated without a verifier (a device's room) or is not seated.
+    static const VerifiedAccount* Of(const loom::net::NetworkRunner& runner, loom::net::PlayerRef player);
+};
+
+}  // namespace Quillmoor::Networking

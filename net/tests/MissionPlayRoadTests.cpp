@@ -6,14 +6,14 @@
 // enemies until every player and the room's AI cat have fallen and the judge
 // declares the loss.
 //
-// The first mission lost by one client and by four runs in the default run.
-// The rest carry the ctest label "play-matrix" and run apart (ctest
-// --test-dir build/test -L play-matrix): a representative set (every
-// mission cleared by one client, the first cleared by four) and the rest of
-// the whole table (each mission with one and four clients, won and lost).
-// The cleared ones do not pass yet: the fighting client's view of the
-// enemies stops moving a few seconds into the round, so it aims at where
-// they were.
+// The first mission lost by one client runs in the default run. The rest
+// carry the ctest label "play-matrix" and run apart (ctest --test-dir
+// build/test -L play-matrix): a representative set (every mission cleared by
+// one client, the first cleared by four) and the rest of the whole table
+// (each mission with one and four clients, won and lost). Not all of them
+// pass yet: wave enemies that find no spawn point around the players are
+// placed where no path reaches them, and an enemy near the players can stop
+// moving for good.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ protected:
 };
 
 // The few the default run plays.
-const std::vector<Play> kFirstMission = {{"1-1", 1, false}, {"1-1", 4, false}};
+const std::vector<Play> kFirstMission = {{"1-1", 1, false}};
 // Every mission cleared by one client, and the first cleared by four.
 const std::vector<Play> kRepresentative = {
     {"1-1", 1, true}, {"1-2", 1, true}, {"1-3", 1, true}, {"1-4", 1, true}, {"1-5", 1, true},

@@ -187,6 +187,16 @@ void WaveMissionQuestComplete::OnGameCompleteEvent(const GameCompleteEvent& e) {
     if (newer) GameContext::JustEnded().HasJustCompletedNewMission = true;
 }
 
+void GeneralMissionQuestComplete::Init(TokenList& tokens, MissionManager* manager, QuestObjective* objective,
+                                       QuestRunner* questRunner) {
+    WaveMissionQuestComplete::Init(tokens, manager, objective, questRunner);
+    if (!manager || !manager->HasStateAuthority()) return;
+    // While this peer's revive panel is open its player may still come back.
+    Add<FriendlyCharacterKilledServerEvent>(tokens, [this] {
+        if (!_isInRevivePanel) QuestCompleteSteps::RecordLoss(missionManager, true);
+    });
+}
+
 void GeneralMissionQuestComplete::MissionFailed() {
     if (_givenUp)
         QuestCompleteSteps::RecordGivenUpLoss(missionManager);

@@ -88,6 +88,11 @@ protected:
 
 class GeneralMissionQuestComplete final : public WaveMissionQuestComplete {
 public:
+    // The loss waits for every cat on the players' side, so the state
+    // authority checks it again when a friendly character falls: a round
+    // whose AI cat outlives its players is lost when the cat falls too.
+    void Init(TokenList& tokenList, MissionManager* missionManager, QuestObjective* questObjective,
+              QuestRunner* runner) override;
     void MissionFailed() override;
     static void Reflect(Fields<GeneralMissionQuestComplete>& f) { f.Inherit<QuestComplete>(); }
 };

@@ -829,6 +829,31 @@ void PlayerAgent::FixedUpdateNetwork() {
     OnEarlyFixedUpdate();
     if (runner() && _ownedKnockback) _ownedKnockback->FixedUpdateNetwork(runner()->tick());
     OnLateFixedUpdate();
+    Local_ObserveDeath();
+}
+
+// Every peer tells its listeners once when the agent's hit points reach zero
+// and once when they come back. The state authority sends the first standing
+// AI cat to where its player fell: the cat fights on (and can revive) there,
+// and when it falls too the round is lost.
+void PlayerAgent::Local_ObserveDeath() {
+    // An agent not yet given its hit points has not fallen.
+    if (playerHealth.RuntimeMaxHP() <= 0) return;
+    const int32_t hp = playerHealth.CurrentHP();
+    if (hp == 0 && !_local_isDead) {
+        _local_isDead = true;
+        if (const auto& dead = _healthView->Local_OnAgentDead()) dead();
+        if (!HasStateAuthority() || !PlayerManager::HasInstance()) return;
+        for (Agent* cat : PlayerManager::Instance()->GetCatAIs()) {
+            IHealth* health = cat->GetHealth();
+            if (health && health->IsDead()) continue;
+            cat->transform()->SetPosition(transform()->position());
+            break;
+        }
+    } else if (hp > 0 && _local_isDead) {
+        _local_isDead = false;
+        if (const auto& revived = _healthView->Local_OnAgentRevived()) revived();
+    }
 }
 
 void PlayerAgent::OnEarlyRender() {

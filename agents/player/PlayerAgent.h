@@ -330,6 +330,8 @@ private:
     // and one hurt effect on the bar, the hurt voice, the camera shake.
     void Local_RenderDamage();
     void Network_OnAgentDead();
+    // Each tick: the fall and the revival as this peer's hit points show them.
+    void Local_ObserveDeath();
     void LoadNetworkState();
     // Fills the controllers not set at scene set-up from the object.
     void ResolveControllers();
@@ -390,6 +392,7 @@ private:
     // The hit points this peer last showed, for the change events.
     int32_t _local_shownHP = -1;
     int32_t _local_shownMaxHP = -1;
+    bool _local_isDead = false;
     AgentMultiplierService* _speedMultiplierService = nullptr;
     AgentMultiplierService* _damageReductionMultiplierService = nullptr;
 

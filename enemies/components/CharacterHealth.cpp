@@ -313,7 +313,7 @@ void CharacterHealth::Death() {
         e.EnemyName = name;
         Publish(e);
     } else if (faction && faction->IsFriendlyToPlayers()) {
-        Agents::FriendlyCharacterKilledServerEvent e;
+        Quillmoor::FriendlyCharacterKilledServerEvent e;
         e.FriendlyName = name;
         Publish(e);
     }

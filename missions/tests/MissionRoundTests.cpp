@@ -19,16 +19,19 @@
 #include <typeindex>
 #include <vector>
 
+#include "agents/AgentManager.h"
+#include "agents/CharacterAgent.h"
+#include "agents/IHealth.h"
 #include "backend/client/API.h"
 #include "backend/facade/APIGame.h"
 #include "backend/player/UserRuntimeData.h"
 #include "core/boot/GameInit.h"
-#include "core/hub/events/SessionEvents.h"
 #include "core/hub/MessageHubSingleton.h"
 #include "core/hub/events/CombatEvents.h"
 #include "core/hub/events/HudEvents.h"
 #include "core/hub/events/MissionEvents.h"
 #include "core/hub/events/ScreenEvents.h"
+#include "core/hub/events/SessionEvents.h"
 #include "core/ui/EViewLogicID.h"
 #include "core/ui/ViewHelper.h"
 #include "missions/DialogueBridges.h"
@@ -43,13 +46,13 @@
 #include "net/context/GameContext.h"
 #include "platform/dialogue/DialogueManager.h"
 #include "platform/engine/AssetRef.h"
-#include "platform/http/HttpClient.h"
-#include "platform/http/testing/LoopbackServer.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/testing/Devices.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/testing/LoopbackServer.h"
 #include "platform/net/InProcessNetwork.h"
 #include "platform/net/NetworkObject.h"
 #include "platform/net/NetworkRunner.h"
@@ -388,6 +391,59 @@ TEST_P(MissionRound, TheReviveOfferComesUntilOneAdvertContinueThenTheFallIsFinal
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
     auto in = devices->Enter(0);
     EXPECT_EQ(GameRoundManager::Instance()->WatchedAdCount(), 1);
+}
+
+// A cat on the players' side whose hit points the test sets.
+class StandingCatHealth final : public loom::Component,
+                                public Agents::HealthCallbacksOf<Agents::ICharacterHealth> {
+public:
+    LOOM_COMPONENT(StandingCatHealth)
+    int32_t hp = 150;
+    void OnBeforeSpawned(Agents::AgentSpawnData&) override {}
+    void OnLateBeforeSpawned(Agents::AgentSpawnData&) override {}
+    void OnSpawned(bool) override {}
+    void OnFixedUpdate() override {}
+    void OnRender() override {}
+    void OnDespawned() override {}
+    void Network_Revive() override {}
+    int32_t CurrentHP() const override { return hp; }
+    int32_t BaseMaxHP() const override { return 150; }
+    int32_t RuntimeMaxHP() const override { return 150; }
+    bool IsDamageable() const override { return true; }
+    bool IsDead() const override { return hp < 1; }
+    Agents::ObjectMaterial GetObjectMaterial() const override { return Agents::ObjectMaterial::Flesh; }
+    void Network_DealDamage(const Agents::DamageActionData&) override {}
+    void Network_Heal(int32_t) override {}
+    void Network_SetBaseMaxHP(int32_t) override {}
+    void Network_SetCurrentHP(int32_t value) override { hp = value; }
+    void Network_SetDamageable(bool) override {}
+};
+
+// The room's AI cat outlives the fallen players: the round goes on while it
+// stands, and is lost on every peer when it falls too.
+TEST_P(MissionRound, ARoundWhoseAICatOutlivesItsPlayersIsLostWhenTheCatFalls) {
+    InitEverywhere();
+    StandingCatHealth* cat = nullptr;
+    {
+        auto in = devices->Enter(0);
+        auto* object = loom::GameObject::Create("CatAI");
+        cat = object->AddComponent<StandingCatHealth>();
+        Agents::AgentManager::TryAddPlayerSideCat(object->AddComponent<Agents::CharacterAgent>());
+    }
+    Publish(0, TemporarilyFailMissionEvent(runners[1]->localPlayer()));
+    Publish(0, FriendlyCharacterKilledServerEvent{"Timido"});
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(peers[i].gameComplete.empty()) << "peer " << i << ": the cat stands";
+    {
+        auto in = devices->Enter(0);
+        cat->hp = 0;
+    }
+    Publish(0, FriendlyCharacterKilledServerEvent{"Companion cat"});
+    devices->RunFrames(10);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(peers[i].gameComplete, std::vector<bool>{false}) << "peer " << i;
+    auto in = devices->Enter(0);
+    Agents::AgentManager::Reset();
 }
 
 TEST_P(MissionRound, ARestartBehindTheTransitionResetsTheRoundAndAnnouncesIt) {

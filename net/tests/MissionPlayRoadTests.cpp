@@ -3,15 +3,17 @@
 // scripted clients of ours join, ready and start it, and then either clear
 // it (each walks up to the wave enemies it holds and shoots them with the
 // aim lock on until the judge declares the win) or walk unarmed into the
-// enemies until every player has fallen and the judge declares the loss.
+// enemies until every player and the room's AI cat have fallen and the judge
+// declares the loss.
 //
-// Both tables carry the ctest label "play-matrix" and run apart from the
-// default run (ctest --test-dir build/test -L play-matrix): a representative
-// set (every mission cleared by one client, one cleared by four, four
-// players falling) and the rest of the whole table (each mission with one
-// and four clients, won and lost). They do not pass yet: a fallen client's
-// round waits for the room's AI cat to fall too, and a fighting client's
-// view of its agent stops moving after a few seconds.
+// The first mission lost by one client runs in the default run. The rest
+// carry the ctest label "play-matrix" and run apart (ctest --test-dir
+// build/test -L play-matrix): a representative set (every mission cleared by
+// one client, the first cleared by four) and the rest of the whole table
+// (each mission with one and four clients, won and lost). Not all of them
+// pass yet: wave enemies that find no spawn point around the players are
+// placed where no path reaches them, and an enemy near the players can stop
+// moving for good.
 
 #include <gtest/gtest.h>
 
@@ -113,18 +115,29 @@ protected:
     }
 };
 
-// Every mission cleared by one client, one mission cleared by four, and four
-// players falling.
+// The few the default run plays.
+const std::vector<Play> kFirstMission = {{"1-1", 1, false}};
+// Every mission cleared by one client, and the first cleared by four.
+const std::vector<Play> kRepresentative = {
+    {"1-1", 1, true}, {"1-2", 1, true}, {"1-3", 1, true}, {"1-4", 1, true}, {"1-5", 1, true},
+    {"1-6", 1, true}, {"2-1", 1, true}, {"2-2", 1, true}, {"2-3", 1, true}, {"1-1", 4, true}};
+bool Listed(const std::vector<Play>& list, const Play& play) {
+    return std::any_of(list.begin(), list.end(), [&](const Play& p) {
+        return std::string(p.mission) == play.mission && p.clients == play.clients && p.won == play.won;
+    });
+}
+
+class DedicatedServerPlay : public MissionPlay {};
+TEST_P(DedicatedServerPlay, TheDedicatedServerPlaysTheMissionToItsEnd) {
+    PlayToTheEnd();
+}
+INSTANTIATE_TEST_SUITE_P(FirstMission, DedicatedServerPlay, ::testing::ValuesIn(kFirstMission), Name);
+
 class MissionPlayRoad : public MissionPlay {};
 TEST_P(MissionPlayRoad, TheDedicatedServerPlaysTheMissionToItsEnd) {
     PlayToTheEnd();
 }
-INSTANTIATE_TEST_SUITE_P(Representative, MissionPlayRoad,
-                         ::testing::Values(Play{"1-1", 1, true}, Play{"1-2", 1, true}, Play{"1-3", 1, true},
-                                           Play{"1-4", 1, true}, Play{"1-5", 1, true}, Play{"1-6", 1, true},
-                                           Play{"2-1", 1, true}, Play{"2-2", 1, true}, Play{"2-3", 1, true},
-                                           Play{"1-1", 4, true}, Play{"1-1", 4, false}),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(Representative, MissionPlayRoad, ::testing::ValuesIn(kRepresentative), Name);
 
 // The rest of the table, under the "play-matrix" label.
 class MissionPlayMatrix : public MissionPlay {};
@@ -136,9 +149,8 @@ std::vector<Play> RestOfTheMatrix() {
     for (const char* mission : {"1-1", "1-2", "1-3", "1-4", "1-5", "1-6", "2-1", "2-2", "2-3"})
         for (int clients : {1, 4})
             for (bool won : {true, false}) {
-                const bool representative =
-                    (clients == 1 && won) || (std::string(mission) == "1-1" && clients == 4);
-                if (!representative) rest.push_back({mission, clients, won});
+                const Play play{mission, clients, won};
+                if (!Listed(kFirstMission, play) && !Listed(kRepresentative, play)) rest.push_back(play);
             }
     return rest;
 }

@@ -59,7 +59,10 @@
 // and never shoots. Both leave out the walk above, and say "enemy seen N"
 // for each new hostile it holds, "enemy down N" for each that fell or went,
 // "agent down" when its own agent falls, and at the round's end "game won"
-// or "game lost" (the judge's verdict as every peer hears it).
+// or "game lost" (the judge's verdict as every peer hears it). Every five
+// seconds they say where the agent and the nearest enemy stand and their hit
+// points, the runner's tick and snapshot counts, the shots fired and the hit
+// points of the other cats on the players' side.
 // When the session drops it, it says "session ended".
 
 #include <algorithm>
@@ -74,6 +77,7 @@
 #include <thread>
 #include <vector>
 
+#include "agents/AgentManager.h"
 #include "agents/AgentTemplates.h"
 #include "agents/CharacterAgent.h"
 #include "agents/Factions.h"
@@ -191,16 +195,43 @@ public:
             _dead = dead;
             Say(dead ? "agent down" : "agent up");
         }
-        // Where it stands and the nearest enemy, every five seconds.
+        // Where it stands and the nearest enemy, every five seconds; then the
+        // ticks (its own, the newest snapshot's), the shots its weapon
+        // confirmed and the hit points of the other cats on its side, so a
+        // stalled round shows which of them stopped.
         if (now - _toldAt >= std::chrono::seconds(5)) {
             _toldAt = now;
-            char line[160];
+            char line[200];
             std::snprintf(line, sizeof line,
                           "agent at %.2f %.2f hit points %d, %zu enemies, nearest %s at %.2f", at.x, at.y,
                           own ? own->CurrentHP() : -1, held.size(),
                           nearest ? nearest->gameObject()->name().c_str() : "none",
                           nearest ? std::sqrt(nearestSqr) : 0.0f);
             Say(line);
+            if (nearest) {
+                Quillmoor::Agents::IHealth* health = nearest->GetHealth();
+                const loom::Vector3 to = nearest->transform()->position();
+                std::snprintf(line, sizeof line, "nearest at %.2f %.2f hit points %d", to.x, to.y,
+                              health ? health->CurrentHP() : -1);
+                Say(line);
+            }
+            auto* weapons = agent.GetComponent<Quillmoor::Weapons::AgentWeaponController>();
+            std::string side;
+            for (const loom::Handle<Quillmoor::Agents::Agent>& cat :
+                 Quillmoor::Agents::AgentManager::PlayerSideCats())
+                if (cat && cat.Get() != &agent) {
+                    Quillmoor::Agents::IHealth* health = cat->GetHealth();
+                    side += " " + cat->gameObject()->name() + " " +
+                            std::to_string(health ? health->CurrentHP() : -1);
+                }
+            const loom::net::NetworkRunner* runner = agent.runner();
+            Say("tick " + std::to_string(runner ? runner->tick() : -1) + " newest " +
+                std::to_string(runner ? runner->stats().newestSnapshotTick : -1) + " applied " +
+                std::to_string(runner ? runner->stats().snapshotsApplied : 0) + " late " +
+                std::to_string(runner ? runner->stats().snapshotsLate : 0) + " without_baseline " +
+                std::to_string(runner ? runner->stats().snapshotsWithoutBaseline : 0) + " rollbacks " +
+                std::to_string(runner ? runner->stats().rollbacks : 0) + " fired " +
+                std::to_string(weapons ? weapons->Network_FireCount() : -1) + " side" + side);
         }
         // Fighting, it keeps the nearest enemy a few steps off (its shots need
         // the room to fly); falling, it walks into it.

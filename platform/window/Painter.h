@@ -173,6 +173,10 @@ public:
         // copy at the drawn size (`resizedCopy`), not stretched and blended
         // pixel by pixel at every frame.
         bool resizedCopies = true;
+        // A convex polygon of one colour (an ellipse, a placeholder's
+        // diamond) is filled row by row; SDL rasterises each triangle of
+        // its fan over the triangle's whole bounding box.
+        bool convexFills = true;
     };
     SoftwarePath& softwarePath() { return softwarePath_; }
 
@@ -194,6 +198,9 @@ private:
     SDL_Surface* SoftwareCanvas();
     bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
                         Blend blend);
+    // Fills the polygon of mapped `points` on the software canvas when it
+    // is convex; false leaves it to SDL.
+    bool FillConvexDirect(std::span<const SDL_FPoint> points, SDL_Color color);
 
     SDL_Renderer* renderer_;
     GlyphAtlas glyphs_;

@@ -1,6 +1,7 @@
 #include "platform/window/WorldDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -272,14 +273,21 @@ void WorldDrawer::Placeholder(std::string_view name, const SDL_FPoint corners[4]
 
 bool WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4],
                              Color color, bool flipX, bool flipY, bool gray) {
-    ++drawn_;
-    const auto& texture = sprite->texture();
-    SDL_Texture* picture = pictures_.Of(texture, gray);
+    SDL_Texture* picture = pictures_.Of(sprite->texture(), gray);
     if (!picture) {
+        ++drawn_;
         Placeholder(sprite->name(), corners, 4, color);
         return false;
     }
-    Rect r = sprite->rect();
+    DrawPicture(*sprite, picture, corners, color, flipX, flipY);
+    return true;
+}
+
+void WorldDrawer::DrawPicture(const render::Sprite& sprite, SDL_Texture* picture, const SDL_FPoint corners[4],
+                              Color color, bool flipX, bool flipY) {
+    ++drawn_;
+    const auto& texture = sprite.texture();
+    Rect r = sprite.rect();
     float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
     float u0 = r.x / tw, u1 = (r.x + r.width) / tw;
     // Sprite rectangles count from the bottom of the texture.
@@ -288,7 +296,6 @@ bool WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, cons
     if (flipY) std::swap(vTop, vBottom);
     SDL_FPoint uv[4] = {{u0, vTop}, {u1, vTop}, {u1, vBottom}, {u0, vBottom}};
     painter_.Quad(corners, color, picture, uv);
-    return true;
 }
 
 void WorldDrawer::DrawItem(const Item& item, const View& view) {
@@ -403,13 +410,29 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
     const bool iso = grid && grid->cellLayout() == tilemap::CellLayout::Isometric;
     const Vector3 cellSize = grid ? grid->cellSize() : Vector3(1, 1, 1);
     const Color tint = map.color();
+    // A map shows a handful of pictures over hundreds of cells: each is
+    // looked up once per draw (the cells' sprites hold their textures).
+    struct Known {
+        const render::Texture* texture;
+        SDL_Texture* picture;
+    };
+    std::array<Known, 8> known{};
+    size_t knownCount = 0;
+    auto pictureOf = [&](const std::shared_ptr<render::Texture>& texture) {
+        for (size_t k = 0; k < knownCount; ++k)
+            if (known[k].texture == texture.get()) return known[k].picture;
+        SDL_Texture* picture = pictures_.Of(texture);
+        if (knownCount < known.size()) known[knownCount++] = {texture.get(), picture};
+        return picture;
+    };
     auto drawCell = [&](Vector3Int cell) {
         auto sprite = map.GetSprite(cell);
         if (!sprite) return;
         tilemap::CellTransform ct = map.GetTransformMatrix(cell);
         Vector3 c = map.GetCellCenterWorld(cell) + ct.translation;
         Color color = tint * map.GetColor(cell);
-        if (!pictures_.Of(sprite->texture())) {
+        SDL_Texture* picture = pictureOf(sprite->texture());
+        if (!picture) {
             // No picture yet: the cell's own shape, a diamond on an
             // isometric grid.
             float hx = 0.5f * cellSize.x, hy = 0.5f * cellSize.y;
@@ -438,7 +461,7 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
         SDL_FPoint corners[4] = {view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
                                  view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
         if (OffView(corners, 4, view.pixels)) return;
-        DrawSprite(sprite, corners, color, ct.flippedX(), ct.flippedY());
+        DrawPicture(*sprite, picture, corners, color, ct.flippedX(), ct.flippedY());
     };
     // Back to front: the cells farther up the screen first.
     for (int z = bounds.zMin(); z < bounds.zMax(); ++z) {

@@ -106,6 +106,9 @@ private:
     // right, bottom left), or its placeholder (then false).
     bool DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
                     bool flipX, bool flipY, bool gray = false);
+    // A sprite's decoded picture over four corners.
+    void DrawPicture(const render::Sprite& sprite, SDL_Texture* picture, const SDL_FPoint corners[4],
+                     Color color, bool flipX, bool flipY);
     void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
     void DrawTilemap(Component& tilemap, const View& view);
     void DrawCanvas(Component& canvas, const View& view);

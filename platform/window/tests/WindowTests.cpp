@@ -252,6 +252,8 @@ TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
         {150, 120, 3, 1, {1.0f, 1.0f, 1.0f, 0.004f}},
     };
     for (const Panel& p : panels) ui::UIRoot::inst()->AddChild(Box(p.x, p.y, p.w, p.h, p.fill, "panel"));
+    // The tiles' placeholder diamonds are SDL's in both frames.
+    client->painter().softwarePath().convexFills = false;
     Frame();
     const std::vector<uint8_t> ours = pixels;
     client->painter().softwarePath().ownBlending = false;
@@ -262,6 +264,53 @@ TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
     EXPECT_EQ(differing, 0u);
     // And the panels did draw: the first one darkens the camera's background.
     EXPECT_FALSE(Pixel(15, 25).Near(background, 0)) << Pixel(15, 25);
+}
+
+TEST_F(OffscreenClient, EllipsesFilledRowByRowCoverWhatSdlsTrianglesCover) {
+    // Ellipses of several sizes and alphas, overlapping each other, the
+    // sprites and the tiles, and cut by the window's edges: our row fill
+    // must land where SDL's rasterised fan does, apart from pixels whose
+    // centres lie on the outline.
+    struct Shape {
+        float x, y, w, h;
+        Color fill;
+    };
+    const Shape shapes[] = {
+        {20.5f, 30.25f, 90, 60, {0.9f, 0.3f, 0.2f, 1.0f}},
+        {70, 50.5f, 41.3f, 41.3f, {0.2f, 0.4f, 0.9f, 0.5f}},
+        {-30, 120, 80, 90, {1.0f, 1.0f, 0.2f, 1.0f}},
+        {280.7f, -20, 70, 50, {0.1f, 0.8f, 0.3f, 0.3f}},
+        {150, 140, 3, 2, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {200, 60, 60, 30, {0.5f, 0.5f, 0.5f, 0.0f}},
+    };
+    float perimeter = 0.0f;
+    for (const Shape& e : shapes) {
+        auto g = Box(e.x, e.y, e.w, e.h, e.fill, "ellipse");
+        g->shape = ui::ShapeType::Ellipse;
+        ui::UIRoot::inst()->AddChild(g);
+        perimeter += 1.6f * (e.w + e.h);
+    }
+    Frame();
+    const std::vector<uint8_t> ours = pixels;
+    client->painter().softwarePath().convexFills = false;
+    Frame();
+    ASSERT_EQ(ours.size(), pixels.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < ours.size(); i += 4) {
+        int apart = 0;
+        for (size_t c = 0; c < 3; ++c)
+            apart = std::max(apart, std::abs(int{ours[i + c]} - int{pixels[i + c]}));
+        differing += apart > 1;
+        worst = std::max(worst, apart);
+    }
+    // The two disagree on about a third of the outline's pixels; an edge off
+    // by one pixel on one side makes it half.
+    EXPECT_LE(differing, static_cast<int>(0.4f * perimeter))
+        << "only along the outlines (" << worst << " apart at most)";
+    // They did draw: the first ellipse's middle is its own colour.
+    const size_t at = (static_cast<size_t>(60) * kWidth + 65) * 4;
+    const Rgb middle{ours[at], ours[at + 1], ours[at + 2]};
+    EXPECT_TRUE(middle.Near({0.9f, 0.3f, 0.2f, 1.0f})) << middle;
 }
 
 TEST_F(OffscreenClient, ATurnedObjectTurnsAboutItsOriginWithItsChildren) {

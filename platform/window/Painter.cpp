@@ -260,6 +260,13 @@ void Painter::Use(SDL_Texture* texture, Blend blend) {
 
 void Painter::Flush() {
     if (indices_.empty()) return;
+    if (canvas_) {
+        // Triangles are SDL's to draw, into the render target only.
+        ++missed_;
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
     if (texture_) {
         SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
         SDL_SetTextureColorMod(texture_, 255, 255, 255);
@@ -273,7 +280,13 @@ void Painter::Flush() {
     ++batches_;
 }
 
+void Painter::SetCanvas(SDL_Surface* canvas) {
+    Flush();
+    canvas_ = canvas && canvas->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(canvas) ? canvas : nullptr;
+}
+
 SDL_Surface* Painter::SoftwareCanvas() {
+    if (canvas_) return canvas_;
     if (!software_ || !softwarePath_.ownBlending || target_) return nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     // The software renderer draws a window into the window's own surface.
@@ -313,7 +326,7 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     if (w == 0.0f || h == 0.0f) return true;
     Flush();
     SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(w), std::fabs(h)};
-    if (software_ && softwarePath_.wholePixels) {
+    if (canvas_ || (software_ && softwarePath_.wholePixels)) {
         // The software renderer cuts a rectangle's corner and size to whole
         // pixels separately, so a 24-pixel picture at x = 10.5 would become
         // 23 wide and go through its slow stretching blit. Rounding both
@@ -337,6 +350,17 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
             ++batches_;
             return true;
         }
+    }
+    if (!texture && canvas_) {
+        if (!opaque && blend != Blend::Replace) {
+            ++missed_;
+            return true;
+        }
+        SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), std::max(static_cast<int>(dst.w), 1),
+                   std::max(static_cast<int>(dst.h), 1)};
+        if (clip_ && !SDL_IntersectRect(&r, &*clip_, &r)) return true;
+        SDL_FillRect(canvas_, &r, SDL_MapRGB(canvas_->format, c.r, c.g, c.b));
+        return true;
     }
     if (!texture) {
         SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : ToSdl(blend));
@@ -364,8 +388,9 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     // blitter; a copy at the drawn size, made once, blends unstretched.
     // The same holds for a picture at its own size: its runs blend faster
     // than SDL weighs each pixel.
-    if (software_ && softwarePath_.wholePixels && softwarePath_.resizedCopies && resizedCopy && !solid &&
-        !target_) {
+    if ((canvas_ ||
+         (software_ && softwarePath_.wholePixels && softwarePath_.resizedCopies && !solid && !target_)) &&
+        resizedCopy) {
         if (const SizedPicture* copy =
                 resizedCopy(texture, src, static_cast<int>(dst.w), static_cast<int>(dst.h), flip)) {
             SDL_Surface* canvas = opaque ? SoftwareCanvas() : nullptr;
@@ -376,6 +401,8 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
                 // What SDL has queued lands first.
                 SDL_RenderFlush(renderer_);
                 BlitRuns(canvas, *copy, static_cast<int>(dst.x), static_cast<int>(dst.y), bounds);
+            } else if (canvas_) {
+                ++missed_;
             } else {
                 SDL_SetTextureBlendMode(copy->texture, ToSdl(blend));
                 SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
@@ -385,6 +412,10 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
             ++batches_;
             return true;
         }
+    }
+    if (canvas_) {
+        ++missed_;
+        return true;
     }
     SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);

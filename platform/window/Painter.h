@@ -186,6 +186,17 @@ public:
                                       int flip)>
         resizedCopy;
 
+    // The pixels the software renderer draws the window into, when it is
+    // the target and they are plain 32-bit colour (or the canvas set below);
+    // else null.
+    SDL_Surface* SoftwareCanvas();
+    // Draws onto `canvas` (32-bit colour without alpha, like the window's)
+    // instead of the render target, until it is set back to null: pictures
+    // through their sized copies, fills and convex shapes. What only SDL
+    // could draw is left out and counted in missedDraws().
+    void SetCanvas(SDL_Surface* canvas);
+    int missedDraws() const { return missed_; }
+
     // Sends what is gathered to SDL.
     void Flush();
     // Batches sent to SDL since the last call (for the benchmark).
@@ -193,9 +204,6 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
-    // The pixels the software renderer draws the window into, when it is
-    // the target and they are plain 32-bit colour; else null.
-    SDL_Surface* SoftwareCanvas();
     bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
                         Blend blend);
     // Fills the polygon of mapped `points` on the software canvas when it
@@ -214,6 +222,8 @@ private:
     SoftwarePath softwarePath_;
     Affine transform_;
     int batches_ = 0;
+    SDL_Surface* canvas_ = nullptr;
+    int missed_ = 0;
 };
 
 }  // namespace loom::window

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -66,6 +67,10 @@ float Hash01(uint64_t seed) {
 }  // namespace
 
 WorldDrawer::WorldDrawer(Painter& painter, Pictures& pictures) : painter_(painter), pictures_(pictures) {}
+
+WorldDrawer::~WorldDrawer() {
+    if (floor_.surface) SDL_FreeSurface(floor_.surface);
+}
 
 int WorldDrawer::SortingLayerIndex(std::string_view name) const {
     auto it = std::find(layers_.begin(), layers_.end(), name);
@@ -234,8 +239,6 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     SDL_Rect clip{static_cast<int>(std::floor(view.pixels.x)), static_cast<int>(std::floor(view.pixels.y)),
                   static_cast<int>(std::ceil(view.pixels.width)), static_cast<int>(std::ceil(view.pixels.height))};
     painter_.SetClip(&clip);
-    painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, camera.backgroundColor,
-                      Blend::Replace);
 
     Vector3 axis = {0.0f, 0.0f, 1.0f};
     if (camera.transparencySortMode == render::TransparencySortMode::CustomAxis) axis = camera.transparencySortAxis;
@@ -247,7 +250,11 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     }
     SortForView(visible_, axis);
     labels_.clear();
-    for (const Item& item : visible_) DrawItem(item, view);
+    const size_t first = target || !floorCache ? 0 : DrawFloor(camera, view, clip);
+    if (first == 0)
+        painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height},
+                          camera.backgroundColor, Blend::Replace);
+    for (size_t i = first; i < visible_.size(); ++i) DrawItem(visible_[i], view);
     DrawLights(view);
     for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
     painter_.SetClip(nullptr);
@@ -473,6 +480,81 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
                 for (int i = minI; i <= maxI; ++i) drawCell({i, j, z});
         }
     }
+}
+
+size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, const SDL_Rect& clip) {
+    size_t count = 0;
+    while (count < visible_.size() && visible_[count].kind == Kind::Tilemap) ++count;
+    SDL_Surface* canvas = count ? painter_.SoftwareCanvas() : nullptr;
+    if (!canvas) return 0;
+    std::vector<FloorMap> maps;
+    for (size_t i = 0; i < count; ++i) {
+        auto& map = static_cast<tilemap::Tilemap&>(*visible_[i].component);
+        maps.push_back({&map, map.revision(), map.color(), map.transform()->position()});
+    }
+    const bool same = floor_.surface && floor_.camera == &camera &&
+                      floor_.unitsToPixelsX == view.unitsToPixelsX &&
+                      floor_.unitsToPixelsY == view.unitsToPixelsY &&
+                      floor_.background == camera.backgroundColor && floor_.maps == maps;
+    if (same && floor_.failed) return 0;
+    const Rect& w = view.world;
+    const Rect& f = floor_.world;
+    const bool inside =
+        w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width && w.y + w.height <= f.y + f.height;
+    if (!same || !inside) {
+        // A margin on every side, so a camera following its player draws
+        // the floor again only every few hundred pixels of travel.
+        constexpr int kMargin = 160;
+        const int width = static_cast<int>(std::ceil(view.pixels.width)) + 2 * kMargin;
+        const int height = static_cast<int>(std::ceil(view.pixels.height)) + 2 * kMargin;
+        if (!floor_.surface || floor_.surface->w != width || floor_.surface->h != height ||
+            floor_.surface->format->format != canvas->format->format) {
+            if (floor_.surface) SDL_FreeSurface(floor_.surface);
+            floor_.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas->format->format);
+            if (!floor_.surface) return 0;
+        }
+        View picture;
+        picture.unitsToPixelsX = view.unitsToPixelsX;
+        picture.unitsToPixelsY = view.unitsToPixelsY;
+        picture.pixels = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+        picture.world = {w.x - kMargin / view.unitsToPixelsX, w.y - kMargin / view.unitsToPixelsY,
+                         width / view.unitsToPixelsX, height / view.unitsToPixelsY};
+        const SDL_Color back = ToSdl(camera.backgroundColor);
+        SDL_FillRect(floor_.surface, nullptr, SDL_MapRGB(floor_.surface->format, back.r, back.g, back.b));
+        const int drawnBefore = drawn_, missedBefore = painter_.missedDraws();
+        painter_.SetClip(nullptr);
+        painter_.SetCanvas(floor_.surface);
+        for (size_t i = 0; i < count; ++i) DrawTilemap(*visible_[i].component, picture);
+        painter_.SetCanvas(nullptr);
+        painter_.SetClip(&clip);
+        floor_.camera = &camera;
+        floor_.unitsToPixelsX = view.unitsToPixelsX;
+        floor_.unitsToPixelsY = view.unitsToPixelsY;
+        floor_.background = camera.backgroundColor;
+        floor_.maps = std::move(maps);
+        floor_.world = picture.world;
+        floor_.drawn = drawn_ - drawnBefore;
+        floor_.failed = painter_.missedDraws() != missedBefore;
+        drawn_ = drawnBefore;
+        if (floor_.failed) return 0;
+    }
+    // The picture's top left on the window, in whole pixels.
+    const int left =
+        static_cast<int>(std::lround(view.pixels.x + (floor_.world.x - w.x) * view.unitsToPixelsX));
+    const int top =
+        static_cast<int>(std::lround(view.pixels.y + view.pixels.height -
+                                     (floor_.world.y + floor_.world.height - w.y) * view.unitsToPixelsY));
+    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, floor_.surface->w, floor_.surface->h};
+    if (!SDL_IntersectRect(&into, &clip, &into) || !SDL_IntersectRect(&into, &placed, &into)) return count;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(painter_.renderer());
+    for (int y = into.y; y < into.y + into.h; ++y)
+        std::memcpy(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch + into.x * 4,
+                    static_cast<const Uint8*>(floor_.surface->pixels) + (y - top) * floor_.surface->pitch +
+                        (into.x - left) * 4,
+                    static_cast<size_t>(into.w) * 4);
+    drawn_ += floor_.drawn;
+    return count;
 }
 
 void WorldDrawer::DrawCanvas(Component& component, const View& view) {

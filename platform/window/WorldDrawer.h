@@ -38,6 +38,17 @@ namespace loom::window {
 class WorldDrawer {
 public:
     WorldDrawer(Painter& painter, Pictures& pictures);
+    ~WorldDrawer();
+    WorldDrawer(const WorldDrawer&) = delete;
+    WorldDrawer& operator=(const WorldDrawer&) = delete;
+
+    // The tilemaps a camera draws first (the floor, right over its
+    // background) are drawn once into a picture a margin larger than the
+    // view and copied from it at every frame, until a map changes or the
+    // view leaves the picture (on the software window only). The floor
+    // then moves in whole pixels, by at most half a pixel from where each
+    // tile would land on its own.
+    bool floorCache = true;
 
     // Sorting layers from back to front; "Default" and any name not listed
     // sort where "Default" is (first when it is not listed).
@@ -111,6 +122,10 @@ private:
                      Color color, bool flipX, bool flipY);
     void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
     void DrawTilemap(Component& tilemap, const View& view);
+    // Copies the floor (the leading tilemaps of visible_) onto the window
+    // from its picture, drawing that again when needed; the count of items
+    // it stands for, 0 when the floor is not kept (then nothing is drawn).
+    size_t DrawFloor(const render::Camera& camera, const View& view, const SDL_Rect& clip);
     void DrawCanvas(Component& canvas, const View& view);
     void DrawLights(const View& view);
 
@@ -125,6 +140,25 @@ private:
     std::vector<Label> labels_;
     std::vector<DrawnSprite> drawnSprites_;
     int drawn_ = 0;
+    // The floor's picture and what it was drawn from.
+    struct FloorMap {
+        const void* map;
+        uint64_t revision;
+        Color tint;
+        Vector3 position;
+        bool operator==(const FloorMap&) const = default;
+    };
+    struct Floor {
+        SDL_Surface* surface = nullptr;
+        const render::Camera* camera = nullptr;
+        float unitsToPixelsX = 0, unitsToPixelsY = 0;
+        Color background;
+        std::vector<FloorMap> maps;
+        Rect world;           // what the picture shows, in world units
+        int drawn = 0;        // tiles drawn into it
+        bool failed = false;  // something in it only SDL could draw
+    };
+    Floor floor_;
 };
 
 }  // namespace loom::window

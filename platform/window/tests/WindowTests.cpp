@@ -26,16 +26,17 @@
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/Tilemap.h"
+#include "platform/tilemap/TilemapRenderer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
 #include "platform/window/tests/SolidPng.h"
-#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -727,6 +728,56 @@ TEST_F(OffscreenClient, ASpriteWithoutPixelsIsDrawnFromTheArtSetByItsNameOrStays
     const auto& missing = client->pictures().missingNames();
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "NoDrawing"), 1);
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "GreenKind"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OffscreenClient, TheFloorKeptInItsPictureLooksAsDrawnTileByTileAndFollowsItsChanges) {
+    // A floor of drawings under the fixture's tiles and sprites.
+    auto* gridObject = GameObject::Create("Floor grid");
+    gridObject->AddComponent<tilemap::Grid>();
+    auto* mapObject = GameObject::Create("Floor", gridObject);
+    auto* floor = mapObject->AddComponent<tilemap::Tilemap>();
+    mapObject->AddComponent<tilemap::TilemapRenderer>()->sortingOrder = -10;
+    auto tile = [](const char* name, int w) {
+        const auto texture = render::LoadImage(name, DrawingPng(w, w / 2));
+        return tilemap::Tile::Create(
+            name, render::Sprite::Create(texture, Rect(0, 0, static_cast<float>(w), w / 2.0f), {0.5f, 0.5f},
+                                         static_cast<float>(w)));
+    };
+    const auto plain = tile("plain", 100), other = tile("other", 60);
+    for (int i = -6; i <= 6; ++i)
+        for (int j = -6; j <= 6; ++j) floor->SetTile({i, j, 0}, plain);
+    // The frame from the kept picture, and the same frame drawn tile by tile.
+    auto kept = [&] {
+        client->world().floorCache = true;
+        Frame();
+        const std::vector<uint8_t> fromPicture = pixels;
+        client->world().floorCache = false;
+        Frame();
+        client->world().floorCache = true;
+        return fromPicture;
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return a.size() + b.size();
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    // Still, moved by whole pixels within the picture's margin, past it, and
+    // after a change of the map.
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "still";
+    camera->transform()->SetPosition({0.37f, 0.2f, -10});
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved within the margin";
+    camera->transform()->SetPosition({3.0f, -2.5f, -10});
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved past the margin";
+    const std::vector<uint8_t> before = pixels;
+    floor->SetTile(floor->WorldToCell({3.0f, -2.5f, 0}), other);
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "changed";
+    EXPECT_GT(differing(before, pixels), 0u) << "the changed tile shows";
+    EXPECT_GT(client->world().lastDrawnCount(), 0);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ public:
     // shows it: the root's position at the rectangle's centre, `pixelsPerUnit`
     // window pixels to a world unit, in the sorting order of a camera.
     void DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit);
-    // Objects drawn in the last Draw, over all cameras.
+    // Objects drawn in the last Draw, over all cameras (a kept floor's
+    // tiles all count, those of its margin too).
     int lastDrawnCount() const { return drawn_; }
     // The sprite renderers the last Draw put on screen, each with whether it
     // showed its picture (false: its placeholder), so a check of a frame can

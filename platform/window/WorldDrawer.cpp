@@ -69,7 +69,8 @@ float Hash01(uint64_t seed) {
 WorldDrawer::WorldDrawer(Painter& painter, Pictures& pictures) : painter_(painter), pictures_(pictures) {}
 
 WorldDrawer::~WorldDrawer() {
-    if (floor_.surface) SDL_FreeSurface(floor_.surface);
+    for (Floor& floor : floors_)
+        if (floor.surface) SDL_FreeSurface(floor.surface);
 }
 
 int WorldDrawer::SortingLayerIndex(std::string_view name) const {
@@ -487,18 +488,28 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
     while (count < visible_.size() && visible_[count].kind == Kind::Tilemap) ++count;
     SDL_Surface* canvas = count ? painter_.SoftwareCanvas() : nullptr;
     if (!canvas) return 0;
+    // The camera's own floor, else the one left longest.
+    Floor* kept = &floors_[0];
+    for (Floor& floor : floors_) {
+        if (floor.camera == &camera) {
+            kept = &floor;
+            break;
+        }
+        if (floor.used < kept->used) kept = &floor;
+    }
+    kept->used = ++floorDraws_;
     std::vector<FloorMap> maps;
     for (size_t i = 0; i < count; ++i) {
         auto& map = static_cast<tilemap::Tilemap&>(*visible_[i].component);
         maps.push_back({&map, map.revision(), map.color(), map.transform()->position()});
     }
-    const bool same = floor_.surface && floor_.camera == &camera &&
-                      floor_.unitsToPixelsX == view.unitsToPixelsX &&
-                      floor_.unitsToPixelsY == view.unitsToPixelsY &&
-                      floor_.background == camera.backgroundColor && floor_.maps == maps;
-    if (same && floor_.failed) return 0;
+    const bool same = kept->surface && kept->camera == &camera &&
+                      kept->unitsToPixelsX == view.unitsToPixelsX &&
+                      kept->unitsToPixelsY == view.unitsToPixelsY &&
+                      kept->background == camera.backgroundColor && kept->maps == maps;
+    if (same && kept->failed) return 0;
     const Rect& w = view.world;
-    const Rect& f = floor_.world;
+    const Rect& f = kept->world;
     const bool inside =
         w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width && w.y + w.height <= f.y + f.height;
     if (!same || !inside) {
@@ -507,11 +518,11 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
         constexpr int kMargin = 160;
         const int width = static_cast<int>(std::ceil(view.pixels.width)) + 2 * kMargin;
         const int height = static_cast<int>(std::ceil(view.pixels.height)) + 2 * kMargin;
-        if (!floor_.surface || floor_.surface->w != width || floor_.surface->h != height ||
-            floor_.surface->format->format != canvas->format->format) {
-            if (floor_.surface) SDL_FreeSurface(floor_.surface);
-            floor_.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas->format->format);
-            if (!floor_.surface) return 0;
+        if (!kept->surface || kept->surface->w != width || kept->surface->h != height ||
+            kept->surface->format->format != canvas->format->format) {
+            if (kept->surface) SDL_FreeSurface(kept->surface);
+            kept->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas->format->format);
+            if (!kept->surface) return 0;
         }
         View picture;
         picture.unitsToPixelsX = view.unitsToPixelsX;
@@ -520,40 +531,40 @@ size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, co
         picture.world = {w.x - kMargin / view.unitsToPixelsX, w.y - kMargin / view.unitsToPixelsY,
                          width / view.unitsToPixelsX, height / view.unitsToPixelsY};
         const SDL_Color back = ToSdl(camera.backgroundColor);
-        SDL_FillRect(floor_.surface, nullptr, SDL_MapRGB(floor_.surface->format, back.r, back.g, back.b));
+        SDL_FillRect(kept->surface, nullptr, SDL_MapRGB(kept->surface->format, back.r, back.g, back.b));
         const int drawnBefore = drawn_, missedBefore = painter_.missedDraws();
         painter_.SetClip(nullptr);
-        painter_.SetCanvas(floor_.surface);
+        painter_.SetCanvas(kept->surface);
         for (size_t i = 0; i < count; ++i) DrawTilemap(*visible_[i].component, picture);
         painter_.SetCanvas(nullptr);
         painter_.SetClip(&clip);
-        floor_.camera = &camera;
-        floor_.unitsToPixelsX = view.unitsToPixelsX;
-        floor_.unitsToPixelsY = view.unitsToPixelsY;
-        floor_.background = camera.backgroundColor;
-        floor_.maps = std::move(maps);
-        floor_.world = picture.world;
-        floor_.drawn = drawn_ - drawnBefore;
-        floor_.failed = painter_.missedDraws() != missedBefore;
+        kept->camera = &camera;
+        kept->unitsToPixelsX = view.unitsToPixelsX;
+        kept->unitsToPixelsY = view.unitsToPixelsY;
+        kept->background = camera.backgroundColor;
+        kept->maps = std::move(maps);
+        kept->world = picture.world;
+        kept->drawn = drawn_ - drawnBefore;
+        kept->failed = painter_.missedDraws() != missedBefore;
         drawn_ = drawnBefore;
-        if (floor_.failed) return 0;
+        if (kept->failed) return 0;
     }
     // The picture's top left on the window, in whole pixels.
     const int left =
-        static_cast<int>(std::lround(view.pixels.x + (floor_.world.x - w.x) * view.unitsToPixelsX));
+        static_cast<int>(std::lround(view.pixels.x + (kept->world.x - w.x) * view.unitsToPixelsX));
     const int top =
         static_cast<int>(std::lround(view.pixels.y + view.pixels.height -
-                                     (floor_.world.y + floor_.world.height - w.y) * view.unitsToPixelsY));
-    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, floor_.surface->w, floor_.surface->h};
+                                     (kept->world.y + kept->world.height - w.y) * view.unitsToPixelsY));
+    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, kept->surface->w, kept->surface->h};
     if (!SDL_IntersectRect(&into, &clip, &into) || !SDL_IntersectRect(&into, &placed, &into)) return count;
     // What SDL has queued lands first.
     SDL_RenderFlush(painter_.renderer());
     for (int y = into.y; y < into.y + into.h; ++y)
         std::memcpy(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch + into.x * 4,
-                    static_cast<const Uint8*>(floor_.surface->pixels) + (y - top) * floor_.surface->pitch +
+                    static_cast<const Uint8*>(kept->surface->pixels) + (y - top) * kept->surface->pitch +
                         (into.x - left) * 4,
                     static_cast<size_t>(into.w) * 4);
-    drawn_ += floor_.drawn;
+    drawn_ += kept->drawn;
     return count;
 }
 

@@ -10,6 +10,7 @@
 // the whole view by its colour and intensity. A sprite without a picture
 // draws as a shape tinted after its name, with the name written on it.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,8 +159,12 @@ private:
         Rect world;           // what the picture shows, in world units
         int drawn = 0;        // tiles drawn into it
         bool failed = false;  // something in it only SDL could draw
+        uint64_t used = 0;    // the last DrawFloor that took it
     };
-    Floor floor_;
+    // One floor a camera, for the two cameras drawn last (a hub's and a
+    // round's can both be on for a while).
+    std::array<Floor, 2> floors_;
+    uint64_t floorDraws_ = 0;
 };
 
 }  // namespace loom::window

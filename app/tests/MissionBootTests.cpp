@@ -72,6 +72,7 @@
 #include "platform/engine/Bounds.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/tilemap/Tilemap.h"
 #include "platform/tilemap/TilemapRenderer.h"
 #include "platform/ui/UIDriver.h"
 #include "platform/window/Client.h"
@@ -682,6 +683,42 @@ TEST_P(MissionWorldAtlas, TheMissionsStartIsDrawnWithFourCatsItsEnemiesKindsAndT
         }
     }
     allPictures(start);
+    // The map's walls and edges show their drawings: each such cell holds an
+    // art set tile on one of the grid's drawn tilemaps, the blocks and cliffs
+    // among them.
+    if (Maps::Map* map = Maps::Models::GameContext::CurrentMap(); map && map->GetGrid()) {
+        std::vector<loom::tilemap::Tilemap*> drawn;
+        for (auto* r :
+             map->GetGrid()->gameObject()->GetComponentsInChildren<loom::tilemap::TilemapRenderer>())
+            if (auto* t = r->gameObject()->GetComponent<loom::tilemap::Tilemap>(); t && r->enabled())
+                drawn.push_back(t);
+        int found = 0, shown = 0;
+        std::set<std::string> drawings;
+        for (const auto& [areaId, area] : map->MapAreasData()) {
+            const Maps::TileGrid& tiles = *area->TileData;
+            for (int32_t x = 0; x < tiles.GetLength(0); ++x)
+                for (int32_t y = 0; y < tiles.GetLength(1); ++y)
+                    for (int32_t k = 0; k < tiles.GetLength(2); ++k) {
+                        Maps::ConstTileRef tile = tiles(x, y, k);
+                        if (tile.TileType == Maps::TileType::EMPTY ||
+                            (tile.TileAreaType != Maps::TileAreaType::Wall &&
+                             tile.TileAreaType != Maps::TileAreaType::Edge))
+                            continue;
+                        ++found;
+                        const loom::Vector3Int at = tile.WorldCoord;
+                        for (auto* t : drawn)
+                            if (const auto sprite = t->GetSprite(at);
+                                sprite && sprite->name().starts_with("Tile.")) {
+                                ++shown;
+                                drawings.insert(sprite->name());
+                                break;
+                            }
+                    }
+        }
+        EXPECT_GT(found, 0) << "the map has walls or edges";
+        EXPECT_EQ(shown, found) << "its walls and edges are drawn";
+        EXPECT_TRUE(drawings.count("Tile.Wall") || drawings.count("Tile.Edge")) << "as blocks or cliffs";
+    }
     // The HUD is on top, with its pictures.
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
     EXPECT_TRUE(driver.IsShown("GameView_Mobile")) << driver.Dump();

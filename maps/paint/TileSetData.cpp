@@ -66,8 +66,11 @@ std::shared_ptr<loom::tilemap::TileBase> ArtTile(const std::string& name,
                                                  loom::tilemap::ColliderType collider) {
     const std::string drawing = "Tile." + name;
     loom::Vector2 pivot{0.5f, 0.5f};
+    // The rim's cliff hangs below its cell, over the void in front; a wall's
+    // block stands on its cell and rises over the cells behind it, which are
+    // drawn before it.
     if (name == "Edge") pivot = {0.5f, 2.0f / 3.0f};
-    if (name == "Wall") pivot = {0.5f, 0.75f};
+    if (name == "Wall") pivot = {0.5f, 0.25f};
     return loom::tilemap::Tile::Create(name, loom::render::ArtSprite(drawing, pivot), collider);
 }
 

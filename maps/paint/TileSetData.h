@@ -17,7 +17,8 @@
 namespace Quillmoor::Maps {
 
 // The art set's drawing of a tile graphic, "Tile.<name>": a diamond of the
-// cell's size; an edge or a wall stands its top diamond on the cell.
+// cell's size; an edge stands its top diamond on the cell with its cliff
+// below, a wall stands its block on the cell.
 std::shared_ptr<loom::tilemap::TileBase> ArtTile(
     const std::string& name, loom::tilemap::ColliderType collider = loom::tilemap::ColliderType::None);
 

@@ -112,7 +112,7 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     tiles->AssignTileId();
     std::vector<int32_t> ids;
     for (const TileSet& e : tiles->tileSets) ids.push_back(e.tileId);
-    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 1, 0, 1, 2, 0, 1, 0, 1, 2, 3, 0, 1, 0}));
     EXPECT_TRUE(tiles->ResolveTiles([](const std::string& name) { return loom::tilemap::Tile::Create(name); }));
     TileInfo second;
     second.TileType = TileType::Ground;
@@ -120,7 +120,7 @@ TEST(ShippedMapContent, DefinitionsProfilesRoomsAndResourcesLoad) {
     EXPECT_EQ(tiles->GetTileBase(second)->name(), "GroundB");
     tiles->IsTrigger = true;
     tiles->AssignTileId();
-    EXPECT_TRUE(tiles->tileSets[4].HasTrigger);
+    EXPECT_TRUE(tiles->tileSets.back().HasTrigger);
     // The spreadsheet export gives the same definitions as the shipped ones.
     auto* sheet = load(static_cast<loom::content::TextAsset*>(nullptr), "ResourceSheet.json");
     ASSERT_NE(sheet, nullptr);

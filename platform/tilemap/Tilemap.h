@@ -74,6 +74,9 @@ public:
     // The smallest box holding every tile; empty (size 0) without tiles.
     BoundsInt cellBounds() const;
     int tileCount() const { return count_; }
+    // Changes with every change of the cells (their tiles or data), so a
+    // drawing of the map can be kept until it does.
+    uint64_t revision() const { return stamp_; }
     // Every cell that holds a tile, in no particular order.
     std::vector<Vector3Int> UsedCells() const;
 

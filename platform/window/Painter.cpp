@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -80,6 +81,16 @@ void BlitRuns(SDL_Surface* surface, const SizedPicture& picture, int x0, int y0,
     for (int y = ya; y < yb; ++y) {
         const int row = y - y0;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+#if defined(__SSE2__)
+        // The canvas is larger than the caches and the runs of one row are
+        // short: asking for the next row's pixels now overlaps their wait
+        // with this row's blending.
+        if (y + 1 < yb) {
+            const auto* next = reinterpret_cast<const char*>(out) + surface->pitch;
+            for (int x = xa; x < xb; x += 16) _mm_prefetch(next + x * 4, _MM_HINT_T0);
+            _mm_prefetch(next + (xb - 1) * 4, _MM_HINT_T0);
+        }
+#endif
         const uint32_t* in =
             picture.pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(picture.width);
         for (uint32_t k = picture.rowRuns[static_cast<size_t>(row)];
@@ -249,6 +260,13 @@ void Painter::Use(SDL_Texture* texture, Blend blend) {
 
 void Painter::Flush() {
     if (indices_.empty()) return;
+    if (canvas_) {
+        // Triangles are SDL's to draw, into the render target only.
+        ++missed_;
+        vertices_.clear();
+        indices_.clear();
+        return;
+    }
     if (texture_) {
         SDL_SetTextureBlendMode(texture_, ToSdl(blend_));
         SDL_SetTextureColorMod(texture_, 255, 255, 255);
@@ -262,7 +280,13 @@ void Painter::Flush() {
     ++batches_;
 }
 
+void Painter::SetCanvas(SDL_Surface* canvas) {
+    Flush();
+    canvas_ = canvas && canvas->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(canvas) ? canvas : nullptr;
+}
+
 SDL_Surface* Painter::SoftwareCanvas() {
+    if (canvas_) return canvas_;
     if (!software_ || !softwarePath_.ownBlending || target_) return nullptr;
     SDL_Window* window = SDL_RenderGetWindow(renderer_);
     // The software renderer draws a window into the window's own surface.
@@ -302,7 +326,7 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     if (w == 0.0f || h == 0.0f) return true;
     Flush();
     SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[3].y), std::fabs(w), std::fabs(h)};
-    if (software_ && softwarePath_.wholePixels) {
+    if (canvas_ || (software_ && softwarePath_.wholePixels)) {
         // The software renderer cuts a rectangle's corner and size to whole
         // pixels separately, so a 24-pixel picture at x = 10.5 would become
         // 23 wide and go through its slow stretching blit. Rounding both
@@ -326,6 +350,17 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
             ++batches_;
             return true;
         }
+    }
+    if (!texture && canvas_) {
+        if (!opaque && blend != Blend::Replace) {
+            ++missed_;
+            return true;
+        }
+        SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), std::max(static_cast<int>(dst.w), 1),
+                   std::max(static_cast<int>(dst.h), 1)};
+        if (clip_ && !SDL_IntersectRect(&r, &*clip_, &r)) return true;
+        SDL_FillRect(canvas_, &r, SDL_MapRGB(canvas_->format, c.r, c.g, c.b));
+        return true;
     }
     if (!texture) {
         SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : ToSdl(blend));
@@ -353,8 +388,9 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
     // blitter; a copy at the drawn size, made once, blends unstretched.
     // The same holds for a picture at its own size: its runs blend faster
     // than SDL weighs each pixel.
-    if (software_ && softwarePath_.wholePixels && softwarePath_.resizedCopies && resizedCopy && !solid &&
-        !target_) {
+    if ((canvas_ ||
+         (software_ && softwarePath_.wholePixels && softwarePath_.resizedCopies && !solid && !target_)) &&
+        resizedCopy) {
         if (const SizedPicture* copy =
                 resizedCopy(texture, src, static_cast<int>(dst.w), static_cast<int>(dst.h), flip)) {
             SDL_Surface* canvas = opaque ? SoftwareCanvas() : nullptr;
@@ -365,6 +401,8 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
                 // What SDL has queued lands first.
                 SDL_RenderFlush(renderer_);
                 BlitRuns(canvas, *copy, static_cast<int>(dst.x), static_cast<int>(dst.y), bounds);
+            } else if (canvas_) {
+                ++missed_;
             } else {
                 SDL_SetTextureBlendMode(copy->texture, ToSdl(blend));
                 SDL_SetTextureColorMod(copy->texture, c.r, c.g, c.b);
@@ -374,6 +412,10 @@ bool Painter::DrawRectDirect(const SDL_FPoint p[4], SDL_Color c, SDL_Texture* te
             ++batches_;
             return true;
         }
+    }
+    if (canvas_) {
+        ++missed_;
+        return true;
     }
     SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : ToSdl(blend));
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -401,8 +443,72 @@ void Painter::Quad(const SDL_FPoint given[4], Color color, SDL_Texture* texture,
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
 }
 
+bool Painter::FillConvexDirect(std::span<const SDL_FPoint> given, SDL_Color c) {
+    if (!software_ || !softwarePath_.convexFills || given.size() > 64) return false;
+    SDL_Surface* canvas = SoftwareCanvas();
+    if (!canvas) return false;
+    SDL_FPoint p[64];
+    const size_t n = given.size();
+    for (size_t i = 0; i < n; ++i) p[i] = transform_(given[i]);
+    // Convex: every corner turns the same way and the outline goes down and
+    // up only once, so it does not wind around twice.
+    int turn = 0, flips = 0;
+    float lastDy = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const SDL_FPoint a = p[i], b = p[(i + 1) % n], d = p[(i + 2) % n];
+        const float cross = (b.x - a.x) * (d.y - b.y) - (b.y - a.y) * (d.x - b.x);
+        const int sign = cross > 0.0f ? 1 : cross < 0.0f ? -1 : 0;
+        if (sign != 0) {
+            if (turn != 0 && sign != turn) return false;
+            turn = sign;
+        }
+        const float dy = b.y - a.y;
+        if (dy != 0.0f) {
+            if (lastDy != 0.0f && (dy > 0.0f) != (lastDy > 0.0f)) ++flips;
+            lastDy = dy;
+        }
+    }
+    if (flips > 2) return false;
+    Flush();
+    if (c.a == 0) return true;
+    SDL_Rect bounds{0, 0, canvas->w, canvas->h};
+    if (clip_ && !SDL_IntersectRect(&bounds, &*clip_, &bounds)) return true;
+    float minY = p[0].y, maxY = p[0].y;
+    for (size_t i = 1; i < n; ++i) minY = std::min(minY, p[i].y), maxY = std::max(maxY, p[i].y);
+    // Pixels whose centres lie inside, as SDL's rasteriser takes them.
+    const int y0 = std::max(bounds.y, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int y1 = std::min(bounds.y + bounds.h, static_cast<int>(std::ceil(maxY - 0.5f)));
+    if (y0 >= y1) return true;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(renderer_);
+    const uint32_t colour = SDL_MapRGB(canvas->format, c.r, c.g, c.b);
+    for (int y = y0; y < y1; ++y) {
+        const float at = static_cast<float>(y) + 0.5f;
+        float left = std::numeric_limits<float>::max(), right = std::numeric_limits<float>::lowest();
+        for (size_t i = 0; i < n; ++i) {
+            const SDL_FPoint a = p[i], b = p[(i + 1) % n];
+            if ((a.y <= at) == (b.y <= at)) continue;
+            const float x = a.x + (at - a.y) * (b.x - a.x) / (b.y - a.y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+        if (left > right) continue;
+        const int x0 = std::max(bounds.x, static_cast<int>(std::ceil(left - 0.5f)));
+        const int x1 = std::min(bounds.x + bounds.w, static_cast<int>(std::ceil(right - 0.5f)));
+        if (x0 >= x1) continue;
+        if (c.a == 255) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch);
+            std::fill(row + x0, row + x1, colour);
+        } else {
+            BlendFill(canvas, {x0, y, x1 - x0, 1}, c);
+        }
+    }
+    ++batches_;
+    return true;
+}
+
 void Painter::Fan(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, Blend blend) {
     if (points.size() < 3) return;
+    if (colors.size() == 1 && blend == Blend::Alpha && FillConvexDirect(points, colors[0])) return;
     Use(nullptr, blend);
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < points.size(); ++i)

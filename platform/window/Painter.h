@@ -173,6 +173,10 @@ public:
         // copy at the drawn size (`resizedCopy`), not stretched and blended
         // pixel by pixel at every frame.
         bool resizedCopies = true;
+        // A convex polygon of one colour (an ellipse, a placeholder's
+        // diamond) is filled row by row; SDL rasterises each triangle of
+        // its fan over the triangle's whole bounding box.
+        bool convexFills = true;
     };
     SoftwarePath& softwarePath() { return softwarePath_; }
 
@@ -182,6 +186,17 @@ public:
                                       int flip)>
         resizedCopy;
 
+    // The pixels the software renderer draws the window into, when it is
+    // the target and they are plain 32-bit colour (or the canvas set below);
+    // else null.
+    SDL_Surface* SoftwareCanvas();
+    // Draws onto `canvas` (32-bit colour without alpha, like the window's)
+    // instead of the render target, until it is set back to null: pictures
+    // through their sized copies, fills and convex shapes. What only SDL
+    // could draw is left out and counted in missedDraws().
+    void SetCanvas(SDL_Surface* canvas);
+    int missedDraws() const { return missed_; }
+
     // Sends what is gathered to SDL.
     void Flush();
     // Batches sent to SDL since the last call (for the benchmark).
@@ -189,11 +204,11 @@ public:
 
 private:
     void Use(SDL_Texture* texture, Blend blend);
-    // The pixels the software renderer draws the window into, when it is
-    // the target and they are plain 32-bit colour; else null.
-    SDL_Surface* SoftwareCanvas();
     bool DrawRectDirect(const SDL_FPoint corners[4], SDL_Color color, SDL_Texture* texture, const SDL_FPoint* uv,
                         Blend blend);
+    // Fills the polygon of mapped `points` on the software canvas when it
+    // is convex; false leaves it to SDL.
+    bool FillConvexDirect(std::span<const SDL_FPoint> points, SDL_Color color);
 
     SDL_Renderer* renderer_;
     GlyphAtlas glyphs_;
@@ -207,6 +222,8 @@ private:
     SoftwarePath softwarePath_;
     Affine transform_;
     int batches_ = 0;
+    SDL_Surface* canvas_ = nullptr;
+    int missed_ = 0;
 };
 
 }  // namespace loom::window

@@ -1,7 +1,9 @@
 #include "platform/window/WorldDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -65,6 +67,11 @@ float Hash01(uint64_t seed) {
 }  // namespace
 
 WorldDrawer::WorldDrawer(Painter& painter, Pictures& pictures) : painter_(painter), pictures_(pictures) {}
+
+WorldDrawer::~WorldDrawer() {
+    for (Floor& floor : floors_)
+        if (floor.surface) SDL_FreeSurface(floor.surface);
+}
 
 int WorldDrawer::SortingLayerIndex(std::string_view name) const {
     auto it = std::find(layers_.begin(), layers_.end(), name);
@@ -233,8 +240,6 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     SDL_Rect clip{static_cast<int>(std::floor(view.pixels.x)), static_cast<int>(std::floor(view.pixels.y)),
                   static_cast<int>(std::ceil(view.pixels.width)), static_cast<int>(std::ceil(view.pixels.height))};
     painter_.SetClip(&clip);
-    painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height}, camera.backgroundColor,
-                      Blend::Replace);
 
     Vector3 axis = {0.0f, 0.0f, 1.0f};
     if (camera.transparencySortMode == render::TransparencySortMode::CustomAxis) axis = camera.transparencySortAxis;
@@ -246,7 +251,11 @@ void WorldDrawer::DrawCamera(Camera& camera, int width, int height) {
     }
     SortForView(visible_, axis);
     labels_.clear();
-    for (const Item& item : visible_) DrawItem(item, view);
+    const size_t first = target || !floorCache ? 0 : DrawFloor(camera, view, clip);
+    if (first == 0)
+        painter_.FillRect({view.pixels.x, view.pixels.y, view.pixels.width, view.pixels.height},
+                          camera.backgroundColor, Blend::Replace);
+    for (size_t i = first; i < visible_.size(); ++i) DrawItem(visible_[i], view);
     DrawLights(view);
     for (const Label& l : labels_) painter_.Label(l.text, l.centre, l.size, {0.1f, 0.1f, 0.1f, 1.0f}, l.width);
     painter_.SetClip(nullptr);
@@ -272,14 +281,21 @@ void WorldDrawer::Placeholder(std::string_view name, const SDL_FPoint corners[4]
 
 bool WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4],
                              Color color, bool flipX, bool flipY, bool gray) {
-    ++drawn_;
-    const auto& texture = sprite->texture();
-    SDL_Texture* picture = pictures_.Of(texture, gray);
+    SDL_Texture* picture = pictures_.Of(sprite->texture(), gray);
     if (!picture) {
+        ++drawn_;
         Placeholder(sprite->name(), corners, 4, color);
         return false;
     }
-    Rect r = sprite->rect();
+    DrawPicture(*sprite, picture, corners, color, flipX, flipY);
+    return true;
+}
+
+void WorldDrawer::DrawPicture(const render::Sprite& sprite, SDL_Texture* picture, const SDL_FPoint corners[4],
+                              Color color, bool flipX, bool flipY) {
+    ++drawn_;
+    const auto& texture = sprite.texture();
+    Rect r = sprite.rect();
     float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
     float u0 = r.x / tw, u1 = (r.x + r.width) / tw;
     // Sprite rectangles count from the bottom of the texture.
@@ -288,7 +304,6 @@ bool WorldDrawer::DrawSprite(const std::shared_ptr<render::Sprite>& sprite, cons
     if (flipY) std::swap(vTop, vBottom);
     SDL_FPoint uv[4] = {{u0, vTop}, {u1, vTop}, {u1, vBottom}, {u0, vBottom}};
     painter_.Quad(corners, color, picture, uv);
-    return true;
 }
 
 void WorldDrawer::DrawItem(const Item& item, const View& view) {
@@ -403,13 +418,29 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
     const bool iso = grid && grid->cellLayout() == tilemap::CellLayout::Isometric;
     const Vector3 cellSize = grid ? grid->cellSize() : Vector3(1, 1, 1);
     const Color tint = map.color();
+    // A map shows a handful of pictures over hundreds of cells: each is
+    // looked up once per draw (the cells' sprites hold their textures).
+    struct Known {
+        const render::Texture* texture;
+        SDL_Texture* picture;
+    };
+    std::array<Known, 8> known{};
+    size_t knownCount = 0;
+    auto pictureOf = [&](const std::shared_ptr<render::Texture>& texture) {
+        for (size_t k = 0; k < knownCount; ++k)
+            if (known[k].texture == texture.get()) return known[k].picture;
+        SDL_Texture* picture = pictures_.Of(texture);
+        if (knownCount < known.size()) known[knownCount++] = {texture.get(), picture};
+        return picture;
+    };
     auto drawCell = [&](Vector3Int cell) {
         auto sprite = map.GetSprite(cell);
         if (!sprite) return;
         tilemap::CellTransform ct = map.GetTransformMatrix(cell);
         Vector3 c = map.GetCellCenterWorld(cell) + ct.translation;
         Color color = tint * map.GetColor(cell);
-        if (!pictures_.Of(sprite->texture())) {
+        SDL_Texture* picture = pictureOf(sprite->texture());
+        if (!picture) {
             // No picture yet: the cell's own shape, a diamond on an
             // isometric grid.
             float hx = 0.5f * cellSize.x, hy = 0.5f * cellSize.y;
@@ -438,7 +469,7 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
         SDL_FPoint corners[4] = {view.ToPixel({c.x + l, c.y + t, c.z}), view.ToPixel({c.x + rt, c.y + t, c.z}),
                                  view.ToPixel({c.x + rt, c.y + b, c.z}), view.ToPixel({c.x + l, c.y + b, c.z})};
         if (OffView(corners, 4, view.pixels)) return;
-        DrawSprite(sprite, corners, color, ct.flippedX(), ct.flippedY());
+        DrawPicture(*sprite, picture, corners, color, ct.flippedX(), ct.flippedY());
     };
     // Back to front: the cells farther up the screen first.
     for (int z = bounds.zMin(); z < bounds.zMax(); ++z) {
@@ -450,6 +481,91 @@ void WorldDrawer::DrawTilemap(Component& component, const View& view) {
                 for (int i = minI; i <= maxI; ++i) drawCell({i, j, z});
         }
     }
+}
+
+size_t WorldDrawer::DrawFloor(const render::Camera& camera, const View& view, const SDL_Rect& clip) {
+    size_t count = 0;
+    while (count < visible_.size() && visible_[count].kind == Kind::Tilemap) ++count;
+    SDL_Surface* canvas = count ? painter_.SoftwareCanvas() : nullptr;
+    if (!canvas) return 0;
+    // The camera's own floor, else the one left longest.
+    Floor* kept = &floors_[0];
+    for (Floor& floor : floors_) {
+        if (floor.camera == &camera) {
+            kept = &floor;
+            break;
+        }
+        if (floor.used < kept->used) kept = &floor;
+    }
+    kept->used = ++floorDraws_;
+    std::vector<FloorMap> maps;
+    for (size_t i = 0; i < count; ++i) {
+        auto& map = static_cast<tilemap::Tilemap&>(*visible_[i].component);
+        maps.push_back({&map, map.revision(), map.color(), map.transform()->position()});
+    }
+    const bool same = kept->surface && kept->camera == &camera &&
+                      kept->unitsToPixelsX == view.unitsToPixelsX &&
+                      kept->unitsToPixelsY == view.unitsToPixelsY &&
+                      kept->background == camera.backgroundColor && kept->maps == maps;
+    if (same && kept->failed) return 0;
+    const Rect& w = view.world;
+    const Rect& f = kept->world;
+    const bool inside =
+        w.x >= f.x && w.y >= f.y && w.x + w.width <= f.x + f.width && w.y + w.height <= f.y + f.height;
+    if (!same || !inside) {
+        // A margin on every side, so a camera following its player draws
+        // the floor again only every few hundred pixels of travel.
+        constexpr int kMargin = 160;
+        const int width = static_cast<int>(std::ceil(view.pixels.width)) + 2 * kMargin;
+        const int height = static_cast<int>(std::ceil(view.pixels.height)) + 2 * kMargin;
+        if (!kept->surface || kept->surface->w != width || kept->surface->h != height ||
+            kept->surface->format->format != canvas->format->format) {
+            if (kept->surface) SDL_FreeSurface(kept->surface);
+            kept->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, canvas->format->format);
+            if (!kept->surface) return 0;
+        }
+        View picture;
+        picture.unitsToPixelsX = view.unitsToPixelsX;
+        picture.unitsToPixelsY = view.unitsToPixelsY;
+        picture.pixels = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+        picture.world = {w.x - kMargin / view.unitsToPixelsX, w.y - kMargin / view.unitsToPixelsY,
+                         width / view.unitsToPixelsX, height / view.unitsToPixelsY};
+        const SDL_Color back = ToSdl(camera.backgroundColor);
+        SDL_FillRect(kept->surface, nullptr, SDL_MapRGB(kept->surface->format, back.r, back.g, back.b));
+        const int drawnBefore = drawn_, missedBefore = painter_.missedDraws();
+        painter_.SetClip(nullptr);
+        painter_.SetCanvas(kept->surface);
+        for (size_t i = 0; i < count; ++i) DrawTilemap(*visible_[i].component, picture);
+        painter_.SetCanvas(nullptr);
+        painter_.SetClip(&clip);
+        kept->camera = &camera;
+        kept->unitsToPixelsX = view.unitsToPixelsX;
+        kept->unitsToPixelsY = view.unitsToPixelsY;
+        kept->background = camera.backgroundColor;
+        kept->maps = std::move(maps);
+        kept->world = picture.world;
+        kept->drawn = drawn_ - drawnBefore;
+        kept->failed = painter_.missedDraws() != missedBefore;
+        drawn_ = drawnBefore;
+        if (kept->failed) return 0;
+    }
+    // The picture's top left on the window, in whole pixels.
+    const int left =
+        static_cast<int>(std::lround(view.pixels.x + (kept->world.x - w.x) * view.unitsToPixelsX));
+    const int top =
+        static_cast<int>(std::lround(view.pixels.y + view.pixels.height -
+                                     (kept->world.y + kept->world.height - w.y) * view.unitsToPixelsY));
+    SDL_Rect into{0, 0, canvas->w, canvas->h}, placed{left, top, kept->surface->w, kept->surface->h};
+    if (!SDL_IntersectRect(&into, &clip, &into) || !SDL_IntersectRect(&into, &placed, &into)) return count;
+    // What SDL has queued lands first.
+    SDL_RenderFlush(painter_.renderer());
+    for (int y = into.y; y < into.y + into.h; ++y)
+        std::memcpy(static_cast<Uint8*>(canvas->pixels) + y * canvas->pitch + into.x * 4,
+                    static_cast<const Uint8*>(kept->surface->pixels) + (y - top) * kept->surface->pitch +
+                        (into.x - left) * 4,
+                    static_cast<size_t>(into.w) * 4);
+    drawn_ += kept->drawn;
+    return count;
 }
 
 void WorldDrawer::DrawCanvas(Component& component, const View& view) {

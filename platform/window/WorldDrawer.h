@@ -10,6 +10,7 @@
 // the whole view by its colour and intensity. A sprite without a picture
 // draws as a shape tinted after its name, with the name written on it.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,17 @@ namespace loom::window {
 class WorldDrawer {
 public:
     WorldDrawer(Painter& painter, Pictures& pictures);
+    ~WorldDrawer();
+    WorldDrawer(const WorldDrawer&) = delete;
+    WorldDrawer& operator=(const WorldDrawer&) = delete;
+
+    // The tilemaps a camera draws first (the floor, right over its
+    // background) are drawn once into a picture a margin larger than the
+    // view and copied from it at every frame, until a map changes or the
+    // view leaves the picture (on the software window only). The floor
+    // then moves in whole pixels, by at most half a pixel from where each
+    // tile would land on its own.
+    bool floorCache = true;
 
     // Sorting layers from back to front; "Default" and any name not listed
     // sort where "Default" is (first when it is not listed).
@@ -52,7 +64,8 @@ public:
     // shows it: the root's position at the rectangle's centre, `pixelsPerUnit`
     // window pixels to a world unit, in the sorting order of a camera.
     void DrawHeld(GameObject& root, const SDL_FRect& rect, float pixelsPerUnit);
-    // Objects drawn in the last Draw, over all cameras.
+    // Objects drawn in the last Draw, over all cameras (a kept floor's
+    // tiles all count, those of its margin too).
     int lastDrawnCount() const { return drawn_; }
     // The sprite renderers the last Draw put on screen, each with whether it
     // showed its picture (false: its placeholder), so a check of a frame can
@@ -106,8 +119,15 @@ private:
     // right, bottom left), or its placeholder (then false).
     bool DrawSprite(const std::shared_ptr<render::Sprite>& sprite, const SDL_FPoint corners[4], Color color,
                     bool flipX, bool flipY, bool gray = false);
+    // A sprite's decoded picture over four corners.
+    void DrawPicture(const render::Sprite& sprite, SDL_Texture* picture, const SDL_FPoint corners[4],
+                     Color color, bool flipX, bool flipY);
     void Placeholder(std::string_view name, const SDL_FPoint corners[4], int count, Color color);
     void DrawTilemap(Component& tilemap, const View& view);
+    // Copies the floor (the leading tilemaps of visible_) onto the window
+    // from its picture, drawing that again when needed; the count of items
+    // it stands for, 0 when the floor is not kept (then nothing is drawn).
+    size_t DrawFloor(const render::Camera& camera, const View& view, const SDL_Rect& clip);
     void DrawCanvas(Component& canvas, const View& view);
     void DrawLights(const View& view);
 
@@ -122,6 +142,29 @@ private:
     std::vector<Label> labels_;
     std::vector<DrawnSprite> drawnSprites_;
     int drawn_ = 0;
+    // The floor's picture and what it was drawn from.
+    struct FloorMap {
+        const void* map;
+        uint64_t revision;
+        Color tint;
+        Vector3 position;
+        bool operator==(const FloorMap&) const = default;
+    };
+    struct Floor {
+        SDL_Surface* surface = nullptr;
+        const render::Camera* camera = nullptr;
+        float unitsToPixelsX = 0, unitsToPixelsY = 0;
+        Color background;
+        std::vector<FloorMap> maps;
+        Rect world;           // what the picture shows, in world units
+        int drawn = 0;        // tiles drawn into it
+        bool failed = false;  // something in it only SDL could draw
+        uint64_t used = 0;    // the last DrawFloor that took it
+    };
+    // One floor a camera, for the two cameras drawn last (a hub's and a
+    // round's can both be on for a while).
+    std::array<Floor, 2> floors_;
+    uint64_t floorDraws_ = 0;
 };
 
 }  // namespace loom::window

@@ -11,7 +11,8 @@
 //            projectiles and 20 map resources
 //
 // The pictures are the ones the art build wrote into the build tree's
-// streaming assets. The figure to hold is at most 2 ms a frame with the art.
+// streaming assets. The figure to hold is at most 2 ms a frame with the art,
+// the camera still or walking.
 
 #include <benchmark/benchmark.h>
 
@@ -108,9 +109,12 @@ std::vector<std::string> EnemyDrawings() {
 
 // state.range(0): 0 the home space, 1 a busy mission; state.range(1): 1 with
 // the art set's pictures, 0 drawn as placeholders; state.range(2): 1 pictures
-// blended from their sized copies (the shipped drawing), 0 left to SDL.
+// blended from their sized copies (the shipped drawing), 0 left to SDL;
+// state.range(3): 1 the camera walks to and fro at a cat's pace (4 units a
+// second at 60 frames a second), 0 it stands still; state.range(4): 1 the
+// floor kept in its picture (shipped), 0 drawn tile by tile at every frame.
 void BM_ShippedFrame(benchmark::State& state) {
-    const bool mission = state.range(0) == 1, art = state.range(1) == 1;
+    const bool mission = state.range(0) == 1, art = state.range(1) == 1, moving = state.range(3) == 1;
     if (!fs::exists(kAssets / "art" / "sprites")) {
         state.SkipWithError("no built art set in the streaming assets (build quillmoor_art)");
         return;
@@ -138,6 +142,7 @@ void BM_ShippedFrame(benchmark::State& state) {
         return;
     }
     client->painter().softwarePath().resizedCopies = state.range(2) == 1;
+    client->world().floorCache = state.range(4) == 1;
     if (!art) {
         client->pictures().namedPictures = [](const std::string&) { return std::optional<std::string>(); };
         client->pictures().itemPictures = [](const ui::PackageItem&) { return std::optional<std::string>(); };
@@ -190,7 +195,14 @@ void BM_ShippedFrame(benchmark::State& state) {
     root->AddChild(screen);
     screen->SetSize(root->width(), root->height());
     client->Draw();  // pictures decoded and glyphs rasterised once
+    int step = 0;
     for (auto _ : state) {
+        if (moving) {
+            // 6 units one way, then back.
+            const float along = static_cast<float>(step++ % 180) / 90.0f;
+            const float x = 6.0f * (along <= 1.0f ? along : 2.0f - along) - 3.0f;
+            cam->transform()->SetPosition({x, 0.5f * x, -10});
+        }
         client->Draw();
         client->window().Present();
     }
@@ -203,8 +215,11 @@ void BM_ShippedFrame(benchmark::State& state) {
     ui::UIPackage::RemoveAllPackages();
 }
 BENCHMARK(BM_ShippedFrame)
-    ->ArgNames({"mission", "art", "copies"})
-    ->ArgsProduct({{0, 1}, {1, 0}, {1, 0}})
+    ->ArgNames({"mission", "art", "copies", "moving", "floor"})
+    ->ArgsProduct({{0, 1}, {1, 0}, {1, 0}, {0}, {1}})
+    ->Args({1, 1, 1, 0, 0})
+    ->Args({1, 1, 1, 1, 1})
+    ->Args({1, 1, 1, 1, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

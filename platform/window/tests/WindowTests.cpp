@@ -26,16 +26,17 @@
 #include "platform/render/Image.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/tilemap/Grid.h"
 #include "platform/tilemap/Tile.h"
 #include "platform/tilemap/Tilemap.h"
+#include "platform/tilemap/TilemapRenderer.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/UIText.h"
 #include "platform/ui/UIWidgets.h"
 #include "platform/window/Client.h"
 #include "platform/window/tests/SolidPng.h"
-#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -252,6 +253,8 @@ TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
         {150, 120, 3, 1, {1.0f, 1.0f, 1.0f, 0.004f}},
     };
     for (const Panel& p : panels) ui::UIRoot::inst()->AddChild(Box(p.x, p.y, p.w, p.h, p.fill, "panel"));
+    // The tiles' placeholder diamonds are SDL's in both frames.
+    client->painter().softwarePath().convexFills = false;
     Frame();
     const std::vector<uint8_t> ours = pixels;
     client->painter().softwarePath().ownBlending = false;
@@ -262,6 +265,53 @@ TEST_F(OffscreenClient, TranslucentPanelsBlendExactlyAsSdlDoes) {
     EXPECT_EQ(differing, 0u);
     // And the panels did draw: the first one darkens the camera's background.
     EXPECT_FALSE(Pixel(15, 25).Near(background, 0)) << Pixel(15, 25);
+}
+
+TEST_F(OffscreenClient, EllipsesFilledRowByRowCoverWhatSdlsTrianglesCover) {
+    // Ellipses of several sizes and alphas, overlapping each other, the
+    // sprites and the tiles, and cut by the window's edges: our row fill
+    // must land where SDL's rasterised fan does, apart from pixels whose
+    // centres lie on the outline.
+    struct Shape {
+        float x, y, w, h;
+        Color fill;
+    };
+    const Shape shapes[] = {
+        {20.5f, 30.25f, 90, 60, {0.9f, 0.3f, 0.2f, 1.0f}},
+        {70, 50.5f, 41.3f, 41.3f, {0.2f, 0.4f, 0.9f, 0.5f}},
+        {-30, 120, 80, 90, {1.0f, 1.0f, 0.2f, 1.0f}},
+        {280.7f, -20, 70, 50, {0.1f, 0.8f, 0.3f, 0.3f}},
+        {150, 140, 3, 2, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {200, 60, 60, 30, {0.5f, 0.5f, 0.5f, 0.0f}},
+    };
+    float perimeter = 0.0f;
+    for (const Shape& e : shapes) {
+        auto g = Box(e.x, e.y, e.w, e.h, e.fill, "ellipse");
+        g->shape = ui::ShapeType::Ellipse;
+        ui::UIRoot::inst()->AddChild(g);
+        perimeter += 1.6f * (e.w + e.h);
+    }
+    Frame();
+    const std::vector<uint8_t> ours = pixels;
+    client->painter().softwarePath().convexFills = false;
+    Frame();
+    ASSERT_EQ(ours.size(), pixels.size());
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < ours.size(); i += 4) {
+        int apart = 0;
+        for (size_t c = 0; c < 3; ++c)
+            apart = std::max(apart, std::abs(int{ours[i + c]} - int{pixels[i + c]}));
+        differing += apart > 1;
+        worst = std::max(worst, apart);
+    }
+    // The two disagree on about a third of the outline's pixels; an edge off
+    // by one pixel on one side makes it half.
+    EXPECT_LE(differing, static_cast<int>(0.4f * perimeter))
+        << "only along the outlines (" << worst << " apart at most)";
+    // They did draw: the first ellipse's middle is its own colour.
+    const size_t at = (static_cast<size_t>(60) * kWidth + 65) * 4;
+    const Rgb middle{ours[at], ours[at + 1], ours[at + 2]};
+    EXPECT_TRUE(middle.Near({0.9f, 0.3f, 0.2f, 1.0f})) << middle;
 }
 
 TEST_F(OffscreenClient, ATurnedObjectTurnsAboutItsOriginWithItsChildren) {
@@ -678,6 +728,56 @@ TEST_F(OffscreenClient, ASpriteWithoutPixelsIsDrawnFromTheArtSetByItsNameOrStays
     const auto& missing = client->pictures().missingNames();
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "NoDrawing"), 1);
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "GreenKind"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OffscreenClient, TheFloorKeptInItsPictureLooksAsDrawnTileByTileAndFollowsItsChanges) {
+    // A floor of drawings under the fixture's tiles and sprites.
+    auto* gridObject = GameObject::Create("Floor grid");
+    gridObject->AddComponent<tilemap::Grid>();
+    auto* mapObject = GameObject::Create("Floor", gridObject);
+    auto* floor = mapObject->AddComponent<tilemap::Tilemap>();
+    mapObject->AddComponent<tilemap::TilemapRenderer>()->sortingOrder = -10;
+    auto tile = [](const char* name, int w) {
+        const auto texture = render::LoadImage(name, DrawingPng(w, w / 2));
+        return tilemap::Tile::Create(
+            name, render::Sprite::Create(texture, Rect(0, 0, static_cast<float>(w), w / 2.0f), {0.5f, 0.5f},
+                                         static_cast<float>(w)));
+    };
+    const auto plain = tile("plain", 100), other = tile("other", 60);
+    for (int i = -6; i <= 6; ++i)
+        for (int j = -6; j <= 6; ++j) floor->SetTile({i, j, 0}, plain);
+    // The frame from the kept picture, and the same frame drawn tile by tile.
+    auto kept = [&] {
+        client->world().floorCache = true;
+        Frame();
+        const std::vector<uint8_t> fromPicture = pixels;
+        client->world().floorCache = false;
+        Frame();
+        client->world().floorCache = true;
+        return fromPicture;
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return a.size() + b.size();
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    // Still, moved by whole pixels within the picture's margin, past it, and
+    // after a change of the map.
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "still";
+    camera->transform()->SetPosition({0.37f, 0.2f, -10});
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved within the margin";
+    camera->transform()->SetPosition({3.0f, -2.5f, -10});
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "moved past the margin";
+    const std::vector<uint8_t> before = pixels;
+    floor->SetTile(floor->WorldToCell({3.0f, -2.5f, 0}), other);
+    EXPECT_EQ(differing(kept(), pixels), 0u) << "changed";
+    EXPECT_GT(differing(before, pixels), 0u) << "the changed tile shows";
+    EXPECT_GT(client->world().lastDrawnCount(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "campaigns/roguelike/RoguelikeWeaponState.h"
 #include "campaigns/zones/PlayerTriggerAreas.h"
 #include "combat/tests/ShippedContent.h"
+#include "combat/buffs/Effects.h"
 #include "core/data/Definitions.h"
 #include "platform/content/ContentSystem.h"
 #include "platform/engine/GameObject.h"
@@ -37,6 +38,8 @@ TEST(ShippedRoundContent, TheRoguelikeSetUpAndTheCurseRoomLoadWithTheirTablesPoo
     loom::Engine engine;
     loom::content::ContentSystem content;
     RegisterDataAssetTypes();
+    // The round's buffs load their effects with them.
+    RegisterBuffAssetTypes();
     RegisterRoguelikeTypes();
     Campaigns::RegisterCurseRoomTypes();
     loom::physics::RegisterComponents();

@@ -211,6 +211,16 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
             }
         }
     }
+    // The buffs' effects are kinds of the layers above; here they load as bare
+    // data assets, as the items' effects do below.
+    auto bare = [&](const std::string& key) {
+        for (const std::string& type : typesUnder(key))
+            if (!types.Has(type) && !type.starts_with("component "))
+                types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
+                    return std::make_unique<DataAsset>();
+                });
+    };
+    bare("Data/AgentDataManager.json");
     auto settings = content.LoadAssetAsync<AgentDataManagerSettings>("Data/AgentDataManager.json");
     ASSERT_NE(settings.Result(), nullptr) << settings.ErrorMessage();
     auto* agents = loom::GameObject::Create("AgentData")->AddComponent<AgentDataManager>();
@@ -240,13 +250,8 @@ TEST_F(ShippedData, TheDefaultDataSetLoadsAndServesTheLookUps) {
     EXPECT_EQ(agents->GetCharacterSO(53)->characterName, "Mission Control") << "the mission-control speaker";
     EXPECT_EQ(capture->Count(loom::LogLevel::Error), 1u);  // the lookup before the load
 
-    // The items' effects are kinds of the layers above (healing, buffs); here
-    // they load as bare data assets, as the mission maps below do.
-    for (const std::string& type : typesUnder("Templates/AddressablesDataManager.json"))
-        if (!types.Has(type))
-            types.Register(type, [](std::string_view, std::string_view) -> std::unique_ptr<loom::content::Asset> {
-                return std::make_unique<DataAsset>();
-            });
+    // The items' effects are kinds of the layers above (healing, buffs).
+    bare("Templates/AddressablesDataManager.json");
     auto* items = loom::GameObject::Create("Items")->AddComponent<DataManager>();
     items->_addressablesDataManagerAssetReference = "Templates/AddressablesDataManager.json";
     EXPECT_EQ(items->FindItemByID("FUEL_001", ItemReferenceType::ANY), nullptr);

@@ -153,6 +153,23 @@ protected:
             Quillmoor::MessageHubSingleton::Instance()->Subscribe<Quillmoor::ConnectSocialHubEvent>(
                 [this](const Quillmoor::ConnectSocialHubEvent&) { ++hubConnects; }));
     }
+    // Boots signed in with `token`, and walks from the hub into the home space.
+    void EnterHomeSpace(const std::string& token) {
+        loom::securestore::SecureStore::Default().Set("AccessToken", token);
+        Boot();
+        ASSERT_TRUE(Pump([&] { return hubConnects > 0 && Active("SocialHubScene"); }))
+            << ReadFile(backendData + "/devbackend.log");
+        Quillmoor::MessageHubSingleton::Instance()->GetMessageHub().Publish(
+            Quillmoor::ConnectHomeSpaceEvent{{}});
+        loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
+        ASSERT_TRUE(Pump([&] {
+            if (!Active("HomeScene")) return false;
+            auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
+            auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
+            return manager && manager->isStarted() && driver.Exists("HomeSpaceView_Mobile");
+        }));
+        engine.RunFrames(5);
+    }
     bool Pump(const std::function<bool()>& done, int frames = 6000) {
         return Quillmoor::test::PumpFrames(engine, done, frames);
     }
@@ -214,19 +231,7 @@ TEST_F(DevBackendRoad, ANewPlayersFirstLaunchCreatesTheGuestThereWithTheTutorial
 TEST_F(DevBackendRoad, AReturningPlayerSignsBackInAndTheHomeSpaceShowsTheProfileTheBackendKeeps) {
     const std::string token = ReturningPlayer("alice");
     DirectJson("POST", "/profile", token, {{"display_name", "Alice"}});
-    loom::securestore::SecureStore::Default().Set("AccessToken", token);
-    Boot();
-    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
-    ASSERT_TRUE(Pump([&] { return hubConnects > 0 && Active("SocialHubScene"); }))
-        << ReadFile(backendData + "/devbackend.log");
-    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
-    ASSERT_TRUE(Pump([&] {
-        if (!Active("HomeScene")) return false;
-        auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
-        auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
-        return manager && manager->isStarted();
-    }));
-    engine.RunFrames(5);
+    ASSERT_NO_FATAL_FAILURE(EnterHomeSpace(token));
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
     const std::string bar = "HomeSpaceView_Mobile/TopBar/";
     EXPECT_EQ(driver.Text(bar + "PlayerName"), "Alice");
@@ -442,20 +447,8 @@ TEST_F(DevBackendRoad, ADedicatedServerOpensItsRoomsRoundThereWithItsKeyAndThePl
 // tickets, the achievements completed and the news.
 TEST_F(DevBackendRoad, AReturningPlayersHomeScreensShowWhatTheBackendStoresAndADrawIsSpentThere) {
     const std::string token = ReturningPlayer("bob");
-    loom::securestore::SecureStore::Default().Set("AccessToken", token);
-    Boot();
-    auto& hub = Quillmoor::MessageHubSingleton::Instance()->GetMessageHub();
-    ASSERT_TRUE(Pump([&] { return hubConnects > 0 && Active("SocialHubScene"); }))
-        << ReadFile(backendData + "/devbackend.log");
-    hub.Publish(Quillmoor::ConnectHomeSpaceEvent{{}});
+    ASSERT_NO_FATAL_FAILURE(EnterHomeSpace(token));
     loom::ui::UIDriver driver(loom::ui::UIRoot::inst());
-    ASSERT_TRUE(Pump([&] {
-        if (!Active("HomeScene")) return false;
-        auto* object = engine.scenes().GetActiveScene()->FindByName("HomeSpaceManager");
-        auto* manager = object ? object->GetComponent<Quillmoor::Home::HomeSpaceManager>() : nullptr;
-        return manager && manager->isStarted() && driver.Exists("HomeSpaceView_Mobile");
-    }));
-    engine.RunFrames(5);
     // The home screen offers a pack as it opens.
     const std::string offer = "HomeSpaceView_Mobile/StarterPack";
     ASSERT_TRUE(Pump([&] { return driver.Exists(offer) && driver.IsShown(offer); })) << driver.Dump();

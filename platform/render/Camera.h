@@ -31,6 +31,11 @@ public:
     // Fields for templates and clones (see RegisterComponents).
     static void Reflect(loom::Fields<Camera>& f);
 
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     // The first enabled camera tagged "MainCamera" in the loaded scenes.
     static Camera* main();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -31,11 +32,63 @@ std::vector<Impulse>& Impulses() {
 double Now() {
     return Engine::CurrentOrNull() ? Time::timeAsDouble() : 0.0;
 }
+
+// Every camera alive in the process, of every device: asking for the main
+// camera is a per-frame question (aiming, bars over resources) that a walk
+// over every object of the loaded scenes made costly, most of all on a
+// server, which has no camera at all.
+struct LiveCameras {
+    std::mutex mutex;
+    std::vector<Camera*> cameras;
+};
+LiveCameras& Live() {
+    // Kept to the end: a camera of a static object may go after the statics.
+    static auto* live = new LiveCameras;
+    return *live;
+}
+
+// Whether the walk over the loaded scenes of `engine` would find `c` as a
+// main camera: enabled, tagged, and neither it nor an object above it on its
+// way out.
+bool FoundAsMain(const Camera& c, Engine& engine) {
+    const GameObject* object = c.gameObject();
+    if (!object || c.IsDestroying() || !c.isActiveAndEnabled() || !object->CompareTag("MainCamera"))
+        return false;
+    for (const GameObject* o = object; o; o = o->parent())
+        if (o->IsDestroying()) return false;
+    const auto loaded = engine.scenes().LoadedScenes();
+    return std::find(loaded.begin(), loaded.end(), object->scene()) != loaded.end();
+}
 }  // namespace
+
+Camera::Camera() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.cameras.push_back(this);
+}
+
+Camera::~Camera() {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.cameras, this);
+}
 
 Camera* Camera::main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
+    {
+        // None or one found: the answer without the walk. Among several,
+        // the walk's order decides.
+        auto& live = Live();
+        std::lock_guard lock(live.mutex);
+        Camera* found = nullptr;
+        int count = 0;
+        for (Camera* c : live.cameras) {
+            if (FoundAsMain(*c, *e) && ++count == 1) found = c;
+            if (count > 1) break;
+        }
+        if (count <= 1) return found;
+    }
     for (Scene* s : e->scenes().LoadedScenes()) {
         for (Camera* c : s->FindObjectsOfType<Camera>()) {
             if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;

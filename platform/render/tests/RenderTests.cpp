@@ -47,6 +47,33 @@ struct RenderFixture : ::testing::Test {
     Camera* camera = nullptr;
 };
 
+TEST_F(RenderFixture, TheMainCameraIsTheFirstEnabledTaggedOneAndStopsBeingItAsItGoes) {
+    EXPECT_EQ(Camera::main(), camera);
+    auto* untagged = GameObject::Create("Side Camera")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), camera) << "only a tagged camera is the main one";
+    auto* second = GameObject::Create("Second Camera");
+    second->SetTag("MainCamera");
+    auto* other = second->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), camera) << "of two, the first in the scene";
+    camera->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), other);
+    other->gameObject()->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr) << "none left enabled";
+    camera->SetEnabled(true);
+    other->gameObject()->SetActive(true);
+    Object::Destroy(camera->gameObject());
+    EXPECT_EQ(Camera::main(), other) << "a camera on its way out is not the main one";
+    engine.RunFrame();
+    EXPECT_EQ(Camera::main(), other);
+    untagged->gameObject()->SetTag("MainCamera");
+    Object::Destroy(other);
+    EXPECT_EQ(Camera::main(), untagged);
+    engine.RunFrame();
+    Object::Destroy(untagged->gameObject());
+    engine.RunFrame();
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
 TEST_F(RenderFixture, CameraConvertsBetweenWorldAndScreen) {
     EXPECT_EQ(Camera::main(), camera);
     EXPECT_FLOAT_EQ(camera->aspect(), 16.0f / 9.0f);

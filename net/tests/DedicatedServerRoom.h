@@ -102,6 +102,20 @@ inline fs::path StreamingAssetsWithServerKey(const fs::path& dir, const std::str
     return assets;
 }
 
+// The settings a dedicated server started by these tests reads: the room
+// directory at `directory`, any free port, its data under `dir`, the loopback
+// backend, and streaming assets that hold the server's key.
+inline void SetServerSettings(const fs::path& dir, const std::string& directory,
+                              loom::http::testing::LoopbackServer& backend) {
+    setenv("QUILLMOOR_DIRECTORY_URL", directory.c_str(), 1);
+    setenv("QUILLMOOR_SERVER_PORT", "0", 1);
+    setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
+    setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
+    setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
+    setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
+    setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
+}
+
 struct DedicatedServerRoom {
     explicit DedicatedServerRoom(const std::string& name)
         : dir(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
@@ -126,13 +140,7 @@ struct DedicatedServerRoom {
         if (!WaitLines(dir / "directory.out", "ready", 1))
             return ::testing::AssertionFailure() << Read(dir / "directory.err");
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
-        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
-        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
-        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
-        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
+        SetServerSettings(dir, where, backend);
         std::vector<std::string> args = {"--headless", "-dedicatedServer", "-session", id};
         args.insert(args.end(), serverArgs.begin(), serverArgs.end());
         procs.Start(QUILLMOOR_EXE, "server", args);

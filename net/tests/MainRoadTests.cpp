@@ -50,8 +50,6 @@ bool Contains(const fs::path& path, const std::string& text, int polls) {
     return false;
 }
 
-using Quillmoor::Networking::testing::StreamingAssetsWithServerKey;
-
 TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsGone) {
     loom::TempFolder scratch("mainroad");
     const fs::path dir = scratch.path();
@@ -69,13 +67,7 @@ TEST(MainRoad, ADedicatedServerServesItsRoomToAClientAndClosesItWhenTheClientIsG
         const std::string where = "udp://127.0.0.1:" + Read(portFile).substr(0, Read(portFile).find('\n'));
         const std::string id = "room-" + std::to_string(getpid());
         const std::string name = "PROD_" + loom::Application::version() + "_" + id;
-        setenv("QUILLMOOR_DIRECTORY_URL", where.c_str(), 1);
-        setenv("QUILLMOOR_SERVER_PORT", "0", 1);
-        setenv("QUILLMOOR_DATA_DIR", (dir / "server-data").c_str(), 1);
-        setenv("QUILLMOOR_API_PROD_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_API_DEV_URL", backend.baseUrl().c_str(), 1);
-        setenv("QUILLMOOR_CA_FILE", backend.certificateFile().c_str(), 1);
-        setenv("QUILLMOOR_STREAMING_ASSETS", StreamingAssetsWithServerKey(dir, "server-key").c_str(), 1);
+        Quillmoor::Networking::testing::SetServerSettings(dir, where, backend);
         // The target of the client's shot, to the left of where its walk ends.
         setenv("QUILLMOOR_TEST_CHARACTER_AT", "-1,3", 1);
 

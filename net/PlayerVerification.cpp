@@ -1,5 +1,6 @@
 #include "net/PlayerVerification.h"
 
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <utility>
@@ -41,10 +42,22 @@ bool SaysExpired(const std::string& token) {
         loom::crypto::Base64UrlDecode(std::string_view(token).substr(first + 1, second - first - 1));
     if (!payload) return false;
     const auto claims = nlohmann::json::parse(*payload, nullptr, false);
-    if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number()) return false;
+    if (!claims.is_object() || !claims.contains("exp")) return false;
+    // A number, or its decimal text: our tokens carry every claim as text.
+    const auto& exp = claims["exp"];
+    double expires = 0;
+    if (exp.is_number()) {
+        expires = exp.get<double>();
+    } else if (exp.is_string()) {
+        const std::string& text = exp.get_ref<const std::string&>();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expires);
+        if (error != std::errc() || end != text.data() + text.size()) return false;
+    } else {
+        return false;
+    }
     const double now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return claims["exp"].get<double>() <= now;
+    return expires <= now;
 }
 
 loom::Task<void> AskBackend(std::string token, std::function<void(ConnectVerdict)> answer) {

@@ -93,6 +93,8 @@ TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithN
     Room room("unverified");
     // A token that says it ran out long ago: {"alg":"HS256"} and {"exp":1}.
     const std::string expired = "eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjF9.c2lnbmF0dXJl";
+    // The same with its time as text, as the development backend writes claims: {"exp":"1"}.
+    const std::string expiredText = "eyJhbGciOiJIUzI1NiJ9.eyJleHAiOiIxIn0.c2lnbmF0dXJl";
     struct Case {
         const char* who;
         std::string token;  // none: the client is signed out
@@ -102,6 +104,7 @@ TEST(MissionRoundRoad, AClientWithoutATokenTheBackendAcceptsIsRefusedAtOnceWithN
         {"guest", "", " that carried no token"},
         {"stranger", "not-a-token-the-backend-knows", ": the backend did not name the account of its token"},
         {"lapsed", expired, ": the backend did not name the account of its token (expired)"},
+        {"lapsed-text", expiredText, ": the backend did not name the account of its token (expired)"},
     };
     {
         Processes procs(room.dir);
